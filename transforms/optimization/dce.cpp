@@ -86,7 +86,8 @@ size_t DeadCodeEliminator::Tables::bytes() const {
   for (const std::shared_ptr<DceData>& d : analyses) n += sizeof(DceData) + d->bytes();
   auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return n + held(analyses) + held(removed_uses) + held(journal) + held(touched) + held(kept_decls) + held(skips) +
-         held(live_regions) + held(kept_nodes);
+         held(live_regions) + held(kept_nodes) + held(chains.left) + held(chains.first) + held(chains.pieces_of) +
+         held(chains.work);
 }
 
 void DeadCodeEliminator::reset() {
@@ -112,6 +113,7 @@ void DeadCodeEliminator::run_on_module(Module& m) {
     fresh->reserve_for_source(m.span.hi.value - m.span.lo.value);
   analyze_usage(m.body, *fresh);
   discount_closed_cycles(*fresh);
+  mark_dead_chains(*fresh, m.body);
   data = std::move(fresh);
   // After the first iteration only a binding whose counts changed can lead to a removal:
   // every other decision comes out as it did, and it kept what it met.
@@ -137,14 +139,15 @@ namespace {
 struct BindingState {
   bool has_counts = false;
   bool top_level = false;
+  bool dead = false;
   UseCounts counts;
 
   bool operator==(const BindingState& o) const {
-    return has_counts == o.has_counts && top_level == o.top_level && counts.reads == o.counts.reads &&
-           counts.writes == o.counts.writes;
+    return has_counts == o.has_counts && top_level == o.top_level && dead == o.dead &&
+           counts.reads == o.counts.reads && counts.writes == o.counts.writes;
   }
-  // Every removal needs a binding without counts or without reads.
-  bool may_go() const { return !has_counts || counts.reads == 0; }
+  // Every removal needs a dead binding, or one without counts or without reads.
+  bool may_go() const { return dead || !has_counts || counts.reads == 0; }
 };
 
 BindingState state_of(const DceData& d, std::optional<uint32_t> node) {
@@ -152,6 +155,7 @@ BindingState state_of(const DceData& d, std::optional<uint32_t> node) {
   if (!node) return s;
   s.has_counts = d.has_counts[*node] != 0;
   s.top_level = d.top_level[*node] != 0;
+  s.dead = d.is_dead(*node);
   if (s.has_counts) s.counts = d.counts[*node];
   return s;
 }
@@ -176,10 +180,10 @@ bool DeadCodeEliminator::has_new_candidate(const DceData& prev) const {
   return false;
 }
 
-// A declaration or assignment changes only when its binding has no reads (or no counts at
-// all); what else the walk changes the analysis noted as forced. A list element with neither
-// inside it is left out. Only the outermost such elements are noted: the walk never reaches
-// the others. Elements the analysis did not meet are always walked.
+// A declaration or assignment changes only when its binding is dead or has no reads (or no
+// counts at all); what else the walk changes the analysis noted as forced. A list element
+// with neither inside it is left out. Only the outermost such elements are noted: the walk
+// never reaches the others. Elements the analysis did not meet are always walked.
 void DeadCodeEliminator::plan_skips() {
   skips_.clear();
   next_skip_ = 0;
@@ -196,7 +200,7 @@ void DeadCodeEliminator::plan_skips() {
   };
   for (uint32_t r : d.forced) mark(r);
   for (const DceData::Site& site : d.sites)
-    if (!d.has_counts[site.node] || d.counts[site.node].reads == 0) mark(site.region);
+    if (d.is_dead(site.node) || !d.has_counts[site.node] || d.counts[site.node].reads == 0) mark(site.region);
   // Made afresh with each pass: room for them at once instead of growing step by step.
   skips_.reserve(d.regions.size() / 2);
   for (uint32_t r = 0; r < d.regions.size(); ++r) {
@@ -466,7 +470,10 @@ bool DeadCodeEliminator::is_droppable_binding(const IdentKey& name, bool is_var)
     if (data->is_top_level_ref(name)) return false;
   }
   if (retained_.contains(name.sym)) return false;
-  if (const UseCounts* u = data->use_counts_of(name)) return u->reads == 0 && u->writes == 0;
+  const std::optional<uint32_t> node = data->find_node(name);
+  // Every use left goes in this walk, with the declarations holding it.
+  if (node && data->is_dead(*node)) return true;
+  if (node && data->has_counts[*node]) return data->counts[*node].reads == 0 && data->counts[*node].writes == 0;
   // An inline atom holds at most 7 bytes: too short for the marker below.
   if (name.sym.kind() == Atom::Kind::Inline) return true;
   std::string_view text = name.sym.str();
@@ -753,6 +760,112 @@ void DeadCodeEliminator::visit_mut_decl(Decl& d) {
     dropped_decl_ = &d;
   } else if (removals_exact_) {
     keep_decl(to_key(c->ident));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Chains of dead declarations
+
+namespace {
+
+// The binding by which the walk decides on a statement piece; none for a piece it never
+// removes (a namespace, a declarator of a pattern).
+const Ident* statement_binding(const DceData::PieceUses& piece) {
+  if (piece.declarator) {
+    const BindingIdent* b = static_cast<const VarDeclarator*>(piece.at)->name.get_if<BindingIdent>();
+    return b ? &b->id : nullptr;
+  }
+  const Decl& d = *static_cast<const Decl*>(piece.at);
+  if (const ClassDecl* c = d.get_if<ClassDecl>()) return &c->ident;
+  return name_alone_decides(d);
+}
+
+// A name__overload__N binding goes by whether `name` has counts, not by its own.
+bool is_overload_name(const Atom& sym) {
+  // An inline atom holds at most 7 bytes: too short for the marker (most names are).
+  return sym.kind() != Atom::Kind::Inline && sym.str().find("__overload__") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool DeadCodeEliminator::removed_when_unused(const DceData::PieceUses& piece) const {
+  if (piece.declarator) {
+    const VarDeclarator& d = *static_cast<const VarDeclarator*>(piece.at);
+    return !d.init || !utils::may_have_side_effects(**d.init, expr_ctx);
+  }
+  const ClassDecl* c = static_cast<const Decl*>(piece.at)->get_if<ClassDecl>();
+  return !c || !class_members_block_removal(*c->class_, expr_ctx);
+}
+
+// A removed declaration takes its uses along, which may leave a binding it used without any,
+// whose declaration goes next, and so on: one link of such a chain per iteration would cost a
+// chain of n declarations n analyses. The chains are followed here instead, on the counts the
+// iterations would find: a binding is dead once every use counted of it lies in declarations
+// that go (a binding using itself, say, stays, as it does in every iteration). Only the
+// module's own statement declarations are followed: the walk meets each of them and decides on
+// it by its binding. Uses of members of groups of declarations that use each other are not
+// taken away: whether a group closed is the next analysis's to find.
+void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& items) {
+  // Where the walk decides by position, or the uses of code depend on its surroundings, the
+  // iterations take one link at a time.
+  if (!follow_chains || !config.remove_top_level || d.context_dependent || items.empty()) return;
+  if (const Stmt* s = items.front().get_if<Stmt>(); s && is_use_asm(s)) return;
+  constexpr uint32_t kNone = UINT32_MAX;
+  // A binding decided by more than its counts (kept by name, an overload) is not followed.
+  const auto binding_of = [&](const DceData::PieceUses& p) {
+    const Ident* name = p.statement ? statement_binding(p) : nullptr;
+    if (!name || retained_.contains(name->sym) || is_overload_name(name->sym)) return kNone;
+    return d.find_node(to_key(*name)).value_or(kNone);
+  };
+  const auto unused = [&](uint32_t v, const UseCounts& c) {
+    return !d.has_counts[v] || (c.reads == 0 && c.writes == 0);
+  };
+  Tables::Chains& t = tables_.chains;
+  const auto n = static_cast<uint32_t>(d.node_keys.size());
+  // The statement pieces of every binding in one array: `first` counts them, then ends each
+  // binding's run, then (filled from the back) starts it.
+  t.first.assign(n + 1, 0);
+  bool any_unused = false;
+  for (const DceData::PieceUses& p : d.pieces) {
+    const uint32_t v = binding_of(p);
+    if (v == kNone) continue;
+    ++t.first[v];
+    any_unused = any_unused || unused(v, d.counts[v]);
+  }
+  // Every chain starts at a declaration that is unused already.
+  if (!any_unused) return;
+  for (uint32_t v = 0; v < n; ++v) t.first[v + 1] += t.first[v];
+  t.pieces_of.resize(t.first[n]);
+  for (uint32_t i = 0; i < d.pieces.size(); ++i)
+    if (const uint32_t v = binding_of(d.pieces[i]); v != kNone) t.pieces_of[--t.first[v]] = i;
+
+  t.left.assign(d.counts.begin(), d.counts.end());
+  d.dead.assign(n, 0);
+  t.work.clear();
+  for (uint32_t v = 0; v < n; ++v) {
+    if (t.first[v] == t.first[v + 1] || !unused(v, t.left[v])) continue;
+    d.dead[v] = 1;
+    t.work.push_back(v);
+  }
+  // Statement pieces never nest: each piece's uses are taken away once.
+  while (!t.work.empty()) {
+    const uint32_t v = t.work.back();
+    t.work.pop_back();
+    for (uint32_t k = t.first[v]; k < t.first[v + 1]; ++k) {
+      const DceData::PieceUses& p = d.pieces[t.pieces_of[k]];
+      if (!removed_when_unused(p)) continue;
+      for (uint32_t i = p.begin; i < p.end; ++i) {
+        const uint32_t entry = d.use_log[i];
+        const uint32_t u = entry & ~DceData::kWriteBit;
+        if (u < d.in_group.size() && d.in_group[u]) continue;
+        UseCounts& c = t.left[u];
+        if (entry & DceData::kWriteBit) --c.writes;
+        else --c.reads;
+        if (d.dead[u] || !unused(u, c) || is_overload_name(d.node_keys[u].sym)) continue;
+        d.dead[u] = 1;
+        if (t.first[u] != t.first[u + 1]) t.work.push_back(u);
+      }
+    }
   }
 }
 

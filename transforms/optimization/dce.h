@@ -1,8 +1,9 @@
 #pragma once
 // Dead-code elimination: removes the declarations, declarators, import specifiers and
 // assignments that nothing uses. Each iteration counts every use of every binding
-// (DceAnalyzer), discounts groups of declarations that only use each other, and then removes
-// what has no uses left; callers repeat { reset(); run_on_module() } while `changed` is set.
+// (DceAnalyzer), discounts groups of declarations that only use each other, follows chains of
+// declarations that only declarations going with them use, and then removes what has no uses
+// left; callers repeat { reset(); run_on_module() } while `changed` is set.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -83,6 +84,10 @@ struct DceData {
   // Members of a group of two or more declarations that use each other (set by
   // discount_closed_cycles; empty or shorter when there is none).
   std::vector<uint8_t> in_group;
+  // Bindings whose every use lies in declarations that this iteration's walk removes, so
+  // that they go in the same walk (set by DeadCodeEliminator::mark_dead_chains; empty or
+  // shorter when there is none). Their counts still hold those uses.
+  std::vector<uint8_t> dead;
   // The code calls something named `eval`, uses `arguments` or holds an if-expression, whose
   // uses depend on more than the code itself.
   bool context_dependent = false;
@@ -116,6 +121,12 @@ struct DceData {
     const void* at;
     uint32_t begin;
     uint32_t end;
+    // A declaration that is an element of the module's own statement list, or a declarator
+    // of one (not one nested, exported, in a loop's head...): the walk always meets it and
+    // decides on it by its binding's counts. `at` is then a Decl, or a VarDeclarator when
+    // `declarator` is set.
+    bool statement = false;
+    bool declarator = false;
   };
   std::vector<uint32_t> use_log;
   std::vector<PieceUses> pieces;
@@ -175,6 +186,7 @@ struct DceData {
   }
   // The counts of a binding, none when it has no entry.
   const UseCounts* use_counts_of(const ast::IdentKey& k) const;
+  bool is_dead(uint32_t node) const { return node < dead.size() && dead[node]; }
   bool is_top_level_ref(const ast::IdentKey& k) const;
 };
 
@@ -221,6 +233,14 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
     // By region (plan_skips) and by node (removals_leave_candidate).
     std::vector<uint8_t> live_regions;
     std::vector<uint8_t> kept_nodes;
+    // mark_dead_chains's: the counts left by node, the statement pieces by node (offsets by
+    // node into `pieces_of`), and the bindings left to follow.
+    struct Chains {
+      std::vector<UseCounts> left;
+      std::vector<uint32_t> first;
+      std::vector<uint32_t> pieces_of;
+      std::vector<uint32_t> work;
+    } chains;
     // Drops the names the tables hold (they keep atoms alive), keeping the memory.
     void drop_names();
     size_t bytes() const;
@@ -238,6 +258,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // Walk every statement, also where the analysis shows that nothing can change (the tests
   // compare both).
   bool walk_everything = false;
+  // Remove in one walk the declarations that only declarations going in it use, instead of
+  // one link of such a chain per iteration (the tests compare both).
+  bool follow_chains = true;
   bool changed = false;
   bool in_fn = false;
   bool in_block = false;
@@ -298,6 +321,12 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // Chooses the list elements the walk leaves out: those holding no place where it could
   // change anything with this iteration's counts.
   void plan_skips();
+  // Sets `d.dead`: the bindings whose every use goes with the module's statement
+  // declarations that the walk removes once their bindings are dead or unused.
+  void mark_dead_chains(DceData& d, const ast::List<ast::ModuleItem>& items);
+  // Whether the walk removes a statement piece once its binding is dead or unused: judged
+  // before the walk, which only ever leaves code freer of side effects.
+  bool removed_when_unused(const DceData::PieceUses& piece) const;
 
   std::shared_ptr<const DceData> previous_data_;
   // An analysis to fill: one of the tables' that nobody holds, emptied, or a new one.

@@ -77,6 +77,7 @@ void DceData::clear() {
   edges.clear();
   path_nodes.clear();
   in_group.clear();
+  dead.clear();
   context_dependent = false;
   regions.clear();
   sites.clear();
@@ -86,8 +87,8 @@ void DceData::clear() {
 size_t DceData::bytes() const {
   auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return slot_count * sizeof(uint32_t) + held(node_keys) + held(counts) + held(has_counts) + held(top_level) +
-         held(edges) + held(path_nodes) + held(in_group) + held(regions) + held(sites) + held(use_log) + held(pieces) +
-         held(forced);
+         held(edges) + held(path_nodes) + held(in_group) + held(dead) + held(regions) + held(sites) + held(use_log) +
+         held(pieces) + held(forced);
 }
 
 void DceData::reserve_like(const DceData& other) {
@@ -492,7 +493,7 @@ class DceAnalyzer final : public visit::Visit {
   }
   // Logs the uses `body` makes as the piece `at` (whole-module analyses only).
   template <typename F>
-  void as_piece(const void* at, F&& body) {
+  void as_piece(const void* at, F&& body, bool statement = false, bool declarator = false) {
     if (!log_pieces_) {
       body();
       return;
@@ -501,8 +502,9 @@ class DceAnalyzer final : public visit::Visit {
     ++open_pieces_;
     body();
     --open_pieces_;
-    data_.pieces.push_back({at, begin, static_cast<uint32_t>(data_.use_log.size())});
+    data_.pieces.push_back({at, begin, static_cast<uint32_t>(data_.use_log.size()), statement, declarator});
   }
+  void declarator(const VarDeclarator& d, bool statement);
 
   DceData& data_;
   const bool log_pieces_;
@@ -510,6 +512,9 @@ class DceAnalyzer final : public visit::Visit {
   // Pieces being analysed: their uses go to the log.
   uint32_t open_pieces_ = 0;
   uint32_t region_ = DceData::kNoRegion;
+  // The declaration that is the element of the module's own list being analysed, until its
+  // analysis starts (see PieceUses::statement).
+  const Decl* statement_decl_ = nullptr;
   // The tree memory the statement lists fetched ahead and have not analysed past.
   ast::FetchedRange fetched_;
   std::vector<AnalyzerScope> scopes_;
@@ -599,6 +604,8 @@ void DceAnalyzer::visit_region_list(const List<Elem>& list) {
     region_ = static_cast<uint32_t>(data_.regions.size());
     data_.regions.push_back({&el, outer, !std::is_same_v<Elem, Stmt>});
     statement_if_ = s ? s->get_if<IfStmt>() : nullptr;
+    if constexpr (std::is_same_v<Elem, ModuleItem>)
+      statement_decl_ = outer == DceData::kNoRegion && s ? s->get_if<Decl>() : nullptr;
     if constexpr (std::is_same_v<Elem, Stmt>) visit_stmt(el);
     else visit_module_item(el);
     region_ = outer;
@@ -768,6 +775,8 @@ void DceAnalyzer::visit_stmts(const List<Stmt>& stmts) { visit_region_list(stmts
 void DceAnalyzer::visit_decl(const Decl& d) { visit_decl_as(d, true); }
 
 void DceAnalyzer::visit_decl_as(const Decl& d, bool removable) {
+  const bool statement = &d == statement_decl_;
+  statement_decl_ = nullptr;
   switch (d.kind()) {
     case Decl::Kind::TsTypeAlias: site(d.as<Box<TsTypeAliasDecl>>()->id, true); break;
     case Decl::Kind::TsEnum: site(d.as<Box<TsEnumDecl>>()->id, true); break;
@@ -775,7 +784,7 @@ void DceAnalyzer::visit_decl_as(const Decl& d, bool removable) {
       const VarDecl& v = *d.as<Box<VarDecl>>();
       if (v.decls.empty()) force();
       // Its declarators are the pieces; nothing else in it holds a name.
-      for (const VarDeclarator& vd : v.decls) visit_var_declarator(vd);
+      for (const VarDeclarator& vd : v.decls) declarator(vd, statement);
       return;
     }
     default: break;
@@ -786,7 +795,7 @@ void DceAnalyzer::visit_decl_as(const Decl& d, bool removable) {
     else if (const ClassDecl* c = d.get_if<ClassDecl>()) visit_class_decl(*c);
     else visit::visit_children_with(d, *this);
   };
-  if (removable) as_piece(&d, walk);
+  if (removable) as_piece(&d, walk, statement);
   else walk();
 }
 
@@ -876,10 +885,12 @@ void DceAnalyzer::visit_ts_interface_decl(const TsInterfaceDecl& i) {
   });
 }
 
-void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) {
+void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) { declarator(d, false); }
+
+void DceAnalyzer::declarator(const VarDeclarator& d, bool statement) {
   if (const BindingIdent* b = d.name.get_if<BindingIdent>()) site(b->id, true);
   else if (d.name.is<Invalid>()) force();  // the walk drops such a declarator
-  as_piece(&d, [&] { visit_declarator_parts(d); });
+  as_piece(&d, [&] { visit_declarator_parts(d); }, statement, true);
 }
 
 void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {

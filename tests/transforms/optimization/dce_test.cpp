@@ -24,6 +24,21 @@ Pass dce_with(opt::DceConfig cfg) {
   return [cfg](Env& env, Module& m) { opt::run_dce(m, cfg, env.unresolved); };
 }
 
+// The pass run to its end taking one link of a chain of dead declarations per iteration: the
+// module it reaches is the one that following the chains must reach.
+void run_link_by_link(Module& m, const opt::DceConfig& config, HygieneMark unresolved) {
+  opt::DeadCodeEliminator pass(config, unresolved);
+  pass.follow_chains = false;
+  do {
+    pass.reset();
+    pass.run_on_module(m);
+  } while (pass.changed);
+}
+
+Pass link_by_link(opt::DceConfig cfg) {
+  return [cfg](Env& env, Module& m) { run_link_by_link(m, cfg, env.unresolved); };
+}
+
 opt::DceConfig plain() { return opt::DceConfig{}; }
 opt::DceConfig pipelines() {
   opt::DceConfig c;
@@ -47,19 +62,88 @@ TEST(DeadCodeElimination, Driver) {
       // Assignments to write-only names, inside code that goes and after it.
       {"let z; function f() { let y; y = 1; } z = 2;", "2;"},
   });
-  // The loop ends when an iteration changes nothing.
-  Env env;
-  Module m = parse(env, "let a = 1; let b = a; let c = b; let d = c;");
-  opt::DeadCodeEliminator pass(plain(), env.unresolved);
-  int iterations = 0;
-  do {
-    pass.reset();
-    pass.run_on_module(m);
-    ++iterations;
-  } while (pass.changed);
-  EXPECT_EQ(m.body.size(), 0u);
-  EXPECT_EQ(iterations, 5);
-  EXPECT_EQ(pass.iteration, 5);
+  // The loop ends when an iteration changes nothing. A chain of declarations that only the
+  // next one uses goes in one iteration; taken one link at a time, it takes one per link.
+  for (const auto& [follow_chains, want] : {std::pair{true, 2}, std::pair{false, 5}}) {
+    Env env;
+    Module m = parse(env, "let a = 1; let b = a; let c = b; let d = c;");
+    opt::DeadCodeEliminator pass(plain(), env.unresolved);
+    pass.follow_chains = follow_chains;
+    int iterations = 0;
+    do {
+      pass.reset();
+      pass.run_on_module(m);
+      ++iterations;
+    } while (pass.changed);
+    EXPECT_EQ(m.body.size(), 0u);
+    EXPECT_EQ(iterations, want) << follow_chains;
+    EXPECT_EQ(pass.iteration, want) << follow_chains;
+  }
+}
+
+// Declarations that only declarations going with them use go together, in whatever order
+// they stand; what keeps one link (a use from code that stays, a side effect, an export, a
+// kept name, a use of itself) keeps what it uses.
+TEST(DeadCodeElimination, Chains) {
+  const std::vector<opt_test::Case> both = {
+      {"function a() { return 1; } function b() { return a(); } function c() { return b(); } "
+       "function d() { return c(); } console.log(1);",
+       "console.log(1);", true},
+      {"function d() { return c(); } function c() { return b(); } function b() { return a(); } "
+       "function a() { return 1; } console.log(1);",
+       "console.log(1);", true},
+      {"function a() { return 1; } function b() { return a(); } function c() { return b(); } console.log(c());",
+       "function a() { return 1; } function b() { return a(); } function c() { return b(); } console.log(c());",
+       true},
+      {"const a = 1; const b = a + 1, c = b + 1; const d = () => c; console.log(2);", "console.log(2);", true},
+      {"class A {} class B extends A {} class C extends B { m() { return new A(); } } console.log(3);", "console.log(3);",
+       true},
+      {"type T = number; interface I { t: T } function f(i: I) { return i.t; }", ""},
+      // A group that uses each other: closed once the chain above it is gone; the chain below
+      // it goes with it.
+      {"function z() { return 1; } function a() { return b() + z(); } function b() { return a(); } "
+       "function c() { return a(); } function d() { return c(); } console.log(4);",
+       "console.log(4);", true},
+      // The export, and what it uses, stay.
+      {"function a() { return 1; } function b() { return a(); } export function c() { return b(); } "
+       "function d() { return c(); }",
+       "function a() { return 1; } function b() { return a(); } export function c() { return b(); }"},
+      // An overload goes once the name it overloads has no uses left.
+      {"function foo() {} function foo__overload__1() {} function g() { return foo(); } function h() { return g(); }",
+       ""},
+      {"'use asm'; function a() {} function b() { return a(); }",
+       "'use asm'; function a() {} function b() { return a(); }"},
+  };
+  const std::vector<opt_test::Case> plain_only = {
+      // An initialiser with side effects stays, and so does what it uses.
+      {"function a() { return 1; } const b = a(); function c() { return b; } function d() { return c(); }",
+       "function a() { return 1; } const b = a();"},
+      {"function a() { return 1; } class B { static p = a(); } function c() { return B; }",
+       "function a() { return 1; } class B { static p = a(); }"},
+      // A binding that uses itself keeps its uses.
+      {"function a() { return 1; } var s = s + a(); function f() { return s; }",
+       "function a() { return 1; } var s = s + a();"},
+      // Assignments to a binding the chain leaves unread go, then the binding.
+      {"let x; function f() { return x; } function g() { return f(); } x = 1;", "1;"},
+  };
+  const std::vector<opt_test::Case> pipelines_only = {
+      {"import { x } from 'm'; function a() { return x; } function b() { return a(); }", ""},
+      {"function a() { return 1; } const b = a(); function c() { return b; }", ""},
+  };
+  opt::DceConfig retained = plain();
+  retained.retained_names = {Atom("keep")};
+  const std::vector<opt_test::Case> retained_only = {
+      {"function a() { return 1; } function keep() { return a(); } function b() { return keep(); }",
+       "function a() { return 1; } function keep() { return a(); }"},
+  };
+  // Taken one link at a time, the same.
+  for (const auto& run : {dce_with, link_by_link}) {
+    check_table(run(plain()), both);
+    check_table(run(pipelines()), both);
+    check_table(run(plain()), plain_only);
+    check_table(run(pipelines()), pipelines_only);
+    check_table(run(retained), retained_only);
+  }
 }
 
 // Names read where the walk meets no plain expression statement: a computed key, a shorthand
@@ -437,6 +521,60 @@ TEST(DeadCodeElimination, LeftOutStatementsChangeNothing) {
         pass.run_on_module(full);
       } while (pass.changed);
       ASSERT_EQ(print(fast), print(full)) << src;
+    }
+  }
+}
+
+// Top-level declarations that use one another in any order, some kept by a use from code
+// that stays, an export, a side effect or a use of their own, generated from a fixed seed.
+std::string declaration_graph(unsigned seed) {
+  std::mt19937 rng(seed);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const int count = 3 + pick(14);
+  const auto ref = [&] { return "d" + std::to_string(pick(count)); };
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = "d" + std::to_string(i);
+    switch (pick(12)) {
+      case 0: out += "function " + n + "() { return " + ref() + "() + " + ref() + "; }\n"; break;
+      case 1: out += "const " + n + " = " + ref() + " + " + ref() + ", " + n + "b = " + ref() + ";\n"; break;
+      case 2: out += "let " + n + " = () => " + ref() + ";\n"; break;
+      case 3: out += "const " + n + " = " + ref() + "();\n"; break;
+      case 4: out += "class " + n + " extends " + ref() + " { m() { return " + ref() + "; } }\n"; break;
+      case 5: out += "class " + n + " { static p = " + ref() + "(); }\n"; break;
+      case 6: out += "var " + n + " = " + n + " + " + ref() + ";\n"; break;
+      case 7: out += "let " + n + "; " + n + " = " + ref() + ";\n"; break;
+      case 8: out += "export function " + n + "() { return " + ref() + "; }\n"; break;
+      case 9:
+        out += "function " + n + "__overload__1() { return " + ref() + "; } function " + n + "() { return " + ref() +
+               "; }\n";
+        break;
+      case 10: out += "{ var " + n + " = " + ref() + "; }\n"; break;
+      default: out += "function " + n + "() { function inner() { return " + ref() + "; } return inner; }\n"; break;
+    }
+    if (pick(6) == 0) out += "console.log(" + ref() + ");\n";
+  }
+  return out;
+}
+
+// Following the chains of dead declarations reaches the module that taking one link per
+// iteration reaches, in every configuration.
+TEST(DeadCodeElimination, FollowedChainsChangeNothing) {
+  opt::DceConfig inner_only = plain();
+  inner_only.remove_top_level = false;
+  opt::DceConfig retained = plain();
+  retained.retained_names = {Atom("d1"), Atom("d4")};
+  const opt::DceConfig configs[] = {plain(), inner_only, pipelines(), retained};
+  for (unsigned seed = 0; seed < 1500; ++seed) {
+    for (const std::string& src : {declaration_graph(seed), ProgramGen(seed, seed % 2 == 1).program()}) {
+      for (const opt::DceConfig& config : configs) {
+        Env env;
+        Module fast = parse(env, src);
+        opt::run_dce(fast, config, env.unresolved);
+        Module slow = parse(env, src);
+        run_link_by_link(slow, config, env.unresolved);
+        ASSERT_EQ(print(fast), print(slow)) << src;
+      }
     }
   }
 }
