@@ -185,6 +185,7 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
   }
   extended_.clear();
   bases_.clear();
+  optional_props_.clear();
   declared_.clear();
   interface_heights_.clear();
   class_heights_.clear();
@@ -229,6 +230,13 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
       declared.positions_differ |= *declared.positions != positions;
     }
   }
+  for (const auto& [name, opt] : optionals) {
+    for (const auto& [prop, type] : opt.props) {
+      optional_props_.emplace(name, prop);
+      Declared& declared = declare(prop);
+      declared.optional_prop = std::min(declared.optional_prop, interface_height(name));
+    }
+  }
   items_ = &items;
   classes_.reset();
   grown_.clear();
@@ -259,7 +267,7 @@ const ClassTable& ErrorCodeDeclRewriter::classes() {
 }
 
 ErrorCodeDeclRewriter::Declared& ErrorCodeDeclRewriter::declare(const Atom& name) {
-  return declared_.try_emplace(name, Declared{kUnbounded, kUnbounded, nullptr, false}).first->second;
+  return declared_.try_emplace(name, Declared{kUnbounded, kUnbounded, kUnbounded, nullptr, false}).first->second;
 }
 
 int ErrorCodeDeclRewriter::interface_height(const Atom& iface) {
@@ -285,29 +293,31 @@ int ErrorCodeDeclRewriter::class_height(const Atom& cls) {
   return height_in(class_heights_, cls, bases, above_interfaces);
 }
 
-bool ErrorCodeDeclRewriter::interface_has(const Atom& iface, const Atom& member) {
-  auto declared = declared_.find(member);
+bool ErrorCodeDeclRewriter::interface_has(const Atom& iface, const Atom& name, InterfaceNames names) {
+  auto declared = declared_.find(name);
   if (declared == declared_.end()) return false;
-  const int lowest = declared->second.interface_member;  // of the lowest interface that declares it
+  // Of the lowest interface that declares the name.
+  const int lowest = names == InterfaceNames::Members ? declared->second.interface_member : declared->second.optional_prop;
   auto declares = [&](const Atom& i) {
+    if (names == InterfaceNames::OptionalProps) return optional_props_.contains({i, name});
     auto own = interfaces.find(i);
-    return own != interfaces.end() && own->second.contains(member);
+    return own != interfaces.end() && own->second.contains(name);
   };
   // Depth first through the interfaces extended: `path` holds those being searched, each with
-  // the place of the next of its bases; one that declares the member ends the search. The answer
+  // the place of the next of its bases; one that declares the name ends the search. The answer
   // of each interface passed is kept, but for one whose bases lead round a cycle: the same
   // members would be kept for each interface of the cycle.
   std::vector<std::pair<Atom, size_t>> path;
   absl::flat_hash_set<Atom> entered;
   auto enter = [&](const Atom& i) {
-    if (auto known = interface_has_.find({i, member}); known != interface_has_.end()) return known->second;
+    if (auto known = interface_has_.find({i, name, names}); known != interface_has_.end()) return known->second;
     if (interface_height(i) < lowest) return false;
     if (declares(i)) return true;
     if (entered.insert(i).second) path.emplace_back(i, 0);
     return false;
   };
   auto keep = [&](const Atom& i, bool has) {
-    if (interface_height(i) != kUnbounded) interface_has_.try_emplace({i, member}, has);
+    if (interface_height(i) != kUnbounded) interface_has_.try_emplace({i, name, names}, has);
   };
   bool found = enter(iface);
   while (!found && !path.empty()) {
@@ -353,24 +363,26 @@ const std::vector<uint32_t>& ErrorCodeDeclRewriter::member_positions(const Atom&
   return *by_interface.at(iface);
 }
 
-std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const Atom& member) {
+std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const Atom& name, InterfaceNames names) {
   const ClassTable& table = classes();
-  auto declared = declared_.find(member);
+  auto declared = declared_.find(name);
   if (declared == declared_.end()) return std::nullopt;
-  // Of the lowest class or interface that declares the member.
-  const int lowest = std::min(declared->second.class_member, declared->second.interface_member);
+  // Of the lowest class or interface that declares the name.
+  const int lowest = std::min(declared->second.class_member, names == InterfaceNames::Members
+                                                                 ? declared->second.interface_member
+                                                                 : declared->second.optional_prop);
   // Up the chain of bases. Only the answer for `cls` is kept: one for each class passed would
   // keep, for a base that declares many members overridden at as many levels below it, as
   // many answers as the square of the chain's length.
-  auto [known, fresh] = declared_above_.try_emplace({cls, member});
+  auto [known, fresh] = declared_above_.try_emplace({cls, name, names});
   if (!fresh) return known->second;
   absl::flat_hash_set<Atom> passed;
   for (std::optional<Atom> at = cls; at && passed.insert(*at).second;) {
     auto it = table.find(*at);
     if (it == table.end() || class_height(*at) < lowest) break;
     const ClassMemberInfo& info = it->second;
-    if (auto own = info.members.find(member); own != info.members.end()) return known->second = own->second;
-    if (std::ranges::any_of(info.interfaces, [&](const Atom& i) { return interface_has(i, member); }))
+    if (auto own = info.members.find(name); own != info.members.end()) return known->second = own->second;
+    if (std::ranges::any_of(info.interfaces, [&](const Atom& i) { return interface_has(i, name, names); }))
       return known->second = -2;
     at = info.base;
   }
@@ -379,37 +391,23 @@ std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const 
 
 void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
   if (optionals.empty() || n.implements.empty()) return;
-  // The names the class has already: its own members and those of its bases in the module.
-  std::vector<Atom> have;
+  // The names the class has already: its own members and those of its bases in the module
+  // (a base that implements an interface of the module has its left-out optional properties
+  // added itself).
+  absl::flat_hash_set<Atom> have;
   for (const auto& member : n.body) {
     const PropKey* key = nullptr;
     if (const auto* m = member.get_if<ClassMethod>(); m && !m->is_static) key = &m->key;
     if (const auto* p = member.get_if<ClassProp>(); p && !p->is_static) key = &p->key;
-    if (auto name = key ? utils::prop_key_name(*key) : std::nullopt) have.push_back(*name);
+    if (auto name = key ? utils::prop_key_name(*key) : std::nullopt) have.insert(*name);
   }
-  std::vector<Atom> seen_bases;
   std::optional<Atom> base;
   if (n.super_class) {
     if (const Ident* b = utils::heritage_name(**n.super_class)) base = b->sym;
   }
-  while (base && std::ranges::find(seen_bases, *base) == seen_bases.end()) {
-    seen_bases.push_back(*base);
-    const ClassTable& table = classes();
-    auto it = table.find(*base);
-    if (it == table.end()) break;
-    for (const auto& [member, arity] : it->second.members) have.push_back(member);
-    // A base that implements an interface of the module has its left-out optional properties
-    // added itself.
-    std::vector<Atom> through = it->second.interfaces;
-    for (size_t i = 0; i < through.size(); ++i) {
-      auto opt = optionals.find(through[i]);
-      if (opt == optionals.end()) continue;
-      for (const auto& [name, type] : opt->second.props) have.push_back(name);
-      for (const auto& [b, args] : opt->second.bases)
-        if (std::ranges::find(through, b) == through.end()) through.push_back(b);
-    }
-    base = it->second.base;
-  }
+  auto has = [&](const Atom& name) {
+    return have.contains(name) || (base && declared_above(*base, name, InterfaceNames::OptionalProps));
+  };
   // Each implemented interface and those it extends, with the type arguments each takes.
   std::vector<std::pair<Atom, TypeArgs>> todo;
   for (auto impl = n.implements.rbegin(); impl != n.implements.rend(); ++impl) {
@@ -417,16 +415,15 @@ void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
     auto it = name ? optionals.find(name->sym) : optionals.end();
     if (it != optionals.end()) todo.emplace_back(it->first, bind_type_args(it->second.type_params, impl->type_args, {}));
   }
-  std::vector<Atom> seen;
+  absl::flat_hash_set<Atom> seen;
   while (!todo.empty()) {
     auto [next, args] = std::move(todo.back());
     todo.pop_back();
-    if (std::ranges::find(seen, next) != seen.end()) continue;
-    seen.push_back(next);
+    if (!seen.insert(next).second) continue;
     const InterfaceOptionals& opt = optionals.find(next)->second;
     for (const auto& [name, type] : opt.props) {
-      if (std::ranges::find(have, name) != have.end()) continue;
-      have.push_back(name);
+      if (has(name)) continue;
+      have.insert(name);
       ClassProp prop;
       prop.key = PropKey(toolkit::ident({.span = SourceSpan(), .name = name}));
       if (type) {
@@ -489,7 +486,7 @@ void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
   if (n.super_class) {
     if (const Ident* b = utils::heritage_name(**n.super_class)) base = b->sym;
   }
-  auto above = [&](const Atom& key) { return base ? declared_above(*base, key) : std::nullopt; };
+  auto above = [&](const Atom& key) { return base ? declared_above(*base, key, InterfaceNames::Members) : std::nullopt; };
   static const Atom kToString("toString");
   for (auto& member : n.body) {
     if (auto* m = member.get_if<ClassMethod>()) {
@@ -527,7 +524,7 @@ void ErrorCodeDeclRewriter::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
     if (!base) continue;
     for (auto& member : n.body.body) {
       auto sig = signature_of(member);
-      if (sig && interface_has(base->sym, sig->name->sym)) *sig->is_override = true;
+      if (sig && interface_has(base->sym, sig->name->sym, InterfaceNames::Members)) *sig->is_override = true;
     }
   }
   if (n.type_params) visit::visit_mut_with(**n.type_params, *this);
@@ -543,7 +540,7 @@ void ErrorCodeDeclRewriter::visit_mut_class(Class& n) {
       for (auto& member : n.body) {
         if (auto* m = member.get_if<ClassMethod>()) {
           const Ident* key = prop_key_ident(m->key);
-          if (!key || m->is_static || !interface_has(name->sym, key->sym)) continue;
+          if (!key || m->is_static || !interface_has(name->sym, key->sym, InterfaceNames::Members)) continue;
           if (!swift_) m->is_override = true;
           auto& params = m->function->params;
           for (uint32_t p : member_positions(name->sym, key->sym)) {
@@ -558,7 +555,8 @@ void ErrorCodeDeclRewriter::visit_mut_class(Class& n) {
           }
         } else if (auto* prop = member.get_if<ClassProp>()) {
           const Ident* key = prop_key_ident(prop->key);
-          if (!swift_ && key && !prop->is_static && !prop->is_override && interface_has(name->sym, key->sym))
+          if (!swift_ && key && !prop->is_static && !prop->is_override &&
+              interface_has(name->sym, key->sym, InterfaceNames::Members))
             prop->is_override = true;
         }
       }

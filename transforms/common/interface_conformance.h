@@ -13,12 +13,15 @@
 // higher than the interfaces it implements too), so a lookup gives up below the lowest one
 // that declares the name: in the long chains of generated code, where each level declares
 // names of its own, a lookup takes a step or two.
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <tsl/ordered_map.h>
 
 #include "ast/nodes.h"
@@ -82,14 +85,19 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   // subclass overrides. Only a class with a base reads it, so it is made on the first read.
   const ClassTable& classes();
 
-  // Whether `iface` declares `member` or, on Kotlin, has it from an interface it extends.
-  bool interface_has(const Atom& iface, const Atom& member);
+  // Which names of an interface a lookup counts: its members (the interface table), or only
+  // its optional properties (InterfaceOptionals).
+  enum class InterfaceNames : uint8_t { Members, OptionalProps };
+  // Whether `iface` declares `name` (as `names` counts) or, on Kotlin, has it from an
+  // interface it extends.
+  bool interface_has(const Atom& iface, const Atom& name, InterfaceNames names);
   // The positions the interface table gives `member` in `iface`, which has it as a member.
   const std::vector<uint32_t>& member_positions(const Atom& iface, const Atom& member);
   // What the nearest class at or above `cls` in the module's chain of bases that declares
-  // `member` (as ClassMemberInfo has it) or implements an interface that has it declares it
-  // as: a parameter count as in ClassMemberInfo, -2 for an interface's member, or nothing.
-  std::optional<int> declared_above(const Atom& cls, const Atom& member);
+  // `name` (as ClassMemberInfo has it) or implements an interface that has it (as `names`
+  // counts) declares it as: the member's parameter count as in ClassMemberInfo, -2 for the
+  // interface's, or nothing.
+  std::optional<int> declared_above(const Atom& cls, const Atom& name, InterfaceNames names);
   // How high an interface or class stands: 0 without bases in the module, else one above its
   // highest base (for a class, its base class and the interfaces it implements).
   int interface_height(const Atom& iface);
@@ -106,12 +114,15 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   // interface's from all its declarations (itself left out).
   std::vector<std::pair<Atom, std::vector<Atom>>> extended_;
   absl::flat_hash_map<Atom, std::vector<Atom>> bases_;
+  // Kotlin only: each optional property an interface declares.
+  absl::flat_hash_set<std::pair<Atom, Atom>> optional_props_;
   // Each name the module's interfaces and classes declare, with the height of the lowest that
-  // does (kUnbounded for none): an interface that has it as a member, and a class (as
-  // ClassMemberInfo has it; filled with the class table). With the positions one interface's
-  // member of that name has, and whether another's differ.
+  // does (kUnbounded for none): an interface that has it as a member, one that has it as an
+  // optional property and a class (as ClassMemberInfo has it; filled with the class table).
+  // With the positions one interface's member of that name has, and whether another's differ.
   struct Declared {
     int interface_member;
+    int optional_prop;
     int class_member;
     const std::vector<uint32_t>* positions;
     bool positions_differ;
@@ -123,8 +134,8 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   // The answers found so far: of interface_has() and declared_above() (see there which are
   // kept), and member_positions()'s for each interface that has a member the interfaces
   // declare with differing positions.
-  absl::flat_hash_map<std::pair<Atom, Atom>, bool> interface_has_;
-  absl::flat_hash_map<std::pair<Atom, Atom>, std::optional<int>> declared_above_;
+  absl::flat_hash_map<std::tuple<Atom, Atom, InterfaceNames>, bool> interface_has_;
+  absl::flat_hash_map<std::tuple<Atom, Atom, InterfaceNames>, std::optional<int>> declared_above_;
   absl::flat_hash_map<Atom, absl::flat_hash_map<Atom, const std::vector<uint32_t>*>> inherited_positions_;
 };
 

@@ -255,6 +255,13 @@ TEST(ErrorCodeDeclRewriter, AddsLeftOutOptionalProperties) {
        "open class D : A {\n    override fun m(x: Number) {}\n    open fun k() {}\n}\ninterface P {\n    var o: Number?\n}\n"
        "open class A : P {\n    open fun m(x: Number) {}\n    override var o: Number? = null\n}\nopen class E : A {\n"
        "    override fun m(x: Number) {}\n    override var o = 3\n}\n"},
+      // Up a chain of three: a base that implements the interface (or one extending it) has
+      // the property added itself.
+      {"interface P { o?: number; } interface Q extends P { q?: string; } class A implements Q {}"
+       " class B extends A implements P {} class C extends B implements P, Q { o = 2; }",
+       "interface P {\n    var o: Number?\n}\ninterface Q : P {\n    var q: String?\n}\nopen class A : Q {\n"
+       "    override var q: String? = null\n    override var o: Number? = null\n}\nopen class B : A, P {\n}\n"
+       "open class C : B, P, Q {\n    override var o = 2\n}\n"},
   };
   for (const auto& r : rows) {
     auto m = parse(r.src);
