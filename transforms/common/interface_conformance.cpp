@@ -1,7 +1,11 @@
 #include "transforms/common/interface_conformance.h"
 
 #include <algorithm>
+#include <limits>
+#include <span>
 #include <utility>
+
+#include <absl/container/flat_hash_set.h>
 
 #include "ast/span.h"
 #include "transforms/common/type_args.h"
@@ -137,6 +141,40 @@ ClassMemberInfo class_info(const Class& c, size_t count) {
   return info;
 }
 
+// The height of a class or interface whose bases lead round a cycle: none is pruned by height
+// below it (it stands above everything it reaches), and one above it is as high.
+constexpr int kUnbounded = std::numeric_limits<int>::max();
+
+int one_above(int height) { return height == kUnbounded ? kUnbounded : height + 1; }
+
+// The height of `node` (see ErrorCodeDeclRewriter::interface_height), kept in `heights` with those
+// of the nodes under it: `bases(node)` gives its bases, and `floor(node)` a height it has at
+// least. Depth first without recursion, as a chain of bases may be as long as the module.
+template <typename Bases, typename Floor>
+int height_in(absl::flat_hash_map<Atom, int>& heights, const Atom& node, Bases bases, Floor floor) {
+  constexpr int kOpen = -1;  // on the path being followed: one reaching it again is in a cycle
+  if (auto known = heights.find(node); known != heights.end()) return known->second == kOpen ? kUnbounded : known->second;
+  std::vector<std::pair<Atom, size_t>> path{{node, 0}};
+  heights.emplace(node, kOpen);
+  while (!path.empty()) {
+    const Atom at = path.back().first;
+    const std::span<const Atom> up = bases(at);
+    if (size_t& next = path.back().second; next < up.size()) {
+      const Atom& base = up[next++];
+      if (heights.try_emplace(base, kOpen).second) path.emplace_back(base, 0);
+      continue;
+    }
+    int height = floor(at);
+    for (const Atom& base : up) {
+      const int below = heights.at(base);
+      height = std::max(height, below == kOpen ? kUnbounded : one_above(below));
+    }
+    heights[at] = height;
+    path.pop_back();
+  }
+  return heights.at(node);
+}
+
 }  // namespace
 
 void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
@@ -145,7 +183,15 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
     static const Atom error_interface("IKivError"), error_code("errCode");
     interfaces[error_interface][error_code] = {};
   }
-  std::vector<std::pair<Atom, std::vector<Atom>>> extended;  // interface -> the interfaces it extends
+  extended_.clear();
+  bases_.clear();
+  optional_props_.clear();
+  declared_.clear();
+  interface_heights_.clear();
+  class_heights_.clear();
+  interface_has_.clear();
+  declared_above_.clear();
+  inherited_positions_.clear();
   for (auto& item : items) {
     TsInterfaceDecl* decl = item_interface(item);
     if (!decl) continue;
@@ -164,25 +210,31 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
       std::vector<Atom> bases;
       for (const auto& ext : decl->extends)
         if (const Ident* base = plain_ident(*ext.expr)) bases.push_back(base->sym);
-      if (!bases.empty()) extended.emplace_back(decl->id.sym, std::move(bases));
+      if (!bases.empty()) extended_.emplace_back(decl->id.sym, std::move(bases));
     }
     if (!table.empty()) interfaces[decl->id.sym] = std::move(table);
   }
-  if (!swift_) {
-    // An interface declares what the interfaces it extends declare too: a class implementing
-    // it overrides those members as well. Repeated until nothing is added, so chains of any
-    // order in the module are followed (and cycles end).
-    for (bool grew = true; grew;) {
-      grew = false;
-      for (const auto& [name, bases] : extended) {
-        for (const Atom& base : bases) {
-          auto from = interfaces.find(base);
-          if (from == interfaces.end() || base == name) continue;
-          InterfaceMemberTable inherited = from->second;
-          InterfaceMemberTable& table = interfaces[name];
-          for (auto& [member, positions] : inherited) grew |= table.try_emplace(member, std::move(positions)).second;
-        }
-      }
+  // An interface declares what the interfaces it extends declare too: a class implementing it
+  // overrides those members as well.
+  for (const auto& [name, bases] : extended_) {
+    std::vector<Atom>& all = bases_[name];
+    for (const Atom& base : bases)
+      if (base != name) all.push_back(base);
+  }
+  for (const auto& [name, table] : interfaces) {
+    const int height = interface_height(name);
+    for (const auto& [member, positions] : table) {
+      Declared& declared = declare(member);
+      declared.interface_member = std::min(declared.interface_member, height);
+      if (!declared.positions) declared.positions = &positions;
+      declared.positions_differ |= *declared.positions != positions;
+    }
+  }
+  for (const auto& [name, opt] : optionals) {
+    for (const auto& [prop, type] : opt.props) {
+      optional_props_.emplace(name, prop);
+      Declared& declared = declare(prop);
+      declared.optional_prop = std::min(declared.optional_prop, interface_height(name));
     }
   }
   items_ = &items;
@@ -204,42 +256,158 @@ const ClassTable& ErrorCodeDeclRewriter::classes() {
     classes_->try_emplace(name->sym, class_info(*cls, count));
   }
   grown_.clear();
+  for (const auto& [name, info] : *classes_) {
+    const int height = class_height(name);
+    for (const auto& [member, arity] : info.members) {
+      Declared& declared = declare(member);
+      declared.class_member = std::min(declared.class_member, height);
+    }
+  }
   return *classes_;
+}
+
+ErrorCodeDeclRewriter::Declared& ErrorCodeDeclRewriter::declare(const Atom& name) {
+  return declared_.try_emplace(name, Declared{kUnbounded, kUnbounded, kUnbounded, nullptr, false}).first->second;
+}
+
+int ErrorCodeDeclRewriter::interface_height(const Atom& iface) {
+  auto bases = [&](const Atom& i) {
+    auto it = bases_.find(i);
+    return it != bases_.end() ? std::span<const Atom>(it->second) : std::span<const Atom>();
+  };
+  return height_in(interface_heights_, iface, bases, [](const Atom&) { return 0; });
+}
+
+int ErrorCodeDeclRewriter::class_height(const Atom& cls) {
+  const ClassTable& table = classes();
+  auto bases = [&](const Atom& c) {
+    auto it = table.find(c);
+    return it != table.end() && it->second.base ? std::span<const Atom>(&*it->second.base, 1) : std::span<const Atom>();
+  };
+  auto above_interfaces = [&](const Atom& c) {
+    int height = 0;
+    if (auto it = table.find(c); it != table.end())
+      for (const Atom& i : it->second.interfaces) height = std::max(height, one_above(interface_height(i)));
+    return height;
+  };
+  return height_in(class_heights_, cls, bases, above_interfaces);
+}
+
+bool ErrorCodeDeclRewriter::interface_has(const Atom& iface, const Atom& name, InterfaceNames names) {
+  auto declared = declared_.find(name);
+  if (declared == declared_.end()) return false;
+  // Of the lowest interface that declares the name.
+  const int lowest = names == InterfaceNames::Members ? declared->second.interface_member : declared->second.optional_prop;
+  auto declares = [&](const Atom& i) {
+    if (names == InterfaceNames::OptionalProps) return optional_props_.contains({i, name});
+    auto own = interfaces.find(i);
+    return own != interfaces.end() && own->second.contains(name);
+  };
+  // Depth first through the interfaces extended: `path` holds those being searched, each with
+  // the place of the next of its bases; one that declares the name ends the search. The answer
+  // of each interface passed is kept, but for one whose bases lead round a cycle: the same
+  // members would be kept for each interface of the cycle.
+  std::vector<std::pair<Atom, size_t>> path;
+  absl::flat_hash_set<Atom> entered;
+  auto enter = [&](const Atom& i) {
+    if (auto known = interface_has_.find({i, name, names}); known != interface_has_.end()) return known->second;
+    if (interface_height(i) < lowest) return false;
+    if (declares(i)) return true;
+    if (entered.insert(i).second) path.emplace_back(i, 0);
+    return false;
+  };
+  auto keep = [&](const Atom& i, bool has) {
+    if (interface_height(i) != kUnbounded) interface_has_.try_emplace({i, name, names}, has);
+  };
+  bool found = enter(iface);
+  while (!found && !path.empty()) {
+    const Atom at = path.back().first;
+    auto bases = bases_.find(at);
+    if (size_t& next = path.back().second; bases != bases_.end() && next < bases->second.size()) {
+      found = enter(bases->second[next++]);
+      continue;
+    }
+    keep(at, false);
+    path.pop_back();
+  }
+  for (const auto& [i, next] : path) keep(i, true);
+  return found;
+}
+
+const std::vector<uint32_t>& ErrorCodeDeclRewriter::member_positions(const Atom& iface, const Atom& member) {
+  if (auto own = interfaces.find(iface); own != interfaces.end()) {
+    if (auto it = own->second.find(member); it != own->second.end()) return it->second;
+  }
+  const Declared& declared = declared_.at(member);
+  if (!declared.positions_differ) return *declared.positions;
+  // Interfaces that declare it with other positions: an interface that declares none of them
+  // takes those of the one that reaches it first as each interface, in module order, takes
+  // what those it extends have so far, repeated until none takes more.
+  auto [taken, fresh] = inherited_positions_.try_emplace(member);
+  absl::flat_hash_map<Atom, const std::vector<uint32_t>*>& by_interface = taken->second;
+  if (fresh) {
+    for (const auto& [name, table] : interfaces)
+      if (auto it = table.find(member); it != table.end()) by_interface.emplace(name, &it->second);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& [name, bases] : extended_) {
+        for (const Atom& base : bases) {
+          auto from = by_interface.find(base);
+          if (from == by_interface.end() || base == name) continue;
+          const std::vector<uint32_t>* positions = from->second;
+          grew |= by_interface.try_emplace(name, positions).second;
+        }
+      }
+    }
+  }
+  return *by_interface.at(iface);
+}
+
+std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const Atom& name, InterfaceNames names) {
+  const ClassTable& table = classes();
+  auto declared = declared_.find(name);
+  if (declared == declared_.end()) return std::nullopt;
+  // Of the lowest class or interface that declares the name.
+  const int lowest = std::min(declared->second.class_member, names == InterfaceNames::Members
+                                                                 ? declared->second.interface_member
+                                                                 : declared->second.optional_prop);
+  // Up the chain of bases. Only the answer for `cls` is kept: one for each class passed would
+  // keep, for a base that declares many members overridden at as many levels below it, as
+  // many answers as the square of the chain's length.
+  auto [known, fresh] = declared_above_.try_emplace({cls, name, names});
+  if (!fresh) return known->second;
+  absl::flat_hash_set<Atom> passed;
+  for (std::optional<Atom> at = cls; at && passed.insert(*at).second;) {
+    auto it = table.find(*at);
+    if (it == table.end() || class_height(*at) < lowest) break;
+    const ClassMemberInfo& info = it->second;
+    if (auto own = info.members.find(name); own != info.members.end()) return known->second = own->second;
+    if (std::ranges::any_of(info.interfaces, [&](const Atom& i) { return interface_has(i, name, names); }))
+      return known->second = -2;
+    at = info.base;
+  }
+  return std::nullopt;
 }
 
 void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
   if (optionals.empty() || n.implements.empty()) return;
-  // The names the class has already: its own members and those of its bases in the module.
-  std::vector<Atom> have;
+  // The names the class has already: its own members and those of its bases in the module
+  // (a base that implements an interface of the module has its left-out optional properties
+  // added itself).
+  absl::flat_hash_set<Atom> have;
   for (const auto& member : n.body) {
     const PropKey* key = nullptr;
     if (const auto* m = member.get_if<ClassMethod>(); m && !m->is_static) key = &m->key;
     if (const auto* p = member.get_if<ClassProp>(); p && !p->is_static) key = &p->key;
-    if (auto name = key ? utils::prop_key_name(*key) : std::nullopt) have.push_back(*name);
+    if (auto name = key ? utils::prop_key_name(*key) : std::nullopt) have.insert(*name);
   }
-  std::vector<Atom> seen_bases;
   std::optional<Atom> base;
   if (n.super_class) {
     if (const Ident* b = utils::heritage_name(**n.super_class)) base = b->sym;
   }
-  while (base && std::ranges::find(seen_bases, *base) == seen_bases.end()) {
-    seen_bases.push_back(*base);
-    const ClassTable& table = classes();
-    auto it = table.find(*base);
-    if (it == table.end()) break;
-    for (const auto& [member, arity] : it->second.members) have.push_back(member);
-    // A base that implements an interface of the module has its left-out optional properties
-    // added itself.
-    std::vector<Atom> through = it->second.interfaces;
-    for (size_t i = 0; i < through.size(); ++i) {
-      auto opt = optionals.find(through[i]);
-      if (opt == optionals.end()) continue;
-      for (const auto& [name, type] : opt->second.props) have.push_back(name);
-      for (const auto& [b, args] : opt->second.bases)
-        if (std::ranges::find(through, b) == through.end()) through.push_back(b);
-    }
-    base = it->second.base;
-  }
+  auto has = [&](const Atom& name) {
+    return have.contains(name) || (base && declared_above(*base, name, InterfaceNames::OptionalProps));
+  };
   // Each implemented interface and those it extends, with the type arguments each takes.
   std::vector<std::pair<Atom, TypeArgs>> todo;
   for (auto impl = n.implements.rbegin(); impl != n.implements.rend(); ++impl) {
@@ -247,16 +415,15 @@ void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
     auto it = name ? optionals.find(name->sym) : optionals.end();
     if (it != optionals.end()) todo.emplace_back(it->first, bind_type_args(it->second.type_params, impl->type_args, {}));
   }
-  std::vector<Atom> seen;
+  absl::flat_hash_set<Atom> seen;
   while (!todo.empty()) {
     auto [next, args] = std::move(todo.back());
     todo.pop_back();
-    if (std::ranges::find(seen, next) != seen.end()) continue;
-    seen.push_back(next);
+    if (!seen.insert(next).second) continue;
     const InterfaceOptionals& opt = optionals.find(next)->second;
     for (const auto& [name, type] : opt.props) {
-      if (std::ranges::find(have, name) != have.end()) continue;
-      have.push_back(name);
+      if (has(name)) continue;
+      have.insert(name);
       ClassProp prop;
       prop.key = PropKey(toolkit::ident({.span = SourceSpan(), .name = name}));
       if (type) {
@@ -313,28 +480,13 @@ void override_with_int(ClassMethod& m) {
 }  // namespace
 
 void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
-  // Every member name declared above the class: its base classes in the module, and the
-  // interfaces any of them implements.
-  MemberArities above;
-  auto add_interface = [&](const Atom& name) {
-    auto it = interfaces.find(name);
-    if (it == interfaces.end()) return;
-    for (const auto& [member, positions] : it->second) above.try_emplace(member, -2);
-  };
-  std::vector<Atom> seen;
+  // What a member name is declared as above the class: by the nearest of its base classes in
+  // the module that declares it or implements an interface that does.
   std::optional<Atom> base;
   if (n.super_class) {
     if (const Ident* b = utils::heritage_name(**n.super_class)) base = b->sym;
   }
-  while (base && std::ranges::find(seen, *base) == seen.end()) {
-    seen.push_back(*base);
-    const ClassTable& table = classes();
-    auto it = table.find(*base);
-    if (it == table.end()) break;
-    for (const auto& [member, arity] : it->second.members) above.try_emplace(member, arity);
-    for (const Atom& i : it->second.interfaces) add_interface(i);
-    base = it->second.base;
-  }
+  auto above = [&](const Atom& key) { return base ? declared_above(*base, key, InterfaceNames::Members) : std::nullopt; };
   static const Atom kToString("toString");
   for (auto& member : n.body) {
     if (auto* m = member.get_if<ClassMethod>()) {
@@ -354,13 +506,13 @@ void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
       // A method overrides one of the same parameter count (with another count it is an
       // overload in Kotlin); an accessor overrides a property or accessor. -2: an interface
       // member, whose shape the interface table does not keep.
-      auto found = above.find(*key);
-      if (found != above.end() && (found->second == -2 || found->second == arity)) m->is_override = true;
+      const auto found = above(*key);
+      if (found && (*found == -2 || *found == arity)) m->is_override = true;
     } else if (auto* p = member.get_if<ClassProp>()) {
       const auto key = utils::prop_key_name(p->key);
       if (!key || p->is_static || p->accessibility == AccessModifier::Private) continue;
-      auto found = above.find(*key);
-      if (found != above.end() && (found->second == -2 || found->second == -1)) p->is_override = true;
+      const auto found = above(*key);
+      if (found && (*found == -2 || *found == -1)) p->is_override = true;
     }
   }
 }
@@ -369,11 +521,10 @@ void ErrorCodeDeclRewriter::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
   if (swift_) return;
   for (const auto& ext : n.extends) {
     const Ident* base = plain_ident(*ext.expr);
-    auto it = base ? interfaces.find(base->sym) : interfaces.end();
-    if (it == interfaces.end()) continue;
+    if (!base) continue;
     for (auto& member : n.body.body) {
       auto sig = signature_of(member);
-      if (sig && it->second.contains(sig->name->sym)) *sig->is_override = true;
+      if (sig && interface_has(base->sym, sig->name->sym, InterfaceNames::Members)) *sig->is_override = true;
     }
   }
   if (n.type_params) visit::visit_mut_with(**n.type_params, *this);
@@ -385,17 +536,14 @@ void ErrorCodeDeclRewriter::visit_mut_class(Class& n) {
   if (!interfaces.empty()) {
     for (const auto& impl : n.implements) {
       const Ident* name = plain_ident(*impl.expr);
-      auto it = name ? interfaces.find(name->sym) : interfaces.end();
-      if (it == interfaces.end()) continue;
-      const InterfaceMemberTable& members = it->second;
+      if (!name) continue;
       for (auto& member : n.body) {
         if (auto* m = member.get_if<ClassMethod>()) {
           const Ident* key = prop_key_ident(m->key);
-          auto found = key && !m->is_static ? members.find(key->sym) : members.end();
-          if (found == members.end()) continue;
+          if (!key || m->is_static || !interface_has(name->sym, key->sym, InterfaceNames::Members)) continue;
           if (!swift_) m->is_override = true;
           auto& params = m->function->params;
-          for (uint32_t p : found->second) {
+          for (uint32_t p : member_positions(name->sym, key->sym)) {
             if (p >= params.size()) continue;
             auto* id = params[p].pat.get_if<BindingIdent>();
             if (!id || !id->type_ann) continue;
@@ -407,7 +555,8 @@ void ErrorCodeDeclRewriter::visit_mut_class(Class& n) {
           }
         } else if (auto* prop = member.get_if<ClassProp>()) {
           const Ident* key = prop_key_ident(prop->key);
-          if (!swift_ && key && !prop->is_static && !prop->is_override && members.contains(key->sym))
+          if (!swift_ && key && !prop->is_static && !prop->is_override &&
+              interface_has(name->sym, key->sym, InterfaceNames::Members))
             prop->is_override = true;
         }
       }

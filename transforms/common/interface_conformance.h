@@ -6,12 +6,22 @@
 // done, and interfaces are not entered. On Kotlin an interface also lends its members to
 // the interfaces that extend it, and a class's members that a base class of the module (or an
 // interface that base implements) declares are marked too, as is toString().
+//
+// What an interface or class has from those above it is looked up a name at a time through
+// its bases, rather than kept in a table of everything each one inherits, which grows as the
+// square of a long chain's length. A class or interface stands higher than its bases (a class
+// higher than the interfaces it implements too), so a lookup gives up below the lowest one
+// that declares the name: in the long chains of generated code, where each level declares
+// names of its own, a lookup takes a step or two.
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <tsl/ordered_map.h>
 
 #include "ast/nodes.h"
@@ -50,6 +60,8 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   void visit_mut_ts_interface_decl(ast::TsInterfaceDecl& n) override;
   void visit_mut_class(ast::Class& n) override;
 
+  // What each interface declares itself (on Kotlin, what it has from those it extends is found
+  // by interface_has()).
   InterfaceTable interfaces;
   // Kotlin only: each interface's optional properties (name, declared type), type parameters
   // and the interfaces it extends with their type arguments.
@@ -73,12 +85,58 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   // subclass overrides. Only a class with a base reads it, so it is made on the first read.
   const ClassTable& classes();
 
+  // Which names of an interface a lookup counts: its members (the interface table), or only
+  // its optional properties (InterfaceOptionals).
+  enum class InterfaceNames : uint8_t { Members, OptionalProps };
+  // Whether `iface` declares `name` (as `names` counts) or, on Kotlin, has it from an
+  // interface it extends.
+  bool interface_has(const Atom& iface, const Atom& name, InterfaceNames names);
+  // The positions the interface table gives `member` in `iface`, which has it as a member.
+  const std::vector<uint32_t>& member_positions(const Atom& iface, const Atom& member);
+  // What the nearest class at or above `cls` in the module's chain of bases that declares
+  // `name` (as ClassMemberInfo has it) or implements an interface that has it (as `names`
+  // counts) declares it as: the member's parameter count as in ClassMemberInfo, -2 for the
+  // interface's, or nothing.
+  std::optional<int> declared_above(const Atom& cls, const Atom& name, InterfaceNames names);
+  // How high an interface or class stands: 0 without bases in the module, else one above its
+  // highest base (for a class, its base class and the interfaces it implements).
+  int interface_height(const Atom& iface);
+  int class_height(const Atom& cls);
+
   bool swift_;
   ast::List<ast::ModuleItem>* items_ = nullptr;  // the module's items, while run() walks them
   std::optional<ClassTable> classes_;
   // While the class table is not made: each class the walk gave members, with the count it
   // had before (they are added at the end of its list), so the table leaves them out.
   absl::flat_hash_map<const ast::Class*, size_t> grown_;
+
+  // Kotlin only: each interface declaration's `extends` names, in module order, and each
+  // interface's from all its declarations (itself left out).
+  std::vector<std::pair<Atom, std::vector<Atom>>> extended_;
+  absl::flat_hash_map<Atom, std::vector<Atom>> bases_;
+  // Kotlin only: each optional property an interface declares.
+  absl::flat_hash_set<std::pair<Atom, Atom>> optional_props_;
+  // Each name the module's interfaces and classes declare, with the height of the lowest that
+  // does (kUnbounded for none): an interface that has it as a member, one that has it as an
+  // optional property and a class (as ClassMemberInfo has it; filled with the class table).
+  // With the positions one interface's member of that name has, and whether another's differ.
+  struct Declared {
+    int interface_member;
+    int optional_prop;
+    int class_member;
+    const std::vector<uint32_t>* positions;
+    bool positions_differ;
+  };
+  absl::flat_hash_map<Atom, Declared> declared_;
+  Declared& declare(const Atom& name);  // its entry, made with none declaring it
+  absl::flat_hash_map<Atom, int> interface_heights_;
+  absl::flat_hash_map<Atom, int> class_heights_;
+  // The answers found so far: of interface_has() and declared_above() (see there which are
+  // kept), and member_positions()'s for each interface that has a member the interfaces
+  // declare with differing positions.
+  absl::flat_hash_map<std::tuple<Atom, Atom, InterfaceNames>, bool> interface_has_;
+  absl::flat_hash_map<std::tuple<Atom, Atom, InterfaceNames>, std::optional<int>> declared_above_;
+  absl::flat_hash_map<Atom, absl::flat_hash_map<Atom, const std::vector<uint32_t>*>> inherited_positions_;
 };
 
 void rewrite_interface_conformance(ast::List<ast::ModuleItem>& items, ast::TargetLanguage target);

@@ -96,6 +96,38 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
        "A.m C.m C.n", ""},
       {"a cycle of bases ends", "class A extends B { m() {} } class B extends A { m() {} }",
        "class A extends B { m() {} } class B extends A { m() {} }", "A.m B.m", ""},
+      {"a cycle of three bases", "class A extends C { m() {} } class B extends A { n() {} } class C extends B { m() {} n() {} }",
+       "class A extends C { m() {} } class B extends A { n() {} } class C extends B { m() {} n() {} }",
+       "A.m B.n C.m C.n", ""},
+      // The nearest base that declares the name decides: B's m() hides A's m(x) from C.
+      {"the nearest of three levels", "class A { m(x) {} n() {} } class B extends A { m() {} } class C extends B { m(y) {} n() {} }",
+       "class A { m(x) {} n() {} } class B extends A { m() {} } class C extends B { m(y) {} n() {} }", "C.n", ""},
+      // Subclasses before their bases, the top one implementing an interface it leaves to them.
+      {"bases declared after, an interface at the top",
+       "class C extends B { q(a) {} r() {} } class B extends A {} class A implements I {} interface I { q(): void }",
+       "class C extends B { q(a) {} r() {} } class B extends A {} class A implements I {} interface I { q(): void }", "C.q",
+       ""},
+      // An interface has what the interfaces it extends have, at any depth and in any order.
+      {"a chain of three interfaces",
+       "interface I { a(): void } interface J extends I { b(): void } interface K extends J { a(): void; c(): void }"
+       " class C implements K { a() {} b() {} c() {} d() {} }",
+       "interface I { a(): void } interface J extends I { b(): void } interface K extends J { a(): void; c(): void }"
+       " class C implements K { a() {} b() {} c() {} d() {} }",
+       "K.a C.a C.b C.c", ""},
+      {"interfaces declared after", "class C implements K { a() {} c() {} } interface K extends J { c(): void } interface J extends I {}"
+       " interface I { a(): void }",
+       "class C implements K { a() {} c() {} } interface K extends J { c(): void } interface J extends I {} interface I { a(): void }",
+       "C.a C.c", ""},
+      {"a diamond of interfaces under a chain of classes",
+       "interface I { a(): void } interface J extends I {} interface K extends I { k: number } interface L extends J, K { a(): void }"
+       " class A implements L {} class B extends A {} class C extends B { a() {} k = 1; }",
+       "interface I { a(): void } interface J extends I {} interface K extends I { k: number } interface L extends J, K { a(): void }"
+       " class A implements L {} class B extends A {} class C extends B { a() {} k = 1; }",
+       "L.a C.a C.k", ""},
+      // Each interface of a cycle has what the others declare.
+      {"a cycle of interfaces ends", "interface A extends B { a(): void } interface B extends A { b(): void } class C implements A { a() {} b() {} c() {} }",
+       "interface A extends B { a(): void } interface B extends A { b(): void } class C implements A { a() {} b() {} c() {} }",
+       "A.a B.b C.a C.b", ""},
       // A literal names a member as a bare name does: "a-b" and ["a-b"], 4 and 0x4, "c" and c.
       {"members named by literals", "class A { 'a-b' = 1; 4() {} 'c'() {} } class B extends A { ['a-b'] = 2; 0x4() {} c() {} }",
        "class A { 'a-b' = 1; 4() {} 'c'() {} } class B extends A { ['a-b'] = 2; 0x4() {} c() {} }", "B.a-b B.4 B.c", ""},
@@ -111,21 +143,60 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
     }
   }
   // An `any` parameter where the interface has ZEKUnionTypeObject takes that type, its optional
-  // form when the class allowed null; other types and missing parameters stay. On both targets.
-  for (TargetLanguage target : {TargetLanguage::Kotlin, TargetLanguage::Swift}) {
-    const bool swift = target == TargetLanguage::Swift;
-    auto m = parse(
-        "interface H { on(a: ZEKUnionTypeObject, b: ZEKUnionTypeObject | null, c: ZEKUnionTypeObject, d: ZEKUnionTypeObject,"
-        " e: ZEKUnionTypeObject, f: string): void; }"
-        " class K implements H { on(a: any, b: any | null, c: string, d, e: (any), f: any) {} }");
-    rewrite_interface_conformance(m.body, target);
-    expect_printed(m,
-                   "interface H {\n    on(a: ZEKUnionTypeObject, b: null | ZEKUnionTypeObject, c: ZEKUnionTypeObject, "
-                   "d: ZEKUnionTypeObject, e: ZEKUnionTypeObject, f: string): void;\n}\n"
-                   "class K implements H {\n    on(a: ZEKUnionTypeObject, b: ZEKUnionTypeObject?, c: string, d, "
-                   "e: ZEKUnionTypeObject, f: any) {}\n}\n",
-                   swift ? "retyped (swift)" : "retyped");
-    EXPECT_EQ(overrides(m), swift ? "" : "K.on");
+  // form when the class allowed null; other types and missing parameters stay. On both targets,
+  // but only Kotlin looks through the interfaces extended.
+  struct Retyped {
+    const char* name;
+    const char* src;
+    const char* kotlin;  // the module printed after the pass
+    const char* swift;
+    const char* marks;   // Kotlin override marks
+  } retyped[] = {
+      {"retyped",
+       "interface H { on(a: ZEKUnionTypeObject, b: ZEKUnionTypeObject | null, c: ZEKUnionTypeObject, d: ZEKUnionTypeObject,"
+       " e: ZEKUnionTypeObject, f: string): void; }"
+       " class K implements H { on(a: any, b: any | null, c: string, d, e: (any), f: any) {} }",
+       "interface H {\n    on(a: ZEKUnionTypeObject, b: null | ZEKUnionTypeObject, c: ZEKUnionTypeObject, "
+       "d: ZEKUnionTypeObject, e: ZEKUnionTypeObject, f: string): void;\n}\n"
+       "class K implements H {\n    on(a: ZEKUnionTypeObject, b: ZEKUnionTypeObject?, c: string, d, "
+       "e: ZEKUnionTypeObject, f: any) {}\n}\n",
+       nullptr, "K.on"},
+      {"through a diamond",
+       "interface A { on(a: ZEKUnionTypeObject): void; } interface B extends A {} interface C extends A {}"
+       " interface D extends B, C {} class K implements D { on(a: any) {} }",
+       "interface A {\n    on(a: ZEKUnionTypeObject): void;\n}\ninterface B extends A {\n}\ninterface C extends A {\n}\n"
+       "interface D extends B, C {\n}\nclass K implements D {\n    on(a: ZEKUnionTypeObject) {}\n}\n",
+       "interface A {\n    on(a: ZEKUnionTypeObject): void;\n}\ninterface B extends A {\n}\ninterface C extends A {\n}\n"
+       "interface D extends B, C {\n}\nclass K implements D {\n    on(a: any) {}\n}\n",
+       "K.on"},
+      // Interfaces extended that declare the member with other parameters: D takes A's, the
+      // first to reach it as the interfaces take what those they extend have, in module order
+      // (X has nothing yet when D is met, as X comes after it)...
+      {"the first declaration to reach it",
+       "interface D extends X, A {} interface X extends B {} interface B { on(a: string): void; }"
+       " interface A { on(a: ZEKUnionTypeObject): void; } class K implements D { on(a: any) {} }",
+       "interface D extends X, A {\n}\ninterface X extends B {\n}\ninterface B {\n    on(a: string): void;\n}\n"
+       "interface A {\n    on(a: ZEKUnionTypeObject): void;\n}\nclass K implements D {\n    on(a: ZEKUnionTypeObject) {}\n}\n",
+       "interface D extends X, A {\n}\ninterface X extends B {\n}\ninterface B {\n    on(a: string): void;\n}\n"
+       "interface A {\n    on(a: ZEKUnionTypeObject): void;\n}\nclass K implements D {\n    on(a: any) {}\n}\n",
+       "K.on"},
+      // ... and B's when X comes first.
+      {"the first declaration to reach it, X first",
+       "interface X extends B {} interface D extends X, A {} interface B { on(a: string): void; }"
+       " interface A { on(a: ZEKUnionTypeObject): void; } class K implements D { on(a: any) {} }",
+       "interface X extends B {\n}\ninterface D extends X, A {\n}\ninterface B {\n    on(a: string): void;\n}\n"
+       "interface A {\n    on(a: ZEKUnionTypeObject): void;\n}\nclass K implements D {\n    on(a: any) {}\n}\n",
+       nullptr, "K.on"},
+  };
+  for (const auto& r : retyped) {
+    for (TargetLanguage target : {TargetLanguage::Kotlin, TargetLanguage::Swift}) {
+      const bool swift = target == TargetLanguage::Swift;
+      auto m = parse(r.src);
+      rewrite_interface_conformance(m.body, target);
+      std::string label = std::string(r.name) + (swift ? " (swift)" : "");
+      expect_printed(m, swift && r.swift ? r.swift : r.kotlin, label);
+      EXPECT_EQ(overrides(m), swift ? "" : r.marks) << label;
+    }
   }
 }
 
@@ -184,6 +255,13 @@ TEST(ErrorCodeDeclRewriter, AddsLeftOutOptionalProperties) {
        "open class D : A {\n    override fun m(x: Number) {}\n    open fun k() {}\n}\ninterface P {\n    var o: Number?\n}\n"
        "open class A : P {\n    open fun m(x: Number) {}\n    override var o: Number? = null\n}\nopen class E : A {\n"
        "    override fun m(x: Number) {}\n    override var o = 3\n}\n"},
+      // Up a chain of three: a base that implements the interface (or one extending it) has
+      // the property added itself.
+      {"interface P { o?: number; } interface Q extends P { q?: string; } class A implements Q {}"
+       " class B extends A implements P {} class C extends B implements P, Q { o = 2; }",
+       "interface P {\n    var o: Number?\n}\ninterface Q : P {\n    var q: String?\n}\nopen class A : Q {\n"
+       "    override var q: String? = null\n    override var o: Number? = null\n}\nopen class B : A, P {\n}\n"
+       "open class C : B, P, Q {\n    override var o = 2\n}\n"},
   };
   for (const auto& r : rows) {
     auto m = parse(r.src);
