@@ -86,9 +86,17 @@ const std::vector<HygieneContext>& MergeContext::remapped(HygieneContext c) cons
   return it == context_remap.end() ? kNone : it->second;
 }
 
+const std::vector<HygieneContext>& MergeContext::sources(HygieneContext c) const {
+  static const std::vector<HygieneContext> kNone;
+  auto it = context_sources.find(c);
+  return it == context_sources.end() ? kNone : it->second;
+}
+
 void MergeContext::remap(HygieneContext from, HygieneContext to) {
   std::vector<HygieneContext>& to_list = context_remap[from];
-  if (std::find(to_list.begin(), to_list.end(), to) == to_list.end()) to_list.push_back(to);
+  if (std::find(to_list.begin(), to_list.end(), to) != to_list.end()) return;
+  to_list.push_back(to);
+  context_sources[to].push_back(from);
 }
 
 bool MergeContext::is_exported_context(HygieneContext c, HygieneContext exported) const {
