@@ -256,8 +256,11 @@ struct MergeContext {
   // The contexts remapped to `c`; none when it re-exports no module.
   const std::vector<HygieneContext>& sources(HygieneContext c) const;
   void remap(HygieneContext from, HygieneContext to);
-  // Whether `c` is `exported`, or leads there through the remap table (each context once).
+  // Whether `c` is `exported`, or leads there through the remap table.
   bool is_exported_context(HygieneContext c, HygieneContext exported) const;
+  // `exported` and every context that leads there through the remap table: one walk answers
+  // for every context.
+  absl::flat_hash_set<HygieneContext> contexts_exported_by(HygieneContext exported) const;
   // Calls `enter` with `c`, then with the contexts that lead to each context it returned true
   // for. Chains of `export *` may branch and come back on themselves: `enter` says false for a
   // context it has met.

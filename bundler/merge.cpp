@@ -927,6 +927,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
 
   // Export lists keep only what the entry exports.
   const HygieneContext entry_export = entry_module->export_ctxt;
+  const auto exported_contexts = ctx.contexts_exported_by(entry_export);
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
     std::erase_if(items, [&](ModuleItem& item) {
       auto* d = item.get_if<ModuleDecl>();
@@ -939,7 +940,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
         auto* exported = s->exported->get_if<Ident>();
         if (!exported) stop(std::string(kStringNamesMessage));
         if (exported->sym.str() == "default") return exported->span.ctxt != entry_export;
-        return !ctx.is_exported_context(exported->span.ctxt, entry_export);
+        return !exported_contexts.contains(exported->span.ctxt);
       });
       return named->specifiers.empty();
     });

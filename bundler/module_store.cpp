@@ -100,17 +100,13 @@ void MergeContext::remap(HygieneContext from, HygieneContext to) {
 }
 
 bool MergeContext::is_exported_context(HygieneContext c, HygieneContext exported) const {
-  // Chains of `export *` may branch and come back on themselves: each context is followed once.
-  absl::flat_hash_set<HygieneContext> seen{c};
-  std::vector<HygieneContext> todo{c};
-  while (!todo.empty()) {
-    const HygieneContext at = todo.back();
-    todo.pop_back();
-    if (at == exported) return true;
-    for (HygieneContext next : remapped(at))
-      if (seen.insert(next).second) todo.push_back(next);
-  }
-  return false;
+  return contexts_exported_by(exported).contains(c);
+}
+
+absl::flat_hash_set<HygieneContext> MergeContext::contexts_exported_by(HygieneContext exported) const {
+  absl::flat_hash_set<HygieneContext> out;
+  walk_sources(exported, [&](HygieneContext c) { return out.insert(c).second; });
+  return out;
 }
 
 void MergedModules::add_dep(MergedModules&& other) {

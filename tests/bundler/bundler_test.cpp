@@ -346,6 +346,9 @@ TEST(Bundler, ContextChainsOfReadNames) {
     }
     EXPECT_EQ(got, r.want) << r.name;
   }
+  // The contexts an export reaches: one walk answers for each.
+  EXPECT_EQ(ctx.contexts_exported_by(t), (absl::flat_hash_set<HygieneContext>{t, c, l}));
+  EXPECT_EQ(ctx.contexts_exported_by(l), (absl::flat_hash_set<HygieneContext>{l}));
 }
 
 TEST(Bundler, ModuleGroups) {
