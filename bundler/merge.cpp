@@ -799,10 +799,13 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     for (const auto& [m, contexts] : ctx.wrapped_star_exports)
       for (HygieneContext c : contexts) reads.add_all(ctx, c);
   }
-  ChainReadScanner scan(ctx, reads);
-  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-    for (const auto& item : items) scan.visit_module_item(item);
-  });
+  // Without an `export *` there is no chain, and no read to look for.
+  if (!ctx.context_sources.empty()) {
+    ChainReadScanner scan(ctx, reads);
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (const auto& item : items) scan.visit_module_item(item);
+    });
+  }
   absl::flat_hash_set<IdentKey> declared;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
     for (const auto& item : items) {
