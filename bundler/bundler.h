@@ -245,28 +245,66 @@ struct MergeContext {
   // order of the plan's modules: a module may be re-exported by several. Filled before the
   // modules are prepared, from the plan, so that every job reads all of it.
   absl::flat_hash_map<HygieneContext, std::vector<HygieneContext>> context_remap;
+  // The same table the other way round: a context -> the contexts whose bindings it re-exports.
+  absl::flat_hash_map<HygieneContext, std::vector<HygieneContext>> context_sources;
   // Per wrapped module, the contexts of its `export *` declarations.
   mutable std::mutex star_mu;
   std::map<ModuleId, std::vector<HygieneContext>> wrapped_star_exports;
 
   // The contexts `c` is remapped to; none when no module re-exports it.
   const std::vector<HygieneContext>& remapped(HygieneContext c) const;
+  // The contexts remapped to `c`; none when it re-exports no module.
+  const std::vector<HygieneContext>& sources(HygieneContext c) const;
   void remap(HygieneContext from, HygieneContext to);
-  // Whether `c` is `exported`, or leads there through the remap table (each context once).
+  // Whether `c` is `exported`, or leads there through the remap table.
   bool is_exported_context(HygieneContext c, HygieneContext exported) const;
+  // `exported` and every context that leads there through the remap table: one walk answers
+  // for every context.
+  absl::flat_hash_set<HygieneContext> contexts_exported_by(HygieneContext exported) const;
+  // Calls `enter` with `c`, then with the contexts that lead to each context it returned true
+  // for. Chains of `export *` may branch and come back on themselves: `enter` says false for a
+  // context it has met.
+  template <class Enter>
+  void walk_sources(HygieneContext c, Enter&& enter) const {
+    if (!enter(c)) return;
+    std::vector<HygieneContext> todo{c};
+    while (!todo.empty()) {
+      const HygieneContext at = todo.back();
+      todo.pop_back();
+      for (HygieneContext from : sources(at))
+        if (enter(from)) todo.push_back(from);
+    }
+  }
 };
 
 // Whether await (or `for await`) runs in the items when the module is evaluated (what makes
 // the function that builds a wrapped module's namespace object async).
 bool has_top_level_await(const ast::List<ast::ModuleItem>& items);
 
+// The names the merged modules read in the contexts that `export *` leads to: a chain carries a
+// name into a context only when the name is read there or in a context the chain goes on to, so
+// the constants it makes grow with what is read, not with every name at every level. A context
+// whose names a namespace object lists reads every name.
+class ChainReads {
+ public:
+  // `sym` read in `ctxt`: each context that leads there through the remap carries it.
+  void add(const MergeContext& ctx, const Atom& sym, HygieneContext ctxt);
+  // Every name read in `ctxt`.
+  void add_all(const MergeContext& ctx, HygieneContext ctxt);
+  bool carries(const Atom& sym, HygieneContext ctxt) const;
+
+ private:
+  absl::flat_hash_set<IdentKey> names_;
+  absl::flat_hash_set<HygieneContext> all_names_;
+};
+
 // The constants that carry `sym` from `ctxt` along the merge's remap chain (`export *`), the far
 // end first: `const sym = sym`, the left in each next context, the right in the one before. A
 // context that already has the name in `declared` gets none; a chain that comes back on itself
-// is followed once.
+// is followed once. With `reads`, the chain goes only into the contexts that carry the name.
 void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ast::ModuleItem>>& out,
                      absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,
-                     HygieneContext ctxt);
+                     HygieneContext ctxt, const ChainReads* reads = nullptr);
 
 // A module, or an entry with its dependencies, while it is merged.
 struct MergedModules {

@@ -413,6 +413,37 @@ class TypeOnlyNames {
   absl::flat_hash_map<IdentKey, IdentKey> aliases_;
 };
 
+// The names the items read in the contexts that `export *` leads to: an import's, a named
+// re-export's, a member's of a namespace read whole, in code or in a type. A name that binds, one
+// a module exports under and a property's or member's name are no reads.
+class ChainReadScanner final : public visit::Visit {
+ public:
+  ChainReadScanner(const MergeContext& ctx, ChainReads& reads) : ctx_(ctx), reads_(reads) {}
+
+  void visit_ident(const Ident& n) override {
+    if (!ctx_.sources(n.span.ctxt).empty()) reads_.add(ctx_, n.sym, n.span.ctxt);
+  }
+  void visit_binding_ident(const BindingIdent& n) override {
+    if (n.type_ann) visit_ts_type_ann(**n.type_ann);
+  }
+  void visit_export_named_specifier(const ExportNamedSpecifier& n) override { visit_ident_or_str(n.orig); }
+  void visit_export_namespace_specifier(const ExportNamespaceSpecifier&) override {}
+  void visit_export_default_specifier(const ExportDefaultSpecifier&) override {}
+  void visit_prop_key(const PropKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, *this);
+  }
+  void visit_member_key(const MemberKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, *this);
+  }
+  void visit_super_key(const SuperKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, *this);
+  }
+
+ private:
+  const MergeContext& ctx_;
+  ChainReads& reads_;
+};
+
 }  // namespace
 
 ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
@@ -659,20 +690,37 @@ bool has_top_level_await(const List<ModuleItem>& items) {
   return scan.found;
 }
 
+void ChainReads::add(const MergeContext& ctx, const Atom& sym, HygieneContext ctxt) {
+  ctx.walk_sources(ctxt, [&](HygieneContext c) { return names_.insert(IdentKey{sym, c}).second; });
+}
+
+void ChainReads::add_all(const MergeContext& ctx, HygieneContext ctxt) {
+  ctx.walk_sources(ctxt, [&](HygieneContext c) { return all_names_.insert(c).second; });
+}
+
+bool ChainReads::carries(const Atom& sym, HygieneContext ctxt) const {
+  return all_names_.contains(ctxt) || names_.contains(IdentKey{sym, ctxt});
+}
+
 void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ModuleItem>>& out,
                      absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,
-                     HygieneContext ctxt) {
-  // Every context the remap leads to, each once, depth first in the remap's order (the chains
-  // may branch: one module re-exported by several); each gets the constant that carries the
-  // name from the context it was reached from, listed as the walk leaves it, so that a chain's
-  // constants come from its far end back. The walk keeps its own stack: chains can be long.
+                     HygieneContext ctxt, const ChainReads* reads) {
+  // Every context the remap leads to (that carries the name), each once, depth first in the
+  // remap's order (the chains may branch: one module re-exported by several); each gets the
+  // constant that carries the name from the context it was reached from, listed as the walk
+  // leaves it, so that a chain's constants come from its far end back. The walk keeps its own
+  // stack: chains can be long.
   struct Frame {
     HygieneContext at;
     const std::vector<HygieneContext>* next;
     size_t i = 0;
   };
+  // A context that does not carry the name leads to none that does: the walk skips it whole.
+  auto carried = [&](HygieneContext to) { return !reads || reads->carries(sym, to); };
+  const auto& first = ctx.remapped(ctxt);
+  if (std::none_of(first.begin(), first.end(), carried)) return;
   absl::flat_hash_set<HygieneContext> seen{ctxt};
-  std::vector<Frame> stack{{ctxt, &ctx.remapped(ctxt)}};
+  std::vector<Frame> stack{{ctxt, &first}};
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.i == f.next->size()) {
@@ -683,7 +731,7 @@ void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, Mo
       continue;
     }
     const HygieneContext to = (*f.next)[f.i++];
-    if (seen.insert(to).second) stack.push_back({to, &ctx.remapped(to)});
+    if (seen.insert(to).second && carried(to)) stack.push_back({to, &ctx.remapped(to)});
   }
 }
 
@@ -742,7 +790,22 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   for (auto& [id, item] : queued) record.append(id, std::move(item));
   queued.clear();
 
-  // Re-exported bindings get the constants that carry them into the re-exporting contexts.
+  // Re-exported bindings get the constants that carry them into the re-exporting contexts where
+  // they are read: the namespace objects of wrapped modules list every name their `export *`
+  // brings, other code reads the names it names.
+  ChainReads reads;
+  {
+    std::lock_guard lock(ctx.star_mu);
+    for (const auto& [m, contexts] : ctx.wrapped_star_exports)
+      for (HygieneContext c : contexts) reads.add_all(ctx, c);
+  }
+  // Without an `export *` there is no chain, and no read to look for.
+  if (!ctx.context_sources.empty()) {
+    ChainReadScanner scan(ctx, reads);
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (const auto& item : items) scan.visit_module_item(item);
+    });
+  }
   absl::flat_hash_set<IdentKey> declared;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
     for (const auto& item : items) {
@@ -771,7 +834,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       }
       for (auto& [sym, c] : var_bindings(item)) {
         if (sym.str() == "default") continue;
-        add_alias_chain(injected_ctxt_, queued, declared, ctx, id, sym, c);
+        add_alias_chain(injected_ctxt_, queued, declared, ctx, id, sym, c, &reads);
       }
     }
   });
@@ -867,6 +930,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
 
   // Export lists keep only what the entry exports.
   const HygieneContext entry_export = entry_module->export_ctxt;
+  const auto exported_contexts = ctx.contexts_exported_by(entry_export);
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
     std::erase_if(items, [&](ModuleItem& item) {
       auto* d = item.get_if<ModuleDecl>();
@@ -879,7 +943,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
         auto* exported = s->exported->get_if<Ident>();
         if (!exported) stop(std::string(kStringNamesMessage));
         if (exported->sym.str() == "default") return exported->span.ctxt != entry_export;
-        return !ctx.is_exported_context(exported->span.ctxt, entry_export);
+        return !exported_contexts.contains(exported->span.ctxt);
       });
       return named->specifiers.empty();
     });

@@ -86,23 +86,27 @@ const std::vector<HygieneContext>& MergeContext::remapped(HygieneContext c) cons
   return it == context_remap.end() ? kNone : it->second;
 }
 
+const std::vector<HygieneContext>& MergeContext::sources(HygieneContext c) const {
+  static const std::vector<HygieneContext> kNone;
+  auto it = context_sources.find(c);
+  return it == context_sources.end() ? kNone : it->second;
+}
+
 void MergeContext::remap(HygieneContext from, HygieneContext to) {
   std::vector<HygieneContext>& to_list = context_remap[from];
-  if (std::find(to_list.begin(), to_list.end(), to) == to_list.end()) to_list.push_back(to);
+  if (std::find(to_list.begin(), to_list.end(), to) != to_list.end()) return;
+  to_list.push_back(to);
+  context_sources[to].push_back(from);
 }
 
 bool MergeContext::is_exported_context(HygieneContext c, HygieneContext exported) const {
-  // Chains of `export *` may branch and come back on themselves: each context is followed once.
-  absl::flat_hash_set<HygieneContext> seen{c};
-  std::vector<HygieneContext> todo{c};
-  while (!todo.empty()) {
-    const HygieneContext at = todo.back();
-    todo.pop_back();
-    if (at == exported) return true;
-    for (HygieneContext next : remapped(at))
-      if (seen.insert(next).second) todo.push_back(next);
-  }
-  return false;
+  return contexts_exported_by(exported).contains(c);
+}
+
+absl::flat_hash_set<HygieneContext> MergeContext::contexts_exported_by(HygieneContext exported) const {
+  absl::flat_hash_set<HygieneContext> out;
+  walk_sources(exported, [&](HygieneContext c) { return out.insert(c).second; });
+  return out;
 }
 
 void MergedModules::add_dep(MergedModules&& other) {

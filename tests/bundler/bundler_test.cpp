@@ -205,6 +205,38 @@ TEST(Bundler, MergedModules) {
         {"b.zek", "export * from './leaf'\n"},
         {"leaf.zek", "export function f(): string { return 'f' }\n"}},
        "function f(): string {\n    return 'f';\n}\nconst v = f();\nexport { v as v };\n"},
+      // The object lists every name the chain brings, whatever the code reads of it; the
+      // member reads, in code and in a type, name the exports themselves.
+      {"a namespace read whole and by member, of a module whose names come through a chain of export *",
+       {{"main.zek", "import * as ns from './m'\nexport const v: ns.T = ns.k\nexport const o = [ns]\n"},
+        {"m.zek", "export * from './n'\n"},
+        {"n.zek", "export * from './o'\nexport type T = number\nexport const j = 2\n"},
+        {"o.zek", "export const k = 1\nexport const q = 3\n"}},
+       "const k = 1;\nconst q = 3;\ntype T = number;\nconst j = 2;\nconst mod = {\n    j,\n    k,\n    q\n};\n"
+       "const v: T = k;\nconst o = [\n    mod\n];\nexport { v as v };\nexport { o as o };\n"},
+      {"a namespace exported by export * as, of a module with a chain of export *, reached through a chain",
+       {{"main.zek", "import { ns } from './a'\nexport const v = [ns]\n"},
+        {"a.zek", "export * from './b'\n"},
+        {"b.zek", "export * as ns from './c'\n"},
+        {"c.zek", "export * from './d'\nexport const j = 2\n"},
+        {"d.zek", "export * from './e'\n"},
+        {"e.zek", "export const k = 1\n"}},
+       "const k = 1;\nconst j = 2;\nconst mod = {\n    j: j,\n    k\n};\nconst v = [\n    mod\n];\nexport { v as v };\n"},
+      {"a name re-exported by name from the end of a chain of export *",
+       {{"main.zek", "import { r } from './a'\nexport const v = r\n"},
+        {"a.zek", "export { k as r } from './b'\n"},
+        {"b.zek", "export * from './c'\n"},
+        {"c.zek", "export * from './d'\nexport const j = 2\n"},
+        {"d.zek", "export const k = 1\nexport const q = 3\n"}},
+       "const k = 1;\nconst v = k;\nexport { v as v };\n"},
+      // Defaults are never brought by `export *`.
+      {"the entry's export * of a chain exports every name the chain brings",
+       {{"main.zek", "export * from './a'\nexport const m = 0\n"},
+        {"a.zek", "export * from './b'\nexport const x = 1\n"},
+        {"b.zek", "export * from './c'\nexport function y(): number { return 2 }\n"},
+        {"c.zek", "export const z = 3\nexport default 4\n"}},
+       "const z = 3;\nexport { z as z };\nfunction y(): number {\n    return 2;\n}\nexport { y as y };\nconst x = 1;\n"
+       "export { x as x };\nconst m = 0;\nexport { m as m };\n"},
       {"import.meta of a module the entry imports: its own file, and not the main one",
        {{"main.zek", "import { u } from './lib'\nexport const v = u + import.meta.url\n"},
         {"lib.zek", "export const u = import.meta.url\n"}},
@@ -270,6 +302,53 @@ TEST(Bundler, ContextChains) {
   declared.clear();
   add_alias_chain(injected, out, declared, ctx, 7, Atom("y"), a);
   EXPECT_EQ(out.size(), 2u);
+}
+
+// The constants a chain makes for a name go only into the contexts where it is read, or that lead
+// to one where it is: contexts l -> c -> t and l -> d, the chain of x starting in l.
+TEST(Bundler, ContextChainsOfReadNames) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  HygieneGlobals::Scope scope(*env->hygiene);
+  auto fresh = [] { return HygieneContext::empty().apply_mark(HygieneMark::fresh()); };
+  const HygieneContext l = fresh(), c = fresh(), d = fresh(), t = fresh(), injected = fresh();
+  MergeContext ctx;
+  ctx.remap(l, c);
+  ctx.remap(l, d);
+  ctx.remap(c, t);
+  using Pair = std::pair<HygieneContext, HygieneContext>;
+  struct Row {
+    const char* name;
+    std::vector<std::pair<const char*, HygieneContext>> reads;
+    std::vector<HygieneContext> all_names;
+    std::vector<Pair> want;
+  };
+  const Row rows[] = {
+      {"read nowhere", {}, {}, {}},
+      {"read at the end of the chain", {{"x", t}}, {}, {{t, c}, {c, l}}},
+      {"read midway", {{"x", c}}, {}, {{c, l}}},
+      {"read on the other branch", {{"x", d}}, {}, {{d, l}}},
+      {"read where the chain starts", {{"x", l}}, {}, {}},
+      {"another name read", {{"y", t}}, {}, {}},
+      {"every name read midway", {}, {c}, {{c, l}}},
+      {"every name read at the end, and x on the branch", {{"x", d}}, {t}, {{t, c}, {c, l}, {d, l}}},
+  };
+  for (const Row& r : rows) {
+    ChainReads reads;
+    for (const auto& [sym, at] : r.reads) reads.add(ctx, Atom(sym), at);
+    for (HygieneContext at : r.all_names) reads.add_all(ctx, at);
+    std::vector<std::pair<ModuleId, ast::ModuleItem>> out;
+    absl::flat_hash_set<IdentKey> declared;
+    add_alias_chain(injected, out, declared, ctx, 7, Atom("x"), l, &reads);
+    std::vector<Pair> got;
+    for (const auto& [id, item] : out) {
+      const auto& v = item.as<ast::Stmt>().as<ast::Decl>().as<ast::Box<ast::VarDecl>>();
+      got.emplace_back(v->decls[0].name.as<ast::BindingIdent>().id.span.ctxt, (*v->decls[0].init)->as<ast::Ident>().span.ctxt);
+    }
+    EXPECT_EQ(got, r.want) << r.name;
+  }
+  // The contexts an export reaches: one walk answers for each.
+  EXPECT_EQ(ctx.contexts_exported_by(t), (absl::flat_hash_set<HygieneContext>{t, c, l}));
+  EXPECT_EQ(ctx.contexts_exported_by(l), (absl::flat_hash_set<HygieneContext>{l}));
 }
 
 TEST(Bundler, ModuleGroups) {

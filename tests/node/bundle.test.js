@@ -604,6 +604,16 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
       'main.zek': "import { f } from './b'\nconst y = 2\nexport const x = 1\nexport { y }\nconsole.log(f().x, f().y)\n",
       'b.zek': "import * as m from './main'\nexport function f(): any { return m }\n",
     },
+    // Names a chain of `export *` brings, imported, read by member and by a computed key of a
+    // namespace kept whole, and re-exported by name.
+    {
+      'main.zek': "import { a, c } from './top'\nimport * as ns from './top'\nimport { r } from './re'\nconst k = 'b'\n" +
+        'console.log(a, c, ns.b, ns[k], r)\n',
+      'top.zek': "export * from './mid'\nexport const c = 3\n",
+      'mid.zek': "export * from './leaf'\nexport const b = 2\n",
+      'leaf.zek': "export const a = 1\nexport const d = 4\nexport default 5\n",
+      're.zek': "export { d as r } from './top'\n",
+    },
     // Default-exported values beside bindings of the modules' own named like the bundle's
     // name for them; a dependency's value with statements after it.
     {
