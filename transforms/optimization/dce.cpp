@@ -2,6 +2,9 @@
 // then removes the bindings (and the assignments to them) that have no uses left.
 #include "transforms/optimization/dce.h"
 
+#include <optional>
+#include <string_view>
+
 #include "ast/span.h"
 #include "common/scoped.h"
 #include "transforms/base/helpers.h"
@@ -53,6 +56,19 @@ const Ident* assign_target_ident(AssignLeft& left) {
 bool is_invalid_target(const AssignLeft& left) {
   if (const Box<Expr>* e = left.get_if<Box<Expr>>()) return (*e)->is<Invalid>();
   return left.as<Box<Pat>>()->is<Invalid>();
+}
+
+constexpr std::string_view kOverload = "__overload__";
+
+// The name a `name__overload__N` binding overloads, which decides whether it goes: it has no
+// counts of its own. None for any other name.
+std::optional<std::string_view> overloaded_name(const Atom& sym) {
+  // An inline atom holds at most 7 bytes: too short for the marker (most names are).
+  if (sym.kind() == Atom::Kind::Inline) return std::nullopt;
+  const std::string_view text = sym.str();
+  const size_t p = text.find(kOverload);
+  if (p == std::string_view::npos) return std::nullopt;
+  return text.substr(0, p);
 }
 
 }  // namespace
@@ -371,13 +387,8 @@ bool DeadCodeEliminator::removals_leave_candidate() const {
   }
   if (!lost_all) return false;
   // A binding without counts lets `name__overload__N` go when it is `name`.
-  constexpr std::string_view kOverload = "__overload__";
-  for (const IdentKey& k : data->node_keys) {
-    // An inline atom holds at most 7 bytes: too short for the marker (most names are).
-    if (k.sym.kind() == Atom::Kind::Inline) continue;
-    const std::string_view text = k.sym.str();
-    if (text.size() > kOverload.size() && text.find(kOverload) != std::string_view::npos) return true;
-  }
+  for (const IdentKey& k : data->node_keys)
+    if (overloaded_name(k.sym) && k.sym.str().size() > kOverload.size()) return true;
   return false;
 }
 
@@ -474,13 +485,9 @@ bool DeadCodeEliminator::is_droppable_binding(const IdentKey& name, bool is_var)
   // Every use left goes in this walk, with the declarations holding it.
   if (node && data->is_dead(*node)) return true;
   if (node && data->has_counts[*node]) return data->counts[*node].reads == 0 && data->counts[*node].writes == 0;
-  // An inline atom holds at most 7 bytes: too short for the marker below.
-  if (name.sym.kind() == Atom::Kind::Inline) return true;
-  std::string_view text = name.sym.str();
-  if (size_t p = text.find("__overload__"); p != std::string_view::npos) {
-    std::string_view prefix = text.substr(0, p);
+  if (const auto overloaded = overloaded_name(name.sym)) {
     for (size_t i = 0; i < data->node_keys.size(); ++i)
-      if (data->has_counts[i] && data->node_keys[i].sym.str() == prefix) return false;
+      if (data->has_counts[i] && data->node_keys[i].sym.str() == *overloaded) return false;
   }
   return true;
 }
@@ -780,12 +787,6 @@ const Ident* statement_binding(const DceData::PieceUses& piece) {
   return name_alone_decides(d);
 }
 
-// A name__overload__N binding goes by whether `name` has counts, not by its own.
-bool is_overload_name(const Atom& sym) {
-  // An inline atom holds at most 7 bytes: too short for the marker (most names are).
-  return sym.kind() != Atom::Kind::Inline && sym.str().find("__overload__") != std::string_view::npos;
-}
-
 }  // namespace
 
 bool DeadCodeEliminator::removed_when_unused(const DceData::PieceUses& piece) const {
@@ -814,7 +815,7 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
   // A binding decided by more than its counts (kept by name, an overload) is not followed.
   const auto binding_of = [&](const DceData::PieceUses& p) {
     const Ident* name = p.statement ? statement_binding(p) : nullptr;
-    if (!name || retained_.contains(name->sym) || is_overload_name(name->sym)) return kNone;
+    if (!name || retained_.contains(name->sym) || overloaded_name(name->sym)) return kNone;
     return d.find_node(to_key(*name)).value_or(kNone);
   };
   const auto unused = [&](uint32_t v, const UseCounts& c) {
@@ -861,7 +862,7 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
         UseCounts& c = t.left[u];
         if (entry & DceData::kWriteBit) --c.writes;
         else --c.reads;
-        if (d.dead[u] || !unused(u, c) || is_overload_name(d.node_keys[u].sym)) continue;
+        if (d.dead[u] || !unused(u, c) || overloaded_name(d.node_keys[u].sym)) continue;
         d.dead[u] = 1;
         if (t.first[u] != t.first[u + 1]) t.work.push_back(u);
       }
