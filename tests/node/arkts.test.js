@@ -87,6 +87,11 @@ test('toArkTSCode: programs print the same in Node before and after, types strip
     'let o: any = null\nconst f = (): any => o = { a: 1 }\nconst n0: (() => number) | null = null\n' +
       'const g = n0 ?? function (): number { return 2 }\nlog(JSON.stringify(f()), g(), typeof function (): void {})',
     "class S { static r: string = ''\nstatic { let t = 1; S.r += t }\nstatic { let t = 2; S.r += t } }\nlog(S.r)",
+    // A static field's value computed between two blocks: after the first, before the second.
+    "let s = ''\nclass D { static x = 1\nstatic { D.x += 1; s += 'a' }\nstatic readonly y: number = D.x * 10\n" +
+      "static z = (s += 'b')\nstatic { D.x = 100; s += 'c' + D.y } }\n" +
+      "const E = class { static n = 2\nstatic { this.n++ }\nstatic m = this.n * 3\nstatic { this.n *= this.m } }\n" +
+      "log(s, D.x, D.y, E.n, E.m)",
   ];
   for (const source of programs) {
     const out = await arkts(source);

@@ -1,5 +1,9 @@
 #include "transforms/arkts/static_blocks.h"
 
+#include <utility>
+
+#include "common/diagnostics.h"
+
 namespace zek::arkts {
 
 using namespace zek::ast;
@@ -15,32 +19,165 @@ bool declares(const StaticBlock& b) {
 // The statements of `b` as one block statement, in the block's place.
 Stmt scoped(StaticBlock& b) { return Stmt(BlockStmt{b.body.span, std::move(b.body.stmts)}); }
 
+// A static field whose value is computed while the class's static parts run, in member order.
+bool initialised_static(const ClassMember& m) {
+  if (const auto* p = m.get_if<ClassProp>()) return p->is_static && p->value && !p->declare;
+  if (const auto* p = m.get_if<PrivateProp>()) return p->is_static && p->value.has_value();
+  if (const auto* a = m.get_if<AutoAccessor>()) return a->is_static && a->value.has_value();
+  return false;
+}
+
+// A key written as an expression other than a string or number literal: evaluated once, when
+// the class is defined.
+bool computed_at_definition(const PropKey& key) {
+  const auto* c = key.get_if<ComputedPropName>();
+  if (!c) return false;
+  const auto* lit = c->expr->get_if<Lit>();
+  return !lit || !(lit->is<Str>() || lit->is<Number>());
+}
+
+// Whether the value of such a field can become an assignment in the merged block: one written
+// under a key computed once, when the class is defined, or one that wraps the value in an
+// accessor or a decorator, cannot.
+bool movable(const ClassMember& m) {
+  if (const auto* p = m.get_if<ClassProp>()) return !computed_at_definition(p->key) && p->decorators.empty();
+  if (const auto* p = m.get_if<PrivateProp>()) return p->decorators.empty();
+  return false;
+}
+
+// The type TypeScript gives a field from its literal value, for a field that loses the value.
+Opt<Box<TsTypeAnn>> literal_type(const Expr& value, SourceSpan span) {
+  const Expr* e = &value;
+  if (const auto* u = e->get_if<UnaryExpr>(); u && (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus))
+    e = u->arg.get();
+  const auto* lit = e->get_if<Lit>();
+  if (!lit) return std::nullopt;
+  TsKeywordKind kind;
+  switch (lit->kind()) {
+    case Lit::Kind::Str: kind = TsKeywordKind::TsStringKeyword; break;
+    case Lit::Kind::Num: kind = TsKeywordKind::TsNumberKeyword; break;
+    case Lit::Kind::Bool: kind = TsKeywordKind::TsBooleanKeyword; break;
+    case Lit::Kind::BigInt: kind = TsKeywordKind::TsBigIntKeyword; break;
+    default: return std::nullopt;
+  }
+  if (e != &value && kind != TsKeywordKind::TsNumberKeyword && kind != TsKeywordKind::TsBigIntKeyword)
+    return std::nullopt;
+  return Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(TsType(TsKeywordType{span, kind}))});
+}
+
+// `owner.key = value` for the field `m`, whose value it takes: the field stays, declared without
+// one (and no longer read-only, as the assignment writes it).
+Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
+  auto assign = [&](SourceSpan span, MemberKey key, Box<Expr> value) {
+    Box<Expr> owner(Expr(ThisExpr{span}));
+    if (class_name) {
+      Ident name = *class_name;
+      name.span = span;
+      owner = Box<Expr>(Expr(std::move(name)));
+    }
+    Box<Expr> target(Expr(MemberExpr{span, std::move(owner), std::move(key)}));
+    Box<Expr> e(Expr(AssignExpr{span, AssignOperator::Assign, AssignLeft(std::move(target)), std::move(value)}));
+    return Stmt(ExprStmt{span, std::move(e)});
+  };
+  if (auto* p = m.get_if<PrivateProp>()) {
+    p->readonly = false;
+    if (!p->type_ann) p->type_ann = literal_type(**p->value, p->span);
+    Box<Expr> value = std::move(*p->value);
+    p->value.reset();
+    return assign(p->span, MemberKey(p->key), std::move(value));
+  }
+  auto& p = m.as<ClassProp>();
+  p.readonly = false;
+  if (!p.type_ann) p.type_ann = literal_type(**p.value, p.span);
+  Box<Expr> value = std::move(*p.value);
+  p.value.reset();
+  MemberKey key = [&]() -> MemberKey {
+    switch (p.key.kind()) {
+      case PropKey::Kind::Ident: return MemberKey(p.key.as<Ident>());
+      case PropKey::Kind::Str: return MemberKey(ComputedPropName{p.span, Box<Expr>(Expr(Lit(p.key.as<Str>())))});
+      case PropKey::Kind::Num: return MemberKey(ComputedPropName{p.span, Box<Expr>(Expr(Lit(p.key.as<Number>())))});
+      case PropKey::Kind::BigInt: return MemberKey(ComputedPropName{p.span, Box<Expr>(Expr(Lit(p.key.as<BigInt>())))});
+      case PropKey::Kind::Computed: {
+        const Expr& literal = *p.key.as<ComputedPropName>().expr;
+        return MemberKey(ComputedPropName{p.span, Box<Expr>(literal)});
+      }
+    }
+    unreachable("a field key of no kind");
+  }();
+  return assign(p.span, std::move(key), std::move(value));
+}
+
 }  // namespace
+
+void StaticBlockMerger::visit_mut_class_decl(ClassDecl& n) {
+  Opt<Ident> outer = std::exchange(class_name_, n.ident);
+  visit::visit_mut_children_with(n, *this);
+  class_name_ = std::move(outer);
+}
+
+void StaticBlockMerger::visit_mut_class_expr(ClassExpr& n) {
+  Opt<Ident> outer = std::exchange(class_name_, n.ident);
+  visit::visit_mut_children_with(n, *this);
+  class_name_ = std::move(outer);
+}
 
 void StaticBlockMerger::visit_mut_class_members(List<ClassMember>& n) {
   // Where a block declares a name, merged statements would share one scope: two `let t` would
   // clash, and another block's `t` would read the wrong one. Each block's statements then keep
   // a block of their own inside the merged one.
   size_t blocks = 0;
+  size_t first_at = 0, last_at = 0;
   bool keep_scopes = false;
-  for (const ClassMember& m : n) {
-    if (const auto* b = m.get_if<StaticBlock>()) {
-      ++blocks;
+  for (size_t i = 0; i < n.size(); ++i) {
+    if (const auto* b = n[i].get_if<StaticBlock>()) {
+      if (blocks++ == 0) first_at = i;
+      last_at = i;
       keep_scopes = keep_scopes || declares(*b);
     }
   }
   if (blocks < 2) return;
+  // A static field between the blocks gets its value after the blocks before it ran and
+  // before those after it: merged into the first, the later blocks would run before the value
+  // is there, and their writes would be overwritten by it. Then every block and such a value
+  // run, in member order, in the last block's place, each value as an assignment.
+  bool values_between = false;
+  for (size_t i = first_at + 1; i < last_at; ++i) {
+    if (!initialised_static(n[i])) continue;
+    if (!movable(n[i])) {
+      values_between = false;  // its place cannot be kept; the blocks join the first as before
+      break;
+    }
+    values_between = true;
+  }
+  auto append = [&](List<Stmt>& to, StaticBlock& block) {
+    if (keep_scopes && !block.body.stmts.empty()) {
+      to.push_back(scoped(block));
+    } else {
+      for (Stmt& s : block.body.stmts) to.push_back(std::move(s));
+    }
+  };
+  if (values_between) {
+    List<Stmt> merged;
+    for (size_t i = first_at; i <= last_at; ++i) {
+      if (auto* block = n[i].get_if<StaticBlock>()) append(merged, *block);
+      else if (initialised_static(n[i])) merged.push_back(assignment_of(n[i], class_name_));
+    }
+    n[last_at].as<StaticBlock>().body.stmts = std::move(merged);
+    size_t kept = 0;
+    for (size_t i = 0; i < n.size(); ++i) {
+      if (n[i].is<StaticBlock>() && i != last_at) continue;
+      if (kept != i) n[kept] = std::move(n[i]);
+      ++kept;
+    }
+    n.erase(n.begin() + static_cast<std::ptrdiff_t>(kept), n.end());
+    return;
+  }
   StaticBlock* first = nullptr;
   size_t kept = 0;
   for (size_t i = 0; i < n.size(); ++i) {
     auto* block = n[i].get_if<StaticBlock>();
     if (block && first) {
-      List<Stmt>& to = first->body.stmts;
-      if (keep_scopes && !block->body.stmts.empty()) {
-        to.push_back(scoped(*block));
-      } else {
-        for (Stmt& s : block->body.stmts) to.push_back(std::move(s));
-      }
+      append(first->body.stmts, *block);
       continue;
     }
     if (kept != i) n[kept] = std::move(n[i]);

@@ -4,7 +4,10 @@
 // class's body and its companion members are merged apart. The members themselves are not
 // looked into, so a class declared inside a member of another keeps its blocks. Where a block
 // of the list declares a name, each block's statements stay in a block of their own inside the
-// merged one, so that their names keep their scopes.
+// merged one, so that their names keep their scopes. Where a static field's value is computed
+// between two blocks, the blocks and such values run together in the last block's place
+// instead, in member order, each value assigned to its field (through the class's name, or
+// `this` in an unnamed class), so that the order in which they run stays the source's.
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
@@ -12,7 +15,12 @@ namespace zek::arkts {
 
 class StaticBlockMerger : public visit::SkipTypes<visit::VisitMut> {
  public:
+  void visit_mut_class_decl(ast::ClassDecl& n) override;
+  void visit_mut_class_expr(ast::ClassExpr& n) override;
   void visit_mut_class_members(ast::List<ast::ClassMember>& n) override;
+
+ private:
+  ast::Opt<ast::Ident> class_name_;  // of the class whose members are merged
 };
 
 void merge_static_blocks(ast::List<ast::ModuleItem>& items);

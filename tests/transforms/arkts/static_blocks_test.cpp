@@ -24,13 +24,28 @@ const pass_test::Row kRows[] = {
      "class S { static { let t = 1; a(t); } static { f(t); } static {} static { class t {} } }",
      "class S {\n    static{\n        {\n            let t = 1;\n            a(t);\n        }\n        {\n"
      "            f(t);\n        }\n        {\n            class t {\n            }\n        }\n    }\n}\n"},
+    // Merged into the first block, b() would run before `b` has its value, and the value
+    // would overwrite what b() wrote.
+    {"a static field's value between blocks runs in its place, in the last block's",
+     "class A { static a = 1; static { a(); } x = f(); static readonly b: T = A.a; static { b(); } static c = 3; }",
+     "class A {\n    static a = 1;\n    x = f();\n    static b: T;\n    static{\n        a();\n        A.b = A.a;\n        b();\n    }\n"
+     "    static c = 3;\n}\n"},
+    {"a literal value gives the field its type; other keys, private names, `this` in an unnamed class",
+     "const C = class { static { a(); } static 'k-1' = 'v'; static 2 = -1; static #p = true; static q = g(); "
+     "static r = 1n; static { b(); } };",
+     "const C = class {\n    static 'k-1': string;\n    static 2: number;\n    static #p: boolean;\n    static q;\n"
+     "    static r: bigint;\n    static{\n        a();\n        this['k-1'] = 'v';\n        this[2] = -1;\n        this.#p = true;\n"
+     "        this.q = g();\n        this.r = 1n;\n        b();\n    }\n};\n"},
+    {"a value under a computed key cannot move: the blocks join the first",
+     "class D { static { a(); } static [k] = 1; static b = 2; static { b(); } }",
+     "class D {\n    static{\n        a();\n        b();\n    }\n    static [k] = 1;\n    static b = 2;\n}\n"},
     {"members are not looked into",
      "class O { m() { class I { static { a(); } static { b(); } } } }",
      "class O {\n    m() {\n        class I {\n            static{\n                a();\n            }\n            static{\n"
      "                b();\n            }\n        }\n    }\n}\n"},
 };
 
-TEST(StaticBlockMerger, MergesIntoTheFirst) {
+TEST(StaticBlockMerger, MergesIntoOne) {
   pass_test::expect_rows(kRows, {pass_test::Pass([](ast::Module& m) { merge_static_blocks(m.body); })}, kArkTsRoad);
 }
 
