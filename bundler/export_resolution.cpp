@@ -229,12 +229,28 @@ class ExportResolver {
   absl::flat_hash_map<Key, std::optional<Resolution>> walked_;
 };
 
+class ResolvedNames final : public ExportedNames {
+ public:
+  ResolvedNames(const BundlerScope& scope, const std::vector<ModuleId>& modules) : resolver_(scope, modules) {}
+  bool holds(ModuleId module, const Atom& name) override {
+    const Resolution::Kind kind = resolver_.resolve(module, name).kind;
+    return kind == Resolution::Kind::Found || kind == Resolution::Kind::Unknown;
+  }
+
+ private:
+  ExportResolver resolver_;
+};
+
 std::string file_of(const BundlerScope& scope, ModuleId id) {
   auto tm = scope.get_module(id);
   return tm ? tm->source_file->name().display() : module_id_text(id);
 }
 
 }  // namespace
+
+std::unique_ptr<ExportedNames> exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
+  return std::make_unique<ResolvedNames>(scope, modules);
+}
 
 std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
   ExportResolver resolver(scope, modules);

@@ -4,6 +4,7 @@
 // the binding it stands for. An import that reaches no binding would read a name nothing
 // declares once the modules are merged: the bundle is refused instead.
 #include <expected>
+#include <memory>
 #include <vector>
 
 #include "bundler/bundler.h"
@@ -17,5 +18,18 @@ namespace zek::bundler {
 // different bindings fails the check. A namespace import never does (a member it lacks reads as
 // undefined), nor does a name a module outside the bundle or a CommonJS module may export.
 std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules);
+
+// Whether a name is one a module's namespace holds, as module linking decides it: the name leads
+// to one binding. Two `export *` that bring it from different bindings (at any depth) or
+// re-exports that lead around a cycle leave it out; one binding reached along several paths is
+// one name. A name a module outside the bundle or a CommonJS one may export counts as held.
+class ExportedNames {
+ public:
+  virtual ~ExportedNames() = default;
+  virtual bool holds(ModuleId module, const Atom& name) = 0;
+};
+
+// The names of `modules`, which the scope holds; answers are kept for the call's life.
+std::unique_ptr<ExportedNames> exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules);
 
 }  // namespace zek::bundler

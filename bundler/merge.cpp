@@ -413,6 +413,37 @@ class TypeOnlyNames {
   absl::flat_hash_map<IdentKey, IdentKey> aliases_;
 };
 
+// The constants the merge made that stand for another name (`const a = b` in the injected
+// context), to tell which binding a name carried along `export *` chains stands for.
+class MergeAliases {
+ public:
+  MergeAliases(MergedModules& record, HygieneContext injected) {
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (const ModuleItem& item : items) {
+        HygieneContext ctxt;
+        const VarDeclarator* d = single_const(item, &ctxt);
+        const auto* name = d && ctxt == injected ? d->name.get_if<BindingIdent>() : nullptr;
+        const Ident* target = name && d->init ? (*d->init)->get_if<Ident>() : nullptr;
+        if (target) aliases_.emplace(to_key(*name), to_key(*target));
+      }
+    });
+  }
+
+  // The binding at the end of `key`'s chain of constants; a chain that comes back on itself
+  // ends where it does.
+  IdentKey end_of(IdentKey key) const {
+    for (size_t steps = 0; steps < aliases_.size(); ++steps) {
+      auto next = aliases_.find(key);
+      if (next == aliases_.end()) break;
+      key = next->second;
+    }
+    return key;
+  }
+
+ private:
+  absl::flat_hash_map<IdentKey, IdentKey> aliases_;
+};
+
 // The names the items read in the contexts that `export *` leads to: an import's, a named
 // re-export's, a member's of a namespace read whole, in code or in a type. A name that binds, one
 // a module exports under and a property's or member's name are no reads.
@@ -848,6 +879,10 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     ctx.wrapped_star_exports.clear();
     std::optional<TypeOnlyNames> types;
     if (!stars.empty()) types.emplace(record);
+    std::unique_ptr<ExportedNames> exported;
+    std::optional<MergeAliases> aliases;
+    // Per wrapped module, the properties its `export *` bring, each with the binding it carries.
+    std::map<ModuleId, std::vector<std::pair<ObjectLitItem, IdentKey>>> kept;
     auto objects = namespace_objects(record);
     auto object_of = [&](ModuleId m) -> ObjectLit* {
       auto mod = scope_->wrapped_module_var(m);
@@ -866,16 +901,74 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       });
       ObjectLit* obj = props.empty() ? nullptr : object_of(m);
       if (!obj) continue;
+      if (!exported) {
+        std::vector<ModuleId> ids;
+        for (const auto& [id, module] : record.modules) ids.push_back(id);
+        exported = exported_names(*scope_, ids);
+        aliases.emplace(record, injected_ctxt_);
+      }
       // As for an ES module's namespace: a name the module exports itself hides the one an
-      // `export *` brings, and a name two of them bring with different bindings is none.
+      // `export *` brings, a name two of them bring with different bindings (here or further
+      // along) is none, and one binding that several of them bring (a diamond) is one name.
       absl::flat_hash_set<Atom> own;
       for (const ObjectLitItem& o : obj->props)
         if (auto key = prop_name(o)) own.insert(*key);
-      absl::flat_hash_map<Atom, int> brought;
-      for (const ObjectLitItem& p : props) ++brought[p.as<Box<Prop>>()->as<Ident>().sym];
+      // Per name, the binding its properties carry; none once two carry different ones.
+      absl::flat_hash_map<Atom, std::optional<IdentKey>> brought;
+      for (const ObjectLitItem& p : props) {
+        const Ident& value = p.as<Box<Prop>>()->as<Ident>();
+        const IdentKey end = aliases->end_of(to_key(value));
+        auto [it, fresh] = brought.try_emplace(value.sym, end);
+        if (!fresh && it->second != end) it->second.reset();
+      }
       for (auto& p : props) {
         const Atom sym = p.as<Box<Prop>>()->as<Ident>().sym;
-        if (!own.contains(sym) && brought[sym] == 1) obj->props.push_back(std::move(p));
+        auto it = brought.find(sym);
+        if (it == brought.end() || own.contains(sym)) continue;
+        const std::optional<IdentKey> end = it->second;
+        brought.erase(it);
+        if (end && exported->holds(m, sym)) kept[m].emplace_back(std::move(p), *end);
+      }
+    }
+    // An object is a snapshot made while its module runs: it cannot hold a namespace object made
+    // after it, and of objects that hold each other one is made first. A name an `export *`
+    // cycle brings back (the module's own namespace, or one that holds it) is left out, reading
+    // as undefined; held, the object would stop the bundle at load.
+    absl::flat_hash_map<IdentKey, ModuleId> namespaces;
+    absl::flat_hash_map<ModuleId, std::vector<ModuleId>> holds;
+    if (!kept.empty()) {
+      for (const auto& [id, module] : record.modules)
+        if (auto mod = scope_->is_wrapped(id) ? scope_->wrapped_module_var(id) : std::nullopt)
+          namespaces.emplace(to_key(*mod), id);
+      auto hold = [&](ModuleId m, IdentKey end) {
+        if (auto found = namespaces.find(end); found != namespaces.end()) holds[m].push_back(found->second);
+      };
+      for (const auto& [id, module] : record.modules)
+        if (ObjectLit* obj = scope_->is_wrapped(id) ? object_of(id) : nullptr)
+          for (const ObjectLitItem& o : obj->props)
+            if (const Ident* value = prop_binding(o)) hold(id, aliases->end_of(to_key(*value)));
+      for (const auto& [m, props] : kept)
+        for (const auto& [p, end] : props) hold(m, end);
+    }
+    // Whether the object of `from` holds that of `to`, itself or through others.
+    auto leads = [&](ModuleId from, ModuleId to) {
+      absl::flat_hash_set<ModuleId> seen{from};
+      std::vector<ModuleId> todo{from};
+      while (!todo.empty()) {
+        const ModuleId at = todo.back();
+        todo.pop_back();
+        if (at == to) return true;
+        if (auto next = holds.find(at); next != holds.end())
+          for (ModuleId n : next->second)
+            if (seen.insert(n).second) todo.push_back(n);
+      }
+      return false;
+    };
+    for (auto& [m, props] : kept) {
+      ObjectLit* obj = object_of(m);
+      for (auto& [p, end] : props) {
+        auto held = namespaces.find(end);
+        if (held == namespaces.end() || !leads(held->second, m)) obj->props.push_back(std::move(p));
       }
     }
     // Nor does an object hold a type the module exports by a list, one it imports included.

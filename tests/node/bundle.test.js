@@ -268,17 +268,47 @@ test('bundleSwift: the entry\'s exports keep their names', async () => {
 });
 
 // As in an ES module's namespace, a name a module exports itself hides the one its `export *`
-// brings, and a name two `export *` bring from different bindings is not there at all.
+// brings, a name two `export *` bring from different bindings (here or further along) is not
+// there at all, and one binding two of them bring is there once. A name an `export *` cycle
+// brings back as the module's own namespace cannot be held by the object being made: left out.
 test('bundleArkTS: a namespace object holds each exported name once', async () => {
-  const files = {
-    'main.zek': "import * as ns from './b'\nexport function f(): any { return ns }\n",
-    'b.zek': "export * from './a'\nexport * from './a2'\nexport function helper(): number { return 2 }\n",
-    'a.zek': 'export function helper(): number { return 1 }\nexport const x: number = 1\n',
-    'a2.zek': 'export const x: number = 2\n',
-  };
-  assert.strictEqual((await bundle(files, {}, { mode: 'production' }, 'bundleArkTS', 'ets')).code,
-    'function helper(): number {\n    return 2;\n}\nconst mod = new ZEKJSONObject({\n    helper: helper\n});\n' +
-    'function f(): Object {\n    return mod;\n}\nexport { f as f };\n');
+  const read = "import * as ns from './m'\nexport function f(): any { return ns }\n";
+  const object = (props) => `const mod = (()=>{\n    return {\n${props.map((p) => `        ${p}`).join(',\n')}\n    };\n})();\n` +
+    'function f(): Object {\n    return mod;\n}\nexport { f as f };\n';
+  const cases = [
+    ['own names hide, two bindings of a name are none', {
+      'main.zek': "import * as ns from './b'\nexport function f(): any { return ns }\n",
+      'b.zek': "export * from './a'\nexport * from './a2'\nexport function helper(): number { return 2 }\n",
+      'a.zek': 'export function helper(): number { return 1 }\nexport const x: number = 1\n',
+      'a2.zek': 'export const x: number = 2\n',
+    }, 'function helper(): number {\n    return 2;\n}\nconst mod = new ZEKJSONObject({\n    helper: helper\n});\n' +
+      'function f(): Object {\n    return mod;\n}\nexport { f as f };\n'],
+    ['a diamond: one binding along two paths', {
+      'main.zek': read, 'm.zek': "export * from './a'\nexport * from './b'\n",
+      'a.zek': "export * from './d'\n", 'b.zek': "export * from './d'\n", 'd.zek': 'export const k: number = 1\n',
+    }, object(['k: 1'])],
+    ['two bindings of a name one `export *` further along', {
+      'main.zek': read, 'm.zek': "export * from './a'\nexport const y: number = 3\n",
+      'a.zek': "export * from './d1'\nexport * from './d2'\n",
+      'd1.zek': 'export const k: number = 1\n', 'd2.zek': 'export const k: number = 2\n',
+    }, object(['y: 3'])],
+    ['a diamond inside an `export *` cycle', {
+      'main.zek': read, 'm.zek': "export * from './a'\nexport * from './b'\nexport const y: number = 3\n",
+      'a.zek': "export * from './d'\n", 'b.zek': "export * from './d'\n",
+      'd.zek': "export * from './m'\nexport const k: number = 1\n",
+    }, object(['y: 3', 'k: 1'])],
+    ['the module\'s own namespace brought back by a cycle, along two paths', {
+      'main.zek': read, 'm.zek': "export * from './a'\nexport * from './b'\nexport const y: number = 3\n",
+      'a.zek': "export * from './d'\n", 'b.zek': "export * from './d'\n",
+      'd.zek': "export * as q from './m'\nexport const k: number = 1\n",
+    }, object(['y: 3', 'k: 1'])],
+    ['the module\'s own namespace brought back by a cycle, along one path', {
+      'main.zek': read, 'm.zek': "export * from './d'\nexport const y: number = 3\n",
+      'd.zek': "export * as q from './m'\n",
+    }, object(['y: 3'])],
+  ];
+  for (const [name, files, want] of cases)
+    assert.strictEqual((await bundle(files, {}, { mode: 'production' }, 'bundleArkTS', 'ets')).code, want, name);
 });
 
 // A namespace kept whole as an object still names its module's types in type positions: an
