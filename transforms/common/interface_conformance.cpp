@@ -476,6 +476,21 @@ std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const 
   return std::nullopt;
 }
 
+bool ErrorCodeDeclRewriter::implemented_above(const Atom& cls, const Atom& iface) {
+  const ClassTable& table = classes();
+  // Only a class higher than the interface implements it. A chain of bases longer than the
+  // table is a cycle, each class of which has been looked at.
+  const int height = interface_height(iface);
+  std::optional<Atom> at = cls;
+  for (size_t steps = 0; at && steps <= table.size(); ++steps) {
+    auto it = table.find(*at);
+    if (it == table.end() || class_height(*at) <= height) return false;
+    if (std::ranges::find(it->second.interfaces, iface) != it->second.interfaces.end()) return true;
+    at = it->second.base;
+  }
+  return false;
+}
+
 void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
   if (optionals.empty() || n.implements.empty()) return;
   // The names the class has already: its own members and those of its bases in the module
@@ -507,6 +522,10 @@ void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
     auto [next, args] = std::move(todo.back());
     todo.pop_back();
     if (!seen.insert(next).second) continue;
+    // A base that implements the interface has each optional property of it and of those it
+    // extends (has() finds them all): in a chain of classes each implementing an interface
+    // that extends the one its base implements, a class looks at its own interface only.
+    if (base && implemented_above(*base, next)) continue;
     const InterfaceOptionals& opt = optionals.find(next)->second;
     for (const auto& [name, type] : opt.props) {
       if (has(name)) continue;

@@ -80,6 +80,8 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   // class (and its bases in the module) leaves out is added to it, starting as null as the
   // source's starts absent.
   void add_left_out_optionals(ast::Class& n);
+  // Whether `cls` or a class above it in the module's chain of bases implements `iface` itself.
+  bool implemented_above(const Atom& cls, const Atom& iface);
 
   // Kotlin only: the module's classes as they were before the walk, for the members a
   // subclass overrides. Only a class with a base reads it, so it is made on the first read.

@@ -279,6 +279,16 @@ TEST(ErrorCodeDeclRewriter, AddsLeftOutOptionalProperties) {
        "interface P {\n    var o: Number?\n}\ninterface Q : P {\n    var q: String?\n}\nopen class A : Q {\n"
        "    override var q: String? = null\n    override var o: Number? = null\n}\nopen class B : A, P {\n}\n"
        "open class C : B, P, Q {\n    override var o = 2\n}\n"},
+      // Each class of a chain implements an interface extending its base's: it adds what its
+      // own interface declares, then its bases' props are there; one two levels up counts too.
+      // A, high through W, implements no interface of B's.
+      {"interface P { p?: number; } interface Q extends P { q?: string; } interface R extends Q { r?: boolean; }"
+       " interface X { x?: number; } interface W extends X {} class A implements P, W {} class B extends A implements Q {}"
+       " class C extends B implements R {} class D extends C implements P, Q {}",
+       "interface P {\n    var p: Number?\n}\ninterface Q : P {\n    var q: String?\n}\ninterface R : Q {\n    var r: Boolean?\n}\n"
+       "interface X {\n    var x: Number?\n}\ninterface W : X {\n}\nopen class A : P, W {\n    override var p: Number? = null\n"
+       "    override var x: Number? = null\n}\nopen class B : A, Q {\n    override var q: String? = null\n}\n"
+       "open class C : B, R {\n    override var r: Boolean? = null\n}\nopen class D : C, P, Q {\n}\n"},
       // A base that implements one interface of a cycle has what all of them have.
       {"interface P extends Q { p?: number; } interface Q extends P { q?: string; } class A implements P {}"
        " class B extends A implements Q {}",
