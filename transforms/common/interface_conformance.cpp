@@ -141,8 +141,9 @@ ClassMemberInfo class_info(const Class& c, size_t count) {
   return info;
 }
 
-// The height of a class or interface whose bases lead round a cycle: none is pruned by height
-// below it (it stands above everything it reaches), and one above it is as high.
+// The height of a class whose bases lead round a cycle (a cycle of interfaces stands as one
+// interface): none is pruned by height below it (it stands above everything it reaches), and
+// one above it is as high.
 constexpr int kUnbounded = std::numeric_limits<int>::max();
 
 int one_above(int height) { return height == kUnbounded ? kUnbounded : height + 1; }
@@ -175,6 +176,59 @@ int height_in(absl::flat_hash_map<Atom, int>& heights, const Atom& node, Bases b
   return heights.at(node);
 }
 
+// The cycles of bases among `nodes` and those they reach: each node of a cycle, with the
+// cycle's node met first (nodes in no cycle are left out). Tarjan's walk, without recursion as
+// a chain of bases may be as long as the module.
+template <typename Bases>
+absl::flat_hash_map<Atom, Atom> cycles_in(std::span<const Atom> nodes, Bases bases) {
+  absl::flat_hash_map<Atom, Atom> cycle_of;
+  // Each node entered: the order it was entered in and the earliest entered node still open
+  // that it reaches (the first node of its cycle, once all it reaches is walked).
+  struct Entered {
+    size_t order;
+    size_t reaches;
+  };
+  absl::flat_hash_map<Atom, Entered> entered;
+  std::vector<Atom> open;  // entered, and not yet known to be in a cycle or in none
+  absl::flat_hash_set<Atom> is_open;
+  std::vector<std::pair<Atom, size_t>> path;  // each with the place of the next of its bases
+  auto enter = [&](const Atom& node) {
+    entered.emplace(node, Entered{entered.size(), entered.size()});
+    open.push_back(node);
+    is_open.insert(node);
+    path.emplace_back(node, 0);
+  };
+  for (const Atom& root : nodes) {
+    if (entered.contains(root)) continue;
+    enter(root);
+    while (!path.empty()) {
+      const Atom at = path.back().first;
+      const std::span<const Atom> up = bases(at);
+      if (size_t& next = path.back().second; next < up.size()) {
+        const Atom base = up[next++];
+        if (!entered.contains(base)) enter(base);
+        else if (is_open.contains(base)) entered.at(at).reaches = std::min(entered.at(at).reaches, entered.at(base).order);
+        continue;
+      }
+      path.pop_back();
+      const Entered& done = entered.at(at);
+      if (!path.empty()) {
+        Entered& below = entered.at(path.back().first);
+        below.reaches = std::min(below.reaches, done.reaches);
+      }
+      if (done.reaches != done.order) continue;
+      // `at` reaches none of the open nodes entered before it: it and those after it, which
+      // all reach it, are its cycle.
+      auto first = std::ranges::find(open.rbegin(), open.rend(), at).base() - 1;
+      if (open.end() - first > 1)
+        for (auto it = first; it != open.end(); ++it) cycle_of.emplace(*it, at);
+      for (auto it = first; it != open.end(); ++it) is_open.erase(*it);
+      open.erase(first, open.end());
+    }
+  }
+  return cycle_of;
+}
+
 }  // namespace
 
 void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
@@ -185,6 +239,8 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
   }
   extended_.clear();
   bases_.clear();
+  cycle_of_.clear();
+  cycle_names_.clear();
   optional_props_.clear();
   declared_.clear();
   interface_heights_.clear();
@@ -221,6 +277,7 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
     for (const Atom& base : bases)
       if (base != name) all.push_back(base);
   }
+  group_cycles();
   for (const auto& [name, table] : interfaces) {
     const int height = interface_height(name);
     for (const auto& [member, positions] : table) {
@@ -242,6 +299,38 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
   grown_.clear();
   walk_items(items);
   items_ = nullptr;
+}
+
+void ErrorCodeDeclRewriter::group_cycles() {
+  std::vector<Atom> extending;
+  extending.reserve(extended_.size());
+  for (const auto& [name, bases] : extended_) extending.push_back(name);
+  cycle_of_ = cycles_in(extending, [&](const Atom& i) {
+    auto it = bases_.find(i);
+    return it != bases_.end() ? std::span<const Atom>(it->second) : std::span<const Atom>();
+  });
+  if (cycle_of_.empty()) return;
+  for (const auto& [name, table] : interfaces) {
+    if (auto cycle = cycle_of_.find(name); cycle != cycle_of_.end())
+      for (const auto& [member, positions] : table) cycle_names_.emplace(cycle->second, member, InterfaceNames::Members);
+  }
+  for (const auto& [name, opt] : optionals) {
+    if (auto cycle = cycle_of_.find(name); cycle != cycle_of_.end())
+      for (const auto& [prop, type] : opt.props) cycle_names_.emplace(cycle->second, prop, InterfaceNames::OptionalProps);
+  }
+  absl::flat_hash_map<Atom, std::vector<Atom>> grouped;
+  for (const auto& [name, bases] : extended_) {
+    const Atom from = group(name);
+    std::vector<Atom>& all = grouped[from];
+    for (const Atom& base : bases)
+      if (group(base) != from) all.push_back(group(base));
+  }
+  bases_ = std::move(grouped);
+}
+
+Atom ErrorCodeDeclRewriter::group(const Atom& iface) const {
+  auto cycle = cycle_of_.find(iface);
+  return cycle != cycle_of_.end() ? cycle->second : iface;
 }
 
 const ClassTable& ErrorCodeDeclRewriter::classes() {
@@ -275,7 +364,7 @@ int ErrorCodeDeclRewriter::interface_height(const Atom& iface) {
     auto it = bases_.find(i);
     return it != bases_.end() ? std::span<const Atom>(it->second) : std::span<const Atom>();
   };
-  return height_in(interface_heights_, iface, bases, [](const Atom&) { return 0; });
+  return height_in(interface_heights_, group(iface), bases, [](const Atom&) { return 0; });
 }
 
 int ErrorCodeDeclRewriter::class_height(const Atom& cls) {
@@ -299,14 +388,14 @@ bool ErrorCodeDeclRewriter::interface_has(const Atom& iface, const Atom& name, I
   // Of the lowest interface that declares the name.
   const int lowest = names == InterfaceNames::Members ? declared->second.interface_member : declared->second.optional_prop;
   auto declares = [&](const Atom& i) {
+    if (cycle_of_.contains(i)) return cycle_names_.contains({i, name, names});
     if (names == InterfaceNames::OptionalProps) return optional_props_.contains({i, name});
     auto own = interfaces.find(i);
     return own != interfaces.end() && own->second.contains(name);
   };
-  // Depth first through the interfaces extended: `path` holds those being searched, each with
-  // the place of the next of its bases; one that declares the name ends the search. The answer
-  // of each interface passed is kept, but for one whose bases lead round a cycle: the same
-  // members would be kept for each interface of the cycle.
+  // Depth first through the interfaces extended (a cycle of them as one): `path` holds those
+  // being searched, each with the place of the next of its bases; one that declares the name
+  // ends the search. The answer of each interface passed is kept.
   std::vector<std::pair<Atom, size_t>> path;
   absl::flat_hash_set<Atom> entered;
   auto enter = [&](const Atom& i) {
@@ -316,10 +405,8 @@ bool ErrorCodeDeclRewriter::interface_has(const Atom& iface, const Atom& name, I
     if (entered.insert(i).second) path.emplace_back(i, 0);
     return false;
   };
-  auto keep = [&](const Atom& i, bool has) {
-    if (interface_height(i) != kUnbounded) interface_has_.try_emplace({i, name, names}, has);
-  };
-  bool found = enter(iface);
+  auto keep = [&](const Atom& i, bool has) { interface_has_.try_emplace({i, name, names}, has); };
+  bool found = enter(group(iface));
   while (!found && !path.empty()) {
     const Atom at = path.back().first;
     auto bases = bases_.find(at);
@@ -389,6 +476,21 @@ std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const 
   return std::nullopt;
 }
 
+bool ErrorCodeDeclRewriter::implemented_above(const Atom& cls, const Atom& iface) {
+  const ClassTable& table = classes();
+  // Only a class higher than the interface implements it. A chain of bases longer than the
+  // table is a cycle, each class of which has been looked at.
+  const int height = interface_height(iface);
+  std::optional<Atom> at = cls;
+  for (size_t steps = 0; at && steps <= table.size(); ++steps) {
+    auto it = table.find(*at);
+    if (it == table.end() || class_height(*at) <= height) return false;
+    if (std::ranges::find(it->second.interfaces, iface) != it->second.interfaces.end()) return true;
+    at = it->second.base;
+  }
+  return false;
+}
+
 void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
   if (optionals.empty() || n.implements.empty()) return;
   // The names the class has already: its own members and those of its bases in the module
@@ -420,6 +522,10 @@ void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
     auto [next, args] = std::move(todo.back());
     todo.pop_back();
     if (!seen.insert(next).second) continue;
+    // A base that implements the interface has each optional property of it and of those it
+    // extends (has() finds them all): in a chain of classes each implementing an interface
+    // that extends the one its base implements, a class looks at its own interface only.
+    if (base && implemented_above(*base, next)) continue;
     const InterfaceOptionals& opt = optionals.find(next)->second;
     for (const auto& [name, type] : opt.props) {
       if (has(name)) continue;

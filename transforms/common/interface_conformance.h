@@ -80,6 +80,8 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   // class (and its bases in the module) leaves out is added to it, starting as null as the
   // source's starts absent.
   void add_left_out_optionals(ast::Class& n);
+  // Whether `cls` or a class above it in the module's chain of bases implements `iface` itself.
+  bool implemented_above(const Atom& cls, const Atom& iface);
 
   // Kotlin only: the module's classes as they were before the walk, for the members a
   // subclass overrides. Only a class with a base reads it, so it is made on the first read.
@@ -111,9 +113,16 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   absl::flat_hash_map<const ast::Class*, size_t> grown_;
 
   // Kotlin only: each interface declaration's `extends` names, in module order, and each
-  // interface's from all its declarations (itself left out).
+  // interface's from all its declarations (itself left out; see group_cycles()).
   std::vector<std::pair<Atom, std::vector<Atom>>> extended_;
   absl::flat_hash_map<Atom, std::vector<Atom>> bases_;
+  // Each interface of a cycle of bases has what the others have: the cycle stands as one
+  // interface, its first met, which declares what they all declare (as InterfaceNames counts)
+  // and has the bases outside it of all of them. bases_ then names a cycle by its first.
+  void group_cycles();
+  Atom group(const Atom& iface) const;  // the first of the cycle `iface` is in, or itself
+  absl::flat_hash_map<Atom, Atom> cycle_of_;
+  absl::flat_hash_set<std::tuple<Atom, Atom, InterfaceNames>> cycle_names_;
   // Kotlin only: each optional property an interface declares.
   absl::flat_hash_set<std::pair<Atom, Atom>> optional_props_;
   // Each name the module's interfaces and classes declare, with the height of the lowest that

@@ -3,7 +3,11 @@
 // statements leave constructor bodies for the constructor's super-call slot, static members
 // move to the companion object, and a super class without a constructor is written as a call.
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include <tsl/ordered_map.h>
 
@@ -58,8 +62,7 @@ class SuperConstructorCall : public visit::VisitMut {
  public:
   // The module's top-level classes by name, which `classes` must outlive.
   using ClassTable = tsl::ordered_map<Atom, const ast::Class*, std::hash<Atom>>;
-  SuperConstructorCall(const ClassTable* classes, bool every_base)
-      : classes_(classes), every_base_(every_base) {}
+  SuperConstructorCall(const ClassTable* classes, bool every_base);
   void visit_mut_class(ast::Class& n) override;
 
  private:
@@ -69,11 +72,33 @@ class SuperConstructorCall : public visit::VisitMut {
     const ast::Constructor* constructor;
     transforms::TypeArgs type_args;
   };
-  ast::Opt<Inherited> inherited_constructor(const ast::Class& n) const;
+  // None for a class that inherits no constructor of the module.
+  const Inherited* inherited_constructor(const ast::Class& n);
   // Whether `base` names a class of the table.
   bool module_class(const ast::Expr& base) const;
+  // A walk reaching `n` now stops there (see changed_from_).
+  void changed(const ast::Class& n);
   const ClassTable* classes_;
   bool every_base_;
+
+  // A walk up the bases that comes to a class with no type arguments to carry goes on from
+  // there as the walk from that class does, so each such class keeps the answer: a chain of
+  // classes without constructors, subclasses first, is walked once, not once per class.
+  // Once visited, a class may have a constructor of its own or a call for a base, where walks
+  // through it then stop (changed()). Classes are visited in the order of the table (a name
+  // declared twice keeps its first place, which only drops answers sooner), so an answer is
+  // kept while every class from the one that keeps it up to the walk's end stands at
+  // `changed_from_` or later.
+  struct Shared {
+    const Inherited* answer;
+    uint32_t first_place;  // the earliest place in the table of the classes it passed
+  };
+  // The first place of a class the walk under way has come to.
+  static constexpr uint32_t kWalking = std::numeric_limits<uint32_t>::max();
+  absl::flat_hash_map<const ast::Class*, uint32_t> places_;
+  absl::flat_hash_map<const ast::Class*, Shared> shared_;
+  std::deque<Inherited> found_;
+  uint32_t changed_from_ = 0;
 };
 
 void strip_fn_expr_names(ast::Module& module);

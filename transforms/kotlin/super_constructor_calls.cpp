@@ -1,5 +1,8 @@
 #include "transforms/kotlin/class_shapes.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "transforms/common/type_args.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
@@ -82,19 +85,33 @@ bool SuperConstructorCall::module_class(const Expr& base) const {
   return name && classes_ && classes_->contains(name->sym);
 }
 
-Opt<SuperConstructorCall::Inherited> SuperConstructorCall::inherited_constructor(const Class& n) const {
-  if (!classes_) return std::nullopt;
+SuperConstructorCall::SuperConstructorCall(const ClassTable* classes, bool every_base)
+    : classes_(classes), every_base_(every_base) {
+  if (!classes_) return;
+  places_.reserve(classes_->size());
+  for (const auto& [name, c] : *classes_) places_.emplace(c, static_cast<uint32_t>(places_.size()));
+}
+
+const SuperConstructorCall::Inherited* SuperConstructorCall::inherited_constructor(const Class& n) {
+  if (!classes_) return nullptr;
+  // The classes the walk comes to with no type arguments to carry, which share its answer,
+  // each with where its place is among those of the classes passed from the first of them on.
+  // The class the walk stops at is left out: one with a constructor keeps it, and a generic
+  // base given other than one argument per parameter stops the walk whatever it becomes.
+  std::vector<uint32_t> places;
+  std::vector<std::pair<const Class*, size_t>> sharing;
+  const Inherited* answer = nullptr;
+  uint32_t first_place = std::numeric_limits<uint32_t>::max();  // of the classes an answer taken passed
   const Class* c = &n;
   // What the type parameters of `c` stand for in `n` (none for `n` itself: its own are in
   // scope where the constructor is written).
   transforms::TypeArgs args;
   // A chain of bases longer than the module has classes is a cycle: no constructor.
-  for (size_t steps = 0; steps <= classes_->size(); ++steps) {
-    if (!c->super_class) return std::nullopt;
+  for (size_t steps = 0; c->super_class && steps <= classes_->size(); ++steps) {
     const auto* name = (*c->super_class)->get_if<Ident>();
-    if (!name) return std::nullopt;
+    if (!name) break;
     auto it = classes_->find(name->sym);
-    if (it == classes_->end()) return std::nullopt;
+    if (it == classes_->end()) break;
     const Class* from = c;
     c = it->second;
     if (c->type_params) {
@@ -102,7 +119,7 @@ Opt<SuperConstructorCall::Inherited> SuperConstructorCall::inherited_constructor
       // extends it gives arguments; with fewer arguments than parameters some stay unknown.
       const auto& given = from->super_type_params;
       const auto& params = (*c->type_params)->params;
-      if (!given || (*given)->params.size() != params.size()) return std::nullopt;
+      if (!given || (*given)->params.size() != params.size()) break;
       std::vector<Atom> names;
       names.reserve(params.size());
       for (const TsTypeParam& p : params) names.push_back(p.name.sym);
@@ -110,19 +127,48 @@ Opt<SuperConstructorCall::Inherited> SuperConstructorCall::inherited_constructor
     } else {
       args.clear();
     }
-    if (const Constructor* k = own_constructor(*c)) return Inherited{k, std::move(args)};
-    if (has_constructor(*c)) return std::nullopt;
+    if (const Constructor* k = own_constructor(*c)) {
+      answer = &found_.emplace_back(Inherited{k, std::move(args)});
+      break;
+    }
+    if (has_constructor(*c)) break;
+    if (args.empty()) {
+      auto [known, fresh] = shared_.try_emplace(c, Shared{nullptr, kWalking});
+      if (!fresh) {
+        // Come to twice: the bases lead round a cycle.
+        if (known->second.first_place == kWalking) break;
+        if (known->second.first_place >= changed_from_) {
+          answer = known->second.answer;
+          first_place = known->second.first_place;
+          break;
+        }
+        known->second.first_place = kWalking;
+      }
+      sharing.emplace_back(c, places.size());
+    }
+    if (!sharing.empty()) places.push_back(places_.at(c));
   }
-  return std::nullopt;
+  // Each sharing class keeps the answer with the earliest place from it up.
+  for (size_t i = places.size(), s = sharing.size(); s-- > 0;) {
+    for (; i > sharing[s].second; --i) first_place = std::min(first_place, places[i - 1]);
+    shared_.insert_or_assign(sharing[s].first, Shared{answer, first_place});
+  }
+  return answer;
+}
+
+void SuperConstructorCall::changed(const Class& n) {
+  if (auto place = places_.find(&n); place != places_.end()) changed_from_ = std::max(changed_from_, place->second + 1);
 }
 
 void SuperConstructorCall::visit_mut_class(Class& n) {
   visit::visit_mut_children_with(n, *this);
   if (!n.super_class) return;
   if (has_constructor(n)) return;
-  if (Opt<Inherited> base = inherited_constructor(n); base && !base->constructor->params.empty()) {
+  const Inherited* base = inherited_constructor(n);
+  if (base && !base->constructor->params.empty()) {
     if (Opt<Constructor> k = forwarding_constructor(*base->constructor, base->type_args)) {
       n.body.insert(n.body.begin(), ClassMember(std::move(*k)));
+      changed(n);
       return;
     }
   }
@@ -135,6 +181,9 @@ void SuperConstructorCall::visit_mut_class(Class& n) {
   Opt<Box<TsTypeParamInstantiation>> type_args = std::move(n.super_type_params);
   n.super_type_params.reset();
   n.super_class = Box<Expr>(Expr(CallExpr{SourceSpan(), CallTarget(std::move(callee)), List<ExprOrSpread>(), std::move(type_args)}));
+  // A walk through a class whose base is a call ends there without a constructor, as the
+  // walk from it did unless it found one.
+  if (base) changed(n);
 }
 
 void write_super_constructor_calls(Module& module, bool every_base) {

@@ -128,6 +128,23 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
       {"a cycle of interfaces ends", "interface A extends B { a(): void } interface B extends A { b(): void } class C implements A { a() {} b() {} c() {} }",
        "interface A extends B { a(): void } interface B extends A { b(): void } class C implements A { a() {} b() {} c() {} }",
        "A.a B.b C.a C.b", ""},
+      // A cycle of three, with a base outside it that only B extends (X has e() from there), and
+      // K above it.
+      {"a cycle of three between others",
+       "interface D { d(): void; e(): void } interface A extends C { a(): void } interface B extends A, D { b(): void; a(): void }"
+       " interface C extends B { c(): void; d(): void } interface K extends A { k(): void; b(): void }"
+       " class X implements K { a() {} b() {} c() {} d() {} k() {} e() {} }",
+       "interface D { d(): void; e(): void } interface A extends C { a(): void } interface B extends A, D { b(): void; a(): void }"
+       " interface C extends B { c(): void; d(): void } interface K extends A { k(): void; b(): void }"
+       " class X implements K { a() {} b() {} c() {} d() {} k() {} e() {} }",
+       "A.a B.b B.a C.c C.d K.b X.a X.b X.c X.d X.k X.e", ""},
+      // Two cycles, the second reaching the first; a class under each.
+      {"a cycle above a cycle",
+       "interface A extends B { a(): void } interface B extends A {} interface C extends D, B {} interface D extends C { d(): void }"
+       " class X implements B { a() {} d() {} } class Y implements C { a() {} d() {} }",
+       "interface A extends B { a(): void } interface B extends A {} interface C extends D, B {} interface D extends C { d(): void }"
+       " class X implements B { a() {} d() {} } class Y implements C { a() {} d() {} }",
+       "A.a D.d X.a Y.a Y.d", ""},
       // A literal names a member as a bare name does: "a-b" and ["a-b"], 4 and 0x4, "c" and c.
       {"members named by literals", "class A { 'a-b' = 1; 4() {} 'c'() {} } class B extends A { ['a-b'] = 2; 0x4() {} c() {} }",
        "class A { 'a-b' = 1; 4() {} 'c'() {} } class B extends A { ['a-b'] = 2; 0x4() {} c() {} }", "B.a-b B.4 B.c", ""},
@@ -262,6 +279,21 @@ TEST(ErrorCodeDeclRewriter, AddsLeftOutOptionalProperties) {
        "interface P {\n    var o: Number?\n}\ninterface Q : P {\n    var q: String?\n}\nopen class A : Q {\n"
        "    override var q: String? = null\n    override var o: Number? = null\n}\nopen class B : A, P {\n}\n"
        "open class C : B, P, Q {\n    override var o = 2\n}\n"},
+      // Each class of a chain implements an interface extending its base's: it adds what its
+      // own interface declares, then its bases' props are there; one two levels up counts too.
+      // A, high through W, implements no interface of B's.
+      {"interface P { p?: number; } interface Q extends P { q?: string; } interface R extends Q { r?: boolean; }"
+       " interface X { x?: number; } interface W extends X {} class A implements P, W {} class B extends A implements Q {}"
+       " class C extends B implements R {} class D extends C implements P, Q {}",
+       "interface P {\n    var p: Number?\n}\ninterface Q : P {\n    var q: String?\n}\ninterface R : Q {\n    var r: Boolean?\n}\n"
+       "interface X {\n    var x: Number?\n}\ninterface W : X {\n}\nopen class A : P, W {\n    override var p: Number? = null\n"
+       "    override var x: Number? = null\n}\nopen class B : A, Q {\n    override var q: String? = null\n}\n"
+       "open class C : B, R {\n    override var r: Boolean? = null\n}\nopen class D : C, P, Q {\n}\n"},
+      // A base that implements one interface of a cycle has what all of them have.
+      {"interface P extends Q { p?: number; } interface Q extends P { q?: string; } class A implements P {}"
+       " class B extends A implements Q {}",
+       "interface P : Q {\n    override var p: Number?\n}\ninterface Q : P {\n    override var q: String?\n}\nopen class A : P {\n"
+       "    override var p: Number? = null\n    override var q: String? = null\n}\nopen class B : A, Q {\n}\n"},
   };
   for (const auto& r : rows) {
     auto m = parse(r.src);

@@ -89,6 +89,29 @@ TEST(SuperConstructorCall, Table) {
            "open class Base<T> {\n    constructor(x: T){}\n}\nopen class A : Base() {\n}\n"},
           // Bases that name each other end the search.
           {"class A extends B {}\nclass B extends A {}", "open class A : B() {\n}\nopen class B : A() {\n}\n"},
+          // Subclasses first: each takes the constructor at the top, through the generic base
+          // in between too.
+          {"class C4 extends C3 {}\nclass C3 extends C2 {}\nclass C2 extends C1<string> {}\nclass C1<T> extends C0 {}\n"
+           "class C0 { constructor(x: number) {} }",
+           "open class C4 : C3 {\n    constructor(x: Number) : super(x)\n}\nopen class C3 : C2 {\n    constructor(x: Number) : super(x)\n}\n"
+           "open class C2 : C1<String> {\n    constructor(x: Number) : super(x)\n}\nopen class C1<T> : C0 {\n    constructor(x: Number) : super(x)\n}\n"
+           "open class C0 {\n    constructor(x: Number){}\n}\n"},
+          {"class C2 extends C1 {}\nclass C1 extends C0 {}\nclass C0 { constructor(x: number); }",
+           "open class C2 : C1() {\n}\nopen class C1 : C0() {\n}\nopen class C0 {\n}\n"},
+          // A walk that comes to X after Y got its constructor stops at Y's, as X's own walk
+          // does: T in A's parameter is free there but is Y's type parameter once Y has it.
+          {"class Z extends X {}\nclass Y<T> extends A<T> {}\nclass V extends X {}\nclass X extends Y<string> {}\n"
+           "class A<P> { constructor(p: P, q: T) {} }",
+           "open class Z : X {\n    constructor(p: String, q: T) : super(p, q)\n}\nopen class Y<T> : A<T> {\n    constructor(p: T, q: T) : super(p, q)\n}\n"
+           "open class V : X {\n    constructor(p: String, q: String) : super(p, q)\n}\nopen class X : Y<String> {\n"
+           "    constructor(p: String, q: String) : super(p, q)\n}\nopen class A<P> {\n    constructor(p: P, q: T){}\n}\n"},
+          // Bases that lead round a cycle, from below it, of three, generic.
+          {"class D extends A {}\nclass A extends B {}\nclass B extends A {}",
+           "open class D : A() {\n}\nopen class A : B() {\n}\nopen class B : A() {\n}\n"},
+          {"class A extends C {}\nclass B extends A {}\nclass C extends B {}\nclass D extends C {}",
+           "open class A : C() {\n}\nopen class B : A() {\n}\nopen class C : B() {\n}\nopen class D : C() {\n}\n"},
+          {"class A<T> extends B<T> {}\nclass B<T> extends A<T[]> {}\nclass D extends A<number> {}",
+           "open class A<T> : B<T>() {\n}\nopen class B<T> : A<ZEKArray<T>>() {\n}\nopen class D : A<Number>() {\n}\n"},
       },
       [](ast::Module& m) { kotlin::write_super_constructor_calls(m, true); }, kotlin_after);
 }
