@@ -1009,6 +1009,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     }
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
+    if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
     if (auto linked = check_imported_names(*scope_, p.all); !linked) return std::unexpected(std::move(linked.error()));
     if (config_.require) mark_required_es_modules(p);
     MergeContext ctx;

@@ -638,6 +638,39 @@ TEST(Bundler, Failures) {
         {"m4.zek", "export const x = 2\n"}},
        "failed to resolve the import of `y` from ./m1 in @/main.zek\n\nCaused by:\n"
        "    @/m2.zek exports `x` through two `export *` declarations, from different bindings"},
+      // A module that exports one name twice is no module: the name would stand for two things,
+      // or for one thing twice. Every form of export counts, the entry's as a dependency's.
+      {{{"main.zek", "import './m1'\n"}, {"m1.zek", "export * as a from './m2'\nexport * as a from './m3'\n"},
+        {"m2.zek", "export const x = 1\n"}, {"m3.zek", "export const x = 2\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n    @/m1.zek exports `a` twice"},
+      {{{"main.zek", "const x = 1\nconst y = 2\nexport { x as a }\nexport { y as a }\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "import './m1'\n"}, {"m1.zek", "export const a = 1\nconst b = 2\nexport { b as a }\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n    @/m1.zek exports `a` twice"},
+      {{{"main.zek", "export { a } from './m1'\nexport const a = 1\n"}, {"m1.zek", "export const a = 2\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "export * as a from './m1'\nexport { b as a } from './m1'\n"}, {"m1.zek", "export const b = 2\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "export const a = 1\nexport { a }\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "export { a } from './m1'\nexport { a } from './m1'\n"}, {"m1.zek", "export const a = 2\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "import d from './m1'\nconsole.log(d)\n"}, {"m1.zek", "const x = 2\nexport default 1\nexport { x as default }\n"}},
+       "failed to resolve the export of `default` in @/m1.zek\n\nCaused by:\n    @/m1.zek has two default exports"},
+      {{{"main.zek", "export default function f(): number { return 1 }\nexport default 2\n"}},
+       "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      {{{"main.zek", "export default 1\nexport { a as default } from './m1'\n"}, {"m1.zek", "export const a = 2\n"}},
+       "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      {{{"main.zek", "export default interface A { x: number }\nexport default 1\n"}},
+       "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      {{{"main.zek", "export { f as default }\nexport default function f(): number { return 1 }\n"}},
+       "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      // Of several such modules the first in the bundle's order is named, before any import
+      // that fails to resolve.
+      {{{"main.zek", "import { nope } from './m1'\nimport './m2'\nconsole.log(nope)\n"},
+        {"m1.zek", "export const a = 1\nexport { a as b }\nexport const b = 2\n"},
+        {"m2.zek", "export const c = 1\nexport { c as d }\nexport const d = 2\n"}},
+       "failed to resolve the export of `b` in @/m1.zek\n\nCaused by:\n    @/m1.zek exports `b` twice"},
   };
   for (const Case& c : cases) {
     Graph g(c.files);
@@ -700,6 +733,37 @@ TEST(Bundler, ImportsThatResolve) {
     Graph g(c.files);
     const std::string text = bundle_graph(g, 1, ast::TargetLanguage::Kotlin, c.require).text;
     EXPECT_FALSE(text.starts_with("failed to resolve")) << c.name << "\n" << text;
+  }
+}
+
+// Names a module exports more than once without exporting them twice: a type and a value that
+// share a name, declarations that merge, one name two `export *` bring, one an `export *` brings
+// beside the module's own.
+TEST(Bundler, ExportsThatShareAName) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+  };
+  const Case cases[] = {
+      {"an interface, a type alias and a class beside a value or an interface of their name",
+       {{"main.zek", "import { A, B, C } from './m1'\nexport const v: A = 1\nexport const w: B = 2\nexport const c: C = new C()\n"
+                     "console.log(A, B, c)\n"},
+        {"m1.zek", "export interface A { x: number }\nexport const A = 1\nexport type B = number\nexport const B = 2\n"
+                   "export class C { x: number = 1 }\nexport interface C { y?: number }\n"}}},
+      {"the signatures of an overloaded function",
+       {{"main.zek", "import { f } from './m1'\nconsole.log(f(1), f('a'))\n"},
+        {"m1.zek", "export function f(a: number): number\nexport function f(a: string): string\n"
+                   "export function f(a: any): any { return a }\n"}}},
+      {"one name from two `export *`, and one beside the module's own",
+       {{"main.zek", "import * as ns from './m1'\nimport { b } from './m1'\nconsole.log(ns, b)\n"},
+        {"m1.zek", "export * from './m2'\nexport * from './m3'\nexport const b = 3\n"},
+        {"m2.zek", "export const a = 1\nexport const b = 1\n"}, {"m3.zek", "export const a = 2\n"}}},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    const std::string text = bundle_graph(g, 1).text;
+    EXPECT_FALSE(text.starts_with("failed to resolve")) << c.name << "\n" << text;
+    EXPECT_EQ(text.find("internal error"), std::string::npos) << c.name << "\n" << text;
   }
 }
 
