@@ -486,7 +486,8 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
       for (const auto& item : items)
         if (!scan.found) scan.visit_module_item(item);
     });
-    // Re-exports of the module that stand for names other modules re-export.
+    // Re-exports of the module that stand for names other modules re-export. The entry keeps its
+    // export lists (below): a copy would export each name twice.
     std::vector<ModuleItem> reexports;
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (const auto& item : items) {
@@ -499,7 +500,8 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
           auto* exported = s->exported->get_if<Ident>();
           auto* orig = s->orig.get_if<Ident>();
           if (!exported || !orig) stop(std::string(kStringNamesMessage));
-          if (!ctx.remapped(exported->span.ctxt).empty()) reexports.push_back(export_item({{*orig, *exported}}, SourceSpan(), injected_ctxt_));
+          if (!is_entry && !ctx.remapped(exported->span.ctxt).empty())
+            reexports.push_back(export_item({{*orig, *exported}}, SourceSpan(), injected_ctxt_));
         }
       }
     });

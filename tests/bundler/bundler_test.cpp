@@ -815,6 +815,34 @@ TEST(Bundler, FinalizeNames) {
             "const a = new GenApp();\nconst c = b + kIs;\nexport { a as a };\nexport { c as c };\n");
 }
 
+// The entry's exports, each listed once: also when a module reads the entry whole and an
+// `export *` of another module leads back to it.
+TEST(Bundler, EntryExportsListedOnce) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"an export * of the entry beside a namespace import of it",
+       {{"main.zek", "import './m1'\nexport function f(): number { return 1 }\nexport const c = 2\n"},
+        {"m1.zek", "import * as ns from './main'\nexport { default as r } from './m2'\n"},
+        {"m2.zek", "export * from './main'\nexport default 1\n"}},
+       "function f(): number {\n    return 1;\n}\nconst c = 2;\nexport { f as f };\nexport { c as c };\n(function() {\n"
+       "    return {\n        f: f,\n        c: 2\n    };\n})();\n"},
+      {"a namespace of the entry read whole, with an export * of it",
+       {{"main.zek", "import { g } from './m1'\nexport const c = 2\nconsole.log(g())\n"},
+        {"m1.zek", "import * as ns from './main'\nexport * from './main'\nexport function g(): any { return ns }\n"}},
+       "const c = 2;\nconst mod = function() {\n    return {\n        c: 2\n    };\n}();\nfunction g(): any {\n    return mod;\n}\n"
+       "console.log(g());\nexport { c as c };\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    const std::string text = bundle_graph(g, 1, ast::TargetLanguage::ArkTS).text;
+    EXPECT_EQ(text, c.want) << c.name;
+  }
+}
+
 // A namespace read in types as in code (ns.Box) gives way to the named import like the code
 // reads do, so no type is left naming the namespace.
 TEST(Bundler, NamespaceReadInTypes) {
