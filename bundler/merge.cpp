@@ -450,9 +450,27 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
   ChunkPlan p = plan_modules(entry, [&](ModuleId id) {
     auto m = scope_->get_module(id);
     if (!m) stop("failed to get module");
+    // A module evaluates the modules it names in the order its import and export declarations
+    // name them, `export ... from` between imports included; the modules it requires follow.
+    absl::flat_hash_map<Atom, ModuleId> by_text;
+    for (const auto& [src, specs] : m->imports->specifiers) by_text.try_emplace(src.src.value, src.module_id);
+    for (const auto& [src, specs] : m->exports->reexports) by_text.try_emplace(src.src.value, src.module_id);
     std::vector<ModuleId> deps;
-    for (const auto& [src, specs] : m->imports->specifiers) deps.push_back(src.module_id);
-    for (const auto& [src, specs] : m->exports->reexports) deps.push_back(src.module_id);
+    absl::flat_hash_set<Atom> named;
+    auto add = [&](const Atom& text) {
+      auto found = by_text.find(text);
+      if (found != by_text.end() && named.insert(text).second) deps.push_back(found->second);
+    };
+    for (const ModuleItem& item : m->module->body) {
+      const auto* d = item.get_if<ModuleDecl>();
+      if (!d) continue;
+      if (const auto* imp = d->get_if<ImportDecl>()) add(imp->src->value);
+      else if (const auto* named_export = d->get_if<NamedExport>(); named_export && named_export->src)
+        add((*named_export->src)->value);
+      else if (const auto* all = d->get_if<ExportAll>()) add(all->src->value);
+    }
+    for (const auto& [src, specs] : m->imports->specifiers) add(src.src.value);
+    for (const auto& [src, specs] : m->exports->reexports) add(src.src.value);
     return deps;
   });
   p.entry_name = name;

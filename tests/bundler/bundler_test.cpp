@@ -815,6 +815,38 @@ TEST(Bundler, FinalizeNames) {
             "const a = new GenApp();\nconst c = b + kIs;\nexport { a as a };\nexport { c as c };\n");
 }
 
+// Modules run in the order the declarations that name them come, an `export ... from` as an
+// import does.
+TEST(Bundler, ModulesRunInTheOrderTheyAreNamed) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* want;
+  };
+  const std::map<std::string, std::string> leaves{{"a.zek", "console.log('a')\nexport const x = 1\n"},
+                                                  {"b.zek", "console.log('b')\nexport const y = 2\n"}};
+  auto with_leaves = [&](std::map<std::string, std::string> files) {
+    files.insert(leaves.begin(), leaves.end());
+    return files;
+  };
+  const Case cases[] = {
+      {"an export * before an import",
+       with_leaves({{"main.zek", "export * from './a'\nimport { y } from './b'\nconsole.log(y)\n"}}),
+       "console.log('a');\nconst x = 1;\nexport { x as x };\nconsole.log('b');\nconsole.log(2);\n"},
+      {"a named re-export before an import, in a dependency",
+       with_leaves({{"main.zek", "import './m'\n"},
+                    {"m.zek", "export { x } from './a'\nimport { y } from './b'\nconsole.log(y)\n"}}),
+       "console.log('a');\nconsole.log('b');\nconsole.log(2);\n"},
+      {"an import before an export *",
+       with_leaves({{"main.zek", "import { y } from './b'\nexport * from './a'\nconsole.log(y)\n"}}),
+       "console.log('b');\nconsole.log('a');\nconst x = 1;\nexport { x as x };\nconsole.log(2);\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::ArkTS).text, c.want) << c.name;
+  }
+}
+
 // The entry's exports, each listed once: also when a module reads the entry whole and an
 // `export *` of another module leads back to it.
 TEST(Bundler, EntryExportsListedOnce) {
