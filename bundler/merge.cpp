@@ -89,6 +89,43 @@ bool is_overload(const Function& f) {
   return false;
 }
 
+// Whether evaluating the expression reads a binding or runs code: a call, a construction, an
+// assignment, a property read (a getter may run), a class (its static parts run). A function or
+// arrow it makes runs nothing yet; literals and operators over them read nothing.
+class ReadsOrRuns final : public visit::Visit {
+ public:
+  static bool in(const Expr& e) {
+    ReadsOrRuns v;
+    v.visit_expr(e);
+    return v.found_;
+  }
+
+  void visit_ident(const Ident&) override { found_ = true; }
+  void visit_this_expr(const ThisExpr&) override { found_ = true; }
+  void visit_call_expr(const CallExpr&) override { found_ = true; }
+  void visit_new_expr(const NewExpr&) override { found_ = true; }
+  void visit_assign_expr(const AssignExpr&) override { found_ = true; }
+  void visit_update_expr(const UpdateExpr&) override { found_ = true; }
+  void visit_await_expr(const AwaitExpr&) override { found_ = true; }
+  void visit_yield_expr(const YieldExpr&) override { found_ = true; }
+  void visit_tagged_tpl(const TaggedTpl&) override { found_ = true; }
+  void visit_member_expr(const MemberExpr&) override { found_ = true; }
+  void visit_super_prop_expr(const SuperPropExpr&) override { found_ = true; }
+  void visit_opt_chain_expr(const OptChainExpr&) override { found_ = true; }
+  void visit_meta_prop_expr(const MetaPropExpr&) override { found_ = true; }
+  void visit_class_expr(const ClassExpr&) override { found_ = true; }
+  void visit_fn_expr(const FnExpr&) override {}
+  void visit_arrow_expr(const ArrowExpr&) override {}
+  void visit_ts_type(const TsType&) override {}
+  // A property's name is no read; a computed one is.
+  void visit_prop_key(const PropKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, *this);
+  }
+
+ private:
+  bool found_ = false;
+};
+
 // The import and export rewrite of one module's item list.
 class MergePreparer {
  public:
@@ -117,8 +154,11 @@ class MergePreparer {
       } else if (auto* edd = d.get_if<ExportDefaultDecl>()) {
         export_default_decl(*edd, out);
       } else if (auto* ede = d.get_if<ExportDefaultExpr>()) {
+        // A value that reads or runs anything is taken where the module stands then: a constant
+        // the merge makes would be placed where it is first read.
         const auto* id = ede->expr->get_if<Ident>();
-        if (id && variables_.contains(to_key(*id))) out.push_back(default_copy(ede->span, std::move(ede->expr)));
+        if (id ? variables_.contains(to_key(*id)) : ReadsOrRuns::in(*ede->expr))
+          out.push_back(default_copy(ede->span, std::move(ede->expr)));
         else out.push_back(const_decl_item(default_local(), std::move(ede->expr), injected_));
         export_default(ede->span, out);
       } else {

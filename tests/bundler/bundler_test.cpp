@@ -847,6 +847,30 @@ TEST(Bundler, ModulesRunInTheOrderTheyAreNamed) {
   }
 }
 
+// `export default` of a value takes it where the module stands then: a call runs before the
+// statements after it, and a variable changed afterwards is read as it was.
+TEST(Bundler, DefaultValueTakenInPlace) {
+  struct Case {
+    const char* name;
+    const char* module;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a call",
+       "import './a'\nfunction make(): number { console.log('make')\n return 5 }\nexport default make()\nconsole.log('after')\n",
+       "console.log('a');\nfunction make(): number {\n    console.log('make');\n    return 5;\n}\nconst _default = make();\n"
+       "console.log('after');\nconsole.log(_default);\n"},
+      {"a variable changed afterwards", "import './a'\nlet n: number = 0\nexport default n + '!'\nn = n + 1\n",
+       "console.log('a');\nlet n: number = 0;\nconst _default = n + '!';\nn = n + 1;\nconsole.log(_default);\n"},
+      // What reads and runs nothing is still placed where it is read.
+      {"a literal", "import './a'\nexport default 5\nconsole.log('after')\n", "console.log('a');\nconsole.log('after');\nconsole.log(5);\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g({{"main.zek", "import d from './m'\nconsole.log(d)\n"}, {"m.zek", c.module}, {"a.zek", "console.log('a')\n"}});
+    EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::ArkTS).text, c.want) << c.name;
+  }
+}
+
 // The entry's exports, each listed once: also when a module reads the entry whole and an
 // `export *` of another module leads back to it.
 TEST(Bundler, EntryExportsListedOnce) {
