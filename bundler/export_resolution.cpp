@@ -2,10 +2,13 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <fmt/format.h>
+
+#include "transforms/base/resolver.h"
 
 namespace zek::bundler {
 
@@ -246,10 +249,96 @@ std::string file_of(const BundlerScope& scope, ModuleId id) {
   return tm ? tm->source_file->name().display() : module_id_text(id);
 }
 
+// What a module exports a name as: a binding of its own; the value of an `export default`
+// without a name, each one apart (by its place among the items); or a name of a source text,
+// without a name the source's namespace.
+using ExportedAs = std::variant<IdentKey, size_t, std::pair<Atom, std::optional<Atom>>>;
+
+// The first name the module exports twice, as two different things or the same one again, in the
+// order of the second export. Declarations of types only (interfaces, type aliases) are left out: a
+// value may share their name, and interfaces merge. So are the signatures of a function's overloads.
+std::optional<Atom> exported_twice(const Module& m) {
+  // A name's first export, and whether it is a declaration another of its binding merges with.
+  absl::flat_hash_map<Atom, std::pair<ExportedAs, bool>> seen;
+  std::optional<Atom> twice;
+  auto add = [&](const Atom& name, ExportedAs as, bool merges) {
+    auto [at, fresh] = seen.try_emplace(name, as, merges);
+    if (!fresh && !(merges && at->second.second && at->second.first == as) && !twice) twice = name;
+  };
+  const Atom default_name("default");
+  for (size_t i = 0; i < m.body.size(); ++i) {
+    const auto* d = m.body[i].get_if<ModuleDecl>();
+    if (!d) continue;
+    if (const auto* ed = d->get_if<ExportDecl>()) {
+      // Declarations of one binding merge (a function's overloads, an enum's parts).
+      const Decl& decl = ed->decl;
+      if (decl.is<Box<TsInterfaceDecl>>() || decl.is<Box<TsTypeAliasDecl>>()) continue;
+      if (const auto* f = decl.get_if<FnDecl>(); f && !f->function->body) continue;
+      if (const auto* c = decl.get_if<ClassDecl>()) add(c->ident.sym, to_key(c->ident), true);
+      else if (const auto* f = decl.get_if<FnDecl>()) add(f->ident.sym, to_key(f->ident), true);
+      else if (const auto* e = decl.get_if<Box<TsEnumDecl>>()) add((*e)->id.sym, to_key((*e)->id), true);
+      else if (const auto* v = decl.get_if<Box<VarDecl>>()) {
+        std::vector<std::pair<Atom, HygieneContext>> bound;
+        for (const auto& one : (*v)->decls) transforms::collect_binding_names(one.name, bound);
+        for (auto& [sym, ctxt] : bound) add(sym, IdentKey{sym, ctxt}, false);
+      }
+    } else if (const auto* edd = d->get_if<ExportDefaultDecl>()) {
+      // A default interface merges with a default function or class of its name, as a named
+      // declaration does with another of its binding.
+      std::optional<Ident> named;
+      if (const auto* i = edd->decl.get_if<Box<TsInterfaceDecl>>()) named = (*i)->id;
+      else if (const auto* f = edd->decl.get_if<FnExpr>()) {
+        if (!f->function->body) continue;
+        named = f->ident;
+      } else {
+        named = edd->decl.as<ClassExpr>().ident;
+      }
+      if (named) add(default_name, to_key(*named), true);
+      else add(default_name, i, false);
+    } else if (d->is<ExportDefaultExpr>()) {
+      add(default_name, i, false);
+    } else if (const auto* named = d->get_if<NamedExport>()) {
+      const std::optional<Atom> src = named->src ? std::optional<Atom>((*named->src)->value) : std::nullopt;
+      for (const ExportSpec& spec : named->specifiers) {
+        if (const auto* n = spec.get_if<ExportNamedSpecifier>()) {
+          const auto* orig = n->orig.get_if<Ident>();
+          const auto* exported = n->exported ? n->exported->get_if<Ident>() : orig;
+          if (!orig || !exported) continue;
+          if (src) add(exported->sym, std::pair(*src, std::optional<Atom>(orig->sym)), false);
+          else add(exported->sym, to_key(*orig), false);
+        } else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
+          if (const auto* id = ns->name.get_if<Ident>(); id && src) add(id->sym, std::pair(*src, std::optional<Atom>()), false);
+        } else if (src) {
+          add(spec.as<ExportDefaultSpecifier>().exported.sym, std::pair(*src, std::optional<Atom>(default_name)), false);
+        }
+      }
+    } else if (const auto* equals = d->get_if<Box<TsImportEqualsDecl>>();
+               equals && (*equals)->is_export && !(*equals)->is_type_only) {
+      add((*equals)->id.sym, to_key((*equals)->id), false);
+    }
+  }
+  return twice;
+}
+
 }  // namespace
 
 std::unique_ptr<ExportedNames> exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
   return std::make_unique<ResolvedNames>(scope, modules);
+}
+
+std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
+  for (ModuleId id : modules) {
+    auto tm = scope.get_module(id);
+    if (!tm) continue;
+    const auto name = exported_twice(*tm->module);
+    if (!name) continue;
+    const std::string file = tm->source_file->name().display();
+    ErrorChain e = ErrorChain::message(name->str() == "default" ? fmt::format("{} has two default exports", file)
+                                                                : fmt::format("{} exports `{}` twice", file, name->str()));
+    e.context(fmt::format("failed to resolve the export of `{}` in {}", name->str(), file));
+    return std::unexpected(std::move(e));
+  }
+  return {};
 }
 
 std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules) {

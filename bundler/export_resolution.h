@@ -12,6 +12,11 @@
 
 namespace zek::bundler {
 
+// Every module of `modules`, which the scope holds, exports each name once: the first one, in the
+// modules' order, that exports a name twice (two default exports included) fails the check. Of a
+// type and a value that share a name, or declarations that merge, the name is exported once.
+std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules);
+
 // Every import by name (a default import included) and every named re-export of `modules`,
 // which the scope holds: the first one, in the modules' order, that names an export its module
 // does not have, one that re-exports lead around a cycle, or one that two `export *` bring from

@@ -89,6 +89,43 @@ bool is_overload(const Function& f) {
   return false;
 }
 
+// Whether evaluating the expression reads a binding or runs code: a call, a construction, an
+// assignment, a property read (a getter may run), a class (its static parts run). A function or
+// arrow it makes runs nothing yet; literals and operators over them read nothing.
+class ReadsOrRuns final : public visit::Visit {
+ public:
+  static bool in(const Expr& e) {
+    ReadsOrRuns v;
+    v.visit_expr(e);
+    return v.found_;
+  }
+
+  void visit_ident(const Ident&) override { found_ = true; }
+  void visit_this_expr(const ThisExpr&) override { found_ = true; }
+  void visit_call_expr(const CallExpr&) override { found_ = true; }
+  void visit_new_expr(const NewExpr&) override { found_ = true; }
+  void visit_assign_expr(const AssignExpr&) override { found_ = true; }
+  void visit_update_expr(const UpdateExpr&) override { found_ = true; }
+  void visit_await_expr(const AwaitExpr&) override { found_ = true; }
+  void visit_yield_expr(const YieldExpr&) override { found_ = true; }
+  void visit_tagged_tpl(const TaggedTpl&) override { found_ = true; }
+  void visit_member_expr(const MemberExpr&) override { found_ = true; }
+  void visit_super_prop_expr(const SuperPropExpr&) override { found_ = true; }
+  void visit_opt_chain_expr(const OptChainExpr&) override { found_ = true; }
+  void visit_meta_prop_expr(const MetaPropExpr&) override { found_ = true; }
+  void visit_class_expr(const ClassExpr&) override { found_ = true; }
+  void visit_fn_expr(const FnExpr&) override {}
+  void visit_arrow_expr(const ArrowExpr&) override {}
+  void visit_ts_type(const TsType&) override {}
+  // A property's name is no read; a computed one is.
+  void visit_prop_key(const PropKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, *this);
+  }
+
+ private:
+  bool found_ = false;
+};
+
 // The import and export rewrite of one module's item list.
 class MergePreparer {
  public:
@@ -117,8 +154,11 @@ class MergePreparer {
       } else if (auto* edd = d.get_if<ExportDefaultDecl>()) {
         export_default_decl(*edd, out);
       } else if (auto* ede = d.get_if<ExportDefaultExpr>()) {
+        // A value that reads or runs anything is taken where the module stands then: a constant
+        // the merge makes would be placed where it is first read.
         const auto* id = ede->expr->get_if<Ident>();
-        if (id && variables_.contains(to_key(*id))) out.push_back(default_copy(ede->span, std::move(ede->expr)));
+        if (id ? variables_.contains(to_key(*id)) : ReadsOrRuns::in(*ede->expr))
+          out.push_back(default_copy(ede->span, std::move(ede->expr)));
         else out.push_back(const_decl_item(default_local(), std::move(ede->expr), injected_));
         export_default(ede->span, out);
       } else {
@@ -481,9 +521,27 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
   ChunkPlan p = plan_modules(entry, [&](ModuleId id) {
     auto m = scope_->get_module(id);
     if (!m) stop("failed to get module");
+    // A module evaluates the modules it names in the order its import and export declarations
+    // name them, `export ... from` between imports included; the modules it requires follow.
+    absl::flat_hash_map<Atom, ModuleId> by_text;
+    for (const auto& [src, specs] : m->imports->specifiers) by_text.try_emplace(src.src.value, src.module_id);
+    for (const auto& [src, specs] : m->exports->reexports) by_text.try_emplace(src.src.value, src.module_id);
     std::vector<ModuleId> deps;
-    for (const auto& [src, specs] : m->imports->specifiers) deps.push_back(src.module_id);
-    for (const auto& [src, specs] : m->exports->reexports) deps.push_back(src.module_id);
+    absl::flat_hash_set<Atom> named;
+    auto add = [&](const Atom& text) {
+      auto found = by_text.find(text);
+      if (found != by_text.end() && named.insert(text).second) deps.push_back(found->second);
+    };
+    for (const ModuleItem& item : m->module->body) {
+      const auto* d = item.get_if<ModuleDecl>();
+      if (!d) continue;
+      if (const auto* imp = d->get_if<ImportDecl>()) add(imp->src->value);
+      else if (const auto* named_export = d->get_if<NamedExport>(); named_export && named_export->src)
+        add((*named_export->src)->value);
+      else if (const auto* all = d->get_if<ExportAll>()) add(all->src->value);
+    }
+    for (const auto& [src, specs] : m->imports->specifiers) add(src.src.value);
+    for (const auto& [src, specs] : m->exports->reexports) add(src.src.value);
     return deps;
   });
   p.entry_name = name;
@@ -517,7 +575,8 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
       for (const auto& item : items)
         if (!scan.found) scan.visit_module_item(item);
     });
-    // Re-exports of the module that stand for names other modules re-export.
+    // Re-exports of the module that stand for names other modules re-export. The entry keeps its
+    // export lists (below): a copy would export each name twice.
     std::vector<ModuleItem> reexports;
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (const auto& item : items) {
@@ -530,7 +589,8 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
           auto* exported = s->exported->get_if<Ident>();
           auto* orig = s->orig.get_if<Ident>();
           if (!exported || !orig) stop(std::string(kStringNamesMessage));
-          if (!ctx.remapped(exported->span.ctxt).empty()) reexports.push_back(export_item({{*orig, *exported}}, SourceSpan(), injected_ctxt_));
+          if (!is_entry && !ctx.remapped(exported->span.ctxt).empty())
+            reexports.push_back(export_item({{*orig, *exported}}, SourceSpan(), injected_ctxt_));
         }
       }
     });
@@ -1102,6 +1162,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     }
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
+    if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
     if (auto linked = check_imported_names(*scope_, p.all); !linked) return std::unexpected(std::move(linked.error()));
     if (config_.require) mark_required_es_modules(p);
     MergeContext ctx;

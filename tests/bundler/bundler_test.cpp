@@ -638,6 +638,39 @@ TEST(Bundler, Failures) {
         {"m4.zek", "export const x = 2\n"}},
        "failed to resolve the import of `y` from ./m1 in @/main.zek\n\nCaused by:\n"
        "    @/m2.zek exports `x` through two `export *` declarations, from different bindings"},
+      // A module that exports one name twice is no module: the name would stand for two things,
+      // or for one thing twice. Every form of export counts, the entry's as a dependency's.
+      {{{"main.zek", "import './m1'\n"}, {"m1.zek", "export * as a from './m2'\nexport * as a from './m3'\n"},
+        {"m2.zek", "export const x = 1\n"}, {"m3.zek", "export const x = 2\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n    @/m1.zek exports `a` twice"},
+      {{{"main.zek", "const x = 1\nconst y = 2\nexport { x as a }\nexport { y as a }\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "import './m1'\n"}, {"m1.zek", "export const a = 1\nconst b = 2\nexport { b as a }\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n    @/m1.zek exports `a` twice"},
+      {{{"main.zek", "export { a } from './m1'\nexport const a = 1\n"}, {"m1.zek", "export const a = 2\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "export * as a from './m1'\nexport { b as a } from './m1'\n"}, {"m1.zek", "export const b = 2\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "export const a = 1\nexport { a }\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "export { a } from './m1'\nexport { a } from './m1'\n"}, {"m1.zek", "export const a = 2\n"}},
+       "failed to resolve the export of `a` in @/main.zek\n\nCaused by:\n    @/main.zek exports `a` twice"},
+      {{{"main.zek", "import d from './m1'\nconsole.log(d)\n"}, {"m1.zek", "const x = 2\nexport default 1\nexport { x as default }\n"}},
+       "failed to resolve the export of `default` in @/m1.zek\n\nCaused by:\n    @/m1.zek has two default exports"},
+      {{{"main.zek", "export default function f(): number { return 1 }\nexport default 2\n"}},
+       "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      {{{"main.zek", "export default 1\nexport { a as default } from './m1'\n"}, {"m1.zek", "export const a = 2\n"}},
+       "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      {{{"main.zek", "export default interface A { x: number }\nexport default 1\n"}},
+       "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      {{{"main.zek", "export { f as default }\nexport default function f(): number { return 1 }\n"}},
+       "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      // Of several such modules the first in the bundle's order is named, before any import
+      // that fails to resolve.
+      {{{"main.zek", "import { nope } from './m1'\nimport './m2'\nconsole.log(nope)\n"},
+        {"m1.zek", "export const a = 1\nexport { a as b }\nexport const b = 2\n"},
+        {"m2.zek", "export const c = 1\nexport { c as d }\nexport const d = 2\n"}},
+       "failed to resolve the export of `b` in @/m1.zek\n\nCaused by:\n    @/m1.zek exports `b` twice"},
   };
   for (const Case& c : cases) {
     Graph g(c.files);
@@ -703,6 +736,37 @@ TEST(Bundler, ImportsThatResolve) {
   }
 }
 
+// Names a module exports more than once without exporting them twice: a type and a value that
+// share a name, declarations that merge, one name two `export *` bring, one an `export *` brings
+// beside the module's own.
+TEST(Bundler, ExportsThatShareAName) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+  };
+  const Case cases[] = {
+      {"an interface, a type alias and a class beside a value or an interface of their name",
+       {{"main.zek", "import { A, B, C } from './m1'\nexport const v: A = 1\nexport const w: B = 2\nexport const c: C = new C()\n"
+                     "console.log(A, B, c)\n"},
+        {"m1.zek", "export interface A { x: number }\nexport const A = 1\nexport type B = number\nexport const B = 2\n"
+                   "export class C { x: number = 1 }\nexport interface C { y?: number }\n"}}},
+      {"the signatures of an overloaded function",
+       {{"main.zek", "import { f } from './m1'\nconsole.log(f(1), f('a'))\n"},
+        {"m1.zek", "export function f(a: number): number\nexport function f(a: string): string\n"
+                   "export function f(a: any): any { return a }\n"}}},
+      {"one name from two `export *`, and one beside the module's own",
+       {{"main.zek", "import * as ns from './m1'\nimport { b } from './m1'\nconsole.log(ns, b)\n"},
+        {"m1.zek", "export * from './m2'\nexport * from './m3'\nexport const b = 3\n"},
+        {"m2.zek", "export const a = 1\nexport const b = 1\n"}, {"m3.zek", "export const a = 2\n"}}},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    const std::string text = bundle_graph(g, 1).text;
+    EXPECT_FALSE(text.starts_with("failed to resolve")) << c.name << "\n" << text;
+    EXPECT_EQ(text.find("internal error"), std::string::npos) << c.name << "\n" << text;
+  }
+}
+
 // A chain of imports far longer than a thread's stack could hold as nested loads bundles, each
 // module once, in order.
 TEST(Bundler, LongImportChain) {
@@ -749,6 +813,90 @@ TEST(Bundler, FinalizeNames) {
   EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::Kotlin).text,
             "const b = GenApp;\nimport { is as kIs } from 'missing-package/x';\nclass GenApp {\n}\n"
             "const a = new GenApp();\nconst c = b + kIs;\nexport { a as a };\nexport { c as c };\n");
+}
+
+// Modules run in the order the declarations that name them come, an `export ... from` as an
+// import does.
+TEST(Bundler, ModulesRunInTheOrderTheyAreNamed) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* want;
+  };
+  const std::map<std::string, std::string> leaves{{"a.zek", "console.log('a')\nexport const x = 1\n"},
+                                                  {"b.zek", "console.log('b')\nexport const y = 2\n"}};
+  auto with_leaves = [&](std::map<std::string, std::string> files) {
+    files.insert(leaves.begin(), leaves.end());
+    return files;
+  };
+  const Case cases[] = {
+      {"an export * before an import",
+       with_leaves({{"main.zek", "export * from './a'\nimport { y } from './b'\nconsole.log(y)\n"}}),
+       "console.log('a');\nconst x = 1;\nexport { x as x };\nconsole.log('b');\nconsole.log(2);\n"},
+      {"a named re-export before an import, in a dependency",
+       with_leaves({{"main.zek", "import './m'\n"},
+                    {"m.zek", "export { x } from './a'\nimport { y } from './b'\nconsole.log(y)\n"}}),
+       "console.log('a');\nconsole.log('b');\nconsole.log(2);\n"},
+      {"an import before an export *",
+       with_leaves({{"main.zek", "import { y } from './b'\nexport * from './a'\nconsole.log(y)\n"}}),
+       "console.log('b');\nconsole.log('a');\nconst x = 1;\nexport { x as x };\nconsole.log(2);\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::ArkTS).text, c.want) << c.name;
+  }
+}
+
+// `export default` of a value takes it where the module stands then: a call runs before the
+// statements after it, and a variable changed afterwards is read as it was.
+TEST(Bundler, DefaultValueTakenInPlace) {
+  struct Case {
+    const char* name;
+    const char* module;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a call",
+       "import './a'\nfunction make(): number { console.log('make')\n return 5 }\nexport default make()\nconsole.log('after')\n",
+       "console.log('a');\nfunction make(): number {\n    console.log('make');\n    return 5;\n}\nconst _default = make();\n"
+       "console.log('after');\nconsole.log(_default);\n"},
+      {"a variable changed afterwards", "import './a'\nlet n: number = 0\nexport default n + '!'\nn = n + 1\n",
+       "console.log('a');\nlet n: number = 0;\nconst _default = n + '!';\nn = n + 1;\nconsole.log(_default);\n"},
+      // What reads and runs nothing is still placed where it is read.
+      {"a literal", "import './a'\nexport default 5\nconsole.log('after')\n", "console.log('a');\nconsole.log('after');\nconsole.log(5);\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g({{"main.zek", "import d from './m'\nconsole.log(d)\n"}, {"m.zek", c.module}, {"a.zek", "console.log('a')\n"}});
+    EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::ArkTS).text, c.want) << c.name;
+  }
+}
+
+// The entry's exports, each listed once: also when a module reads the entry whole and an
+// `export *` of another module leads back to it.
+TEST(Bundler, EntryExportsListedOnce) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"an export * of the entry beside a namespace import of it",
+       {{"main.zek", "import './m1'\nexport function f(): number { return 1 }\nexport const c = 2\n"},
+        {"m1.zek", "import * as ns from './main'\nexport { default as r } from './m2'\n"},
+        {"m2.zek", "export * from './main'\nexport default 1\n"}},
+       "function f(): number {\n    return 1;\n}\nconst c = 2;\nexport { f as f };\nexport { c as c };\n(function() {\n"
+       "    return {\n        f: f,\n        c: 2\n    };\n})();\n"},
+      {"a namespace of the entry read whole, with an export * of it",
+       {{"main.zek", "import { g } from './m1'\nexport const c = 2\nconsole.log(g())\n"},
+        {"m1.zek", "import * as ns from './main'\nexport * from './main'\nexport function g(): any { return ns }\n"}},
+       "const c = 2;\nconst mod = function() {\n    return {\n        c: 2\n    };\n}();\nfunction g(): any {\n    return mod;\n}\n"
+       "console.log(g());\nexport { c as c };\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    const std::string text = bundle_graph(g, 1, ast::TargetLanguage::ArkTS).text;
+    EXPECT_EQ(text, c.want) << c.name;
+  }
 }
 
 // A namespace read in types as in code (ns.Box) gives way to the named import like the code

@@ -347,6 +347,17 @@ test('bundleKotlin: graphs that cannot be bundled reject with the chain of cause
   for (const [files, want] of unresolved)
     for (const [fn, extname] of [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']])
       await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message), fn);
+  // A module that exports one name twice: refused by each bundle function, naming the module and the name.
+  const twice = [
+    [{ 'main.zek': "import * as m1 from './m1'\nconsole.log(m1)\n", 'm1.zek': "export * as a from './m2'\nexport * as a from './m3'\n",
+      'm2.zek': 'export const x = 1\n', 'm3.zek': 'export const x = 2\n' },
+      /^failed to resolve the export of `a` in .*m1\.zek\n\nCaused by:\n {4}.*m1\.zek exports `a` twice$/],
+    [{ 'main.zek': 'const x = 2\nexport default 1\nexport { x as default }\n' },
+      /^failed to resolve the export of `default` in .*main\.zek\n\nCaused by:\n {4}.*main\.zek has two default exports$/],
+  ];
+  for (const [files, want] of twice)
+    for (const [fn, extname] of [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']])
+      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message), fn);
   // An export named like a global the bundle reads would hide it, under another name or its own:
   // refused, naming it. Read by no one, the name is the export's.
   await assert.rejects(bundle({ 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\nconsole.log(f())\n' }),
