@@ -535,10 +535,14 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
     for (const ModuleItem& item : m->module->body) {
       const auto* d = item.get_if<ModuleDecl>();
       if (!d) continue;
-      if (const auto* imp = d->get_if<ImportDecl>()) add(imp->src->value);
-      else if (const auto* named_export = d->get_if<NamedExport>(); named_export && named_export->src)
-        add((*named_export->src)->value);
-      else if (const auto* all = d->get_if<ExportAll>()) add(all->src->value);
+      // A declaration of types only is erased: it runs no module.
+      if (const auto* imp = d->get_if<ImportDecl>()) {
+        if (!imp->type_only) add(imp->src->value);
+      } else if (const auto* named_export = d->get_if<NamedExport>(); named_export && named_export->src) {
+        if (!named_export->type_only) add((*named_export->src)->value);
+      } else if (const auto* all = d->get_if<ExportAll>()) {
+        if (!all->type_only) add(all->src->value);
+      }
     }
     for (const auto& [src, specs] : m->imports->specifiers) add(src.src.value);
     for (const auto& [src, specs] : m->exports->reexports) add(src.src.value);

@@ -840,6 +840,12 @@ TEST(Bundler, ModulesRunInTheOrderTheyAreNamed) {
       {"an import before an export *",
        with_leaves({{"main.zek", "import { y } from './b'\nexport * from './a'\nconsole.log(y)\n"}}),
        "console.log('b');\nconsole.log('a');\nconst x = 1;\nexport { x as x };\nconsole.log(2);\n"},
+      // A declaration of types only is erased: the module runs where a value import names it.
+      {"an import of types only runs nothing",
+       with_leaves({{"main.zek", "import type { T } from './a'\nexport type { U } from './a'\nimport { y } from './b'\n"
+                                 "import { x } from './a'\nconsole.log(x + y)\n"},
+                    {"a.zek", "console.log('a')\nexport type T = number\nexport type U = string\nexport const x = 1\n"}}),
+       "console.log('b');\nconsole.log('a');\ntype U = string;\nexport { U as U };\nconsole.log(1 + 2);\n"},
   };
   for (const Case& c : cases) {
     Graph g(c.files);
