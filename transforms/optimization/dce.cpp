@@ -103,7 +103,7 @@ size_t DeadCodeEliminator::Tables::bytes() const {
   auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return n + held(analyses) + held(removed_uses) + held(journal) + held(touched) + held(kept_decls) + held(skips) +
          held(live_regions) + held(kept_nodes) + held(chains.left) + held(chains.first) + held(chains.pieces_of) +
-         held(chains.work);
+         held(chains.work) + held(chains.taken);
 }
 
 void DeadCodeEliminator::reset() {
@@ -798,14 +798,22 @@ bool DeadCodeEliminator::removed_when_unused(const DceData::PieceUses& piece) co
   return !c || !class_members_block_removal(*c->class_, expr_ctx);
 }
 
+namespace {
+
+bool is_unused(const DceData& d, uint32_t v, const UseCounts& c) {
+  return !d.has_counts[v] || (c.reads == 0 && c.writes == 0);
+}
+
+}  // namespace
+
 // A removed declaration takes its uses along, which may leave a binding it used without any,
 // whose declaration goes next, and so on: one link of such a chain per iteration would cost a
 // chain of n declarations n analyses. The chains are followed here instead, on the counts the
 // iterations would find: a binding is dead once every use counted of it lies in declarations
-// that go (a binding using itself, say, stays, as it does in every iteration). Only the
-// module's own statement declarations are followed: the walk meets each of them and decides on
-// it by its binding. Uses of members of groups of declarations that use each other are not
-// taken away: whether a group closed is the next analysis's to find.
+// that go (a binding using itself, say, stays, as it does in every iteration). Only statement
+// declarations are followed: the walk meets each of them and decides on it by its binding.
+// Uses of members of groups of declarations that use each other are not taken away: whether a
+// group closed is the next analysis's to find.
 void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& items) {
   // Where the walk decides by position, or the uses of code depend on its surroundings, the
   // iterations take one link at a time.
@@ -818,9 +826,6 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
     if (!name || retained_.contains(name->sym) || overloaded_name(name->sym)) return kNone;
     return d.find_node(to_key(*name)).value_or(kNone);
   };
-  const auto unused = [&](uint32_t v, const UseCounts& c) {
-    return !d.has_counts[v] || (c.reads == 0 && c.writes == 0);
-  };
   Tables::Chains& t = tables_.chains;
   const auto n = static_cast<uint32_t>(d.node_keys.size());
   // The statement pieces of every binding in one array: `first` counts them, then ends each
@@ -831,7 +836,7 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
     const uint32_t v = binding_of(p);
     if (v == kNone) continue;
     ++t.first[v];
-    any_unused = any_unused || unused(v, d.counts[v]);
+    any_unused = any_unused || is_unused(d, v, d.counts[v]);
   }
   // Every chain starts at a declaration that is unused already.
   if (!any_unused) return;
@@ -844,29 +849,36 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
   d.dead.assign(n, 0);
   t.work.clear();
   for (uint32_t v = 0; v < n; ++v) {
-    if (t.first[v] == t.first[v + 1] || !unused(v, t.left[v])) continue;
+    if (t.first[v] == t.first[v + 1] || !is_unused(d, v, t.left[v])) continue;
     d.dead[v] = 1;
     t.work.push_back(v);
   }
-  // Statement pieces never nest: each piece's uses are taken away once.
+  t.taken.assign(d.use_log.size(), 0);
   while (!t.work.empty()) {
     const uint32_t v = t.work.back();
     t.work.pop_back();
-    for (uint32_t k = t.first[v]; k < t.first[v + 1]; ++k) {
-      const DceData::PieceUses& p = d.pieces[t.pieces_of[k]];
-      if (!removed_when_unused(p)) continue;
-      for (uint32_t i = p.begin; i < p.end; ++i) {
-        const uint32_t entry = d.use_log[i];
-        const uint32_t u = entry & ~DceData::kWriteBit;
-        if (u < d.in_group.size() && d.in_group[u]) continue;
-        UseCounts& c = t.left[u];
-        if (entry & DceData::kWriteBit) --c.writes;
-        else --c.reads;
-        if (d.dead[u] || !unused(u, c) || overloaded_name(d.node_keys[u].sym)) continue;
-        d.dead[u] = 1;
-        if (t.first[u] != t.first[u + 1]) t.work.push_back(u);
-      }
-    }
+    for (uint32_t k = t.first[v]; k < t.first[v + 1]; ++k)
+      if (removed_when_unused(d.pieces[t.pieces_of[k]])) take_away_uses(d, t.pieces_of[k]);
+  }
+}
+
+// The uses of a removed piece go, with those of the pieces nested in it: each logged use once,
+// however many of the pieces holding it go.
+void DeadCodeEliminator::take_away_uses(DceData& d, uint32_t piece) {
+  Tables::Chains& t = tables_.chains;
+  const DceData::PieceUses& p = d.pieces[piece];
+  for (uint32_t i = p.begin; i < p.end; ++i) {
+    if (t.taken[i]) continue;
+    t.taken[i] = 1;
+    const uint32_t entry = d.use_log[i];
+    const uint32_t u = entry & ~DceData::kWriteBit;
+    if (u < d.in_group.size() && d.in_group[u]) continue;
+    UseCounts& c = t.left[u];
+    if (entry & DceData::kWriteBit) --c.writes;
+    else --c.reads;
+    if (d.dead[u] || !is_unused(d, u, c) || overloaded_name(d.node_keys[u].sym)) continue;
+    d.dead[u] = 1;
+    if (t.first[u] != t.first[u + 1]) t.work.push_back(u);
   }
 }
 

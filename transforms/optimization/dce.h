@@ -121,10 +121,10 @@ struct DceData {
     const void* at;
     uint32_t begin;
     uint32_t end;
-    // A declaration that is an element of the module's own statement list, or a declarator
-    // of one (not one nested, exported, in a loop's head...): the walk always meets it and
-    // decides on it by its binding's counts. `at` is then a Decl, or a VarDeclarator when
-    // `declarator` is set.
+    // A declaration that is an element of a statement list the walk always enters (the
+    // module's, a function body's, a block's, a namespace's...), or a declarator of one (not
+    // one exported, in a loop's head...): the walk meets it and decides on it by its
+    // binding's counts. `at` is then a Decl, or a VarDeclarator when `declarator` is set.
     bool statement = false;
     bool declarator = false;
   };
@@ -234,12 +234,14 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
     std::vector<uint8_t> live_regions;
     std::vector<uint8_t> kept_nodes;
     // mark_dead_chains's: the counts left by node, the statement pieces by node (offsets by
-    // node into `pieces_of`), and the bindings left to follow.
+    // node into `pieces_of`), the bindings left to follow, and which logged uses were taken
+    // away.
     struct Chains {
       std::vector<UseCounts> left;
       std::vector<uint32_t> first;
       std::vector<uint32_t> pieces_of;
       std::vector<uint32_t> work;
+      std::vector<uint8_t> taken;
     } chains;
     // Drops the names the tables hold (they keep atoms alive), keeping the memory.
     void drop_names();
@@ -327,6 +329,8 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // Whether the walk removes a statement piece once its binding is dead or unused: judged
   // before the walk, which only ever leaves code freer of side effects.
   bool removed_when_unused(const DceData::PieceUses& piece) const;
+  // Takes away the uses of a removed piece (by index), with those of the pieces nested in it.
+  void take_away_uses(DceData& d, uint32_t piece);
 
   std::shared_ptr<const DceData> previous_data_;
   // An analysis to fill: one of the tables' that nobody holds, emptied, or a new one.

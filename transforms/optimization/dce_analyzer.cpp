@@ -265,6 +265,17 @@ struct AnalyzerScope {
   bool found_arguments = false;
 };
 
+template <typename T>
+class Restore {
+ public:
+  Restore(T& slot, T value) : slot_(slot), saved_(std::move(slot)) { slot_ = std::move(value); }
+  ~Restore() { slot_ = std::move(saved_); }
+
+ private:
+  T& slot_;
+  T saved_;
+};
+
 class DceAnalyzer final : public visit::Visit {
  public:
   DceAnalyzer(DceData& data, bool whole_module) : data_(data), log_pieces_(whole_module) {
@@ -299,6 +310,8 @@ class DceAnalyzer final : public visit::Visit {
   // noted as one (see visit_if_stmt).
   void visit_with_stmt(const WithStmt& s) override {
     expr(s.obj);
+    // The walk does not enter the body.
+    Restore<bool> entered(walk_enters_, false);
     visit_body(*s.body);
   }
   void visit_while_stmt(const WhileStmt& s) override {
@@ -313,6 +326,8 @@ class DceAnalyzer final : public visit::Visit {
     // A declaration in the head is its declarators (as in a statement list).
     if (s.init) {
       if (const Box<VarDecl>* v = s.init->get_if<Box<VarDecl>>()) {
+        // The walk does not enter a declaration in the head.
+        Restore<bool> entered(walk_enters_, false);
         for (const VarDeclarator& vd : (*v)->decls) visit_var_declarator(vd);
       } else {
         visit_for_init(*s.init);
@@ -323,14 +338,19 @@ class DceAnalyzer final : public visit::Visit {
     visit_body(*s.body);
   }
   void visit_for_in_stmt(const ForInStmt& s) override {
-    visit_for_head(s.left);
+    for_head(s.left);
     expr(s.right);
     visit_body(*s.body);
   }
   void visit_for_of_stmt(const ForOfStmt& s) override {
-    visit_for_head(s.left);
+    for_head(s.left);
     expr(s.right);
     visit_body(*s.body);
+  }
+  void for_head(const ForHead& h) {
+    // The walk enters a pattern there, not a declaration.
+    Restore<bool> entered(walk_enters_, walk_enters_ && h.is<Box<Pat>>());
+    visit_for_head(h);
   }
   void visit_prop(const Prop& p) override;
   void visit_assign_prop(const AssignProp& p) override { expr(p.value); }
@@ -512,9 +532,11 @@ class DceAnalyzer final : public visit::Visit {
   // Pieces being analysed: their uses go to the log.
   uint32_t open_pieces_ = 0;
   uint32_t region_ = DceData::kNoRegion;
-  // The declaration that is the element of the module's own list being analysed, until its
-  // analysis starts (see PieceUses::statement).
+  // The declaration that is the element of a statement list being analysed, until its
+  // analysis starts (see PieceUses::statement), and whether the removal walk enters every
+  // statement list here.
   const Decl* statement_decl_ = nullptr;
+  bool walk_enters_ = true;
   // The tree memory the statement lists fetched ahead and have not analysed past.
   ast::FetchedRange fetched_;
   std::vector<AnalyzerScope> scopes_;
@@ -555,17 +577,6 @@ class DeclaredNameWalk : public visit::Visit {
   DceAnalyzer& a_;
 };
 
-template <typename T>
-class Restore {
- public:
-  Restore(T& slot, T value) : slot_(slot), saved_(std::move(slot)) { slot_ = std::move(value); }
-  ~Restore() { slot_ = std::move(saved_); }
-
- private:
-  T& slot_;
-  T saved_;
-};
-
 inline void DceAnalyzer::record_use(const Atom& sym, uint32_t to, bool is_write) {
   if (sym == arguments_) {
     scopes_.back().found_arguments = true;
@@ -586,11 +597,22 @@ bool is_empty_stmt(const Stmt& s) {
   return s.is<EmptyStmt>() || (s.is<BlockStmt>() && s.as<BlockStmt>().stmts.empty());
 }
 
+bool is_use_asm(const Stmt& s) {
+  const ExprStmt* es = s.get_if<ExprStmt>();
+  return es && is_str_lit(*es->expr) && es->expr->as<Lit>().as<Str>().value.str() == "use asm";
+}
+
+const Stmt* stmt_of(const Stmt& s) { return &s; }
+const Stmt* stmt_of(const ModuleItem& it) { return it.get_if<Stmt>(); }
+
 // Every element of a list is a region of its own; an empty statement is dropped by the list
 // around it, a change in the enclosing region.
 template <typename Elem>
 void DceAnalyzer::visit_region_list(const List<Elem>& list) {
   const uint32_t outer = region_;
+  // The walk leaves a 'use asm' list as it is, with all that is in it.
+  const Stmt* front = list.empty() ? nullptr : stmt_of(list.front());
+  Restore<bool> entered(walk_enters_, walk_enters_ && !(front && is_use_asm(*front)));
   // The next element's subtree is fetched while this one is analysed (ast/fetch_ahead.h): on a
   // tree larger than the caches the analysis otherwise waits on every node in turn.
   ast::ListFetch<List<Elem>> fetch(fetched_, list);
@@ -604,8 +626,7 @@ void DceAnalyzer::visit_region_list(const List<Elem>& list) {
     region_ = static_cast<uint32_t>(data_.regions.size());
     data_.regions.push_back({&el, outer, !std::is_same_v<Elem, Stmt>});
     statement_if_ = s ? s->get_if<IfStmt>() : nullptr;
-    if constexpr (std::is_same_v<Elem, ModuleItem>)
-      statement_decl_ = outer == DceData::kNoRegion && s ? s->get_if<Decl>() : nullptr;
+    statement_decl_ = walk_enters_ && s ? s->get_if<Decl>() : nullptr;
     if constexpr (std::is_same_v<Elem, Stmt>) visit_stmt(el);
     else visit_module_item(el);
     region_ = outer;
@@ -897,6 +918,8 @@ void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
   // A plain name without a type is declared, not written: nothing to count.
   const BindingIdent* name = d.name.get_if<BindingIdent>();
   if (!name || name->type_ann) {
+    // The walk enters an exported declarator's initialiser alone.
+    Restore<bool> entered(walk_enters_, false);
     DeclaredNameWalk names(*this);
     visit::prime_walk(names);
     // Its nesting adds to the analysis's own under the depth guard.
@@ -1103,6 +1126,8 @@ void DceAnalyzer::visit_module_item(const ModuleItem& item) {
     }
     case ModuleDecl::Kind::ExportDefaultDecl: {
       const DefaultExportDecl& d = md->as<ExportDefaultDecl>().decl;
+      // The walk does not enter it.
+      Restore<bool> entered(walk_enters_, false);
       if (const ClassExpr* c = d.get_if<ClassExpr>()) visit_class_expr(*c);
       else if (const FnExpr* f = d.get_if<FnExpr>()) visit_fn_expr(*f);
       else visit_ts_interface_decl(*d.as<Box<TsInterfaceDecl>>());
