@@ -77,8 +77,11 @@ void DceData::clear() {
   edges.clear();
   path_nodes.clear();
   in_group.clear();
+  group.clear();
+  group_closed.clear();
   dead.clear();
   context_dependent = false;
+  nested_paths = false;
   regions.clear();
   sites.clear();
   forced.clear();
@@ -87,8 +90,8 @@ void DceData::clear() {
 size_t DceData::bytes() const {
   auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return slot_count * sizeof(uint32_t) + held(node_keys) + held(counts) + held(has_counts) + held(top_level) +
-         held(edges) + held(path_nodes) + held(in_group) + held(dead) + held(regions) + held(sites) + held(use_log) +
-         held(pieces) + held(forced);
+         held(edges) + held(path_nodes) + held(in_group) + held(group) + held(group_closed) + held(dead) +
+         held(regions) + held(sites) + held(use_log) + held(pieces) + held(forced);
 }
 
 void DceData::reserve_like(const DceData& other) {
@@ -227,19 +230,28 @@ void discount_closed_cycles(DceData& data) {
   }
 
   // A group of two or more is closed when no top-level code uses a member and no edge enters
-  // it from outside.
+  // it from outside. Groups are numbered in the order of their first member's node.
   data.in_group.assign(n, 0);
-  for (uint32_t v = 0; v < n; ++v)
-    if (comp[v] != kUnvisited && comp_size[comp[v]] >= 2) data.in_group[v] = 1;
+  data.group.assign(n, DceData::kNoGroup);
+  std::vector<uint32_t> number(comp_size.size(), DceData::kNoGroup);
+  uint32_t groups = 0;
+  for (uint32_t v = 0; v < n; ++v) {
+    if (comp[v] == kUnvisited || comp_size[comp[v]] < 2) continue;
+    data.in_group[v] = 1;
+    if (number[comp[v]] == DceData::kNoGroup) number[comp[v]] = groups++;
+    data.group[v] = number[comp[v]];
+  }
+  if (groups == 0) return;
   std::vector<char> closed(comp_size.size(), 0);
-  bool any = false;
-  for (size_t c = 0; c < comp_size.size(); ++c) any |= (closed[c] = comp_size[c] >= 2);
-  if (!any) return;
+  for (size_t c = 0; c < comp_size.size(); ++c) closed[c] = comp_size[c] >= 2;
   for (uint32_t v = 0; v < n; ++v)
     if (comp[v] != kUnvisited && data.top_level[v]) closed[comp[v]] = 0;
   for (const DceData::Edge& e : data.edges) {
     if (comp[e.to] != kUnvisited && comp[e.from] != comp[e.to]) closed[comp[e.to]] = 0;
   }
+  data.group_closed.assign(groups, 0);
+  for (size_t c = 0; c < comp_size.size(); ++c)
+    if (number[c] != DceData::kNoGroup) data.group_closed[number[c]] = closed[c];
   for (const DceData::Edge& e : data.edges) {
     const uint32_t from = e.from, to = e.to;
     const UseCounts& use = e.uses;
@@ -511,16 +523,23 @@ class DceAnalyzer final : public visit::Visit {
   void force() {
     if (region_ != DceData::kNoRegion) data_.forced.push_back(region_);
   }
-  // Logs the uses `body` makes as the piece `at` (whole-module analyses only).
+  // Logs the uses `body` makes as the piece `at` (whole-module analyses only); a statement
+  // piece is decided by `binding`'s counts.
   template <typename F>
-  void as_piece(const void* at, F&& body, bool statement = false, bool declarator = false) {
+  void as_piece(const void* at, F&& body, bool statement = false, bool declarator = false,
+                const Ident* binding = nullptr) {
     if (!log_pieces_) {
       body();
       return;
     }
     const auto begin = static_cast<uint32_t>(data_.use_log.size());
     ++open_pieces_;
-    body();
+    if (statement) {
+      Restore<uint32_t> own(statement_binding_, binding ? node_of(*binding) : kNoOwnName);
+      body();
+    } else {
+      body();
+    }
     --open_pieces_;
     data_.pieces.push_back({at, begin, static_cast<uint32_t>(data_.use_log.size()), statement, declarator});
   }
@@ -537,6 +556,8 @@ class DceAnalyzer final : public visit::Visit {
   // statement list here.
   const Decl* statement_decl_ = nullptr;
   bool walk_enters_ = true;
+  // The binding of the innermost statement piece being analysed (see kOwnCodeBit).
+  uint32_t statement_binding_ = kNoOwnName;
   // The tree memory the statement lists fetched ahead and have not analysed past.
   ast::FetchedRange fetched_;
   std::vector<AnalyzerScope> scopes_;
@@ -586,11 +607,18 @@ inline void DceAnalyzer::record_use(const Atom& sym, uint32_t to, bool is_write)
   const std::vector<uint32_t>* path = path_scope_ == kNoScope ? nullptr : &scopes_[path_scope_].decl_path;
   if (path) {
     for (uint32_t from : *path) data_.add_edge(from, to, is_write);
+    if (path->size() > 1) [[unlikely]]
+      data_.nested_paths = true;
   } else {
     data_.top_level[to] = 1;
   }
   data_.add_use(to, is_write);
-  if (open_pieces_) data_.use_log.push_back(to | (is_write ? DceData::kWriteBit : 0));
+  if (open_pieces_) {
+    const uint32_t where = !path ? DceData::kTopLevelBit
+                           : path->size() == 1 && path->front() == statement_binding_ ? DceData::kOwnCodeBit
+                                                                                      : 0;
+    data_.use_log.push_back(to | where | (is_write ? DceData::kWriteBit : 0));
+  }
 }
 
 bool is_empty_stmt(const Stmt& s) {
@@ -816,8 +844,16 @@ void DceAnalyzer::visit_decl_as(const Decl& d, bool removable) {
     else if (const ClassDecl* c = d.get_if<ClassDecl>()) visit_class_decl(*c);
     else visit::visit_children_with(d, *this);
   };
-  if (removable) as_piece(&d, walk, statement);
-  else walk();
+  if (!removable) {
+    walk();
+    return;
+  }
+  // The binding whose code the declaration's is (see kOwnCodeBit).
+  const Ident* binding = nullptr;
+  if (const FnDecl* f = d.get_if<FnDecl>()) binding = &f->ident;
+  else if (const ClassDecl* c = d.get_if<ClassDecl>()) binding = &c->ident;
+  else if (const Box<TsInterfaceDecl>* i = d.get_if<Box<TsInterfaceDecl>>()) binding = &(*i)->id;
+  as_piece(&d, walk, statement, false, binding);
 }
 
 void collect_param_idents(const Pat& p, std::vector<IdentKey>& out) {
@@ -909,9 +945,10 @@ void DceAnalyzer::visit_ts_interface_decl(const TsInterfaceDecl& i) {
 void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) { declarator(d, false); }
 
 void DceAnalyzer::declarator(const VarDeclarator& d, bool statement) {
-  if (const BindingIdent* b = d.name.get_if<BindingIdent>()) site(b->id, true);
+  const BindingIdent* b = d.name.get_if<BindingIdent>();
+  if (b) site(b->id, true);
   else if (d.name.is<Invalid>()) force();  // the walk drops such a declarator
-  as_piece(&d, [&] { visit_declarator_parts(d); }, statement, true);
+  as_piece(&d, [&] { visit_declarator_parts(d); }, statement, true, b ? &b->id : nullptr);
 }
 
 void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
