@@ -103,7 +103,8 @@ size_t DeadCodeEliminator::Tables::bytes() const {
   auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return n + held(analyses) + held(removed_uses) + held(journal) + held(touched) + held(kept_decls) + held(skips) +
          held(live_regions) + held(kept_nodes) + held(chains.left) + held(chains.first) + held(chains.pieces_of) +
-         held(chains.work);
+         held(chains.work) + held(chains.taken) + held(chains.outside) + held(chains.followed) +
+         held(chains.group_first) + held(chains.members) + held(chains.inside);
 }
 
 void DeadCodeEliminator::reset() {
@@ -323,7 +324,7 @@ bool DeadCodeEliminator::record_logged_uses(const void* piece, size_t mark) {
   journal_.resize(mark);
   for (uint32_t k = pieces[i].begin; k < pieces[i].end; ++k) {
     const uint32_t entry = data->use_log[k];
-    const uint32_t n = entry & ~DceData::kWriteBit;
+    const uint32_t n = entry & DceData::kNodeMask;
     // A use of a member of a group of declarations: the next analysis settles it.
     if (n < data->in_group.size() && data->in_group[n]) {
       removals_exact_ = false;
@@ -798,14 +799,23 @@ bool DeadCodeEliminator::removed_when_unused(const DceData::PieceUses& piece) co
   return !c || !class_members_block_removal(*c->class_, expr_ctx);
 }
 
+namespace {
+
+bool is_unused(const DceData& d, uint32_t v, const UseCounts& c) {
+  return !d.has_counts[v] || (c.reads == 0 && c.writes == 0);
+}
+
+}  // namespace
+
 // A removed declaration takes its uses along, which may leave a binding it used without any,
 // whose declaration goes next, and so on: one link of such a chain per iteration would cost a
 // chain of n declarations n analyses. The chains are followed here instead, on the counts the
 // iterations would find: a binding is dead once every use counted of it lies in declarations
-// that go (a binding using itself, say, stays, as it does in every iteration). Only the
-// module's own statement declarations are followed: the walk meets each of them and decides on
-// it by its binding. Uses of members of groups of declarations that use each other are not
-// taken away: whether a group closed is the next analysis's to find.
+// that go (a binding using itself, say, stays, as it does in every iteration). Only statement
+// declarations are followed: the walk meets each of them and decides on it by its binding.
+// A group of declarations that use each other goes once the uses from outside it are gone, as
+// the next analysis's discount would find; a group whose uses cannot all be told apart (made
+// from outside or inside) is left to that analysis.
 void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& items) {
   // Where the walk decides by position, or the uses of code depend on its surroundings, the
   // iterations take one link at a time.
@@ -818,9 +828,6 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
     if (!name || retained_.contains(name->sym) || overloaded_name(name->sym)) return kNone;
     return d.find_node(to_key(*name)).value_or(kNone);
   };
-  const auto unused = [&](uint32_t v, const UseCounts& c) {
-    return !d.has_counts[v] || (c.reads == 0 && c.writes == 0);
-  };
   Tables::Chains& t = tables_.chains;
   const auto n = static_cast<uint32_t>(d.node_keys.size());
   // The statement pieces of every binding in one array: `first` counts them, then ends each
@@ -831,7 +838,7 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
     const uint32_t v = binding_of(p);
     if (v == kNone) continue;
     ++t.first[v];
-    any_unused = any_unused || unused(v, d.counts[v]);
+    any_unused = any_unused || is_unused(d, v, d.counts[v]);
   }
   // Every chain starts at a declaration that is unused already.
   if (!any_unused) return;
@@ -844,29 +851,126 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
   d.dead.assign(n, 0);
   t.work.clear();
   for (uint32_t v = 0; v < n; ++v) {
-    if (t.first[v] == t.first[v + 1] || !unused(v, t.left[v])) continue;
+    if (t.first[v] == t.first[v + 1] || !is_unused(d, v, t.left[v])) continue;
     d.dead[v] = 1;
     t.work.push_back(v);
   }
-  // Statement pieces never nest: each piece's uses are taken away once.
+  t.taken.assign(d.use_log.size(), 0);
+  start_following_groups(d);
   while (!t.work.empty()) {
     const uint32_t v = t.work.back();
     t.work.pop_back();
-    for (uint32_t k = t.first[v]; k < t.first[v + 1]; ++k) {
-      const DceData::PieceUses& p = d.pieces[t.pieces_of[k]];
-      if (!removed_when_unused(p)) continue;
-      for (uint32_t i = p.begin; i < p.end; ++i) {
-        const uint32_t entry = d.use_log[i];
-        const uint32_t u = entry & ~DceData::kWriteBit;
-        if (u < d.in_group.size() && d.in_group[u]) continue;
-        UseCounts& c = t.left[u];
+    for (uint32_t k = t.first[v]; k < t.first[v + 1]; ++k)
+      if (removed_when_unused(d.pieces[t.pieces_of[k]])) take_away_uses(d, t.pieces_of[k]);
+  }
+}
+
+// A group that the analysis's discount left open (used from outside) is followed when each
+// use of its members is a use from one declaration or from top-level code: then the uses from
+// outside are the members' counts less those of the edges inside the group, and the group
+// closes when the removed pieces took them all.
+void DeadCodeEliminator::start_following_groups(const DceData& d) {
+  Tables::Chains& t = tables_.chains;
+  t.followed.clear();
+  // A use in a declaration nested in another one makes an edge from each.
+  if (d.nested_paths) return;
+  const auto groups = static_cast<uint32_t>(d.group_closed.size());
+  t.followed.assign(groups, 0);
+  bool any = false;
+  for (uint32_t g = 0; g < groups; ++g) any |= (t.followed[g] = !d.group_closed[g]);
+  if (!any) return;
+  const auto n = static_cast<uint32_t>(d.node_keys.size());
+  // The members of every group in one array, as the statement pieces by binding.
+  t.group_first.assign(groups + 1, 0);
+  for (uint32_t v = 0; v < n; ++v)
+    if (d.in_group[v]) ++t.group_first[d.group[v]];
+  for (uint32_t g = 0; g < groups; ++g) t.group_first[g + 1] += t.group_first[g];
+  t.members.resize(t.group_first[groups]);
+  for (uint32_t v = n; v-- > 0;)
+    if (d.in_group[v]) t.members[--t.group_first[d.group[v]]] = v;
+
+  std::vector<uint64_t> counted(groups, 0), within(groups, 0);
+  for (uint32_t v = 0; v < n; ++v)
+    if (d.in_group[v]) counted[d.group[v]] += uint64_t{d.counts[v].reads} + d.counts[v].writes;
+  t.inside.assign(n, UseCounts{});
+  for (const DceData::Edge& e : d.edges) {
+    const uint32_t g = d.group[e.to];
+    if (g == DceData::kNoGroup || d.group[e.from] != g || !t.followed[g]) continue;
+    within[g] += uint64_t{e.uses.reads} + e.uses.writes;
+    // The discount leaves a binding's uses of itself.
+    if (e.from == e.to) continue;
+    t.inside[e.to].reads += e.uses.reads;
+    t.inside[e.to].writes += e.uses.writes;
+  }
+  t.outside.assign(groups, 0);
+  for (uint32_t g = 0; g < groups; ++g) {
+    if (!t.followed[g]) continue;
+    if (counted[g] < within[g]) t.followed[g] = 0;
+    else t.outside[g] = static_cast<uint32_t>(counted[g] - within[g]);
+  }
+}
+
+// The uses of a removed piece go, with those of every piece nested in it: each logged use
+// once, however many of the pieces holding it go. The nested pieces are listed just before it,
+// the innermost first: taken in that order, each use goes with the innermost statement piece
+// holding it, whose binding made the use when it is marked as made by its own code.
+void DeadCodeEliminator::take_away_uses(DceData& d, uint32_t piece) {
+  Tables::Chains& t = tables_.chains;
+  const DceData::PieceUses& outer = d.pieces[piece];
+  // A piece that ends where this one starts holds none of its uses, nor is one listed before
+  // it nested in this one.
+  uint32_t first = piece;
+  while (first > 0 && d.pieces[first - 1].begin >= outer.begin && d.pieces[first - 1].end > outer.begin) --first;
+  for (uint32_t k = first; k <= piece; ++k) {
+    const DceData::PieceUses& p = d.pieces[k];
+    if (k != piece && !p.statement) continue;
+    for (uint32_t i = p.begin; i < p.end; ++i) {
+      if (t.taken[i]) continue;
+      t.taken[i] = 1;
+      const uint32_t entry = d.use_log[i];
+      const uint32_t u = entry & DceData::kNodeMask;
+      UseCounts& c = t.left[u];
+      if (u < d.in_group.size() && d.in_group[u]) {
+        // Uses inside a group are the discount's; one that the group is not followed for, or
+        // that cannot be told to come from outside, is the next analysis's.
+        const uint32_t g = d.group[u];
+        if (t.followed.empty() || !t.followed[g]) continue;
+        bool from_outside = (entry & DceData::kTopLevelBit) != 0;
+        if (entry & DceData::kOwnCodeBit) {
+          const std::optional<uint32_t> from = d.find_node(to_key(*statement_binding(p)));
+          from_outside = d.group[*from] != g;
+        }
+        if (!from_outside) {
+          t.followed[g] = 0;
+          continue;
+        }
         if (entry & DceData::kWriteBit) --c.writes;
         else --c.reads;
-        if (d.dead[u] || !unused(u, c) || overloaded_name(d.node_keys[u].sym)) continue;
-        d.dead[u] = 1;
-        if (t.first[u] != t.first[u + 1]) t.work.push_back(u);
+        if (--t.outside[g] == 0) close_group(d, g);
+        continue;
       }
+      if (entry & DceData::kWriteBit) --c.writes;
+      else --c.reads;
+      if (d.dead[u] || !is_unused(d, u, c) || overloaded_name(d.node_keys[u].sym)) continue;
+      d.dead[u] = 1;
+      if (t.first[u] != t.first[u + 1]) t.work.push_back(u);
     }
+  }
+}
+
+// No use from outside is left: the next analysis finds the group closed and discounts the
+// members' uses of each other.
+void DeadCodeEliminator::close_group(DceData& d, uint32_t g) {
+  Tables::Chains& t = tables_.chains;
+  t.followed[g] = 0;
+  for (uint32_t k = t.group_first[g]; k < t.group_first[g + 1]; ++k) {
+    const uint32_t w = t.members[k];
+    UseCounts& c = t.left[w];
+    c.reads -= t.inside[w].reads;
+    c.writes -= t.inside[w].writes;
+    if (d.dead[w] || !is_unused(d, w, c) || overloaded_name(d.node_keys[w].sym)) continue;
+    d.dead[w] = 1;
+    if (t.first[w] != t.first[w + 1]) t.work.push_back(w);
   }
 }
 

@@ -82,8 +82,13 @@ struct DceData {
   // edge starts at one of them.
   std::vector<uint32_t> path_nodes;
   // Members of a group of two or more declarations that use each other (set by
-  // discount_closed_cycles; empty or shorter when there is none).
+  // discount_closed_cycles; empty or shorter when there is none), the number of each
+  // member's group, and by group number whether it was closed (its members' uses of each
+  // other discounted).
+  static constexpr uint32_t kNoGroup = UINT32_MAX;
   std::vector<uint8_t> in_group;
+  std::vector<uint32_t> group;
+  std::vector<uint8_t> group_closed;
   // Bindings whose every use lies in declarations that this iteration's walk removes, so
   // that they go in the same walk (set by DeadCodeEliminator::mark_dead_chains; empty or
   // shorter when there is none). Their counts still hold those uses.
@@ -91,6 +96,9 @@ struct DceData {
   // The code calls something named `eval`, uses `arguments` or holds an if-expression, whose
   // uses depend on more than the code itself.
   bool context_dependent = false;
+  // Some use lies in a declaration nested in another one with no function between them (a
+  // declaration in a class's static block): it makes an edge from each.
+  bool nested_paths = false;
 
   // Where the removal walk can change something, so that it can leave out the statements
   // where it cannot. A region is a statement met as an element of a statement or module-item
@@ -117,14 +125,20 @@ struct DceData {
   // listed in the order their analysis ended, which is the order the removal walk decides
   // on them. The removal record takes a removed piece's uses from here.
   static constexpr uint32_t kWriteBit = uint32_t{1} << 31;
+  // Where the use was made: in code that belongs to no declaration (a top-level use), or in
+  // the code of the innermost statement declaration holding it and of nothing nested in it
+  // (one edge, from that declaration's binding). Neither: somewhere else.
+  static constexpr uint32_t kTopLevelBit = uint32_t{1} << 30;
+  static constexpr uint32_t kOwnCodeBit = uint32_t{1} << 29;
+  static constexpr uint32_t kNodeMask = kOwnCodeBit - 1;
   struct PieceUses {
     const void* at;
     uint32_t begin;
     uint32_t end;
-    // A declaration that is an element of the module's own statement list, or a declarator
-    // of one (not one nested, exported, in a loop's head...): the walk always meets it and
-    // decides on it by its binding's counts. `at` is then a Decl, or a VarDeclarator when
-    // `declarator` is set.
+    // A declaration that is an element of a statement list the walk always enters (the
+    // module's, a function body's, a block's, a namespace's...), or a declarator of one (not
+    // one exported, in a loop's head...): the walk meets it and decides on it by its
+    // binding's counts. `at` is then a Decl, or a VarDeclarator when `declarator` is set.
     bool statement = false;
     bool declarator = false;
   };
@@ -234,12 +248,21 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
     std::vector<uint8_t> live_regions;
     std::vector<uint8_t> kept_nodes;
     // mark_dead_chains's: the counts left by node, the statement pieces by node (offsets by
-    // node into `pieces_of`), and the bindings left to follow.
+    // node into `pieces_of`), the bindings left to follow, and which logged uses were taken
+    // away. By group: whether it is followed, the uses of its members that code outside it
+    // makes, and the members (offsets by group into `members`); by node, the uses the other
+    // members of its group make of it.
     struct Chains {
       std::vector<UseCounts> left;
       std::vector<uint32_t> first;
       std::vector<uint32_t> pieces_of;
       std::vector<uint32_t> work;
+      std::vector<uint8_t> taken;
+      std::vector<uint8_t> followed;
+      std::vector<uint32_t> outside;
+      std::vector<uint32_t> group_first;
+      std::vector<uint32_t> members;
+      std::vector<UseCounts> inside;
     } chains;
     // Drops the names the tables hold (they keep atoms alive), keeping the memory.
     void drop_names();
@@ -327,6 +350,12 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // Whether the walk removes a statement piece once its binding is dead or unused: judged
   // before the walk, which only ever leaves code freer of side effects.
   bool removed_when_unused(const DceData::PieceUses& piece) const;
+  // mark_dead_chains's steps: the groups of declarations whose uses from outside are
+  // followed; taking away the uses of a removed piece (by index), with those of the pieces
+  // nested in it; a followed group that no code outside uses any more.
+  void start_following_groups(const DceData& d);
+  void take_away_uses(DceData& d, uint32_t piece);
+  void close_group(DceData& d, uint32_t g);
 
   std::shared_ptr<const DceData> previous_data_;
   // An analysis to fill: one of the tables' that nobody holds, emptied, or a new one.

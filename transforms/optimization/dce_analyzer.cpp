@@ -77,8 +77,11 @@ void DceData::clear() {
   edges.clear();
   path_nodes.clear();
   in_group.clear();
+  group.clear();
+  group_closed.clear();
   dead.clear();
   context_dependent = false;
+  nested_paths = false;
   regions.clear();
   sites.clear();
   forced.clear();
@@ -87,8 +90,8 @@ void DceData::clear() {
 size_t DceData::bytes() const {
   auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return slot_count * sizeof(uint32_t) + held(node_keys) + held(counts) + held(has_counts) + held(top_level) +
-         held(edges) + held(path_nodes) + held(in_group) + held(dead) + held(regions) + held(sites) + held(use_log) +
-         held(pieces) + held(forced);
+         held(edges) + held(path_nodes) + held(in_group) + held(group) + held(group_closed) + held(dead) +
+         held(regions) + held(sites) + held(use_log) + held(pieces) + held(forced);
 }
 
 void DceData::reserve_like(const DceData& other) {
@@ -227,19 +230,28 @@ void discount_closed_cycles(DceData& data) {
   }
 
   // A group of two or more is closed when no top-level code uses a member and no edge enters
-  // it from outside.
+  // it from outside. Groups are numbered in the order of their first member's node.
   data.in_group.assign(n, 0);
-  for (uint32_t v = 0; v < n; ++v)
-    if (comp[v] != kUnvisited && comp_size[comp[v]] >= 2) data.in_group[v] = 1;
+  data.group.assign(n, DceData::kNoGroup);
+  std::vector<uint32_t> number(comp_size.size(), DceData::kNoGroup);
+  uint32_t groups = 0;
+  for (uint32_t v = 0; v < n; ++v) {
+    if (comp[v] == kUnvisited || comp_size[comp[v]] < 2) continue;
+    data.in_group[v] = 1;
+    if (number[comp[v]] == DceData::kNoGroup) number[comp[v]] = groups++;
+    data.group[v] = number[comp[v]];
+  }
+  if (groups == 0) return;
   std::vector<char> closed(comp_size.size(), 0);
-  bool any = false;
-  for (size_t c = 0; c < comp_size.size(); ++c) any |= (closed[c] = comp_size[c] >= 2);
-  if (!any) return;
+  for (size_t c = 0; c < comp_size.size(); ++c) closed[c] = comp_size[c] >= 2;
   for (uint32_t v = 0; v < n; ++v)
     if (comp[v] != kUnvisited && data.top_level[v]) closed[comp[v]] = 0;
   for (const DceData::Edge& e : data.edges) {
     if (comp[e.to] != kUnvisited && comp[e.from] != comp[e.to]) closed[comp[e.to]] = 0;
   }
+  data.group_closed.assign(groups, 0);
+  for (size_t c = 0; c < comp_size.size(); ++c)
+    if (number[c] != DceData::kNoGroup) data.group_closed[number[c]] = closed[c];
   for (const DceData::Edge& e : data.edges) {
     const uint32_t from = e.from, to = e.to;
     const UseCounts& use = e.uses;
@@ -263,6 +275,17 @@ struct AnalyzerScope {
   IdentKeySet eval_affected;
   bool found_eval = false;
   bool found_arguments = false;
+};
+
+template <typename T>
+class Restore {
+ public:
+  Restore(T& slot, T value) : slot_(slot), saved_(std::move(slot)) { slot_ = std::move(value); }
+  ~Restore() { slot_ = std::move(saved_); }
+
+ private:
+  T& slot_;
+  T saved_;
 };
 
 class DceAnalyzer final : public visit::Visit {
@@ -299,6 +322,8 @@ class DceAnalyzer final : public visit::Visit {
   // noted as one (see visit_if_stmt).
   void visit_with_stmt(const WithStmt& s) override {
     expr(s.obj);
+    // The walk does not enter the body.
+    Restore<bool> entered(walk_enters_, false);
     visit_body(*s.body);
   }
   void visit_while_stmt(const WhileStmt& s) override {
@@ -313,6 +338,8 @@ class DceAnalyzer final : public visit::Visit {
     // A declaration in the head is its declarators (as in a statement list).
     if (s.init) {
       if (const Box<VarDecl>* v = s.init->get_if<Box<VarDecl>>()) {
+        // The walk does not enter a declaration in the head.
+        Restore<bool> entered(walk_enters_, false);
         for (const VarDeclarator& vd : (*v)->decls) visit_var_declarator(vd);
       } else {
         visit_for_init(*s.init);
@@ -323,14 +350,19 @@ class DceAnalyzer final : public visit::Visit {
     visit_body(*s.body);
   }
   void visit_for_in_stmt(const ForInStmt& s) override {
-    visit_for_head(s.left);
+    for_head(s.left);
     expr(s.right);
     visit_body(*s.body);
   }
   void visit_for_of_stmt(const ForOfStmt& s) override {
-    visit_for_head(s.left);
+    for_head(s.left);
     expr(s.right);
     visit_body(*s.body);
+  }
+  void for_head(const ForHead& h) {
+    // The walk enters a pattern there, not a declaration.
+    Restore<bool> entered(walk_enters_, walk_enters_ && h.is<Box<Pat>>());
+    visit_for_head(h);
   }
   void visit_prop(const Prop& p) override;
   void visit_assign_prop(const AssignProp& p) override { expr(p.value); }
@@ -491,16 +523,23 @@ class DceAnalyzer final : public visit::Visit {
   void force() {
     if (region_ != DceData::kNoRegion) data_.forced.push_back(region_);
   }
-  // Logs the uses `body` makes as the piece `at` (whole-module analyses only).
+  // Logs the uses `body` makes as the piece `at` (whole-module analyses only); a statement
+  // piece is decided by `binding`'s counts.
   template <typename F>
-  void as_piece(const void* at, F&& body, bool statement = false, bool declarator = false) {
+  void as_piece(const void* at, F&& body, bool statement = false, bool declarator = false,
+                const Ident* binding = nullptr) {
     if (!log_pieces_) {
       body();
       return;
     }
     const auto begin = static_cast<uint32_t>(data_.use_log.size());
     ++open_pieces_;
-    body();
+    if (statement) {
+      Restore<uint32_t> own(statement_binding_, binding ? node_of(*binding) : kNoOwnName);
+      body();
+    } else {
+      body();
+    }
     --open_pieces_;
     data_.pieces.push_back({at, begin, static_cast<uint32_t>(data_.use_log.size()), statement, declarator});
   }
@@ -512,9 +551,13 @@ class DceAnalyzer final : public visit::Visit {
   // Pieces being analysed: their uses go to the log.
   uint32_t open_pieces_ = 0;
   uint32_t region_ = DceData::kNoRegion;
-  // The declaration that is the element of the module's own list being analysed, until its
-  // analysis starts (see PieceUses::statement).
+  // The declaration that is the element of a statement list being analysed, until its
+  // analysis starts (see PieceUses::statement), and whether the removal walk enters every
+  // statement list here.
   const Decl* statement_decl_ = nullptr;
+  bool walk_enters_ = true;
+  // The binding of the innermost statement piece being analysed (see kOwnCodeBit).
+  uint32_t statement_binding_ = kNoOwnName;
   // The tree memory the statement lists fetched ahead and have not analysed past.
   ast::FetchedRange fetched_;
   std::vector<AnalyzerScope> scopes_;
@@ -555,17 +598,6 @@ class DeclaredNameWalk : public visit::Visit {
   DceAnalyzer& a_;
 };
 
-template <typename T>
-class Restore {
- public:
-  Restore(T& slot, T value) : slot_(slot), saved_(std::move(slot)) { slot_ = std::move(value); }
-  ~Restore() { slot_ = std::move(saved_); }
-
- private:
-  T& slot_;
-  T saved_;
-};
-
 inline void DceAnalyzer::record_use(const Atom& sym, uint32_t to, bool is_write) {
   if (sym == arguments_) {
     scopes_.back().found_arguments = true;
@@ -575,22 +607,40 @@ inline void DceAnalyzer::record_use(const Atom& sym, uint32_t to, bool is_write)
   const std::vector<uint32_t>* path = path_scope_ == kNoScope ? nullptr : &scopes_[path_scope_].decl_path;
   if (path) {
     for (uint32_t from : *path) data_.add_edge(from, to, is_write);
+    if (path->size() > 1) [[unlikely]]
+      data_.nested_paths = true;
   } else {
     data_.top_level[to] = 1;
   }
   data_.add_use(to, is_write);
-  if (open_pieces_) data_.use_log.push_back(to | (is_write ? DceData::kWriteBit : 0));
+  if (open_pieces_) {
+    const uint32_t where = !path ? DceData::kTopLevelBit
+                           : path->size() == 1 && path->front() == statement_binding_ ? DceData::kOwnCodeBit
+                                                                                      : 0;
+    data_.use_log.push_back(to | where | (is_write ? DceData::kWriteBit : 0));
+  }
 }
 
 bool is_empty_stmt(const Stmt& s) {
   return s.is<EmptyStmt>() || (s.is<BlockStmt>() && s.as<BlockStmt>().stmts.empty());
 }
 
+bool is_use_asm(const Stmt& s) {
+  const ExprStmt* es = s.get_if<ExprStmt>();
+  return es && is_str_lit(*es->expr) && es->expr->as<Lit>().as<Str>().value.str() == "use asm";
+}
+
+const Stmt* stmt_of(const Stmt& s) { return &s; }
+const Stmt* stmt_of(const ModuleItem& it) { return it.get_if<Stmt>(); }
+
 // Every element of a list is a region of its own; an empty statement is dropped by the list
 // around it, a change in the enclosing region.
 template <typename Elem>
 void DceAnalyzer::visit_region_list(const List<Elem>& list) {
   const uint32_t outer = region_;
+  // The walk leaves a 'use asm' list as it is, with all that is in it.
+  const Stmt* front = list.empty() ? nullptr : stmt_of(list.front());
+  Restore<bool> entered(walk_enters_, walk_enters_ && !(front && is_use_asm(*front)));
   // The next element's subtree is fetched while this one is analysed (ast/fetch_ahead.h): on a
   // tree larger than the caches the analysis otherwise waits on every node in turn.
   ast::ListFetch<List<Elem>> fetch(fetched_, list);
@@ -604,8 +654,7 @@ void DceAnalyzer::visit_region_list(const List<Elem>& list) {
     region_ = static_cast<uint32_t>(data_.regions.size());
     data_.regions.push_back({&el, outer, !std::is_same_v<Elem, Stmt>});
     statement_if_ = s ? s->get_if<IfStmt>() : nullptr;
-    if constexpr (std::is_same_v<Elem, ModuleItem>)
-      statement_decl_ = outer == DceData::kNoRegion && s ? s->get_if<Decl>() : nullptr;
+    statement_decl_ = walk_enters_ && s ? s->get_if<Decl>() : nullptr;
     if constexpr (std::is_same_v<Elem, Stmt>) visit_stmt(el);
     else visit_module_item(el);
     region_ = outer;
@@ -795,8 +844,16 @@ void DceAnalyzer::visit_decl_as(const Decl& d, bool removable) {
     else if (const ClassDecl* c = d.get_if<ClassDecl>()) visit_class_decl(*c);
     else visit::visit_children_with(d, *this);
   };
-  if (removable) as_piece(&d, walk, statement);
-  else walk();
+  if (!removable) {
+    walk();
+    return;
+  }
+  // The binding whose code the declaration's is (see kOwnCodeBit).
+  const Ident* binding = nullptr;
+  if (const FnDecl* f = d.get_if<FnDecl>()) binding = &f->ident;
+  else if (const ClassDecl* c = d.get_if<ClassDecl>()) binding = &c->ident;
+  else if (const Box<TsInterfaceDecl>* i = d.get_if<Box<TsInterfaceDecl>>()) binding = &(*i)->id;
+  as_piece(&d, walk, statement, false, binding);
 }
 
 void collect_param_idents(const Pat& p, std::vector<IdentKey>& out) {
@@ -888,15 +945,18 @@ void DceAnalyzer::visit_ts_interface_decl(const TsInterfaceDecl& i) {
 void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) { declarator(d, false); }
 
 void DceAnalyzer::declarator(const VarDeclarator& d, bool statement) {
-  if (const BindingIdent* b = d.name.get_if<BindingIdent>()) site(b->id, true);
+  const BindingIdent* b = d.name.get_if<BindingIdent>();
+  if (b) site(b->id, true);
   else if (d.name.is<Invalid>()) force();  // the walk drops such a declarator
-  as_piece(&d, [&] { visit_declarator_parts(d); }, statement, true);
+  as_piece(&d, [&] { visit_declarator_parts(d); }, statement, true, b ? &b->id : nullptr);
 }
 
 void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
   // A plain name without a type is declared, not written: nothing to count.
   const BindingIdent* name = d.name.get_if<BindingIdent>();
   if (!name || name->type_ann) {
+    // The walk enters an exported declarator's initialiser alone.
+    Restore<bool> entered(walk_enters_, false);
     DeclaredNameWalk names(*this);
     visit::prime_walk(names);
     // Its nesting adds to the analysis's own under the depth guard.
@@ -1103,6 +1163,8 @@ void DceAnalyzer::visit_module_item(const ModuleItem& item) {
     }
     case ModuleDecl::Kind::ExportDefaultDecl: {
       const DefaultExportDecl& d = md->as<ExportDefaultDecl>().decl;
+      // The walk does not enter it.
+      Restore<bool> entered(walk_enters_, false);
       if (const ClassExpr* c = d.get_if<ClassExpr>()) visit_class_expr(*c);
       else if (const FnExpr* f = d.get_if<FnExpr>()) visit_fn_expr(*f);
       else visit_ts_interface_decl(*d.as<Box<TsInterfaceDecl>>());

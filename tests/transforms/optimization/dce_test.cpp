@@ -63,21 +63,42 @@ TEST(DeadCodeElimination, Driver) {
       {"let z; function f() { let y; y = 1; } z = 2;", "2;"},
   });
   // The loop ends when an iteration changes nothing. A chain of declarations that only the
-  // next one uses goes in one iteration; taken one link at a time, it takes one per link.
-  for (const auto& [follow_chains, want] : {std::pair{true, 2}, std::pair{false, 5}}) {
-    Env env;
-    Module m = parse(env, "let a = 1; let b = a; let c = b; let d = c;");
-    opt::DeadCodeEliminator pass(plain(), env.unresolved);
-    pass.follow_chains = follow_chains;
-    int iterations = 0;
-    do {
-      pass.reset();
-      pass.run_on_module(m);
-      ++iterations;
-    } while (pass.changed);
-    EXPECT_EQ(m.body.size(), 0u);
-    EXPECT_EQ(iterations, want) << follow_chains;
-    EXPECT_EQ(pass.iteration, want) << follow_chains;
+  // next one uses goes in one iteration, wherever the walk decides on them by their counts,
+  // also through groups that use each other; taken one link at a time, it takes one per link.
+  const struct {
+    const char* src;
+    const char* want;
+    int followed, link_by_link;
+  } loops[] = {
+      {"let a = 1; let b = a; let c = b; let d = c;", "", 2, 5},
+      {"function a0() { return b0(); } function b0() { return a0(); } function a1() { return b1() + a0(); } "
+       "function b1() { return a1(); } function a2() { return b2() + a1(); } function b2() { return a2(); }",
+       "", 2, 4},
+      {"export function f() { let a = 1; let b = a; let c = b; let d = c; }", "export function f() {}", 2, 5},
+      {"{ let a = 1; let b = a; let c = b; let d = c; }", "", 2, 5},
+      {"declare global { const a = 1; const b = a; const c = b; }", "declare global {}", 2, 4},
+      {"export function f() { function a0() { return b0(); } function b0() { return a0(); } "
+       "function a1() { return b1() + a0(); } function b1() { return a1(); } }",
+       "export function f() {}", 2, 3},
+  };
+  for (const auto& loop : loops) {
+    for (const bool follow_chains : {true, false}) {
+      Env env;
+      Module m = parse(env, loop.src);
+      opt::DeadCodeEliminator pass(plain(), env.unresolved);
+      pass.follow_chains = follow_chains;
+      int iterations = 0;
+      do {
+        pass.reset();
+        pass.run_on_module(m);
+        ++iterations;
+      } while (pass.changed);
+      const int want = follow_chains ? loop.followed : loop.link_by_link;
+      Module want_module = parse(env, loop.want);
+      EXPECT_EQ(print(m), print(want_module)) << loop.src;
+      EXPECT_EQ(iterations, want) << loop.src << follow_chains;
+      EXPECT_EQ(pass.iteration, want) << loop.src << follow_chains;
+    }
   }
 }
 
@@ -113,6 +134,51 @@ TEST(DeadCodeElimination, Chains) {
        ""},
       {"'use asm'; function a() {} function b() { return a(); }",
        "'use asm'; function a() {} function b() { return a(); }"},
+      // Pairs that use each other, each used by the next pair: each pair goes once the one
+      // using it went, unless code that stays uses one.
+      {"function a0() { return b0(); } function b0() { return a0(); } function a1() { return b1() + a0(); } "
+       "function b1() { return a1(); } function a2() { return b2() + a1(); } function b2() { return a2(); } "
+       "console.log(1);",
+       "console.log(1);", true},
+      {"function a0() { return b0(); } function b0() { return a0(); } function a1() { return b1() + a0(); } "
+       "function b1() { return a1(); } function a2() { return b2() + a1(); } function b2() { return a2(); } "
+       "console.log(a1());",
+       "function a0() { return b0(); } function b0() { return a0(); } function a1() { return b1() + a0(); } "
+       "function b1() { return a1(); } console.log(a1());",
+       true},
+      // Used from top-level code in a declarator, and from inside a nested function.
+      {"function a() { return b(); } function b() { return a(); } const c = [a]; const d = c; console.log(2);",
+       "console.log(2);", true},
+      {"function a() { return b(); } function b() { return a(); } function c() { function n() { return a(); } "
+       "return n; } console.log(3);",
+       "console.log(3);", true},
+      // A pair with a use of its own stays.
+      {"function a() { return b(); } function b() { return a(); } var s = s + a; console.log(4);",
+       "function a() { return b(); } function b() { return a(); } var s = s + a; console.log(4);", true},
+      // Chains in a function body, a block, a static block, an ambient block.
+      {"export function outer() { function f0() { return 1; } function f1() { return f0(); } const c = f1; "
+       "return 0; }",
+       "export function outer() { return 0; }"},
+      {"export function outer() { function a0() { return b0(); } function b0() { return a0(); } "
+       "function a1() { return b1() + a0(); } function b1() { return a1(); } return 0; }",
+       "export function outer() { return 0; }"},
+      {"{ const a = 1; const b = a; } console.log(5);", "console.log(5);", true},
+      {"class K { static { function f0() {} function f1() { f0(); } } } console.log(6);",
+       "class K { static {} } console.log(6);", true},
+      {"declare global { const a = 1; const b = a; }", "declare global {}"},
+      // Nested in one that goes.
+      {"function outer() { function f0() { return 1; } function f1() { return f0(); } return f1; }", ""},
+      // Where the walk does not enter, the declarations stay, and what they use.
+      {"function g() {} with (o) { function f0() {} function f1() { f0(); g(); } }",
+       "function g() {} with (o) { function f0() {} function f1() { f0(); g(); } }"},
+      {"function g() {} for (var i = function () { function f0() {} function f1() { f0(); g(); } }; ; ) break;",
+       "function g() {} for (var i = function () { function f0() {} function f1() { f0(); g(); } }; ; ) break;"},
+      {"function g() {} export default function () { function f0() {} function f1() { f0(); g(); } }",
+       "function g() {} export default function () { function f0() {} function f1() { f0(); g(); } }"},
+      {"function g() {} function outer() { 'use asm'; function f0() {} function f1() { f0(); g(); } } outer();",
+       "function g() {} function outer() { 'use asm'; function f0() {} function f1() { f0(); g(); } } outer();"},
+      {"function g() {} export const { a = () => { function f1() { g(); } } } = {};",
+       "function g() {} export const { a = () => { function f1() { g(); } } } = {};"},
   };
   const std::vector<opt_test::Case> plain_only = {
       // An initialiser with side effects stays, and so does what it uses.
@@ -525,17 +591,22 @@ TEST(DeadCodeElimination, LeftOutStatementsChangeNothing) {
   }
 }
 
-// Top-level declarations that use one another in any order, some kept by a use from code
-// that stays, an export, a side effect or a use of their own, generated from a fixed seed.
+// Declarations that use one another in any order, some kept by a use from code that stays, an
+// export, a side effect or a use of their own, some in pairs that use each other, generated
+// from a fixed seed: at the top level, or in a function body, a block, a class's static block,
+// or somewhere the walk does not enter.
 std::string declaration_graph(unsigned seed) {
   std::mt19937 rng(seed);
   const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   const int count = 3 + pick(14);
   const auto ref = [&] { return "d" + std::to_string(pick(count)); };
+  const int place = pick(12);
+  // Only the module holds exports.
+  const bool exports = place > 9;
   std::string out;
   for (int i = 0; i < count; ++i) {
     const std::string n = "d" + std::to_string(i);
-    switch (pick(12)) {
+    switch (pick(14)) {
       case 0: out += "function " + n + "() { return " + ref() + "() + " + ref() + "; }\n"; break;
       case 1: out += "const " + n + " = " + ref() + " + " + ref() + ", " + n + "b = " + ref() + ";\n"; break;
       case 2: out += "let " + n + " = () => " + ref() + ";\n"; break;
@@ -544,17 +615,34 @@ std::string declaration_graph(unsigned seed) {
       case 5: out += "class " + n + " { static p = " + ref() + "(); }\n"; break;
       case 6: out += "var " + n + " = " + n + " + " + ref() + ";\n"; break;
       case 7: out += "let " + n + "; " + n + " = " + ref() + ";\n"; break;
-      case 8: out += "export function " + n + "() { return " + ref() + "; }\n"; break;
+      case 8: out += (exports ? "export function " : "function ") + n + "() { return " + ref() + "; }\n"; break;
       case 9:
         out += "function " + n + "__overload__1() { return " + ref() + "; } function " + n + "() { return " + ref() +
                "; }\n";
         break;
       case 10: out += "{ var " + n + " = " + ref() + "; }\n"; break;
+      case 11:
+        out += "function " + n + "() { return " + n + "b() + " + ref() + "(); } function " + n + "b() { return " + n +
+               "(); }\n";
+        break;
+      case 12: out += "const " + n + " = () => " + ref() + ", " + n + "b = () => " + n + "();\n"; break;
       default: out += "function " + n + "() { function inner() { return " + ref() + "; } return inner; }\n"; break;
     }
     if (pick(6) == 0) out += "console.log(" + ref() + ");\n";
   }
-  return out;
+  switch (place) {
+    case 0: return "export function outer() {\n" + out + "}\n";
+    case 1: return "function outer() {\n" + out + "}\n" + (pick(2) ? "outer();\n" : "");
+    case 2: return "{\n" + out + "}\n";
+    case 3: return "x: if (g()) {\n" + out + "} else {}\n";
+    case 4: return "class K { static {\n" + out + "} }\n";
+    case 5: return "export const v = () => {\n" + out + "};\n";
+    case 6: return "with (o) {\n" + out + "}\n";
+    case 7: return "for (var i = function () {\n" + out + "}; ; ) break;\n";
+    case 8: return "export default function () {\n" + out + "}\n";
+    case 9: return "function outer() {\n'use asm';\n" + out + "}\nouter();\n";
+    default: return out;
+  }
 }
 
 // Following the chains of dead declarations reaches the module that taking one link per
