@@ -937,8 +937,10 @@ void DeadCodeEliminator::take_away_uses(DceData& d, uint32_t piece) {
         if (t.followed.empty() || !t.followed[g]) continue;
         bool from_outside = (entry & DceData::kTopLevelBit) != 0;
         if (entry & DceData::kOwnCodeBit) {
-          const std::optional<uint32_t> from = d.find_node(to_key(*statement_binding(p)));
-          from_outside = d.group[*from] != g;
+          // A piece the walk decides on by no binding of the graph cannot tell.
+          const Ident* by = statement_binding(p);
+          const std::optional<uint32_t> from = by ? d.find_node(to_key(*by)) : std::nullopt;
+          from_outside = from && d.group[*from] != g;
         }
         if (!from_outside) {
           t.followed[g] = 0;
