@@ -907,16 +907,33 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       auto found = mod ? objects.find(to_key(*mod)) : objects.end();
       return found == objects.end() ? nullptr : found->second;
     };
-    for (auto& [m, contexts] : stars) {
-      List<ObjectLitItem> props;
+    // The bindings of the contexts those `export *` lead to, each with its place in the record:
+    // one walk of the items for every wrapped module.
+    absl::flat_hash_map<HygieneContext, std::vector<std::pair<size_t, Atom>>> bound;
+    for (const auto& [m, contexts] : stars)
+      for (HygieneContext c : contexts) bound.try_emplace(c);
+    if (!bound.empty()) {
+      size_t place = 0;
       record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-        for (const auto& item : items) {
-          for (auto& [sym, c] : var_bindings(item))
-            if (sym.str() != "default" && std::find(contexts.begin(), contexts.end(), c) != contexts.end() &&
-                !types->names_type(IdentKey{sym, c}))
-              props.push_back(ObjectLitItem(Box<Prop>(Prop(ident_with_ctxt(sym, c)))));
-        }
+        for (const auto& item : items)
+          for (auto& [sym, c] : var_bindings(item)) {
+            auto found = sym.str() == "default" ? bound.end() : bound.find(c);
+            if (found != bound.end()) found->second.emplace_back(place, sym);
+            ++place;
+          }
       });
+    }
+    for (auto& [m, contexts] : stars) {
+      // In the record's order, each context once (a module may be re-exported twice).
+      std::vector<std::pair<size_t, IdentKey>> bindings;
+      absl::flat_hash_set<HygieneContext> met;
+      for (HygieneContext c : contexts)
+        if (met.insert(c).second)
+          for (const auto& [place, sym] : bound[c]) bindings.emplace_back(place, IdentKey{sym, c});
+      std::sort(bindings.begin(), bindings.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      List<ObjectLitItem> props;
+      for (const auto& [place, key] : bindings)
+        if (!types->names_type(key)) props.push_back(ObjectLitItem(Box<Prop>(Prop(ident_with_ctxt(key.sym, key.ctxt)))));
       ObjectLit* obj = props.empty() ? nullptr : object_of(m);
       if (!obj) continue;
       if (!exported) {
