@@ -282,9 +282,9 @@ struct MergeContext {
 bool has_top_level_await(const ast::List<ast::ModuleItem>& items);
 
 // The names the merged modules read in the contexts that `export *` leads to: a chain carries a
-// name into a context only when the name is read there or in a context the chain goes on to, so
-// the constants it makes grow with what is read, not with every name at every level. A context
-// whose names a namespace object lists reads every name.
+// name into a context only when the name is read there or in a context the chain goes on to, and
+// leaves a constant only where it is read, so the constants it makes grow with what is read, not
+// with every name at every level. A context whose names a namespace object lists reads every name.
 class ChainReads {
  public:
   // `sym` read in `ctxt`: each context that leads there through the remap carries it.
@@ -292,16 +292,22 @@ class ChainReads {
   // Every name read in `ctxt`.
   void add_all(const MergeContext& ctx, HygieneContext ctxt);
   bool carries(const Atom& sym, HygieneContext ctxt) const;
+  // Whether `sym` is read in `ctxt` itself (not only further along).
+  bool read_in(const Atom& sym, HygieneContext ctxt) const;
 
  private:
   absl::flat_hash_set<IdentKey> names_;
+  absl::flat_hash_set<IdentKey> read_;
   absl::flat_hash_set<HygieneContext> all_names_;
+  absl::flat_hash_set<HygieneContext> all_read_;
 };
 
 // The constants that carry `sym` from `ctxt` along the merge's remap chain (`export *`), the far
 // end first: `const sym = sym`, the left in each next context, the right in the one before. A
 // context that already has the name in `declared` gets none; a chain that comes back on itself
-// is followed once. With `reads`, the chain goes only into the contexts that carry the name.
+// is followed once. With `reads`, the chain goes only into the contexts that carry the name and
+// leaves constants only where it is read: the one before is then the last context on the way
+// that has the name (or the start).
 void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ast::ModuleItem>>& out,
                      absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,
                      HygieneContext ctxt, const ChainReads* reads = nullptr);

@@ -786,10 +786,12 @@ bool has_top_level_await(const List<ModuleItem>& items) {
 }
 
 void ChainReads::add(const MergeContext& ctx, const Atom& sym, HygieneContext ctxt) {
+  read_.insert(IdentKey{sym, ctxt});
   ctx.walk_sources(ctxt, [&](HygieneContext c) { return names_.insert(IdentKey{sym, c}).second; });
 }
 
 void ChainReads::add_all(const MergeContext& ctx, HygieneContext ctxt) {
+  all_read_.insert(ctxt);
   ctx.walk_sources(ctxt, [&](HygieneContext c) { return all_names_.insert(c).second; });
 }
 
@@ -797,36 +799,52 @@ bool ChainReads::carries(const Atom& sym, HygieneContext ctxt) const {
   return all_names_.contains(ctxt) || names_.contains(IdentKey{sym, ctxt});
 }
 
+bool ChainReads::read_in(const Atom& sym, HygieneContext ctxt) const {
+  return all_read_.contains(ctxt) || read_.contains(IdentKey{sym, ctxt});
+}
+
 void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ModuleItem>>& out,
                      absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,
                      HygieneContext ctxt, const ChainReads* reads) {
   // Every context the remap leads to (that carries the name), each once, depth first in the
-  // remap's order (the chains may branch: one module re-exported by several); each gets the
-  // constant that carries the name from the context it was reached from, listed as the walk
-  // leaves it, so that a chain's constants come from its far end back. The walk keeps its own
-  // stack: chains can be long.
+  // remap's order (the chains may branch: one module re-exported by several); each where the
+  // name is read gets the constant that reads it in the last context before it on the way that
+  // has it (the start, one with a constant, one whose module exports the name itself), listed as
+  // the walk leaves it, so that a chain's constants come from its far end back. The walk keeps
+  // its own stack: chains can be long.
   struct Frame {
     HygieneContext at;
     const std::vector<HygieneContext>* next;
     size_t i = 0;
+    // The context whose binding of the name this one's constant reads.
+    HygieneContext from;
   };
   // A context that does not carry the name leads to none that does: the walk skips it whole.
   auto carried = [&](HygieneContext to) { return !reads || reads->carries(sym, to); };
+  // A context the name only passes through on its way further needs no constant: a namespace
+  // object at the top of a long chain would otherwise have every name it lists at every level.
+  // Alias inlining would read through such a constant to the same binding, so none is missed.
+  auto read = [&](HygieneContext at) { return !reads || reads->read_in(sym, at); };
   const auto& first = ctx.remapped(ctxt);
   if (std::none_of(first.begin(), first.end(), carried)) return;
   absl::flat_hash_set<HygieneContext> seen{ctxt};
-  std::vector<Frame> stack{{ctxt, &first}};
+  std::vector<Frame> stack{{ctxt, &first, 0, ctxt}};
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.i == f.next->size()) {
-      const HygieneContext done = f.at;
+      const Frame done = f;
       stack.pop_back();
-      if (!stack.empty() && declared.insert(IdentKey{sym, done}).second)
-        out.emplace_back(id, alias_item(ident_with_ctxt(sym, done), ident_with_ctxt(sym, stack.back().at), injected));
+      if (!stack.empty() && read(done.at) && declared.insert(IdentKey{sym, done.at}).second)
+        out.emplace_back(id, alias_item(ident_with_ctxt(sym, done.at), ident_with_ctxt(sym, done.from), injected));
       continue;
     }
     const HygieneContext to = (*f.next)[f.i++];
-    if (seen.insert(to).second && carried(to)) stack.push_back({to, &ctx.remapped(to)});
+    if (!seen.insert(to).second || !carried(to)) continue;
+    // Past a context that neither has the name nor gets a constant, the name comes from where
+    // that context's constant would have read it.
+    const bool has = stack.size() == 1 || read(f.at) || declared.contains(IdentKey{sym, f.at});
+    const HygieneContext from = has ? f.at : f.from;
+    stack.push_back({to, &ctx.remapped(to), 0, from});
   }
 }
 
@@ -953,16 +971,33 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       auto found = mod ? objects.find(to_key(*mod)) : objects.end();
       return found == objects.end() ? nullptr : found->second;
     };
-    for (auto& [m, contexts] : stars) {
-      List<ObjectLitItem> props;
+    // The bindings of the contexts those `export *` lead to, each with its place in the record:
+    // one walk of the items for every wrapped module.
+    absl::flat_hash_map<HygieneContext, std::vector<std::pair<size_t, Atom>>> bound;
+    for (const auto& [m, contexts] : stars)
+      for (HygieneContext c : contexts) bound.try_emplace(c);
+    if (!bound.empty()) {
+      size_t place = 0;
       record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-        for (const auto& item : items) {
-          for (auto& [sym, c] : var_bindings(item))
-            if (sym.str() != "default" && std::find(contexts.begin(), contexts.end(), c) != contexts.end() &&
-                !types->names_type(IdentKey{sym, c}))
-              props.push_back(ObjectLitItem(Box<Prop>(Prop(ident_with_ctxt(sym, c)))));
-        }
+        for (const auto& item : items)
+          for (auto& [sym, c] : var_bindings(item)) {
+            auto found = sym.str() == "default" ? bound.end() : bound.find(c);
+            if (found != bound.end()) found->second.emplace_back(place, sym);
+            ++place;
+          }
       });
+    }
+    for (auto& [m, contexts] : stars) {
+      // In the record's order, each context once (a module may be re-exported twice).
+      std::vector<std::pair<size_t, IdentKey>> bindings;
+      absl::flat_hash_set<HygieneContext> met;
+      for (HygieneContext c : contexts)
+        if (met.insert(c).second)
+          for (const auto& [place, sym] : bound[c]) bindings.emplace_back(place, IdentKey{sym, c});
+      std::sort(bindings.begin(), bindings.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      List<ObjectLitItem> props;
+      for (const auto& [place, key] : bindings)
+        if (!types->names_type(key)) props.push_back(ObjectLitItem(Box<Prop>(Prop(ident_with_ctxt(key.sym, key.ctxt)))));
       ObjectLit* obj = props.empty() ? nullptr : object_of(m);
       if (!obj) continue;
       if (!exported) {

@@ -304,8 +304,9 @@ TEST(Bundler, ContextChains) {
   EXPECT_EQ(out.size(), 2u);
 }
 
-// The constants a chain makes for a name go only into the contexts where it is read, or that lead
-// to one where it is: contexts l -> c -> t and l -> d, the chain of x starting in l.
+// A chain of a name goes only through the contexts where it is read, or that lead to one where it
+// is, and leaves constants only where it is read, each reading the last context on the way that
+// has the name: contexts l -> c -> t and l -> d, the chain of x starting in l.
 TEST(Bundler, ContextChainsOfReadNames) {
   auto env = loader::platform_env(loader::EnvKind::Plain);
   HygieneGlobals::Scope scope(*env->hygiene);
@@ -321,16 +322,22 @@ TEST(Bundler, ContextChainsOfReadNames) {
     std::vector<std::pair<const char*, HygieneContext>> reads;
     std::vector<HygieneContext> all_names;
     std::vector<Pair> want;
+    // Contexts that have x already (their module exports one of its own).
+    std::vector<HygieneContext> declared = {};
   };
   const Row rows[] = {
       {"read nowhere", {}, {}, {}},
-      {"read at the end of the chain", {{"x", t}}, {}, {{t, c}, {c, l}}},
+      {"read at the end of the chain", {{"x", t}}, {}, {{t, l}}},
+      {"read at the end and midway", {{"x", t}, {"x", c}}, {}, {{t, c}, {c, l}}},
       {"read midway", {{"x", c}}, {}, {{c, l}}},
       {"read on the other branch", {{"x", d}}, {}, {{d, l}}},
       {"read where the chain starts", {{"x", l}}, {}, {}},
       {"another name read", {{"y", t}}, {}, {}},
       {"every name read midway", {}, {c}, {{c, l}}},
-      {"every name read at the end, and x on the branch", {{"x", d}}, {t}, {{t, c}, {c, l}, {d, l}}},
+      {"every name read at the end, and x on the branch", {{"x", d}}, {t}, {{t, l}, {d, l}}},
+      {"read at the end, had midway", {{"x", t}}, {}, {{t, c}}, {c}},
+      {"every name read at the end, had midway", {}, {t}, {{t, c}}, {c}},
+      {"read where it is had", {{"x", c}}, {}, {}, {c}},
   };
   for (const Row& r : rows) {
     ChainReads reads;
@@ -338,6 +345,7 @@ TEST(Bundler, ContextChainsOfReadNames) {
     for (HygieneContext at : r.all_names) reads.add_all(ctx, at);
     std::vector<std::pair<ModuleId, ast::ModuleItem>> out;
     absl::flat_hash_set<IdentKey> declared;
+    for (HygieneContext at : r.declared) declared.insert(IdentKey{Atom("x"), at});
     add_alias_chain(injected, out, declared, ctx, 7, Atom("x"), l, &reads);
     std::vector<Pair> got;
     for (const auto& [id, item] : out) {
