@@ -251,16 +251,15 @@ class ImportAnalyzer final : public visit::VisitMut {
             analysis.kept_namespaces.push_back(entry.src->value);
   }
 
-  // The import that binds `ns` as a namespace, if it does.
+  // The import that binds `ns` as a namespace, if it does. The imports of one module are one
+  // entry, which may bind it as a namespace under several names.
   const ImportDecl* namespace_import_of(const Ident& ns) const {
-    for (const auto& d : analysis.imports) {
-      const ImportStarAsSpecifier* first = nullptr;
+    for (const auto& d : analysis.imports)
       for (const auto& s : d.specifiers)
-        if ((first = s.get_if<ImportStarAsSpecifier>())) break;
-      if (first && first->local.sym == ns.sym &&
-          (ns.span.ctxt == module_context_ || ns.span.ctxt == first->local.span.ctxt))
-        return &d;
-    }
+        if (const auto* star = s.get_if<ImportStarAsSpecifier>();
+            star && star->local.sym == ns.sym &&
+            (ns.span.ctxt == module_context_ || ns.span.ctxt == star->local.span.ctxt))
+          return &d;
     return nullptr;
   }
 

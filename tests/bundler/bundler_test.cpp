@@ -183,6 +183,13 @@ TEST(Bundler, MergedModules) {
         {"m.zek", "export const k = 1\n"}},
        "const k = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    k,\n    Object.keys(mod).length\n];\n"
        "export { v as v };\n"},
+      // Two namespace imports of one module are one import entry: the member reads of the
+      // second name the export too, read live, where the object holds a copy.
+      {"member reads of a second namespace import of a module kept whole",
+       {{"main.zek", "import * as a from './m'\nimport * as b from './m'\nexport const v = [a.k, b.k, Object.keys(b).length]\n"},
+        {"m.zek", "export const k = 1\n"}},
+       "const k = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    k,\n    k,\n    Object.keys(mod).length\n];\n"
+       "export { v as v };\n"},
       // As a module's `export *` gives them: the entry's own `run` wins, `x` comes from two
       // bindings and is not exported, `y` is one binding reached twice.
       {"one export per name from the entry's export *",
