@@ -767,6 +767,40 @@ TEST(Bundler, ExportsThatShareAName) {
   }
 }
 
+// Declarations that merge into one binding export it once: the parts of an enum or of an
+// interface, a default interface beside the default function of its name. The bundle prints
+// the parts as the module's own compile does, each read naming the one binding.
+TEST(Bundler, MergedDeclarationsExportedOnce) {
+  struct Case {
+    const char* name;
+    const char* module;
+    const char* main;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"an enum in two parts", "export enum E { a = 1 }\nexport enum E { b = 2 }\n",
+       "import { E } from './m1'\nconst x: E = E.a\nconsole.log(E.b, x)\n",
+       "enum E {\n    a = 1\n}\nenum E {\n    b = 2\n}\nconst x: E = E.a;\nconsole.log(E.b, x);\n"},
+      {"an interface in two parts", "export interface I { n: number }\nexport interface I { m: number }\n",
+       "import { I } from './m1'\nconst x: I = { n: 1, m: 2 }\nconsole.log(x)\n",
+       "interface I {\n    n: number;\n}\ninterface I {\n    m: number;\n}\nconst x: I = {\n    n: 1,\n    m: 2\n};\n"
+       "console.log(x);\n"},
+      {"a default interface beside the default function of its name",
+       "export default interface A { n: number }\nexport default function A(): number { return 1 }\n",
+       "import B from './m1'\nconst x: B = { n: B() }\nconsole.log(x)\n",
+       "interface A {\n    n: number;\n}\nfunction A(): number {\n    return 1;\n}\nconst x: A = {\n    n: A()\n};\n"
+       "console.log(x);\n"},
+      {"the default function first", "export default function A(): number { return 1 }\nexport default interface A { n: number }\n",
+       "import B from './m1'\nconst x: B = { n: B() }\nconsole.log(x)\n",
+       "function A(): number {\n    return 1;\n}\ninterface A {\n    n: number;\n}\nconst x: A = {\n    n: A()\n};\n"
+       "console.log(x);\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g({{"main.zek", c.main}, {"m1.zek", c.module}});
+    for (int threads : {1, 8}) EXPECT_EQ(bundle_graph(g, threads, ast::TargetLanguage::ArkTS).text, c.want) << c.name;
+  }
+}
+
 // A chain of imports far longer than a thread's stack could hold as nested loads bundles, each
 // module once, in order.
 TEST(Bundler, LongImportChain) {
