@@ -665,6 +665,25 @@ TEST(Bundler, Failures) {
        "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
       {{{"main.zek", "export { f as default }\nexport default function f(): number { return 1 }\n"}},
        "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      // A type the module declares shares its exported name only with a value of its binding:
+      // importers would read the name as the type and as a value of another binding, and the
+      // merge carries a name by one.
+      {{{"main.zek", "import { a } from './m1'\nconst x: a = {}\nconsole.log(a, x)\n"},
+        {"m1.zek", "export interface a {}\nexport { a } from './m2'\n"}, {"m2.zek", "export const a = 1\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `a` both as a type it declares and as another binding"},
+      {{{"main.zek", "import { a } from './m1'\nconst x: a = {}\nconsole.log(a.b, x)\n"},
+        {"m1.zek", "export interface a {}\nexport * as a from './m2'\n"}, {"m2.zek", "export const b = 1\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `a` both as a type it declares and as another binding"},
+      {{{"main.zek", "import { X } from './m1'\nconst x: X = 2\nconsole.log(X, x)\n"},
+        {"m1.zek", "export type X = number\nconst y = 1\nexport { y as X }\n"}},
+       "failed to resolve the export of `X` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `X` both as a type it declares and as another binding"},
+      {{{"main.zek", "import { a } from './m1'\nconsole.log(a)\n"},
+        {"m1.zek", "export { a } from './m2'\nexport type a = number\n"}, {"m2.zek", "export const a = 1\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `a` both as a type it declares and as another binding"},
       // Of several such modules the first in the bundle's order is named, before any import
       // that fails to resolve.
       {{{"main.zek", "import { nope } from './m1'\nimport './m2'\nconsole.log(nope)\n"},
@@ -750,6 +769,9 @@ TEST(Bundler, ExportsThatShareAName) {
                      "console.log(A, B, c)\n"},
         {"m1.zek", "export interface A { x: number }\nexport const A = 1\nexport type B = number\nexport const B = 2\n"
                    "export class C { x: number = 1 }\nexport interface C { y?: number }\n"}}},
+      {"a type beside a value of its binding exported by a list",
+       {{"main.zek", "import { A } from './m1'\nexport const v: A = { x: A }\n"},
+        {"m1.zek", "export interface A { x: number }\nconst A = 1\nexport { A }\n"}}},
       {"the signatures of an overloaded function",
        {{"main.zek", "import { f } from './m1'\nconsole.log(f(1), f('a'))\n"},
         {"m1.zek", "export function f(a: number): number\nexport function f(a: string): string\n"

@@ -376,6 +376,10 @@ test('bundleKotlin: graphs that cannot be bundled reject with the chain of cause
       /^failed to resolve the export of `a` in .*m1\.zek\n\nCaused by:\n {4}.*m1\.zek exports `a` twice$/],
     [{ 'main.zek': 'const x = 2\nexport default 1\nexport { x as default }\n' },
       /^failed to resolve the export of `default` in .*main\.zek\n\nCaused by:\n {4}.*main\.zek has two default exports$/],
+    // A type the module declares beside another binding under its name.
+    [{ 'main.zek': "import { a } from './m1'\nconst x: a = {}\nconsole.log(a, x)\n",
+      'm1.zek': "export interface a {}\nexport { a } from './m2'\n", 'm2.zek': 'export const a = 1\n' },
+      /^failed to resolve the export of `a` in .*m1\.zek\n\nCaused by:\n {4}.*m1\.zek exports `a` both as a type it declares and as another binding$/],
   ];
   for (const [files, want] of twice)
     for (const [fn, extname] of [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']])
