@@ -320,6 +320,50 @@ std::optional<Atom> exported_twice(const Module& m) {
   return twice;
 }
 
+// The first name the module exports both as an interface or type alias it declares and as
+// another binding: one an export list names, or one a re-export from a bundled module brings.
+// The merge carries each exported name by one binding, so the importers' reads of the name as
+// a type and as a value cannot lead to two. A value of the type's own binding (a class, a
+// constant or an enum beside an interface of its name) is the same binding; a re-export the
+// analysis dropped (from an outside module the resolver cannot find) binds nothing.
+std::optional<Atom> type_beside_another_binding(const TransformedModule& tm) {
+  absl::flat_hash_map<Atom, IdentKey> types;
+  for (const ModuleItem& item : tm.module->body) {
+    const auto* d = item.get_if<ModuleDecl>();
+    const auto* ed = d ? d->get_if<ExportDecl>() : nullptr;
+    if (!ed) continue;
+    if (const auto* i = ed->decl.get_if<Box<TsInterfaceDecl>>()) types.try_emplace((*i)->id.sym, to_key((*i)->id));
+    else if (const auto* t = ed->decl.get_if<Box<TsTypeAliasDecl>>()) types.try_emplace((*t)->id.sym, to_key((*t)->id));
+  }
+  if (types.empty()) return std::nullopt;
+  auto bundled = [&](const Str& src) {
+    for (const auto& [s, specs] : tm.exports->reexports)
+      if (s.src.value == src.value) return true;
+    return false;
+  };
+  // Whether `name`, exported as `binding` (none for a re-export), is a type's of another binding.
+  auto apart = [&](const Atom& name, std::optional<IdentKey> binding) {
+    auto type = types.find(name);
+    return type != types.end() && binding != type->second;
+  };
+  for (const ModuleItem& item : tm.module->body) {
+    const auto* d = item.get_if<ModuleDecl>();
+    const auto* named = d ? d->get_if<NamedExport>() : nullptr;
+    if (!named || (named->src && !bundled(**named->src))) continue;
+    for (const ExportSpec& spec : named->specifiers) {
+      if (const auto* n = spec.get_if<ExportNamedSpecifier>()) {
+        const auto* orig = n->orig.get_if<Ident>();
+        const auto* exported = n->exported ? n->exported->get_if<Ident>() : orig;
+        if (!orig || !exported) continue;
+        if (apart(exported->sym, named->src ? std::nullopt : std::optional<IdentKey>(to_key(*orig)))) return exported->sym;
+      } else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
+        if (const auto* id = ns->name.get_if<Ident>(); id && apart(id->sym, std::nullopt)) return id->sym;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<ExportedNames> exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
@@ -330,13 +374,19 @@ std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, 
   for (ModuleId id : modules) {
     auto tm = scope.get_module(id);
     if (!tm) continue;
-    const auto name = exported_twice(*tm->module);
-    if (!name) continue;
     const std::string file = tm->source_file->name().display();
-    ErrorChain e = ErrorChain::message(name->str() == "default" ? fmt::format("{} has two default exports", file)
-                                                                : fmt::format("{} exports `{}` twice", file, name->str()));
-    e.context(fmt::format("failed to resolve the export of `{}` in {}", name->str(), file));
-    return std::unexpected(std::move(e));
+    if (const auto name = exported_twice(*tm->module)) {
+      ErrorChain e = ErrorChain::message(name->str() == "default" ? fmt::format("{} has two default exports", file)
+                                                                  : fmt::format("{} exports `{}` twice", file, name->str()));
+      e.context(fmt::format("failed to resolve the export of `{}` in {}", name->str(), file));
+      return std::unexpected(std::move(e));
+    }
+    if (const auto name = type_beside_another_binding(*tm)) {
+      ErrorChain e = ErrorChain::message(
+          fmt::format("{} exports `{}` both as a type it declares and as another binding", file, name->str()));
+      e.context(fmt::format("failed to resolve the export of `{}` in {}", name->str(), file));
+      return std::unexpected(std::move(e));
+    }
   }
   return {};
 }

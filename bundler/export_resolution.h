@@ -14,7 +14,10 @@ namespace zek::bundler {
 
 // Every module of `modules`, which the scope holds, exports each name once: the first one, in the
 // modules' order, that exports a name twice (two default exports included) fails the check. Of a
-// type and a value that share a name, or declarations that merge, the name is exported once.
+// type and a value that share a name, or declarations that merge, the name is exported once. A
+// type the module declares may share its exported name only with a value of its own binding: a
+// name exported both as an interface or type alias and as another binding (by an export list, a
+// re-export or a namespace re-export from a bundled module) fails the check too.
 std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules);
 
 // Every import by name (a default import included) and every named re-export of `modules`,

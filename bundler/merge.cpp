@@ -172,11 +172,15 @@ class MergePreparer {
  private:
   // The names the module exports as values, by declaration or by a local export list. An
   // interface or type alias of such a name (a type and a value may share one) is exported
-  // through the value's export: a second alias of the name would be one too many.
+  // through the value's export: a second alias of the name would be one too many. So is a
+  // default interface beside a default function or class, which is the same binding.
   void note_value_exports(const List<ModuleItem>& items) {
     for (const auto& item : items) {
       const auto* d = item.get_if<ModuleDecl>();
-      if (const auto* ed = d ? d->get_if<ExportDecl>() : nullptr) {
+      if (const auto* edd = d ? d->get_if<ExportDefaultDecl>() : nullptr) {
+        const auto* f = edd->decl.get_if<FnExpr>();
+        if (edd->decl.is<ClassExpr>() || (f && f->function->body)) default_value_ = true;
+      } else if (const auto* ed = d ? d->get_if<ExportDecl>() : nullptr) {
         add_value_names(ed->decl, value_exports_);
       } else if (const auto* named = d ? d->get_if<NamedExport>() : nullptr; named && !named->src) {
         for (const auto& spec : named->specifiers) {
@@ -261,7 +265,8 @@ class MergePreparer {
       local = (*e)->id;
     }
     out.push_back(ModuleItem(Stmt(std::move(decl))));
-    if (local) export_local(*local, span, out);
+    // Declarations that merge (an enum's parts, an interface's) export their binding once.
+    if (local && exported_locals_.insert(to_key(*local)).second) export_local(*local, span, out);
     if (!bindings.empty()) {
       std::vector<std::pair<Ident, Ident>> specs;
       for (const auto& b : bindings) {
@@ -318,6 +323,7 @@ class MergePreparer {
       auto& i = d.decl.as<Box<TsInterfaceDecl>>();
       Ident name = i->id;
       out.push_back(ModuleItem(Stmt(Decl(std::move(i)))));
+      if (default_value_) return;
       out.push_back(alias_item(default_local(), name, injected_));
     }
     export_default(d.span, out);
@@ -333,6 +339,8 @@ class MergePreparer {
   MergeContext& ctx_;
   List<ModuleItem>& appended_;
   absl::flat_hash_set<IdentKey> value_exports_;
+  absl::flat_hash_set<IdentKey> exported_locals_;
+  bool default_value_ = false;
   absl::flat_hash_set<IdentKey> variables_;
   HygieneContext injected_;
 };

@@ -680,6 +680,25 @@ TEST(Bundler, Failures) {
        "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
       {{{"main.zek", "export { f as default }\nexport default function f(): number { return 1 }\n"}},
        "failed to resolve the export of `default` in @/main.zek\n\nCaused by:\n    @/main.zek has two default exports"},
+      // A type the module declares shares its exported name only with a value of its binding:
+      // importers would read the name as the type and as a value of another binding, and the
+      // merge carries a name by one.
+      {{{"main.zek", "import { a } from './m1'\nconst x: a = {}\nconsole.log(a, x)\n"},
+        {"m1.zek", "export interface a {}\nexport { a } from './m2'\n"}, {"m2.zek", "export const a = 1\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `a` both as a type it declares and as another binding"},
+      {{{"main.zek", "import { a } from './m1'\nconst x: a = {}\nconsole.log(a.b, x)\n"},
+        {"m1.zek", "export interface a {}\nexport * as a from './m2'\n"}, {"m2.zek", "export const b = 1\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `a` both as a type it declares and as another binding"},
+      {{{"main.zek", "import { X } from './m1'\nconst x: X = 2\nconsole.log(X, x)\n"},
+        {"m1.zek", "export type X = number\nconst y = 1\nexport { y as X }\n"}},
+       "failed to resolve the export of `X` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `X` both as a type it declares and as another binding"},
+      {{{"main.zek", "import { a } from './m1'\nconsole.log(a)\n"},
+        {"m1.zek", "export { a } from './m2'\nexport type a = number\n"}, {"m2.zek", "export const a = 1\n"}},
+       "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `a` both as a type it declares and as another binding"},
       // Of several such modules the first in the bundle's order is named, before any import
       // that fails to resolve.
       {{{"main.zek", "import { nope } from './m1'\nimport './m2'\nconsole.log(nope)\n"},
@@ -765,6 +784,9 @@ TEST(Bundler, ExportsThatShareAName) {
                      "console.log(A, B, c)\n"},
         {"m1.zek", "export interface A { x: number }\nexport const A = 1\nexport type B = number\nexport const B = 2\n"
                    "export class C { x: number = 1 }\nexport interface C { y?: number }\n"}}},
+      {"a type beside a value of its binding exported by a list",
+       {{"main.zek", "import { A } from './m1'\nexport const v: A = { x: A }\n"},
+        {"m1.zek", "export interface A { x: number }\nconst A = 1\nexport { A }\n"}}},
       {"the signatures of an overloaded function",
        {{"main.zek", "import { f } from './m1'\nconsole.log(f(1), f('a'))\n"},
         {"m1.zek", "export function f(a: number): number\nexport function f(a: string): string\n"
@@ -779,6 +801,40 @@ TEST(Bundler, ExportsThatShareAName) {
     const std::string text = bundle_graph(g, 1).text;
     EXPECT_FALSE(text.starts_with("failed to resolve")) << c.name << "\n" << text;
     EXPECT_EQ(text.find("internal error"), std::string::npos) << c.name << "\n" << text;
+  }
+}
+
+// Declarations that merge into one binding export it once: the parts of an enum or of an
+// interface, a default interface beside the default function of its name. The bundle prints
+// the parts as the module's own compile does, each read naming the one binding.
+TEST(Bundler, MergedDeclarationsExportedOnce) {
+  struct Case {
+    const char* name;
+    const char* module;
+    const char* main;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"an enum in two parts", "export enum E { a = 1 }\nexport enum E { b = 2 }\n",
+       "import { E } from './m1'\nconst x: E = E.a\nconsole.log(E.b, x)\n",
+       "enum E {\n    a = 1\n}\nenum E {\n    b = 2\n}\nconst x: E = E.a;\nconsole.log(E.b, x);\n"},
+      {"an interface in two parts", "export interface I { n: number }\nexport interface I { m: number }\n",
+       "import { I } from './m1'\nconst x: I = { n: 1, m: 2 }\nconsole.log(x)\n",
+       "interface I {\n    n: number;\n}\ninterface I {\n    m: number;\n}\nconst x: I = {\n    n: 1,\n    m: 2\n};\n"
+       "console.log(x);\n"},
+      {"a default interface beside the default function of its name",
+       "export default interface A { n: number }\nexport default function A(): number { return 1 }\n",
+       "import B from './m1'\nconst x: B = { n: B() }\nconsole.log(x)\n",
+       "interface A {\n    n: number;\n}\nfunction A(): number {\n    return 1;\n}\nconst x: A = {\n    n: A()\n};\n"
+       "console.log(x);\n"},
+      {"the default function first", "export default function A(): number { return 1 }\nexport default interface A { n: number }\n",
+       "import B from './m1'\nconst x: B = { n: B() }\nconsole.log(x)\n",
+       "function A(): number {\n    return 1;\n}\ninterface A {\n    n: number;\n}\nconst x: A = {\n    n: A()\n};\n"
+       "console.log(x);\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g({{"main.zek", c.main}, {"m1.zek", c.module}});
+    for (int threads : {1, 8}) EXPECT_EQ(bundle_graph(g, threads, ast::TargetLanguage::ArkTS).text, c.want) << c.name;
   }
 }
 

@@ -325,6 +325,28 @@ test('bundleArkTS: types named through a namespace kept whole name the types the
     'export { f as f };\n');
 });
 
+test('bundle functions: declarations that merge are one binding under their exported name', async () => {
+  const files = {
+    'main.zek': "import { E } from './m1'\nimport B from './m1'\nconst x: B = { n: E.b }\nconsole.log(B(), x)\n",
+    'm1.zek': 'export enum E { a = 1 }\nexport enum E { b = 2 }\nexport default interface A { n: number }\n' +
+      'export default function A(): number { return 1 }\n',
+  };
+  const want = {
+    bundleKotlin: 'enum class E(override val value: Int) : ZEKEnumInt {\n    a(1)\n}\nenum class E(override val value: Int) : ' +
+      'ZEKEnumInt {\n    b(2)\n}\ninterface A {\n    var n: Number\n}\nfun A(): Number {\n    return 1\n}\n' +
+      'val x = object : ::A {\n    override var n: Number = E.b\n}\nval runBlock1 = run {\n    console.log(A(), x)\n}\n',
+    bundleSwift: 'enum E : ZEKEnumInt {\n    case a = 1\n}\nenum E : ZEKEnumInt {\n    case b = 2\n}\nprotocol A {\n' +
+      '    var n: NSNumber { get set }\n}\nfunc A() -> NSNumber {\n    return 1\n}\nvar x = class : A {\n' +
+      '    override var n: NSNumber = E.b\n}\nconsole.log(A(), x)\n',
+    bundleArkTS: 'enum E {\n    a = 1\n}\nenum E {\n    b = 2\n}\ninterface A {\n    n: number;\n}\nfunction A(): number {\n' +
+      '    return 1;\n}\nconst x: A = {\n    n: E.b\n};\nconsole.log(A(), x);\n',
+  };
+  for (const [fn, extname] of [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']]) {
+    const { code } = await bundle(files, {}, {}, fn, extname);
+    assert.strictEqual(code.replace(/^@file:Suppress.*\n/, ''), want[fn], fn);
+  }
+});
+
 test('bundleKotlin: the result record lists the merged modules', async () => {
   const { result, dir } = await bundle(GRAPH);
   assert.deepStrictEqual(result.deps, ['math.zek', 'greet.zek', 'util.zek', 'side.zek'].map((f) => path.join(dir, f)));
@@ -354,6 +376,10 @@ test('bundleKotlin: graphs that cannot be bundled reject with the chain of cause
       /^failed to resolve the export of `a` in .*m1\.zek\n\nCaused by:\n {4}.*m1\.zek exports `a` twice$/],
     [{ 'main.zek': 'const x = 2\nexport default 1\nexport { x as default }\n' },
       /^failed to resolve the export of `default` in .*main\.zek\n\nCaused by:\n {4}.*main\.zek has two default exports$/],
+    // A type the module declares beside another binding under its name.
+    [{ 'main.zek': "import { a } from './m1'\nconst x: a = {}\nconsole.log(a, x)\n",
+      'm1.zek': "export interface a {}\nexport { a } from './m2'\n", 'm2.zek': 'export const a = 1\n' },
+      /^failed to resolve the export of `a` in .*m1\.zek\n\nCaused by:\n {4}.*m1\.zek exports `a` both as a type it declares and as another binding$/],
   ];
   for (const [files, want] of twice)
     for (const [fn, extname] of [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']])
