@@ -245,6 +245,7 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
   declared_.clear();
   interface_heights_.clear();
   class_heights_.clear();
+  lowest_implementer_.clear();
   interface_has_.clear();
   declared_above_.clear();
   inherited_positions_.clear();
@@ -351,12 +352,56 @@ const ClassTable& ErrorCodeDeclRewriter::classes() {
       Declared& declared = declare(member);
       declared.class_member = std::min(declared.class_member, height);
     }
+    for (const Atom& iface : info.interfaces) {
+      int& lowest = lowest_implementer_.try_emplace(iface, kUnbounded).first->second;
+      lowest = std::min(lowest, height);
+    }
+  }
+  // The lowest class that implements each interface (a cycle of them as one) or one that
+  // extends it: handed down the interfaces extended, the highest first, so that each has what
+  // those above it have before it hands its own on.
+  absl::flat_hash_map<Atom, int> lowest_implementing;
+  for (const auto& [iface, height] : lowest_implementer_) {
+    int& lowest = lowest_implementing.try_emplace(group(iface), kUnbounded).first->second;
+    lowest = std::min(lowest, height);
+  }
+  std::vector<std::pair<int, Atom>> extending;
+  extending.reserve(bases_.size());
+  for (const auto& [name, bases] : bases_) extending.emplace_back(interface_height(name), name);
+  std::ranges::sort(extending, std::ranges::greater(), &std::pair<int, Atom>::first);
+  for (const auto& [height, name] : extending) {
+    auto from = lowest_implementing.find(name);
+    if (from == lowest_implementing.end()) continue;
+    const int lowest = from->second;
+    for (const Atom& base : bases_.at(name)) {
+      int& below = lowest_implementing.try_emplace(base, kUnbounded).first->second;
+      below = std::min(below, lowest);
+    }
+  }
+  auto implementing = [&](const Atom& iface) {
+    auto it = lowest_implementing.find(group(iface));
+    return it != lowest_implementing.end() ? it->second : kUnbounded;
+  };
+  for (const auto& [name, table] : interfaces) {
+    const int lowest = implementing(name);
+    for (const auto& [member, positions] : table) {
+      Declared& declared = declare(member);
+      declared.implemented_member = std::min(declared.implemented_member, lowest);
+    }
+  }
+  for (const auto& [name, opt] : optionals) {
+    const int lowest = implementing(name);
+    for (const auto& [prop, type] : opt.props) {
+      Declared& declared = declare(prop);
+      declared.implemented_optional_prop = std::min(declared.implemented_optional_prop, lowest);
+    }
   }
   return *classes_;
 }
 
 ErrorCodeDeclRewriter::Declared& ErrorCodeDeclRewriter::declare(const Atom& name) {
-  return declared_.try_emplace(name, Declared{kUnbounded, kUnbounded, kUnbounded, nullptr, false}).first->second;
+  return declared_.try_emplace(name, Declared{kUnbounded, kUnbounded, kUnbounded, kUnbounded, kUnbounded, nullptr, false})
+      .first->second;
 }
 
 int ErrorCodeDeclRewriter::interface_height(const Atom& iface) {
@@ -454,10 +499,12 @@ std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const 
   const ClassTable& table = classes();
   auto declared = declared_.find(name);
   if (declared == declared_.end()) return std::nullopt;
-  // Of the lowest class or interface that declares the name.
+  // Of the lowest class that declares the name or implements an interface that has it: a
+  // chain of classes each implementing an interface of its own gives up at once below the
+  // class that implements the one declaring the name.
   const int lowest = std::min(declared->second.class_member, names == InterfaceNames::Members
-                                                                 ? declared->second.interface_member
-                                                                 : declared->second.optional_prop);
+                                                                 ? declared->second.implemented_member
+                                                                 : declared->second.implemented_optional_prop);
   // Up the chain of bases. Only the answer for `cls` is kept: one for each class passed would
   // keep, for a base that declares many members overridden at as many levels below it, as
   // many answers as the square of the chain's length.
@@ -478,13 +525,14 @@ std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const 
 
 bool ErrorCodeDeclRewriter::implemented_above(const Atom& cls, const Atom& iface) {
   const ClassTable& table = classes();
-  // Only a class higher than the interface implements it. A chain of bases longer than the
+  // None below the lowest class that implements it does. A chain of bases longer than the
   // table is a cycle, each class of which has been looked at.
-  const int height = interface_height(iface);
+  auto lowest = lowest_implementer_.find(iface);
+  if (lowest == lowest_implementer_.end()) return false;
   std::optional<Atom> at = cls;
   for (size_t steps = 0; at && steps <= table.size(); ++steps) {
     auto it = table.find(*at);
-    if (it == table.end() || class_height(*at) <= height) return false;
+    if (it == table.end() || class_height(*at) < lowest->second) return false;
     if (std::ranges::find(it->second.interfaces, iface) != it->second.interfaces.end()) return true;
     at = it->second.base;
   }
