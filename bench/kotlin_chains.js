@@ -3,8 +3,9 @@
 // of three calls and the ratio of the two, about 4 where the time grows linearly with the
 // chain (16 where it grows as its square). The shapes: classes without constructors declared
 // subclass first, the constructor at the top; classes each extending the one before and
-// implementing an interface that extends the one before, each with an optional property; a
-// cycle of interfaces, each declaring a member. The machine's load average is printed first:
+// implementing an interface that extends the one before, each with an optional property;
+// classes each extending the one before and implementing an interface of its own, each with
+// an optional property; a cycle of interfaces, each declaring a member. The machine's load average is printed first:
 // wall-clock figures mean little on a busy machine.
 // Usage: node bench/kotlin_chains.js
 const os = require('os');
@@ -20,6 +21,13 @@ const shapes = {
   'class chain over an interface chain': (n) => {
     const items = ['interface I0 { p0?: number }'];
     for (let k = 1; k < n; ++k) items.push(`interface I${k} extends I${k - 1} { p${k}?: number }`);
+    items.push('class C0 implements I0 {}');
+    for (let k = 1; k < n; ++k) items.push(`class C${k} extends C${k - 1} implements I${k} {}`);
+    return items.join('\n');
+  },
+  'class chain over unrelated interfaces': (n) => {
+    const items = [];
+    for (let k = 0; k < n; ++k) items.push(`interface I${k} { p${k}?: number }`);
     items.push('class C0 implements I0 {}');
     for (let k = 1; k < n; ++k) items.push(`class C${k} extends C${k - 1} implements I${k} {}`);
     return items.join('\n');
