@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <queue>
 #include <span>
 #include <utility>
 
@@ -473,22 +474,43 @@ const std::vector<uint32_t>& ErrorCodeDeclRewriter::member_positions(const Atom&
   const Declared& declared = declared_.at(member);
   if (!declared.positions_differ) return *declared.positions;
   // Interfaces that declare it with other positions: an interface that declares none of them
-  // takes those of the one that reaches it first as each interface, in module order, takes
-  // what those it extends have so far, repeated until none takes more.
+  // takes those of the one that reaches it first as each interface declaration, in module
+  // order, takes what the first of those it extends that has some has so far, repeated until
+  // none takes more. Rather than repeat those rounds, each taking is played when it would
+  // happen in them, the earliest first: a declaration takes in the round one it extends took
+  // in when it comes after that one's declaration, else in the next.
   auto [taken, fresh] = inherited_positions_.try_emplace(member);
   absl::flat_hash_map<Atom, const std::vector<uint32_t>*>& by_interface = taken->second;
   if (fresh) {
-    for (const auto& [name, table] : interfaces)
-      if (auto it = table.find(member); it != table.end()) by_interface.emplace(name, &it->second);
-    for (bool grew = true; grew;) {
-      grew = false;
-      for (const auto& [name, bases] : extended_) {
-        for (const Atom& base : bases) {
-          auto from = by_interface.find(base);
-          if (from == by_interface.end() || base == name) continue;
-          const std::vector<uint32_t>* positions = from->second;
-          grew |= by_interface.try_emplace(name, positions).second;
-        }
+    absl::flat_hash_map<Atom, std::vector<size_t>> extending;  // declarations by what they extend
+    for (size_t d = 0; d < extended_.size(); ++d)
+      for (const Atom& base : extended_[d].second) extending[base].push_back(d);
+    // When a declaration takes: the round and the place after the declaration in module order
+    // (0 for an interface that declares the member, which has its positions before the first
+    // round).
+    using When = std::pair<size_t, size_t>;
+    std::priority_queue<When, std::vector<When>, std::greater<>> due;
+    auto took = [&](const Atom& name, When when) {
+      if (auto users = extending.find(name); users != extending.end())
+        for (size_t d : users->second) due.emplace(d + 1 > when.second ? when.first : when.first + 1, d + 1);
+    };
+    for (const auto& [name, table] : interfaces) {
+      if (auto it = table.find(member); it != table.end()) {
+        by_interface.emplace(name, &it->second);
+        took(name, {0, 0});
+      }
+    }
+    while (!due.empty()) {
+      const When when = due.top();
+      due.pop();
+      const auto& [name, bases] = extended_[when.second - 1];
+      if (by_interface.contains(name)) continue;
+      for (const Atom& base : bases) {
+        auto from = by_interface.find(base);
+        if (from == by_interface.end() || base == name) continue;
+        by_interface.emplace(name, from->second);
+        took(name, when);
+        break;
       }
     }
   }

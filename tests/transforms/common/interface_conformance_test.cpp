@@ -217,6 +217,18 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
        "interface X extends B {\n}\ninterface D extends X, A {\n}\ninterface B {\n    on(a: string): void;\n}\n"
        "interface A {\n    on(a: ZEKUnionTypeObject): void;\n}\nclass K implements D {\n    on(a: any) {}\n}\n",
        nullptr, "K.on"},
+      // Y comes before W, which takes A's in the first round: Y takes them in the second, when
+      // D, before both, has taken B's through X.
+      {"a later round",
+       "interface D extends Y, X {} interface Y extends W {} interface W extends A {} interface X extends B {}"
+       " interface A { on(a: string): void; } interface B { on(a: ZEKUnionTypeObject): void; } class K implements D { on(a: any) {} }",
+       "interface D extends Y, X {\n}\ninterface Y extends W {\n}\ninterface W extends A {\n}\ninterface X extends B {\n}\n"
+       "interface A {\n    on(a: string): void;\n}\ninterface B {\n    on(a: ZEKUnionTypeObject): void;\n}\n"
+       "class K implements D {\n    on(a: ZEKUnionTypeObject) {}\n}\n",
+       "interface D extends Y, X {\n}\ninterface Y extends W {\n}\ninterface W extends A {\n}\ninterface X extends B {\n}\n"
+       "interface A {\n    on(a: string): void;\n}\ninterface B {\n    on(a: ZEKUnionTypeObject): void;\n}\n"
+       "class K implements D {\n    on(a: any) {}\n}\n",
+       "K.on"},
   };
   for (const auto& r : retyped) {
     for (TargetLanguage target : {TargetLanguage::Kotlin, TargetLanguage::Swift}) {
