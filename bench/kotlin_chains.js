@@ -3,8 +3,11 @@
 // of three calls and the ratio of the two, about 4 where the time grows linearly with the
 // chain (16 where it grows as its square). The shapes: classes without constructors declared
 // subclass first, the constructor at the top; classes each extending the one before and
-// implementing an interface that extends the one before, each with an optional property; a
-// cycle of interfaces, each declaring a member. The machine's load average is printed first:
+// implementing an interface that extends the one before, each with an optional property;
+// classes each extending the one before and implementing an interface of its own, each with
+// an optional property; interfaces each extending the next, declared subclass first, the last
+// declaring a method another interface declares with other parameters, implemented by a class
+// at the bottom; a cycle of interfaces, each declaring a member. The machine's load average is printed first:
 // wall-clock figures mean little on a busy machine.
 // Usage: node bench/kotlin_chains.js
 const os = require('os');
@@ -22,6 +25,21 @@ const shapes = {
     for (let k = 1; k < n; ++k) items.push(`interface I${k} extends I${k - 1} { p${k}?: number }`);
     items.push('class C0 implements I0 {}');
     for (let k = 1; k < n; ++k) items.push(`class C${k} extends C${k - 1} implements I${k} {}`);
+    return items.join('\n');
+  },
+  'class chain over unrelated interfaces': (n) => {
+    const items = [];
+    for (let k = 0; k < n; ++k) items.push(`interface I${k} { p${k}?: number }`);
+    items.push('class C0 implements I0 {}');
+    for (let k = 1; k < n; ++k) items.push(`class C${k} extends C${k - 1} implements I${k} {}`);
+    return items.join('\n');
+  },
+  'interfaces subinterface first over parameters that differ': (n) => {
+    const items = [];
+    for (let k = n - 1; k > 0; --k) items.push(`interface J${k} extends J${k - 1} {}`);
+    items.push('interface J0 { on(a: ZEKUnionTypeObject): void }');
+    items.push('interface K { on(a: string, b: ZEKUnionTypeObject): void }');
+    items.push(`class X implements J${n - 1} { on(a: any) {} }`);
     return items.join('\n');
   },
   'a cycle of interfaces': (n) => {

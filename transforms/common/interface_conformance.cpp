@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <queue>
 #include <span>
 #include <utility>
 
@@ -245,6 +246,7 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
   declared_.clear();
   interface_heights_.clear();
   class_heights_.clear();
+  lowest_implementer_.clear();
   interface_has_.clear();
   declared_above_.clear();
   inherited_positions_.clear();
@@ -351,12 +353,56 @@ const ClassTable& ErrorCodeDeclRewriter::classes() {
       Declared& declared = declare(member);
       declared.class_member = std::min(declared.class_member, height);
     }
+    for (const Atom& iface : info.interfaces) {
+      int& lowest = lowest_implementer_.try_emplace(iface, kUnbounded).first->second;
+      lowest = std::min(lowest, height);
+    }
+  }
+  // The lowest class that implements each interface (a cycle of them as one) or one that
+  // extends it: handed down the interfaces extended, the highest first, so that each has what
+  // those above it have before it hands its own on.
+  absl::flat_hash_map<Atom, int> lowest_implementing;
+  for (const auto& [iface, height] : lowest_implementer_) {
+    int& lowest = lowest_implementing.try_emplace(group(iface), kUnbounded).first->second;
+    lowest = std::min(lowest, height);
+  }
+  std::vector<std::pair<int, Atom>> extending;
+  extending.reserve(bases_.size());
+  for (const auto& [name, bases] : bases_) extending.emplace_back(interface_height(name), name);
+  std::ranges::sort(extending, std::ranges::greater(), &std::pair<int, Atom>::first);
+  for (const auto& [height, name] : extending) {
+    auto from = lowest_implementing.find(name);
+    if (from == lowest_implementing.end()) continue;
+    const int lowest = from->second;
+    for (const Atom& base : bases_.at(name)) {
+      int& below = lowest_implementing.try_emplace(base, kUnbounded).first->second;
+      below = std::min(below, lowest);
+    }
+  }
+  auto implementing = [&](const Atom& iface) {
+    auto it = lowest_implementing.find(group(iface));
+    return it != lowest_implementing.end() ? it->second : kUnbounded;
+  };
+  for (const auto& [name, table] : interfaces) {
+    const int lowest = implementing(name);
+    for (const auto& [member, positions] : table) {
+      Declared& declared = declare(member);
+      declared.implemented_member = std::min(declared.implemented_member, lowest);
+    }
+  }
+  for (const auto& [name, opt] : optionals) {
+    const int lowest = implementing(name);
+    for (const auto& [prop, type] : opt.props) {
+      Declared& declared = declare(prop);
+      declared.implemented_optional_prop = std::min(declared.implemented_optional_prop, lowest);
+    }
   }
   return *classes_;
 }
 
 ErrorCodeDeclRewriter::Declared& ErrorCodeDeclRewriter::declare(const Atom& name) {
-  return declared_.try_emplace(name, Declared{kUnbounded, kUnbounded, kUnbounded, nullptr, false}).first->second;
+  return declared_.try_emplace(name, Declared{kUnbounded, kUnbounded, kUnbounded, kUnbounded, kUnbounded, nullptr, false})
+      .first->second;
 }
 
 int ErrorCodeDeclRewriter::interface_height(const Atom& iface) {
@@ -428,22 +474,43 @@ const std::vector<uint32_t>& ErrorCodeDeclRewriter::member_positions(const Atom&
   const Declared& declared = declared_.at(member);
   if (!declared.positions_differ) return *declared.positions;
   // Interfaces that declare it with other positions: an interface that declares none of them
-  // takes those of the one that reaches it first as each interface, in module order, takes
-  // what those it extends have so far, repeated until none takes more.
+  // takes those of the one that reaches it first as each interface declaration, in module
+  // order, takes what the first of those it extends that has some has so far, repeated until
+  // none takes more. Rather than repeat those rounds, each taking is played when it would
+  // happen in them, the earliest first: a declaration takes in the round one it extends took
+  // in when it comes after that one's declaration, else in the next.
   auto [taken, fresh] = inherited_positions_.try_emplace(member);
   absl::flat_hash_map<Atom, const std::vector<uint32_t>*>& by_interface = taken->second;
   if (fresh) {
-    for (const auto& [name, table] : interfaces)
-      if (auto it = table.find(member); it != table.end()) by_interface.emplace(name, &it->second);
-    for (bool grew = true; grew;) {
-      grew = false;
-      for (const auto& [name, bases] : extended_) {
-        for (const Atom& base : bases) {
-          auto from = by_interface.find(base);
-          if (from == by_interface.end() || base == name) continue;
-          const std::vector<uint32_t>* positions = from->second;
-          grew |= by_interface.try_emplace(name, positions).second;
-        }
+    absl::flat_hash_map<Atom, std::vector<size_t>> extending;  // declarations by what they extend
+    for (size_t d = 0; d < extended_.size(); ++d)
+      for (const Atom& base : extended_[d].second) extending[base].push_back(d);
+    // When a declaration takes: the round and the place after the declaration in module order
+    // (0 for an interface that declares the member, which has its positions before the first
+    // round).
+    using When = std::pair<size_t, size_t>;
+    std::priority_queue<When, std::vector<When>, std::greater<>> due;
+    auto took = [&](const Atom& name, When when) {
+      if (auto users = extending.find(name); users != extending.end())
+        for (size_t d : users->second) due.emplace(d + 1 > when.second ? when.first : when.first + 1, d + 1);
+    };
+    for (const auto& [name, table] : interfaces) {
+      if (auto it = table.find(member); it != table.end()) {
+        by_interface.emplace(name, &it->second);
+        took(name, {0, 0});
+      }
+    }
+    while (!due.empty()) {
+      const When when = due.top();
+      due.pop();
+      const auto& [name, bases] = extended_[when.second - 1];
+      if (by_interface.contains(name)) continue;
+      for (const Atom& base : bases) {
+        auto from = by_interface.find(base);
+        if (from == by_interface.end() || base == name) continue;
+        by_interface.emplace(name, from->second);
+        took(name, when);
+        break;
       }
     }
   }
@@ -454,10 +521,12 @@ std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const 
   const ClassTable& table = classes();
   auto declared = declared_.find(name);
   if (declared == declared_.end()) return std::nullopt;
-  // Of the lowest class or interface that declares the name.
+  // Of the lowest class that declares the name or implements an interface that has it: a
+  // chain of classes each implementing an interface of its own gives up at once below the
+  // class that implements the one declaring the name.
   const int lowest = std::min(declared->second.class_member, names == InterfaceNames::Members
-                                                                 ? declared->second.interface_member
-                                                                 : declared->second.optional_prop);
+                                                                 ? declared->second.implemented_member
+                                                                 : declared->second.implemented_optional_prop);
   // Up the chain of bases. Only the answer for `cls` is kept: one for each class passed would
   // keep, for a base that declares many members overridden at as many levels below it, as
   // many answers as the square of the chain's length.
@@ -478,13 +547,14 @@ std::optional<int> ErrorCodeDeclRewriter::declared_above(const Atom& cls, const 
 
 bool ErrorCodeDeclRewriter::implemented_above(const Atom& cls, const Atom& iface) {
   const ClassTable& table = classes();
-  // Only a class higher than the interface implements it. A chain of bases longer than the
+  // None below the lowest class that implements it does. A chain of bases longer than the
   // table is a cycle, each class of which has been looked at.
-  const int height = interface_height(iface);
+  auto lowest = lowest_implementer_.find(iface);
+  if (lowest == lowest_implementer_.end()) return false;
   std::optional<Atom> at = cls;
   for (size_t steps = 0; at && steps <= table.size(); ++steps) {
     auto it = table.find(*at);
-    if (it == table.end() || class_height(*at) <= height) return false;
+    if (it == table.end() || class_height(*at) < lowest->second) return false;
     if (std::ranges::find(it->second.interfaces, iface) != it->second.interfaces.end()) return true;
     at = it->second.base;
   }

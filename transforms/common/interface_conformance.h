@@ -11,8 +11,9 @@
 // its bases, rather than kept in a table of everything each one inherits, which grows as the
 // square of a long chain's length. A class or interface stands higher than its bases (a class
 // higher than the interfaces it implements too), so a lookup gives up below the lowest one
-// that declares the name: in the long chains of generated code, where each level declares
-// names of its own, a lookup takes a step or two.
+// that declares the name (up a chain of classes, below the lowest class that declares it or
+// implements an interface that has it): in the long chains of generated code, where each
+// level declares names of its own, a lookup takes a step or two.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -127,12 +128,16 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   absl::flat_hash_set<std::pair<Atom, Atom>> optional_props_;
   // Each name the module's interfaces and classes declare, with the height of the lowest that
   // does (kUnbounded for none): an interface that has it as a member, one that has it as an
-  // optional property and a class (as ClassMemberInfo has it; filled with the class table).
-  // With the positions one interface's member of that name has, and whether another's differ.
+  // optional property and a class (as ClassMemberInfo has it), and the lowest class that
+  // implements an interface declaring it as a member or as an optional property, or one that
+  // extends such an interface (the class ones filled with the class table). With the positions
+  // one interface's member of that name has, and whether another's differ.
   struct Declared {
     int interface_member;
     int optional_prop;
     int class_member;
+    int implemented_member;
+    int implemented_optional_prop;
     const std::vector<uint32_t>* positions;
     bool positions_differ;
   };
@@ -140,6 +145,9 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   Declared& declare(const Atom& name);  // its entry, made with none declaring it
   absl::flat_hash_map<Atom, int> interface_heights_;
   absl::flat_hash_map<Atom, int> class_heights_;
+  // Each interface a class of the module implements itself, with the height of the lowest such
+  // class (filled with the class table).
+  absl::flat_hash_map<Atom, int> lowest_implementer_;
   // The answers found so far: of interface_has() and declared_above() (see there which are
   // kept), and member_positions()'s for each interface that has a member the interfaces
   // declare with differing positions.

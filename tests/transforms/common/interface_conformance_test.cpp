@@ -145,6 +145,19 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
        "interface A extends B { a(): void } interface B extends A {} interface C extends D, B {} interface D extends C { d(): void }"
        " class X implements B { a() {} d() {} } class Y implements C { a() {} d() {} }",
        "A.a D.d X.a Y.a Y.d", ""},
+      // A class far down a chain overrides what an interface its top implements declares, while
+      // a class of another chain, higher and declared first, implements the interface too.
+      {"the lowest class implementing the interface",
+       "class X extends W implements I { m() {} } class W extends V {} class V extends U {} class U {} interface I { m(): void }"
+       " class A implements I {} class B extends A {} class C extends B { m() {} }",
+       "class X extends W implements I { m() {} } class W extends V {} class V extends U {} class U {} interface I { m(): void }"
+       " class A implements I {} class B extends A {} class C extends B { m() {} }",
+       "X.m C.m", ""},
+      // A base implementing one interface of a cycle has what the others declare.
+      {"a base implementing a cycle",
+       "interface A extends B { a(): void } interface B extends A { b(): void } class X implements B {} class Y extends X { a() {} b() {} }",
+       "interface A extends B { a(): void } interface B extends A { b(): void } class X implements B {} class Y extends X { a() {} b() {} }",
+       "A.a B.b Y.a Y.b", ""},
       // A literal names a member as a bare name does: "a-b" and ["a-b"], 4 and 0x4, "c" and c.
       {"members named by literals", "class A { 'a-b' = 1; 4() {} 'c'() {} } class B extends A { ['a-b'] = 2; 0x4() {} c() {} }",
        "class A { 'a-b' = 1; 4() {} 'c'() {} } class B extends A { ['a-b'] = 2; 0x4() {} c() {} }", "B.a-b B.4 B.c", ""},
@@ -204,6 +217,18 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
        "interface X extends B {\n}\ninterface D extends X, A {\n}\ninterface B {\n    on(a: string): void;\n}\n"
        "interface A {\n    on(a: ZEKUnionTypeObject): void;\n}\nclass K implements D {\n    on(a: any) {}\n}\n",
        nullptr, "K.on"},
+      // Y comes before W, which takes A's in the first round: Y takes them in the second, when
+      // D, before both, has taken B's through X.
+      {"a later round",
+       "interface D extends Y, X {} interface Y extends W {} interface W extends A {} interface X extends B {}"
+       " interface A { on(a: string): void; } interface B { on(a: ZEKUnionTypeObject): void; } class K implements D { on(a: any) {} }",
+       "interface D extends Y, X {\n}\ninterface Y extends W {\n}\ninterface W extends A {\n}\ninterface X extends B {\n}\n"
+       "interface A {\n    on(a: string): void;\n}\ninterface B {\n    on(a: ZEKUnionTypeObject): void;\n}\n"
+       "class K implements D {\n    on(a: ZEKUnionTypeObject) {}\n}\n",
+       "interface D extends Y, X {\n}\ninterface Y extends W {\n}\ninterface W extends A {\n}\ninterface X extends B {\n}\n"
+       "interface A {\n    on(a: string): void;\n}\ninterface B {\n    on(a: ZEKUnionTypeObject): void;\n}\n"
+       "class K implements D {\n    on(a: any) {}\n}\n",
+       "K.on"},
   };
   for (const auto& r : retyped) {
     for (TargetLanguage target : {TargetLanguage::Kotlin, TargetLanguage::Swift}) {
@@ -289,6 +314,12 @@ TEST(ErrorCodeDeclRewriter, AddsLeftOutOptionalProperties) {
        "interface X {\n    var x: Number?\n}\ninterface W : X {\n}\nopen class A : P, W {\n    override var p: Number? = null\n"
        "    override var x: Number? = null\n}\nopen class B : A, Q {\n    override var q: String? = null\n}\n"
        "open class C : B, R {\n    override var r: Boolean? = null\n}\nopen class D : C, P, Q {\n}\n"},
+      // Two interfaces declare the same optional property: a class of a chain whose top
+      // implements the one has it from there when it implements the other.
+      {"class Z extends B implements P2 {} interface P { o?: number; } interface P2 { o?: number; } class A implements P {}"
+       " class B extends A {}",
+       "open class Z : B, P2 {\n}\ninterface P {\n    var o: Number?\n}\ninterface P2 {\n    var o: Number?\n}\n"
+       "open class A : P {\n    override var o: Number? = null\n}\nopen class B : A {\n}\n"},
       // A base that implements one interface of a cycle has what all of them have.
       {"interface P extends Q { p?: number; } interface Q extends P { q?: string; } class A implements P {}"
        " class B extends A implements Q {}",
