@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -211,6 +212,7 @@ TEST(PackageJson, Records) {
     std::fclose(f);
   }
   auto truncated = read_package_json(path);
+  std::remove(path.c_str());
   ASSERT_FALSE(truncated);
   EXPECT_EQ(truncated.error().kind, PackageJsonError::Kind::Read);
   EXPECT_NE(truncated.error().message.find("parse error"), std::string::npos) << truncated.error().message;
