@@ -425,71 +425,62 @@ absl::flat_hash_map<IdentKey, ObjectLit*> namespace_objects(MergedModules& recor
   return out;
 }
 
-// Which names of the merged modules stand for a type only: an interface or type alias that no
-// value shares, or a constant the merge made that leads to one (`const T@export = T@local`).
-// A namespace object holds no types.
-class TypeOnlyNames {
+// The constants `const a = b` of the merged modules (with `only_in`, those of that context
+// alone), each leading from its name to the one it reads.
+class ConstAliases {
  public:
-  explicit TypeOnlyNames(MergedModules& record) {
-    absl::flat_hash_set<IdentKey> values;
-    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-      for (const ModuleItem& item : items) {
-        if (const VarDeclarator* d = single_const(item)) {
-          const auto* name = d->name.get_if<BindingIdent>();
-          const Ident* target = d->init ? (*d->init)->get_if<Ident>() : nullptr;
-          if (name && target) aliases_.emplace(to_key(*name), to_key(*target));
-        }
-        add_decl_names(item, types_, values);
-      }
-    });
-    for (const IdentKey& k : values) types_.erase(k);
-  }
-
-  bool names_type(IdentKey key) const {
-    // Each step follows one constant; a chain longer than the constants is a cycle.
-    for (size_t steps = 0; steps <= aliases_.size(); ++steps) {
-      if (types_.contains(key)) return true;
-      auto next = aliases_.find(key);
-      if (next == aliases_.end()) return false;
-      key = next->second;
-    }
-    return false;
-  }
-
- private:
-  absl::flat_hash_set<IdentKey> types_;
-  absl::flat_hash_map<IdentKey, IdentKey> aliases_;
-};
-
-// The constants the merge made that stand for another name (`const a = b` in the injected
-// context), to tell which binding a name carried along `export *` chains stands for.
-class MergeAliases {
- public:
-  MergeAliases(MergedModules& record, HygieneContext injected) {
+  explicit ConstAliases(MergedModules& record, std::optional<HygieneContext> only_in = std::nullopt) {
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (const ModuleItem& item : items) {
         HygieneContext ctxt;
         const VarDeclarator* d = single_const(item, &ctxt);
-        const auto* name = d && ctxt == injected ? d->name.get_if<BindingIdent>() : nullptr;
-        const Ident* target = name && d->init ? (*d->init)->get_if<Ident>() : nullptr;
-        if (target) aliases_.emplace(to_key(*name), to_key(*target));
+        if (!d || (only_in && ctxt != *only_in)) continue;
+        const auto* name = d->name.get_if<BindingIdent>();
+        const Ident* target = d->init ? (*d->init)->get_if<Ident>() : nullptr;
+        if (name && target) aliases_.emplace(to_key(*name), to_key(*target));
       }
     });
   }
 
-  // The binding at the end of `key`'s chain of constants; a chain that comes back on itself
-  // ends where it does.
-  IdentKey end_of(IdentKey key) const {
-    for (size_t steps = 0; steps < aliases_.size(); ++steps) {
+  // Along `key`'s chain of constants, the first name `stop` holds of, else where the chain
+  // ends; a chain that comes back on itself ends where it does.
+  template <typename Stop>
+  IdentKey follow(IdentKey key, Stop stop) const {
+    for (size_t steps = 0; !stop(key) && steps < aliases_.size(); ++steps) {
       auto next = aliases_.find(key);
       if (next == aliases_.end()) break;
       key = next->second;
     }
     return key;
   }
+  IdentKey end_of(IdentKey key) const {
+    return follow(key, [](const IdentKey&) { return false; });
+  }
 
  private:
   absl::flat_hash_map<IdentKey, IdentKey> aliases_;
+};
+
+// Which names of the merged modules stand for a type only: an interface or type alias that no
+// value shares, or a constant the merge made that leads to one (`const T@export = T@local`).
+// A namespace object holds no types.
+class TypeOnlyNames {
+ public:
+  explicit TypeOnlyNames(MergedModules& record) : aliases_(record) {
+    absl::flat_hash_set<IdentKey> values;
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (const ModuleItem& item : items) add_decl_names(item, types_, values);
+    });
+    for (const IdentKey& k : values) types_.erase(k);
+  }
+
+  bool names_type(IdentKey key) const {
+    return types_.contains(aliases_.follow(key, [&](const IdentKey& k) { return types_.contains(k); }));
+  }
+
+ private:
+  absl::flat_hash_set<IdentKey> types_;
+  ConstAliases aliases_;
 };
 
 // The names the items read in the contexts that `export *` leads to: an import's, a named
@@ -970,7 +961,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     std::optional<TypeOnlyNames> types;
     if (!stars.empty()) types.emplace(record);
     std::unique_ptr<ExportedNames> exported;
-    std::optional<MergeAliases> aliases;
+    std::optional<ConstAliases> aliases;
     // Per wrapped module, the properties its `export *` bring, each with the binding it carries.
     std::map<ModuleId, std::vector<std::pair<ObjectLitItem, IdentKey>>> kept;
     auto objects = namespace_objects(record);
