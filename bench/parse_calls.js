@@ -7,16 +7,13 @@
 //   2 MB sources   in-process rate against the rate through Node (goal: within 1.5x)
 // With --memory it also runs 20,000 calls of each kind after 1,000 warm-up calls in a child
 // process and prints how much its resident memory grew.
-// With --oxc it does only this: it compares parse() with oxc-parser's asynchronous parse (a
-// devDependency, which also runs on the host's worker pool) on the same inputs, in the same run:
-// one call at a time on small files, all calls in flight, and TypeScript's own typescript.js (about
-// 9 MB, from the typescript devDependency, parsed with noEarlyErrors: it is plain JavaScript, whose
-// untyped parameters the dialect's early errors refuse); the small files are the corpus, the
-// typical module and one module of typescript.js (its sourcemap.ts, 21 KB), then its modules of 2
-// to 120 KB each once, a build's mix of sizes. The ratios are oxc's time over ours (above 1: we are
-// faster). Ours resolves with the tree's JSON text; oxc's with an object whose `program` is made
-// when first read: timed both as the call alone and with `program` read once.
-// Usage: node bench/parse_calls.js [--memory] [--oxc]
+// With --mix it does only this: parse() on a build's inputs, one call at a time and all in flight:
+// the corpus, the typical module and one module of TypeScript's own typescript.js (its
+// sourcemap.ts, 21 KB), then its modules of 2 to 120 KB each once, a build's mix of sizes, then
+// typescript.js whole (about 9 MB, from the typescript devDependency). Those are plain JavaScript,
+// whose untyped parameters the dialect's early errors refuse: parsed with noEarlyErrors. Each
+// figure is printed with what all in flight gains over one at a time (the worker pool's share).
+// Usage: node bench/parse_calls.js [--memory] [--mix]
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -95,7 +92,7 @@ function memory() {
 }
 
 (async () => {
-  if (process.argv.includes('--oxc')) return againstOxc();
+  if (process.argv.includes('--mix')) return buildMix();
   const stat = () => new Promise((resolve) => fs.stat(__filename, resolve));
   for (let i = 0; i < 300; i++) {
     await stat();
@@ -161,8 +158,7 @@ function memory() {
   if (process.argv.includes('--memory')) memory();
 })();
 
-async function againstOxc() {
-  const oxc = require('oxc-parser');
+async function buildMix() {
   const typical = fs.readFileSync(path.join(root, 'tests', 'fixtures', 'parser', 'typical_module.ts'), 'utf8');
   const big = fs.readFileSync(require.resolve('typescript/lib/typescript.js'), 'utf8');
   // The modules of TypeScript's own sources, as the bundle holds them (each from its "// src/..."
@@ -171,56 +167,41 @@ async function againstOxc() {
   const sections = big.split(/\n(?=\/\/ src\/)/);
   const sourcemap = sections.find((m) => m.startsWith('// src/compiler/sourcemap.ts'));
   const plainJs = Buffer.from('{"noEarlyErrors": true}');
-  // Its modules of 2 to 120 KB that both parse, as a build's mix of file sizes: each once, one
-  // at a time and all in flight.
   const modules = [];
   for (const m of sections) {
     if (m.length < 2000 || m.length > 120000) continue;
     try {
       await zek.parse(m, plainJs);
-      if ((await oxc.parse('input.ts', m)).errors.length === 0) modules.push(m);
+      modules.push(m);
     } catch {}
   }
   const isJs = new Set([big, sourcemap, ...modules]);
-  const ours = (text) => zek.parse(text, isJs.has(text) ? plainJs : opts);
-  let theirs;
-  const callOnly = (text) => oxc.parse('input.ts', text);
-  const withProgram = async (text) => (await oxc.parse('input.ts', text)).program;
-  // The median of `rounds` timings of `run`, each taken right after the other side's.
-  const timeBoth = async (run, rounds) => {
-    const t = { ours: [], theirs: [] };
+  const call = (text) => zek.parse(text, isJs.has(text) ? plainJs : opts);
+  // The median of `rounds` timings of `run`, in milliseconds.
+  const time = async (run, rounds) => {
+    const t = [];
     for (let r = 0; r < rounds; r++) {
-      for (const [side, call] of [['ours', ours], ['theirs', theirs]]) {
-        const start = process.hrtime.bigint();
-        await run(call);
-        t[side].push(Number(process.hrtime.bigint() - start) / 1e6);
-      }
+      const start = process.hrtime.bigint();
+      await run();
+      t.push(Number(process.hrtime.bigint() - start) / 1e6);
     }
-    return { ours: median(t.ours), theirs: median(t.theirs) };
+    return median(t);
   };
-  const line = (what, { ours: a, theirs: b }, unit) =>
-    console.log(`oxc: ${what}: ours ${a.toFixed(2)} ms, oxc ${b.toFixed(2)} ms${unit ? `, ${unit(a)} vs ${unit(b)}` : ''}: ${(b / a).toFixed(2)}x`);
-  for (const call of [ours, withProgram]) for (let i = 0; i < 50; i++) await call(corpus);
+  const pair = async (what, texts, rounds) => {
+    const kb = texts.reduce((sum, m) => sum + Buffer.byteLength(m), 0) / 1e3;
+    const one = await time(async () => { for (const m of texts) await call(m); }, rounds);
+    const all = await time(() => Promise.all(texts.map(call)), rounds);
+    const rate = (ms) => `${(texts.length * 1e3 / ms).toFixed(0)} calls/s, ${(kb / ms).toFixed(1)} MB/s`;
+    console.log(`${what}: one at a time ${one.toFixed(1)} ms (${rate(one)}); all in flight ${all.toFixed(1)} ms (${rate(all)}): ${(one / all).toFixed(2)}x`);
+  };
+  for (let i = 0; i < 50; i++) await call(corpus);
   console.log(loadLine());
-  for (const [kind, call] of [['oxc call alone', callOnly], ['oxc with program read', withProgram]]) {
-    theirs = call;
-    for (const [name, text] of [['7 KB corpus', corpus], ['typical module', typical],
-      ['sourcemap.ts module', sourcemap]]) {
-      const n = 200;
-      const one = await timeBoth(async (c) => { for (let i = 0; i < n; i++) await c(text); }, 5);
-      line(`${kind}: ${n} calls of the ${name} (${(text.length / 1e3).toFixed(1)} KB), one at a time`, one,
-        (ms) => `${((n * 1e3) / ms).toFixed(0)} calls/s`);
-      const all = await timeBoth((c) => Promise.all(Array.from({ length: n }, () => c(text))), 5);
-      line(`${kind}: ${n} calls of the ${name}, all in flight`, all, (ms) => `${((n * 1e3) / ms).toFixed(0)} calls/s`);
-    }
-    const kb = (modules.reduce((sum, m) => sum + m.length, 0) / 1e3).toFixed(0);
-    const mixOne = await timeBoth(async (c) => { for (const m of modules) await c(m); }, 9);
-    line(`${kind}: the ${modules.length} modules of typescript.js (${kb} KB), each once, one at a time`, mixOne);
-    const mixAll = await timeBoth((c) => Promise.all(modules.map(c)), 9);
-    line(`${kind}: the ${modules.length} modules of typescript.js, all in flight`, mixAll);
-    const large = await timeBoth((c) => c(big), 3);
-    line(`${kind}: typescript.js (${(Buffer.byteLength(big) / 1e6).toFixed(1)} MB)`, large,
-      (ms) => `${(Buffer.byteLength(big) / 1e3 / ms).toFixed(1)} MB/s`);
+  const n = 200;
+  for (const [name, text] of [['7 KB corpus', corpus], ['typical module', typical], ['sourcemap.ts module', sourcemap]]) {
+    await pair(`${n} calls of the ${name} (${(Buffer.byteLength(text) / 1e3).toFixed(1)} KB)`, Array(n).fill(text), 5);
   }
+  await pair(`the ${modules.length} modules of typescript.js, each once`, modules, 9);
+  const whole = await time(() => call(big), 3);
+  console.log(`typescript.js (${(Buffer.byteLength(big) / 1e6).toFixed(1)} MB): ${whole.toFixed(0)} ms, ${(Buffer.byteLength(big) / 1e3 / whole).toFixed(1)} MB/s`);
   console.log(loadLine());
 }
