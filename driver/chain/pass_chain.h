@@ -35,6 +35,15 @@ namespace zek::driver {
 // Reports each refusal to the task's diagnostic handler; the error names the first.
 ErrorChain report_refusals(std::vector<Diagnostic> errors);
 
+// The refusals a pass kept in its `errors`, if it keeps any, reported and taken.
+template <typename P>
+std::optional<ErrorChain> take_refusals(P& pass) {
+  if constexpr (requires { { pass.errors } -> std::same_as<std::vector<Diagnostic>&>; }) {
+    if (!pass.errors.empty()) return report_refusals(std::exchange(pass.errors, {}));
+  }
+  return std::nullopt;
+}
+
 // One pass of a chain, whatever its kind.
 class ChainPass {
  public:
@@ -51,6 +60,8 @@ class VisitorPass final : public ChainPass {
  public:
   explicit VisitorPass(P&& pass) : pass_(std::move(pass)) {}
   void run(ast::Module& m) override { visit::visit_mut_with(m.body, pass_); }
+  // A pass that finds input it must refuse keeps the refusals in its `errors`.
+  std::optional<ErrorChain> take_error() override { return take_refusals(pass_); }
   P& pass() { return pass_; }
 
  private:
@@ -69,12 +80,7 @@ class ModuleVisitorPass final : public ChainPass {
     visit::visit_mut_with(m.body, *pass_);
   }
   // A pass that finds input it must refuse keeps the refusals in its `errors`.
-  std::optional<ErrorChain> take_error() override {
-    if constexpr (requires(P& p) { { p.errors } -> std::same_as<std::vector<Diagnostic>&>; }) {
-      if (pass_ && !pass_->errors.empty()) return report_refusals(std::exchange(pass_->errors, {}));
-    }
-    return std::nullopt;
-  }
+  std::optional<ErrorChain> take_error() override { return pass_ ? take_refusals(*pass_) : std::nullopt; }
 
  private:
   std::function<P(ast::Module&)> make_;

@@ -37,6 +37,10 @@ test('toSwiftCode: small programs to Swift text', async () => {
   const cases = [
     ['a switch gets its default case', 'switch (a) { case 1: f(); break; }', {},
       'switch(a){\n    case 1:\n        f()\n    default:\n        break\n}\n'],
+    ['a default written before other cases goes last, with the bodies it falls into',
+      'switch (a) { case 1: f(); default: g(); case 2: h(); break; case 3: }', {},
+      'switch(a){\n    case 1:\n        f()\n        g()\n        fallthrough\n    case 2:\n        h()\n' +
+      '    case 3:\n        break\n    default:\n        g()\n        h()\n        break\n}\n'],
     ['new Date and instanceof', 'let d = new Date(ms);\nlet t = x instanceof Foo;', {},
       'var d = Date.init(ms)\nvar t = ZEKiOS.instanceof(x, Foo.self)\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},

@@ -330,6 +330,8 @@ class CensusVisitorPass final : public CensusPass {
       --pass_.walk_state.depth;
     }
   }
+  // A pass that finds input it must refuse keeps the refusals in its `errors`.
+  std::optional<ErrorChain> take_error() override { return take_refusals(static_cast<P&>(pass_)); }
   bool walks_parts() const override { return kItemWise && kWalksByPart<P>; }
   bool run_item_parts(ast::ModuleItem& item, const census_detail::PartList& parts,
                       const std::vector<char>& walk) override {
@@ -384,12 +386,7 @@ class CensusModuleVisitorPass final : public CensusPass {
 
  public:
   // A pass that finds input it must refuse keeps the refusals in its `errors`.
-  std::optional<ErrorChain> take_error() override {
-    if constexpr (requires(P& p) { { p.errors } -> std::same_as<std::vector<Diagnostic>&>; }) {
-      if (pass_ && !pass_->errors.empty()) return report_refusals(std::exchange(pass_->errors, {}));
-    }
-    return std::nullopt;
-  }
+  std::optional<ErrorChain> take_error() override { return pass_ ? take_refusals(static_cast<P&>(*pass_)) : std::nullopt; }
 };
 
 // A visitor pass that runs through its own entry on the whole module (it walks the item list
