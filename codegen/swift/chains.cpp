@@ -184,7 +184,7 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
   // The operand at the root of a chain mostly starts where the chain does, whose point is
   // written: without a comment store, a name or `this` there is written as it stands.
   if (!comments_) [[likely]] {
-    if (const auto* id = root.get_if<Ident>(); id && id->span.lo.value == marked) {
+    if (const auto* id = root.get_if<Ident>(); id && id->span.lo.value == marked && !form_slot(id->sym).keyword_name) {
       const FormSlot& slot = form_slot(id->sym);
       if (slot.whole_word) return w_.write_word(id->sym.inline_bytes(), slot.form.length);
       if (slot.plain) return w_.write_raw(std::string_view(slot.text, slot.form.length));

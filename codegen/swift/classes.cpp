@@ -141,7 +141,7 @@ void SwiftEmitter::emit_class_decl(const ClassDecl& d, bool exported) {
   }
   keyword(is_extension ? "extension" : "class");
   space();
-  emit_ident(d.ident);
+  emit_name(d.ident);
   if (c.type_params) emit_ts_type_param_decl(**c.type_params);
   return emit_class_body(c);
 }
@@ -162,7 +162,7 @@ void SwiftEmitter::emit_class_expr(const ClassExpr& e) {
   keyword("class");
   if (e.ident) {
     space();
-    emit_ident(*e.ident);
+    emit_name(*e.ident);
     if (c.type_params) emit_ts_type_param_decl(**c.type_params);
   }
   return emit_class_body(c);

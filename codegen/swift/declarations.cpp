@@ -61,7 +61,7 @@ void SwiftEmitter::emit_fn_decl(const FnDecl& fd) {
   } else {
     space();
   }
-  emit_ident(fd.ident);
+  emit_name(fd.ident);
   return emit_fn_signature(f);
 }
 
@@ -96,7 +96,7 @@ void SwiftEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
   emit_plugin_public();
   keyword("typealias");
   space();
-  emit_ident(d.id);
+  emit_name(d.id);
   if (d.type_params) emit_ts_type_param_decl(**d.type_params);
   opt_space();
   punct("=");
@@ -141,7 +141,7 @@ void SwiftEmitter::emit_enum(const TsEnumDecl& d) {
   leading_comments(d.span.lo, false);
   keyword("enum");
   space();
-  emit_ident(d.id);
+  emit_name(d.id);
   opt_space();
   // The raw type follows the first member.
   bool int_raw = true;

@@ -155,6 +155,9 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_list_finish(SourceSpan parent, uint32_t format);
 
   void emit_ident(const ast::Ident& id);
+  // A name that declares a binding or refers to one: in backquotes when Swift keeps the word
+  // (is_swift_keyword_binding_name).
+  void emit_name(const ast::Ident& id);
   void emit_private_name(const ast::PrivateName& n);
   void emit_decorator(const ast::Decorator& d);
   void emit_decorators(SourceSpan parent, const ast::List<ast::Decorator>& list);
@@ -380,6 +383,8 @@ class SwiftEmitter final : public PrinterFrame {
     // The whole text is a reserved word, "init" or "subscript": a member of this name may
     // need backquotes.
     bool reserved = false;
+    // A binding of this name is written in backquotes (is_swift_keyword_binding_name).
+    bool keyword_name = false;
   };
   // Two slots take each word, so that two names of one slot do not keep replacing each other.
   [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {
@@ -412,6 +417,11 @@ class SwiftEmitter final : public PrinterFrame {
 
 // One of Swift's 55 reserved words, by exact text; never "init" or "subscript".
 bool is_swift_reserved_word(std::string_view name);
+// A word Swift keeps for itself that a program may still give a binding of its own (a variable,
+// function, parameter, class or type named `extension`, `guard`, `init`...): written between
+// backquotes where it names the binding or refers to it. Words the passes write for Swift's own
+// meaning (self, Self, nil, super) are not among them, nor words no source can bind.
+bool is_swift_keyword_binding_name(std::string_view name);
 // A member name that needs backquotes: a reserved word, "init" and "subscript" included unless
 // the member's annotation is a function type.
 bool is_swift_reserved_member_name(std::string_view name, const ast::TsTypeAnn* type_ann);

@@ -78,7 +78,7 @@ void SwiftEmitter::emit_expr(const Expr& e) {
   if (!comments_) [[likely]] {
     // The most common kinds, with nothing to do after them without a comment store.
     switch (e.kind()) {
-      case ExprKind::Ident: return emit_ident(e.as<Ident>());
+      case ExprKind::Ident: return emit_name(e.as<Ident>());
       case ExprKind::Member:
       case ExprKind::Call: return emit_access_chain(e);
       case ExprKind::Lit: {
@@ -147,7 +147,7 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
       }
       return mark(s.span.hi);
     }
-    case ExprKind::Ident: return emit_ident(e.as<Ident>());
+    case ExprKind::Ident: return emit_name(e.as<Ident>());
     case ExprKind::Lit: return emit_lit(e.as<Lit>());
     case ExprKind::Tpl: return emit_tpl(e.as<Tpl>());
     case ExprKind::TaggedTpl: {

@@ -120,6 +120,7 @@ void SwiftEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   slot.plain = !slot.form.rewrite && !slot.form.any_equatable;
   slot.whole_word = slot.plain && slot.atom.kind() == Atom::Kind::Inline && slot.form.length == sym.inline_size();
   slot.reserved = is_swift_reserved_member_name(slot.atom.str(), nullptr);
+  slot.keyword_name = slot.reserved && is_swift_keyword_binding_name(slot.atom.str());
 }
 
 const SwiftEmitter::FormSlot& SwiftEmitter::other_form_slot(size_t at, const Atom& sym) {
@@ -151,6 +152,14 @@ void SwiftEmitter::emit_ident(const Ident& id) {
     }
   }
   return emit_ident_any(id);
+}
+
+void SwiftEmitter::emit_name(const Ident& id) {
+  if (!form_slot(id.sym).keyword_name) [[likely]] return emit_ident(id);
+  leading_comments(id.span.lo, false);
+  punct("`");
+  emit_ident(id);
+  punct("`");
 }
 
 void SwiftEmitter::emit_ident_any(const Ident& id) {
@@ -188,7 +197,19 @@ void SwiftEmitter::emit_decorator(const Decorator& d) {
   const auto* call = d.expr->get_if<CallExpr>();
   const bool object_arg = call && !call->args.empty() && call->args[0].expr->is<ObjectLit>();
   if (object_arg) in_decorator_object_arg = true;
-  emit_expr(*d.expr);
+  // An attribute's name is Swift's own, not a binding: never in backquotes.
+  const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+  const auto* head = callee ? (*callee)->get_if<Ident>() : d.expr->get_if<Ident>();
+  if (head && form_slot(head->sym).keyword_name) [[unlikely]] {
+    emit_ident(*head);
+    if (call) {
+      punct("(");
+      emit_call_args(call->span, call->args, lf::CallArguments);
+      punct(")");
+    }
+  } else {
+    emit_expr(*d.expr);
+  }
   if (object_arg) in_decorator_object_arg = false;
   line();
   mark(d.span.hi);

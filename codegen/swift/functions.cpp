@@ -58,7 +58,7 @@ void SwiftEmitter::emit_fn_expr(const FnExpr& fe) {
     if (f.is_generator) punct("*");
     if (fe.ident) {
       space();
-      emit_ident(*fe.ident);
+      emit_name(*fe.ident);
     }
     return emit_fn_signature(f);
   }

@@ -91,6 +91,14 @@ bool is_swift_reserved_word(std::string_view name) {
   return in_reserved_table(name);
 }
 
+bool is_swift_keyword_binding_name(std::string_view name) {
+  static constexpr std::array<std::string_view, 21> kWords = {
+      "associatedtype", "deinit", "defer",     "extension", "fallthrough", "fileprivate", "func",
+      "guard",          "init",   "inout",     "internal",  "is",          "as",          "operator",
+      "protocol",       "repeat", "rethrows",  "subscript", "throws",      "typealias",   "where"};
+  return std::ranges::find(kWords, name) != kWords.end();
+}
+
 bool is_swift_reserved_member_name(std::string_view name, const TsTypeAnn* type_ann) {
   if (is_init_or_subscript(name) && type_ann && is_function_type(*type_ann->type_ann)) return false;
   return in_reserved_table(name);

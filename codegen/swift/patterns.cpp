@@ -52,7 +52,7 @@ void SwiftEmitter::refuse_destructuring(const Pat& p) const {
 }
 
 void SwiftEmitter::emit_binding_ident(const BindingIdent& b) {
-  emit_ident(b.id);
+  emit_name(b.id);
   if (!b.type_ann || omit_param_types) return;
   const TsTypeAnn& ann = **b.type_ann;
   punct(":");

@@ -213,7 +213,7 @@ void SwiftEmitter::emit_ts_type_ref(const TsTypeRef& r) {
       space();
       return emit_ts_type(*args[1]);
     }
-    emit_ident(*id);
+    emit_name(*id);
   } else {
     emit_ts_entity_name(r.type_name);
   }
@@ -260,7 +260,7 @@ void SwiftEmitter::emit_ts_type_param(const TsTypeParam& p) {
     keyword("out");
     space();
   }
-  emit_ident(p.name);
+  emit_name(p.name);
   if (p.constraint) {
     space();
     punct(":");
@@ -276,7 +276,7 @@ void SwiftEmitter::emit_ts_type_param(const TsTypeParam& p) {
 }
 
 void SwiftEmitter::emit_ts_entity_name(const TsEntityName& n) {
-  if (const auto* id = n.get_if<Ident>()) return emit_ident(*id);
+  if (const auto* id = n.get_if<Ident>()) return emit_name(*id);
   // A dotted name nests to the left: the parts from the root, in a loop.
   std::vector<const TsQualifiedName*> parts;
   const TsEntityName* cur = &n;
@@ -285,7 +285,7 @@ void SwiftEmitter::emit_ts_entity_name(const TsEntityName& n) {
     cur = &(*q)->left;
   }
   leading_comments(span_of(*cur).lo, false);
-  emit_ident(cur->as<Ident>());
+  emit_name(cur->as<Ident>());
   for (size_t i = parts.size(); i-- > 0;) {
     punct(".");
     emit_ident(parts[i]->right);
@@ -406,7 +406,7 @@ void SwiftEmitter::emit_ts_protocol(const TsInterfaceDecl& d) {
   emit_plugin_public();
   keyword("protocol");
   space();
-  emit_ident(d.id);
+  emit_name(d.id);
   if (!d.extends.empty()) {
     space();
     punct(":");
@@ -564,6 +564,8 @@ void SwiftEmitter::emit_ts_signature_key(const Expr& key, bool computed) {
     emit_expr(key);
     return punct("]");
   }
+  // A key names a member, which takes backquotes by the member rules alone.
+  if (const auto* id = key.get_if<Ident>()) return emit_ident(*id);
   return emit_expr(key);
 }
 

@@ -38,6 +38,31 @@ TEST(SwiftDeclarations, VariablesFunctionsAliases) {
             "public var a = 1\npublic var b = 2\npublic func f() {\n    var c = 3\n}\ninternal func g() async {}\n");
 }
 
+// A binding may bear a word Swift keeps as a keyword: where it is declared and wherever it is
+// named, it stands between backquotes. Members, attributes and the words the road writes for
+// Swift's own meaning stay bare.
+TEST(SwiftDeclarations, BindingsNamedLikeKeywords) {
+  const Case cases[] = {
+      {"let guard = 1; f(guard);", "var `guard` = 1\nf(`guard`)\n"},
+      {"function where(repeat: number): number { return repeat; }",
+       "func `where`(_ `repeat`: NSNumber) -> NSNumber {\n    return `repeat`\n}\n"},
+      {"function init() {} init();", "func `init`() {}\n`init`()\n"},
+      {"class extension { protocol: number = 1; internal(): number { return this.protocol; } }\nnew extension();",
+       "class `extension` {\n    var `protocol`: NSNumber = 1\n    func `internal`() -> NSNumber {\n"
+       "        return self.protocol\n    }\n}\n`extension`()\n"},
+      {"let o: operator<is> = guard.defer(inout);", "var o: `operator`<`is`> = `guard`.defer(`inout`)\n"},
+      {"type typealias = number; enum fileprivate { A }",
+       "typealias `typealias` = NSNumber\nenum `fileprivate` : ZEKEnumInt {\n    case A\n}\n"},
+      {"interface subscript { init(): void; as: number }",
+       "protocol `subscript` {\n    init()\n    var `as`: NSNumber { get set }\n}\n"},
+      {"function f<where>(a: where): where { return a; }", "func f<`where`>(_ a: `where`) -> `where` {\n    return a\n}\n"},
+      {"@Foo(guard) @extension export class G {}", "@Foo(`guard`)\n@extension\nclass G {\n}\n"},
+      // Words of Swift's own meaning that no pass may lose: printed as they stand.
+      {"let a = self; let b = open; let c = Type;", "var a = self\nvar b = open\nvar c = Type\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
 TEST(SwiftDeclarations, Enums) {
   const Case cases[] = {
       {"enum E { A, B }", "enum E : ZEKEnumInt {\n    case A\n    case B\n}\n"},

@@ -55,6 +55,13 @@ TEST(SwiftNames, ReservedWordsAndAccessLevels) {
   EXPECT_TRUE(is_swift_reserved_member_name("class", ann(0)));
   EXPECT_FALSE(is_swift_reserved_member_name("value", nullptr));
 
+  // Bindings take backquotes for words a program may bind; the road writes self, nil and the
+  // like for Swift's own meaning, and contextual words need none.
+  for (const char* w : {"extension", "guard", "init", "subscript", "where", "is", "as", "protocol"})
+    EXPECT_TRUE(is_swift_keyword_binding_name(w)) << w;
+  for (const char* w : {"self", "Self", "nil", "super", "open", "Type", "value", "class", ""})
+    EXPECT_FALSE(is_swift_keyword_binding_name(w)) << w;
+
   for (const char* w : {"open", "public", "internal", "fileprivate", "private"}) EXPECT_TRUE(is_swift_access_level(w));
   for (const char* w : {"Public", "protected", "final", ""}) EXPECT_FALSE(is_swift_access_level(w));
 }
