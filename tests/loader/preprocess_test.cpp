@@ -75,6 +75,8 @@ TEST(Preprocess, Table) {
       {"unbalanced: open block to the end", "// #ifdef APP-IOS\na\nb", "\n\n\n"},
       {"crlf and no final line feed", "a\r\n// #ifdef APP\r\nb\r\n// #endif\r\nc", "a\n\nb\n\nc\n"},
       {"lone cr stays", "a\rb\n", "a\rb\n"},
+      {"cr at the very end stays", "a\r", "a\r\n"},
+      {"cr ending the last line has no line feed to pair with", "// #ifdef APP\nx\n// #endif\r", "\nx\n// #endif\r\n"},
       {"empty file", "", ""},
       {"directive in a block comment is still one", "/*\n// #ifdef APP-IOS\n*/\n// #endif\n", "/*\n\n\n\n"},
       {"block comment directive is none", "/* #ifdef APP-IOS */\nx\n", "/* #ifdef APP-IOS */\nx\n"},
