@@ -12,6 +12,7 @@
 
 #include "common/comments.h"
 #include "common/hygiene.h"
+#include "records/options.h"
 
 namespace zek::loader {
 
@@ -36,6 +37,10 @@ std::expected<std::string, std::string> read_file_text(std::string_view raw_path
   auto text = read_to_end(fd);
   ::close(fd);
   if (!text) return std::unexpected(fmt::format("failed to read {}: {}", path, std::strerror(text.error())));
+  // Every later stage takes source text for UTF-8; bytes that are not would only be caught
+  // when the output is written, as a failure of the compiler instead of the file.
+  if (records::utf8_valid_prefix(*text) != text->size())
+    return std::unexpected(fmt::format("failed to read {}: stream did not contain valid UTF-8", path));
   return std::move(*text);
 }
 

@@ -753,10 +753,14 @@ test('bundle functions: a module that cannot be read rejects the bundle naming t
     ['a conditional block closed with an argument', {
       'main.zek': "import './cond'\n", 'cond.zek': 'export const a = 1\n// #ifdef APP\nexport const b = 2\n// #endif // app\n',
     }, /failed to load file `[^`]*cond\.zek`[^]*cond\.zek:4: `endif` takes no argument/],
+    // An app build reads its modules without preprocessing, through the plain loader.
+    ['a module that is not UTF-8, in an app build', { 'main.zek': "import './bin'\n", 'bin.zek': Buffer.from([0x61, 0xff, 0x0a]) },
+      /failed to load file `[^`]*bin\.zek`\n {4}\d: failed to read [^\n]*bin\.zek: stream did not contain valid UTF-8/,
+      { isApp: true }],
   ];
   for (const [fn, extname] of TARGETS)
-    for (const [name, files, want] of cases)
-      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message),
+    for (const [name, files, want, output = {}] of cases)
+      await assert.rejects(bundle(files, output, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message),
         `${fn}: ${name}`);
 });
 
