@@ -200,7 +200,8 @@ std::string error_text(const PreprocessError& error) {
 }
 
 std::expected<std::string, PreprocessError> preprocess(const std::string& path, DefineTable defines) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // A path holding a NUL byte names no file; the system would open the part before it.
+  Fd file{path.find('\0') == std::string::npos ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1};
   if (file.fd < 0) return std::unexpected(PreprocessError(IoError{IoError::Kind::NotFound, path + " not found"}));
   auto pre = Preprocessor::make(std::move(defines));
   if (!pre) return std::unexpected(pre.error());

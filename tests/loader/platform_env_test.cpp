@@ -146,6 +146,25 @@ TEST(PlatformEnv, PlainLoaderRefusesTextThatIsNotUtf8) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(PlatformEnv, LoadersTakeNoPathWithANulByte) {
+  auto dir = std::filesystem::temp_directory_path() / ("zek_loader_nul_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "a.zek").string();
+  std::ofstream(path, std::ios::binary) << "let a = 1\n";
+  // The system sees the name only up to the NUL byte: a.zek, which is not the file named.
+  const std::string nul = path + std::string(1, '\0') + ".json";
+  PlainFileLoader plain;
+  PreprocessingFileLoader preprocessing(*define_table_for(EnvKind::Android));
+  const FileLoader* loaders[] = {&plain, &preprocessing};
+  for (const FileLoader* loader : loaders) {
+    EXPECT_TRUE(loader->file_exists(path));
+    EXPECT_FALSE(loader->file_exists(nul));
+    auto read = loader->read_file(nul);
+    EXPECT_FALSE(read) << *read;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(PlatformEnv, LoadingTheInputOfATask) {
   auto dir = std::filesystem::temp_directory_path() / ("zek_source_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

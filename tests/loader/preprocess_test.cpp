@@ -181,6 +181,14 @@ TEST(Preprocess, ReadErrorsAreNotLineErrors) {
   EXPECT_EQ(io->kind, IoError::Kind::InvalidData);
   EXPECT_EQ(io->message, "stream did not contain valid UTF-8");
 
+  // A NUL byte ends the name the system sees; the file before it is not the one named.
+  std::string named = dir.write("named.zek", "x\n");
+  auto nul = preprocess(named + std::string(1, '\0') + "y", android());
+  ASSERT_FALSE(nul);
+  io = std::get_if<IoError>(&nul.error());
+  ASSERT_NE(io, nullptr);
+  EXPECT_EQ(io->kind, IoError::Kind::NotFound);
+
   auto directory = preprocess(dir.path().string(), android());
   ASSERT_FALSE(directory);
   ASSERT_TRUE(std::holds_alternative<IoError>(directory.error()));
