@@ -16,14 +16,16 @@ namespace zek::loader {
 
 namespace {
 
-// Status queries follow symbolic links: a link to a file is a file.
+// Status queries follow symbolic links: a link to a file is a file. A path holding a NUL byte
+// names nothing: the system would see only the part before it, a file the specifier does not
+// name (./a.zek\0.json would find a.zek and load it as JSON).
 bool is_file(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 bool is_dir(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // `rel` appended to `dir`; `rel` itself when it is absolute.

@@ -12,6 +12,7 @@
 
 #include "common/comments.h"
 #include "common/hygiene.h"
+#include "records/options.h"
 
 namespace zek::loader {
 
@@ -31,11 +32,18 @@ std::string_view strip_query_suffix(std::string_view path) {
 
 std::expected<std::string, std::string> read_file_text(std::string_view raw_path) {
   std::string path(strip_query_suffix(raw_path));
+  // A path holding a NUL byte names no file; the system would open the part before it.
+  if (path.find('\0') != std::string::npos)
+    return std::unexpected(fmt::format("failed to read {}: the path holds a NUL byte", path));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(fmt::format("failed to read {}: {}", path, std::strerror(errno)));
   auto text = read_to_end(fd);
   ::close(fd);
   if (!text) return std::unexpected(fmt::format("failed to read {}: {}", path, std::strerror(text.error())));
+  // Every later stage takes source text for UTF-8; bytes that are not would only be caught
+  // when the output is written, as a failure of the compiler instead of the file.
+  if (records::utf8_valid_prefix(*text) != text->size())
+    return std::unexpected(fmt::format("failed to read {}: stream did not contain valid UTF-8", path));
   return std::move(*text);
 }
 
@@ -47,6 +55,7 @@ std::optional<std::string> make_absolute(std::string_view raw_path) {
 }
 
 bool path_exists(std::string_view raw_path) {
+  if (strip_query_suffix(raw_path).find('\0') != std::string_view::npos) return false;
   std::error_code ec;
   return std::filesystem::exists(std::filesystem::path(std::string(strip_query_suffix(raw_path))), ec);
 }

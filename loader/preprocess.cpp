@@ -200,7 +200,8 @@ std::string error_text(const PreprocessError& error) {
 }
 
 std::expected<std::string, PreprocessError> preprocess(const std::string& path, DefineTable defines) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // A path holding a NUL byte names no file; the system would open the part before it.
+  Fd file{path.find('\0') == std::string::npos ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1};
   if (file.fd < 0) return std::unexpected(PreprocessError(IoError{IoError::Kind::NotFound, path + " not found"}));
   auto pre = Preprocessor::make(std::move(defines));
   if (!pre) return std::unexpected(pre.error());
@@ -208,8 +209,10 @@ std::expected<std::string, PreprocessError> preprocess(const std::string& path, 
   std::string out;
   std::string pending;  // the part of the current line read so far
   uint32_t index = 0;
-  auto finish_line = [&](std::string_view line) -> std::expected<void, PreprocessError> {
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  // `terminated`: the line ended with a line feed. Only a "\r" right before that feed belongs to
+  // the line end; one at the very end of the file is text and stays.
+  auto finish_line = [&](std::string_view line, bool terminated) -> std::expected<void, PreprocessError> {
+    if (terminated && line.ends_with('\r')) line.remove_suffix(1);
     if (!valid_utf8(line))
       return std::unexpected(PreprocessError(IoError{IoError::Kind::InvalidData, "stream did not contain valid UTF-8"}));
     if (auto r = pre->line(line, out); !r)
@@ -235,10 +238,10 @@ std::expected<std::string, PreprocessError> preprocess(const std::string& path, 
         break;
       }
       if (pending.empty()) {
-        if (auto r = finish_line(chunk.substr(0, nl)); !r) return std::unexpected(r.error());
+        if (auto r = finish_line(chunk.substr(0, nl), true); !r) return std::unexpected(r.error());
       } else {
         pending.append(chunk.substr(0, nl));
-        if (auto r = finish_line(pending); !r) return std::unexpected(r.error());
+        if (auto r = finish_line(pending, true); !r) return std::unexpected(r.error());
         pending.clear();
       }
       chunk.remove_prefix(nl + 1);
@@ -246,7 +249,7 @@ std::expected<std::string, PreprocessError> preprocess(const std::string& path, 
   }
   // A last line without a line feed is a line too.
   if (!pending.empty())
-    if (auto r = finish_line(pending); !r) return std::unexpected(r.error());
+    if (auto r = finish_line(pending, false); !r) return std::unexpected(r.error());
   return out;
 }
 

@@ -102,6 +102,18 @@ TEST(NodeResolver, RelativeAndAbsoluteSpecifiers) {
   }
 }
 
+TEST(NodeResolver, PathsWithANulByteNameNothing) {
+  NodeResolver resolver;
+  const SourceName base = SourceName::real(kProj + "/src/a.zek");
+  using namespace std::string_literals;
+  // The part before the NUL byte names a file; the whole specifier does not.
+  EXPECT_EQ(outcome(resolver.resolve(base, "./util.ts\0.json"s)), "index not found");
+  EXPECT_EQ(outcome(resolver.resolve(base, "./dir/index.zek\0"s)), "index not found");
+  EXPECT_EQ(outcome(resolver.resolve(base, "./util.ts\0/"s)), "index not found");
+  InDirectory in(kProj);
+  EXPECT_EQ(outcome(resolver.resolve(base, "pkg/x.zek\0.json"s)), "Impossible to get the node_modules path");
+}
+
 TEST(NodeResolver, BaseDirectory) {
   NodeResolver resolver;
   // A base that does not exist but is named like a source file resolves from its directory; any

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -118,6 +120,49 @@ TEST(PlatformEnv, PlainLoaderReadsFilesAndDropsQuerySuffix) {
   auto missing = loader.read_file("/nonexistent/zek/file.zek");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("/nonexistent/zek/file.zek"), std::string::npos);
+}
+
+TEST(PlatformEnv, PlainLoaderRefusesTextThatIsNotUtf8) {
+  PlainFileLoader loader;
+  auto dir = std::filesystem::temp_directory_path() / ("zek_loader_utf8_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::pair<const char*, std::string> cases[] = {
+      {"stray byte", "let s = \"a\xFF\"\n"},
+      {"cut sequence at the end", "let s = 1 // \xE2\x82"},
+      {"surrogate", "let s = \"\xED\xA0\x80\"\n"},
+      {"overlong", "let s = \"\xC0\xAF\"\n"},
+  };
+  int i = 0;
+  for (const auto& [name, text] : cases) {
+    std::string path = (dir / ("bad" + std::to_string(i++) + ".zek")).string();
+    std::ofstream(path, std::ios::binary) << text;
+    auto read = loader.read_file(path);
+    ASSERT_FALSE(read) << name;
+    EXPECT_EQ(read.error(), "failed to read " + path + ": stream did not contain valid UTF-8") << name;
+  }
+  std::string good = (dir / "good.zek").string();
+  std::ofstream(good, std::ios::binary) << "let s = \"\xC3\xBC \xF0\x9F\x98\x80 \xEF\xBF\xBD\"\n";
+  EXPECT_TRUE(loader.read_file(good));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlatformEnv, LoadersTakeNoPathWithANulByte) {
+  auto dir = std::filesystem::temp_directory_path() / ("zek_loader_nul_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "a.zek").string();
+  std::ofstream(path, std::ios::binary) << "let a = 1\n";
+  // The system sees the name only up to the NUL byte: a.zek, which is not the file named.
+  const std::string nul = path + std::string(1, '\0') + ".json";
+  PlainFileLoader plain;
+  PreprocessingFileLoader preprocessing(*define_table_for(EnvKind::Android));
+  const FileLoader* loaders[] = {&plain, &preprocessing};
+  for (const FileLoader* loader : loaders) {
+    EXPECT_TRUE(loader->file_exists(path));
+    EXPECT_FALSE(loader->file_exists(nul));
+    auto read = loader->read_file(nul);
+    EXPECT_FALSE(read) << *read;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PlatformEnv, LoadingTheInputOfATask) {

@@ -75,6 +75,8 @@ TEST(Preprocess, Table) {
       {"unbalanced: open block to the end", "// #ifdef APP-IOS\na\nb", "\n\n\n"},
       {"crlf and no final line feed", "a\r\n// #ifdef APP\r\nb\r\n// #endif\r\nc", "a\n\nb\n\nc\n"},
       {"lone cr stays", "a\rb\n", "a\rb\n"},
+      {"cr at the very end stays", "a\r", "a\r\n"},
+      {"cr ending the last line has no line feed to pair with", "// #ifdef APP\nx\n// #endif\r", "\nx\n// #endif\r\n"},
       {"empty file", "", ""},
       {"directive in a block comment is still one", "/*\n// #ifdef APP-IOS\n*/\n// #endif\n", "/*\n\n\n\n"},
       {"block comment directive is none", "/* #ifdef APP-IOS */\nx\n", "/* #ifdef APP-IOS */\nx\n"},
@@ -178,6 +180,14 @@ TEST(Preprocess, ReadErrorsAreNotLineErrors) {
   ASSERT_NE(io, nullptr);
   EXPECT_EQ(io->kind, IoError::Kind::InvalidData);
   EXPECT_EQ(io->message, "stream did not contain valid UTF-8");
+
+  // A NUL byte ends the name the system sees; the file before it is not the one named.
+  std::string named = dir.write("named.zek", "x\n");
+  auto nul = preprocess(named + std::string(1, '\0') + "y", android());
+  ASSERT_FALSE(nul);
+  io = std::get_if<IoError>(&nul.error());
+  ASSERT_NE(io, nullptr);
+  EXPECT_EQ(io->kind, IoError::Kind::NotFound);
 
   auto directory = preprocess(dir.path().string(), android());
   ASSERT_FALSE(directory);

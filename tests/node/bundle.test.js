@@ -753,11 +753,20 @@ test('bundle functions: a module that cannot be read rejects the bundle naming t
     ['a conditional block closed with an argument', {
       'main.zek': "import './cond'\n", 'cond.zek': 'export const a = 1\n// #ifdef APP\nexport const b = 2\n// #endif // app\n',
     }, /failed to load file `[^`]*cond\.zek`[^]*cond\.zek:4: `endif` takes no argument/],
+    // An app build reads its modules without preprocessing, through the plain loader.
+    ['a module that is not UTF-8, in an app build',
+      { 'main.zek': "import './bin'\n", 'bin.zek': Buffer.from([0x61, 0xff, 0x0a]) },
+      /failed to load file `[^`]*bin\.zek`\n {4}\d: failed to read [^\n]*bin\.zek: stream did not contain valid UTF-8/,
+      { isApp: true }],
+    // The system would see the name only up to the NUL byte, which names the file `ok`.
+    ['a specifier holding a NUL byte',
+      { 'main.zek': "import { v } from './ok\\0x'\nconsole.log(v)\n", 'ok': 'export const v = 1\n' },
+      /failed to resolve \.\/ok\0x from [^\n]*main\.zek\n {4}\d: index not found/],
   ];
   for (const [fn, extname] of TARGETS)
-    for (const [name, files, want] of cases)
-      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message),
-        `${fn}: ${name}`);
+    for (const [name, files, want, output = {}] of cases)
+      await assert.rejects(bundle(files, output, {}, fn, extname),
+        (e) => e.code === 'GenericFailure' && want.test(e.message), `${fn}: ${name}`);
 });
 
 // A FIFO would hold the worker for good waiting for a writer, and a device such as /dev/zero
