@@ -191,7 +191,9 @@ void SwiftEmitter::emit_label(const Ident& label) {
     }
     return emit_ident(Ident{SourceSpan(), Atom(kept), false});
   }
-  return emit_ident(label);
+  // A label of the source: Swift writes it with its colon, as a labelled loop needs.
+  emit_ident(label);
+  return punct(":");
 }
 
 // Swift has no `finally`: a `defer` placed first in a `do` block runs on every way out of it,

@@ -60,7 +60,7 @@ TEST(SwiftStatements, TryAndJumps) {
       {"function f() { return; }", "func f() {\n    return\n}\n"},
       {"function f() { throw new Error('x'); }", "func f() {\n    throw Error(\"x\")\n}\n"},
       {"a: for (;;) { break a; continue a; break; continue; }",
-       "a for(;;){\n    break a\n    continue a\n    break\n    continue\n}\n"},
+       "a: for(;;){\n    break a\n    continue a\n    break\n    continue\n}\n"},
       {"debugger;", "debugger\n"},
       {";\nf();", "f()\n"},
   };
@@ -110,8 +110,10 @@ TEST(SwiftStatements, Labels) {
   const Case cases[] = {
       {"ZEKiOS_do: { f(); }", "do {\n    f()\n}\n"},
       {"ZEKiOS_aZEKiOS_b: f();", "ab f()\n"},
-      {"xZEKiOS_: f();", "xZEKiOS_ f()\n"},
-      {"lbl: f();", "lbl f()\n"},
+      {"xZEKiOS_: f();", "xZEKiOS_: f()\n"},
+      {"lbl: f();", "lbl: f()\n"},
+      {"outer: while (a) { inner: while (b) { continue outer; } }",
+       "outer: while(a){\n    inner: while(b){\n        continue outer\n    }\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }
@@ -129,7 +131,7 @@ TEST(SwiftStatements, Switches) {
        "f()\n            fallthrough\n    }\n}\n"},
       // A labelled break that ends a case leaves the loop: it is kept.
       {"outer: for (;;) { switch (q) { case 1: f(); break outer; case 2: g(); } }",
-       "outer for(;;){\n    switch(q){\n        case 1:\n            f()\n            break outer\n        case 2:\n            "
+       "outer: for(;;){\n    switch(q){\n        case 1:\n            f()\n            break outer\n        case 2:\n            "
        "g()\n            fallthrough\n    }\n}\n"},
       {"switch (y) {}", "switch(y){\n}\n"},
       {"switch (z) { default: }", "switch(z){\n    default:\n        break\n}\n"},
