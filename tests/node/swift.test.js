@@ -193,6 +193,20 @@ test('toSwiftCode: passes not built yet and syntax errors reject', async () => {
   await assert.rejects(zek.toSwiftCode(codeOptions('let = ;')), /Syntax Error/);
 });
 
+test('toSwiftCode: an import source that would end its line is refused, the configured imports too', async () => {
+  // The reasons are indented in the message, a line break of the source's text too.
+  const cases = [
+    [`import { a } from 'm\\nfunc evil() {}'\nlet b = a`, {}, /import source 'm\\nfunc evil\(\) \{\}' cannot/],
+    ['let b = 1', { imports: ['Foundation', 'm\nfunc evil() {}'] }, /import source "m\n *func evil\(\) \{\}" cannot/],
+    ['let b = 1', { imports: ['m; func evil() {}'] }, /import source "m; func evil\(\) \{\}" cannot/],
+  ];
+  for (const [source, output, start] of cases) {
+    await assert.rejects(zek.toSwiftCode(codeOptions(source, output)),
+      (e) => start.test(e.message) && e.message.includes('cannot be written as a Swift module name'), source);
+  }
+  assert.strictEqual(await swift('let b = 1', { imports: ['Foundation'] }), 'import Foundation\nvar b: NSNumber = 1\n');
+});
+
 test('toSwiftCode: a finally that would leave its defer body is refused at its place', async () => {
   const tail = 'a finally block on Swift: it runs as a `defer` body, which can neither leave it, throw nor call what throws';
   const cases = [

@@ -123,6 +123,25 @@ TEST(SwiftDeclarations, Imports) {
   EXPECT_EQ(points_of(print_module("import { e } from 'Mod';"), {"'Mod'"}), "'Mod'@none ");
 }
 
+TEST(SwiftDeclarations, ImportSourceThatWouldWriteCodeFails) {
+  // The module name is pasted as it stands: what would end the import line is refused, while a
+  // source that stays on it is printed as before.
+  const Case cases[] = {
+      {"import { a } from 'm\\nfunc evil() {}';",
+       "error: import source 'm\\nfunc evil() {}' cannot be written as a Swift module name (at input.ts:1:19)"},
+      {"import d from 'm\\rx';", "error: import source 'm\\rx' cannot be written as a Swift module name (at input.ts:1:15)"},
+      {"import 'm; func evil() {}';",
+       "error: import source 'm; func evil() {}' cannot be written as a Swift module name (at input.ts:1:8)"},
+      {"import 'm /* x';", "error: import source 'm /* x' cannot be written as a Swift module name (at input.ts:1:8)"},
+      {"import 'm//x';", "error: import source 'm//x' cannot be written as a Swift module name (at input.ts:1:8)"},
+      {"import 'm\\u2028x';", "error: import source 'm\\u2028x' cannot be written as a Swift module name (at input.ts:1:8)"},
+      {"import '';", "error: import source '' cannot be written as a Swift module name (at input.ts:1:8)"},
+      {"import '@kiv/ext';", "import @kiv/ext\n"},
+      {"import { a } from 'lib/sub';", "import lib/sub\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
 TEST(SwiftDeclarations, Exports) {
   const Case cases[] = {
       // The file's own names are exported by being declared at the top level: a list of them
