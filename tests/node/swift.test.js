@@ -226,6 +226,19 @@ test('toSwiftCode: a finally that would leave its defer body is refused at its p
     'do {\n    defer {\n        var k = { () in\n            return 1\n        }\n        do {\n            throw e\n        } catch {}\n    }\n    f()\n}\n');
 });
 
+test('toSwiftCode: forms Swift has no text for are refused at their place', async () => {
+  const cases = [
+    ['function* g() { }', 'a generator function', '1:1'],
+    ['class K {\n  m() { return [1, , 2] }\n}', 'an array literal with a hole', '2:16'],
+    ['declare const o: any;\ndelete o.a', '`delete`', '2:1'],
+    ['async function f(xs: any) { for await (const x of xs) { } }', '`for await`', '1:29'],
+  ];
+  for (const [source, what, place] of cases) {
+    await assert.rejects(zek.toSwiftCode(codeOptions(source)),
+      (e) => e.code === 'GenericFailure' && e.message.includes(`${what} cannot be written as Swift (at /p/a.zek:${place})`), source);
+  }
+});
+
 test('toSwiftCode: export lists, re-exports, destructuring and computed member names', async () => {
   // The file's own names are exported by being declared at the top level.
   assert.strictEqual(await swift('const d = 1; export { d };', { isModule: true }), 'var d: NSNumber = 1\n');

@@ -66,6 +66,7 @@
 #include "transforms/swift/set_type_args.h"
 #include "transforms/swift/struct_inits.h"
 #include "transforms/swift/switch_defaults.h"
+#include "transforms/swift/unwritable_forms.h"
 #include "transforms/pages/app_class.h"
 
 namespace zek::driver {
@@ -365,9 +366,14 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .add("SwiftWorkerTaskInit", true, swift::SwiftWorkerTaskInit{}, acting_on(census_of<ast::Constructor>(), NodeCensus{}))
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       // What the printer could only print as invalid Swift: a finally that leaves its `defer`
-      // body is refused, and a default-exported value gets a name.
+      // body and the forms Swift has no text for are refused, and a default-exported value
+      // gets a name.
       .add_checked_module_pass("SwiftFinallyExits", true,
                                [describe](Module& m) { return road::refuse_with(swift::refuse_finally_exits(m), describe); })
+      .add_checked_module_pass("SwiftUnwritableForms", true,
+                               [describe](Module& m) {
+                                 return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);
+                               })
       .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));
   return k;
 }

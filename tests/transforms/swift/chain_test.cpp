@@ -39,7 +39,7 @@ const std::vector<std::string> kRows = {
     "NumberLowering", "kvue_app_step", "SwiftArgumentLabelRewriter", "TypeofCheckRewriter", "SwiftIfTypeGuardBuilder",
     "IdentMapRenamer", "SwiftErrorRewriter", "ForInOfLowering", "CloudFunctionCallRewriter", "TypeAnnRewriter",
     "SwiftEscapingClosures", "SwiftAnyHashableRewriter", "SwiftWorkerTaskInit", "sort_module_items",
-    "SwiftFinallyExits", "bind_default_export_values",
+    "SwiftFinallyExits", "SwiftUnwritableForms", "bind_default_export_values",
 };
 
 // The rows whose gate is an option; every other row is always on.
@@ -376,8 +376,15 @@ TEST(SwiftChainRun, EveryPassLeavesAWholeTree) {
         CensusChain chain = chain_for(m, std::move(o));
         chain.check_after_each_pass(true);
         auto r = chain.run(m);
-        ASSERT_TRUE(r) << name << ": " << r.error().render();
-        EXPECT_EQ(chain.timings().size(), kRows.size());
+        // The corpora hold generators, which Swift has no form for: the check near the chain's
+        // end refuses them; every pass before it must have gone through. The printer still
+        // takes the whole tree.
+        if (r) {
+          EXPECT_EQ(chain.timings().size(), kRows.size());
+        } else {
+          EXPECT_NE(r.error().render().find("cannot be written as Swift"), std::string::npos)
+              << name << ": " << r.error().render();
+        }
         std::string text;
         codegen::swift::SwiftEmitter emitter(std::make_unique<codegen::BasicTextWriter>(text, nullptr), nullptr,
                                              nullptr);
