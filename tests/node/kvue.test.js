@@ -122,11 +122,11 @@ const CASES = [
     ')\n' +
     'open class GenKivApp : KivAppImpl() {\n' +
     '    open val vm: GenApp?\n' +
-    '        get(): Any? {\n' +
+    '        get(): GenApp? {\n' +
     '            return getAppVm() as GenApp?\n' +
     '        }\n' +
     '    open val `$vm`: GenApp?\n' +
-    '        get(): Any? {\n' +
+    '        get(): GenApp? {\n' +
     '            return getAppVm() as GenApp?\n' +
     '        }\n' +
     '}\n' +
