@@ -207,6 +207,61 @@ const CASES = [
     'fun make(): Any {\n' +
     '    return CounterClass\n' +
     '}\n'],
+  // A page's constructor takes the renderer's name as a String; the getters of the setup state
+  // and of the style tables return their property's type, as Kotlin requires.
+  ['a page of a module bundle: its renderer, setup state and style tables', {
+    'main.zek': "import Home from './pages/home.kvue'\nexport function make(): any { return Home }\n",
+    'pages/home.kvue': 'export default { setup() { const n = ref(0); return { n } } }\n' +
+      'function PagesHomeRender(): any { return null }\n' +
+      "const PagesHomeStyles = [_zM([['box', _zM([['', _zM([['width', 10]])]])]])]\n",
+  }, 'main.zek', { isModule: true }, { kivXPages: ['pages/home'] },
+    'open class PagesHome : BasePage {\n' +
+    '    constructor(__ins: ComponentInternalInstance, __renderer: String) : super(__ins, __renderer) {}\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return null\n' +
+    '    }\n' +
+    '    open var n: Number\n' +
+    '        get(): Number {\n' +
+    '            return this.`$setupState`["n"] as Number\n' +
+    '        }\n' +
+    '        set(value) {\n' +
+    '            this.`$setupState`["n"] = value\n' +
+    '        }\n' +
+    '    companion object {\n' +
+    '        @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '        var setup: () -> Any? = fun(): Any? {\n' +
+    '            val n = ref(0)\n' +
+    '            return _zM("n" to n)\n' +
+    '        }\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(_zA(styles0))\n' +
+    '        }\n' +
+    '        val styles0: Map<String, Map<String, Map<String, Any>>>\n' +
+    '            get(): Map<String, Map<String, Map<String, Any>>> {\n' +
+    '                return _zM("box" to _zM("" to _zM("width" to 10)))\n' +
+    '            }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM())\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
+    '    }\n' +
+    '}\n' +
+    'val PagesHomeClass = CreateVueComponent(PagesHome::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = "page", name = "", inheritAttrs = PagesHome.inheritAttrs, inject = PagesHome.inject, props = PagesHome.props, propsNeedCastKeys = PagesHome.propsNeedCastKeys, emits = PagesHome.emits, components = PagesHome.components, styles = PagesHome.styles, setup = fun(): Any? {\n' +
+    '        return PagesHome.setup()\n' +
+    '    }\n' +
+    '    )\n' +
+    '}\n' +
+    ', fun(instance, renderer): PagesHome {\n' +
+    '    return PagesHome(instance, renderer)\n' +
+    '}\n' +
+    ')\n' +
+    'fun make(): Any {\n' +
+    '    return PagesHomeClass\n' +
+    '}\n'],
   ['a kvue module of a plug-in build stays as written', {
     'main.zek': "import x from './a.kvue'\nexport function make(): any { return x }\n",
     'a.kvue': 'export default { name: 1 }\n',

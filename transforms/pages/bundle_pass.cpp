@@ -273,7 +273,12 @@ ClassMember component_constructor(ComponentKind kind, std::string_view class_nam
   const bool page = kind == ComponentKind::Page;
   List<CtorParam> params;
   params.push_back(CtorParam(components::make_typed_param("__ins", "ComponentInternalInstance", false, false)));
-  if (page) params.push_back(CtorParam(components::make_typed_param("__renderer", "string", false, false)));
+  // The renderer's name is text: the string keyword, which every target spells its own way (a
+  // reference named `string` would be printed as that name).
+  if (page)
+    params.push_back(CtorParam(components::param(Pat(BindingIdent{
+        components::name_ident("__renderer"),
+        components::type_ann(TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsStringKeyword}))}))));
   List<Stmt> body;
   List<ExprOrSpread> super_args;
   super_args.push_back(tk::arg(components::name_expr("__ins")));
