@@ -262,6 +262,77 @@ const CASES = [
     'fun make(): Any {\n' +
     '    return PagesHomeClass\n' +
     '}\n'],
+  // The App's global data and a global property: the getters return their property's type,
+  // and the property's backing variable takes any value its setter is given.
+  ['the global data and global properties of an app build', {
+    'main.zek': "import App from './App.kvue'\nexport function createApp(): any {\n" +
+      '  const app = createSSRApp(App)\n  app.config.globalProperties.$limit = 10\n  return { app }\n}\n',
+    'App.kvue': 'export default { globalData: { count: 1 } }\nfunction GenAppRender(): any { return null }\n',
+  }, 'main.zek', { isApp: true, transform: { kvueClassNamePrefix: 'Gen' } }, {},
+    'val runBlock1 = run {\n' +
+    '    __kivConfig.getAppStyles = fun(): Map<String, Map<String, Map<String, Any>>> {\n' +
+    '        return GenApp.styles\n' +
+    '    }\n' +
+    '}\n' +
+    'open class GenGlobalData {\n' +
+    '    open var count: Number = 1\n' +
+    '}\n' +
+    'open class GenApp : BaseApp {\n' +
+    '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return null\n' +
+    '    }\n' +
+    '    open val globalData: GenGlobalData\n' +
+    '        get(): GenGlobalData {\n' +
+    '            return getApp().globalData\n' +
+    '        }\n' +
+    '    companion object {\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(GenAppStyles)\n' +
+    '        }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM())\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
+    '    }\n' +
+    '}\n' +
+    'val GenAppClass = CreateVueAppComponent(GenApp::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = "app", name = "", inheritAttrs = true, inject = Map(), props = Map(), propsNeedCastKeys = _zA(), emits = Map(), components = Map(), styles = GenApp.styles)\n' +
+    '}\n' +
+    ', fun(instance): GenApp {\n' +
+    '    return GenApp(instance)\n' +
+    '}\n' +
+    ')\n' +
+    'fun createApp(): Any {\n' +
+    '    val app = createSSRApp(GenAppClass)\n' +
+    '    app.config.globalProperties["\\$limit"] = true\n' +
+    '    return _zO("app" to app)\n' +
+    '}\n' +
+    'var `___$limit`: Any? = 10\n' +
+    'var VueComponent.`$limit`: Any?\n' +
+    '    get(): Any? {\n' +
+    '        return `___$limit`\n' +
+    '    }\n' +
+    '    set(value) {\n' +
+    '        `___$limit` = value\n' +
+    '    }\n' +
+    'open class GenKivApp : KivAppImpl() {\n' +
+    '    open val vm: GenApp?\n' +
+    '        get(): GenApp? {\n' +
+    '            return getAppVm() as GenApp?\n' +
+    '        }\n' +
+    '    open val `$vm`: GenApp?\n' +
+    '        get(): GenApp? {\n' +
+    '            return getAppVm() as GenApp?\n' +
+    '        }\n' +
+    '    open var globalData = GenGlobalData()\n' +
+    '}\n' +
+    'fun getApp(): GenKivApp {\n' +
+    '    return getKivApp() as GenKivApp\n' +
+    '}\n'],
   ['a kvue module of a plug-in build stays as written', {
     'main.zek': "import x from './a.kvue'\nexport function make(): any { return x }\n",
     'a.kvue': 'export default { name: 1 }\n',

@@ -6,6 +6,7 @@
 #include "transforms/common/param_shapes.h"
 #include "transforms/components/element_members.h"
 #include "transforms/components/shapes.h"
+#include "transforms/pages/generated_code.h"
 #include "transforms/pages/object_items.h"
 #include "transforms/pages/option_members.h"
 #include "transforms/pages/options_walker.h"
@@ -408,12 +409,18 @@ void append_global_properties(tsl::ordered_map<Atom, Box<Expr>>& properties, Lis
     } else if (auto* arrow = value->get_if<ArrowExpr>()) {
       members.push_back(ClassMember(components::method(name.str(), transforms::arrow_to_function(*arrow))));
     } else {
+      // The variable and the property hold whatever the app assigns: both are any?, so the
+      // setter's `value` fits the variable (a variable typed from its first value would not
+      // take it) and the getter returns what the property says.
       const std::string var = "___" + std::string(name.str());
+      Pat var_pat = tk::binding(components::name_ident(var));
+      var_pat.as<BindingIdent>().type_ann = Box<TsTypeAnn>(tk::make_optional_any_type_ann());
       backing.push_back(tk::item(tk::var_decl({.span = SourceSpan(),
                                                .kind = VarDeclKind::Let,
-                                               .name = tk::binding(components::name_ident(var)),
+                                               .name = std::move(var_pat),
                                                .init = std::move(value)})));
       ClassProp p = components::prop(name.str());
+      p.type_ann = Box<TsTypeAnn>(tk::make_optional_any_type_ann());
       List<Stmt> get_body;
       get_body.push_back(tk::return_stmt(SourceSpan(), components::name_expr(var)));
       p.getter = components::method("get", components::function(List<Param>(), components::block(std::move(get_body))),
@@ -427,6 +434,7 @@ void append_global_properties(tsl::ordered_map<Atom, Box<Expr>>& properties, Lis
                                                                  .right = components::name_expr("value")})));
       p.setter = components::method("set", components::function(std::move(set_params), components::block(std::move(set_body))),
                                     MethodKind::Setter);
+      give_getter_property_type(p);
       members.push_back(ClassMember(std::move(p)));
     }
   }
