@@ -605,3 +605,22 @@ test('toSwiftCode: the application object of an app compile answers the reads of
   assert.match(code, /return getApp\(\)\.__\$\$vm\n/);
   assert.match(code, /\nclass KivApp : KivAppImpl \{\n {4}var vm: App\? \{\n[^]*\n {4}var __\$\$vm: App\? \{\n/);
 });
+
+// A plug-in component's members named by keys that are no identifiers: Kotlin writes them in
+// backticks, ArkTS as quoted names (the text parses), and Swift, which has no such names,
+// refuses the bundle naming the entry.
+test('bundle functions: plug-in component members named by keys that are no identifiers', async () => {
+  const files = {
+    'main.zek': "import W from './w.vue'\nexport function make(): any { return W }\n",
+    'w.vue': "export default { name: 'w', props: { 'max-count': Number }, data() { return { 'is-open': false } },\n" +
+      "  methods: { 'do-it'(): void {} } }\n",
+  };
+  const kotlin = await bundle(files, 'main.zek', {}, { pluginId: 'plg' });
+  assert.ok(kotlin.includes('    open var `max-count`: Number? = null\n    open var `is-open` = false\n' +
+    '    @JSMethod(uiThread = false)\n    open fun `do-it`(): Unit {}\n'), kotlin);
+  const arkts = await bundle(files, 'main.zek', { extname: 'ets' }, { pluginId: 'plg' }, false, 'bundleArkTS');
+  assert.deepStrictEqual(syntaxErrors(arkts), []);
+  assert.ok(arkts.includes('    "max-count": number;\n    "is-open" = false;\n    "do-it"(): void {}\n'), arkts);
+  await assert.rejects(bundle(files, 'main.zek', { extname: 'swift' }, { pluginId: 'plg' }, false, 'bundleSwift'), (e) =>
+    e.code === 'GenericFailure' && /a class member whose name is no identifier cannot be written as Swift.* \(at .*w\.vue:1:38\)/.test(e.message));
+});
