@@ -333,6 +333,46 @@ const CASES = [
     'fun getApp(): GenKivApp {\n' +
     '    return getKivApp() as GenKivApp\n' +
     '}\n'],
+  // The bundle lowers object spreads before it completes the classes; the options are still
+  // read with their spreads skipped.
+  ['spreads in the options of a module bundle\'s component are skipped, the other options kept', {
+    'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
+    'counter.kvue': "const base = { name: 'counter' }\n" +
+      'export default { ...base, props: { ...base, step: Number }, methods: { ...base, add(): void {} } }\n' +
+      'function CounterRender(): any { return null }\n',
+  }, 'main.zek', { isModule: true }, {},
+    'val base = _zO("name" to "counter")\n' +
+    'open class Counter : VueComponent {\n' +
+    '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return null\n' +
+    '    }\n' +
+    '    open var step: Number? by `$props`\n' +
+    '    open var add = ::gen_add_fn\n' +
+    '    open fun gen_add_fn(): Unit {}\n' +
+    '    companion object {\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(CounterStyles)\n' +
+    '        }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM("step" to _zM("type" to "Number")))\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
+    '    }\n' +
+    '}\n' +
+    'val CounterClass = CreateVueComponent(Counter::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = "component", name = "", inheritAttrs = Counter.inheritAttrs, inject = Counter.inject, props = Counter.props, propsNeedCastKeys = Counter.propsNeedCastKeys, emits = Counter.emits, components = Counter.components, styles = Counter.styles)\n' +
+    '}\n' +
+    ', fun(instance, renderer): Counter {\n' +
+    '    return Counter(instance)\n' +
+    '}\n' +
+    ')\n' +
+    'fun make(): Any {\n' +
+    '    return CounterClass\n' +
+    '}\n'],
   ['a kvue module of a plug-in build stays as written', {
     'main.zek': "import x from './a.kvue'\nexport function make(): any { return x }\n",
     'a.kvue': 'export default { name: 1 }\n',
