@@ -335,13 +335,14 @@ const CASES = [
     '}\n'],
   // The bundle lowers object spreads before it completes the classes; the options are still
   // read with their spreads skipped.
-  ['spreads in the options of a module bundle\'s component are skipped, the other options kept', {
+  ['spreads in the options of a module bundle\'s component are skipped, the other entries kept', {
     'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
-    'counter.kvue': "const base = { name: 'counter' }\n" +
-      'export default { ...base, props: { ...base, step: Number }, methods: { ...base, add(): void {} } }\n' +
+    'counter.kvue': "const base = { name: 'counter' }\nconst more = ['stop']\n" +
+      "export default { ...base, props: { ...base, step: Number }, emits: ['go', ...more], methods: { ...base, add(): void {} } }\n" +
       'function CounterRender(): any { return null }\n',
   }, 'main.zek', { isModule: true }, {},
     'val base = _zO("name" to "counter")\n' +
+    'val more = _zA("stop")\n' +
     'open class Counter : VueComponent {\n' +
     '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
@@ -357,7 +358,7 @@ const CASES = [
     '        }\n' +
     '        var inheritAttrs = true\n' +
     '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
-    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM("go" to null)\n' +
     '        var props = _nP(_zM("step" to _zM("type" to "Number")))\n' +
     '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
     '        var components: Map<String, CreateVueComponent> = _zM()\n' +

@@ -79,6 +79,29 @@ void unfold_spread_object(Box<Expr>& e) {
   e = Box<Expr>(Expr(std::move(object)));
 }
 
+// The same for an array: [a, ...list, b] is now [a].concat(list, [b]) ([...list] is
+// list.slice()); read as entries it is its literal elements in order.
+bool is_spread_concat(const Expr& e) {
+  const auto* call = e.get_if<CallExpr>();
+  const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+  const Ident* method = callee ? member_name(**callee) : nullptr;
+  if (!method || std::ranges::any_of(call->args, [](const ExprOrSpread& a) { return a.spread.has_value(); })) return false;
+  return is_named(method, "concat") || (is_named(method, "slice") && call->args.empty());
+}
+
+void unfold_spread_array(Box<Expr>& e) {
+  if (!is_spread_concat(*e)) return;
+  CallExpr& call = e->as<CallExpr>();
+  ArrayLit array{call.span, {}};
+  auto take = [&array](Box<Expr>& part) {
+    if (auto* literal = part->get_if<ArrayLit>())
+      for (Opt<ExprOrSpread>& elem : literal->elems) array.elems.push_back(std::move(elem));
+  };
+  take(call.callee.as<Box<Expr>>()->as<MemberExpr>().obj);
+  for (ExprOrSpread& arg : call.args) take(arg.expr);
+  e = Box<Expr>(Expr(std::move(array)));
+}
+
 // The entries of an object value, each value unfolded too (the options of a prop, a computed
 // getter-and-setter, a watcher or an injection).
 void unfold_entry_objects(Box<Expr>& e) {
@@ -89,11 +112,17 @@ void unfold_entry_objects(Box<Expr>& e) {
     if (auto* p = item.get_if<Box<Prop>>(); p && (*p)->is<KeyValueProp>()) unfold_spread_object((*p)->as<KeyValueProp>().value);
 }
 
-// A props or emits declaration; mergeModels(a, b) merges several, each read like one.
+// A props, emits or inject declaration, a list of names or an object; mergeModels(a, b)
+// merges several, each read like one.
+void unfold_declaration(Box<Expr>& e) {
+  unfold_spread_array(e);
+  unfold_entry_objects(e);
+}
+
 void unfold_declarations(Box<Expr>& e) {
   auto* call = e->get_if<CallExpr>();
-  if (!call || !is_named(callee_ident(*call), "mergeModels")) return unfold_entry_objects(e);
-  for (ExprOrSpread& arg : call->args) unfold_entry_objects(arg.expr);
+  if (!call || !is_named(callee_ident(*call), "mergeModels")) return unfold_declaration(e);
+  for (ExprOrSpread& arg : call->args) unfold_declaration(arg.expr);
 }
 
 // The objects the top-level returns of a data or provide function give.
@@ -116,8 +145,16 @@ void unfold_option_objects(ObjectLit& options) {
     Box<Expr>& value = kv->value;
     if (utils::prop_name_is(kv->key, "props") || utils::prop_name_is(kv->key, "emits")) {
       unfold_declarations(value);
-    } else if (utils::prop_name_is(kv->key, "computed") || utils::prop_name_is(kv->key, "watch") || utils::prop_name_is(kv->key, "inject")) {
+    } else if (utils::prop_name_is(kv->key, "inject")) {
+      unfold_declaration(value);
+    } else if (utils::prop_name_is(kv->key, "computed")) {
       unfold_entry_objects(value);
+    } else if (utils::prop_name_is(kv->key, "watch")) {
+      // A watcher is a handler, an options object or a list of handlers.
+      unfold_entry_objects(value);
+      if (auto* watch = value->get_if<ObjectLit>())
+        for (ObjectLitItem& entry : watch->props)
+          if (auto* w = entry.get_if<Box<Prop>>(); w && (*w)->is<KeyValueProp>()) unfold_spread_array((*w)->as<KeyValueProp>().value);
     } else if (utils::prop_name_is(kv->key, "methods") || utils::prop_name_is(kv->key, "components") ||
                utils::prop_name_is(kv->key, "provide")) {
       unfold_spread_object(value);
@@ -125,6 +162,7 @@ void unfold_option_objects(ObjectLit& options) {
     if (utils::prop_name_is(kv->key, "data") || utils::prop_name_is(kv->key, "provide")) {
       if (auto* fn = value->get_if<FnExpr>()) unfold_returned_objects(*fn->function);
     } else if (utils::prop_name_is(kv->key, "mixins")) {
+      unfold_spread_array(value);
       if (auto* list = value->get_if<ArrayLit>())
         for (Opt<ExprOrSpread>& elem : list->elems) {
           if (!elem) continue;
