@@ -122,11 +122,11 @@ const CASES = [
     ')\n' +
     'open class GenKivApp : KivAppImpl() {\n' +
     '    open val vm: GenApp?\n' +
-    '        get(): Any? {\n' +
+    '        get(): GenApp? {\n' +
     '            return getAppVm() as GenApp?\n' +
     '        }\n' +
     '    open val `$vm`: GenApp?\n' +
-    '        get(): Any? {\n' +
+    '        get(): GenApp? {\n' +
     '            return getAppVm() as GenApp?\n' +
     '        }\n' +
     '}\n' +
@@ -204,6 +204,173 @@ const CASES = [
     '    }\n' +
     '}\n' +
     componentFactory('Counter') +
+    'fun make(): Any {\n' +
+    '    return CounterClass\n' +
+    '}\n'],
+  // A page's constructor takes the renderer's name as a String; the getters of the setup state
+  // and of the style tables return their property's type, as Kotlin requires.
+  ['a page of a module bundle: its renderer, setup state and style tables', {
+    'main.zek': "import Home from './pages/home.kvue'\nexport function make(): any { return Home }\n",
+    'pages/home.kvue': 'export default { setup() { const n = ref(0); return { n } } }\n' +
+      'function PagesHomeRender(): any { return null }\n' +
+      "const PagesHomeStyles = [_zM([['box', _zM([['', _zM([['width', 10]])]])]])]\n",
+  }, 'main.zek', { isModule: true }, { kivXPages: ['pages/home'] },
+    'open class PagesHome : BasePage {\n' +
+    '    constructor(__ins: ComponentInternalInstance, __renderer: String) : super(__ins, __renderer) {}\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return null\n' +
+    '    }\n' +
+    '    open var n: Number\n' +
+    '        get(): Number {\n' +
+    '            return this.`$setupState`["n"] as Number\n' +
+    '        }\n' +
+    '        set(value) {\n' +
+    '            this.`$setupState`["n"] = value\n' +
+    '        }\n' +
+    '    companion object {\n' +
+    '        @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '        var setup: () -> Any? = fun(): Any? {\n' +
+    '            val n = ref(0)\n' +
+    '            return _zM("n" to n)\n' +
+    '        }\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(_zA(styles0))\n' +
+    '        }\n' +
+    '        val styles0: Map<String, Map<String, Map<String, Any>>>\n' +
+    '            get(): Map<String, Map<String, Map<String, Any>>> {\n' +
+    '                return _zM("box" to _zM("" to _zM("width" to 10)))\n' +
+    '            }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM())\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
+    '    }\n' +
+    '}\n' +
+    'val PagesHomeClass = CreateVueComponent(PagesHome::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = "page", name = "", inheritAttrs = PagesHome.inheritAttrs, inject = PagesHome.inject, props = PagesHome.props, propsNeedCastKeys = PagesHome.propsNeedCastKeys, emits = PagesHome.emits, components = PagesHome.components, styles = PagesHome.styles, setup = fun(): Any? {\n' +
+    '        return PagesHome.setup()\n' +
+    '    }\n' +
+    '    )\n' +
+    '}\n' +
+    ', fun(instance, renderer): PagesHome {\n' +
+    '    return PagesHome(instance, renderer)\n' +
+    '}\n' +
+    ')\n' +
+    'fun make(): Any {\n' +
+    '    return PagesHomeClass\n' +
+    '}\n'],
+  // The App's global data and a global property: the getters return their property's type,
+  // and the property's backing variable takes any value its setter is given.
+  ['the global data and global properties of an app build', {
+    'main.zek': "import App from './App.kvue'\nexport function createApp(): any {\n" +
+      '  const app = createSSRApp(App)\n  app.config.globalProperties.$limit = 10\n  return { app }\n}\n',
+    'App.kvue': 'export default { globalData: { count: 1 } }\nfunction GenAppRender(): any { return null }\n',
+  }, 'main.zek', { isApp: true, transform: { kvueClassNamePrefix: 'Gen' } }, {},
+    'val runBlock1 = run {\n' +
+    '    __kivConfig.getAppStyles = fun(): Map<String, Map<String, Map<String, Any>>> {\n' +
+    '        return GenApp.styles\n' +
+    '    }\n' +
+    '}\n' +
+    'open class GenGlobalData {\n' +
+    '    open var count: Number = 1\n' +
+    '}\n' +
+    'open class GenApp : BaseApp {\n' +
+    '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return null\n' +
+    '    }\n' +
+    '    open val globalData: GenGlobalData\n' +
+    '        get(): GenGlobalData {\n' +
+    '            return getApp().globalData\n' +
+    '        }\n' +
+    '    companion object {\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(GenAppStyles)\n' +
+    '        }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM())\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
+    '    }\n' +
+    '}\n' +
+    'val GenAppClass = CreateVueAppComponent(GenApp::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = "app", name = "", inheritAttrs = true, inject = Map(), props = Map(), propsNeedCastKeys = _zA(), emits = Map(), components = Map(), styles = GenApp.styles)\n' +
+    '}\n' +
+    ', fun(instance): GenApp {\n' +
+    '    return GenApp(instance)\n' +
+    '}\n' +
+    ')\n' +
+    'fun createApp(): Any {\n' +
+    '    val app = createSSRApp(GenAppClass)\n' +
+    '    app.config.globalProperties["\\$limit"] = true\n' +
+    '    return _zO("app" to app)\n' +
+    '}\n' +
+    'var `___$limit`: Any? = 10\n' +
+    'var VueComponent.`$limit`: Any?\n' +
+    '    get(): Any? {\n' +
+    '        return `___$limit`\n' +
+    '    }\n' +
+    '    set(value) {\n' +
+    '        `___$limit` = value\n' +
+    '    }\n' +
+    'open class GenKivApp : KivAppImpl() {\n' +
+    '    open val vm: GenApp?\n' +
+    '        get(): GenApp? {\n' +
+    '            return getAppVm() as GenApp?\n' +
+    '        }\n' +
+    '    open val `$vm`: GenApp?\n' +
+    '        get(): GenApp? {\n' +
+    '            return getAppVm() as GenApp?\n' +
+    '        }\n' +
+    '    open var globalData = GenGlobalData()\n' +
+    '}\n' +
+    'fun getApp(): GenKivApp {\n' +
+    '    return getKivApp() as GenKivApp\n' +
+    '}\n'],
+  // The bundle lowers object spreads before it completes the classes; the options are still
+  // read with their spreads skipped.
+  ['spreads in the options of a module bundle\'s component are skipped, the other entries kept', {
+    'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
+    'counter.kvue': "const base = { name: 'counter' }\nconst more = ['stop']\n" +
+      "export default { ...base, props: { ...base, step: Number }, emits: ['go', ...more], methods: { ...base, add(): void {} } }\n" +
+      'function CounterRender(): any { return null }\n',
+  }, 'main.zek', { isModule: true }, {},
+    'val base = _zO("name" to "counter")\n' +
+    'val more = _zA("stop")\n' +
+    'open class Counter : VueComponent {\n' +
+    '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return null\n' +
+    '    }\n' +
+    '    open var step: Number? by `$props`\n' +
+    '    open var add = ::gen_add_fn\n' +
+    '    open fun gen_add_fn(): Unit {}\n' +
+    '    companion object {\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(CounterStyles)\n' +
+    '        }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM("go" to null)\n' +
+    '        var props = _nP(_zM("step" to _zM("type" to "Number")))\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
+    '    }\n' +
+    '}\n' +
+    'val CounterClass = CreateVueComponent(Counter::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = "component", name = "", inheritAttrs = Counter.inheritAttrs, inject = Counter.inject, props = Counter.props, propsNeedCastKeys = Counter.propsNeedCastKeys, emits = Counter.emits, components = Counter.components, styles = Counter.styles)\n' +
+    '}\n' +
+    ', fun(instance, renderer): Counter {\n' +
+    '    return Counter(instance)\n' +
+    '}\n' +
+    ')\n' +
     'fun make(): Any {\n' +
     '    return CounterClass\n' +
     '}\n'],
@@ -478,4 +645,23 @@ test('toSwiftCode: the application object of an app compile answers the reads of
   const { code } = JSON.parse(await zek.toSwiftCode(Buffer.from(JSON.stringify(options))));
   assert.match(code, /return getApp\(\)\.__\$\$vm\n/);
   assert.match(code, /\nclass KivApp : KivAppImpl \{\n {4}var vm: App\? \{\n[^]*\n {4}var __\$\$vm: App\? \{\n/);
+});
+
+// A plug-in component's members named by keys that are no identifiers: Kotlin writes them in
+// backticks, ArkTS as quoted names (the text parses), and Swift, which has no such names,
+// refuses the bundle naming the entry.
+test('bundle functions: plug-in component members named by keys that are no identifiers', async () => {
+  const files = {
+    'main.zek': "import W from './w.vue'\nexport function make(): any { return W }\n",
+    'w.vue': "export default { name: 'w', props: { 'max-count': Number }, data() { return { 'is-open': false } },\n" +
+      "  methods: { 'do-it'(): void {} } }\n",
+  };
+  const kotlin = await bundle(files, 'main.zek', {}, { pluginId: 'plg' });
+  assert.ok(kotlin.includes('    open var `max-count`: Number? = null\n    open var `is-open` = false\n' +
+    '    @JSMethod(uiThread = false)\n    open fun `do-it`(): Unit {}\n'), kotlin);
+  const arkts = await bundle(files, 'main.zek', { extname: 'ets' }, { pluginId: 'plg' }, false, 'bundleArkTS');
+  assert.deepStrictEqual(syntaxErrors(arkts), []);
+  assert.ok(arkts.includes('    "max-count": number;\n    "is-open" = false;\n    "do-it"(): void {}\n'), arkts);
+  await assert.rejects(bundle(files, 'main.zek', { extname: 'swift' }, { pluginId: 'plg' }, false, 'bundleSwift'), (e) =>
+    e.code === 'GenericFailure' && /a class member whose name is no identifier cannot be written as Swift.* \(at .*w\.vue:1:38\)/.test(e.message));
 });

@@ -130,7 +130,7 @@ class MemberBuilder {
         auto key = key_text_or_refuse(m->key, span, refusals_);
         if (!key) continue;
         if (*key == "data") lists_.data = build_data_members(*m->function, r_.expose, refusals_);
-        else option_method(*key, *m->function);
+        else option_method(*key, *m->function, span);
       }
     }
     List<ClassMember> out = std::move(lists_.props);
@@ -182,15 +182,15 @@ class MemberBuilder {
         for (auto& s : stubs) lists_.methods.push_back(std::move(s));
       }
     } else if (const Function* fn = fn_expr_function(value)) {
-      option_method(key, *fn);
+      option_method(key, *fn, span);
     }
   }
 
-  void option_method(const std::string& key, const Function& fn) {
+  void option_method(const std::string& key, const Function& fn, SourceSpan span) {
     std::optional<std::string_view> annotation;
     if (r_.target == TargetLanguage::Kotlin && !r_.new_model && !r_.is_top && exposes(r_.expose, key))
       annotation = "JSMethod";
-    ClassMethod m = method(key, clone_fn_with_method_annotation(fn, annotation));
+    ClassMethod m = method(member_key(key, span), clone_fn_with_method_annotation(fn, annotation));
     m.is_override = r_.is_top;
     ClassMember member(std::move(m));
     if (!r_.is_top) {
@@ -253,7 +253,7 @@ PropMembers build_prop_members(const List<ObjectLitItem>& props, bool with_sette
     if (!type) continue;
     if (!default_value && is_boolean_keyword(*type)) default_value = bool_expr(false);
     if (with_setters) out.setters.push_back(prop_setter(*name, *type));
-    ClassProp p = components::prop(*name);
+    ClassProp p = components::prop(member_key(*name, utils::object_entry_span(item)));
     p.is_optional = !default_value && !required;
     p.definite = required && !default_value;
     p.value = std::move(default_value);
@@ -281,7 +281,7 @@ List<ClassMember> build_data_members(const Function& data, const ExposeList& exp
     if (!kv) continue;
     auto name = key_text_or_refuse(kv->key, utils::object_entry_span(item), refusals);
     if (!name) continue;
-    ClassProp p = components::prop(*name);
+    ClassProp p = components::prop(member_key(*name, utils::object_entry_span(item)));
     if (const auto* cast = kv->value->get_if<TsAsExpr>()) {
       p.value = cast->expr;
       p.type_ann = type_ann(*cast->type_ann);

@@ -10,6 +10,7 @@
 #include "transforms/components/registration.h"
 #include "transforms/components/shapes.h"
 #include "transforms/toolkit/build.h"
+#include "utils/prop_names.h"
 #include "transforms/toolkit/syntax_builders.h"
 #include "utils/case_and_path.h"
 
@@ -96,7 +97,7 @@ ComponentFacts read_facts(const ObjectLit& options, const NativeComponentConfig&
     copy.is_generator = fn->is_generator;
     copy.is_async = fn->is_async;
     copy.is_throws = fn->is_throws;
-    f.methods.push_back(method(*text, std::move(copy)));
+    f.methods.push_back(method(member_key(*text, utils::object_entry_span(item)), std::move(copy)));
   }
   return f;
 }

@@ -1,5 +1,7 @@
 #include "transforms/components/shapes.h"
 
+#include "utils/expr_predicates.h"
+
 namespace zek::components {
 
 using namespace zek::ast;
@@ -57,6 +59,11 @@ ClassProp prop(PropKey key) {
                    .definite = false,
                    .getter = std::nullopt,
                    .setter = std::nullopt};
+}
+
+PropKey member_key(std::string_view name, SourceSpan span) {
+  if (utils::is_identifier_name(name)) return PropKey(name_ident(name));
+  return PropKey(Str{span, Atom(name), std::nullopt});
 }
 
 ClassProp prop(std::string_view key) { return prop(PropKey(name_ident(key))); }

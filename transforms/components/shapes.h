@@ -29,6 +29,10 @@ ast::BlockStmt block(ast::List<ast::Stmt> stmts);
 // A method of kind `kind`, not static, abstract, optional or override, no accessibility.
 ast::ClassMethod method(ast::PropKey key, ast::Function fn, ast::MethodKind kind = ast::MethodKind::Method);
 ast::ClassMethod method(std::string_view key, ast::Function fn, ast::MethodKind kind = ast::MethodKind::Method);
+// The key of a member named by a source key's text: the identifier of that name, or, when the
+// text is no identifier name (my-prop), the string of it at `span`, which each printer writes its
+// own way (Kotlin in backticks, ArkTS quoted) or refuses with that place (Swift).
+ast::PropKey member_key(std::string_view name, SourceSpan span);
 // An instance property without value, type, decorators or accessors, every flag clear.
 ast::ClassProp prop(ast::PropKey key);
 ast::ClassProp prop(std::string_view key);

@@ -36,6 +36,7 @@ ClassProp build_app_vm_getter_prop(std::string_view name, const std::optional<st
                                                     *tk::make_optional_type_ann(app).type_ann)));
   p.getter = components::method("get", components::function(List<Param>(), components::block(std::move(body))),
                                 MethodKind::Getter);
+  give_getter_property_type(p);
   return p;
 }
 

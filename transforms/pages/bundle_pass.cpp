@@ -6,6 +6,7 @@
 #include "transforms/common/param_shapes.h"
 #include "transforms/components/element_members.h"
 #include "transforms/components/shapes.h"
+#include "transforms/pages/generated_code.h"
 #include "transforms/pages/object_items.h"
 #include "transforms/pages/option_members.h"
 #include "transforms/pages/options_walker.h"
@@ -53,6 +54,125 @@ class SlotDataFinder : public visit::SkipTypes<visit::Visit> {
   SlotDataTable& table_;
 };
 
+// ---- option objects with spreads
+
+// By the time the pass runs the bundle has lowered every object spread: { ...base, a } is now
+// ZEKJSONObject.assign({}, base, { a }). Where the option readers read an object as a list of
+// options or entries, and skip its spreads, such a call is that object again: its literal parts
+// in order, the spread sources left out. A value the class keeps for run time (a data entry's
+// value, a default) stays as the lowering wrote it.
+bool is_spread_assign(const Expr& e) {
+  const auto* call = e.get_if<CallExpr>();
+  const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+  const auto* member = callee ? (*callee)->get_if<MemberExpr>() : nullptr;
+  return member && is_named(member_name(**callee), "assign") && is_named(ident_of(*member->obj), "ZEKJSONObject") &&
+         std::ranges::none_of(call->args, [](const ExprOrSpread& a) { return a.spread.has_value(); });
+}
+
+void unfold_spread_object(Box<Expr>& e) {
+  if (!is_spread_assign(*e)) return;
+  CallExpr& call = e->as<CallExpr>();
+  ObjectLit object{call.span, {}};
+  for (ExprOrSpread& arg : call.args)
+    if (auto* part = arg.expr->get_if<ObjectLit>())
+      for (ObjectLitItem& item : part->props) object.props.push_back(std::move(item));
+  e = Box<Expr>(Expr(std::move(object)));
+}
+
+// The same for an array: [a, ...list, b] is now [a].concat(list, [b]) ([...list] is
+// list.slice()); read as entries it is its literal elements in order.
+bool is_spread_concat(const Expr& e) {
+  const auto* call = e.get_if<CallExpr>();
+  const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+  const Ident* method = callee ? member_name(**callee) : nullptr;
+  if (!method || std::ranges::any_of(call->args, [](const ExprOrSpread& a) { return a.spread.has_value(); })) return false;
+  return is_named(method, "concat") || (is_named(method, "slice") && call->args.empty());
+}
+
+void unfold_spread_array(Box<Expr>& e) {
+  if (!is_spread_concat(*e)) return;
+  CallExpr& call = e->as<CallExpr>();
+  ArrayLit array{call.span, {}};
+  auto take = [&array](Box<Expr>& part) {
+    if (auto* literal = part->get_if<ArrayLit>())
+      for (Opt<ExprOrSpread>& elem : literal->elems) array.elems.push_back(std::move(elem));
+  };
+  take(call.callee.as<Box<Expr>>()->as<MemberExpr>().obj);
+  for (ExprOrSpread& arg : call.args) take(arg.expr);
+  e = Box<Expr>(Expr(std::move(array)));
+}
+
+// The entries of an object value, each value unfolded too (the options of a prop, a computed
+// getter-and-setter, a watcher or an injection).
+void unfold_entry_objects(Box<Expr>& e) {
+  unfold_spread_object(e);
+  auto* object = e->get_if<ObjectLit>();
+  if (!object) return;
+  for (ObjectLitItem& item : object->props)
+    if (auto* p = item.get_if<Box<Prop>>(); p && (*p)->is<KeyValueProp>()) unfold_spread_object((*p)->as<KeyValueProp>().value);
+}
+
+// A props, emits or inject declaration, a list of names or an object; mergeModels(a, b)
+// merges several, each read like one.
+void unfold_declaration(Box<Expr>& e) {
+  unfold_spread_array(e);
+  unfold_entry_objects(e);
+}
+
+void unfold_declarations(Box<Expr>& e) {
+  auto* call = e->get_if<CallExpr>();
+  if (!call || !is_named(callee_ident(*call), "mergeModels")) return unfold_declaration(e);
+  for (ExprOrSpread& arg : call->args) unfold_declaration(arg.expr);
+}
+
+// The objects the top-level returns of a data or provide function give.
+void unfold_returned_objects(Function& fn) {
+  if (!fn.body) return;
+  for (Stmt& s : fn.body->stmts)
+    if (auto* r = s.get_if<ReturnStmt>(); r && r->arg) unfold_spread_object(*r->arg);
+}
+
+void unfold_option_objects(ObjectLit& options) {
+  for (ObjectLitItem& item : options.props) {
+    auto* p = item.get_if<Box<Prop>>();
+    if (!p) continue;
+    if (auto* m = (*p)->get_if<MethodProp>()) {
+      if (utils::prop_name_is(m->key, "data") || utils::prop_name_is(m->key, "provide")) unfold_returned_objects(*m->function);
+      continue;
+    }
+    auto* kv = (*p)->get_if<KeyValueProp>();
+    if (!kv) continue;
+    Box<Expr>& value = kv->value;
+    if (utils::prop_name_is(kv->key, "props") || utils::prop_name_is(kv->key, "emits")) {
+      unfold_declarations(value);
+    } else if (utils::prop_name_is(kv->key, "inject")) {
+      unfold_declaration(value);
+    } else if (utils::prop_name_is(kv->key, "computed")) {
+      unfold_entry_objects(value);
+    } else if (utils::prop_name_is(kv->key, "watch")) {
+      // A watcher is a handler, an options object or a list of handlers.
+      unfold_entry_objects(value);
+      if (auto* watch = value->get_if<ObjectLit>())
+        for (ObjectLitItem& entry : watch->props)
+          if (auto* w = entry.get_if<Box<Prop>>(); w && (*w)->is<KeyValueProp>()) unfold_spread_array((*w)->as<KeyValueProp>().value);
+    } else if (utils::prop_name_is(kv->key, "methods") || utils::prop_name_is(kv->key, "components") ||
+               utils::prop_name_is(kv->key, "provide")) {
+      unfold_spread_object(value);
+    }
+    if (utils::prop_name_is(kv->key, "data") || utils::prop_name_is(kv->key, "provide")) {
+      if (auto* fn = value->get_if<FnExpr>()) unfold_returned_objects(*fn->function);
+    } else if (utils::prop_name_is(kv->key, "mixins")) {
+      unfold_spread_array(value);
+      if (auto* list = value->get_if<ArrayLit>())
+        for (Opt<ExprOrSpread>& elem : list->elems) {
+          if (!elem) continue;
+          unfold_spread_object(elem->expr);
+          if (auto* mixin = elem->expr->get_if<ObjectLit>()) unfold_option_objects(*mixin);
+        }
+    }
+  }
+}
+
 // ---- define macros
 
 // The first declarator's name and the macro call's first argument, for `const X = M(arg, ...)`.
@@ -94,18 +214,25 @@ class DefineMacroRewriter : public visit::VisitMut {
   }
   bool take(const VarDecl& var) {
     if (auto mixin = define_macro_arg("defineMixin", var)) {
-      const auto* object = mixin->second->get_if<ObjectLit>();
+      Box<Expr> arg(*mixin->second);
+      unfold_spread_object(arg);
+      auto* object = arg->get_if<ObjectLit>();
       if (!object) return false;
+      unfold_option_objects(*object);
       state_.named_mixins.insert_or_assign(
           mixin->first, walk_component_options(ComponentKind::Page, *object, true, {}, {}, refusals_));
       return true;
     }
     if (auto emits = define_macro_arg("defineEmits", var)) {
-      state_.emits_idents.insert_or_assign(emits->first, Box<Expr>(*emits->second));
+      Box<Expr> arg(*emits->second);
+      unfold_declarations(arg);
+      state_.emits_idents.insert_or_assign(emits->first, std::move(arg));
       return true;
     }
     if (auto props = define_macro_arg("defineProps", var)) {
-      state_.props_idents.insert_or_assign(props->first, Box<Expr>(*props->second));
+      Box<Expr> arg(*props->second);
+      unfold_declarations(arg);
+      state_.props_idents.insert_or_assign(props->first, std::move(arg));
       return true;
     }
     return false;
@@ -175,6 +302,9 @@ class PluginInstallRewriter : public visit::VisitMut {
     if (auto* call = es->expr->get_if<CallExpr>()) {
       const auto* callee = call->callee.get_if<Box<Expr>>();
       if (!callee || !is_named(member_name(**callee), "mixin") || call->args.empty()) return true;
+      // The call leaves the module when it names a mixin, so its object may be unfolded.
+      unfold_spread_object(call->args.front().expr);
+      if (auto* object = call->args.front().expr->get_if<ObjectLit>()) unfold_option_objects(*object);
       const Expr& arg = *call->args.front().expr;
       if (const auto* id = ident_of(arg)) {
         auto found = state_.named_mixins.find(id->sym);
@@ -273,7 +403,12 @@ ClassMember component_constructor(ComponentKind kind, std::string_view class_nam
   const bool page = kind == ComponentKind::Page;
   List<CtorParam> params;
   params.push_back(CtorParam(components::make_typed_param("__ins", "ComponentInternalInstance", false, false)));
-  if (page) params.push_back(CtorParam(components::make_typed_param("__renderer", "string", false, false)));
+  // The renderer's name is text: the string keyword, which every target spells its own way (a
+  // reference named `string` would be printed as that name).
+  if (page)
+    params.push_back(CtorParam(components::param(Pat(BindingIdent{
+        components::name_ident("__renderer"),
+        components::type_ann(TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsStringKeyword}))}))));
   List<Stmt> body;
   List<ExprOrSpread> super_args;
   super_args.push_back(tk::arg(components::name_expr("__ins")));
@@ -403,12 +538,18 @@ void append_global_properties(tsl::ordered_map<Atom, Box<Expr>>& properties, Lis
     } else if (auto* arrow = value->get_if<ArrowExpr>()) {
       members.push_back(ClassMember(components::method(name.str(), transforms::arrow_to_function(*arrow))));
     } else {
+      // The variable and the property hold whatever the app assigns: both are any?, so the
+      // setter's `value` fits the variable (a variable typed from its first value would not
+      // take it) and the getter returns what the property says.
       const std::string var = "___" + std::string(name.str());
+      Pat var_pat = tk::binding(components::name_ident(var));
+      var_pat.as<BindingIdent>().type_ann = Box<TsTypeAnn>(tk::make_optional_any_type_ann());
       backing.push_back(tk::item(tk::var_decl({.span = SourceSpan(),
                                                .kind = VarDeclKind::Let,
-                                               .name = tk::binding(components::name_ident(var)),
+                                               .name = std::move(var_pat),
                                                .init = std::move(value)})));
       ClassProp p = components::prop(name.str());
+      p.type_ann = Box<TsTypeAnn>(tk::make_optional_any_type_ann());
       List<Stmt> get_body;
       get_body.push_back(tk::return_stmt(SourceSpan(), components::name_expr(var)));
       p.getter = components::method("get", components::function(List<Param>(), components::block(std::move(get_body))),
@@ -422,6 +563,7 @@ void append_global_properties(tsl::ordered_map<Atom, Box<Expr>>& properties, Lis
                                                                  .right = components::name_expr("value")})));
       p.setter = components::method("set", components::function(std::move(set_params), components::block(std::move(set_body))),
                                     MethodKind::Setter);
+      give_getter_property_type(p);
       members.push_back(ClassMember(std::move(p)));
     }
   }
@@ -474,11 +616,16 @@ void rewrite_component_class(const KvueBundleContext& context, ClassDecl& decl, 
   Class& cls = *decl.class_;
   auto kind = kind_of_base(cls);
   if (!kind || cls.body.empty()) return;
-  const ObjectLit* options = nullptr;
-  for (const ClassMember& m : cls.body)
-    if (is_options_prop(m))
-      if (const auto& value = m.as<ClassProp>().value; value && (*value)->is<ObjectLit>()) options = &(*value)->as<ObjectLit>();
+  ObjectLit* options = nullptr;
+  for (ClassMember& m : cls.body) {
+    if (!is_options_prop(m)) continue;
+    auto& value = m.as<ClassProp>().value;
+    if (!value) continue;
+    unfold_spread_object(*value);
+    if ((*value)->is<ObjectLit>()) options = &(*value)->as<ObjectLit>();
+  }
   if (!options) return;
+  unfold_option_objects(*options);
   auto setup = scan_setup(*options, refusals);
   if (!setup) return;
 

@@ -6,6 +6,7 @@
 #include "transforms/common/type_queries.h"
 #include "transforms/components/registration.h"
 #include "transforms/components/shapes.h"
+#include "transforms/pages/generated_code.h"
 #include "transforms/pages/render_props.h"
 #include "transforms/pages/setup_links.h"
 #include "transforms/pages/slot_data.h"
@@ -88,6 +89,7 @@ void global_data(const ObjectLit& object, const std::optional<std::string>& pref
       SourceSpan(), components::member_expr(components::call_expr(components::name_expr("getApp"), {}), "globalData")));
   accessor.getter = components::method("get", components::function(List<Param>(), components::block(std::move(body))),
                                        MethodKind::Getter);
+  give_getter_property_type(accessor);
   r.class_members.push_back(ClassMember(std::move(accessor)));
   r.module_items.push_back(components::decl_item(Decl(components::class_decl(components::name_ident(name), std::move(cls)))));
 }

@@ -40,6 +40,7 @@ ClassMember make_delegated_member(std::string_view target, const Atom& name, con
   p.type_ann = Box<TsTypeAnn>(type);
   p.getter = std::move(pair.getter);
   p.setter = std::move(pair.setter);
+  give_getter_property_type(p);
   return ClassMember(std::move(p));
 }
 

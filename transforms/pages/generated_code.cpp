@@ -2,6 +2,7 @@
 
 #include "transforms/components/shapes.h"
 #include "transforms/toolkit/build.h"
+#include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
 
 namespace zek::pages {
@@ -32,6 +33,11 @@ ClassMethod make_getter_method(Expr expr, bool is_static) {
                                      MethodKind::Getter);
   m.is_static = is_static;
   return m;
+}
+
+void give_getter_property_type(ClassProp& p) {
+  if (!p.getter || !p.type_ann || p.getter->function->return_type) return;
+  p.getter->function->return_type = Box<TsTypeAnn>(toolkit::clone(*p.type_ann));
 }
 
 ClassMethod make_setter_method(Expr expr) {

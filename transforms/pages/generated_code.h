@@ -20,6 +20,10 @@ ast::Decorator make_suppress_decorator(const std::vector<std::string>& names);
 std::string format_name_pair(std::string_view name, const std::optional<std::string>& prefix);
 // get() { return expr; }
 ast::ClassMethod make_getter_method(ast::Expr expr, bool is_static);
+// A typed property's getter states the property's type as its result: Kotlin wants the two
+// equal, and an untyped getter body would otherwise be typed from what it returns (any?). A
+// getter that states a result, or a property without a type, is left as it is.
+void give_getter_property_type(ast::ClassProp& p);
 // override set(value) { expr; }
 ast::ClassMethod make_setter_method(ast::Expr expr);
 // target = value, with `value` at the span's positions (not its context) and the assignment at

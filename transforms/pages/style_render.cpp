@@ -61,6 +61,7 @@ ClassMember make_static_style_member(std::string_view name, Expr value, TsTypeAn
     p.readonly = true;
   } else {
     p.getter = make_getter_method(std::move(value), true);
+    give_getter_property_type(p);
   }
   return ClassMember(std::move(p));
 }

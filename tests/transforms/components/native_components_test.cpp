@@ -49,6 +49,9 @@ TEST(NativeComponents, KotlinWithoutElementModel) {
           {"export default { name: 42 };", "export default class FallbackComponent extends ZEKComponent<android.view.View> {\n    constructor(instance: KivSDKInstance | null, parent: AbsVContainer<unknown> | null, componentData: AbsComponentData<unknown> | null);\n}\n"},
           // Not an options object: unchanged.
           {"export default make({ name: 'x' }); export default class K {}", "export default make({\n    name: 'x'\n});\nexport default class K {\n}\n"},
+          // Members named by keys that are no identifiers keep those names as strings.
+          {"export default { name: 'x', 'on-tap'() {}, props: { 'my-p': String }, data() { return { 'my-d': 1 }; }, methods: { 'do-it'() {} } };",
+           "export default class XComponent extends ZEKComponent<android.view.View> {\n    constructor(instance: KivSDKInstance | null, parent: AbsVContainer<unknown> | null, componentData: AbsComponentData<unknown> | null);\n    \"my-p\": string;\n    \"my-d\" = 1;\n    \"on-tap\"() {}\n    @JSMethod(uiThread = false)\n    \"do-it\"() {}\n    @WXComponentProp(name = \"my-p\")\n    componentSetMyP(value: string) {\n        this.my-p = value;\n        this.$componentWatchDispatch(\"my-p\", value);\n    }\n}\n"},
       },
       run(config(ast::TargetLanguage::Kotlin, false)), ts_after);
 }

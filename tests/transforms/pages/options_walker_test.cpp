@@ -72,7 +72,7 @@ TEST(OptionsWalker, SetupFlag) {
   // Clear, setup gives the setup state; set, a setup method is offered as a hook like any other.
   expect_table(
       {
-          {"const o = { setup() { const a = ref(1); return { a }; } };", "class Out {\n    a: number;\n    get get() {\n        return this.$setupState[\"a\"] as number;\n    }\n    set set(value) {\n        this.$setupState[\"a\"] = value;\n    }\n}\n\"watch 0, mixins 0, inheritAttrs none\";\n\"data\";\n\"provide\";\n\"hooks\";\n"},
+          {"const o = { setup() { const a = ref(1); return { a }; } };", "class Out {\n    a: number;\n    get get(): number {\n        return this.$setupState[\"a\"] as number;\n    }\n    set set(value) {\n        this.$setupState[\"a\"] = value;\n    }\n}\n\"watch 0, mixins 0, inheritAttrs none\";\n\"data\";\n\"provide\";\n\"hooks\";\n"},
       },
       reader_pass(walker(pages::ComponentKind::Component, false)), ts_after);
   expect_table(
