@@ -69,11 +69,13 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
     }
     case ExprKind::Array: {
       const auto& a = e.as<ArrayLit>();
+      // An argument of _zA cannot be left out: a hole has no Kotlin form.
+      if (std::ranges::any_of(a.elems, [](const auto& el) { return !el; })) [[unlikely]]
+        stop(EmitError{placed("an array literal with a hole cannot be written as Kotlin", a.span.lo)});
       leading_comments(a.span.lo, false);
       mark(a.span.lo);
       punct("_zA(");
-      bool hole_last = !a.elems.empty() && !a.elems.back();
-      emit_array_elems(a.span, a.elems, hole_last ? lf::ArrayElements | lf::ForceTrailingComma : lf::ArrayElements);
+      emit_array_elems(a.span, a.elems, lf::ArrayElements);
       punct(")");
       mark(a.span.hi);
       break;

@@ -43,7 +43,9 @@ TEST(KotlinExpressions, Table) {
       {"[1, ...xs]", "_zA(1, *xs.toTypedArray())"},
       {"[1, 2]", "_zA(1, 2)"},
       {"[]", "_zA()"},
-      {"[1, ,]", "_zA(1, , )"},
+      // An element of _zA cannot be left out.
+      {"[1, ,]", "error: an array literal with a hole cannot be written as Kotlin (at <anon>:1:2)"},
+      {"f([, 2])", "error: an array literal with a hole cannot be written as Kotlin (at <anon>:1:4)"},
       {"[\n  1,\n  2\n]", "_zA(\n    1,\n    2\n)"},
       {"new Foo(1, 2)", "Foo(1, 2)"},
       {"new Foo", "Foo"},
