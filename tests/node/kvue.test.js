@@ -426,10 +426,7 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
     '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
     '    override fun `$render`(): Any {\n' +
-    '        return renderSlot(this.`$slots`, "default", ChildDefaultSlotData().also(fun(_zekMade){\n' +
-    '            _zekMade.msg = "hi"\n' +
-    '        }\n' +
-    '        ))\n' +
+    '        return renderSlot(this.`$slots`, "default", ChildDefaultSlotData(msg = "hi"))\n' +
     '    }\n' +
     plainCompanion('Child') +
     componentFactory('Child') +

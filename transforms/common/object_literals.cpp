@@ -631,7 +631,9 @@ const ObjectLitLowering::ClassSignatures& ObjectLitLowering::classes() {
     const auto* c = decl ? decl->get_if<ClassDecl>() : nullptr;
     if (!c) continue;
     ParamTypes ctor;
-    bool takes_args = false;
+    // A struct class takes its properties in its constructor: it is made with them, not
+    // made empty and then set.
+    bool takes_args = has_ident_named(c->class_->decorators, "struct");
     absl::flat_hash_set<Atom> settable;
     for (const auto& member : c->class_->body) {
       if (const auto* k = member.get_if<Constructor>()) {

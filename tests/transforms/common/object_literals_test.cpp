@@ -171,12 +171,13 @@ TEST(ObjectLitLowering, TypesFromSignatures) {
 
 // A literal of a class of the module made without arguments: no constructor parameter is
 // named after its properties, so the class is made and each entry assigned. Where an entry
-// sets no settable property of its own, or the class takes arguments, is abstract or generic,
-// the literal gets the construction as before.
+// sets no settable property of its own, or the class takes arguments (a struct class takes its
+// properties), is abstract or generic, the literal gets the construction as before.
 TEST(ObjectLitLowering, ClassesMadeThenSet) {
   HygieneHolder h;
   const char* decls = "class P { x: number = 0; y: number = 0; readonly r: number = 0; static s = 1; }"
-                      " class A { constructor(public a: number) {} } abstract class B { x = 0 } class G<T> { x = 0 }";
+                      " class A { constructor(public a: number) {} } abstract class B { x = 0 } class G<T> { x = 0 }"
+                      " @struct class S { x: number; }";
   const Case cases[] = {
       {"typed declarations, returns and arguments",
        "const p: P = { x: 1, y }; function f(): P { return { x: 2 }; } function g(p: P) {} g({ y: 3 });",
@@ -185,9 +186,9 @@ TEST(ObjectLitLowering, ClassesMadeThenSet) {
        " g(new P().also((_zekMade) => { _zekMade.y = 3; }));"},
       {"constructed as before",
        "const a: P = { r: 1 }; const b: P = { s: 1 }; const c: P = { z: 1 }; const d: A = { a: 1 }; const e: B = { x: 1 };"
-       " const g: G<number> = { x: 1 };",
+       " const g: G<number> = { x: 1 }; const s: S = { x: 1 };",
        "const a = P({ r: 1 }); const b = P({ s: 1 }); const c = P({ z: 1 }); const d = A({ a: 1 }); const e = B({ x: 1 });"
-       " const g = G({ x: 1 });"},
+       " const g = G({ x: 1 }); const s = S({ x: 1 });"},
   };
   for (const auto& c : cases) {
     auto m = parse((std::string(decls) + " " + c.src).c_str());
