@@ -25,7 +25,7 @@ function filesBelow(dir) {
   return out.sort();
 }
 
-test('toKotlin: path and package options that escape are refused, nothing written', async () => {
+test('toKotlin: path, package and import options that escape are refused, nothing written', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-paths-'));
   try {
     const root = path.join(dir, 'src');
@@ -44,6 +44,8 @@ test('toKotlin: path and package options that escape are refused, nothing writte
       [{}, { outFilename: '  ' }, /is empty/],
       [{}, { outFilename: '.manifest.json', split: true }, /manifest/],
       [{}, { package: 'a\nfun evil() {}' }, /package `a\nfun evil\(\) \{\}` is not a Kotlin package name/],
+      [{}, { imports: ['in.x'] }, /import source "in.x" is not a package path/],
+      [{}, { imports: ['kotlin.*.math'] }, /import source "kotlin.\*.math" is not a package path/],
     ];
     for (const [input, output, message] of refused) await assert.rejects(call(input, output), message);
     await assert.rejects(zek.toKotlinCode(buf({ input: { filename: '/p/a.zek', fileContent: 'let a = 1' },
