@@ -44,6 +44,7 @@ test('toKotlin: path, package and import options that escape are refused, nothin
       [{}, { outFilename: '  ' }, /is empty/],
       [{}, { outFilename: '.manifest.json', split: true }, /manifest/],
       [{}, { package: 'a\nfun evil() {}' }, /package `a\nfun evil\(\) \{\}` is not a Kotlin package name/],
+      [{}, { package: 'com.a\u00a0b' }, /package `com.a\u00a0b` is not a Kotlin package name/],
       [{}, { imports: ['in.x'] }, /import source "in.x" is not a package path/],
       [{}, { imports: ['kotlin.*.math'] }, /import source "kotlin.\*.math" is not a package path/],
     ];
