@@ -78,3 +78,33 @@ test('inputs that are no regular files are refused at once', { timeout: 20000 },
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('file functions: a map that cannot be written leaves the code of the last compile and nothing else', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-halfway-'));
+  try {
+    const filename = path.join(dir, 'src', 'a.zek');
+    const maps = path.join(dir, 'maps');
+    for (const [fn, extname] of [['toKotlin', 'kt'], ['toSwift', 'swift'], ['toArkTS', 'ets'], ['toCpp', 'cpp']]) {
+      const outDir = path.join(dir, `out-${fn}`);
+      const call = (source) => zek[fn](buf({ input: { filename, root: dir, fileContent: source },
+        output: { outDir, extname, sourceMap: maps, noColor: true } }));
+      // A file where the map directory goes: the first compile writes no code without its map.
+      fs.writeFileSync(maps, 'not a directory');
+      await assert.rejects(call('export const a = 1\n'), /maps\/src: Not a directory/, fn);
+      assert.deepStrictEqual(filesBelow(dir), ['maps'], fn);
+      // After a compile that wrote both, a failing one leaves both as they were.
+      fs.rmSync(maps);
+      await call('export const a = 1\n');
+      const written = filesBelow(dir).map((f) => [f, fs.readFileSync(path.join(dir, f), 'utf8')]);
+      fs.rmSync(maps, { recursive: true });
+      fs.writeFileSync(maps, 'not a directory');
+      await assert.rejects(call('export const b = 2\n'), /Not a directory/, fn);
+      assert.deepStrictEqual(filesBelow(dir).map((f) => [f, fs.readFileSync(path.join(dir, f), 'utf8')]),
+        written.filter(([f]) => !f.startsWith('maps/')).concat([['maps', 'not a directory']]).sort(), fn);
+      fs.rmSync(maps);
+      fs.rmSync(outDir, { recursive: true });
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
