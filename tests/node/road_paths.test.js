@@ -73,6 +73,11 @@ test('inputs that are no regular files are refused at once', { timeout: 20000 },
         await assert.rejects(zek[fn](buf({ input: { filename, root: dir }, output: { outDir: dir, extname: 'kt' } })),
           /not a regular file/, `${fn} ${filename}`);
       }
+      // An artifact's declaration file that is no regular file is passed over, as a missing one is.
+      const artifact = { name: 'kiv-a', package: 'com.kiv.a', scopedSlots: [], declaration: filename };
+      const printed = JSON.parse(await zek.toKotlinCode(buf({ input: { filename: path.join(dir, 'a.zek'), fileContent: 'let a = 1' },
+        output: { transform: { kivModulesArtifacts: [artifact] } } })));
+      assert.strictEqual(printed.code, 'var a: Number = 1\n', filename);
     }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
