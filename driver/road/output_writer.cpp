@@ -32,10 +32,17 @@ TaskError os_error(const std::string& path, int err) {
   return TaskError::message(fmt::format("{}: {}", path, std::strerror(err)));
 }
 
-// The whole file, or nothing when it cannot be read (missing, a directory...).
+// The whole file, or nothing when it cannot be read (missing, a directory...) or is no regular
+// file: something else in the output directory where an output or the manifest goes (a FIFO
+// would hold the thread until a writer came, a device never ends) is written over.
 std::optional<std::string> read_existing(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string text;
   char buf[8192];
   while (true) {
@@ -347,7 +354,7 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
     if (!fs::exists(manifest_path, ec)) {
       manifest = std::move(fresh);
     } else {
-      int fd = ::open(manifest_path.c_str(), O_RDONLY | O_CLOEXEC);
+      int fd = ::open(manifest_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
       if (fd < 0) return std::unexpected(os_error(manifest_path, errno));
       ::close(fd);
       auto text = read_existing(manifest_path);

@@ -2,6 +2,7 @@
 // the write-if-changed cases and refused paths.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -332,6 +333,25 @@ TEST_F(OutputWriter, AFailedWriteLeavesTheDiskAsItWas) {
     auto r = update_manifest(w);
     ASSERT_FALSE(r) << c.name;
     EXPECT_EQ(tree_of(dir_), before) << c.name << ": " << r.error().render();
+  }
+}
+
+// A FIFO where the manifest or a remembered output goes is not read (it would hold the thread
+// until a writer came): it counts as a file that is not there, and the output is written over it.
+TEST_F(OutputWriter, WhatIsNoRegularFileIsWrittenOver) {
+  for (const char* name : {".manifest.json", "index.kt"}) {
+    fs::remove_all(dir_);
+    CodeOutput out = code("class A\n");
+    auto w = request(out);
+    ASSERT_TRUE(update_manifest(w)) << name;
+    fs::remove(p(std::string("out/pages/") + name));
+    ASSERT_EQ(::mkfifo(p(std::string("out/pages/") + name).c_str(), 0600), 0) << name;
+    auto r = update_manifest(w);
+    ASSERT_TRUE(r) << name << ": " << r.error().render();
+    EXPECT_EQ(r->changed, (std::vector<std::string>{"index.kt"})) << name;
+    EXPECT_TRUE(fs::is_regular_file(p(std::string("out/pages/") + name))) << name;
+    EXPECT_EQ(read(p("out/pages/index.kt")), "class A\n") << name;
+    EXPECT_TRUE(read_manifest(read(p("out/pages/.manifest.json")))) << name;
   }
 }
 
