@@ -62,7 +62,8 @@ void PrinterFrame::print_comment(const Comment& c) {
   mark(c.span.lo);
   if (c.kind == CommentKind::Block) {
     w_.write_comment("/*");
-    w_.write_comment(c.text.str());
+    if (hooks_.block_comments_nest) write_unnested_comment_text(c.text.str());
+    else w_.write_comment(c.text.str());
     if (c.span.hi.value > 2) mark(SourcePos(c.span.hi.value - 2));
     w_.write_comment("*/");
     if (!hooks_.minify) space();
@@ -73,6 +74,21 @@ void PrinterFrame::print_comment(const Comment& c) {
   w_.write_comment(c.text.str());
   mark(c.span.hi);
   return line();
+}
+
+// A source comment ends at its first "*/", but may hold "/*": in a language whose comments
+// nest, that would open a comment the closing "*/" ends, and the outer one would run on over
+// the rest of the file. A blank goes between the "/" and the "*" of every such opening, and
+// after a last "/", which the closing "*/" would join to one.
+void PrinterFrame::write_unnested_comment_text(std::string_view text) {
+  size_t from = 0;
+  for (size_t at = text.find("/*"); at != std::string_view::npos; at = text.find("/*", from)) {
+    w_.write_comment(text.substr(from, at + 1 - from));
+    w_.write_comment(" ");
+    from = at + 1;
+  }
+  w_.write_comment(text.substr(from));
+  if (text.ends_with('/')) w_.write_comment(" ");
 }
 
 void PrinterFrame::emit_leading_comments_at(SourcePos at) {

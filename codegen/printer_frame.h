@@ -55,6 +55,8 @@ class PrinterFrame {
     bool block_comment_ends_line = false;
     // JSX text is written as the source spelled it, not as its value.
     bool jsx_text_as_written = false;
+    // Block comments nest: a "/*" inside one opens another, which its "*/" then closes.
+    bool block_comments_nest = false;
   };
   // `comments` and `source_map` may be null; both outlive the printer. A store holding no
   // comment at all holds none of this module's: the print then takes the ways meant for no
@@ -180,6 +182,7 @@ class PrinterFrame {
   void emit_leading_comments_at(SourcePos at);
   void emit_trailing_comments_at(SourcePos pos, bool space_before);
   void print_comment(const Comment& c);
+  void write_unnested_comment_text(std::string_view text);
   // The printer only takes comments from its store, and this module's were all in it when
   // the print began, so a store that has given up its last comment stays empty for the rest
   // of the print: it is let go of, and the rest takes the ways meant for no store.

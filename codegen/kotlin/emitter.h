@@ -484,8 +484,9 @@ const ast::List<ast::ExprOrSpread>* decorator_call_args(const ast::Decorator& d,
 bool is_bitwise_op_text(std::string_view op);
 
 // Whether an import source is a package path Kotlin can import: dot-separated segments of
-// letters, digits, '_' and '*', or backticked segments.
-bool is_kotlin_package_path(std::string_view src);
+// letters, digits and '_' that are no hard keyword, or backticked segments; with `star`, the
+// last of two or more segments may be '*' (an import of every name of the package).
+bool is_kotlin_package_path(std::string_view src, bool star);
 
 // Functions (and methods) whose name ends in "ByJs" and that return ZEKPromise<...> return a
 // Deferred<...> in Kotlin. The tree is rewritten once, before any printing, so every printing

@@ -13,7 +13,10 @@ KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentSto
                              const SourceFileMap* source_map, EmitterConfig config)
     : PrinterFrame(std::move(writer), comments, source_map,
                    // The Kotlin text ends the line after every comment, a block comment too.
-                   {.minify = config.minify, .block_comment_ends_line = true, .jsx_text_as_written = true}),
+                   {.minify = config.minify,
+                    .block_comment_ends_line = true,
+                    .jsx_text_as_written = true,
+                    .block_comments_nest = true}),
       config_(config) {}
 
 // Every entry of the emitter prints inside a run (nested in the module's, when printed

@@ -1,6 +1,8 @@
 // Imports and exports: imports become Kotlin import lines of package paths; export forms
 // lose their keywords, so an exported declaration is a plain top-level declaration; forms that
 // export another file's names, or a name under another one, have no Kotlin text and are refused.
+#include <algorithm>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -15,8 +17,12 @@ void KotlinEmitter::emit_module_decl(const ModuleDecl& d) { return SharedForms::
 void KotlinEmitter::emit_import_decl(const ImportDecl& d) {
   std::string_view src = d.src->value.str();
   // The source is pasted into the output as a package path: anything else (a quote, a
-  // line break, a blank) would change the text around it.
-  if (!is_kotlin_package_path(src)) {
+  // line break, a blank) would change the text around it. Only an import that names no
+  // member of it may take the whole of a package (`import a.*`, not `import a.*.b`).
+  const bool names_members = std::ranges::any_of(d.specifiers, [](const ImportSpec& s) {
+    return s.is<ImportDefaultSpecifier>() || s.is<ImportNamedSpecifier>();
+  });
+  if (!is_kotlin_package_path(src, !names_members)) {
     std::string shown = d.src->raw ? std::string(d.src->raw->str()) : "\"" + std::string(src) + "\"";
     stop(EmitError{"import source " + shown + " is not a package path"});
   }

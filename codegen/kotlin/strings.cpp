@@ -415,26 +415,29 @@ std::string float_literal_text(const ast::Number& n) {
   return text;
 }
 
-bool is_kotlin_package_path(std::string_view src) {
+bool is_kotlin_package_path(std::string_view src, bool star) {
   if (src.empty()) return false;
   size_t i = 0;
   while (true) {
-    // One segment: a backticked name or a run of name characters.
+    // One segment: a backticked name, a run of name characters that is no word Kotlin
+    // reserves (`import a.in` does not read), or the last '*' of a star import.
     if (i < src.size() && src[i] == '`') {
       size_t close = src.find('`', i + 1);
       if (close == std::string_view::npos || close == i + 1) return false;
       for (size_t k = i + 1; k < close; ++k)
         if (src[k] == '\n' || src[k] == '\r') return false;
       i = close + 1;
+    } else if (star && i > 0 && src.substr(i) == "*") {
+      i = src.size();
     } else {
       size_t start = i;
       while (i < src.size() && src[i] != '.') {
         size_t j = i;
         char32_t cp = utf8::decode(src, j);
-        if (!(cp == '_' || cp == '*' || unicode::is_id_continue(cp))) return false;
+        if (!(cp == '_' || unicode::is_id_continue(cp))) return false;
         i = j;
       }
-      if (i == start) return false;
+      if (i == start || is_kotlin_hard_keyword(src.substr(start, i - start))) return false;
     }
     if (i == src.size()) return true;
     if (src[i] != '.') return false;

@@ -13,7 +13,7 @@ using namespace zek::ast;
 
 SwiftEmitter::SwiftEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                            const SourceFileMap* source_map, EmitterConfig config)
-    : PrinterFrame(std::move(writer), comments, source_map, {.minify = config.minify}),
+    : PrinterFrame(std::move(writer), comments, source_map, {.minify = config.minify, .block_comments_nest = true}),
       config_(config) {}
 
 void SwiftEmitter::refuse(std::string_view what, SourcePos pos) const {

@@ -32,10 +32,17 @@ TaskError os_error(const std::string& path, int err) {
   return TaskError::message(fmt::format("{}: {}", path, std::strerror(err)));
 }
 
-// The whole file, or nothing when it cannot be read (missing, a directory...).
+// The whole file, or nothing when it cannot be read (missing, a directory...) or is no regular
+// file: something else in the output directory where an output or the manifest goes (a FIFO
+// would hold the thread until a writer came, a device never ends) is written over.
 std::optional<std::string> read_existing(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string text;
   char buf[8192];
   while (true) {
@@ -57,40 +64,6 @@ bool on_disk_equals(const std::string& path, std::string_view text) {
   return have && *have == text;
 }
 
-// Writes `text` into a fresh temporary file beside `path` and renames it into place: readers
-// see the old file or the whole new one, never a part.
-TaskResult<void> write_file(const std::string& path, std::string_view text) {
-  static std::atomic<uint64_t> counter{0};
-  fs::path target(path);
-  fs::path tmp = target.parent_path() /
-                 fmt::format(".{}.{}-{}.tmp", target.filename().string(), ::getpid(), counter.fetch_add(1));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(os_error(path, errno));
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return std::unexpected(os_error(path, err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return std::unexpected(os_error(path, err));
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return std::unexpected(os_error(path, err));
-  }
-  return {};
-}
-
 // The directory a path is written into; "." for a bare file name.
 fs::path parent_of(const std::string& path) {
   fs::path p(path);
@@ -99,14 +72,98 @@ fs::path parent_of(const std::string& path) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
-TaskResult<void> ensure_parent(const std::string& path) {
-  fs::path parent = parent_of(path);
-  std::error_code ec;
-  if (fs::is_directory(parent, ec)) return {};
-  fs::create_directories(parent, ec);
-  if (ec) return std::unexpected(TaskError::message(fmt::format("{}: {}", parent.string(), ec.message())));
-  return {};
-}
+// The files of one output, written all or none. Every directory they need is made and every
+// text is in a temporary file beside its target before the first one is renamed into place,
+// so a failure on the way (a directory that cannot be made, a full disk) leaves the disk as it
+// was: the temporary files and the directories made for them go again. Readers see an old
+// file or the whole new one, never a part. The texts must outlive the commit.
+class PendingWrites {
+ public:
+  PendingWrites() = default;
+  PendingWrites(const PendingWrites&) = delete;
+  PendingWrites& operator=(const PendingWrites&) = delete;
+  ~PendingWrites() { discard(); }
+
+  void add(std::string path, std::string_view text) { entries_.push_back({std::move(path), text, {}}); }
+  bool empty() const { return entries_.empty(); }
+
+  TaskResult<void> commit() {
+    for (const auto& e : entries_)
+      if (auto r = make_parent(e.path); !r) return r;
+    for (auto& e : entries_)
+      if (auto r = write_temp(e); !r) return r;
+    // A directory where a file goes would fail its rename: refused before any file moves.
+    for (const auto& e : entries_) {
+      std::error_code ec;
+      if (fs::is_directory(e.path, ec)) return std::unexpected(os_error(e.path, EISDIR));
+    }
+    for (auto& e : entries_) {
+      if (::rename(e.tmp.c_str(), e.path.c_str()) != 0) return std::unexpected(os_error(e.path, errno));
+      e.tmp.clear();
+    }
+    made_dirs_.clear();
+    return {};
+  }
+
+ private:
+  struct Entry {
+    std::string path;
+    std::string_view text;
+    std::string tmp;  // the temporary file, while it exists
+  };
+
+  // Makes the missing directories above `path`, outermost first, remembering the ones this
+  // call made (not one another call made meanwhile).
+  TaskResult<void> make_parent(const std::string& path) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path d = parent_of(path); !fs::exists(d, ec); d = d.parent_path()) {
+      missing.push_back(d);
+      if (!d.has_relative_path() || d.parent_path().empty()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      const bool made = fs::create_directory(*it, ec);
+      if (ec) return std::unexpected(TaskError::message(fmt::format("{}: {}", it->string(), ec.message())));
+      if (made) made_dirs_.push_back(*it);
+    }
+    return {};
+  }
+
+  static TaskResult<void> write_temp(Entry& e) {
+    static std::atomic<uint64_t> counter{0};
+    fs::path target(e.path);
+    std::string tmp = (target.parent_path() / fmt::format(".{}.{}-{}.tmp", target.filename().string(), ::getpid(),
+                                                         counter.fetch_add(1)))
+                          .string();
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(os_error(e.path, errno));
+    e.tmp = std::move(tmp);
+    size_t done = 0;
+    while (done < e.text.size()) {
+      ssize_t n = ::write(fd, e.text.data() + done, e.text.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        return std::unexpected(os_error(e.path, err));
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) return std::unexpected(os_error(e.path, errno));
+    return {};
+  }
+
+  void discard() {
+    for (const auto& e : entries_)
+      if (!e.tmp.empty()) ::unlink(e.tmp.c_str());
+    // Innermost first; a directory that something else has written into meanwhile stays.
+    std::error_code ec;
+    for (auto it = made_dirs_.rbegin(); it != made_dirs_.rend(); ++it) fs::remove(*it, ec);
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<fs::path> made_dirs_;
+};
 
 // `path` with its file name replaced by `name` (which may hold directories).
 std::string replace_file_name(const std::string& path, std::string_view name) {
@@ -286,7 +343,6 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
   for (const auto& chunk : out.chunks)
     if (auto r = check_output_name(chunk.file_name, "chunk name"); !r) return std::unexpected(r.error());
 
-  if (auto r = ensure_parent(w.code_path); !r) return std::unexpected(r.error());
   std::string dir = parent_of(w.code_path).string();
 
   std::optional<Manifest> manifest;
@@ -298,7 +354,7 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
     if (!fs::exists(manifest_path, ec)) {
       manifest = std::move(fresh);
     } else {
-      int fd = ::open(manifest_path.c_str(), O_RDONLY | O_CLOEXEC);
+      int fd = ::open(manifest_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
       if (fd < 0) return std::unexpected(os_error(manifest_path, errno));
       ::close(fd);
       auto text = read_existing(manifest_path);
@@ -328,7 +384,7 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
 
   FileOutput result;
   result.filename = w.output_name;
-  bool wrote_any = false;
+  PendingWrites writes;
 
   // The main file, its map and its declaration.
   {
@@ -341,22 +397,16 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
                      (!out.declaration || on_disk_equals(decl_path, *out.declaration));
     if (!unchanged) {
       session.remember(key, out.hash, "");
-      if (auto r = write_file(w.code_path, main_text); !r) return std::unexpected(r.error());
-      wrote_any = true;
+      writes.add(w.code_path, main_text);
       result.changed.push_back(key);
-      if (w.map_path && main_map) {
-        if (auto r = ensure_parent(*w.map_path); !r) return std::unexpected(r.error());
-        if (auto r = write_file(*w.map_path, *main_map); !r) return std::unexpected(r.error());
-      }
-      if (out.declaration)
-        if (auto r = write_file(decl_path, *out.declaration); !r) return std::unexpected(r.error());
+      if (w.map_path && main_map) writes.add(*w.map_path, *main_map);
+      if (out.declaration) writes.add(decl_path, *out.declaration);
     }
   }
 
   for (const auto& chunk : out.chunks) {
     result.chunks.push_back(chunk.file_name);
     std::string path = replace_file_name(w.code_path, chunk.file_name);
-    if (auto r = ensure_parent(path); !r) return std::unexpected(r.error());
     std::string key = session.key_of(path);
     std::optional<std::string> map_path;
     if (w.map_path) map_path = chunk_map_path(w.code_path, *w.map_path, chunk.file_name);
@@ -365,17 +415,17 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
                      (!map_path || !c.map || on_disk_equals(*map_path, *c.map));
     if (unchanged) continue;
     session.remember(key, c.hash, chunk.class_name);
-    if (auto r = write_file(path, c.code); !r) return std::unexpected(r.error());
-    wrote_any = true;
+    writes.add(path, c.code);
     result.changed.push_back(key);
-    if (map_path && c.map) {
-      if (auto r = ensure_parent(*map_path); !r) return std::unexpected(r.error());
-      if (auto r = write_file(*map_path, *c.map); !r) return std::unexpected(r.error());
-    }
+    if (map_path && c.map) writes.add(*map_path, *c.map);
   }
 
-  if (session.manifest() && wrote_any)
-    if (auto r = write_file(manifest_path, manifest_json(*session.manifest())); !r) return std::unexpected(r.error());
+  std::string manifest_text;
+  if (session.manifest() && !writes.empty()) {
+    manifest_text = manifest_json(*session.manifest());
+    writes.add(manifest_path, manifest_text);
+  }
+  if (auto r = writes.commit(); !r) return std::unexpected(r.error());
 
   result.deps = out.deps;
   result.inject_apis = out.inject_apis;

@@ -7,8 +7,9 @@
 // A file is skipped only when the manifest remembers its digest and what is on disk is exactly
 // what would be written (for the main file also its map and declaration): a deleted or altered
 // output, a changed banner or footer, or a newly asked-for map or declaration is written.
-// Files are written through a temporary file renamed into place, so a failed write never
-// leaves a half-written output.
+// Files are written through temporary files that are renamed into place only once every file
+// of the output is written, so a failed write never leaves a half-written output: not a part
+// of a file, nor a code file without the map of the same compile.
 #include <optional>
 #include <string>
 #include <string_view>

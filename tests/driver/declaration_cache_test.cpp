@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,21 @@ TEST(DeclarationFileCache, KeptWhileTheTextStaysTheSame) {
     last = types;
   }
   EXPECT_FALSE(handler.has_errors());
+  std::filesystem::remove_all(dir_template);
+}
+
+// The path is an option's text: what is no regular file is passed over as a missing file is,
+// without reading it (a FIFO would hold the thread until a writer came, a device never ends).
+TEST(DeclarationFileCache, OnlyRegularFilesAreRead) {
+  char dir_template[] = "/tmp/zek-declarations-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string fifo = std::string(dir_template) + "/pipe.d.zek";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto plain = loader::platform_env(loader::EnvKind::Plain);
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  for (const std::string& path : {std::string("/dev/null"), std::string(dir_template), fifo})
+    EXPECT_EQ(summary(declaration_file_object_types(*plain, path)), "null") << path;
   std::filesystem::remove_all(dir_template);
 }
 

@@ -2,11 +2,13 @@
 // the write-if-changed cases and refused paths.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "driver/hash.h"
@@ -254,6 +256,103 @@ TEST(OutputNames, Checked) {
   EXPECT_EQ(check_output_name("../a.kt", "outFilename").error().render(),
             "outFilename `../a.kt` climbs out of its directory with \"..\": outputs are written inside the output "
             "directory");
+}
+
+// Every file and directory below `dir`, with the files' texts.
+std::map<std::string, std::string> tree_of(const fs::path& dir) {
+  std::map<std::string, std::string> tree;
+  if (!fs::exists(dir)) return tree;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string rel = fs::relative(e.path(), dir).string();
+    if (e.is_directory()) {
+      tree[rel + "/"] = "";
+    } else {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      tree[rel] = ss.str();
+    }
+  }
+  return tree;
+}
+
+// A write that fails on the way (a directory that cannot be made, a directory where a file
+// goes) leaves the disk as it was: no code file without its map, no directories made for
+// nothing, and the files of the last compile untouched.
+TEST_F(OutputWriter, AFailedWriteLeavesTheDiskAsItWas) {
+  struct Case {
+    const char* name;
+    bool compiled_before;
+    std::function<void(OutputWriter&)> block;
+    std::function<void(OutputWriter&, CodeOutput&, ManifestWrite&)> ask;
+  };
+  const auto with_map = [](OutputWriter& t, CodeOutput& o, ManifestWrite& w) {
+    o.map = "{\"version\":3}";
+    w.map_path = t.p("maps/deep/index.kt.map");
+  };
+  const auto blocked_maps = [](OutputWriter& t) {
+    fs::create_directories(t.dir_);
+    std::ofstream(t.p("maps")) << "a file where the map directory should be";
+  };
+  const Case cases[] = {
+      {"map directory blocked on a first compile", false, blocked_maps, with_map},
+      {"map directory blocked on a changed compile", true,
+       [](OutputWriter& t) {
+         fs::remove_all(t.p("maps"));
+         std::ofstream(t.p("maps")) << "a file where the map directory should be";
+       },
+       [&](OutputWriter& t, CodeOutput& o, ManifestWrite& w) {
+         with_map(t, o, w);
+         o.code = "class B\n";
+         o.hash = hex_encode(o.code);
+       }},
+      {"chunk directory blocked", false,
+       [](OutputWriter& t) {
+         fs::create_directories(t.p("out/pages"));
+         std::ofstream(t.p("out/pages/sub")) << "a file where the chunk directory should be";
+       },
+       [](OutputWriter&, CodeOutput& o, ManifestWrite&) {
+         o.chunks.push_back(CodeChunk{"sub/Chunk.kt", "Chunk", code("class Chunk\n")});
+       }},
+      {"a directory where the code file goes", false,
+       [](OutputWriter& t) { fs::create_directories(t.p("out/pages/index.kt")); }, with_map},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    CodeOutput out = code("class A\n");
+    auto w = request(out);
+    if (c.compiled_before) {
+      out.map = "{\"version\":3,\"old\":1}";
+      w.map_path = p("maps/deep/index.kt.map");
+      ASSERT_TRUE(update_manifest(w)) << c.name;
+    }
+    c.block(*this);
+    const auto before = tree_of(dir_);
+    c.ask(*this, out, w);
+    w.output = &out;
+    auto r = update_manifest(w);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(tree_of(dir_), before) << c.name << ": " << r.error().render();
+  }
+}
+
+// A FIFO where the manifest or a remembered output goes is not read (it would hold the thread
+// until a writer came): it counts as a file that is not there, and the output is written over it.
+TEST_F(OutputWriter, WhatIsNoRegularFileIsWrittenOver) {
+  for (const char* name : {".manifest.json", "index.kt"}) {
+    fs::remove_all(dir_);
+    CodeOutput out = code("class A\n");
+    auto w = request(out);
+    ASSERT_TRUE(update_manifest(w)) << name;
+    fs::remove(p(std::string("out/pages/") + name));
+    ASSERT_EQ(::mkfifo(p(std::string("out/pages/") + name).c_str(), 0600), 0) << name;
+    auto r = update_manifest(w);
+    ASSERT_TRUE(r) << name << ": " << r.error().render();
+    EXPECT_EQ(r->changed, (std::vector<std::string>{"index.kt"})) << name;
+    EXPECT_TRUE(fs::is_regular_file(p(std::string("out/pages/") + name))) << name;
+    EXPECT_EQ(read(p("out/pages/index.kt")), "class A\n") << name;
+    EXPECT_TRUE(read_manifest(read(p("out/pages/.manifest.json")))) << name;
+  }
 }
 
 TEST_F(OutputWriter, UnwritableOutputFailsWithTheError) {

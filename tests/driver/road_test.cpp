@@ -82,10 +82,12 @@ TEST(RoadOutputPaths, Table) {
 }
 
 TEST(KotlinPackage, DottedIdentifiersOnly) {
-  for (const char* ok : {"", "a", "com.example.app", "_a.b2", "io.\u00e9t\u00e9"})
+  for (const char* ok : {"", "a", "com.example.app", "_a.b2", "io.\u00e9t\u00e9", "a\u0660", "\u02b0a"})
     EXPECT_TRUE(check_kotlin_package(ok)) << ok;
+  // Beyond ASCII only letters and digits: a no-break space, a symbol or an ideographic space
+  // would break the package line as a blank does.
   for (const char* bad : {"a\nclass X", "a..b", ".a", "a.", "1a", "a.b-c", "a b", "a;b", "com.class", "a.in",
-                          "a\u2028b", "a`b`"})
+                          "a\u2028b", "a`b`", "a\u00a0b", "a\u20acb", "a\u3000b", "a.\u0660b", "a\u00b7\u00a0"})
     EXPECT_FALSE(check_kotlin_package(bad)) << bad;
   EXPECT_TRUE(check_kotlin_package("a\nb").error().render().starts_with("package `a\nb` is not a Kotlin package name"));
 }

@@ -382,6 +382,12 @@ test('toKotlinCode: the source comments are printed only when asked for', async 
   })))).code;
   assert.strictEqual(await compile(false), 'fun f() {\n    g()\n}\n');
   assert.strictEqual(await compile(true), '// lead\nfun f() {\n    g()\n}\n');
+  // Kotlin's block comments nest, the source's do not: a "/*" inside one must not leave the
+  // rest of the file inside a comment.
+  const nested = JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
+    input: { comments: true, fileContent: '/* see a/*.zek */\nfunction f() { g() /* x /*/ }\n' }, output: { noColor: true },
+  })))).code;
+  assert.strictEqual(nested, '/* see a/ *.zek */ \nfun f() {\n    g()\n/* x / */ \n}\n');
 });
 
 test('toKotlinCode: refusals are clear errors', async () => {

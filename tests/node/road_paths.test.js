@@ -25,7 +25,7 @@ function filesBelow(dir) {
   return out.sort();
 }
 
-test('toKotlin: path and package options that escape are refused, nothing written', async () => {
+test('toKotlin: path, package and import options that escape are refused, nothing written', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-paths-'));
   try {
     const root = path.join(dir, 'src');
@@ -44,6 +44,9 @@ test('toKotlin: path and package options that escape are refused, nothing writte
       [{}, { outFilename: '  ' }, /is empty/],
       [{}, { outFilename: '.manifest.json', split: true }, /manifest/],
       [{}, { package: 'a\nfun evil() {}' }, /package `a\nfun evil\(\) \{\}` is not a Kotlin package name/],
+      [{}, { package: 'com.a\u00a0b' }, /package `com.a\u00a0b` is not a Kotlin package name/],
+      [{}, { imports: ['in.x'] }, /import source "in.x" is not a package path/],
+      [{}, { imports: ['kotlin.*.math'] }, /import source "kotlin.\*.math" is not a package path/],
     ];
     for (const [input, output, message] of refused) await assert.rejects(call(input, output), message);
     await assert.rejects(zek.toKotlinCode(buf({ input: { filename: '/p/a.zek', fileContent: 'let a = 1' },
@@ -70,6 +73,41 @@ test('inputs that are no regular files are refused at once', { timeout: 20000 },
         await assert.rejects(zek[fn](buf({ input: { filename, root: dir }, output: { outDir: dir, extname: 'kt' } })),
           /not a regular file/, `${fn} ${filename}`);
       }
+      // An artifact's declaration file that is no regular file is passed over, as a missing one is.
+      const artifact = { name: 'kiv-a', package: 'com.kiv.a', scopedSlots: [], declaration: filename };
+      const printed = JSON.parse(await zek.toKotlinCode(buf({ input: { filename: path.join(dir, 'a.zek'), fileContent: 'let a = 1' },
+        output: { transform: { kivModulesArtifacts: [artifact] } } })));
+      assert.strictEqual(printed.code, 'var a: Number = 1\n', filename);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('file functions: a map that cannot be written leaves the code of the last compile and nothing else', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-halfway-'));
+  try {
+    const filename = path.join(dir, 'src', 'a.zek');
+    const maps = path.join(dir, 'maps');
+    for (const [fn, extname] of [['toKotlin', 'kt'], ['toSwift', 'swift'], ['toArkTS', 'ets'], ['toCpp', 'cpp']]) {
+      const outDir = path.join(dir, `out-${fn}`);
+      const call = (source) => zek[fn](buf({ input: { filename, root: dir, fileContent: source },
+        output: { outDir, extname, sourceMap: maps, noColor: true } }));
+      // A file where the map directory goes: the first compile writes no code without its map.
+      fs.writeFileSync(maps, 'not a directory');
+      await assert.rejects(call('export const a = 1\n'), /maps\/src: Not a directory/, fn);
+      assert.deepStrictEqual(filesBelow(dir), ['maps'], fn);
+      // After a compile that wrote both, a failing one leaves both as they were.
+      fs.rmSync(maps);
+      await call('export const a = 1\n');
+      const written = filesBelow(dir).map((f) => [f, fs.readFileSync(path.join(dir, f), 'utf8')]);
+      fs.rmSync(maps, { recursive: true });
+      fs.writeFileSync(maps, 'not a directory');
+      await assert.rejects(call('export const b = 2\n'), /Not a directory/, fn);
+      assert.deepStrictEqual(filesBelow(dir).map((f) => [f, fs.readFileSync(path.join(dir, f), 'utf8')]),
+        written.filter(([f]) => !f.startsWith('maps/')).concat([['maps', 'not a directory']]).sort(), fn);
+      fs.rmSync(maps);
+      fs.rmSync(outDir, { recursive: true });
     }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

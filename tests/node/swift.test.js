@@ -169,6 +169,9 @@ test('toSwiftCode: small programs to Swift text', async () => {
   ];
   for (const [what, source, output, expected] of cases) assert.strictEqual(await swift(source, output), expected, what);
   assert.strictEqual(await swift('// lead\nlet a = 1 // tail\n', {}, { comments: true }), '// lead\nvar a: NSNumber = 1 // tail\n');
+  // Swift's block comments nest, the source's do not: a "/*" inside one must not leave the rest
+  // of the file inside a comment.
+  assert.strictEqual(await swift('/* see a/*.zek */ let a = 1\n', {}, { comments: true }), '/* see a/ *.zek */ var a: NSNumber = 1\n');
 });
 
 test('toSwiftCode: declaration files drop shape variables, and with comments the null of Map values', async () => {

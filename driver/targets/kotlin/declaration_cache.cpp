@@ -7,6 +7,7 @@
 
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
+#include "driver/road/input_file.h"
 #include "loader/parse_source.h"
 
 namespace zek::driver {
@@ -62,6 +63,9 @@ std::shared_ptr<const DeclaredObjectTypes> parse_declarations(loader::PlatformEn
 
 std::shared_ptr<const DeclaredObjectTypes> declaration_file_object_types(loader::PlatformEnv& env,
                                                                          const std::string& path) {
+  // The path is an option's text: a FIFO there would hold the worker thread for good, a
+  // device would never end. What cannot be read as a source is passed over like a missing file.
+  if (!road::refuse_input_file(path).empty()) return nullptr;
   auto text = env.sources->current()->loader()->read_file(path);
   if (!text) return nullptr;
   KeptFiles& files = kept_files();

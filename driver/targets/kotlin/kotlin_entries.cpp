@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "common/unicode.h"
+#include "common/utf8.h"
 #include "driver/road/pass_options.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
 #include "transforms/common/declaration_files.h"
@@ -59,14 +61,12 @@ TaskResult<void> check_kotlin_package(std::string_view package) {
     std::string_view part = package.substr(i, j - i);
     if (part.empty()) return refuse("an empty part");
     if (part[0] >= '0' && part[0] <= '9') return refuse(fmt::format("`{}` starts with a digit", part));
-    for (size_t k = 0; k < part.size(); ++k) {
-      unsigned char c = static_cast<unsigned char>(part[k]);
-      // Letters beyond ASCII are Kotlin's too; the line breaks among them (U+0085, U+2028,
-      // U+2029) would end the package line.
-      std::string_view rest = part.substr(k);
-      bool line_break = rest.starts_with("\xC2\x85") || rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9");
-      bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                (c >= 0x80 && !line_break);
+    // Letters and digits beyond ASCII are Kotlin's too; any other character (a blank such as
+    // U+00A0, a symbol, a line break such as U+2028) would break the package line.
+    for (size_t k = 0; k < part.size();) {
+      const bool first = k == 0;
+      const char32_t c = utf8::decode(part, k);
+      const bool ok = c == '_' || (first ? unicode::is_id_start(c) : unicode::is_id_continue(c));
       if (!ok) return refuse("a character other than a letter, a digit or \"_\"");
     }
     for (auto kw : kHardKeywords)

@@ -30,6 +30,13 @@ TEST(KotlinFrame, Comments) {
       {"// a\nx = 1;", "// a\nx = 1\n"},
       {"x = 1; // after\ny = 2;", "x = 1 // after\ny = 2\n"},
       {"function f() {\n  // inside\n  g();\n}", "fun f() {\n    // inside\n    g()\n}\n"},
+      // Kotlin's block comments nest: a "/*" inside one, or a last "/" that the closing "*/"
+      // would join, is split so that the comment ends where the source's did.
+      {"/* a /* b */ x = 1;", "/* a / * b */ \nx = 1\n"},
+      {"/** files: src/** and x/*.ts */ x = 1;", "/** files: src/ ** and x/ *.ts */ \nx = 1\n"},
+      {"/* x /*/ x = 1;", "/* x / */ \nx = 1\n"},
+      {"/*/ a */ x = 1;", "/*/ a */ \nx = 1\n"},
+      {"x = 1; // a /* b", "x = 1 // a /* b\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }

@@ -22,6 +22,8 @@ TEST(KotlinImports, Table) {
       {"import * as ns from \"pkg\";", "import pkg\n"},
       {"import \"pkg.side\";", "import pkg.side\n"},
       {"import \"kotlinx.coroutines.*\";", "import kotlinx.coroutines.*\n"},
+      {"import * as ns from \"kotlinx.coroutines.*\";", "import kotlinx.coroutines.*\n"},
+      {"import \"a.`in`.`*`\";", "import a.`in`.`*`\n"},
       {"import { a } from \"a.`when`\";", "import a.`when`.a\n"},
       // A default import and named imports of one declaration: every one is written.
       {"import Foo, { a, b as c } from \"pkg\";", "import pkg as Foo\nimport pkg.a\nimport pkg.b as c\n"},
@@ -41,6 +43,15 @@ TEST(KotlinImports, SourcesThatAreNoPackagePathFailTheModule) {
       {"import a from 'a\"b';", "error: import source 'a\"b' is not a package path"},
       {"import \"a..b\";", "error: import source \"a..b\" is not a package path"},
       {"import \"\";", "error: import source \"\" is not a package path"},
+      // A word Kotlin reserves is no name of a path, and only an import that names no member
+      // may take the whole of a package.
+      {"import \"in.x\";", "error: import source \"in.x\" is not a package path"},
+      {"import { a } from \"com.when\";", "error: import source \"com.when\" is not a package path"},
+      {"import \"a.*.b\";", "error: import source \"a.*.b\" is not a package path"},
+      {"import \"*\";", "error: import source \"*\" is not a package path"},
+      {"import \"a.b*\";", "error: import source \"a.b*\" is not a package path"},
+      {"import d from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path"},
+      {"import { a } from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }

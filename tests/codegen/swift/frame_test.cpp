@@ -53,6 +53,11 @@ TEST(SwiftFrame, Comments) {
       {"export const a = 1; // t\n/* u */ export const b = 2;", "var a = 1 // t\n/* u */ var b = 2\n"},
       // An empty object with a comment inside takes the lines of an object with entries.
       {"x = {\n  // c\n};", "x = ZEKJSONObject([\n:])\n"},
+      // Swift's block comments nest: a "/*" inside one, or a last "/" that the closing "*/"
+      // would join, is split so that the comment ends where the source's did.
+      {"/* a /* b */ x = 1;", "/* a / * b */ x = 1\n"},
+      {"/* x /*/ x = 1;", "/* x / */ x = 1\n"},
+      {"x = 1; // a /* b", "x = 1 // a /* b\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }
