@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "transforms/toolkit/build.h"
+#include "transforms/toolkit/copy_size.h"
 #include "utils/expr_predicates.h"
 #include "utils/nested_stmts.h"
 
@@ -126,16 +127,6 @@ void collect_case_breaks(List<Stmt>& body, std::vector<BreakStmt*>& breaks) {
   });
 }
 
-// Counts the expressions and statements of what it walks, at any depth (functions and closures
-// included): the size of a copy of it. Hooks rather than visit overrides keep the walk of long
-// operator chains in one activation.
-class CopySize final : public visit::SkipTypes<visit::VisitMut> {
- public:
-  size_t nodes = 0;
-  void enter_expr(Expr&) override { ++nodes; }
-  void enter_stmt(Stmt&) override { ++nodes; }
-};
-
 }  // namespace
 
 void SwitchLowering::enter_stmt(Stmt& s) {
@@ -229,10 +220,8 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   absl::InlinedVector<size_t, 16> top_before(count + 1), all_before(count + 1);
   for (size_t j = 0; j < count; ++j) {
     falls[j] = stmts_complete_normally(cases[j].cons);
-    CopySize size;
-    size.visit_mut_stmts(cases[j].cons);
     top_before[j + 1] = top_before[j] + cases[j].cons.size();
-    all_before[j + 1] = all_before[j] + size.nodes;
+    all_before[j + 1] = all_before[j] + toolkit::copy_size(cases[j].cons);
   }
   end[count] = count;
   next_body[count] = count;

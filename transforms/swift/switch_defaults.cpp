@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "transforms/common/type_queries.h"
+#include "transforms/toolkit/copy_size.h"
 
 namespace zek::swift {
 
@@ -15,20 +16,6 @@ namespace {
 // Whether the Swift printer lets the case run into the next one: the same test it uses to
 // write `fallthrough`, so that the moved cases print with the meaning they had in place.
 bool falls_through(const SwitchCase& c) { return c.cons.empty() || !transforms::stmts_contain_jump(c.cons); }
-
-// Counts the expressions and statements of what it walks, at any depth: the size of a copy.
-class CopySize final : public visit::SkipTypes<visit::VisitMut> {
- public:
-  size_t nodes = 0;
-  void enter_expr(Expr&) override { ++nodes; }
-  void enter_stmt(Stmt&) override { ++nodes; }
-};
-
-size_t copy_size(List<Stmt>& stmts) {
-  CopySize size;
-  size.visit_mut_stmts(stmts);
-  return size.nodes;
-}
 
 }  // namespace
 
@@ -54,8 +41,8 @@ void SwiftSwitchDefaultAdder::visit_mut_switch_stmt(SwitchStmt& n) {
     chain_end = k + 1;
   }
   const bool before_falls = d > 0 && falls_through(cases[d - 1]);
-  size_t copied = before_falls ? copy_size(cases[d].cons) : 0;
-  for (size_t m = d + 1; m < chain_end; ++m) copied += copy_size(cases[m].cons);
+  size_t copied = before_falls ? toolkit::copy_size(cases[d].cons) : 0;
+  for (size_t m = d + 1; m < chain_end; ++m) copied += toolkit::copy_size(cases[m].cons);
   if (copied > kMaxCopiedNodes - copied_) {
     errors.push_back(Diagnostic::error(fmt::format(
                          "moving the default case of this switch statement last, as Swift needs it, would copy {} "
