@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 # The tests also call python3 (the layering check) and node (the module's tests, and the
 # programs some unit tests run to compare results with the engine's).
-APT_PACKAGES=(cmake ninja-build g++ pkg-config ccache python3
+APT_PACKAGES=(cmake ninja-build g++ lld pkg-config ccache python3
   nlohmann-json3-dev libre2-dev libicu-dev libfmt-dev libabsl-dev libtsl-ordered-map-dev
   libtbb-dev libgmp-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev)
 # Node.js and npm from Debian only where the machine has none of its own.
