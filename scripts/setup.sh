@@ -5,17 +5,26 @@ cd "$(dirname "$0")/.."
 
 # The tests also call python3 (the layering check) and node (the module's tests, and the
 # programs some unit tests run to compare results with the engine's).
-APT_PACKAGES=(cmake ninja-build g++ lld pkg-config ccache python3
+APT_PACKAGES=(cmake ninja-build g++ pkg-config ccache python3
   nlohmann-json3-dev libre2-dev libicu-dev libfmt-dev libabsl-dev libtsl-ordered-map-dev
   libtbb-dev libgmp-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev)
 # Node.js and npm from Debian only where the machine has none of its own.
 command -v node >/dev/null 2>&1 || APT_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(npm)
 
+# lld links several times faster; without it the build links with the default linker.
+OPTIONAL_PACKAGES=(lld)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
+if [ "$(id -u)" = 0 ]; then
+  for p in "${OPTIONAL_PACKAGES[@]}"; do
+    installed "$p" || missing+=("$p")
+  done
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then
     echo "setup: installing ${missing[*]}"
