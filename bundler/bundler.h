@@ -53,6 +53,8 @@ std::string key_text(const IdentKey& key);
 ast::Ident ident_with_ctxt(const Atom& sym, HygieneContext ctxt);
 
 inline constexpr std::string_view kStringNamesMessage = "not implemented: module string names unimplemented";
+// The identifier of an import or export name; a string name stops the run (kStringNamesMessage).
+ast::Ident require_ident(const ast::IdentOrStr& n);
 
 struct BundlerConfig {
   std::vector<Atom> manual_pure_functions;

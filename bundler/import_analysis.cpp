@@ -21,15 +21,13 @@ void ImportAnalysis::add_import(const ImportDecl& decl) {
   imports.push_back(decl);
 }
 
-namespace {
-
-const Ident* ident_of(const IdentOrStr& n) { return n.get_if<Ident>(); }
-
 Ident require_ident(const IdentOrStr& n) {
-  const Ident* id = ident_of(n);
+  const Ident* id = n.get_if<Ident>();
   if (!id) stop(std::string(kStringNamesMessage));
   return *id;
 }
+
+namespace {
 
 class ImportAnalyzer final : public visit::VisitMut {
  public:

@@ -110,12 +110,6 @@ Specifier specific(IdentKey local, std::optional<IdentKey> alias = std::nullopt)
 
 IdentKey default_key() { return IdentKey{Atom("default"), HygieneContext::empty()}; }
 
-Ident require_ident(IdentOrStr& n) {
-  auto* id = n.get_if<Ident>();
-  if (!id) stop(std::string(kStringNamesMessage));
-  return *id;
-}
-
 void declared_names(const Decl& d, std::vector<Specifier>& out) {
   if (auto* c = d.get_if<ClassDecl>()) {
     out.push_back(specific(to_key(c->ident)));

@@ -63,7 +63,7 @@ endfunction()
 # neighbour is listed in ZEK_ALONE (paths from the source root; a path ending in / names a
 # directory) and compiles alone; the test Layers.BatchedSourcesShareNoLocalNames
 # (scripts/batch_clashes.py) finds the ones missing. ZEK_UNITY_BATCH=1 compiles every source alone.
-set(ZEK_UNITY_BATCH 8 CACHE STRING "Library sources of one directory compiled together in one unit (1: each alone)")
+set(ZEK_UNITY_BATCH 16 CACHE STRING "Library sources of one directory compiled together in one unit (1: each alone)")
 
 # zek_batch_sources(srcs_var): replaces the sources in srcs_var by the batch files and the sources
 # that compile alone.

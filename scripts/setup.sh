@@ -12,10 +12,19 @@ APT_PACKAGES=(cmake ninja-build g++ pkg-config ccache python3
 command -v node >/dev/null 2>&1 || APT_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(npm)
 
+# lld links several times faster; without it the build links with the default linker.
+OPTIONAL_PACKAGES=(lld)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
+if [ "$(id -u)" = 0 ]; then
+  for p in "${OPTIONAL_PACKAGES[@]}"; do
+    installed "$p" || missing+=("$p")
+  done
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then
     echo "setup: installing ${missing[*]}"

@@ -209,14 +209,21 @@ class Fold {
 };
 
 // Entry operations: *_with calls the visitor's method for the node's own type;
-// *_children_with runs that type's default walk.
-#define ZEK_EACH_METHOD(Name, snake)                        \
-  void visit_mut_with(Name& n, VisitMut& v);                \
-  void visit_mut_children_with(Name& n, VisitMut& v);       \
-  void visit_with(const Name& n, Visit& v);                 \
-  void visit_children_with(const Name& n, Visit& v);        \
-  Name fold_with(Name n, Fold& v);                          \
-  Name fold_children_with(Name n, Fold& v);
+// *_children_with runs that type's default walk. They are found by the node's type, not by
+// overload resolution over every node type (which costs each call site a conversion check per
+// node type): WalkEntry<N> holds the operations of N.
+template <typename N>
+struct WalkEntry;
+#define ZEK_EACH_METHOD(Name, snake)                                \
+  template <>                                                       \
+  struct WalkEntry<Name> {                                          \
+    static void visit_mut_with(Name& n, VisitMut& v);               \
+    static void visit_mut_children_with(Name& n, VisitMut& v);      \
+    static void visit_with(const Name& n, Visit& v);                \
+    static void visit_children_with(const Name& n, Visit& v);       \
+    static Name fold_with(Name n, Fold& v);                         \
+    static Name fold_children_with(Name n, Fold& v);                \
+  };
 #include "visit/each_method.inc"
 
 // The methods whose defaults the walks look up, and the hooks; the bit of each is its place
@@ -350,43 +357,42 @@ void prime_walk(V& v) {
   }
 }
 
-// Typed entry operations: chosen over the ones above for a visitor of a derived type, they
-// prime the walk for that type first.
+// The entry operations. A visitor of a derived type primes the walk for that type first.
 template <typename N, typename V>
-  requires(std::derived_from<V, VisitMut> && !std::same_as<V, VisitMut>)
+  requires std::derived_from<V, VisitMut>
 void visit_mut_with(N& n, V& v) {
-  prime_walk(v);
-  visit_mut_with(n, static_cast<VisitMut&>(v));
+  if constexpr (!std::same_as<V, VisitMut>) prime_walk(v);
+  WalkEntry<N>::visit_mut_with(n, v);
 }
 template <typename N, typename V>
-  requires(std::derived_from<V, VisitMut> && !std::same_as<V, VisitMut>)
+  requires std::derived_from<V, VisitMut>
 void visit_mut_children_with(N& n, V& v) {
-  prime_walk(v);
-  visit_mut_children_with(n, static_cast<VisitMut&>(v));
+  if constexpr (!std::same_as<V, VisitMut>) prime_walk(v);
+  WalkEntry<N>::visit_mut_children_with(n, v);
 }
 template <typename N, typename V>
-  requires(std::derived_from<V, Visit> && !std::same_as<V, Visit>)
+  requires std::derived_from<V, Visit>
 void visit_with(const N& n, V& v) {
-  prime_walk(v);
-  visit_with(n, static_cast<Visit&>(v));
+  if constexpr (!std::same_as<V, Visit>) prime_walk(v);
+  WalkEntry<N>::visit_with(n, v);
 }
 template <typename N, typename V>
-  requires(std::derived_from<V, Visit> && !std::same_as<V, Visit>)
+  requires std::derived_from<V, Visit>
 void visit_children_with(const N& n, V& v) {
-  prime_walk(v);
-  visit_children_with(n, static_cast<Visit&>(v));
+  if constexpr (!std::same_as<V, Visit>) prime_walk(v);
+  WalkEntry<N>::visit_children_with(n, v);
 }
 template <typename N, typename V>
-  requires(std::derived_from<V, Fold> && !std::same_as<V, Fold>)
+  requires std::derived_from<V, Fold>
 N fold_with(N n, V& v) {
-  prime_walk(v);
-  return fold_with(std::move(n), static_cast<Fold&>(v));
+  if constexpr (!std::same_as<V, Fold>) prime_walk(v);
+  return WalkEntry<N>::fold_with(std::move(n), v);
 }
 template <typename N, typename V>
-  requires(std::derived_from<V, Fold> && !std::same_as<V, Fold>)
+  requires std::derived_from<V, Fold>
 N fold_children_with(N n, V& v) {
-  prime_walk(v);
-  return fold_children_with(std::move(n), static_cast<Fold&>(v));
+  if constexpr (!std::same_as<V, Fold>) prime_walk(v);
+  return WalkEntry<N>::fold_children_with(std::move(n), v);
 }
 
 // SkipTypes<Base>: the standard set of empty overrides for passes that never look at

@@ -9,8 +9,8 @@ SourceSpan Fold::fold_span(SourceSpan n) { return n; }
 
 #define ZEK_EACH_METHOD(Name, snake)                                                   \
   Name Fold::fold_##snake(Name n) { return fold_children(*this, std::move(n)); }       \
-  Name fold_with(Name n, Fold& v) { return call(v, std::move(n)); }                     \
-  Name fold_children_with(Name n, Fold& v) { return fold_children(v, std::move(n)); }
+  Name WalkEntry<Name>::fold_with(Name n, Fold& v) { return call(v, std::move(n)); }                     \
+  Name WalkEntry<Name>::fold_children_with(Name n, Fold& v) { return fold_children(v, std::move(n)); }
 #include "visit/each_method.inc"
 
 }  // namespace zek::visit

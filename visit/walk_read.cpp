@@ -9,8 +9,8 @@ void Visit::visit_span(const SourceSpan&) {}
 
 #define ZEK_EACH_METHOD(Name, snake)                                           \
   void Visit::visit_##snake(const Name& n) { walk_children(*this, n); }        \
-  void visit_with(const Name& n, Visit& v) { call(v, n); }                      \
-  void visit_children_with(const Name& n, Visit& v) {                         \
+  void WalkEntry<Name>::visit_with(const Name& n, Visit& v) { call(v, n); }                      \
+  void WalkEntry<Name>::visit_children_with(const Name& n, Visit& v) {                         \
     if (!leaf_children(v, n)) walk_children(v, n);                             \
   }
 #include "visit/each_method.inc"

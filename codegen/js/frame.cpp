@@ -104,12 +104,6 @@ void JsEmitter::emit_trailing_comments(SourcePos p, bool space_before) {
   }
 }
 
-namespace {
-bool is_synthetic(SourceSpan s) {
-  return s.lo.value >= SourcePos::kReservedStart || (s.lo.value == 0 && s.hi.value == 0);
-}
-}  // namespace
-
 void JsEmitter::emit_trailing_comma(SourceSpan parent, ListFormat format) {
   bool due = false;
   if (format.has(ListFormat::AlwaysTrailingComma)) {

@@ -8,12 +8,6 @@ namespace zek::codegen {
 
 using namespace zek::ast;
 
-namespace {
-bool is_synthetic(SourceSpan s) {
-  return s.lo.value >= SourcePos::kReservedStart || (s.lo.value == 0 && s.hi.value == 0);
-}
-}  // namespace
-
 void JsEmitter::emit_pat(const Pat& p) {
   if (stack_exhausted()) [[unlikely]] too_deep();
   SourcePos end;

@@ -73,13 +73,16 @@ test('operator chains of a million operands go through the whole road', async ()
   // Chains the parser reads as nesting: those on the right, and `a < a < ...`, which it tries as
   // type arguments first.
   const NESTING = new Set(['**', '=', '<']);
-  for (const op of ops) {
+  const check = async (op) => {
     const source = `function t(a: any) { return (${rep(`a ${op} `, N - 1)}a) }`;
     const outcome = await zek.toKotlinCode(codeOptions(source)).then((t) => JSON.parse(t).code, (e) => e);
     // Kotlin text; a chain the parser reads as nesting may instead meet its nesting limit.
     const refusedDeep = NESTING.has(op) && outcome instanceof Error && outcome.message.includes('nesting limit');
     assert.ok(typeof outcome === 'string' ? outcome.length > N : refusedDeep, `${op}: ${String(outcome).slice(0, 200)}`);
-  }
+  };
+  // Two compiles at a time, each on a core for about half a second (the process peaks at about
+  // 1.4 GB either way).
+  for (let i = 0; i < ops.length; i += 2) await Promise.all(ops.slice(i, i + 2).map(check));
 });
 
 test('what the Kotlin text has no form for, or would grow without bound, is refused where it stands', async () => {

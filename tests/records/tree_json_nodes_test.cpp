@@ -7,7 +7,7 @@
 #include "tree_json_support_goldens.h"
 
 namespace zek::tree_json_test {
-namespace {
+namespace records_tree_json_nodes_test {
 
 struct Golden {
   const char* name;
@@ -323,5 +323,5 @@ TEST(TreeJsonStatements, EveryKind) {
   check(t);
 }
 
-}  // namespace
+}  // namespace records_tree_json_nodes_test
 }  // namespace zek::tree_json_test

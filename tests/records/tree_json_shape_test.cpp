@@ -13,7 +13,7 @@
 #include "tree_json_support.h"
 
 namespace zek::tree_json_test {
-namespace {
+namespace records_tree_json_shape_test {
 
 // Checks one JSON text: parses, every object's keys are distinct, and every object starts
 // with "type" unless it is one of the untagged records (span, argument, function).
@@ -250,5 +250,5 @@ TEST(TreeJsonShape, DeepTreesFitASmallThreadStack) {
   EXPECT_TRUE(out == reference);
 }
 
-}  // namespace
+}  // namespace records_tree_json_shape_test
 }  // namespace zek::tree_json_test

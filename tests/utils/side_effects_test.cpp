@@ -18,7 +18,7 @@ using namespace zek::ast;
 using namespace zek::utils;
 using namespace zek::utils_test;
 
-namespace {
+namespace utils_side_effects_test {
 
 // Identifiers come out of the parser with the empty context, which the tests take as the
 // unresolved (global) context; the names of a case's `locals` get a context of their own.
@@ -176,4 +176,4 @@ TEST(SideEffects, InvalidInputsAreInternalErrors) {
   }
 }
 
-}  // namespace
+}  // namespace utils_side_effects_test

@@ -23,7 +23,7 @@ std::string_view map_of_callee(const CallExpr& call) {
   return id->sym.str();
 }
 
-Box<Expr> pair(Box<Expr> key, Box<Expr> value) {
+Box<Expr> entry_pair(Box<Expr> key, Box<Expr> value) {
   if (value->is<BinExpr>()) value = tk::paren(SourceSpan(), std::move(value));
   return Box<Expr>(Expr(AssignExpr{SourceSpan(), AssignOperator::To, AssignLeft(std::move(key)), std::move(value)}));
 }
@@ -42,7 +42,7 @@ bool has_map_entry(const ObjectLitItem& item) {
 ExprOrSpread take_map_entry(ObjectLitItem& item) {
   Prop& p = *item.as<Box<Prop>>();
   if (const auto* id = p.get_if<Ident>()) {
-    return ExprOrSpread{std::nullopt, pair(str_key(id->sym, SourceSpan()), Box<Expr>(Expr(*id)))};
+    return ExprOrSpread{std::nullopt, entry_pair(str_key(id->sym, SourceSpan()), Box<Expr>(Expr(*id)))};
   }
   auto& kv = p.as<KeyValueProp>();
   Box<Expr> key;
@@ -53,7 +53,7 @@ ExprOrSpread take_map_entry(ObjectLitItem& item) {
     case PropKey::Kind::BigInt: key = str_key(Atom(kv.key.as<BigInt>().value->to_decimal()), SourceSpan()); break;
     case PropKey::Kind::Computed: key = std::move(kv.key.as<ComputedPropName>().expr); break;
   }
-  return ExprOrSpread{std::nullopt, pair(std::move(key), std::move(kv.value))};
+  return ExprOrSpread{std::nullopt, entry_pair(std::move(key), std::move(kv.value))};
 }
 
 void ObjectLiteralMapOfWrapper::visit_mut_decorator(Decorator& n) {
@@ -129,7 +129,7 @@ void ZekMapOfRewriter::leave_expr(Expr& n) {
     if (!arr->elems.empty()) computed_keys_ = true;
     for (Opt<ExprOrSpread>& el : arr->elems) {
       auto& inner = el->expr->as<ArrayLit>();
-      entries.push_back(ExprOrSpread{std::nullopt, pair(std::move(inner.elems[0]->expr), std::move(inner.elems[1]->expr))});
+      entries.push_back(ExprOrSpread{std::nullopt, entry_pair(std::move(inner.elems[0]->expr), std::move(inner.elems[1]->expr))});
     }
   } else {
     return;

@@ -4,7 +4,7 @@
 #include "transforms/arkts/static_blocks.h"
 
 namespace zek::arkts {
-namespace {
+namespace transforms_arkts_static_blocks_test {
 
 const pass_test::Row kRows[] = {
     {"later blocks join the first, in order",
@@ -65,5 +65,5 @@ TEST(StaticBlockMerger, BodyAndCompanionApart) {
   });
 }
 
-}  // namespace
+}  // namespace transforms_arkts_static_blocks_test
 }  // namespace zek::arkts

@@ -4,7 +4,7 @@
 #include "transforms/common/console_calls.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_console_calls_test {
 
 using namespace zek::ast;
 using namespace zek::pass_test;
@@ -73,5 +73,5 @@ TEST(ConsoleLogRewriter, AppendsPositions) {
   }
 }
 
-}  // namespace
+}  // namespace transforms_common_console_calls_test
 }  // namespace zek::transforms

@@ -16,7 +16,7 @@
 #include "transforms/common/template_literals.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_deep_input_test {
 
 using namespace zek::pass_test;
 
@@ -111,5 +111,5 @@ TEST(DeepInput, DeeperPatternsStopCleanly) {
   EXPECT_EQ(results[5], "");
 }
 
-}  // namespace
+}  // namespace transforms_common_deep_input_test
 }  // namespace zek::transforms

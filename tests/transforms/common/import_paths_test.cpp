@@ -4,7 +4,7 @@
 #include "transforms/common/import_paths.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_import_paths_test {
 
 using namespace zek::ast;
 using namespace zek::pass_test;
@@ -123,11 +123,11 @@ TEST(ImportPathResolver, AliasLookup) {
   EXPECT_FALSE(resolve_import_alias(t, "b"));
 }
 
-}  // namespace
+}  // namespace transforms_common_import_paths_test
 }  // namespace zek::transforms
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_import_paths_test {
 
 TEST(ImportPathResolver, Deterministic) {
   pass_test::expect_deterministic("import a from '@/x/a'; export * from '~lib/b'; import { c, d as e } from 'Foundation';",
@@ -139,5 +139,5 @@ TEST(ImportPathResolver, Deterministic) {
                                   "import paths");
 }
 
-}  // namespace
+}  // namespace transforms_common_import_paths_test
 }  // namespace zek::transforms

@@ -8,7 +8,7 @@
 #include "transforms/common/regexp_literals.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_regexp_literals_test {
 
 using namespace zek::pass_test;
 
@@ -57,5 +57,5 @@ TEST(RegExpLiteralLowering, KotlinDollar) {
   }
 }
 
-}  // namespace
+}  // namespace transforms_common_regexp_literals_test
 }  // namespace zek::transforms

@@ -5,7 +5,7 @@
 #include "transforms/swift/struct_inits.h"
 
 namespace zek::swift {
-namespace {
+namespace transforms_swift_struct_inits_test {
 
 pass_test::Pass struct_inits(bool pure, bool plugin) {
   return pass_test::Pass([pure, plugin](ast::Module& m) { rewrite_struct_inits(m, pure, plugin); });
@@ -183,5 +183,5 @@ TEST(SwiftStructInitRewriter, App) { pass_test::expect_rows(kApp, {struct_inits(
 TEST(SwiftStructInitRewriter, Plugin) { pass_test::expect_rows(kPlugin, {struct_inits(false, true)}, kSwift); }
 TEST(SwiftStructInitRewriter, PurePlugin) { pass_test::expect_rows(kPurePlugin, {struct_inits(true, true)}, kSwift); }
 
-}  // namespace
+}  // namespace transforms_swift_struct_inits_test
 }  // namespace zek::swift

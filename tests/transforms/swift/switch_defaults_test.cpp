@@ -4,7 +4,7 @@
 #include "transforms/swift/switch_defaults.h"
 
 namespace zek::swift {
-namespace {
+namespace transforms_swift_switch_defaults_test {
 
 const pass_test::Row kRows[] = {
     {"a switch without default gets one last", "switch (x) { case 1: f(); break; }",
@@ -122,5 +122,5 @@ TEST(SwiftSwitchDefaultAdder, AppendedCaseHasNoPosition) {
   });
 }
 
-}  // namespace
+}  // namespace transforms_swift_switch_defaults_test
 }  // namespace zek::swift
