@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -295,6 +298,34 @@ TaskResult<void> check_output_name(std::string_view name, std::string_view what)
 
 namespace {
 
+// Compiles that write into one directory read its manifest, add their files and write it back:
+// two at once would each write back what they read, and the entries of one would be lost. So
+// the manifest is read and written under a lock: threads of this process wait on one of a few
+// mutexes, picked by the manifest's path; other processes and other spellings of the path, on
+// a lock of the directory (where the directory exists and its file system has such locks).
+class ManifestLock {
+ public:
+  ManifestLock(const std::string& manifest_path, const std::string& dir) : held_(stripe(manifest_path)) {
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~ManifestLock() {
+    if (fd_ >= 0) ::close(fd_);  // which lets the directory's lock go
+  }
+  ManifestLock(const ManifestLock&) = delete;
+  ManifestLock& operator=(const ManifestLock&) = delete;
+
+ private:
+  static std::mutex& stripe(const std::string& path) {
+    static std::mutex stripes[16];
+    return stripes[std::hash<std::string>{}(path) % std::size(stripes)];
+  }
+  std::lock_guard<std::mutex> held_;
+  int fd_ = -1;
+};
+
 class ManifestSession {
  public:
   ManifestSession(std::optional<Manifest> manifest, std::string dir)
@@ -348,7 +379,9 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
   std::optional<Manifest> manifest;
   std::string manifest_path = (fs::path(dir) / kManifestName).string();
   bool use_manifest = w.split && !w.disable_split_manifest;
+  std::optional<ManifestLock> lock;
   if (use_manifest) {
+    lock.emplace(manifest_path, dir);
     Manifest fresh = manifest_env(w.compiler_version, w.vapor);
     std::error_code ec;
     if (!fs::exists(manifest_path, ec)) {

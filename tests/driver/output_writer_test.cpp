@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "driver/hash.h"
 #include "driver/road/output_writer.h"
@@ -113,6 +115,33 @@ TEST_F(OutputWriter, FirstCompileWritesEverythingAndTheManifest) {
   // No temporary files stay behind.
   for (const auto& e : fs::recursive_directory_iterator(dir_))
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Compiles in flight that write into one directory, some naming it another way: each rewrites
+// its own file many times, and the manifest ends with every file at its last digest.
+TEST_F(OutputWriter, CompilesInFlightIntoOneDirectoryKeepEveryEntry) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 25;
+  auto text = [](int i, int round) { return "class C" + std::to_string(i) + " // " + std::to_string(round) + "\n"; };
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        CodeOutput out = code(text(i, round));
+        ManifestWrite w = request(out);
+        w.output_name = "pages/c" + std::to_string(i) + ".kt";
+        w.code_path = p(std::string(i % 2 ? "out/./pages/c" : "out/pages/c") + std::to_string(i) + ".kt");
+        if (!update_manifest(w)) ++failures;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::string manifest = read(p("out/pages/.manifest.json"));
+  for (int i = 0; i < kThreads; ++i) {
+    std::string entry = "\"c" + std::to_string(i) + ".kt\": {\n      \"md5\": \"" + hex_encode(text(i, kRounds - 1)) + "\"";
+    EXPECT_NE(manifest.find(entry), std::string::npos) << i << "\n" << manifest;
+  }
 }
 
 TEST_F(OutputWriter, WriteIfChanged) {
