@@ -77,6 +77,9 @@ struct SourceSpan {
   constexpr SourceSpan(SourcePos a, SourcePos b, HygieneContext c = {})
       : lo(std::min(a, b)), hi(std::max(a, b)), ctxt(c) {}
   static constexpr SourceSpan dummy() { return SourceSpan(); }
+  // Not given by the parser: made by a pass (in the range kept for generated nodes) or left
+  // empty (both positions 0).
+  constexpr bool is_generated() const { return (lo.value == 0 && hi.value == 0) || lo.is_reserved(); }
   static constexpr SourceSpan from(uint32_t a, uint32_t b, uint32_t ctxt = 0) {
     return SourceSpan(SourcePos(a), SourcePos(b), HygieneContext(ctxt));
   }

@@ -28,11 +28,6 @@ namespace zek::codegen {
 inline constexpr uint32_t kNoCommentsBetween = 1u << 17;
 inline constexpr uint32_t kNoSpaceWhenEmpty = 1u << 18;
 
-// A span the parser did not give: made by a pass, or left empty.
-inline bool is_synthetic(SourceSpan s) {
-  return s.lo.value >= SourcePos::kReservedStart || (s.lo.value == 0 && s.hi.value == 0);
-}
-
 class JsEmitter {
  public:
   // The printer writes through the basic writer only, inside a run of it (a module's print),

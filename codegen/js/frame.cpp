@@ -108,7 +108,7 @@ void JsEmitter::emit_trailing_comma(SourceSpan parent, ListFormat format) {
   bool due = false;
   if (format.has(ListFormat::AlwaysTrailingComma)) {
     due = true;
-  } else if (format.has(ListFormat::KeepTrailingComma) && !is_synthetic(parent) && files_) {
+  } else if (format.has(ListFormat::KeepTrailingComma) && !parent.is_generated() && files_) {
     if (auto text = files_->span_to_snippet(parent); text && text->text.size() >= 3) {
       std::string_view t = text->text.substr(0, text->text.size() - 1);
       while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);

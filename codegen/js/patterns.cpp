@@ -164,11 +164,11 @@ void JsEmitter::emit_prop(const Prop& p) {
       const KeyValueProp& kv = p.as<KeyValueProp>();
       SourceSpan ks = span_of(kv.key), vs = span_of(*kv.value);
       comments_at(std::min(ks.lo, vs.hi));
-      if (!is_synthetic(ks)) record(ks.lo);
+      if (!ks.is_generated()) record(ks.lo);
       emit_prop_name(kv.key);
-      if (!is_synthetic(ks) && is_synthetic(vs)) record(ks.hi);
+      if (!ks.is_generated() && vs.is_generated()) record(ks.hi);
       opt_spaced(": ");
-      if (is_synthetic(ks) && !is_synthetic(vs)) record(vs.lo);
+      if (ks.is_generated() && !vs.is_generated()) record(vs.lo);
       return emit_expr(*kv.value);
     }
     case Prop::Kind::Assign: {

@@ -96,7 +96,7 @@ void ConstantPropagator::visit_mut_var_decl(VarDecl& d) {
       continue;
     }
     if (const Ident* alias = init.get_if<Ident>()) {
-      if (is_generated_span(name->id.span) || is_generated_span(d.span) || is_generated_span(alias->span)) {
+      if (name->id.span.is_generated() || d.span.is_generated() || alias->span.is_generated()) {
         auto it = scope_->vars.find(to_key(*alias));
         Expr value = it != scope_->vars.end() ? Expr(it->second) : Expr(*alias);
         scope_->vars.insert_or_assign(to_key(*name), std::move(value));

@@ -18,12 +18,6 @@ using ExprContext = utils::PurityContext;
 // applied (the hygiene globals must be installed on the thread).
 ExprContext make_expr_context(HygieneMark unresolved_mark, std::vector<Atom> pure_names, bool assume_pure);
 
-// A span both of whose positions are 0, or which starts in the range kept for generated nodes.
-// Inline: asked for every statement the notes of settled statements are taken for.
-inline bool is_generated_span(const SourceSpan& s) {
-  return (s.lo.value == 0 && s.hi.value == 0) || s.lo.value >= SourcePos::kReservedStart;
-}
-
 // ---- nodes the folds build
 ast::Box<ast::Expr> num_lit(double value, SourceSpan span);
 ast::Box<ast::Expr> bool_lit(bool value, SourceSpan span);

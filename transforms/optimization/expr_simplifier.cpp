@@ -161,7 +161,7 @@ void ExprSimplifier::walk_module_items(List<ModuleItem>& items, absl::FunctionRe
   if (settled_out && !settled_out->same_context(expr_ctx)) settled_out = nullptr;
   if (settled_out && !items.empty()) {
     const SourceSpan first = span_of(items.front()), last = span_of(items.back());
-    if (!is_generated_span(first) && !is_generated_span(last) && last.hi.value > first.lo.value)
+    if (!first.is_generated() && !last.is_generated() && last.hi.value > first.lo.value)
       settled_out->reserve_for_source(last.hi.value - first.lo.value);
   }
   FlagScope m(is_modifying, false);
@@ -918,7 +918,7 @@ std::optional<double> ExprSimplifier::fold_arithmetic(BinaryOperator op, const E
   const SourceSpan ls = span_of(left);
   const SourceSpan rs = span_of(right);
   auto try_value = [&](double v) -> std::optional<double> {
-    if (is_generated_span(ls) || is_generated_span(rs)) return v;
+    if (ls.is_generated() || rs.is_generated()) return v;
     size_t new_len = number_text_length(v);
     if (rs.hi.value <= ls.lo.value) return v;
     size_t orig_len = (rs.hi.value - rs.lo.value) + (ls.hi.value - ls.lo.value);

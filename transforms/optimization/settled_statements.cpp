@@ -71,7 +71,7 @@ bool SettledStatements::settled_shape(const Stmt& s) const {
 
 void SettledStatements::note(const Stmt& s) {
   const SourceSpan span = note_span(s);
-  if (is_generated_span(span) || !may_be_noted(s)) return;
+  if (span.is_generated() || !may_be_noted(s)) return;
   notes_.push_back(Note{&s, span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())});
 }
 
@@ -99,7 +99,7 @@ void SettledStatements::note(const Stmt& s) {
     case Stmt::Kind::Throw: span = s.as<ThrowStmt>().span; break;
     default: return;
   }
-  if (is_generated_span(span)) return;
+  if (span.is_generated()) return;
   notes_.push_back(Note{&s, span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())});
 }
 

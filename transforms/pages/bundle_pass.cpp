@@ -408,7 +408,7 @@ ClassMember component_constructor(ComponentKind kind, std::string_view class_nam
   if (page)
     params.push_back(CtorParam(components::param(Pat(BindingIdent{
         components::name_ident("__renderer"),
-        components::type_ann(TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsStringKeyword}))}))));
+        components::type_ann(toolkit::make_keyword_type(TsKeywordKind::TsStringKeyword))}))));
   List<Stmt> body;
   List<ExprOrSpread> super_args;
   super_args.push_back(tk::arg(components::name_expr("__ins")));

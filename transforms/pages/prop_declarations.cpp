@@ -20,8 +20,6 @@ namespace {
 
 TsTypeAnn bare_ann(TsType t) { return TsTypeAnn{SourceSpan(), Box<TsType>(std::move(t))}; }
 
-TsType keyword_type(TsKeywordKind kind) { return TsType(TsKeywordType{SourceSpan(), kind}); }
-
 bool is_any_keyword(const TsTypeAnn& ann) {
   const auto* k = ann.type_ann->get_if<TsKeywordType>();
   return k && k->kind == TsKeywordKind::TsAnyKeyword;
@@ -53,9 +51,9 @@ ExprOrSpread type_pair(Box<Expr> value) { return tk::arg(make_pair_array("type",
 
 TsTypeAnn constructor_name_to_type(const Atom& name, const TsType* declared, SourceSpan span) {
   const std::string_view n = name.str();
-  if (n == "Number") return bare_ann(keyword_type(TsKeywordKind::TsNumberKeyword));
-  if (n == "String") return bare_ann(keyword_type(TsKeywordKind::TsStringKeyword));
-  if (n == "Boolean") return bare_ann(keyword_type(TsKeywordKind::TsBooleanKeyword));
+  if (n == "Number") return bare_ann(toolkit::make_keyword_type(TsKeywordKind::TsNumberKeyword));
+  if (n == "String") return bare_ann(toolkit::make_keyword_type(TsKeywordKind::TsStringKeyword));
+  if (n == "Boolean") return bare_ann(toolkit::make_keyword_type(TsKeywordKind::TsBooleanKeyword));
   if (n == "Date") return bare_ann(toolkit::make_ts_type_ref("Date", SourceSpan()));
   if (n == "Object" || n == "Array" || n == "Function") {
     if (declared) {

@@ -12,8 +12,6 @@ using namespace zek::ast;
 
 namespace {
 
-TsType keyword(TsKeywordKind kind) { return TsType(TsKeywordType{SourceSpan(), kind}); }
-
 TsTypeAnn ann(TsType type) { return TsTypeAnn{SourceSpan(), Box<TsType>(std::move(type))}; }
 
 std::optional<InferredType> result(TsType type, bool want_value, const Expr& value) {
@@ -68,7 +66,7 @@ std::optional<InferredType> infer_call(const CallExpr& call, bool want_value, co
   const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
   if (!id || call.args.empty()) return std::nullopt;
   const std::string_view name = id->sym.str();
-  if (name == "Number") return result(keyword(TsKeywordKind::TsNumberKeyword), want_value, enclosing);
+  if (name == "Number") return result(toolkit::make_keyword_type(TsKeywordKind::TsNumberKeyword), want_value, enclosing);
   const bool ref_like = name == "ref" || name == "reactive";
   if ((ref_like || name == "useModel") && call.type_args && !(*call.type_args)->params.empty())
     return result(*(*call.type_args)->params[0], want_value, Expr(call));
@@ -96,13 +94,13 @@ std::optional<InferredType> infer_expr_type(const Expr& e, const std::vector<Ato
     operand = &*unary->arg;
   }
   if (const auto* lit = operand->get_if<Lit>()) {
-    if (lit->is<Str>()) return result(keyword(TsKeywordKind::TsStringKeyword), want_value, *enclosing);
-    if (lit->is<Bool>()) return result(keyword(TsKeywordKind::TsBooleanKeyword), want_value, *enclosing);
+    if (lit->is<Str>()) return result(toolkit::make_keyword_type(TsKeywordKind::TsStringKeyword), want_value, *enclosing);
+    if (lit->is<Bool>()) return result(toolkit::make_keyword_type(TsKeywordKind::TsBooleanKeyword), want_value, *enclosing);
     if (lit->is<Null>()) return result(toolkit::make_optional_any_type(), want_value, *enclosing);
-    if (lit->is<Number>()) return result(keyword(TsKeywordKind::TsNumberKeyword), want_value, *enclosing);
+    if (lit->is<Number>()) return result(toolkit::make_keyword_type(TsKeywordKind::TsNumberKeyword), want_value, *enclosing);
     return std::nullopt;
   }
-  if (operand->is<Tpl>()) return result(keyword(TsKeywordKind::TsStringKeyword), want_value, *operand);
+  if (operand->is<Tpl>()) return result(toolkit::make_keyword_type(TsKeywordKind::TsStringKeyword), want_value, *operand);
   if (operand->is<ObjectLit>())
     return result(toolkit::make_ts_type_ref("ZEKJSONObject", SourceSpan()), want_value, *operand);
   if (const auto* array = operand->get_if<ArrayLit>()) return infer_array(*array, prop_names, want_value, *operand);

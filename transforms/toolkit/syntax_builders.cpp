@@ -8,7 +8,6 @@ namespace {
 
 Ident name_ident(std::string_view name, SourceSpan span = SourceSpan()) { return Ident{span, Atom(name), false}; }
 Box<Expr> name_expr(std::string_view name) { return Box<Expr>(name_ident(name)); }
-TsType keyword(TsKeywordKind kind) { return TsType(TsKeywordType{SourceSpan(), kind}); }
 TsType plain_ref(std::string_view name) {
   return TsType(TsTypeRef{SourceSpan(), TsEntityName(name_ident(name)), std::nullopt});
 }
@@ -37,11 +36,13 @@ std::vector<std::string_view> segments(std::string_view path) {
 
 }  // namespace
 
+TsType make_keyword_type(TsKeywordKind kind) { return TsType(TsKeywordType{SourceSpan(), kind}); }
+
 TsType make_optional_any_type() {
-  return TsType(TsOptionalType{SourceSpan(), Box<TsType>(keyword(TsKeywordKind::TsAnyKeyword))});
+  return TsType(TsOptionalType{SourceSpan(), Box<TsType>(make_keyword_type(TsKeywordKind::TsAnyKeyword))});
 }
 
-TsTypeAnn make_any_type_ann() { return TsTypeAnn{SourceSpan(), Box<TsType>(keyword(TsKeywordKind::TsAnyKeyword))}; }
+TsTypeAnn make_any_type_ann() { return TsTypeAnn{SourceSpan(), Box<TsType>(make_keyword_type(TsKeywordKind::TsAnyKeyword))}; }
 
 TsTypeAnn make_optional_any_type_ann() { return TsTypeAnn{SourceSpan(), Box<TsType>(make_optional_any_type())}; }
 
@@ -56,7 +57,7 @@ TsTypeAnn make_ts_type_ann_ref(std::string_view name, SourceSpan span) {
 TsTypeParamInstantiation make_string_keyed_type_args(TsType value) {
   List<Box<TsType>> args;
   args.reserve(2);
-  args.push_back(Box<TsType>(keyword(TsKeywordKind::TsStringKeyword)));
+  args.push_back(Box<TsType>(make_keyword_type(TsKeywordKind::TsStringKeyword)));
   args.push_back(Box<TsType>(std::move(value)));
   return TsTypeParamInstantiation{SourceSpan(), std::move(args)};
 }
@@ -69,7 +70,7 @@ TsTypeAnn string_map_type_ann(TsType value) {
 }
 }  // namespace
 
-TsTypeAnn make_string_any_map_type_ann() { return string_map_type_ann(keyword(TsKeywordKind::TsAnyKeyword)); }
+TsTypeAnn make_string_any_map_type_ann() { return string_map_type_ann(make_keyword_type(TsKeywordKind::TsAnyKeyword)); }
 
 TsTypeAnn make_string_optional_any_map_type_ann() { return string_map_type_ann(make_optional_any_type()); }
 
@@ -91,7 +92,7 @@ TsTypeAnn make_nullable_type_ann(TsType type) {
   TsUnionType u;
   u.span = SourceSpan();
   u.types.push_back(Box<TsType>(std::move(type)));
-  u.types.push_back(Box<TsType>(keyword(TsKeywordKind::TsNullKeyword)));
+  u.types.push_back(Box<TsType>(make_keyword_type(TsKeywordKind::TsNullKeyword)));
   TsType un(TsUnionOrIntersectionType(std::move(u)));
   return TsTypeAnn{SourceSpan(), Box<TsType>(std::move(un))};
 }

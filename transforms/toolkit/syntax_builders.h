@@ -13,6 +13,8 @@ namespace zek::toolkit {
 using namespace zek::ast;
 
 // ---- types
+// The keyword type of `kind` (number, string...), without a position.
+TsType make_keyword_type(TsKeywordKind kind);
 // T?, where T is `any`.
 TsType make_optional_any_type();
 // : any
