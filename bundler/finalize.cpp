@@ -101,7 +101,15 @@ void Bundler::finalize(Bundle& bundle) {
                               .assume_pure = config_.no_side_effects},
                unresolved_mark_);
   inject_platform_apis(config_, bundle);
-  lower_for_targets(m, config_.target);
+  {
+    // The lowerings call helpers (the copy of an object rest, the check of an empty object
+    // pattern). An ArkTS bundle carries their definitions, injected at the end with the entry's
+    // other helpers; the Kotlin and Swift runtimes provide them under the same names.
+    if (!bundle.helpers) bundle.helpers = std::make_shared<transforms::Helpers>();
+    transforms::Helpers provided(true);
+    transforms::HelpersScope helpers(arkts ? *bundle.helpers : provided);
+    lower_for_targets(m, config_.target);
+  }
   if (config_.kvue_components) {
     pages::KvueBundleContext kvue;
     // The slot-data classes other packages' artifacts declare, as <package>.<class>.
