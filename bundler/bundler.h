@@ -25,6 +25,7 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 #include "common/error_chain.h"
 #include "common/hygiene.h"
 #include "common/source_files.h"
@@ -165,6 +166,8 @@ struct TransformedModule {
   HygieneContext namespace_ctxt;
   // Whether the module has import or export declarations.
   bool is_es_module = true;
+  // Without the CommonJS switch: the first use of CommonJS in the module, which the bundle refuses.
+  std::optional<Diagnostic> commonjs_use;
 };
 
 struct ModuleIdentity {
@@ -240,6 +243,18 @@ struct ChunkPlan {
   std::vector<std::vector<ModuleId>> cycles;
 };
 
+// A name a bundled module exports from a module outside the bundle (a re-export from it, or an
+// `export *` of it that no bundled module's binding of the name goes before): the bundle imports it.
+struct OutsideExport {
+  ModuleId module = 0;
+  // The name the bundled module exports.
+  Atom name;
+  // The module outside the bundle, as the bundled module's declaration names it.
+  Atom source;
+  // Its name there; none for its namespace.
+  std::optional<Atom> imported;
+};
+
 struct MergeContext {
   const ModuleGraph* module_graph = nullptr;
   const std::vector<std::vector<ModuleId>>* cycles = nullptr;
@@ -249,6 +264,8 @@ struct MergeContext {
   absl::flat_hash_map<HygieneContext, std::vector<HygieneContext>> context_remap;
   // The same table the other way round: a context -> the contexts whose bindings it re-exports.
   absl::flat_hash_map<HygieneContext, std::vector<HygieneContext>> context_sources;
+  // The names the bundle's modules export from modules outside the bundle and read.
+  std::vector<OutsideExport> outside_exports;
   // Per wrapped module, the contexts of its `export *` declarations.
   mutable std::mutex star_mu;
   std::map<ModuleId, std::vector<HygieneContext>> wrapped_star_exports;
@@ -417,6 +434,13 @@ class Bundler {
   void note_star_exports(MergeContext& ctx, const ChunkPlan& p);
   void merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
                   absl::flat_hash_map<ModuleId, MergedModules>& prepared);
+  // The names the modules export from modules outside the bundle become imports of the bundle
+  // (merge_deps).
+  void bind_outside_exports(MergeContext& ctx, MergedModules& record);
+  // Ends the run at a place in a module: the diagnostic goes to the thread's handler, which
+  // shows it with the module's file, line, column and source text, and its message with the
+  // place ends the run.
+  [[noreturn]] void refuse(Diagnostic d) const;
   void finalize(Bundle& bundle);
   // Every `default` binding of the merged items, and every reference to one, becomes its
   // default_binding; exported names stay `default`.
