@@ -190,8 +190,13 @@ void CppEmitter::emit_block_stmt(const BlockStmt& b) {
   leading_comments(b.span.lo, false);
   mark(b.span.lo);
   punct("{");
-  const bool lines = !config_.minify && (!b.stmts.empty() || comment_before_end(comments_, b.span));
+  // A comment on the line of an empty block's "{" is all the block holds: it is printed
+  // inside, as one before the "}" is.
+  const bool open_comment = b.stmts.empty() && comment_after_open(comments_, b.span);
+  const bool lines =
+      !config_.minify && (!b.stmts.empty() || comment_before_end(comments_, b.span) || open_comment);
   emit_stmts(b.span, b.stmts, lines ? 65 : 0);
+  if (open_comment) trailing_comments(SourcePos(b.span.lo.value + 1), false);
   if (comments_ && b.span.hi.value != 0) leading_comments(b.span.hi, true);
   record_before(b.span.hi);
   punct("}");

@@ -45,6 +45,8 @@ TEST(CppStatements, Comments) {
   expect_cases({
       // An empty block holding only a comment.
       {"{\n/* c */\n}", "{\n/* c */ }"},
+      // A comment on the line of the "{" is all the block holds too.
+      {"function f() { /* c */ }", "auto f() {\n/* c */ }\n"},
       {"function f() {\n  a(); // after\n}", "auto f() {\n    a(); // after\n}\n"},
       // No writer asks for the comment before a nested break: it is not printed.
       {"while (a) { /* c */ break; }", "while(a){\n    break;\n}\n"},
