@@ -223,6 +223,22 @@ bool SyntaxParser::plain_member_start() {
   }
 }
 
+bool SyntaxParser::member_name_follows() {
+  const Token* t = cur();
+  if (!t) return false;
+  switch (t->kind()) {
+    case TokenKind::Word:
+    case TokenKind::Str:
+    case TokenKind::Num:
+    case TokenKind::BigInt:
+    case TokenKind::Hash:
+    case TokenKind::OpenBracket:
+    case TokenKind::OpenBrace:
+    case TokenKind::Spread: return true;
+    default: return t->is_binary(BinaryOpToken::Mul);
+  }
+}
+
 PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<ClassMember>& out) {
   const bool ts = is_ts();
   List<Decorator> decorators;
@@ -288,7 +304,9 @@ PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<Clas
       accessor = true;
     }
     if (static_span && !accessor && !is(TokenKind::OpenBrace)) {
-      if (starts_method() || is_class_property(true) || (ts && is(TokenKind::Question))) {
+      // Unlike the other modifiers, `static` stays one across a line break when a member name
+      // follows: `static` then `x = 1` on the next line is the static field `x`.
+      if (starts_method() || is_class_property(!member_name_follows()) || (ts && is(TokenKind::Question))) {
         SourceSpan ws = *static_span;
         static_span.reset();
         auto m = ZEK_TRY(word_named_member(word_key(ws, "static"), false, true));

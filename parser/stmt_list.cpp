@@ -213,7 +213,7 @@ PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_dec
         case Keyword::With: return parse_with_statement();
         case Keyword::Function: {
           if (!include_decl) emit_error(cur_span(), SyntaxErrorKind::DeclNotAllowed);
-          auto d = ZEK_TRY(parse_fn_decl({}));
+          auto d = ZEK_TRY(parse_fn_decl(std::move(decorators)));
           return Stmt(std::move(d));
         }
         case Keyword::If: return parse_if_statement();
