@@ -263,7 +263,11 @@ bool SyntaxParser::let_starts_declaration() {
     case TokenKind::Word: {
       const Word& w = n->as_word();
       if (w.kind == WordKind::Ident) return true;
-      return w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Let) || w.is_keyword(Keyword::Yield);
+      if (w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Let) || w.is_keyword(Keyword::Yield)) return true;
+      // A reserved word on the same line that no expression can go on with: a declaration
+      // whose name is refused as such (`let if = 1`).
+      return is_always_reserved(w) && !w.is_keyword(Keyword::In) && !w.is_keyword(Keyword::InstanceOf) &&
+             !peek_had_line_break();
     }
     default: return false;
   }
