@@ -20,6 +20,8 @@ bool SyntaxParser::is_use_strict(const Stmt& s) {
 inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_level) {
   SourcePos start = cur_pos();
   auto decorators = ZEK_TRY(parse_decorators(true));
+  const std::optional<SourceSpan> decorated = decorators_span(decorators);
+  const size_t errors_at = lexer.errors().size();
   if (is_keyword(Keyword::Import)) {
     const Token* n = peek();
     if (n && (n->kind() == TokenKind::OpenParen || n->kind() == TokenKind::Dot)) {
@@ -34,6 +36,7 @@ inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_le
   const size_t mark = pending_assign_props.size();
   auto s = with_flag(flag::conditional_colon_pending, false,
                      [&] { return dispatch_statement(start, include_decl, top_level, std::move(decorators)); });
+  if (decorated && s && !takes_decorators(*s)) report_unplaced_decorators(*decorated, errors_at);
   report_assign_props(mark);
   return s;
 }
@@ -125,11 +128,14 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
     const size_t mark = pending_assign_props.size();
     auto decorators = parse_decorators(true);
     if (!decorators) return failed(std::move(decorators.error()));
+    const std::optional<SourceSpan> decorated = decorators_span(*decorators);
+    const size_t errors_at = lexer.errors().size();
     // Each item goes straight from its parser's result into the list.
     if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
       PResult<ModuleItem> item = is_keyword(Keyword::Import) ? parse_import_declaration()
                                                              : parse_export_declaration(std::move(*decorators));
       if (!item) return failed(std::move(item.error()));
+      if (decorated && !takes_decorators(*item)) report_unplaced_decorators(*decorated, errors_at);
       report_assign_props(mark);
       if (sink) sink->take(std::move(*item));
       else out.emplace_back(std::move(*item));
@@ -137,6 +143,7 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
       auto s = with_flag(flag::conditional_colon_pending, false,
                          [&] { return dispatch_statement(start, true, true, std::move(*decorators)); });
       if (!s) return failed(std::move(s.error()));
+      if (decorated && !takes_decorators(*s)) report_unplaced_decorators(*decorated, errors_at);
       report_assign_props(mark);
       if (first && directives_allowed && is_use_strict(*s)) set_ctx(ctx().with(flag::strict, true));
       if (sink) sink->take(ModuleItem(std::move(*s)));
