@@ -174,9 +174,17 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
                                 if (!p.is(TokenKind::OpenParen) && !p.is_word()) return std::unexpected(p.unexpected_error("("));
                                 auto e = p.parse_assign_expr_inner();
                                 if (!e) return std::unexpected(std::move(e.error()));
-                                ArrowExpr* a = (*e)->get_if<ArrowExpr>();
+                                // The arrow, or the left operand of the operators that a block
+                                // body was reported to be followed by (`<T,>() => {} - 1`).
+                                const SourcePos lo = (*tp)->span.lo;
+                                Expr* x = &**e;
+                                while (BinExpr* b = x->get_if<BinExpr>()) {
+                                  b->span = SourceSpan(lo, b->span.hi);
+                                  x = &*b->left;
+                                }
+                                ArrowExpr* a = x->get_if<ArrowExpr>();
                                 if (!a) return std::unexpected(p.unexpected_error("("));
-                                a->span = SourceSpan((*tp)->span.lo, a->span.hi);
+                                a->span = SourceSpan(lo, a->span.hi);
                                 a->type_params = std::move(*tp);
                                 return std::optional<Box<Expr>>(std::move(*e));
                               });

@@ -71,6 +71,7 @@ const VALID = [
 // elsewhere (said why beside the row); extra.count when the number of our reports matters.
 const ERRORS = [
   ['let g = () => {} - 1', false, 'Expected a semicolon', '1:18'],
+  ['let g = <T,>() => {} - 1', false, 'Expected a semicolon', '1:22'],
   ['x = ()', false, 'Parenthesized expression cannot be empty', '1:5'],
   ['x = ();', false, 'Parenthesized expression cannot be empty', '1:5'],
   ['x = () * 2', false, 'Parenthesized expression cannot be empty', '1:5'],
