@@ -21,7 +21,7 @@ inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_le
   SourcePos start = cur_pos();
   auto decorators = ZEK_TRY(parse_decorators(true));
   const std::optional<SourceSpan> decorated = decorators_span(decorators);
-  const size_t errors_at = lexer.errors().size();
+  const size_t errors_at = decorated ? lexer.errors().size() : 0;
   if (is_keyword(Keyword::Import)) {
     const Token* n = peek();
     if (n && (n->kind() == TokenKind::OpenParen || n->kind() == TokenKind::Dot)) {
@@ -129,7 +129,7 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
     auto decorators = parse_decorators(true);
     if (!decorators) return failed(std::move(decorators.error()));
     const std::optional<SourceSpan> decorated = decorators_span(*decorators);
-    const size_t errors_at = lexer.errors().size();
+    const size_t errors_at = decorated ? lexer.errors().size() : 0;
     // Each item goes straight from its parser's result into the list.
     if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
       PResult<ModuleItem> item = is_keyword(Keyword::Import) ? parse_import_declaration()
