@@ -80,15 +80,27 @@ const ImportSource* find_source(const SourceSpecifiers& list, const Atom& text) 
   return nullptr;
 }
 
-// Whether the module `tm` re-exports from a module outside the bundle by `text`: one the
-// resolver found no module for, or a library or configured external, which the loader stands
-// in for by an empty module.
-bool reexports_from_outside(const Bundler& b, BundlerScope& scope, const TransformedModule& tm, const Atom& text) {
-  const ImportSource* src = find_source(tm.exports->reexports, text);
-  if (!src) return b.is_external(text.str());
-  auto dep = scope.get_module(src->module_id);
-  return dep && !dep->source_file->name().is_real();
-}
+// The sources by which a module re-exports from modules outside the bundle: ones the resolver
+// found no module for, and libraries or configured externals, which the loader stands in for by
+// empty modules.
+class OutsideSources {
+ public:
+  OutsideSources(const Bundler& b, BundlerScope& scope, const TransformedModule& tm) : b_(b) {
+    for (const auto& [src, specs] : tm.exports->reexports) {
+      if (!resolved_.insert(src.src.value).second) continue;
+      auto dep = scope.get_module(src.module_id);
+      if (dep && !dep->source_file->name().is_real()) outside_.insert(src.src.value);
+    }
+  }
+  bool contains(const Atom& text) const {
+    return outside_.contains(text) || (!resolved_.contains(text) && b_.is_external(text.str()));
+  }
+
+ private:
+  const Bundler& b_;
+  absl::flat_hash_set<Atom> resolved_;
+  absl::flat_hash_set<Atom> outside_;
+};
 
 bool is_overload(const Function& f) {
   for (const auto& d : f.decorators) {
@@ -142,7 +154,13 @@ class MergePreparer {
  public:
   MergePreparer(Bundler& bundler, const TransformedModule& tm, MergeContext& ctx, List<ModuleItem>& appended,
                 bool is_entry)
-      : b_(bundler), tm_(tm), ctx_(ctx), appended_(appended), injected_(bundler.injected_ctxt()), is_entry_(is_entry) {}
+      : b_(bundler),
+        tm_(tm),
+        ctx_(ctx),
+        appended_(appended),
+        injected_(bundler.injected_ctxt()),
+        is_entry_(is_entry),
+        outside_(bundler, bundler.scope(), tm) {}
 
   List<ModuleItem> run(List<ModuleItem> items) {
     note_value_exports(items);
@@ -164,7 +182,7 @@ class MergePreparer {
         // A re-export from a module outside the bundle binds nothing here: what the bundle reads
         // of it is imported from there when the modules are merged. The entry's stays, as what
         // the bundle exports.
-        if (named->src && reexports_from_outside(b_, b_.scope(), tm_, (*named->src)->value)) {
+        if (named->src && outside_.contains((*named->src)->value)) {
           if (is_entry_) out.push_back(std::move(item));
           continue;
         }
@@ -184,7 +202,7 @@ class MergePreparer {
         // An `export *` stays: its remap was made from the plan (note_star_exports). One of a
         // module outside the bundle stays only in the entry, as what the bundle exports.
         const auto* all = d.get_if<ExportAll>();
-        if (all && !is_entry_ && reexports_from_outside(b_, b_.scope(), tm_, all->src->value)) continue;
+        if (all && !is_entry_ && outside_.contains(all->src->value)) continue;
         out.push_back(std::move(item));
       }
     }
@@ -366,6 +384,7 @@ class MergePreparer {
   absl::flat_hash_set<IdentKey> variables_;
   HygieneContext injected_;
   bool is_entry_;
+  OutsideSources outside_;
 };
 
 // Whether an await (or `for await`) runs when the module is evaluated: functions, arrows
@@ -910,57 +929,72 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
   ctx.outside_exports.clear();
   absl::flat_hash_set<std::pair<ModuleId, Atom>> bound;
   for (const OutsideExport& o : outside) bound.emplace(o.module, o.name);
-  // A module whose namespace object is used whole lists every name it re-exports from outside
-  // the bundle; the names an `export *` of such a module brings (into it, or into a module whose
-  // names it brings) are not known while bundling, and the object could not list them.
-  absl::flat_hash_map<HygieneContext, ModuleId> by_export_ctxt;
+  // A module whose namespace object is used whole lists every name it re-exports from outside the
+  // bundle, in the order it names them; the names an `export * from` outside brings into it (or
+  // into a module whose names `export *` bring into it) are not known while bundling.
+  std::vector<ModuleId> wrapped;
   for (const auto& [id, m] : record.modules)
-    if (auto tm = scope_->get_module(id)) by_export_ctxt.emplace(tm->export_ctxt, id);
-  std::vector<std::pair<ModuleId, Atom>> listed;
-  for (const auto& [id, m] : record.modules) {
-    if (!scope_->is_wrapped(id)) continue;
-    auto tm = scope_->get_module(id);
-    if (!tm) stop("failed to get module");
-    for (const ModuleItem& item : tm->module->body) {
-      const auto* d = item.get_if<ModuleDecl>();
-      const auto* named = d ? d->get_if<NamedExport>() : nullptr;
-      if (!named || !named->src || !reexports_from_outside(*this, *scope_, *tm, (*named->src)->value)) continue;
-      for (const ExportSpec& spec : named->specifiers) {
-        Atom name;
-        std::optional<Atom> imported;
-        if (const auto* n = spec.get_if<ExportNamedSpecifier>()) {
-          if (n->is_type_only) continue;
-          imported = require_ident(n->orig).sym;
-          name = n->exported ? require_ident(*n->exported).sym : *imported;
-        } else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
-          name = require_ident(ns->name).sym;
-        } else {
-          name = spec.as<ExportDefaultSpecifier>().exported.sym;
-          imported = Atom("default");
-        }
-        if (named->type_only) continue;
-        listed.emplace_back(id, name);
-        if (bound.emplace(id, name).second) outside.push_back(OutsideExport{id, name, (*named->src)->value, imported});
-      }
-    }
-    absl::flat_hash_set<HygieneContext> met;
-    ctx.walk_sources(tm->export_ctxt, [&](HygieneContext c) {
-      if (!met.insert(c).second) return false;
-      auto found = by_export_ctxt.find(c);
-      auto star_module = found == by_export_ctxt.end() ? nullptr : scope_->get_module(found->second);
-      if (!star_module) return false;
-      for (const ModuleItem& item : star_module->module->body) {
+    if (scope_->is_wrapped(id)) wrapped.push_back(id);
+  std::map<ModuleId, std::vector<Atom>> listed;
+  if (!wrapped.empty()) {
+    // The contexts such an `export *` reaches, each with the first one that does: one walk from
+    // all of them along the remap of `export *`.
+    absl::flat_hash_map<HygieneContext, const ExportAll*> reached;
+    std::vector<HygieneContext> todo;
+    for (const auto& [id, m] : record.modules) {
+      auto tm = scope_->get_module(id);
+      if (!tm) stop("failed to get module");
+      std::optional<OutsideSources> sources;
+      for (const ModuleItem& item : tm->module->body) {
         const auto* d = item.get_if<ModuleDecl>();
         const auto* all = d ? d->get_if<ExportAll>() : nullptr;
-        if (all && !all->type_only && reexports_from_outside(*this, *scope_, *star_module, all->src->value))
-          refuse(Diagnostic::error(fmt::format("`export * from '{}'` brings names from outside the bundle into the "
-                                               "namespace object of {}, which is used whole: the names are not known "
-                                               "while bundling",
-                                               all->src->value.str(), tm->source_file->name().display()))
-                     .with_span(all->span));
+        if (!all || all->type_only) continue;
+        if (!sources) sources.emplace(*this, *scope_, *tm);
+        if (sources->contains(all->src->value) && reached.emplace(tm->export_ctxt, all).second) {
+          todo.push_back(tm->export_ctxt);
+          break;
+        }
       }
-      return true;
-    });
+    }
+    while (!todo.empty()) {
+      const HygieneContext at = todo.back();
+      todo.pop_back();
+      const ExportAll* first = reached.at(at);
+      for (HygieneContext to : ctx.remapped(at))
+        if (reached.emplace(to, first).second) todo.push_back(to);
+    }
+    for (ModuleId id : wrapped) {
+      auto tm = scope_->get_module(id);
+      if (!tm) stop("failed to get module");
+      if (auto star = reached.find(tm->export_ctxt); star != reached.end())
+        refuse(Diagnostic::error(fmt::format("`export * from '{}'` brings names from outside the bundle into the "
+                                             "namespace object of {}, which is used whole: the names are not known "
+                                             "while bundling",
+                                             star->second->src->value.str(), tm->source_file->name().display()))
+                   .with_span(star->second->span));
+      const OutsideSources sources(*this, *scope_, *tm);
+      for (const ModuleItem& item : tm->module->body) {
+        const auto* d = item.get_if<ModuleDecl>();
+        const auto* named = d ? d->get_if<NamedExport>() : nullptr;
+        if (!named || !named->src || named->type_only || !sources.contains((*named->src)->value)) continue;
+        for (const ExportSpec& spec : named->specifiers) {
+          Atom name;
+          std::optional<Atom> imported;
+          if (const auto* n = spec.get_if<ExportNamedSpecifier>()) {
+            if (n->is_type_only) continue;
+            imported = require_ident(n->orig).sym;
+            name = n->exported ? require_ident(*n->exported).sym : *imported;
+          } else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
+            name = require_ident(ns->name).sym;
+          } else {
+            name = spec.as<ExportDefaultSpecifier>().exported.sym;
+            imported = Atom("default");
+          }
+          listed[id].push_back(name);
+          if (bound.emplace(id, name).second) outside.push_back(OutsideExport{id, name, (*named->src)->value, imported});
+        }
+      }
+    }
   }
   for (const OutsideExport& o : outside) {
     auto tm = scope_->get_module(o.module);
@@ -974,22 +1008,22 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
   }
   if (listed.empty()) return;
   auto objects = namespace_objects(record);
-  for (const auto& [id, name] : listed) {
+  for (const auto& [id, names] : listed) {
     auto mod = scope_->wrapped_module_var(id);
     auto found = mod ? objects.find(to_key(*mod)) : objects.end();
     if (found == objects.end()) continue;
-    auto tm = scope_->get_module(id);
-    const Ident value = ident_with_ctxt(name, tm->export_ctxt);
-    // The entry's own re-export was listed by its name already, reading the outside module's.
-    bool replaced = false;
-    for (ObjectLitItem& p : found->second->props)
-      if (prop_name(p) == std::optional<Atom>(name)) {
-        p = ObjectLitItem(Box<Prop>(Prop(KeyValueProp{PropKey(ident_with_ctxt(name, HygieneContext())), Box<Expr>(Expr(value))})));
-        replaced = true;
-      }
-    if (!replaced)
-      found->second->props.push_back(
-          ObjectLitItem(Box<Prop>(Prop(KeyValueProp{PropKey(ident_with_ctxt(name, HygieneContext())), Box<Expr>(Expr(value))}))));
+    List<ObjectLitItem>& props = found->second->props;
+    // The entry's own re-export was listed under its name already, reading the outside module's.
+    absl::flat_hash_map<Atom, size_t> at;
+    for (size_t i = 0; i < props.size(); ++i)
+      if (auto key = prop_name(props[i])) at.try_emplace(*key, i);
+    const HygieneContext exported = scope_->get_module(id)->export_ctxt;
+    for (const Atom& name : names) {
+      ObjectLitItem prop(Box<Prop>(Prop(KeyValueProp{PropKey(ident_with_ctxt(name, HygieneContext())),
+                                                     Box<Expr>(Expr(ident_with_ctxt(name, exported)))})));
+      if (auto place = at.find(name); place != at.end()) props[place->second] = std::move(prop);
+      else props.push_back(std::move(prop));
+    }
   }
 }
 

@@ -177,7 +177,7 @@ TEST(KvueFilePass, ArkTsAccessors) {
                kvue(page), ts_after);
   KvueFileRequest app = request(ComponentKind::App, "App", "Gen");
   app.target = ast::TargetLanguage::ArkTS;
-  expect_table({{"export default { globalData: { n: 1 } };\nfunction GenAppRender() {}", 
+  expect_table({{"export default { globalData: { n: 1 } };\nfunction GenAppRender() {}",
                  "class GenGlobalData {\n"
                  "    n: number = 1;\n"
                  "}\n"
