@@ -43,8 +43,12 @@ using ModuleId = uint32_t;
 // call and never the host.
 struct BundleStop {
   std::string message;
+  // A stop at a place in a module's source: shown there, with the module's text, by the task's
+  // handler; the run's error names the place.
+  std::optional<Diagnostic> place;
 };
 [[noreturn]] void stop(std::string message);
+[[noreturn]] void stop_at(Diagnostic place);
 
 // "ModuleId(3)": a module id as messages give it.
 std::string module_id_text(ModuleId id);
@@ -54,8 +58,10 @@ std::string key_text(const IdentKey& key);
 ast::Ident ident_with_ctxt(const Atom& sym, HygieneContext ctxt);
 
 inline constexpr std::string_view kStringNamesMessage = "not implemented: module string names unimplemented";
-// The identifier of an import or export name; a string name stops the run (kStringNamesMessage).
+// The identifier of an import or export name; a string name stops the run at its place
+// (kStringNamesMessage).
 ast::Ident require_ident(const ast::IdentOrStr& n);
+[[noreturn]] void stop_at_string_name(const ast::Str& name);
 
 struct BundlerConfig {
   std::vector<Atom> manual_pure_functions;
@@ -437,10 +443,6 @@ class Bundler {
   // The names the modules export from modules outside the bundle become imports of the bundle
   // (merge_deps).
   void bind_outside_exports(MergeContext& ctx, MergedModules& record);
-  // Ends the run at a place in a module: the diagnostic goes to the thread's handler, which
-  // shows it with the module's file, line, column and source text, and its message with the
-  // place ends the run.
-  [[noreturn]] void refuse(Diagnostic d) const;
   void finalize(Bundle& bundle);
   // Every `default` binding of the merged items, and every reference to one, becomes its
   // default_binding; exported names stay `default`.

@@ -213,7 +213,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
       for (auto& spec : named->specifiers) {
         if (auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
           auto* id = ns->name.get_if<Ident>();
-          if (!id) stop(std::string(kStringNamesMessage));
+          if (!id) stop_at_string_name(ns->name.as<Str>());
           id->span.ctxt = export_ctxt;
           specs.push_back(Specifier{Specifier::Kind::Namespace, to_key(*id), std::nullopt, true});
           wrap = true;
@@ -230,7 +230,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
             n.exported = IdentOrStr(Ident{SourceSpan(orig.span.lo, orig.span.hi, export_ctxt), orig.sym, false});
           } else {
             auto* exported = n.exported->get_if<Ident>();
-            if (!exported) stop(std::string(kStringNamesMessage));
+            if (!exported) stop_at_string_name(n.exported->as<Str>());
             exported->span.ctxt = export_ctxt;
           }
           specs.push_back(specific(to_key(n.exported->as<Ident>()), to_key(orig)));
@@ -289,7 +289,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
         std::optional<IdentKey> alias;
         if (named->imported) {
           auto* id = named->imported->get_if<Ident>();
-          if (!id) stop(std::string(kStringNamesMessage));
+          if (!id) stop_at_string_name(named->imported->as<Str>());
           alias = to_key(*id);
         }
         specs.push_back(specific(to_key(named->local), alias));

@@ -893,15 +893,6 @@ void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, Mo
   }
 }
 
-void Bundler::refuse(Diagnostic d) const {
-  if (auto* handler = DiagnosticHandler::current()) handler->emit(d);
-  std::string message(d.first_message());
-  const auto span = d.span.primary_span();
-  if (auto loc = span && source_map_ ? source_map_->lookup_char_pos(span->lo) : std::nullopt)
-    message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
-  stop(std::move(message));
-}
-
 namespace {
 
 // The import of one name (none: the namespace) of a module outside the bundle, bound to `local`.
@@ -967,7 +958,7 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
       auto tm = scope_->get_module(id);
       if (!tm) stop("failed to get module");
       if (auto star = reached.find(tm->export_ctxt); star != reached.end())
-        refuse(Diagnostic::error(fmt::format("`export * from '{}'` brings names from outside the bundle into the "
+        stop_at(Diagnostic::error(fmt::format("`export * from '{}'` brings names from outside the bundle into the "
                                              "namespace object of {}, which is used whole: the names are not known "
                                              "while bundling",
                                              star->second->src->value.str(), tm->source_file->name().display()))
@@ -1382,7 +1373,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
-      if (auto tm = scope_->get_module(id); tm && tm->commonjs_use) refuse(*tm->commonjs_use);
+      if (auto tm = scope_->get_module(id); tm && tm->commonjs_use) stop_at(*tm->commonjs_use);
     if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
     auto linked = check_imported_names(*scope_, p.all);
     if (!linked) return std::unexpected(std::move(linked.error()));
@@ -1426,7 +1417,14 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     out.push_back(std::move(b));
     return out;
   } catch (const BundleStop& s) {
-    return std::unexpected(ErrorChain::message(s.message));
+    std::string message = s.message;
+    if (s.place) {
+      if (auto* handler = DiagnosticHandler::current()) handler->emit(*s.place);
+      const auto span = s.place->span.primary_span();
+      if (auto loc = span && source_map_ ? source_map_->lookup_char_pos(span->lo) : std::nullopt)
+        message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
+    }
+    return std::unexpected(ErrorChain::message(std::move(message)));
   }
 }
 
