@@ -1418,11 +1418,10 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     return out;
   } catch (const BundleStop& s) {
     std::string message = s.message;
-    if (s.place) {
+    const auto span = s.place ? s.place->span.primary_span() : std::nullopt;
+    if (auto loc = span && source_map_ ? source_map_->lookup_char_pos(span->lo) : std::nullopt) {
       if (auto* handler = DiagnosticHandler::current()) handler->emit(*s.place);
-      const auto span = s.place->span.primary_span();
-      if (auto loc = span && source_map_ ? source_map_->lookup_char_pos(span->lo) : std::nullopt)
-        message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
+      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
     }
     return std::unexpected(ErrorChain::message(std::move(message)));
   }
