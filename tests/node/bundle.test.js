@@ -770,6 +770,8 @@ test('bundle functions: a refusal inside a bundle names the module, line and col
       'cjs.zek:1:1', /.*cjs\.zek is a CommonJS module \(it uses `module`\), which the bundle functions do not take/],
     [ALL.slice(0, 2), { 'main.zek': "import { gen } from './dep'\nconsole.log(gen)\n", 'dep.zek': 'export function* gen() {\n  yield 1\n}\n' },
       'dep.zek:1:8', /a generator function cannot be written as (Kotlin|Swift)/],
+    [ALL.slice(0, 2), { 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\nconsole.log(f())\n' },
+      'main.zek:2:1', /the entry exports `console`, a name the bundle reads as a global/],
     [ALL, { 'main.zek': "import { f } from './m'\nconsole.log(f)\n", 'm.zek': "const x = 1\nexport { x as f, x as 'a-b' }\n" },
       'm.zek:2:23', /not implemented: module string names unimplemented/],
     [ALL, { 'main.zek': "import * as re from './re'\nconsole.log(re)\n", 're.zek': "export const a = 1\nexport * from 'vue'\n" },
