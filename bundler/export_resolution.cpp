@@ -135,9 +135,11 @@ struct Resolution {
     return Resolution{Kind::Outside, at, std::nullopt, std::move(name_at), std::move(link)};
   }
   bool same_binding(const Resolution& o) const { return at == o.at && binding == o.binding; }
-  // Whether both lead to the same name of the same module outside the bundle.
+  // Whether both lead to the same name of the same module outside the bundle, whichever bundled
+  // module they go through: one a bare specifier names is one module wherever it is written.
   bool same_outside(const Resolution& o) const {
-    return at == o.at && name_at == o.name_at && outside.source == o.outside.source && outside.name == o.outside.name;
+    if (outside.source != o.outside.source || outside.name != o.outside.name) return false;
+    return at == o.at || !outside.source.str().starts_with('.');
   }
 };
 
