@@ -31,13 +31,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       break;
     }
     case StmtKind::Return: emit_return(s.as<ReturnStmt>()); break;
-    case StmtKind::Labeled: {
-      const auto& l = s.as<LabeledStmt>();
-      emit_label(l.label);
-      opt_space();
-      emit_stmt_in(*l.body);
-      break;
-    }
+    case StmtKind::Labeled: emit_labeled(s.as<LabeledStmt>()); break;
     case StmtKind::Break:
     case StmtKind::Continue: SharedForms::jump(*this, s, [this] { space(); }); break;
     case StmtKind::If: emit_if_stmt(s.as<IfStmt>()); break;
@@ -133,7 +127,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       else emit_decl(d);
       break;
     }
-    case StmtKind::Expr: emit_expr(*s.as<ExprStmt>().expr); break;
+    case StmtKind::Expr: emit_expr_stmt(*s.as<ExprStmt>().expr); break;
     case StmtKind::ZekDecoratorExpr: break;
   }
   if (comments_) trailing_comments(span_of(s).hi, true);
@@ -146,7 +140,7 @@ void SwiftEmitter::emit_stmt_plain(const Stmt& s) {
   if (comments_) return emit_stmt_in(s);
   guard_depth();
   switch (s.kind()) {
-    case StmtKind::Expr: emit_expr(*s.as<ExprStmt>().expr); break;
+    case StmtKind::Expr: emit_expr_stmt(*s.as<ExprStmt>().expr); break;
     case StmtKind::Return: emit_return(s.as<ReturnStmt>()); break;
     case StmtKind::If: emit_if_stmt(s.as<IfStmt>()); break;
     case StmtKind::Decl: {
@@ -160,11 +154,96 @@ void SwiftEmitter::emit_stmt_plain(const Stmt& s) {
   if (!config_.minify) line();
 }
 
+namespace {
+
+const Expr& without_parens(const Expr& e) {
+  const Expr* at = &e;
+  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+  return *at;
+}
+
+// `void x` of an operand that is no literal: the operand is evaluated and its value dropped.
+const Expr* voided_operand(const Expr& e) {
+  const auto* u = e.get_if<UnaryExpr>();
+  return u && u->op == UnaryOperator::Void && !u->arg->is<Lit>() ? u->arg.get() : nullptr;
+}
+
+}  // namespace
+
+// Swift has no comma operator: a sequence standing as a statement is a statement per operand,
+// and `void x` standing alone evaluates x and drops its value.
+void SwiftEmitter::emit_expr_stmt(const Expr& e) {
+  const Expr& bare = without_parens(e);
+  if (const auto* seq = bare.get_if<SeqExpr>()) {
+    for (size_t i = 0; i < seq->exprs.size(); ++i) {
+      if (i > 0) line();
+      emit_expr_stmt(*seq->exprs[i]);
+    }
+    return;
+  }
+  if (const Expr* operand = voided_operand(bare)) {
+    leading_comments(span_of(bare).lo, false);
+    punct("_ = ");
+    return emit_expr(*operand);
+  }
+  return emit_expr(e);
+}
+
 void SwiftEmitter::emit_return(const ReturnStmt& r) {
   leading_comments(r.span.lo, false);
+  // The operands of a returned sequence but the last, and a voided operand, are evaluated
+  // first, as statements of their own: Swift reads `return (a, b)` as a tuple.
+  if (r.arg) {
+    const Expr& bare = without_parens(**r.arg);
+    const auto* seq = bare.get_if<SeqExpr>();
+    const Expr* operand = voided_operand(bare);
+    if ((seq && !seq->exprs.empty()) || operand) {
+      if (seq) {
+        for (size_t i = 0; i + 1 < seq->exprs.size(); ++i) {
+          emit_expr_stmt(*seq->exprs[i]);
+          line();
+        }
+      } else {
+        emit_expr_stmt(bare);
+        line();
+      }
+      mark(r.span.lo);
+      keyword("return");
+      if (seq) emit_return_arg(*seq->exprs.back());
+      return;
+    }
+  }
   mark(r.span.lo);
   keyword("return");
   if (r.arg) emit_return_arg(**r.arg);
+}
+
+// Swift labels loops, if, switch and do statements: a labelled block is a `do`, and the label of
+// any other statement goes, since no break can name it from inside.
+// (The passes' own labels, "ZEKiOS_" and a word, print that word before the statement.)
+void SwiftEmitter::emit_labeled(const LabeledStmt& l) {
+  const bool passes_label = l.label.sym.str().starts_with("ZEKiOS_");
+  switch (passes_label ? StmtKind::Labeled : l.body->kind()) {
+    case StmtKind::Block:
+      emit_label(l.label);
+      opt_space();
+      keyword("do");
+      opt_space();
+      return emit_stmt_in(*l.body);
+    case StmtKind::If:
+    case StmtKind::Switch:
+    case StmtKind::While:
+    case StmtKind::DoWhile:
+    case StmtKind::For:
+    case StmtKind::ForIn:
+    case StmtKind::ForOf:
+    case StmtKind::Try:
+    case StmtKind::Labeled:
+      emit_label(l.label);
+      opt_space();
+      return emit_stmt_in(*l.body);
+    default: return emit_stmt_in(*l.body);
+  }
 }
 
 void SwiftEmitter::emit_return_arg(const Expr& arg) {

@@ -498,7 +498,7 @@ const OTHER_TARGETS = [
   '        "components": Counter.components,\n' +
   '        "styles": Counter.styles\n' +
   '    ]))\n' +
-  '}, { (_ instance, _ renderer) -> Counter in\n' +
+  '}, { (instance, renderer) -> Counter in\n' +
   '    return Counter(instance)\n' +
   '})\n' +
   'func make() -> Any {\n' +
@@ -527,7 +527,7 @@ const OTHER_TARGETS = [
   '        "components": Map(),\n' +
   '        "styles": GenApp.styles\n' +
   '    ]))\n' +
-  '}, { (_ instance) -> GenApp in\n' +
+  '}, { (instance) -> GenApp in\n' +
   '    return GenApp(instance)\n' +
   '})\n' +
   'class GenKivApp : KivAppImpl {\n' +

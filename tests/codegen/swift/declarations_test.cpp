@@ -19,7 +19,7 @@ TEST(SwiftDeclarations, VariablesFunctionsAliases) {
       {"let a = 1, b = 2;", "var a = 1\nvar b = 2\n"},
       {"const c = f;", "var c = f\n"},
       {"var d: number;", "var d: NSNumber\n"},
-      {"let e = (a) => a;", "var e = { (_ a) in\n    a\n}\n"},
+      {"let e = (a) => a;", "var e = { (a) in\n    a\n}\n"},
       {"function f(a: number, b?: string): void {}", "func f(_ a: NSNumber, _ b: String?) -> Void {}\n"},
       {"async function f(): Promise<T> { await g(); }", "func f() async -> Promise<T> {\n    await g()\n}\n"},
       {"function* g() {}", "func* g() {}\n"},

@@ -17,7 +17,7 @@ TEST(SwiftExpressions, Rewrites) {
   const Case cases[] = {
       {"this.x = 1", "self.x = 1"},
       {"void 0", "()"},
-      {"void f()", "void f()"},
+      {"void f()", "_ = f()"},
       {"delete a.b", "delete a.b"},
       {"typeof x", "ZEKiOS.typeof(x)"},
       {"typeof (x)", "ZEKiOS.typeof(x)"},
@@ -36,8 +36,8 @@ TEST(SwiftExpressions, Rewrites) {
       {"GENERIC_TYPE_SELF as T[]", "[T].self"},
       {"x as const", "x"},
       {"x!", "x!"},
-      {"x satisfies T", "x satisfies T"},
-      {"<T>x", "<T>x"},
+      {"x satisfies T", "x"},
+      {"<T>x", "x as! T"},
       {"f<T>", "f<T>"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift_expr(c.src), c.want) << c.src;
@@ -113,7 +113,7 @@ TEST(SwiftExpressions, Operators) {
       {"x++", "x++"},
       {"--x", "--x"},
       {"a ? b : c", "a ? b : c"},
-      {"a, b", "a, b"},
+      {"a, b", "a\nb"},
       {"a ?? b", "a ?? b"},
       {"a & b | c ^ d << 1 >> 2 >>> 3", "a & b | c ^ d << 1 >> 2 >>> 3"},
       {"a === b && c !== d || e ** f", "a === b && c !== d || e ** f"},

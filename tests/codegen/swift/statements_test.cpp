@@ -110,8 +110,13 @@ TEST(SwiftStatements, Labels) {
   const Case cases[] = {
       {"ZEKiOS_do: { f(); }", "do {\n    f()\n}\n"},
       {"ZEKiOS_aZEKiOS_b: f();", "ab f()\n"},
-      {"xZEKiOS_: f();", "xZEKiOS_: f()\n"},
-      {"lbl: f();", "lbl: f()\n"},
+      // Swift labels loops, if, switch and do alone: a labelled block is a `do`, and a label
+      // no break can name goes.
+      {"xZEKiOS_: f();", "f()\n"},
+      {"lbl: f();", "f()\n"},
+      {"o: { if (x) break o; f(); }", "o: do {\n    if (x) break o\n    f()\n}\n"},
+      {"function f() { L: return 1; }", "func f() {\n    return 1\n}\n"},
+      {"s: switch (a) { case 1: break s; }", "s: switch(a){\n    case 1:\n        break s\n}\n"},
       {"outer: while (a) { inner: while (b) { continue outer; } }",
        "outer: while(a){\n    inner: while(b){\n        continue outer\n    }\n}\n"},
   };
