@@ -10,7 +10,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { SourceMapConsumer } = require('source-map');
 const ts = require('typescript');
-const zek = require('../..');
+// Every Swift text a call here produces is read by an independent Swift grammar.
+const zek = require('./swift_reader').readingSwift(require('../..'));
 
 // The syntax errors TypeScript's parser finds in an ArkTS text, each with its line.
 function syntaxErrors(code) {

@@ -8,7 +8,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const ts = require('typescript');
-const zek = require('../..');
+// Every Swift text a call here produces is read by an independent Swift grammar.
+const zek = require('./swift_reader').readingSwift(require('../..'));
 
 // The syntax errors TypeScript's parser finds in an ArkTS text, each with its line.
 function syntaxErrors(code) {

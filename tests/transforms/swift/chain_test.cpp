@@ -343,6 +343,27 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
        "error: cannot return from a finally block on Swift: it runs as a `defer` body, which can neither leave it, "
        "throw nor call what throws"},
       {"a default-exported value becomes a constant", "export default make();", "var _default = make()\n"},
+      // Swift has no anonymous classes: an object typed by an interface is a class declared at
+      // the top level, before the item that holds it, built with the literal's values in place;
+      // its methods take the types the interface's signatures give them.
+      {"an object typed by an interface", "interface P { x: number; m(a: number): string }\n"
+       "function mk(x: number): P { return { x, m(a) { return \"\" + this.x } }; }",
+       "protocol P {\n    var x: NSNumber { get set }\n    func m(_ a: NSNumber) -> String\n}\nclass PObject : P {\n"
+       "    var x: NSNumber\n    init(_ x: NSNumber){\n        self.x = x\n    }\n    func m(_ a: NSNumber) -> String {\n"
+       "        return \"\" + self.x\n    }\n}\nfunc mk(_ x: NSNumber) -> P {\n    return PObject(x)\n}\n"},
+      {"a class name of the module is not taken", "interface P { x: number }\nclass PObject {}\nconst p: P = { x: 1 };",
+       "protocol P {\n    var x: NSNumber { get set }\n}\nclass PObject {\n}\nclass PObject1 : P {\n    var x: NSNumber\n"
+       "    init(_ x: NSNumber){\n        self.x = x\n    }\n}\nvar p = PObject1(1)\n"},
+      {"a method reading a local of the function around the literal is refused",
+       "interface Q { get(): number }\nfunction make(k: number): Q { return { get() { return k; } }; }",
+       "error: a method of an object typed by the interface `Q` that reads `k` of the code around it cannot be written as "
+       "Swift: the object is a class declared at the file's top level"},
+      {"a binding of a class expression declares the class", "const K = class { n = 1; };\nlet k = new K();",
+       "class K {\n    var n: NSNumber = 1\n}\nvar k = K()\n"},
+      // A closure cannot call itself: a function expression that names itself is declared
+      // before its statement.
+      {"a function expression naming itself", "function f() { run(function again(n: number) { again(n); }); }",
+       "func f() {\n    func again(_ n: NSNumber) {\n        again(n)\n    }\n    run(again)\n}\n"},
       {"a provider module's interfaces take the members of Kiv",
        "interface Kiv { id: string; } interface Camera extends Kiv { open(): void; }",
        "protocol Camera : KivProvider {\n    func `open`()\n    var id: String { get set }\n}\n",
