@@ -613,8 +613,16 @@ void SwiftEmitter::emit_param(const Param& p) {
       }
     }
   }
-  if (name && !comments_) emit_binding_ident(*name);
-  else emit_pat(p.pat);
+  if (name && !name->type_ann && !omit_param_types && !in_closure_params) {
+    // A function's parameter has a type in Swift: one the source leaves out is any value.
+    escaping_next_param = false;
+    emit_name(name->id);
+    punct(": Any");
+  } else if (name && !comments_) {
+    emit_binding_ident(*name);
+  } else {
+    emit_pat(p.pat);
+  }
   mark(p.span.hi);
 }
 

@@ -301,6 +301,7 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_return(const ast::ReturnStmt& r);
   void emit_expr_stmt(const ast::Expr& e);
   void emit_labeled(const ast::LabeledStmt& l);
+  void emit_loop_body(const ast::Stmt& body);
   void emit_block_stmt(const ast::BlockStmt& b);
   void emit_stmt_list(SourceSpan parent, const ast::List<ast::Stmt>& stmts, uint32_t format);
   void emit_if_stmt(const ast::IfStmt& s);

@@ -70,14 +70,24 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       }
       break;
     }
-    case StmtKind::While: print_while_stmt(s.as<WhileStmt>()); break;
+    case StmtKind::While: {
+      const auto& w = s.as<WhileStmt>();
+      leading_comments(w.span.lo, false);
+      mark(w.span.lo);
+      keyword("while");
+      punct("(");
+      emit_expr(*w.test);
+      punct(")");
+      emit_loop_body(*w.body);
+      break;
+    }
     case StmtKind::DoWhile: {
       const auto& d = s.as<DoWhileStmt>();
       leading_comments(d.span.lo, false);
       mark(d.span.lo);
       keyword("repeat");
       if (!config_.minify || stmt_starts_with_word_char(*d.body)) space();
-      emit_stmt_in(*d.body);
+      emit_loop_body(*d.body);
       keyword("while");
       opt_space();
       punct("(");
@@ -98,7 +108,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       keyword("in");
       if (!config_.minify || expr_starts_with_word_char(*f.right)) space();
       emit_expr(*f.right);
-      emit_stmt_in(*f.body);
+      emit_loop_body(*f.body);
       break;
     }
     case StmtKind::ForOf: {
@@ -118,7 +128,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       if (!config_.minify || expr_starts_with_word_char(*f.right)) space();
       emit_expr(*f.right);
       punct(")");
-      emit_stmt_in(*f.body);
+      emit_loop_body(*f.body);
       break;
     }
     case StmtKind::Decl: {
@@ -216,6 +226,21 @@ void SwiftEmitter::emit_return(const ReturnStmt& r) {
   mark(r.span.lo);
   keyword("return");
   if (r.arg) emit_return_arg(**r.arg);
+}
+
+// A Swift loop's body is a block: a single statement goes between braces.
+void SwiftEmitter::emit_loop_body(const Stmt& body) {
+  if (body.is<BlockStmt>()) return emit_stmt_in(body);
+  FlagScope top(at_top_level, false);
+  punct("{");
+  if (!config_.minify) {
+    line();
+    w_.increase_indent();
+  }
+  emit_stmt_in(body);
+  if (!config_.minify) w_.decrease_indent();
+  punct("}");
+  if (!config_.minify) line();
 }
 
 // Swift labels loops, if, switch and do statements: a labelled block is a `do`, and the label of
@@ -470,7 +495,9 @@ void SwiftEmitter::emit_catch_clause(const CatchClause& c) {
   if (c.param) {
     space();
     punct("let ");
-    emit_pat(*c.param);
+    // A catch binds the error as Swift's Error: a type written for it goes.
+    if (const auto* b = c.param->get_if<BindingIdent>(); b && b->type_ann) emit_name(b->id);
+    else emit_pat(*c.param);
   }
   space();
   return emit_block_stmt(c.body);

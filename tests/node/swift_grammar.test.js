@@ -94,6 +94,9 @@ const PROGRAMS = [
   ['exported declarations', 'export const PI = 3.14\nexport function area(r: number): number { return PI * r * r }\nexport class Circle { r: number = 1 }\n'],
   ['a type alias of a function type', 'type Handler = (ev: string) => void\nfunction on(h: Handler): void { h("x") }\n'],
   ['math and numbers', 'const x = Math.max(1, 2) + Math.floor(2.5) % 2\nconst y = Number.MAX_VALUE / 3\nconst z = 2 ** 8\n'],
+  ['loops with a single statement for a body', 'let i = 3\nwhile (i > 0) i--\ndo i++; while (i < 3)\nfor (const x of [1]) if (x) break\n'],
+  ['parameters without types and a typed catch', 'function id(a) { return a }\ntry { id(1) } catch (e: any) { console.log(e) }\n'],
+  ['a tuple type', 'function pair(): [number, string] { return [1, "a"] }\n'],
   ['if, else if and ternaries', 'function sign(n: number): number { if (n > 0) { return 1 } else if (n < 0) { return -1 } return n === 0 ? 0 : NaN }\n'],
 ];
 
@@ -117,6 +120,10 @@ const REFUSED = [
   ['a method of an interface object reading a local',
     'interface Q { n: number; get(): number }\nfunction make(k: number): Q {\n  return { n: 1, get() { return k } }\n}\n',
     'a method of an object typed by the interface `Q` that reads `k` of the code around it cannot be written as Swift', '3:33'],
+  ['a call signature', 'interface F {\n  (a: number): string\n}\n', 'a call signature cannot be written as Swift', '2:3'],
+  ['an indexed access type', 'type A = { a: number }\ntype B = A["a"]\n', 'an indexed access type cannot be written as Swift', '2:10'],
+  ['a default-exported class without a name', 'export default class {\n}\n',
+    'a default-exported class without a name cannot be written as Swift', '1:1'],
   ['a class expression used as a value', 'function f(): any { return class { } }\n',
     'a class expression used as a value cannot be written as Swift; declare the class', '1:28'],
   ['a named function expression whose name is used outside it',

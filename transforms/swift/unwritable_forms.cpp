@@ -100,6 +100,7 @@ class UnwritableForms final : public visit::Visit {
   void visit_export_default_decl(const ExportDefaultDecl& n) override {
     // Printed as a function declaration.
     if (const auto* fn = n.decl.get_if<FnExpr>()) return visit::visit_children_with(*fn, *this);
+    if (const auto* c = n.decl.get_if<ClassExpr>(); c && !c->ident) refuse("a default-exported class without a name", n.span);
     visit::visit_children_with(n, *this);
   }
   void visit_call_expr(const CallExpr& n) override {
@@ -109,6 +110,18 @@ class UnwritableForms final : public visit::Visit {
       if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
         refuse("an assignment used as the value of a labelled argument", n.span);
     }
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_indexed_access_type(const TsIndexedAccessType& n) override {
+    refuse("an indexed access type", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_call_signature_decl(const TsCallSignatureDecl& n) override {
+    refuse("a call signature", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_construct_signature_decl(const TsConstructSignatureDecl& n) override {
+    refuse("a construct signature", n.span);
     visit::visit_children_with(n, *this);
   }
   void visit_ts_type_ref(const TsTypeRef& n) override {

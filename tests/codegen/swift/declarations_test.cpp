@@ -154,8 +154,8 @@ TEST(SwiftDeclarations, Exports) {
       // The default export of a binding: the declaration is there already, and a bare name
       // cannot stand at the top level.
       {"class Shape {}\nexport default Shape;", "class Shape {\n}\n"},
-      {"export default function f(a) {}", "func f(_ a) {}\n"},
-      {"export default async function f(a) {}", "func f(_ a) async {}\n"},
+      {"export default function f(a) {}", "func f(_ a: Any) {}\n"},
+      {"export default async function f(a) {}", "func f(_ a: Any) async {}\n"},
       {"export default function* g() {}", "func* g() {}\n"},
       {"export default class A {}", "class A {\n}\n"},
       {"export default interface I { a: number; }", "protocol I {\n    var a: NSNumber { get set }\n}\n"},

@@ -48,7 +48,7 @@ TEST(SwiftExpressions, Rewrites) {
   });
   EXPECT_EQ(p.text, "x as? T\n");
   const Printed sup = print_module("class A extends B { constructor(a, b) { super(a, b); } }");
-  EXPECT_EQ(sup.text, "class A : B {\n    init(_ a, _ b){\n        super.init(a, b)\n    }\n}\n");
+  EXPECT_EQ(sup.text, "class A : B {\n    init(_ a: Any, _ b: Any){\n        super.init(a, b)\n    }\n}\n");
 }
 
 TEST(SwiftExpressions, ZekIosCalls) {
@@ -193,7 +193,7 @@ TEST(SwiftObjects, ObjectLiterals) {
        "\"c\": -1 as NSNumber,\n    \"d\": 1 + 2 as NSNumber,\n    \"e\": 1 < 2\n])\n"},
       {"z = { 's': 1, [k]: 2, 3: 4, 5n: 6 };",
        "z = ZEKJSONObject([\n    \"s\": 1 as NSNumber,\n    k: 2 as NSNumber,\n    \"3\": 4 as NSNumber,\n    \"5n\": 6 as NSNumber\n])\n"},
-      {"w = { a, ...b, m(a) {} };", "w = ZEKJSONObject([\n    a,\n    ...b,\n    m (_ a) {}\n])\n"},
+      {"w = { a, ...b, m(a) {} };", "w = ZEKJSONObject([\n    a,\n    ...b,\n    m (_ a: Any) {}\n])\n"},
       {"w = { get g() { return 1; }, set s(v) {} };",
        "w = ZEKJSONObject([\n    get g () {\n        return 1\n    }\n    ,\n    set s (v){}\n])\n"},
       {"x = { __$originalPosition: p };", "x = ZEKJSONObject([\n:], p)\n"},

@@ -75,10 +75,10 @@ TEST(SwiftFunctions, Signatures) {
       {"function k(@escaping cb: () => void, cb2: Escaping<() => void>, @escaping cb3: Escaping<() => void>) {}",
        "func k(_ cb: @escaping () -> Void, _ cb2: @escaping () -> Void, _ cb3: @escaping () -> Void) {}\n"},
       // An untyped parameter leaves the escaping mark to the next typed one.
-      {"function k(@escaping a, b: () => void) {}", "func k(_ a, _ b: @escaping () -> Void) {}\n"},
+      {"function k(@escaping a, b: () => void) {}", "func k(_ a: Any, _ b: () -> Void) {}\n"},
       {"function f(a: number = 1) {}", "func f(_ a: NSNumber = 1) {}\n"},
       {"function f(a?: T | null) {}", "func f(_ a: nil | T?) {}\n"},
-      {"function f(@throws a) {}", "func f(_ a) {}\n"},
+      {"function f(@throws a) {}", "func f(_ a: Any) {}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }

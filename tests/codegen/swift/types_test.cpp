@@ -55,7 +55,9 @@ TEST(SwiftTypes, ParsedTypes) {
       {"let a: SwiftExistentialType<Q, P>;", "var a: Q P\n"},
       {"let a: SwiftExistentialType<P>;", "var a: P\n"},
       {"let a: SwiftExistentialType;", "var a: \n"},
-      {"let a: [a: number, string];", "var a: [a: NSNumber, String]\n"},
+      // A tuple is an array: of its elements' one type, else of Any.
+      {"let a: [a: number, string];", "var a: [Any]\n"},
+      {"let a: [number, number];", "var a: [NSNumber]\n"},
       {"let a: T[K];", "var a: T[K]\n"},
       {"let a: import('m').X<T>;", "var a: import(\"m\").X<T>\n"},
       {"let a: { b: string; c?: number };", "var a: {\n    var b: String\n    var c: NSNumber?\n}\n"},
