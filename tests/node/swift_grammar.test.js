@@ -120,6 +120,7 @@ const REFUSED = [
   ['a method of an interface object reading a local',
     'interface Q { n: number; get(): number }\nfunction make(k: number): Q {\n  return { n: 1, get() { return k } }\n}\n',
     'a method of an object typed by the interface `Q` that reads `k` of the code around it cannot be written as Swift', '3:33'],
+  ['an optional method signature', 'interface L {\n  on?(): void\n}\n', 'an optional method signature cannot be written as Swift', '2:3'],
   ['a call signature', 'interface F {\n  (a: number): string\n}\n', 'a call signature cannot be written as Swift', '2:3'],
   ['an indexed access type', 'type A = { a: number }\ntype B = A["a"]\n', 'an indexed access type cannot be written as Swift', '2:10'],
   ['a default-exported class without a name', 'export default class {\n}\n',

@@ -116,6 +116,11 @@ class UnwritableForms final : public visit::Visit {
     refuse("an indexed access type", n.span);
     visit::visit_children_with(n, *this);
   }
+  void visit_ts_method_signature(const TsMethodSignature& n) override {
+    // Swift's protocols have optional requirements only when Objective-C sees them.
+    if (n.optional) refuse("an optional method signature", n.span);
+    visit::visit_children_with(n, *this);
+  }
   void visit_ts_call_signature_decl(const TsCallSignatureDecl& n) override {
     refuse("a call signature", n.span);
     visit::visit_children_with(n, *this);
