@@ -61,6 +61,7 @@ const PROGRAMS = [
   ['a closure that captures a local', 'function counter(): () => number { let n = 0; return () => { n += 1; return n } }\n'],
   ['a named function expression that calls itself',
     'const xs = [3]\nxs.forEach(function countdown(n: number) { if (n > 0) countdown(n - 1) })\n'],
+  ['a constant bound to a function of its name', 'const fact = function fact(n: number): number { return n < 2 ? 1 : n * fact(n - 1) }\n'],
   ['async functions and await',
     'async function load(id: number): Promise<string> { return "item " + id }\n' +
     'async function both(): Promise<string> { const a = await load(1); const b = await load(2); return a + b }\n'],
@@ -142,6 +143,11 @@ test('toSwiftCode: forms with no Swift text are refused at their place', async (
       (e) => e.code === 'GenericFailure' && e.message.includes(message) && e.message.includes(`(at /p/a.zek:${place})`),
       what);
   }
+  const tsx = Buffer.from(JSON.stringify({
+    input: { filename: '/p/a.tsx', root: '/p', fileContent: 'const j = <div>hi</div>\n', parseOptions: { tsx: true } },
+    output: { noColor: true },
+  }));
+  await assert.rejects(zek.toSwiftCode(tsx), (e) => e.message.includes('JSX cannot be written as Swift (at /p/a.tsx:1:11)'));
 });
 
 // Small graphs of modules, bundled into one Swift file.

@@ -28,16 +28,28 @@ class NamedFunctions final : public visit::SkipTypes<tk::StmtInjector> {
   std::vector<Diagnostic> errors;
   explicit NamedFunctions(absl::flat_hash_map<Atom, size_t> counts) : counts_(std::move(counts)) {}
 
+  // A constant bound to a function expression of its own name that calls itself is that
+  // function's declaration.
+  void enter_stmt(Stmt& s) override {
+    tk::StmtInjector::enter_stmt(s);
+    auto* d = s.get_if<Decl>();
+    auto* v = d ? d->get_if<Box<VarDecl>>() : nullptr;
+    if (!v || (*v)->kind != VarDeclKind::Const || (*v)->decls.size() != 1) return;
+    VarDeclarator& decl = (*v)->decls[0];
+    const auto* name = decl.name.get_if<BindingIdent>();
+    auto* fn = decl.init ? (*decl.init)->get_if<FnExpr>() : nullptr;
+    if (!name || name->type_ann || !fn || !fn->ident || fn->ident->sym != name->id.sym || !names_itself(*fn)) return;
+    Ident id = name->id;
+    Box<Function> function = std::move(fn->function);
+    s = Stmt(Decl(FnDecl{std::move(id), false, std::move(function)}));
+  }
+
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, FnExpr>();
   void leave_expr(Expr& e) override {
     auto* fn = e.get_if<FnExpr>();
     if (!fn || !fn->ident) return;
     const Ident name = *fn->ident;
-    ReadNames reads;
-    visit::visit_with(*fn->function, reads);
-    bool names_itself = false;
-    for (const Ident* r : reads.read) names_itself = names_itself || r->sym == name.sym;
-    if (!names_itself) return;
+    if (!names_itself(*fn)) return;
     NameCounts inside;
     visit::visit_with(*fn, inside);
     if (counts_[name.sym] != inside.counts[name.sym]) {
@@ -52,6 +64,14 @@ class NamedFunctions final : public visit::SkipTypes<tk::StmtInjector> {
   }
 
  private:
+  static bool names_itself(const FnExpr& fn) {
+    ReadNames reads;
+    visit::visit_with(*fn.function, reads);
+    for (const Ident* r : reads.read)
+      if (r->sym == fn.ident->sym) return true;
+    return false;
+  }
+
   absl::flat_hash_map<Atom, size_t> counts_;
 };
 

@@ -364,6 +364,8 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
       // before its statement.
       {"a function expression naming itself", "function f() { run(function again(n: number) { again(n); }); }",
        "func f() {\n    func again(_ n: NSNumber) {\n        again(n)\n    }\n    run(again)\n}\n"},
+      {"a constant of a function expression of its name", "const fact = function fact(n: number): number { return n * fact(n - 1); };",
+       "func fact(_ n: NSNumber) -> NSNumber {\n    return n * fact(n - 1)\n}\n"},
       {"a provider module's interfaces take the members of Kiv",
        "interface Kiv { id: string; } interface Camera extends Kiv { open(): void; }",
        "protocol Camera : KivProvider {\n    func `open`()\n    var id: String { get set }\n}\n",
