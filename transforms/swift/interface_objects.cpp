@@ -11,6 +11,7 @@
 #include <absl/container/flat_hash_set.h>
 #include <fmt/format.h>
 
+#include "ast/equality.h"
 #include "transforms/swift/value_names.h"
 #include "transforms/toolkit/build.h"
 #include "visit/visitors.h"
@@ -91,6 +92,7 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
       visit::visit_mut_with(item, *this);
       for (auto& made : made_) out.push_back(std::move(made));
       made_.clear();
+      made_types_.clear();
       out.push_back(std::move(item));
     }
     items = std::move(out);
@@ -136,6 +138,11 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
       return;
     }
     visit::visit_mut_children_with(n, *this);
+    if (n.value) type_binding(n.type_ann, **n.value);
+  }
+  void visit_mut_var_declarator(VarDeclarator& n) override {
+    visit::visit_mut_children_with(n, *this);
+    if (auto* b = n.name.get_if<BindingIdent>(); b && n.init) type_binding(b->type_ann, **n.init);
   }
 
   // The code around a literal: what it binds and the type parameters it declares.
@@ -297,7 +304,6 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
       }
     }
     if (!ok) return;
-    const Atom name = class_name(iface_name);
     if (!params.empty()) {
       Constructor init;
       init.span = SourceSpan();
@@ -310,9 +316,32 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
         if (cls.body[i].is<ClassProp>()) after = i + 1;
       cls.body.insert(cls.body.begin() + static_cast<std::ptrdiff_t>(after), ClassMember(std::move(init)));
     }
-    made_.push_back(tk::item(Stmt(Decl(ClassDecl{tk::ident({.span = SourceSpan(), .name = name}), false,
-                                                 std::move(c.class_)}))));
-    slot = std::move(*tk::new_expr({.span = at, .callee = tk::ident_expr({.span = at, .name = name}), .args = std::move(values)}));
+    // Literals of one shape share their class.
+    std::optional<Atom> name;
+    for (const auto& [made_name, made_class] : made_classes_)
+      if (ast::equals_ignoring_spans(made_class, cls)) name = made_name;
+    if (!name) {
+      name = class_name(iface_name);
+      made_classes_.emplace_back(*name, cls);
+      made_.push_back(tk::item(Stmt(Decl(ClassDecl{tk::ident({.span = SourceSpan(), .name = *name}), false,
+                                                   std::move(c.class_)}))));
+    }
+    TsType iface_type(TsTypeRef{SourceSpan(), TsEntityName(tk::ident({.span = SourceSpan(), .name = iface.expr->as<Ident>().sym})),
+                                iface.type_args});
+    slot = std::move(*tk::new_expr({.span = at, .callee = tk::ident_expr({.span = at, .name = *name}), .args = std::move(values)}));
+    made_types_.insert_or_assign(&slot, std::move(iface_type));
+  }
+
+  // A binding or property of no type written that holds an object made here is of the
+  // interface's type, as the literal's was, not of the class made for it.
+  void type_binding(Opt<Box<TsTypeAnn>>& type_ann, const Expr& value) {
+    if (type_ann || made_types_.empty()) return;
+    const Expr* v = &value;
+    while (const auto* p = v->get_if<ParenExpr>()) v = p->expr.get();
+    auto found = made_types_.find(v);
+    if (found == made_types_.end()) return;
+    type_ann = Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(std::move(found->second))});
+    made_types_.erase(found);
   }
 
   // The signature of the method `key` the interface `name` (or one it extends) declares.
@@ -356,6 +385,9 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
 
   absl::flat_hash_set<Atom> names_;
   absl::flat_hash_map<Atom, std::vector<const TsInterfaceDecl*>> interfaces_;
+  // The classes made so far, by name, and the interface type of each object made, by its slot.
+  std::vector<std::pair<Atom, Class>> made_classes_;
+  absl::flat_hash_map<const Expr*, TsType> made_types_;
   std::vector<Scope> around_;
   List<ModuleItem> made_;
 };

@@ -353,7 +353,16 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
        "        return \"\" + self.x\n    }\n}\nfunc mk(_ x: NSNumber) -> P {\n    return PObject(x)\n}\n"},
       {"a class name of the module is not taken", "interface P { x: number }\nclass PObject {}\nconst p: P = { x: 1 };",
        "protocol P {\n    var x: NSNumber { get set }\n}\nclass PObject {\n}\nclass PObject1 : P {\n    var x: NSNumber\n"
-       "    init(_ x: NSNumber){\n        self.x = x\n    }\n}\nvar p = PObject1(1)\n"},
+       "    init(_ x: NSNumber){\n        self.x = x\n    }\n}\nvar p: P = PObject1(1)\n"},
+      {"objects of one shape share their class; a binding keeps the interface's type",
+       "interface P { x: number }\nclass K { p: P = { x: 1 }; static q: P = { x: 2 }; }",
+       "protocol P {\n    var x: NSNumber { get set }\n}\nclass PObject : P {\n    var x: NSNumber\n"
+       "    init(_ x: NSNumber){\n        self.x = x\n    }\n}\nclass K {\n    var p: P = (PObject(1))\n"
+       "    static var q: P = (PObject(2))\n}\n"},
+      {"a member typed by a type parameter of the code around is refused",
+       "interface Box<T> { value: T }\nfunction box<T>(v: T): Box<T> { return { value: v }; }",
+       "error: an object typed by the interface `Box` whose property `value` has the type parameter `T` of the code "
+       "around it cannot be written as Swift"},
       {"a method reading a local of the function around the literal is refused",
        "interface Q { get(): number }\nfunction make(k: number): Q { return { get() { return k; } }; }",
        "error: a method of an object typed by the interface `Q` that reads `k` of the code around it cannot be written as "
