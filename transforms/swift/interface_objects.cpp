@@ -72,10 +72,7 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
  public:
   std::vector<Diagnostic> errors;
 
-  explicit InterfaceObjects(const Module& m) {
-    NamesInUse in_use;
-    visit::visit_with(m, in_use);
-    names_ = std::move(in_use.names);
+  explicit InterfaceObjects(const Module& m) : module_(m) {
     for (const auto& item : m.body) {
       const Decl* decl = nullptr;
       if (const auto* st = item.get_if<Stmt>()) decl = st->get_if<Decl>();
@@ -85,15 +82,26 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
     }
   }
 
-  void run(List<ModuleItem>& items) {
-    List<ModuleItem> out;
-    out.reserve(items.size());
-    for (auto& item : items) {
-      visit::visit_mut_with(item, *this);
-      for (auto& made : made_) out.push_back(std::move(made));
-      made_.clear();
+  // The items are walked first, the classes made put before their items afterwards: the names
+  // of every item are read when the first class is named.
+  void run(List<ModuleItem>& items, const std::vector<char>& walk) {
+    std::vector<std::pair<size_t, List<ModuleItem>>> before;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i < walk.size() && !walk[i]) continue;
+      visit::visit_mut_with(items[i], *this);
       made_types_.clear();
-      out.push_back(std::move(item));
+      if (!made_.empty()) before.emplace_back(i, std::exchange(made_, {}));
+    }
+    if (before.empty()) return;
+    List<ModuleItem> out;
+    out.reserve(items.size() + before.size());
+    size_t next = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (next < before.size() && before[next].first == i) {
+        for (auto& made : before[next].second) out.push_back(std::move(made));
+        ++next;
+      }
+      out.push_back(std::move(items[i]));
     }
     items = std::move(out);
   }
@@ -207,10 +215,15 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
   }
 
   Atom class_name(std::string_view base) {
+    if (!names_) {
+      NamesInUse in_use;
+      visit::visit_with(module_, in_use);
+      names_ = std::move(in_use.names);
+    }
     std::string name = std::string(base) + "Object";
-    for (size_t n = 1; names_.contains(Atom(name)); ++n) name = std::string(base) + "Object" + std::to_string(n);
+    for (size_t n = 1; names_->contains(Atom(name)); ++n) name = std::string(base) + "Object" + std::to_string(n);
     Atom made(name);
-    names_.insert(made);
+    names_->insert(made);
     return made;
   }
 
@@ -383,7 +396,9 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
     }
   }
 
-  absl::flat_hash_set<Atom> names_;
+  const Module& module_;
+  // Every name the module writes, read when the first class is named.
+  std::optional<absl::flat_hash_set<Atom>> names_;
   absl::flat_hash_map<Atom, std::vector<const TsInterfaceDecl*>> interfaces_;
   // The classes made so far, by name, and the interface type of each object made, by its slot.
   std::vector<std::pair<Atom, Class>> made_classes_;
@@ -394,9 +409,9 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
 
 }  // namespace
 
-std::vector<Diagnostic> declare_interface_objects(Module& module) {
+std::vector<Diagnostic> declare_interface_objects(Module& module, const std::vector<char>& walk) {
   InterfaceObjects pass(module);
-  pass.run(module.body);
+  pass.run(module.body, walk);
   return std::move(pass.errors);
 }
 

@@ -18,6 +18,7 @@
 
 namespace zek::swift {
 
-std::vector<Diagnostic> declare_interface_objects(ast::Module& module);
+// Walks the items `walk` marks (all past its end): those holding a class expression.
+std::vector<Diagnostic> declare_interface_objects(ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::swift

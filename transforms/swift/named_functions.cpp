@@ -1,5 +1,6 @@
 #include "transforms/swift/named_functions.h"
 
+#include <optional>
 #include <utility>
 
 #include <absl/container/flat_hash_map.h>
@@ -26,7 +27,7 @@ class NameCounts final : public visit::Visit {
 class NamedFunctions final : public visit::SkipTypes<tk::StmtInjector> {
  public:
   std::vector<Diagnostic> errors;
-  explicit NamedFunctions(absl::flat_hash_map<Atom, size_t> counts) : counts_(std::move(counts)) {}
+  explicit NamedFunctions(const Module& m) : module_(m) {}
 
   // A constant bound to a function expression of its own name that calls itself is that
   // function's declaration.
@@ -50,9 +51,14 @@ class NamedFunctions final : public visit::SkipTypes<tk::StmtInjector> {
     if (!fn || !fn->ident) return;
     const Ident name = *fn->ident;
     if (!names_itself(*fn)) return;
+    if (!counts_) {
+      NameCounts all;
+      visit::visit_with(module_, all);
+      counts_ = std::move(all.counts);
+    }
     NameCounts inside;
     visit::visit_with(*fn, inside);
-    if (counts_[name.sym] != inside.counts[name.sym]) {
+    if ((*counts_)[name.sym] != inside.counts[name.sym]) {
       errors.push_back(Diagnostic::error(fmt::format("the function expression `{}`, whose name the code around it "
                                                      "also uses, cannot be written as Swift; give it a name of its own",
                                                      name.sym.str()))
@@ -72,15 +78,15 @@ class NamedFunctions final : public visit::SkipTypes<tk::StmtInjector> {
     return false;
   }
 
-  absl::flat_hash_map<Atom, size_t> counts_;
+  const Module& module_;
+  // How often the module writes each name, counted at the first function that needs it.
+  std::optional<absl::flat_hash_map<Atom, size_t>> counts_;
 };
 
 }  // namespace
 
 std::vector<Diagnostic> declare_named_functions(Module& module) {
-  NameCounts counts;
-  visit::visit_with(module, counts);
-  NamedFunctions pass(std::move(counts.counts));
+  NamedFunctions pass(module);
   visit::visit_mut_with(module, pass);
   return std::move(pass.errors);
 }

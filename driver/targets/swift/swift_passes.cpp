@@ -1,5 +1,6 @@
 #include "driver/targets/swift/swift_passes.h"
 
+#include <algorithm>
 #include <expected>
 #include <memory>
 #include <utility>
@@ -375,14 +376,20 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // Swift has no anonymous classes and no closure that names itself: objects typed by an
       // interface become classes declared at the top level, and such closures functions
       // declared before their statement.
-      .add_checked_module_pass("SwiftInterfaceObjects", true,
-                               [describe](Module& m) {
-                                 return road::refuse_with(swift::declare_interface_objects(m), describe);
-                               })
-      .add_checked_module_pass("SwiftNamedFunctions", true,
-                               [describe](Module& m) {
-                                 return road::refuse_with(swift::declare_named_functions(m), describe);
-                               })
+      .add_masked_module_pass(
+          "SwiftInterfaceObjects", true,
+          [describe](Module& m, const std::vector<char>& walk) {
+            return road::refuse_with(swift::declare_interface_objects(m, walk), describe);
+          },
+          inserting_items_acting_on(census_of<ast::ClassExpr>()))
+      // The functions are declared where the walk of the whole item list puts statements.
+      .add_masked_module_pass(
+          "SwiftNamedFunctions", true,
+          [describe](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+            if (std::ranges::none_of(walk, [](char w) { return w != 0; }) && walk.size() >= m.body.size()) return {};
+            return road::refuse_with(swift::declare_named_functions(m), describe);
+          },
+          inserting_items_acting_on(census_of<ast::FnExpr>()))
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [describe](Module& m) {
                                  return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);
