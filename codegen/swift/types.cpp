@@ -242,32 +242,16 @@ void SwiftEmitter::emit_ts_type_param_decl(const TsTypeParamDecl& d) {
   return punct(">");
 }
 
+// Swift's generic parameters take no default type and no `const`, `in` or `out` mark: those
+// steer the source's type checking alone, and go.
 void SwiftEmitter::emit_ts_type_param(const TsTypeParam& p) {
   leading_comments(p.span.lo, false);
-  if (p.is_const) {
-    keyword("const");
-    space();
-  }
-  if (p.is_in) {
-    keyword("in");
-    space();
-  }
-  if (p.is_out) {
-    keyword("out");
-    space();
-  }
   emit_name(p.name);
   if (p.constraint) {
     space();
     punct(":");
     space();
     emit_ts_type(**p.constraint);
-  }
-  if (p.default_) {
-    opt_space();
-    punct("=");
-    opt_space();
-    emit_ts_type(**p.default_);
   }
 }
 

@@ -205,7 +205,8 @@ TEST(SwiftTypes, Protocols) {
 
 TEST(SwiftTypes, TypeParameters) {
   const Case cases[] = {
-      {"function f<T extends P, U = number>(a: T): U {}", "func f<T : P, U = NSNumber>(_ a: T) -> U {}\n"},
+      // Swift's generic parameters take no default type.
+      {"function f<T extends P, U = number>(a: T): U {}", "func f<T : P, U>(_ a: T) -> U {}\n"},
       {"class A<T> extends B<T> implements C<T> {}", "class A<T> : B<T>, C<T> {\n}\n"},
       {"type M<K> = Map<K, string>;", "typealias M<K> = Map<K, String>\n"},
   };
