@@ -178,7 +178,7 @@ test('compile tasks load their input first', async () => {
 });
 
 test('functions ignore their this value', async () => {
-  assert.strictEqual(await zek.toCppCode.call({ not: 'the module' }, buf('{"code": "1"}')), '1;\n');
+  assert.strictEqual(await zek.toCppCode.call({ not: 'the module' }, buf('{"code": "const a = 1"}')), 'const auto a = 1;\n');
   assert.strictEqual(JSON.parse(await zek.parse.call(null, 'x', buf('{}'))).type, 'Module');
 });
 
