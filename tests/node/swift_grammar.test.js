@@ -98,6 +98,7 @@ const PROGRAMS = [
   ['loops with a single statement for a body', 'let i = 3\nwhile (i > 0) i--\ndo i++; while (i < 3)\nfor (const x of [1]) if (x) break\n'],
   ['parameters without types and a typed catch', 'function id(a) { return a }\ntry { id(1) } catch (e: any) { console.log(e) }\n'],
   ['a tuple type', 'function pair(): [number, string] { return [1, "a"] }\n'],
+  ['decorated function declarations', '@throws function h(): void {}\n@keyword("final") function f(): void {}\n'],
   ['if, else if and ternaries', 'function sign(n: number): number { if (n > 0) { return 1 } else if (n < 0) { return -1 } return n === 0 ? 0 : NaN }\n'],
 ];
 
