@@ -12,11 +12,11 @@ const { FALSE_ALARMS, swiftSyntaxErrors, assertSwift } = require('./swift_reader
 
 const tempDir = require('./temp_dirs')('zek-swift-grammar-');
 
-const codeOptions = (source) => Buffer.from(JSON.stringify({
-  input: { filename: '/p/a.zek', root: '/p', fileContent: source },
+const codeOptions = (source, input = {}) => Buffer.from(JSON.stringify({
+  input: { filename: '/p/a.zek', root: '/p', fileContent: source, ...input },
   output: { noColor: true },
 }));
-const swift = async (source) => JSON.parse(await zek.toSwiftCode(codeOptions(source))).code;
+const swift = async (source, input) => JSON.parse(await zek.toSwiftCode(codeOptions(source, input))).code;
 
 const PROGRAMS = [
   ['a class with a constructor, fields and methods',
@@ -135,7 +135,12 @@ const REFUSED = [
 ];
 
 test('toSwiftCode: everyday programs are Swift an independent grammar reads', async () => {
-  for (const [what, source] of PROGRAMS) assertSwift(await swift(source), what);
+  for (const [what, source] of PROGRAMS) {
+    assertSwift(await swift(source), what);
+    // With the comments kept: one ahead of the program and one at the end of every line.
+    const commented = `/* head */\n${source.replace(/\n/g, ' // note\n')}`;
+    assertSwift(await swift(commented, { comments: true }), `${what}, with comments`);
+  }
 });
 
 test('toSwiftCode: forms with no Swift text are refused at their place', async () => {

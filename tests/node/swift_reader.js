@@ -22,10 +22,10 @@ const FALSE_ALARMS = [
     rewrite: (text) => text.replace(/(?<=[A-Za-z0-9_$])\$(?=[A-Za-z0-9_$])/g, '_'),
   },
   {
-    what: 'a block comment at the start of a line before `var`, after a statement',
+    what: 'a block comment at the start of a line with code after it (`/* c */ var x = 1`), after a statement',
     rule: 'a comment is whitespace between tokens; the line break before it still ends the statement',
-    sample: 'f()\n/* c */ var x = 1\n',
-    rewrite: (text) => text.replace(/^([ \t]*)\/\*[^\n]*?\*\/(?=[ \t]*var\b)/gm,
+    sample: 'f()\n/* c */ var x = 1\n/* d */ g()\n',
+    rewrite: (text) => text.replace(/^([ \t]*)\/\*[^\n]*?\*\/(?=[ \t]*[^\s/])/gm,
       (m, indent) => indent + ' '.repeat(m.length - indent.length)),
   },
   {
