@@ -77,7 +77,7 @@ const PROGRAMS = [
     'check: { if (Math.random() > 0.5) break check; console.log("lucky") }\n'],
   ['a comma sequence in a loop update and a statement', 'let a = 0, b = 10\nfor (; a < b; a++, b--) { }\na++, b++\n'],
   ['a returned sequence', 'function next(a: number): number { return (a++, a + 1) }\n'],
-  ['void calls', 'function log(): number { return 1 }\nvoid log()\nconst f = () => void log()\n'],
+  ['void calls', 'function log(): number { return 1 }\nvoid log()\nconst f = () => void log()\nconst g = () => void 0\n'],
   ['template literals and string methods', 'const name = "world"\nconst s = `hello ${name}, ${name.length} letters`\nconst up = s.toUpperCase()\n'],
   ['arrays and maps', 'const m = new Map<string, number>()\nm.set("a", 1)\nconst xs: Array<number> = [1, 2]\nconst has = m.has("a")\nconst s = new Set<string>()\n'],
   ['JSON objects', 'const o = { a: 1, b: "two", c: [1, 2], d: { e: true } }\nconst t = JSON.stringify(o)\n'],

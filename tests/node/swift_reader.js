@@ -29,6 +29,12 @@ const FALSE_ALARMS = [
       (m, indent) => indent + ' '.repeat(m.length - indent.length)),
   },
   {
+    what: 'the empty tuple `()` as a value (`return ()`, `var x = ()`)',
+    rule: 'a tuple expression may have no elements: `()` is the one value of Void',
+    sample: 'var x = ()\nf(())\n',
+    rewrite: (text) => text.replace(/(?<=(?:^|[=(,\[:]|\breturn)[ \t]*)\(\)(?![ \t]*(?:->|in\b|async\b|throws\b))/gm, '0 '),
+  },
+  {
     what: 'the metatype of a function type (`(() -> Void).self`)',
     rule: 'a postfix `.self` after a parenthesized type is the type used as a value',
     sample: 'var t = (() -> Void).self\n',
