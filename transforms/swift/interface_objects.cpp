@@ -1,9 +1,9 @@
 #include "transforms/swift/interface_objects.h"
 
-#include <string>
-#include <string_view>
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -122,7 +122,8 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
   // name (its own name goes where nothing in the class reads it).
   static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<Stmt, Decl>();
   void enter_stmt(Stmt& s) override {
-    auto* v = s.as<Decl>().get_if<Box<VarDecl>>();
+    auto* decl = s.get_if<Decl>();
+    auto* v = decl ? decl->get_if<Box<VarDecl>>() : nullptr;
     if (!v || (*v)->decls.size() != 1) return;
     VarDeclarator& d = (*v)->decls[0];
     const auto* name = d.name.get_if<BindingIdent>();
