@@ -3,7 +3,8 @@
 // Kotlin and Swift print what `@throws` and `@keyword("final")` ask for in both forms.
 const test = require('node:test');
 const assert = require('node:assert');
-const zek = require('../..');
+// Every Swift text a call here produces is read by an independent Swift grammar.
+const zek = require('./swift_reader').readingSwift(require('../..'));
 
 const options = (source) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source }, output: { noColor: true },
