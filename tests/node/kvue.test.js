@@ -606,6 +606,28 @@ const OTHER_TARGETS = [
   'export { GenAppClass as default };\n'],
 ];
 
+// An ArkTS class has no property with accessors of its own: the style tables and the App's global
+// data become accessors that return what the property's getter holds, the table list reading
+// each table through its class.
+test('bundleArkTS: the style tables and the global data of a page module keep their values', async () => {
+  const page = await bundle({
+    'main.zek': "import Home from './pages/home.kvue'\nexport function make(): any { return Home }\n",
+    'pages/home.kvue': 'export default { setup() { return {} } }\nfunction PagesHomeRender(): any { return null }\n' +
+      "const PagesHomeStyles = [_zM([['box', _zM([['', _zM([['width', 10]])]])]]), _zM([])]\n",
+  }, 'main.zek', { extname: 'ets', isModule: true }, { kivXPages: ['pages/home'] }, false, 'bundleArkTS');
+  assert.deepStrictEqual(syntaxErrors(page), [], page);
+  const styles = (n) => `    static get styles${n}(): Map<string, Map<string, Map<string, Object>>> {\n`;
+  assert.ok(page.includes('= _nCS([\n        PagesHome.styles0,\n        PagesHome.styles1\n    ]);\n' + styles(0) +
+    '        return _zM([\n            [\n                \'box\',\n'), page);
+  assert.ok(page.includes(`${styles(1)}        return _zM([]);\n    }\n}\n`), page);
+  const app = await bundle({
+    'main.zek': "import App from './App.kvue'\nexport function createApp(): any { return createSSRApp(App) }\n",
+    'App.kvue': 'export default { globalData: { count: 1 } }\nfunction GenAppRender(): any { return null }\n',
+  }, 'main.zek', { extname: 'ets', ...APP_OUTPUT }, {}, false, 'bundleArkTS');
+  assert.deepStrictEqual(syntaxErrors(app), [], app);
+  assert.ok(app.includes('    get globalData(): GenGlobalData {\n        return getApp().globalData;\n    }\n'), app);
+});
+
 test('bundleSwift and bundleArkTS: kvue modules', async () => {
   for (const [what, fn, extname, files, entry, output, expected] of OTHER_TARGETS) {
     const code = await bundle(files, entry, { extname, ...output }, {}, false, fn);

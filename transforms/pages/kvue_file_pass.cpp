@@ -119,6 +119,35 @@ void use_swift_forms(Class& cls, ModuleItem& factory) {
   visit::visit_mut_with(factory, objects);
 }
 
+// ArkTS classes have no property with accessors of its own: a property the pass gave a getter
+// (the style tables, the App's global data) or a setter becomes the accessors of its name, which
+// read and write what the property would, rather than a bare declaration that loses them.
+void use_arkts_accessors(Class& cls) {
+  List<ClassMember> members;
+  members.reserve(cls.body.size());
+  for (ClassMember& m : cls.body) {
+    auto* p = m.get_if<ClassProp>();
+    if (!p || p->value || (!p->getter && !p->setter)) {
+      members.push_back(std::move(m));
+      continue;
+    }
+    List<Decorator> decorators = std::move(p->decorators);
+    for (Opt<ClassMethod>* accessor : {&p->getter, &p->setter}) {
+      if (!*accessor) continue;
+      ClassMethod method = std::move(**accessor);
+      method.key = p->key;
+      method.is_static = p->is_static;
+      method.accessibility = p->accessibility;
+      if (method.kind == MethodKind::Getter && !method.function->return_type && p->type_ann)
+        method.function->return_type = *p->type_ann;
+      for (Decorator& d : decorators) method.function->decorators.push_back(std::move(d));
+      decorators.clear();
+      members.push_back(ClassMember(std::move(method)));
+    }
+  }
+  cls.body = std::move(members);
+}
+
 const char* kind_suffix(ComponentKind kind) {
   switch (kind) {
     case ComponentKind::App: return "App";
@@ -291,6 +320,7 @@ class FilePass {
                                                                      .style_isolation = record.style_isolation,
                                                                      .external_classes = std::move(record.external_classes)});
     if (r_.target == TargetLanguage::Swift) use_swift_forms(cls, factory);
+    if (r_.target == TargetLanguage::ArkTS) use_arkts_accessors(cls);
     out.push_back(components::decl_item(Decl(components::class_decl(components::name_ident(n_), std::move(cls)))));
     out.push_back(std::move(factory));
     out.push_back(ModuleItem(ModuleDecl(ExportDefaultExpr{SourceSpan(), components::name_expr(n_ + "Class")})));
@@ -308,7 +338,11 @@ class FilePass {
         if (!elem) continue;
         std::string name = "styles" + std::to_string(numbered.size());
         numbered.push_back(make_static_style_member(name, std::move(*elem->expr), make_styles_map_type_ann()));
-        names.push_back(tk::arg(components::name_expr(name)));
+        // A Kotlin companion's members read one another by name; an ArkTS static initialiser
+        // reads another static member through its class.
+        names.push_back(tk::arg(r_.target == TargetLanguage::ArkTS
+                                    ? components::member_expr(components::name_expr(n_), name)
+                                    : components::name_expr(name)));
       }
       array->elems = std::move(names);
     }

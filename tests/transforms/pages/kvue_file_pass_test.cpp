@@ -131,6 +131,85 @@ TEST(KvueFilePass, SwiftForms) {
                kvue(r), ts_after);
 }
 
+// ArkTS: a property the pass gives a getter (the style tables, the App's global data) is written
+// as the accessor of its name, and the table list reads each table through its class.
+TEST(KvueFilePass, ArkTsAccessors) {
+  KvueFileRequest page = request(ComponentKind::Page, "PagesA", "Gen");
+  page.target = ast::TargetLanguage::ArkTS;
+  expect_table({{"export default { setup() { return {}; } };\nconst GenPagesAStyles = [{ a: 1 }];\nfunction GenPagesARender() {}",
+                 "class GenPagesA extends BasePage {\n"
+                 "    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n"
+                 "    static setup: () => any? = function(): any? {\n"
+                 "        return null;\n"
+                 "    };\n"
+                 "    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n"
+                 "    $render() {}\n"
+                 "    defineComponentOptions = {\n"
+                 "        setup () {\n"
+                 "            return {};\n"
+                 "        }\n"
+                 "    };\n"
+                 "    @by(\"lazy\")\n"
+                 "    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([\n"
+                 "        GenPagesA.styles0\n"
+                 "    ]);\n"
+                 "    static get styles0(): Map<string, Map<string, Map<string, any>>> {\n"
+                 "        return {\n"
+                 "            a: 1\n"
+                 "        };\n"
+                 "    }\n"
+                 "}\n"
+                 "const GenPagesAClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenPagesA), (): VueComponentOptions =>{\n"
+                 "        type: \"page\",\n"
+                 "        name: \"\",\n"
+                 "        inheritAttrs: GenPagesA.inheritAttrs,\n"
+                 "        inject: GenPagesA.inject,\n"
+                 "        props: GenPagesA.props,\n"
+                 "        propsNeedCastKeys: GenPagesA.propsNeedCastKeys,\n"
+                 "        emits: GenPagesA.emits,\n"
+                 "        components: GenPagesA.components,\n"
+                 "        styles: GenPagesA.styles,\n"
+                 "        setup: function(): any? {\n"
+                 "            return GenPagesA.setup();\n"
+                 "        }\n"
+                 "    } as VueComponentOptions, (instance, renderer): GenPagesA =>new GenPagesA(instance, renderer));\n"
+                 "export default GenPagesAClass;\n"}},
+               kvue(page), ts_after);
+  KvueFileRequest app = request(ComponentKind::App, "App", "Gen");
+  app.target = ast::TargetLanguage::ArkTS;
+  expect_table({{"export default { globalData: { n: 1 } };\nfunction GenAppRender() {}",
+                 "class GenGlobalData {\n"
+                 "    n: number = 1;\n"
+                 "}\n"
+                 "class GenApp extends BaseApp {\n"
+                 "    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n"
+                 "    $render() {}\n"
+                 "    get globalData(): GenGlobalData {\n"
+                 "        return getApp().globalData;\n"
+                 "    }\n"
+                 "    defineComponentOptions = {\n"
+                 "        globalData: {\n"
+                 "            n: 1\n"
+                 "        }\n"
+                 "    };\n"
+                 "    @by(\"lazy\")\n"
+                 "    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenAppStyles);\n"
+                 "}\n"
+                 "const GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>{\n"
+                 "        type: \"app\",\n"
+                 "        name: \"\",\n"
+                 "        inheritAttrs: true,\n"
+                 "        inject: new Map(),\n"
+                 "        props: new Map(),\n"
+                 "        propsNeedCastKeys: [],\n"
+                 "        emits: new Map(),\n"
+                 "        components: new Map(),\n"
+                 "        styles: GenApp.styles\n"
+                 "    } as VueComponentOptions, (instance): GenApp =>new GenApp(instance));\n"
+                 "export default GenAppClass;\n"}},
+               kvue(app), ts_after);
+}
+
 TEST(KvueFilePass, Refusals) {
   EXPECT_EQ(refusal("export default { name: 'x' };", request(ComponentKind::Page, "PagesA", "Gen")),
             "GenPagesARender not found");
