@@ -75,7 +75,7 @@ class ZEKMap<K, V> {
     fun has(key: K): Boolean = false
     var size: Number = 0
 }
-fun <K, V> _zM(vararg entries: Pair<K, V>): ZEKMap<K, V> = ZEKMap()
+fun <K, V> _zM(vararg entries: Pair<K, V>): Map<K, V> = Map()
 class ZEKUnionTypeObject
 class ZEKSymbol
 open class ZEKObject

@@ -197,7 +197,10 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
 
   CensusChain k;
   k.reserve_rows(kKotlinChainRows);
-  k.add_module_pass("AppStylesPass", c.is_app && app_found, items(transforms::insert_app_styles_getter))
+  k.add_module_pass("AppStylesPass", c.is_app && app_found,
+                    [app = c.kvue_class_name_prefix.value_or("") + "App"](Module& m) {
+                      transforms::insert_app_styles_getter(app, m.body);
+                    })
       .add_unbuilt("ExtApiProviderRegistration", c.kiv_ext_api_providers.has_value() && c.is_app, Optional)
       .add_module_pass("KivProviderPass",
                        c.kiv_ext_api_provider_service.has_value() && !c.kiv_ext_api_provider_name,
