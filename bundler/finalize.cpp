@@ -107,7 +107,14 @@ void Bundler::finalize(Bundle& bundle) {
     // The slot-data classes other packages' artifacts declare, as <package>.<class>.
     for (const auto& [package, slots] : config_.artifact_scoped_slots)
       for (const Atom& slot : slots) kvue.slot_data_table.insert({std::string(package.str()) + "." + std::string(slot.str()), HygieneContext()});
-    if (auto done = pages::kvue_bundle_pass(kvue, m); !done) stop(std::string(done.error().first_message()));
+    if (auto done = pages::kvue_bundle_pass(kvue, m); !done) {
+      // The refusal names its place in the component's source.
+      std::string message(done.error().first_message());
+      const auto place = done.error().span.primary_span();
+      if (auto loc = place && place->lo.value != 0 && source_map_ ? source_map_->lookup_char_pos(place->lo) : std::nullopt)
+        message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
+      stop(std::move(message));
+    }
     bundle.scoped_slots.clear();
     for (const auto& [name, ctxt] : kvue.slot_data_table) bundle.scoped_slots.push_back(name);
   }

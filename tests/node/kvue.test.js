@@ -702,3 +702,31 @@ test('bundleKotlin: setup components', async () => {
     assert.strictEqual(code.split('    open var toggle: () -> Unit\n').length, 2, `${what}: one toggle member`);
   }
 });
+
+// Options the class cannot hold are refused at their place; the forms it can hold are carried.
+test('bundleKotlin: component options are carried into the class or refused at their place', async () => {
+  const component = (options) => ({
+    'main.zek': "import C from './c.kvue'\nexport function make(): any { return C }\n",
+    'c.kvue': `const base = { methods: { hello(): void {} } }\nexport default {\n  ${options}\n}\n` +
+      "function CRender(): any { return h('view', null, null) }\n",
+  });
+  const CARRIED = [
+    ['data: () => ({ a: 1 }),', ['    open var a: Number by `$data`\n', '        return _zM("a" to 1)\n']],
+    ["methods: { 'plain'(): void {}, ok: (): void => {} },", ['    open var plain = ::gen_plain_fn\n', '    open var ok = ::gen_ok_fn\n']],
+  ];
+  for (const [options, texts] of CARRIED) {
+    const code = await bundle(component(options), 'main.zek', { isModule: true });
+    for (const text of texts) assert.ok(code.includes(text), `${options}: ${text}\n${code}`);
+  }
+  const REFUSED = [
+    ['mixins: [base],', "the mixin 'base' is not declared with defineMixin: declare it as const base = defineMixin({ ... }) (at ", 'c.kvue:3:12)'],
+    ['data: { a: 1 },', 'the data option is no function: write it as data() { return { ... } } (at ', 'c.kvue:3:9)'],
+    ['computed: { twice() { return 2 } },', "the computed 'twice' has no getter with a return type: write it as twice(): T { ... } (at ", 'c.kvue:3:15)'],
+    ["methods: { 'do-it'(): void {} },", "the method 'do-it' is no name a class method can have (at ", 'c.kvue:3:14)'],
+    ['methods: { n: 1 },', "the method 'n' is no function: write it as name() { ... } (at ", 'c.kvue:3:14)'],
+  ];
+  for (const [options, message, place] of REFUSED) {
+    await assert.rejects(bundle(component(options), 'main.zek', { isModule: true }), (e) =>
+      e.code === 'GenericFailure' && e.message.startsWith(message) && e.message.endsWith(place), options);
+  }
+});

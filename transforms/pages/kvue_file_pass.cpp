@@ -184,8 +184,9 @@ DefinitionSite definition_site(ModuleItem& item, const KvueFileRequest& r) {
   return {&*d.init, d.span};
 }
 
-// export type XComponentPublicInstance = InstanceType<typeof x>  ->  = <prefix><base>
-void retype_instance_alias(ModuleItem& item, const KvueFileRequest& r) {
+// export type XComponentPublicInstance = InstanceType<typeof x>  ->  = the generated class
+// (with the "Kiv" prefix the class name ends in the kind: KivComponentsCCComponent).
+void retype_instance_alias(ModuleItem& item, const KvueFileRequest& r, const std::string& class_name) {
   auto* md = item.get_if<ModuleDecl>();
   auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
   auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
@@ -195,7 +196,7 @@ void retype_instance_alias(ModuleItem& item, const KvueFileRequest& r) {
   if (!name || name->sym.str() != "InstanceType" || !ref->type_params || (*ref->type_params)->params.empty() ||
       !(*ref->type_params)->params.front()->is<TsTypeQuery>())
     return;
-  *(*alias)->type_ann = components::type_ref(format_name_pair(r.class_name_base, r.class_name_prefix));
+  *(*alias)->type_ann = components::type_ref(class_name);
 }
 
 // Whether a top-level item of the module binds `name`: a variable, function or class
@@ -246,7 +247,7 @@ class FilePass {
     List<ModuleItem> out;
     out.reserve(body.size() + 4);
     for (ModuleItem& item : body) {
-      if (r_.default_export_name) retype_instance_alias(item, r_);
+      if (r_.default_export_name) retype_instance_alias(item, r_, n_);
       DefinitionSite site = definition_site(item, r_);
       if (!site.expr) {
         out.push_back(std::move(item));

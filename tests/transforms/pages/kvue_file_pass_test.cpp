@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "kotlin_pass_support.h"
 #include "pass_test_support.h"
@@ -87,15 +89,22 @@ TEST(KvueFilePass, DefaultExportName) {
           {"const __sfc = defineComponent({ name: 'x' }); export default __sfc; function GenComponentsFooRender() {}", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    static name = 'x';\n    defineComponentOptions = {\n        name: 'x'\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: GenComponentsFoo.name,\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
       },
       kvue(r), ts_after);
-  // The instance type alias names the generated class (the dialect reports typeof in types but
-  // builds it, as the bundler's modules carry it).
-  pass_test::HygieneHolder hygiene;
-  ast::Module m = pass_test::parse_allowing(
-      "export type FooComponentPublicInstance = InstanceType<typeof __sfc>; function GenComponentsFooRender() {}",
-      "ZEKTypeQuery");
-  ASSERT_TRUE(pages::kvue_file_pass(r, m.body).has_value());
-  std::string got = pass_test::print(m, false);
-  EXPECT_EQ(got.substr(0, got.find('\n')), "export type FooComponentPublicInstance = GenComponentsFoo;");
+  // The instance type alias names the generated class, whatever its prefix makes of the name
+  // (the dialect reports typeof in types but builds it, as the bundler's modules carry it).
+  for (const auto& [kind, prefix, render, alias] : std::vector<std::tuple<ComponentKind, std::string, std::string, std::string>>{
+           {ComponentKind::Component, "Gen", "GenComponentsFooRender", "GenComponentsFoo"},
+           {ComponentKind::Component, "Kiv", "KivComponentsFooComponentRender", "KivComponentsFooComponent"},
+           {ComponentKind::Page, "Kiv", "KivComponentsFooPageRender", "KivComponentsFooPage"}}) {
+    KvueFileRequest rq = request(kind, "ComponentsFoo", prefix);
+    rq.default_export_name = "__sfc";
+    pass_test::HygieneHolder hygiene;
+    ast::Module m = pass_test::parse_allowing(
+        "export type FooComponentPublicInstance = InstanceType<typeof __sfc>; function " + render + "() {}",
+        "ZEKTypeQuery");
+    ASSERT_TRUE(pages::kvue_file_pass(rq, m.body).has_value()) << alias;
+    std::string got = pass_test::print(m, false);
+    EXPECT_EQ(got.substr(0, got.find('\n')), "export type FooComponentPublicInstance = " + alias + ";");
+  }
 }
 
 TEST(KvueFilePass, RootElementAndSplit) {
