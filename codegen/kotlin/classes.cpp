@@ -586,7 +586,8 @@ void KotlinEmitter::emit_class_prop(const ClassProp& p) {
   }
   const bool has_delegate = delegate.has_value() || not_null;
   auto write_delegate = [&]() -> void {
-    if (not_null) return punct("Delegates.notNull()");
+    // Named in full: the file imports nothing for it.
+    if (not_null) return punct("kotlin.properties.Delegates.notNull()");
     return emit_expr(*delegate);
   };
   if (p.accessibility == AccessModifier::Protected) punct("protected ");

@@ -40,7 +40,10 @@ void KotlinEmitter::emit_decl(const Decl& d) {
   }
 }
 
+// An ambient variable is declared elsewhere: a Kotlin declaration of it here would have no
+// value, which Kotlin refuses (a declared function, which has no body, is not written either).
 void KotlinEmitter::emit_var_decl(const VarDecl& v) {
+  if (v.declare) return;
   leading_comments(v.span.lo, false);
   w_.commit_pending_semi();
   if (v.decls.empty()) mark(v.span.lo);

@@ -143,6 +143,9 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_ts_type_param(const ast::TsTypeParam& p);
   void emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
   void emit_ts_type_args(const ast::TsTypeParamInstantiation& args);
+  // A type argument of a named type or an array: `unknown` there is the star projection.
+  void emit_ts_type_arg(const ast::TsType& t);
+  void emit_ts_type_arg_list(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>& types);
   void emit_ts_type_list(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>& types, uint32_t format);
   void emit_ts_type_param_list(SourceSpan owner, const ast::List<ast::TsTypeParam>& params);
   void emit_heritage_list(SourceSpan owner, const ast::List<ast::TsExprWithTypeArgs>& list);

@@ -474,6 +474,9 @@ void KotlinEmitter::emit_new(const NewExpr& n, bool ignore_empty_args) {
     punct("(");
     emit_expr_or_spreads(n.span, *n.args, lf::NewArguments);
     punct(")");
+  } else if (!n.args && !class_alone) {
+    // `new Foo` makes an instance as `new Foo()` does; the bare name would be the class.
+    punct("()");
   }
   if (!ignore_empty_args && comments_) trailing_comments(n.span.hi, true);
 }

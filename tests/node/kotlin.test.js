@@ -264,6 +264,24 @@ test('toKotlinCode: powers, tuples, functions as values and nullable declaration
   }
 });
 
+// Forms Kotlin reads otherwise or not at all, each written in a form it reads as meant.
+const EVERYDAY_FORMS = [
+  // [what, source, expected Kotlin]
+  ['an ambient variable is declared elsewhere: nothing is written for it',
+    'declare const __DEV__: boolean\ndeclare let v: string\nexport function f(): boolean { return __DEV__ }',
+    'fun f(): Boolean {\n    return __DEV__\n}\n'],
+  ['new without arguments makes an instance',
+    'class Foo { v: number = 1 }\nexport function mk(): Foo { return new Foo }',
+    'open class Foo {\n    open var v: Number = 1\n}\nfun mk(): Foo {\n    return Foo()\n}\n'],
+  ['unknown is anything, and the star projection only as a type argument',
+    'export function u(x: unknown, y: unknown | null, z: unknown[], m: Map<string, unknown>): unknown { return x }',
+    'fun u(x: Any?, y: Any?, z: ZEKArray<*>, m: Map<String, *>): Any? {\n    return x\n}\n'],
+];
+
+test('toKotlinCode: forms Kotlin reads otherwise or not at all', async () => {
+  for (const [what, source, expected] of EVERYDAY_FORMS) assert.strictEqual(await kotlin(source, {}), expected, what);
+});
+
 // Getters and setters are Kotlin properties with get()/set(value) accessors, and nested
 // classes keep their supertype call.
 test('toKotlinCode: class accessors and nested classes', async () => {

@@ -142,10 +142,10 @@ TEST(KotlinDeclarations, Classes) {
       // An abstract one, and one with a delegate, take none.
       {"class A { private x?: string; }", "open class A {\n    private var x: String? = null\n}\n"},
       {"abstract class A { abstract x?: string; @by(\"notNull\") y?: string; }",
-       "abstract class A {\n    abstract var x: String?\n    open var y: String? by Delegates.notNull()\n}\n"},
+       "abstract class A {\n    abstract var x: String?\n    open var y: String? by kotlin.properties.Delegates.notNull()\n}\n"},
       {"class A { readonly y: number; }", "open class A {\n    open val y: Number\n}\n"},
       {"class A { x!: string; }", "open class A {\n    open lateinit var x: String\n}\n"},
-      {"class A { @by(\"notNull\") x: string; }", "open class A {\n    open var x: String by Delegates.notNull()\n}\n"},
+      {"class A { @by(\"notNull\") x: string; }", "open class A {\n    open var x: String by kotlin.properties.Delegates.notNull()\n}\n"},
       {"class A { @by(\"lazy\") x = f(); }", "open class A {\n    open var x by lazy {\n        f()\n    }\n}\n"},
       {"class A { @by(\"lazy\") x: number; }", "open class A {\n    open var x: Number\n}\n"},
       {"class A { m(x: number): void {} }", "open class A {\n    open fun m(x: Number): Unit {}\n}\n"},

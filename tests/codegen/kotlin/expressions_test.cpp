@@ -48,7 +48,8 @@ TEST(KotlinExpressions, Table) {
       {"f([, 2])", "error: an array literal with a hole cannot be written as Kotlin (at <anon>:1:4)"},
       {"[\n  1,\n  2\n]", "_zA(\n    1,\n    2\n)"},
       {"new Foo(1, 2)", "Foo(1, 2)"},
-      {"new Foo", "Foo"},
+      // An instance, as with an empty argument list.
+      {"new Foo", "Foo()"},
       {"new Foo()", "Foo()"},
       {"new Foo().bar", "Foo().bar"},
       {"new Foo()(1)", "Foo()(1)"},

@@ -31,7 +31,12 @@ TEST(KotlinTypes, Table) {
       {"Array<number>", "Array<Number>"},
       {"string | null", "String | null"},
       {"never", "Any?"},
-      {"unknown", "*"},
+      // Anything where it stands alone; the star projection as an argument of a named type or
+      // an array, where Kotlin has one.
+      {"unknown", "Any?"},
+      {"Map<string, unknown>", "Map<String, *>"},
+      {"unknown[]", "ZEKArray<*>"},
+      {"(x: unknown) => unknown", "(x: Any?) -> Any?"},
       {"void", "Unit"},
       {"object", "Any"},
       {"any", "Any"},
@@ -67,7 +72,7 @@ TEST(KotlinTypes, Table) {
 // the word's length.
 TEST(KotlinTypes, KeywordTypesCarryTheirSpansPoints) {
   const Case cases[] = {
-      {"any", "Any"},         {"unknown", "*"},     {"number", "Number"}, {"object", "Any"},
+      {"any", "Any"},         {"unknown", "Any?"},  {"number", "Number"}, {"object", "Any"},
       {"boolean", "Boolean"}, {"bigint", "bigint"}, {"string", "String"}, {"symbol", "symbol"},
       {"void", "Unit"},       {"undefined", "undefined"}, {"null", "null"},  {"never", "Any?"},
       {"intrinsic", "intrinsic"},
