@@ -107,15 +107,20 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
     case ExprKind::Call: emit_access_chain(e); break;
     case ExprKind::New: emit_new(e.as<NewExpr>(), true); break;
     case ExprKind::Seq: {
+      // Kotlin has no comma operator: a sequence read as a value is a run block of its steps,
+      // whose value is the last one (the passes make the steps of a sequence statement
+      // statements of their own).
       const auto& s = e.as<SeqExpr>();
       leading_comments(s.span.lo, false);
       mark(s.span.lo);
+      punct(by_minify("run{", "run { "));
       for (size_t i = 0; i < s.exprs.size(); ++i) {
         if (i > 0) {
-          punct(by_minify(",", ", "));
+          punct(by_minify(";", "; "));
         }
         emit_expr(*s.exprs[i]);
       }
+      punct(by_minify("}", " }"));
       mark(s.span.hi);
       break;
     }

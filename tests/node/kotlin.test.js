@@ -276,10 +276,33 @@ const EVERYDAY_FORMS = [
   ['unknown is anything, and the star projection only as a type argument',
     'export function u(x: unknown, y: unknown | null, z: unknown[], m: Map<string, unknown>): unknown { return x }',
     'fun u(x: Any?, y: Any?, z: ZEKArray<*>, m: Map<String, *>): Any? {\n    return x\n}\n'],
+  ['a comma sequence is its steps, one statement each; read as a value, a run block',
+    'export function f(): number { let a = 1\na++, a++\nreturn a, a + 1 }\nexport function g(): number { let b = 0\nreturn h((b++, b)) }',
+    'fun f(): Number {\n    var a: Number = 1\n    a++\n    a++\n    a\n    return a + 1\n}\n' +
+    'fun g(): Number {\n    var b: Number = 0\n    return h((run { b++; b }))\n}\n'],
+  ['the temporaries of a compound assignment are declared with their values; && and || assign',
+    'export function f(x: number[], i: number, q: boolean): boolean { let j = i\nx[j++] &= 1\nq &&= x[0] > 0\nq ||= i > 1\nreturn q }',
+    'fun f(x: ZEKArray<Number>, i: Number, reassignedQ: Boolean): Boolean {\n    var q = reassignedQ\n    var j = i\n    val _ref = x\n    val _ref1 = j++\n' +
+    '    _ref[_ref1] = _ref[_ref1] and 1\n    q = q && (x[0] > 0)\n    q = q || (i > 1)\n    return q\n}\n'],
 ];
 
 test('toKotlinCode: forms Kotlin reads otherwise or not at all', async () => {
   for (const [what, source, expected] of EVERYDAY_FORMS) assert.strictEqual(await kotlin(source, {}), expected, what);
+});
+
+// The lowerings of a bundle leave sequences and temporaries too: a swap through an array.
+test('bundleKotlin: a swap is a temporary declared with its value, then one assignment each', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kt-swap-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'main.zek'), 'export function sw(): number { let a = 1; let b = 2; [a, b] = [b, a]; return a }\n');
+    const options = { input: { filename: path.join(dir, 'main.zek'), root: dir }, output: { outDir: path.join(dir, 'out'), extname: 'kt', noColor: true } };
+    const result = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8'),
+      'fun sw(): Number {\n    var a: Number = 1\n    var b: Number = 2\n    var _ref = _zA(b, a)\n    a = _ref[0]\n    b = _ref[1]\n' +
+      '    _ref\n    return a\n}\n');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 // Getters and setters are Kotlin properties with get()/set(value) accessors, and nested

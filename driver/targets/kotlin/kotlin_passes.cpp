@@ -58,6 +58,7 @@
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/run_blocks.h"
+#include "transforms/kotlin/sequences.h"
 #include "transforms/kotlin/switches.h"
 #include "transforms/pages/app_class.h"
 
@@ -180,7 +181,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 75;
+constexpr size_t kKotlinChainRows = 76;
 
 }  // namespace
 
@@ -444,6 +445,10 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any})
+      // Sequences (and the bare temporaries assigned right after their declaration) that the
+      // passes above and the bundle's lowerings leave become statements, before the results
+      // of the functions are typed from their returns.
+      .add_module_pass("SequenceStatements", true, kotlin::split_sequence_statements)
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
       // function type returns what that type returns). Kotlin labels only loops and lambdas: a

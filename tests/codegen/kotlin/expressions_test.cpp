@@ -63,7 +63,8 @@ TEST(KotlinExpressions, Table) {
       {"x satisfies Foo", "x satisfies Foo"},
       {"f<T>", "f<T>"},
       {"a ? b : c", "a ? b : c"},
-      {"(a, b)", "(a, b)"},
+      // A sequence read as a value: a run block whose value is the last step.
+      {"(a, b)", "(run { a; b })"},
       {"await x", "await(x)"},
       {"this.x", "this.x"},
       {"a[b]", "a[b]"},
