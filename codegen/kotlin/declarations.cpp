@@ -190,6 +190,15 @@ void KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f, const
 }
 
 void KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_handled) {
+  this_classes.push_back(cd.ident.sym);
+  const bool saved_this = this_of_enclosing_class;
+  this_of_enclosing_class = false;
+  emit_class_decl_in(cd, decorators_handled);
+  this_of_enclosing_class = saved_this;
+  this_classes.pop_back();
+}
+
+void KotlinEmitter::emit_class_decl_in(const ClassDecl& cd, bool decorators_handled) {
   const Class& c = *cd.class_;
   leading_comments(c.span.lo, false);
   mark(c.span.lo);

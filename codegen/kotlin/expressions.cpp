@@ -64,6 +64,10 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
     case ExprKind::This: {
       const auto& t = e.as<ThisExpr>();
       leading_comments(t.span.lo, false);
+      if (const Atom* enclosing = enclosing_this_class()) {
+        w_.write_keyword("this@" + std::string(enclosing->str()), t.span);
+        break;
+      }
       w_.write_keyword("this", t.span);
       break;
     }

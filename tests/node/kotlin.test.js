@@ -280,6 +280,14 @@ const EVERYDAY_FORMS = [
     'export function f(): number { let a = 1\na++, a++\nreturn a, a + 1 }\nexport function g(): number { let b = 0\nreturn h((b++, b)) }',
     'fun f(): Number {\n    var a: Number = 1\n    a++\n    a++\n    a\n    return a + 1\n}\n' +
     'fun g(): Number {\n    var b: Number = 0\n    return h((run { b++; b }))\n}\n'],
+  ['in an object typed by an interface, the this of a value is the enclosing class, a method implements the method',
+    'export class Outer {\n  nextId: number = 0\n  make(): Todo {\n    const t: Todo = { id: this.nextId, done: () => { this.nextId++ }, ' +
+    'm(): number { return this.id } }\n    return t\n  }\n}\ninterface Todo { id: number; done: () => void; m(): number }',
+    'open class Outer {\n    open var nextId: Number = 0\n    open fun make(): Todo {\n        val t = object : Todo {\n' +
+    '            override var id: Number = this@Outer.nextId\n            override var done: () -> Unit = fun(){\n' +
+    '                this@Outer.nextId++\n            }\n            override fun m(): Number {\n                return this.id\n' +
+    '            }\n        }\n        return t\n    }\n}\ninterface Todo {\n    var id: Number\n    var done: () -> Unit\n' +
+    '    fun m(): Number\n}\n'],
   ['the temporaries of a compound assignment are declared with their values; && and || assign',
     'export function f(x: number[], i: number, q: boolean): boolean { let j = i\nx[j++] &= 1\nq &&= x[0] > 0\nq ||= i > 1\nreturn q }',
     'fun f(x: ZEKArray<Number>, i: Number, reassignedQ: Boolean): Boolean {\n    var q = reassignedQ\n    var j = i\n    val _ref = x\n    val _ref1 = j++\n' +
@@ -468,6 +476,9 @@ test('toKotlinCode: refusals are clear errors', async () => {
     // Constructs with no Kotlin form fail instead of printing as TypeScript.
     ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
     ['function t(o: any) { delete o.a }', {}, '`delete` cannot be written as Kotlin'],
+    // Kotlin's anonymous functions take no default values; a declared function keeps its own.
+    ['export const g = (n: number = 1): number => n', {}, 'a default parameter value of a function expression cannot be written as Kotlin'],
+    ['export const g = function (a: number, n: number = 1): number { return n }', {}, 'declare the function with a name\n  --> /p/a.zek:1:39'],
   ];
   for (const [source, output, message] of cases) {
     await assert.rejects(zek.toKotlinCode(codeOptions(source, output)), (e) =>

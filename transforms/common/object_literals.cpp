@@ -303,6 +303,13 @@ std::optional<Expr> ObjectLitLowering::interface_object(ObjectLit& lit, std::str
   auto declares = [&](const Atom& member) {
     return std::ranges::any_of(declared, [&](const auto& d) { return member_name(*d.first) == member; });
   };
+  // A function value under a name the interface declares as a method implements that method
+  // (a method written { m() {} } reaches here as { m: function () {} }).
+  auto declares_method = [&](const Atom& member) {
+    return std::ranges::any_of(declared, [&](const auto& d) {
+      return d.first->template is<TsMethodSignature>() && member_name(*d.first) == member;
+    });
+  };
   auto shape_of = [&](const Atom& member) -> std::optional<PropShape> {
     for (const auto& [m, at] : declared)
       if (auto shape = prop_shape(*m, bound[at]); shape && shape->name == member) return shape;
@@ -325,6 +332,18 @@ std::optional<Expr> ObjectLitLowering::interface_object(ObjectLit& lit, std::str
       cls.body.push_back(ClassMember(std::move(method)));
       continue;
     }
+    if (auto* kv = p.get_if<KeyValueProp>(); kv && kv->value->is<FnExpr>() && !kv->value->as<FnExpr>().ident)
+      if (const auto key = prop_key_name(kv->key); key && declares_method(*key)) {
+        given.push_back(*key);
+        ClassMethod method;
+        method.span = span_of(kv->key);
+        method.key = std::move(kv->key);
+        method.function = std::move(kv->value->as<FnExpr>().function);
+        method.kind = MethodKind::Method;
+        method.is_override = true;
+        cls.body.push_back(ClassMember(std::move(method)));
+        continue;
+      }
     ClassProp out;
     if (auto* id = p.get_if<Ident>()) {
       out.span = id->span;
