@@ -288,6 +288,9 @@ const EVERYDAY_FORMS = [
     '                this@Outer.nextId++\n            }\n            override fun m(): Number {\n                return this.id\n' +
     '            }\n        }\n        return t\n    }\n}\ninterface Todo {\n    var id: Number\n    var done: () -> Unit\n' +
     '    fun m(): Number\n}\n'],
+  ['a function or class default-exported without a name is declared under the name a bundle gives it',
+    'export default function (a: number): number { return a }', 'fun _default(a: Number): Number {\n    return a\n}\n'],
+  ['', 'export default class { x: number = 1 }', 'open class _default {\n    open var x: Number = 1\n}\n'],
   ['the temporaries of a compound assignment are declared with their values; && and || assign',
     'export function f(x: number[], i: number, q: boolean): boolean { let j = i\nx[j++] &= 1\nq &&= x[0] > 0\nq ||= i > 1\nreturn q }',
     'fun f(x: ZEKArray<Number>, i: Number, reassignedQ: Boolean): Boolean {\n    var q = reassignedQ\n    var j = i\n    val _ref = x\n    val _ref1 = j++\n' +
