@@ -459,6 +459,7 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['enum E { A = 3000000000 }', {}, "the enum member 'E.A' has the value 3000000000, which the Int base of a Kotlin enum cannot hold"],
     ['enum E { A = 2147483647, B }', {}, "the enum member 'E.B' has the value 2147483648, which the Int base"],
     ['enum E { A = 1.5 }', {}, "the enum member 'E.A' has the value 1.5, which the Int base"],
+    ["enum S { A = 'a', B = 2 }", {}, "the enum member 'S.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold"],
     // A member name that no JVM name can hold, even in backticks, is named with its place.
     ['class A { "a.b": number = 1 }', {}, 'the member name "a.b" cannot be a Kotlin name'],
     ['class A {\n  1.5(): number { return 1 } }', {},
