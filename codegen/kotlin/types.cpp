@@ -274,6 +274,12 @@ void KotlinEmitter::emit_ts_fn_params(SourceSpan owner, const List<TsFnTypeParam
 }
 
 void KotlinEmitter::emit_ts_fn_type(const TsFnType& t) {
+  // Kotlin's function types take no vararg parameter (a value of one takes an array).
+  for (const TsFnTypeParam& p : t.params)
+    if (const auto* rest = p.get_if<RestPat>()) [[unlikely]]
+      stop(EmitError{placed("a rest parameter in a function type cannot be written as Kotlin, whose function types take "
+                            "none; give the parameter an array type",
+                            rest->span.lo)});
   leading_comments(t.span.lo, false);
   if (t.type_params) {
     emit_ts_type_param_decl(**t.type_params);

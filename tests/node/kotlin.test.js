@@ -291,6 +291,9 @@ const EVERYDAY_FORMS = [
   ['a function or class default-exported without a name is declared under the name a bundle gives it',
     'export default function (a: number): number { return a }', 'fun _default(a: Number): Number {\n    return a\n}\n'],
   ['', 'export default class { x: number = 1 }', 'open class _default {\n    open var x: Number = 1\n}\n'],
+  ['an object type of one call signature is its function type',
+    'type Fn = { (a: number, b: string): boolean }\nlet h: { (a: number): number } | null = null\nexport function use(k: Fn): boolean { return k(1, "x") }',
+    'typealias Fn = ((a: Number, b: String) -> Boolean)\nvar h: ((a: Number) -> Number)? = null\nfun use(k: Fn): Boolean {\n    return k(1, "x")\n}\n'],
   ['the temporaries of a compound assignment are declared with their values; && and || assign',
     'export function f(x: number[], i: number, q: boolean): boolean { let j = i\nx[j++] &= 1\nq &&= x[0] > 0\nq ||= i > 1\nreturn q }',
     'fun f(x: ZEKArray<Number>, i: Number, reassignedQ: Boolean): Boolean {\n    var q = reassignedQ\n    var j = i\n    val _ref = x\n    val _ref1 = j++\n' +
@@ -459,6 +462,7 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['enum E { A = 3000000000 }', {}, "the enum member 'E.A' has the value 3000000000, which the Int base of a Kotlin enum cannot hold"],
     ['enum E { A = 2147483647, B }', {}, "the enum member 'E.B' has the value 2147483648, which the Int base"],
     ['enum E { A = 1.5 }', {}, "the enum member 'E.A' has the value 1.5, which the Int base"],
+    ['let f: (...xs: number[]) => number', {}, 'a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the parameter an array type (at /p/a.zek:1:9)'],
     ["enum S { A = 'a', B = 2 }", {}, "the enum member 'S.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold"],
     // A member name that no JVM name can hold, even in backticks, is named with its place.
     ['class A { "a.b": number = 1 }', {}, 'the member name "a.b" cannot be a Kotlin name'],

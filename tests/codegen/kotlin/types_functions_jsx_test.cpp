@@ -47,7 +47,10 @@ TEST(KotlinTypes, Table) {
       {"a.KotlinVarianceAnnotationOut<T>", "a.KotlinVarianceAnnotationOut<T>"},
       {"`a${T}b`", R"("""a${T}b""")"},
       {"``", R"("""""")"},
-      {"(x: number, ...rest: string[]) => void", "(x: Number, vararg rest: ZEKArray<String>) -> Unit"},
+      // Kotlin's function types take no vararg parameter.
+      {"(x: number, ...rest: string[]) => void",
+       "error: a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the "
+       "parameter an array type (at <anon>:1:20)"},
       {"(a: number) => string", "(a: Number) -> String"},
       {"new (x: number) => Foo", "new(x: Number) => Foo"},
       {"[a: string, number]", "ZEKArray<Any?>"},
