@@ -134,6 +134,8 @@ fun fetchItem(vararg a: Any?): ZEKPromise<Any?> = ZEKPromise()
 fun ref(vararg a: Any?): Any? = null
 val o: Any? = null
 val p: Any? = null
+// An ambient flag the build defines (declared, not written, by the programs).
+val __DEV__: Boolean = false
 open class Foo
 open class R
 open class P(open var a: Any? = null)
