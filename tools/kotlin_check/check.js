@@ -202,7 +202,20 @@ const parseArkTS = () => {
   const stubFiles = ['stubs.kt', 'stubs_runtime.kt', 'stubs_pages.kt'].map((f) => path.join(__dirname, f));
   const run = spawnSync(kotlinc, [...(trailingCommas ? [] : ['-XXLanguage:+NewInference']), '-nowarn', '-d', path.join(work, 'classes'), ...stubFiles, ...kt.map((k) => k.file)],
   { encoding: 'utf8', maxBuffer: 1 << 28, env: { ...process.env, JAVA_OPTS: process.env.JAVA_OPTS || '-Xmx2g' } });
-  const text = `${run.stdout}\n${run.stderr}`;
+  let text = `${run.stdout}\n${run.stderr}`;
+  // kotlinc checks the JVM signatures (a property's accessors against a method of one name)
+  // only once the sources it was given are free of other errors: the sources without any get
+  // a second run of their own when the first one had errors.
+  const named = (t) => new Set(t.split('\n').map((l) => /^(.*?\.kt):\d+:\d+: error: /.exec(l)).filter(Boolean)
+    .map((m) => path.resolve(m[1])));
+  const failed = named(text);
+  const clean = kt.filter((k) => !failed.has(path.resolve(k.file)));
+  if (failed.size > 0 && clean.length > 0 && ![...failed].some((f) => stubFiles.includes(f))) {
+    const again = spawnSync(kotlinc, [...(trailingCommas ? [] : ['-XXLanguage:+NewInference']), '-nowarn', '-d',
+      path.join(work, 'classes2'), ...stubFiles, ...clean.map((k) => k.file)],
+    { encoding: 'utf8', maxBuffer: 1 << 28, env: { ...process.env, JAVA_OPTS: process.env.JAVA_OPTS || '-Xmx2g' } });
+    text += `\n${again.stdout}\n${again.stderr}`;
+  }
   const errors = new Map();
   const census = new Map();
   const cause = (m) => m
