@@ -57,6 +57,7 @@
 #include "transforms/kotlin/map_literals.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
+#include "transforms/kotlin/member_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/kotlin/sequences.h"
 #include "transforms/kotlin/switches.h"
@@ -181,7 +182,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 76;
+constexpr size_t kKotlinChainRows = 77;
 
 }  // namespace
 
@@ -449,6 +450,9 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // passes above and the bundle's lowerings leave become statements, before the results
       // of the functions are typed from their returns.
       .add_module_pass("SequenceStatements", true, kotlin::split_sequence_statements)
+      // A nullable member read again after its test is asserted, as Kotlin narrows no
+      // mutable property.
+      .add_module_pass("NarrowedMemberReads", true, kotlin::assert_narrowed_member_reads)
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
       // function type returns what that type returns). Kotlin labels only loops and lambdas: a
