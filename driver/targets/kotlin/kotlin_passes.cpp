@@ -48,6 +48,7 @@
 #include "transforms/kotlin/accessor_annotations.h"
 #include "transforms/kotlin/async_functions.h"
 #include "transforms/kotlin/catch_params.h"
+#include "transforms/kotlin/condition_tests.h"
 #include "transforms/kotlin/class_refs.h"
 #include "transforms/kotlin/class_shapes.h"
 #include "transforms/kotlin/component_imports.h"
@@ -182,7 +183,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 77;
+constexpr size_t kKotlinChainRows = 78;
 
 }  // namespace
 
@@ -453,6 +454,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property.
       .add_module_pass("NarrowedMemberReads", true, kotlin::assert_narrowed_member_reads)
+      // A tested name of a type that is no Boolean is compared as the test means it.
+      .add_module_pass("ConditionTests", true, kotlin::compare_tested_values)
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
       // function type returns what that type returns). Kotlin labels only loops and lambdas: a
