@@ -277,9 +277,9 @@ const EVERYDAY_FORMS = [
     'export function u(x: unknown, y: unknown | null, z: unknown[], m: Map<string, unknown>): unknown { return x }',
     'fun u(x: Any?, y: Any?, z: ZEKArray<*>, m: Map<String, *>): Any? {\n    return x\n}\n'],
   ['a comma sequence is its steps, one statement each; read as a value, a run block',
-    'export function f(): number { let a = 1\na++, a++\nreturn a, a + 1 }\nexport function g(): number { let b = 0\nreturn h((b++, b)) }',
+    'export function f(): number { let a = 1\na++, a++\nreturn a, a + 1 }\nexport function g(): number { let b = 0\nconst c: number = (b++, b) + 1\nreturn c }',
     'fun f(): Number {\n    var a: Number = 1\n    a++\n    a++\n    a\n    return a + 1\n}\n' +
-    'fun g(): Number {\n    var b: Number = 0\n    return h((run { b++; b }))\n}\n'],
+    'fun g(): Number {\n    var b: Number = 0\n    val c: Number = (run { b++; b }) + 1\n    return c\n}\n'],
   ['in an object typed by an interface, the this of a value is the enclosing class, a method implements the method',
     'export class Outer {\n  nextId: number = 0\n  make(): Todo {\n    const t: Todo = { id: this.nextId, done: () => { this.nextId++ }, ' +
     'm(): number { return this.id } }\n    return t\n  }\n}\ninterface Todo { id: number; done: () => void; m(): number }',
