@@ -294,6 +294,12 @@ const EVERYDAY_FORMS = [
   ['an object type of one call signature is its function type',
     'type Fn = { (a: number, b: string): boolean }\nlet h: { (a: number): number } | null = null\nexport function use(k: Fn): boolean { return k(1, "x") }',
     'typealias Fn = ((a: Number, b: String) -> Boolean)\nvar h: ((a: Number) -> Number)? = null\nfun use(k: Fn): Boolean {\n    return k(1, "x")\n}\n'],
+  ['each literal a conditional gives takes the type its place wants',
+    'type P = { a: number }\nfunction take(p: P): number { return p.a }\nexport function mk(c: boolean): P { return c ? { a: 1 } : { a: 2 } }\n' +
+    'export function use(c: boolean): number { return take(c ? { a: 1 } : ({ a: 2 })) }',
+    'open class P (\n    open var a: Number,\n)\nfun take(p: P): Number {\n    return p.a\n}\nfun mk(c: Boolean): P {\n    return if (c) {\n' +
+    '        P(a = 1)\n    } else {\n        P(a = 2)\n    }\n}\nfun use(c: Boolean): Number {\n    return take(if (c) {\n        P(a = 1)\n' +
+    '    } else {\n        (P(a = 2))\n    }\n    )\n}\n'],
   ['the temporaries of a compound assignment are declared with their values; && and || assign',
     'export function f(x: number[], i: number, q: boolean): boolean { let j = i\nx[j++] &= 1\nq &&= x[0] > 0\nq ||= i > 1\nreturn q }',
     'fun f(x: ZEKArray<Number>, i: Number, reassignedQ: Boolean): Boolean {\n    var q = reassignedQ\n    var j = i\n    val _ref = x\n    val _ref1 = j++\n' +

@@ -50,6 +50,7 @@ open class ZEKArray<T>(vararg items: T) : Iterable<T> {
     fun slice(from: Number = 0, to: Number? = null): ZEKArray<T> = this
     fun sort(f: ((T, T) -> Number)? = null): ZEKArray<T> = this
     fun forEach(f: (T) -> Unit) {}
+    fun <R> reduce(f: (R, T) -> R, initial: R): R = initial
     fun reverse(): ZEKArray<T> = this
 }
 fun String.split(sep: String): ZEKArray<String> = ZEKArray()

@@ -573,12 +573,21 @@ Box<Expr>* bare_literal(Box<Expr>& slot) {
   return (*cur)->is<ObjectLit>() ? cur : nullptr;
 }
 
-// Whether an argument before the first spread is a bare object literal: only such an
-// argument takes a type from a parameter (see ObjectLitLowering::type_args_of).
+// A bare object literal, or a conditional one of whose values is one.
+bool gives_bare_literal(Box<Expr>& slot) {
+  Box<Expr>* cur = &slot;
+  while (auto* p = (*cur)->get_if<ParenExpr>()) cur = &p->expr;
+  if (auto* cond = (*cur)->get_if<CondExpr>()) return gives_bare_literal(cond->cons) || gives_bare_literal(cond->alt);
+  return (*cur)->is<ObjectLit>();
+}
+
+// Whether an argument before the first spread is a bare object literal (or a conditional
+// giving one): only such an argument takes a type from a parameter (see
+// ObjectLitLowering::type_args_of).
 bool takes_bare_literal(List<ExprOrSpread>& args) {
   for (auto& a : args) {
     if (a.spread) return false;
-    if (bare_literal(a.expr)) return true;
+    if (gives_bare_literal(a.expr)) return true;
   }
   return false;
 }
@@ -717,6 +726,14 @@ void ObjectLitLowering::push_type_params(const Opt<Box<TsTypeParamDecl>>& decl) 
 
 void ObjectLitLowering::type_literal(Box<Expr>& slot, const TsType* type) {
   if (!type) return;
+  // Each value a conditional may give is one the type takes.
+  Box<Expr>* cur = &slot;
+  while (auto* p = (*cur)->get_if<ParenExpr>()) cur = &p->expr;
+  if (auto* cond = (*cur)->get_if<CondExpr>()) {
+    type_literal(cond->cons, type);
+    type_literal(cond->alt, type);
+    return;
+  }
   Box<Expr>* lit = bare_literal(slot);
   const Ident* name = lit ? plain_ref_name(*type) : nullptr;
   if (!name || stays_json(name->sym.str()) || std::ranges::find(type_params_, name->sym) != type_params_.end()) return;
