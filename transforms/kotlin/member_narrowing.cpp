@@ -134,34 +134,29 @@ class MemberNarrowing : public visit::SkipTypes<visit::VisitMut> {
   explicit MemberNarrowing(absl::flat_hash_set<Atom> nullable) : nullable_(std::move(nullable)) {}
   void visit_mut_if_stmt(IfStmt& n) override {
     visit::visit_mut_children_with(n, *this);
-    std::vector<NarrowedMember> keys;
-    not_null_when_true(*n.test, nullable_, keys);
-    if (keys.empty()) return;
-    NarrowedReads reads(std::move(keys));
-    visit::prime_walk(reads);
-    visit::visit_mut_with(*n.cons, reads);
+    narrow(*n.test, *n.cons);
   }
   void visit_mut_cond_expr(CondExpr& n) override {
     visit::visit_mut_children_with(n, *this);
-    std::vector<NarrowedMember> keys;
-    not_null_when_true(*n.test, nullable_, keys);
-    if (keys.empty()) return;
-    NarrowedReads reads(std::move(keys));
-    visit::prime_walk(reads);
-    visit::visit_mut_with(*n.cons, reads);
+    narrow(*n.test, *n.cons);
   }
   void visit_mut_bin_expr(BinExpr& n) override {
     visit::visit_mut_children_with(n, *this);
-    if (n.op != BinaryOperator::LogicalAnd) return;
-    std::vector<NarrowedMember> keys;
-    not_null_when_true(*n.left, nullable_, keys);
-    if (keys.empty()) return;
-    NarrowedReads reads(std::move(keys));
-    visit::prime_walk(reads);
-    visit::visit_mut_with(*n.right, reads);
+    if (n.op == BinaryOperator::LogicalAnd) narrow(*n.left, *n.right);
   }
 
  private:
+  // Asserts, in what runs only when `test` holds, the reads of the members it tests.
+  template <typename Node>
+  void narrow(const Expr& test, Node& runs) {
+    std::vector<NarrowedMember> keys;
+    not_null_when_true(test, nullable_, keys);
+    if (keys.empty()) return;
+    NarrowedReads reads(std::move(keys));
+    visit::prime_walk(reads);
+    visit::visit_mut_with(runs, reads);
+  }
+
   absl::flat_hash_set<Atom> nullable_;
 };
 
