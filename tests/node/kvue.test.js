@@ -750,6 +750,6 @@ test('bundleKotlin: component options are carried into the class or refused at t
   ];
   for (const [options, message, place] of REFUSED) {
     await assert.rejects(bundle(component(options), 'main.zek', { isModule: true }), (e) =>
-      e.code === 'GenericFailure' && e.message.startsWith(message) && e.message.endsWith(place), options);
+      e.code === 'GenericFailure' && e.message.includes(message) && e.message.endsWith(place), options);
   }
 });

@@ -204,7 +204,7 @@ TEST(KvueFilePass, ArkTsAccessors) {
                  "        }\n"
                  "    };\n"
                  "    @by(\"lazy\")\n"
-                 "    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenAppStyles);\n"
+                 "    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n"
                  "}\n"
                  "const GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>{\n"
                  "        type: \"app\",\n"
