@@ -74,8 +74,7 @@ ModuleNamesRecord prepare_kotlin_module(Module& module, TypeLiteralTable import_
 
 bool kotlin_app_found(const KotlinPassOptions& config, const ModuleNamesRecord& names) {
   if (!config.is_app) return false;
-  std::string app = config.kvue_class_name_prefix.value_or("") + "App";
-  return names.classes.contains(Atom(app));
+  return names.classes.contains(Atom(pages::app_component_class_name(config.kvue_class_name_prefix)));
 }
 
 TypeLiteralTable load_import_declarations(loader::PlatformEnv& env,
@@ -201,7 +200,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
   CensusChain k;
   k.reserve_rows(kKotlinChainRows);
   k.add_module_pass("AppStylesPass", c.is_app && app_found,
-                    [app = c.kvue_class_name_prefix.value_or("") + "App"](Module& m) {
+                    [app = pages::app_component_class_name(c.kvue_class_name_prefix)](Module& m) {
                       transforms::insert_app_styles_getter(app, m.body);
                     })
       .add_unbuilt("ExtApiProviderRegistration", c.kiv_ext_api_providers.has_value() && c.is_app, Optional)
