@@ -753,3 +753,36 @@ test('bundleKotlin: component options are carried into the class or refused at t
       e.code === 'GenericFailure' && e.message.includes(message) && e.message.endsWith(place), options);
   }
 });
+
+// With the prefix Kiv every class name ends in its kind: the App file is KivAppApp, and the
+// application object, getApp and the style getter name that class.
+test('bundleKotlin: the App of the prefix Kiv', async () => {
+  const code = await bundle({
+    'App.kvue': "export default { globalData: { user: 'guest' }, onLaunch() {} }\n" +
+      'function KivAppAppRender(): any { return h("view", null, null) }\n',
+  }, 'App.kvue', { isApp: true, transform: { kvueClassNamePrefix: 'Kiv' } });
+  for (const text of ['        return KivAppApp.styles\n', 'open class KivKivApp : KivAppImpl() {\n',
+    '    open val vm: KivAppApp?\n', '    open var globalData = KivGlobalData()\n', 'fun getApp(): KivKivApp {\n']) {
+    assert.ok(code.includes(text), `${text}\n${code}`);
+  }
+});
+
+// A default export no class is made of would leave the component a plain module: refused at its place.
+test('bundleKotlin: a page component whose definition makes no class is refused at its place', async () => {
+  const CASES = [
+    ['const __sfc = defineComponent({ props: { a: String } })\nexport default __sfc\n', {},
+      "the component is the variable '__sfc': name it with the transform option kvueGenDefaultAs (\"__sfc\")", 'c.kvue:2:16'],
+    ['const opts = { props: { a: String } }\nexport default defineComponent(opts)\n', {},
+      'defineComponent is given no options object: write defineComponent({ ... }) with the options in place', 'c.kvue:2:16'],
+    ['const __sfc = make()\nexport default __sfc\n', { kvueGenDefaultAs: '__sfc' },
+      "the component '__sfc' is no options object: declare it as const __sfc = defineComponent({ ... })", 'c.kvue:1:15'],
+  ];
+  for (const [source, transform, message, place] of CASES) {
+    const files = {
+      'main.zek': "import C from './c.kvue'\nexport function make(): any { return C }\n",
+      'c.kvue': `${source}function CRender(): any { return h('view', null, null) }\n`,
+    };
+    await assert.rejects(bundle(files, 'main.zek', { isModule: true, transform }), (e) =>
+      e.code === 'GenericFailure' && e.message.includes(message) && e.message.includes(`${place}\n`), source);
+  }
+});
