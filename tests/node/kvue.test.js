@@ -786,3 +786,22 @@ test('bundleKotlin: a page component whose definition makes no class is refused 
       e.code === 'GenericFailure' && e.message.includes(message) && e.message.includes(`${place}\n`), source);
   }
 });
+
+// The instance type of a component named by kvueGenDefaultAs is parsed where the file pass
+// retypes it to the class; a type query anywhere else stays refused.
+test('bundleKotlin: the instance type of the kvueGenDefaultAs component names its class', async () => {
+  const files = (more) => ({
+    'main.zek': "import C, { CComponentPublicInstance } from './c.kvue'\n" +
+      'export function make(c: CComponentPublicInstance): any { return C }\n',
+    'c.kvue': 'const __sfc = defineComponent({ props: { a: String } })\nexport default __sfc\n' +
+      `export type CComponentPublicInstance = InstanceType<typeof __sfc>\n${more}` +
+      "function CRender(): any { return h('view', null, null) }\n",
+  });
+  const output = { isModule: true, transform: { kvueGenDefaultAs: '__sfc' } };
+  const code = await bundle(files(''), 'main.zek', output);
+  assert.ok(code.includes('typealias CComponentPublicInstance = C\nfun make(c: CComponentPublicInstance): Any {\n'), code);
+  await assert.rejects(bundle(files('let x: typeof __sfc\n'), 'main.zek', output), (e) =>
+    e.message.includes('Type Query is not supported.') && e.message.includes('c.kvue:4:8\n'));
+  await assert.rejects(bundle(files(''), 'main.zek', { isModule: true }), (e) =>
+    e.message.includes('Type Query is not supported.') && e.message.includes('c.kvue:3:53\n'));
+});

@@ -213,19 +213,25 @@ DefinitionSite definition_site(ModuleItem& item, const KvueFileRequest& r) {
   return {&*d.init, d.span};
 }
 
-// export type XComponentPublicInstance = InstanceType<typeof x>  ->  = the generated class
-// (with the "Kiv" prefix the class name ends in the kind: KivComponentsCCComponent).
-void retype_instance_alias(ModuleItem& item, const KvueFileRequest& r, const std::string& class_name) {
-  auto* md = item.get_if<ModuleDecl>();
-  auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
-  auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
-  if (!alias || !(*alias)->id.sym.str().ends_with("ComponentPublicInstance")) return;
+// The typeof of `export type XComponentPublicInstance = InstanceType<typeof x>`, if the item is one.
+const TsTypeQuery* instance_query(const ModuleItem& item) {
+  const auto* md = item.get_if<ModuleDecl>();
+  const auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
+  const auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
+  if (!alias || !(*alias)->id.sym.str().ends_with("ComponentPublicInstance")) return nullptr;
   const auto* ref = (*alias)->type_ann->get_if<TsTypeRef>();
   const auto* name = ref ? ref->type_name.get_if<Ident>() : nullptr;
-  if (!name || name->sym.str() != "InstanceType" || !ref->type_params || (*ref->type_params)->params.empty() ||
-      !(*ref->type_params)->params.front()->is<TsTypeQuery>())
-    return;
-  *(*alias)->type_ann = components::type_ref(class_name);
+  if (!name || name->sym.str() != "InstanceType" || !ref->type_params || (*ref->type_params)->params.empty())
+    return nullptr;
+  return (*ref->type_params)->params.front()->get_if<TsTypeQuery>();
+}
+
+// export type XComponentPublicInstance = InstanceType<typeof x>  ->  = the generated class
+// (with the "Kiv" prefix the class name ends in the kind: KivComponentsCCComponent).
+void retype_instance_alias(ModuleItem& item, const std::string& class_name) {
+  if (!instance_query(item)) return;
+  auto& alias = item.as<ModuleDecl>().as<ExportDecl>().decl.as<Box<TsTypeAliasDecl>>();
+  *alias->type_ann = components::type_ref(class_name);
 }
 
 // Whether a top-level item of the module binds `name`: a variable, function or class
@@ -301,7 +307,7 @@ class FilePass {
     std::optional<SourceSpan> dropped_export;
     const std::vector<std::string> defining = defining_variables(body);
     for (ModuleItem& item : body) {
-      if (r_.default_export_name) retype_instance_alias(item, r_, n_);
+      if (r_.default_export_name) retype_instance_alias(item, n_);
       DefinitionSite site = definition_site(item, r_);
       if (!site.expr) {
         out.push_back(std::move(item));
@@ -480,6 +486,13 @@ class FilePass {
 std::string kvue_class_name(const KvueFileRequest& r) {
   if (r.class_name_prefix == "Kiv") return "Kiv" + r.class_name_base + kind_suffix(r.kind);
   return format_name_pair(r.class_name_base, r.class_name_prefix);
+}
+
+std::vector<SourceSpan> retyped_instance_queries(const List<ModuleItem>& body) {
+  std::vector<SourceSpan> spans;
+  for (const ModuleItem& item : body)
+    if (const TsTypeQuery* q = instance_query(item)) spans.push_back(q->span);
+  return spans;
 }
 
 std::expected<void, Diagnostic> kvue_file_pass(const KvueFileRequest& request, List<ModuleItem>& body) {
