@@ -736,6 +736,7 @@ test('bundleKotlin: component options are carried into the class or refused at t
   const CARRIED = [
     ['data: () => ({ a: 1 }),', ['    open var a: Number by `$data`\n', '        return _zM("a" to 1)\n']],
     ["methods: { 'plain'(): void {}, ok: (): void => {} },", ['    open var plain = ::gen_plain_fn\n', '    open var ok = ::gen_ok_fn\n']],
+    ["inject: { theme: { from: 'th' } },", ['    open var theme: Any? by `$inject`\n', '_zM("theme" to _zM("from" to "th"))']],
   ];
   for (const [options, texts] of CARRIED) {
     const code = await bundle(component(options), 'main.zek', { isModule: true });
@@ -747,6 +748,8 @@ test('bundleKotlin: component options are carried into the class or refused at t
     ['computed: { twice() { return 2 } },', "the computed 'twice' has no getter with a return type: write it as twice(): T { ... } (at ", 'c.kvue:3:15)'],
     ["methods: { 'do-it'(): void {} },", "the method 'do-it' is no name a class method can have (at ", 'c.kvue:3:14)'],
     ['methods: { n: 1 },', "the method 'n' is no function: write it as name() { ... } (at ", 'c.kvue:3:14)'],
+    ["inject: { theme: 'th' },", "the inject 'theme' is neither a type nor an options object: write theme: { type: T, from: 'key' } (at ", 'c.kvue:3:13)'],
+    ['mixins: [kivCloud.mixinDatacom],', 'the cloud mixin kivCloud.mixinDatacom is not available in this build: its options are not built yet (at ', 'c.kvue:3:12)'],
   ];
   for (const [options, message, place] of REFUSED) {
     await assert.rejects(bundle(component(options), 'main.zek', { isModule: true }), (e) =>
