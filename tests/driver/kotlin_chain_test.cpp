@@ -23,7 +23,7 @@ namespace zek::driver {
 namespace {
 
 const std::vector<std::string> kRows = {
-    "AppStylesPass", "ExtApiProviderRegistration", "KivProviderPass", "ImportRemover",
+    "AppStylesPass", "ExtApiProviderRegistration", "KivProviderPass", "ImportRemover", "AssignmentValues",
     "CaptureListRewriter", "ReifiedGenericMarker", "ExtApiRequestRewriter", "CloudObjectImportRewriter",
     "DeclarationStmtRewriter", "CompositionApiRewriter", "ObjectLiteralMapOfWrapper", "ZekMapOfRewriter",
     "ArrayAsCastRewriter", "EtsImportRewriter", "AutoImportInjector", "AndroidViewRewriter",

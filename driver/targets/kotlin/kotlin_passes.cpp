@@ -46,6 +46,7 @@
 #include "transforms/common/type_annotations.h"
 #include "transforms/common/typeof_checks.h"
 #include "transforms/kotlin/accessor_annotations.h"
+#include "transforms/kotlin/assignment_values.h"
 #include "transforms/kotlin/async_functions.h"
 #include "transforms/kotlin/catch_params.h"
 #include "transforms/kotlin/condition_tests.h"
@@ -182,7 +183,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 78;
+constexpr size_t kKotlinChainRows = 79;
 
 }  // namespace
 
@@ -208,6 +209,24 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                        c.kiv_ext_api_provider_service.has_value() && !c.kiv_ext_api_provider_name,
                        items(transforms::rewrite_provider_interfaces))
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
+      // Assignments read as values, while every assignment is still the source's (later rows
+      // write named arguments as assignments): statements before the statement that reads
+      // them, or run blocks. Items without an assignment are left out; an item it walked is
+      // counted afresh.
+      .add_item_filtered("AssignmentValues", true, kotlin::AssignmentValues{},
+                         refusing([](kotlin::AssignmentValues& p, Module& m) {
+                           p.visit_mut_module_items(m.body);
+                           return std::move(p.errors);
+                         }),
+           inserting_items_acting_on(census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::AddAssign,
+                                                       ast::AssignOperator::SubAssign, ast::AssignOperator::MulAssign,
+                                                       ast::AssignOperator::DivAssign, ast::AssignOperator::ModAssign,
+                                                       ast::AssignOperator::LShiftAssign, ast::AssignOperator::RShiftAssign,
+                                                       ast::AssignOperator::ZeroFillRShiftAssign,
+                                                       ast::AssignOperator::BitOrAssign, ast::AssignOperator::BitXorAssign,
+                                                       ast::AssignOperator::BitAndAssign, ast::AssignOperator::ExpAssign,
+                                                       ast::AssignOperator::AndAssign, ast::AssignOperator::OrAssign,
+                                                       ast::AssignOperator::NullishAssign})))
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
            acting_on(census_of_traits({CensusTrait::CaptureListMarker}), NodeCensus{}))
       .add("ReifiedGenericMarker", true, kotlin::ReifiedGenericMarker(c.enable_inline_reified),
