@@ -304,13 +304,14 @@ const EVERYDAY_FORMS = [
     'export function f(x: number[], i: number, q: boolean): boolean { let j = i\nx[j++] &= 1\nq &&= x[0] > 0\nq ||= i > 1\nreturn q }',
     'fun f(x: ZEKArray<Number>, i: Number, reassignedQ: Boolean): Boolean {\n    var q = reassignedQ\n    var j = i\n    val _ref = x\n    val _ref1 = j++\n' +
     '    _ref[_ref1] = _ref[_ref1] and 1\n    q = q && (x[0] > 0)\n    q = q || (i > 1)\n    return q\n}\n'],
-  ['an assignment read as a value is done first, then its value read; inside an expression, a run block',
+  ['an assignment read as a value is done first, then its value read; inside an expression, a run block; its temporaries are named apart from those of a compound statement',
     'export class Box {\n  n: number = 0\n  set(v: number): number { return this.n = v }\n}\n' +
-    'export function f(x: number[], i: number): number {\n  let k = i\n  let y: number = 0\n  y = (x[k++] |= 1)\n' +
+    'export function f(x: number[], i: number): number {\n  let k = i\n  let y: number = 0\n  y = (x[k++] |= 1)\n  x[k++] &= 2\n' +
     '  let m: number = 0\n  while ((m = x[k]) > 1) { k++ }\n  return y + m\n}',
     'open class Box {\n    open var n: Number = 0\n    open fun set(v: Number): Number {\n        this.n = v\n        return v\n    }\n}\n' +
-    'fun f(x: ZEKArray<Number>, i: Number): Number {\n    var k = i\n    var y: Number = 0\n    val _ref = k++\n' +
-    '    val _value = x[_ref] or 1\n    x[_ref] = _value\n    y = _value\n    var m: Number = 0\n' +
+    'fun f(x: ZEKArray<Number>, i: Number): Number {\n    var k = i\n    var y: Number = 0\n    val _target = k++\n' +
+    '    val _assigned = x[_target] or 1\n    x[_target] = _assigned\n    y = _assigned\n    val _ref = x\n    val _ref1 = k++\n' +
+    '    _ref[_ref1] = _ref[_ref1] and 2\n    var m: Number = 0\n' +
     '    while((run { m = x[k]; m }) > 1){\n        k++\n    }\n    return y + m\n}\n'],
 ];
 

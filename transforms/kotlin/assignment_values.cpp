@@ -236,7 +236,7 @@ void AssignmentValues::keep_target_parts(Expr& t, const Expr& later) {
     const Expr& x = without_parens(*part);
     if (x.is<ThisExpr>() || x.is<Lit>()) return;
     if (!later_changes && (x.is<Ident>() || !may_change_names(x))) return;
-    part = keep_in_temp(std::move(part), "_ref");
+    part = keep_in_temp(std::move(part), "_target");
   };
   Expr& target = without_parens(t);
   if (auto* m = target.get_if<MemberExpr>()) {
@@ -275,7 +275,7 @@ Opt<Box<Expr>> AssignmentValues::hoist(AssignExpr& a) {
       if (!v) return std::nullopt;
       value = std::move(*v);
     } else {
-      value = keep_in_temp(std::move(a.right), "_value");
+      value = keep_in_temp(std::move(a.right), "_assigned");
     }
     a.right = Box<Expr>(toolkit::clone(*value));
     insert_before(tk::expr_stmt(span, Box<Expr>(Expr(std::move(a)))));
@@ -291,7 +291,7 @@ Opt<Box<Expr>> AssignmentValues::hoist(AssignExpr& a) {
   Box<Expr> right = std::move(a.right);
   if (transforms::needs_parens_as_right_operand(*right)) right = tk::paren(SourceSpan(), std::move(right));
   Box<Expr> value = keep_in_temp(
-      tk::bin({.span = span, .op = *op, .left = Box<Expr>(toolkit::clone(*target)), .right = std::move(right)}), "_value");
+      tk::bin({.span = span, .op = *op, .left = Box<Expr>(toolkit::clone(*target)), .right = std::move(right)}), "_assigned");
   insert_before(tk::expr_stmt(span, tk::assign({.span = span,
                                                 .op = AssignOperator::Assign,
                                                 .left = Box<Expr>(toolkit::clone(*target)),

@@ -5,10 +5,11 @@
 // - the whole value of a `return` or `throw`, of a declaration of one name, or of an
 //   assignment statement (a chain a = b = c), and the body of an arrow function that assigns
 //   a member: the assignment becomes statements of its own before the statement, which then
-//   reads its value (`n = 5; return n`; `val _value = f(); o.a = _value; val z = _value`). The
-//   parts of a target that the value could change are kept in temporaries first, as the
-//   source evaluates them first (`val _ref = x; val _ref1 = i++; val _value = _ref[_ref1] or 1;
-//   _ref[_ref1] = _value; y = _value`);
+//   reads its value (`n = 5; return n`; `val _assigned = f(); o.a = _assigned; val z =
+//   _assigned`). The parts of a target that the value could change are kept in temporaries
+//   first, as the source evaluates them first (`val _target = i++; val _assigned = x[_target]
+//   or 1; x[_target] = _assigned; y = _assigned`). The temporaries' names are the pass's own:
+//   the compound and loop lowerings take theirs (_ref, _value) in the same scopes.
 // - anywhere else, an assignment to a name becomes a run block ending in the name
 //   (`g(run { y = 3; y })`), and one to a member or element, or a destructuring one, is
 //   refused at its place.

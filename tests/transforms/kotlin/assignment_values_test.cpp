@@ -35,13 +35,13 @@ TEST(AssignmentValues, Table) {
           // value could change, as the source evaluates them first.
           {"class C { m(v) { return this.x = v; } n() { return this.x = g(); } }",
            "open class C {\n    open fun m(v) {\n        this.x = v\n        return v\n    }\n"
-           "    open fun n() {\n        val _value = g()\n        this.x = _value\n        return _value\n    }\n}\n"},
+           "    open fun n() {\n        val _assigned = g()\n        this.x = _assigned\n        return _assigned\n    }\n}\n"},
           {"function f() { o.a = o.b = 0; p.a = (p = q).b = 1; }",
-           "fun f() {\n    o.b = 0\n    o.a = 0\n    val _ref = p\n    (run { p = q; p }).b = 1\n    _ref.a = 1\n}\n"},
+           "fun f() {\n    o.b = 0\n    o.a = 0\n    val _target = p\n    (run { p = q; p }).b = 1\n    _target.a = 1\n}\n"},
           // A compound assignment with effects in its target: each part once, in the source's order.
           {"function f() { y = (x[i++] |= 1); const z = (o.n += 2); }",
-           "fun f() {\n    val _ref = i++\n    val _value = x[_ref] or 1\n    x[_ref] = _value\n    y = _value\n"
-           "    val _value1 = o.n + 2\n    o.n = _value1\n    val z = _value1\n}\n"},
+           "fun f() {\n    val _target = i++\n    val _assigned = x[_target] or 1\n    x[_target] = _assigned\n    y = _assigned\n"
+           "    val _assigned1 = o.n + 2\n    o.n = _assigned1\n    val z = _assigned1\n}\n"},
           // Anywhere else an assignment to a name is a run block ending in the name.
           {"function f() { g(y = 3); while ((m = r.exec(s)) != null) {} return h(a ??= 1); }",
            "fun f() {\n    g(run { y = 3; y })\n    while((run { m = r.exec(s); m }) != null){}\n"
