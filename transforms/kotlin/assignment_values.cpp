@@ -85,6 +85,16 @@ class MayChangeNames : public visit::SkipTypes<visit::Visit> {
   void visit_class(const Class&) override {}
 };
 
+// The names of the module that start like the pass's temporaries.
+class TempLikeNames : public visit::SkipTypes<visit::Visit> {
+ public:
+  absl::flat_hash_set<Atom>& names;
+  explicit TempLikeNames(absl::flat_hash_set<Atom>& n) : names(n) {}
+  void visit_ident(const Ident& n) override {
+    if (n.sym.str().starts_with("_target") || n.sym.str().starts_with("_assigned")) names.insert(n.sym);
+  }
+};
+
 bool may_change_names(const Expr& e) {
   MayChangeNames v;
   visit::visit_with(e, v);
@@ -223,8 +233,26 @@ void AssignmentValues::leave_expr(Expr& e) {
   e = Expr(SeqExpr{span, std::move(steps)});
 }
 
+void AssignmentValues::visit_mut_module_items(List<ModuleItem>& items) {
+  if (!items_) items_ = &items;
+  SkipTypes::visit_mut_module_items(items);
+}
+
+Ident AssignmentValues::fresh_name(std::string_view base) {
+  if (!taken_) {
+    taken_.emplace();
+    if (items_) {
+      TempLikeNames names(*taken_);
+      visit::visit_with(*items_, names);
+    }
+  }
+  Ident id = names_.make(base, SourceSpan());
+  while (taken_->contains(id.sym)) id = names_.make(base, SourceSpan());
+  return id;
+}
+
 Box<Expr> AssignmentValues::keep_in_temp(Box<Expr> value, std::string_view base) {
-  Ident temp = names_.make(base, SourceSpan());
+  Ident temp = fresh_name(base);
   insert_before(tk::var_decl(
       {.span = SourceSpan(), .kind = VarDeclKind::Const, .name = tk::binding(temp), .init = std::move(value)}));
   return Box<Expr>(Expr(std::move(temp)));

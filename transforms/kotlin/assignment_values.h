@@ -19,9 +19,12 @@
 // there, what `void` discards) is left as it is, but for parentheses around an assignment,
 // which Kotlin takes bare only.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "common/diagnostics.h"
 #include "transforms/toolkit/fresh_names.h"
@@ -40,6 +43,7 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
   void enter_expr(ast::Expr& e) override;
   void leave_expr(ast::Expr& e) override;
   void visit_mut_var_decl(ast::VarDecl& n) override;
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   // An annotation's arguments are written as assignments to its parameters' names.
   void visit_mut_decorator(ast::Decorator&) override {}
 
@@ -68,8 +72,13 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
   ast::Box<ast::Expr> keep_in_temp(ast::Box<ast::Expr> value, std::string_view base);
   void refuse(std::string what, SourceSpan span);
 
+  // A name of its own, none the module uses (looked up when the first is made).
+  ast::Ident fresh_name(std::string_view base);
+
   absl::flat_hash_map<const ast::Expr*, Place> places_;
   toolkit::FreshNames names_;
+  ast::List<ast::ModuleItem>* items_ = nullptr;  // the module's own
+  std::optional<absl::flat_hash_set<Atom>> taken_;
 };
 
 }  // namespace zek::kotlin

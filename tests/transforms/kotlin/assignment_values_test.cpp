@@ -42,6 +42,10 @@ TEST(AssignmentValues, Table) {
           {"function f() { y = (x[i++] |= 1); const z = (o.n += 2); }",
            "fun f() {\n    val _target = i++\n    val _assigned = x[_target] or 1\n    x[_target] = _assigned\n    y = _assigned\n"
            "    val _assigned1 = o.n + 2\n    o.n = _assigned1\n    val z = _assigned1\n}\n"},
+          // The temporaries take names the module does not use.
+          {"function f() { const _target = 1; y = (x[i++] |= _target); }",
+           "fun f() {\n    val _target = 1\n    val _target1 = i++\n    val _assigned = x[_target1] or _target\n"
+           "    x[_target1] = _assigned\n    y = _assigned\n}\n"},
           // Anywhere else an assignment to a name is a run block ending in the name.
           {"function f() { g(y = 3); while ((m = r.exec(s)) != null) {} return h(a ??= 1); }",
            "fun f() {\n    g(run { y = 3; y })\n    while((run { m = r.exec(s); m }) != null){}\n"
