@@ -26,6 +26,13 @@ struct PurityContext {
   bool unresolved_refs_are_pure = false;
   // may_have_side_effects answers false for every expression.
   bool assume_no_side_effects = false;
+  // Finer rules, for a caller that must keep whatever may have an effect and drop exactly what
+  // has none: a template without substitutions is the string it spells; a class definition runs
+  // its heritage, decorators, computed keys and static members only (instance members run when
+  // an instance is made); `new` of an identifier named in `pure_constructors`, with arguments
+  // free of effects, has none.
+  bool exact_definitions = false;
+  std::vector<Atom> pure_constructors;
 };
 
 enum class Purity : uint8_t { Pure, PossiblyImpure };
