@@ -57,10 +57,6 @@ bool prop_key_named(const PropKey& k, std::string_view name) {
   return false;
 }
 
-// Whether a class member's value is computed when the class is defined: a static one is; an
-// instance one only when the finer rules are off (it runs when an instance is made).
-bool runs_at_definition(bool is_static, const PurityContext& ctx) { return is_static || !ctx.exact_definitions; }
-
 bool computed_key_has_effects(const PropKey& k, const PurityContext& ctx) {
   const ComputedPropName* c = k.get_if<ComputedPropName>();
   return c && may_have_side_effects(*c->expr, ctx);
@@ -469,6 +465,10 @@ bool may_have_side_effects(const Expr& start, const PurityContext& ctx) {
   }
 }
 
+bool member_value_counts_at_definition(bool is_static, const PurityContext& ctx) {
+  return is_static || !ctx.exact_definitions;
+}
+
 bool class_may_have_side_effects(const Class& c, const PurityContext& ctx) {
   if (ctx.assume_no_side_effects) return false;
   if (c.super_class && may_have_side_effects(**c.super_class, ctx)) return true;
@@ -488,7 +488,7 @@ bool class_may_have_side_effects(const Class& c, const PurityContext& ctx) {
         break;
       case ClassMember::Kind::ClassProp: {
         const ClassProp& p = m.as<ClassProp>();
-        if (computed_key_has_effects(p.key, ctx) || (p.value && runs_at_definition(p.is_static, ctx) &&
+        if (computed_key_has_effects(p.key, ctx) || (p.value && member_value_counts_at_definition(p.is_static, ctx) &&
                                                       may_have_side_effects(**p.value, ctx)) ||
             !p.decorators.empty())
           return true;
@@ -496,7 +496,7 @@ bool class_may_have_side_effects(const Class& c, const PurityContext& ctx) {
       }
       case ClassMember::Kind::PrivateProp: {
         const PrivateProp& p = m.as<PrivateProp>();
-        if ((p.value && runs_at_definition(p.is_static, ctx) && may_have_side_effects(**p.value, ctx)) ||
+        if ((p.value && member_value_counts_at_definition(p.is_static, ctx) && may_have_side_effects(**p.value, ctx)) ||
             !p.decorators.empty())
           return true;
         break;
@@ -505,7 +505,7 @@ bool class_may_have_side_effects(const Class& c, const PurityContext& ctx) {
         const AutoAccessor& a = m.as<AutoAccessor>();
         const PropKey* k = a.key.get_if<PropKey>();
         if ((k && computed_key_has_effects(*k, ctx)) ||
-            (a.value && runs_at_definition(a.is_static, ctx) && may_have_side_effects(**a.value, ctx)) ||
+            (a.value && member_value_counts_at_definition(a.is_static, ctx) && may_have_side_effects(**a.value, ctx)) ||
             !a.decorators.empty())
           return true;
         break;

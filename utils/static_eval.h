@@ -56,6 +56,10 @@ bool may_have_side_effects(const ast::Expr& e, const PurityContext& ctx);
 bool is_side_effect_free_callee(const ast::Expr& e, const PurityContext& ctx);
 // True when defining the class may have an effect.
 bool class_may_have_side_effects(const ast::Class& c, const PurityContext& ctx);
+// Whether the value of a class member counts as computed when the class is defined: a static
+// member's does; an instance member's only without the finer rules (it runs when an instance is
+// made).
+bool member_value_counts_at_definition(bool is_static, const PurityContext& ctx);
 
 // The truth value of `e`, and whether computing it is free of effects.
 StaticBool as_pure_bool(const ast::Expr& e, const PurityContext& ctx);

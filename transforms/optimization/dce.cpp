@@ -717,7 +717,6 @@ namespace {
 // unused class. Under the finer rules only a static member's value counts: an instance
 // member's runs when an instance is made, and no instance of an unused class is.
 bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
-  const auto value_counts = [&](bool is_static) { return is_static || !ctx.exact_definitions; };
   // The heritage expression, decorators and static blocks run when the class is defined.
   if (utils::class_may_have_side_effects(c, ctx)) return true;
   for (const ClassMember& m : c.body) {
@@ -728,18 +727,24 @@ bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
       case ClassMember::Kind::ClassProp: {
         const ClassProp& p = m.as<ClassProp>();
         if (p.key.is<ComputedPropName>()) return true;
-        if (p.value && value_counts(p.is_static) && utils::may_have_side_effects(**p.value, ctx)) return true;
+        if (p.value && utils::member_value_counts_at_definition(p.is_static, ctx) &&
+            utils::may_have_side_effects(**p.value, ctx))
+          return true;
         break;
       }
       case ClassMember::Kind::PrivateProp: {
         const PrivateProp& p = m.as<PrivateProp>();
-        if (p.value && value_counts(p.is_static) && utils::may_have_side_effects(**p.value, ctx)) return true;
+        if (p.value && utils::member_value_counts_at_definition(p.is_static, ctx) &&
+            utils::may_have_side_effects(**p.value, ctx))
+          return true;
         break;
       }
       case ClassMember::Kind::AutoAccessor: {
         const AutoAccessor& a = m.as<AutoAccessor>();
         if (const PropKey* k = a.key.get_if<PropKey>(); k && k->is<ComputedPropName>()) return true;
-        if (a.value && value_counts(a.is_static) && utils::may_have_side_effects(**a.value, ctx)) return true;
+        if (a.value && utils::member_value_counts_at_definition(a.is_static, ctx) &&
+            utils::may_have_side_effects(**a.value, ctx))
+          return true;
         break;
       }
       case ClassMember::Kind::StaticBlock: return true;
