@@ -259,6 +259,8 @@ struct OutsideExport {
   Atom source;
   // Its name there; none for its namespace.
   std::optional<Atom> imported;
+  // The re-export that names it, when one does: where the bundle's import of it is shown.
+  SourceSpan at{};
 };
 
 struct MergeContext {

@@ -5,6 +5,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_group.h>
 
+#include "ast/span.h"
 #include "bundler/bundler.h"
 #include "bundler/alias_inline.h"
 #include "bundler/commonjs.h"
@@ -896,15 +897,17 @@ void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, Mo
 namespace {
 
 // The import of one name (none: the namespace) of a module outside the bundle, bound to `local`.
+// A namespace or default import is placed at the re-export `at` that names it: a target that has
+// no form for it refuses it there.
 ModuleItem outside_import(const Atom& source, const std::optional<Atom>& imported, const Ident& local,
-                          HygieneContext injected) {
+                          HygieneContext injected, SourceSpan at) {
   ImportDecl d;
   d.span = SourceSpan(SourcePos(), SourcePos(), injected);
   d.src = Box<Str>(Str{SourceSpan(), source, std::nullopt});
   if (!imported) {
-    d.specifiers.push_back(ImportSpec(ImportStarAsSpecifier{SourceSpan(), local}));
+    d.specifiers.push_back(ImportSpec(ImportStarAsSpecifier{at, local}));
   } else if (imported->str() == "default") {
-    d.specifiers.push_back(ImportSpec(ImportDefaultSpecifier{SourceSpan(), local}));
+    d.specifiers.push_back(ImportSpec(ImportDefaultSpecifier{at, local}));
   } else {
     std::optional<IdentOrStr> name;
     if (*imported != local.sym) name = IdentOrStr(ident_with_ctxt(*imported, HygieneContext()));
@@ -982,7 +985,8 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
             imported = Atom("default");
           }
           listed[id].push_back(name);
-          if (bound.emplace(id, name).second) outside.push_back(OutsideExport{id, name, (*named->src)->value, imported});
+          if (bound.emplace(id, name).second)
+            outside.push_back(OutsideExport{id, name, (*named->src)->value, imported, span_of(spec)});
         }
       }
     }
@@ -994,7 +998,7 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
     // another binding of the bundle holds it.
     const Ident local = ident_with_ctxt(o.imported && o.imported->str() != "default" ? *o.imported : o.name,
                                         HygieneContext::empty().apply_mark(HygieneMark::fresh()));
-    record.append(o.module, outside_import(o.source, o.imported, local, injected_ctxt_));
+    record.append(o.module, outside_import(o.source, o.imported, local, injected_ctxt_, o.at));
     record.append(o.module, alias_item(ident_with_ctxt(o.name, tm->export_ctxt), local, injected_ctxt_));
   }
   if (listed.empty()) return;

@@ -710,7 +710,8 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
 // the modules it imports, the ES module packages it imports in node_modules) and expected.txt,
 // what the program prints run as it is. Its ArkTS bundle, types stripped, prints the same in
 // Node, whether its packages are named in `externals` or left to the resolver; its Kotlin and
-// Swift bundles are made.
+// Swift bundles are made, or, where refused.txt names the function (`bundleKotlin re.ts:2:28`),
+// refused at that place of the graph: a name their imports cannot bind.
 test('bundle functions: graphs of each shape bundle to programs that print what their sources print', async () => {
   const root = path.join(__dirname, '..', 'fixtures', 'bundle_graphs');
   const run = async (entry, packages) => {
@@ -723,11 +724,20 @@ test('bundle functions: graphs of each shape bundle to programs that print what 
     const want = fs.readFileSync(path.join(dir, 'expected.txt'), 'utf8').split('\n').slice(0, -1);
     assert.deepStrictEqual(await run(path.join(dir, 'main.ts')), want, `${name}: the sources`);
     const packages = fs.existsSync(path.join(dir, 'node_modules')) ? fs.readdirSync(path.join(dir, 'node_modules')) : [];
+    const refusedFile = path.join(dir, 'refused.txt');
+    const refused = new Map(fs.existsSync(refusedFile)
+      ? fs.readFileSync(refusedFile, 'utf8').split('\n').filter(Boolean).map((l) => l.split(' ')) : []);
     for (const externals of packages.length ? [packages, []] : [[]]) {
       for (const [fn, extname] of [['bundleArkTS', 'ets'], ['bundleKotlin', 'kt'], ['bundleSwift', 'swift']]) {
         const out = tempDir();
         const options = { input: { filename: path.join(dir, 'main.ts'), root: dir, externals },
           output: { outDir: out, extname, noColor: true } };
+        if (refused.has(fn)) {
+          const place = path.join(dir, refused.get(fn));
+          await assert.rejects(zek[fn](Buffer.from(JSON.stringify(options))), (e) => e.code === 'GenericFailure' &&
+            (e.message.includes(`--> ${place}\n`) || e.message.includes(`(at ${place})`)), `${name}: ${fn}`);
+          continue;
+        }
         const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
         if (fn !== 'bundleArkTS') continue;
         const file = path.join(out, result.filename);

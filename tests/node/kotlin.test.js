@@ -528,6 +528,11 @@ test('toKotlinCode: export lists and re-exports', async () => {
     ['import { d } from "pkg";\nexport { d };', 'a re-export of an imported name cannot be written as Kotlin (at /a/m.zek:2:10)'],
     ['export as namespace Lib;',
       'a global namespace export (`export as namespace`) cannot be written as Kotlin (at /a/m.zek:1:1)'],
+    // A Kotlin import binds no package to a name.
+    ['import * as ns from "pkg";\nconsole.log(ns.a);', "the namespace import `* as ns` of 'pkg' cannot be written as " +
+      'Kotlin: a Kotlin import binds no name to a package; import the names it uses by name (at /a/m.zek:1:8)'],
+    ['import d from "pkg";\nconsole.log(d);', "the default import `d` of 'pkg' cannot be written as Kotlin: a Kotlin " +
+      'import of a package binds no value; import a declaration by its path (at /a/m.zek:1:8)'],
   ];
   for (const [source, message] of cases) {
     const options = Buffer.from(JSON.stringify({

@@ -68,8 +68,15 @@ fun <T> _zA(vararg items: T): ZEKArray<T> = ZEKArray(*items)
 open class ZEKJSONObject {
     operator fun get(key: String): Any? = null
     operator fun set(key: String, value: Any?) {}
+    companion object {
+        fun assign(target: Any?, vararg sources: Any?): ZEKJSONObject = ZEKJSONObject()
+    }
 }
 fun _zO(vararg entries: Pair<String, Any?>): ZEKJSONObject = ZEKJSONObject()
+// The copies that object rest and spread in bundles call, and the check of an empty object
+// pattern: the runtime provides them.
+fun _object_without_properties_loose(o: Any?, keys: ZEKArray<String>): ZEKJSONObject = ZEKJSONObject()
+fun _object_destructuring_empty(o: Any?): Any? = o
 class ZEKMap<K, V> {
     fun get(key: K): V? = null
     fun set(key: K, value: V): ZEKMap<K, V> = this
