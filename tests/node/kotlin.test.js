@@ -307,6 +307,9 @@ const EVERYDAY_FORMS = [
     'export function f(x: number[], i: number, q: boolean): boolean { let j = i\nx[j++] &= 1\nq &&= x[0] > 0\nq ||= i > 1\nreturn q }',
     'fun f(x: ZEKArray<Number>, i: Number, reassignedQ: Boolean): Boolean {\n    var q = reassignedQ\n    var j = i\n    val _ref = x\n    val _ref1 = j++\n' +
     '    _ref[_ref1] = _ref[_ref1] and 1\n    q = q && (x[0] > 0)\n    q = q || (i > 1)\n    return q\n}\n'],
+  ['&&= and ||= are expanded in a module holding no other compound assignment',
+    'export function f(a: boolean, b: boolean): boolean {\n  let q = a\n  q &&= b\n  q ||= a\n  return q\n}',
+    'fun f(a: Boolean, b: Boolean): Boolean {\n    var q = a\n    q = q && b\n    q = q || a\n    return q\n}\n'],
   ['an assignment read as a value is done first, then its value read; inside an expression, a run block; its temporaries are named apart from those of a compound statement',
     'export class Box {\n  n: number = 0\n  set(v: number): number { return this.n = v }\n}\n' +
     'export function f(x: number[], i: number): number {\n  let k = i\n  let y: number = 0\n  y = (x[k++] |= 1)\n  x[k++] &= 2\n' +
