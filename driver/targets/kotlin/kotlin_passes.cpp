@@ -480,8 +480,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                                        census_of_assign({ast::AssignOperator::Assign})))
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
-      // signatures, the tests are ifs, conditionals and the left sides of && (whose reads it
-      // asserts are the member reads there already): only the items holding one are read.
+      // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
+      // of these are read.
       .add_masked_module_pass("NarrowedMemberReads", true,
                               [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
                                 kotlin::assert_narrowed_member_reads_in_items(m, walk);
