@@ -103,14 +103,23 @@ bool may_change_names(const Expr& e) {
 
 }  // namespace
 
-AssignmentValues::Place AssignmentValues::place_of(const Expr& e) const {
-  auto it = places_.find(&e);
-  return it == places_.end() ? Place::Value : it->second;
+AssignmentValues::Place AssignmentValues::take_place(const Expr& e) {
+  for (size_t i = pending_.size(); i-- > 0;) {
+    if (pending_[i].first != &e) continue;
+    const Place p = pending_[i].second;
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+    return p;
+  }
+  return Place::Value;
 }
 
 void AssignmentValues::mark(const Expr& e, Place p) {
-  if (p == Place::Value) places_.erase(&e);
-  else places_[&e] = p;
+  // Only the kinds whose hooks read their place are marked: each mark is taken when its node
+  // is entered, which follows at once in the walk.
+  if (p == Place::Value || !(e.is<ParenExpr>() || e.is<SeqExpr>() || e.is<CondExpr>() || e.is<BinExpr>() ||
+                             e.is<UnaryExpr>() || e.is<ArrowExpr>() || e.is<AssignExpr>()))
+    return;
+  pending_.emplace_back(&e, p);
 }
 
 void AssignmentValues::refuse(std::string what, SourceSpan span) {
@@ -138,7 +147,8 @@ void AssignmentValues::visit_mut_var_decl(VarDecl& n) {
 }
 
 void AssignmentValues::enter_expr(Expr& e) {
-  const Place p = place_of(e);
+  const Place p = pending_.empty() ? Place::Value : take_place(e);
+  if (e.is<ParenExpr>() || e.is<AssignExpr>()) leave_places_.push_back(p);
   if (auto* paren = e.get_if<ParenExpr>()) {
     // Parentheses around a statement: what they hold is read by nothing.
     mark(*paren->expr, p == Place::Statement && !paren->expr->is<ParenExpr>() ? Place::Discarded : p);
@@ -183,8 +193,9 @@ void AssignmentValues::enter_expr(Expr& e) {
 }
 
 void AssignmentValues::leave_expr(Expr& e) {
-  const Place p = place_of(e);
-  places_.erase(&e);
+  if (!(e.is<ParenExpr>() || e.is<AssignExpr>()) || leave_places_.empty()) return;
+  const Place p = leave_places_.back();
+  leave_places_.pop_back();
   if (auto* paren = e.get_if<ParenExpr>()) {
     // The value a hoisted assignment left in its place needs no parentheses, nor does an
     // assignment as a statement, which Kotlin takes bare only.

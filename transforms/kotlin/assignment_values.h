@@ -21,9 +21,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
 #include "common/diagnostics.h"
@@ -60,7 +60,8 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
   };
 
  private:
-  Place place_of(const ast::Expr& e) const;
+  // The place marked for `e` when its parent was entered (taken: a mark is read once).
+  Place take_place(const ast::Expr& e);
   void mark(const ast::Expr& e, Place p);
   // The statements before the current one that do what assignment `a` does; the value it
   // gives, which reading again gives the same (a name, a literal, this, a temporary). None
@@ -75,7 +76,10 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
   // A name of its own, none the module uses (looked up when the first is made).
   ast::Ident fresh_name(std::string_view base);
 
-  absl::flat_hash_map<const ast::Expr*, Place> places_;
+  // The places marked and not yet taken, the last marked last; and of each parenthesis and
+  // assignment being walked, its place, for its leave hook.
+  std::vector<std::pair<const ast::Expr*, Place>> pending_;
+  std::vector<Place> leave_places_;
   toolkit::FreshNames names_;
   ast::List<ast::ModuleItem>* items_ = nullptr;  // the module's own
   std::optional<absl::flat_hash_set<Atom>> taken_;

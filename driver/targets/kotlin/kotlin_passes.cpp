@@ -463,21 +463,6 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
-      .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
-      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
-      .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any})
-      // Sequences (and the bare temporaries assigned right after their declaration) that the
-      // passes above and the bundle's lowerings leave become statements, before the results
-      // of the functions are typed from their returns.
-      // Only the items holding a sequence, or an assignment that may give a bare temporary its
-      // value, are walked into; the item list is rewritten whole.
-      .add_masked_module_pass("SequenceStatements", true,
-                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-                                kotlin::split_sequence_statements_in_items(m, walk);
-                                return {};
-                              },
-                              changing_items_acting_on(census_of<ast::SeqExpr>() |
-                                                       census_of_assign({ast::AssignOperator::Assign})))
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
       // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
@@ -501,6 +486,22 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                               acting_on(census_of<ast::IfStmt, ast::WhileStmt, ast::DoWhileStmt, ast::ForStmt,
                                                   ast::CondExpr>(),
                                         census_of_traits({CensusTrait::LogicalAnd})))
+      .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
+      // Only a module with imports has any to sort: one without keeps its census.
+      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
+      .reach(PassReach{census_of<ast::ImportDecl>(), NodeCensus{}, ItemChanges::Any})
+      // Sequences (and the bare temporaries assigned right after their declaration) that the
+      // passes above and the bundle's lowerings leave become statements, before the results
+      // of the functions are typed from their returns. Only the items holding a sequence, or
+      // an assignment that may give a bare temporary its value, are walked into; the item list
+      // is rewritten whole.
+      .add_masked_module_pass("SequenceStatements", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::split_sequence_statements_in_items(m, walk);
+                                return {};
+                              },
+                              changing_items_acting_on(census_of<ast::SeqExpr>() |
+                                                       census_of_assign({ast::AssignOperator::Assign})))
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
       // function type returns what that type returns). Kotlin labels only loops and lambdas: a
