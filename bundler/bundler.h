@@ -65,7 +65,8 @@ struct BundlerConfig {
   Atom package_name;
   // Kotlin app and module bundles complete their kvue component classes.
   bool kvue_components = false;
-  // Threads of the loading pool; 0 leaves the choice to the pool.
+  // Threads of the loading pool; 0 leaves the choice to the pool (and loads a small graph on the
+  // calling thread alone, see Bundler::large_graph).
   int threads = 0;
   // Modules without import or export declarations are CommonJS modules: `require("x")` loads
   // a module of the bundle, and each CommonJS module runs once, when first required.
@@ -387,7 +388,19 @@ class Bundler {
   // binding.
   ast::Ident default_binding(const ast::Ident& id) const;
   const BundleHook& hook() const { return *hook_; }
-  tbb::task_arena& arena() { return *arena_; }
+  // Runs `f` on the loading pool when the graph loaded as a large one, else on the calling thread
+  // alone (see load_transformed).
+  template <class F>
+  void on_pool(F&& f) {
+    (wide_ ? *arena_ : *serial_arena_).execute(std::forward<F>(f));
+  }
+
+  // A graph is loaded on the calling thread alone until this many modules are known and not yet
+  // loaded, or this many modules or bytes of source are loaded with more still to load; the
+  // rest is loaded on the pool.
+  static constexpr size_t kWidePending = 8;
+  static constexpr size_t kSerialModules = 16;
+  static constexpr size_t kSerialBytes = size_t{64} << 10;
 
  private:
   // A module to load: its file and the id the scope gave it.
@@ -435,7 +448,17 @@ class Bundler {
   HygieneContext synthesized_ctxt_;
   HygieneContext injected_ctxt_;
   HygieneMark default_mark_;
+  // Whether a graph with `loaded` modules loaded (`source_bytes` of source) and `pending` known
+  // but not loaded is large enough to load the rest on the pool. A pool pinned to a size (config.threads) is used from the first module on when it has
+  // more than one thread, and never when it has one.
+  bool large_graph(size_t loaded, size_t pending, size_t source_bytes) const;
+
   std::unique_ptr<tbb::task_arena> arena_;
+  // An arena of the calling thread alone: the parallel loops in it run on that thread, and no
+  // thread of the pool is woken for them.
+  std::unique_ptr<tbb::task_arena> serial_arena_;
+  // The graph was loaded as a large one: the steps after the loading run on the pool too.
+  bool wide_ = false;
 };
 
 }  // namespace zek::bundler

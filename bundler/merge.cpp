@@ -1081,7 +1081,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
-  arena_->execute([&] { inline_aliases(injected_ctxt_, record); });
+  on_pool([&] { inline_aliases(injected_ctxt_, record); });
 
   // Order: module groups, and the items of each group after what they need.
   {
@@ -1191,8 +1191,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
 
 std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string& name, const SourceName& file) {
   try {
-    std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> entry;
-    arena_->execute([&] { entry = load_transformed(file); });
+    std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> entry = load_transformed(file);
     if (!entry) {
       ErrorChain e = std::move(entry.error());
       e.context("load_transformed failed");
@@ -1209,7 +1208,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     note_star_exports(ctx, p);
 
     std::vector<std::optional<MergedModules>> records(p.all.size());
-    arena_->execute([&] {
+    on_pool([&] {
       tbb::parallel_for(size_t{0}, p.all.size(), [&](size_t i) {
         HygieneGlobals::Scope scope(globals_);
         records[i] = module_for_merging(ctx, p.all[i], p.all[i] == entry_id);
