@@ -24,6 +24,14 @@ constexpr uint32_t kAllChunks = ~uint32_t{0};
 
 std::atomic<size_t> g_block_bytes{0};
 std::atomic<size_t> g_taken_bytes{0};
+std::atomic<size_t> g_taken_peak{0};  // the most of g_taken_bytes since the last reading
+
+void note_taken() noexcept {
+  const size_t now = g_taken_bytes.fetch_add(kSystemChunkBytes, std::memory_order_relaxed) + kSystemChunkBytes;
+  size_t peak = g_taken_peak.load(std::memory_order_relaxed);
+  while (peak < now && !g_taken_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
 
 #if defined(__linux__)
 
@@ -61,7 +69,7 @@ class Blocks {
     if (b->free == 0) unlist(b);
     void* chunk = reinterpret_cast<void*>(b->base + index * kSystemChunkBytes);
     lock.unlock();
-    g_taken_bytes.fetch_add(kSystemChunkBytes, std::memory_order_relaxed);
+    note_taken();
     if (fresh) populate_for_writing(chunk, kSystemChunkBytes);
     return chunk;
   }
@@ -164,7 +172,7 @@ void give_system_chunk(void* chunk) noexcept { blocks().give(chunk); }
 
 void* take_system_chunk() noexcept {
   void* c = std::aligned_alloc(kSystemChunkBytes, kSystemChunkBytes);
-  if (c) g_taken_bytes.fetch_add(kSystemChunkBytes, std::memory_order_relaxed);
+  if (c) note_taken();
   return c;
 }
 void give_system_chunk(void* chunk) noexcept {
@@ -176,5 +184,9 @@ void give_system_chunk(void* chunk) noexcept {
 
 size_t system_block_bytes() noexcept { return g_block_bytes.load(std::memory_order_relaxed); }
 size_t system_chunk_bytes_taken() noexcept { return g_taken_bytes.load(std::memory_order_relaxed); }
+
+size_t system_chunk_peak_since_last() noexcept {
+  return g_taken_peak.exchange(g_taken_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 
 }  // namespace zek

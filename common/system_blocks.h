@@ -29,5 +29,8 @@ void give_system_chunk(void* chunk) noexcept;
 // Bytes of blocks mapped now, and bytes of their chunks handed out. For measurements and tests.
 size_t system_block_bytes() noexcept;
 size_t system_chunk_bytes_taken() noexcept;
+// The most bytes of chunks handed out at once since the last call of this function (or the
+// start), over all threads; the count starts again from what is handed out now.
+size_t system_chunk_peak_since_last() noexcept;
 
 }  // namespace zek

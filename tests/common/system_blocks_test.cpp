@@ -33,6 +33,7 @@ size_t resident_pages(void* chunk) {
 TEST(SystemBlocks, ChunksAreAlignedAndWholeBlocksGoBack) {
   const size_t mapped = system_block_bytes();
   const size_t taken = system_chunk_bytes_taken();
+  system_chunk_peak_since_last();
   std::vector<void*> chunks;
   for (size_t i = 0; i < 3 * kPerBlock; ++i) {
     void* c = take_system_chunk();
@@ -48,6 +49,9 @@ TEST(SystemBlocks, ChunksAreAlignedAndWholeBlocksGoBack) {
   for (void* c : chunks) give_system_chunk(c);
   EXPECT_EQ(system_chunk_bytes_taken(), taken);
   EXPECT_EQ(system_block_bytes(), mapped);
+  // The most handed out at once since the last reading, then only what is handed out now.
+  EXPECT_GE(system_chunk_peak_since_last(), taken + 3 * kPerBlock * kSystemChunkBytes);
+  EXPECT_EQ(system_chunk_peak_since_last(), system_chunk_bytes_taken());
 }
 
 TEST(SystemBlocks, AChunkGivenBackLeavesMemoryAndIsTakenAgainFirst) {
