@@ -417,6 +417,10 @@ class Bundler {
   std::expected<LoadedModule, ErrorChain> load_module(const SourceName& file);
   ChunkPlan plan(const std::string& name, ModuleId entry);
   MergedModules module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry);
+  // The tree of the stored module `tm` for its merge, taken over rather than copied (a large
+  // module is then in memory once, not twice); the store keeps the module with an outline of
+  // its tree in its place: what the merge still reads of it.
+  ast::Module take_tree(const TransformedModule& tm);
   // `load` of a CommonJS module: its load function, in its export context.
   ast::Ident load_ident(const TransformedModule& m) const;
   // Requires and imports of CommonJS modules become calls of their load functions; a required

@@ -309,7 +309,8 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
 
   auto stored = std::make_shared<TransformedModule>();
   stored->source_file = loaded->source_file;
-  stored->module = std::make_shared<const Module>(std::move(module));
+  // Made a tree that may change: its merge takes it over (Bundler::take_tree).
+  stored->module = std::make_shared<Module>(std::move(module));
   stored->imports = std::move(imports_record);
   stored->exports = std::move(exports_record);
   stored->helpers = loaded->helpers ? std::shared_ptr<transforms::Helpers>(std::move(loaded->helpers))

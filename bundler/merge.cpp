@@ -551,11 +551,30 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
   return p;
 }
 
+Module Bundler::take_tree(const TransformedModule& tm) {
+  // What is read of the module's tree once its merge has begun: the declarations that name
+  // other modules (the export tables of the merge), the span and the package.
+  Module outline;
+  outline.span = tm.module->span;
+  outline.package = tm.module->package;
+  for (const ModuleItem& item : tm.module->body) {
+    const auto* d = item.get_if<ModuleDecl>();
+    if (d && !d->is<ExportDecl>() && !d->is<ExportDefaultDecl>() && !d->is<ExportDefaultExpr>()) outline.body.push_back(item);
+  }
+  auto rest = std::make_shared<TransformedModule>(tm);
+  rest->module = std::make_shared<Module>(std::move(outline));
+  std::shared_ptr<const Module> tree = tm.module;
+  scope_->store_module(std::move(rest));
+  // The stored record, and this function, the only holders: nothing else reads the tree.
+  if (tree.use_count() == 2) return std::move(const_cast<Module&>(*tree));
+  return *tree;
+}
+
 MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry) {
   auto tm = scope_->get_module(id);
   if (!tm) stop("internal error: entered unreachable code: Module " + module_id_text(id) + " is not registered");
   HygieneGlobals::Scope scope(globals_);
-  Module copy = *tm->module;
+  Module copy = take_tree(*tm);
   inline_import_meta(copy, hook(), HookModuleInfo{tm->source_file->name(), is_entry});
   MergedModules record;
   record.injected_ctxt = injected_ctxt_;
