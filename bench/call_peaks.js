@@ -63,19 +63,7 @@ function caller(zek, road, text, dir) {
 const status = (key) => Number(/(\d+) kB/.exec(fs.readFileSync('/proc/self/status', 'utf8')
   .split('\n').find((l) => l.startsWith(key)))[1]) * 1024;
 
-// The resident memory once what was freed has come back: the least of several readings, each
-// after a pause and a collection, until eight in a row bring no new least.
-async function settled() {
-  let least = Infinity;
-  for (let i = 0, since = 0; i < 120 && since < 8; i++) {
-    await new Promise((r) => setTimeout(r, 25));
-    global.gc();
-    const rss = process.memoryUsage().rss;
-    if (rss < least) [least, since] = [rss, 0];
-    else since++;
-  }
-  return least;
-}
+const settledRss = require('../tests/node/settled_rss');
 
 async function child(road, kind, bytes, calls) {
   const zek = require('..');
@@ -85,7 +73,7 @@ async function child(road, kind, bytes, calls) {
     await small();
     const text = source(kind, bytes);
     const call = caller(zek, road, text, dir);
-    const before = await settled();
+    const before = await settledRss();
     // The peak from here on: the system keeps it from the reset.
     fs.writeFileSync('/proc/self/clear_refs', '5');
     const rssAtReset = status('VmRSS:');
@@ -94,7 +82,7 @@ async function child(road, kind, bytes, calls) {
     for (let i = 0; i < calls; i++) {
       await call();
       if (i === 0) peak = status('VmHWM:') - rssAtReset;
-      after.push((await settled()) - before);
+      after.push((await settledRss()) - before);
     }
     process.stdout.write(JSON.stringify({ source: Buffer.byteLength(text), peak, after }));
   } finally {

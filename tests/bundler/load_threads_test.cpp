@@ -33,25 +33,11 @@ class ThreadNotingLoader final : public loader::ModuleLoader {
 // Bundles the graph's main.zek on the default pool: the printed bundle and the threads its
 // loads ran on.
 std::pair<std::string, std::set<std::thread::id>> bundle_noting_threads(const Graph& g) {
-  auto env = loader::platform_env(loader::EnvKind::Plain);
-  HygieneMark unresolved;
-  {
-    HygieneGlobals::Scope scope(*env->hygiene);
-    unresolved = HygieneMark::fresh();
-  }
-  loader::LoaderOptions o;
-  o.root = g.dir.string();
-  o.filename = (g.dir / "main.zek").string();
-  o.output_file = "main.zek";
-  o.out_dir = "/out";
-  o.mode = "production";
-  o.unresolved_mark = unresolved;
   std::set<std::thread::id> threads;
-  Bundler b(*env->hygiene, env->sources->current(),
-            std::make_unique<ThreadNotingLoader>(std::make_unique<loader::ZekLoader>(std::move(o), env), threads),
-            driver::make_bundle_resolver({}), BundlerConfig{}, std::make_unique<ImportMetaHook>(), unresolved);
-  auto r = b.bundle("main.zek", SourceName::real((g.dir / "main.zek").string()));
-  return {r ? pass_test::print_module(r->front().module) : r.error().render(), threads};
+  Run run = bundle_graph_with(g, BundlerConfig{}, [&](std::unique_ptr<loader::ModuleLoader> inner) {
+    return std::make_unique<ThreadNotingLoader>(std::move(inner), threads);
+  });
+  return {run.text, threads};
 }
 
 // An entry importing `n` modules, each a function of its own.

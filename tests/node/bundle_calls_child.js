@@ -42,21 +42,7 @@ function writeApp(dir) {
 
 module.exports = { APP, writeApp };
 
-// The resident memory once what was freed has come back (it arrives a little later on a busy
-// machine): the least of several readings, each after a pause and a collection, taken until
-// eight in a row bring no new least.
-async function settled() {
-  let least = Infinity;
-  let sinceLeast = 0;
-  for (let i = 0; i < 80 && sinceLeast < 8; i++) {
-    await new Promise((r) => setTimeout(r, 25));
-    global.gc();
-    const rss = process.memoryUsage().rss;
-    if (rss < least) [least, sinceLeast] = [rss, 0];
-    else sinceLeast++;
-  }
-  return least;
-}
+const settled = require('./settled_rss');
 
 async function main() {
   const [calls, warmup, inFlight, every] = process.argv.slice(2, 6).map(Number);
