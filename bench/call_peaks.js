@@ -6,8 +6,9 @@
 //   burst      with UV_THREADPOOL_SIZE=8, eight large calls one after another: what the process
 //              holds once they are done (and the engine has collected), over what it held before
 //              the first, next to one call's peak (goal: at most twice that peak).
-// Sources: everyday module code (bench/kotlin_source.js) and one exported object literal; the
-// bundles read the same text from a file as their only module.
+// Sources: everyday module code (bench/kotlin_source.js; for toCppCode, functions of numbers and
+// loops, which the C++ road writes) and one exported object literal (not for toCppCode: C++ has
+// no such value); the bundles read the same text from a file as their only module.
 // Usage: node bench/call_peaks.js [MB] [--burst] [--roads=parse,toKotlinCode,...] [--kind=module|object]
 //   (MB of source, default 4; --burst adds the eight-call runs)
 const { execFileSync } = require('child_process');
@@ -31,8 +32,35 @@ function objectLiteral(bytes) {
   return `${rows.join('\n')}\n`;
 }
 
-function source(kind, bytes) {
-  return kind === 'object' ? objectLiteral(bytes) : kotlinModule(bytes);
+// Functions of numbers, loops and branches: what the C++ road writes.
+function cppModule(bytes) {
+  const units = [];
+  for (let i = 0, length = 0; length < bytes; i++) {
+    const unit = `export function total${i}(n: number, step: number): number {
+  let sum = 0;
+  for (let k = 0; k < n; k++) {
+    if (k % 3 == 0) {
+      sum += k * step;
+    } else {
+      sum -= ${i};
+    }
+  }
+  while (sum > 1000) {
+    sum = sum / 2;
+  }
+  return sum > 10 ? sum - 1 : sum + ${i};
+}
+export const limit${i}: number = ${i} * 2;
+`;
+    units.push(unit);
+    length += unit.length;
+  }
+  return units.join('');
+}
+
+function source(kind, bytes, road) {
+  if (kind === 'object') return objectLiteral(bytes);
+  return road === 'toCppCode' ? cppModule(bytes) : kotlinModule(bytes);
 }
 
 // The call of `road` on `text`, as a function returning its promise; bundles read `dir/main.zek`.
@@ -69,9 +97,9 @@ async function child(road, kind, bytes, calls) {
   const zek = require('..');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bench-peaks-'));
   try {
-    const small = caller(zek, road, source(kind, 4096), dir);
+    const small = caller(zek, road, source(kind, 4096, road), dir);
     await small();
-    const text = source(kind, bytes);
+    const text = source(kind, bytes, road);
     const call = caller(zek, road, text, dir);
     const before = await settledRss();
     // The peak from here on: the system keeps it from the reset.
@@ -92,7 +120,8 @@ async function child(road, kind, bytes, calls) {
 
 function run(road, kind, bytes, calls, env) {
   const out = execFileSync(process.execPath, ['--expose-gc', '--max-semi-space-size=1', __filename, '--child', road,
-    kind, String(bytes), String(calls)], { encoding: 'utf8', env: { ...process.env, ...env }, maxBuffer: 1 << 20 });
+    kind, String(bytes), String(calls)], { encoding: 'utf8', env: { ...process.env, ...env }, maxBuffer: 1 << 20,
+    stdio: ['ignore', 'pipe', 'pipe'] });
   return JSON.parse(out);
 }
 
@@ -107,6 +136,7 @@ function main() {
   console.log(`load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   for (const kind of kinds) {
     for (const road of roads) {
+      if (road === 'toCppCode' && kind === 'object') continue;
       let line;
       try {
         const one = run(road, kind, bytes, 1, {});
