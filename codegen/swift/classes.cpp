@@ -463,6 +463,9 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
         punct(" = false");
       }
     }
+  } else if (p.value && !accessors && is_absent_value(**p.value)) {
+    // Swift gives `nil` no type of its own.
+    punct(": Any?");
   }
   if (p.value && !accessors) {
     opt_space();

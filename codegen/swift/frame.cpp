@@ -121,6 +121,7 @@ void SwiftEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   slot.whole_word = slot.plain && slot.atom.kind() == Atom::Kind::Inline && slot.form.length == sym.inline_size();
   slot.reserved = is_swift_reserved_member_name(slot.atom.str(), nullptr);
   slot.keyword_name = slot.reserved && is_swift_keyword_binding_name(slot.atom.str());
+  slot.undefined_name = slot.atom.str() == "undefined";
 }
 
 const SwiftEmitter::FormSlot& SwiftEmitter::other_form_slot(size_t at, const Atom& sym) {
@@ -155,8 +156,10 @@ void SwiftEmitter::emit_ident(const Ident& id) {
 }
 
 void SwiftEmitter::emit_name(const Ident& id) {
-  if (!form_slot(id.sym).keyword_name) [[likely]] return emit_ident(id);
+  const FormSlot& slot = form_slot(id.sym);
+  if (!slot.keyword_name && !slot.undefined_name) [[likely]] return emit_ident(id);
   leading_comments(id.span.lo, false);
+  if (slot.undefined_name) return w_.write_keyword("nil", id.span);
   punct("`");
   emit_ident(id);
   punct("`");

@@ -175,14 +175,15 @@ test('toSwiftCode: small programs to Swift text', async () => {
   assert.strictEqual(await swift('/* see a/*.zek */ let a = 1\n', {}, { comments: true }), '/* see a/ *.zek */ var a: NSNumber = 1\n');
 });
 
-test('toSwiftCode: declaration files drop shape variables, and with comments the null of Map values', async () => {
+test('toSwiftCode: declared variables have no Swift text, and with comments a declaration file drops the null of Map values', async () => {
+  // What `declare` names exists elsewhere: a Swift `var` of the name would be another binding.
   const source = 'declare const shape: { a: number };\ninterface I { m: Map<string, number | null> }\nlet b = 1';
   const iface = (value) => `protocol I {\n    var m: Map<String, ${value}> { get set }\n}\nvar b: NSNumber = 1\n`;
   assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts' }), iface('NSNumber?'));
   assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts', comments: true }), iface('NSNumber'));
   // Neither a plain .ts name nor the bare name d.ts is a declaration file.
   for (const filename of ['/p/a.ts', 'd.ts']) {
-    assert.strictEqual(await swift(source, {}, { filename, comments: true }), `var shape: ZEKJSONObject\n${iface('NSNumber?')}`, filename);
+    assert.strictEqual(await swift(source, {}, { filename, comments: true }), iface('NSNumber?'), filename);
   }
 });
 
