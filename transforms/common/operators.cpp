@@ -14,8 +14,15 @@ using namespace zek::ast;
 
 namespace {
 
-std::optional<BinaryOperator> expansion_of(AssignOperator op) {
+// With `logical`, also a &&= b and a ||= b (a = a && b, a = a || b).
+std::optional<BinaryOperator> expansion_of(AssignOperator op, bool logical) {
   switch (op) {
+    case AssignOperator::AndAssign:
+      if (!logical) return std::nullopt;
+      return BinaryOperator::LogicalAnd;
+    case AssignOperator::OrAssign:
+      if (!logical) return std::nullopt;
+      return BinaryOperator::LogicalOr;
     case AssignOperator::LShiftAssign: return BinaryOperator::LShift;
     case AssignOperator::RShiftAssign: return BinaryOperator::RShift;
     case AssignOperator::ZeroFillRShiftAssign: return BinaryOperator::ZeroFillRShift;
@@ -128,13 +135,13 @@ Expr expand_compound_assign(AssignExpr& a, BinaryOperator op, List<VarDeclarator
 // statement, over the items listed (sorted) and nothing else.
 class TempTakingExpansion : public visit::SkipTypes<toolkit::StmtInjector> {
  public:
-  TempTakingExpansion(toolkit::FreshNames& names, const std::vector<const ModuleItem*>& items)
-      : names_(names), items_(items) {}
+  TempTakingExpansion(toolkit::FreshNames& names, const std::vector<const ModuleItem*>& items, bool logical)
+      : names_(names), items_(items), logical_(logical) {}
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, AssignExpr>();
   void leave_expr(Expr& e) override {
     auto* a = e.get_if<AssignExpr>();
     if (!a) return;
-    auto op = expansion_of(a->op);
+    auto op = expansion_of(a->op, logical_);
     if (!op) return;
     List<VarDeclarator> temps;
     Expr expanded = expand_compound_assign(*a, *op, temps, names_);
@@ -155,6 +162,7 @@ class TempTakingExpansion : public visit::SkipTypes<toolkit::StmtInjector> {
  private:
   toolkit::FreshNames& names_;
   const std::vector<const ModuleItem*>& items_;
+  bool logical_;
   unsigned nested_ = 0;  // module items entered (a namespace body's items are part of its item)
 };
 
@@ -163,7 +171,7 @@ class TempTakingExpansion : public visit::SkipTypes<toolkit::StmtInjector> {
 void OperatorAssignRewriter::leave_expr(Expr& e) {
   auto* a = e.get_if<AssignExpr>();
   if (!a) return;
-  auto op = expansion_of(a->op);
+  auto op = expansion_of(a->op, logical_);
   if (!op) return;
   if (const Expr* target = target_expr(*a); target && takes_temps(*target)) {
     if (!item_) internal_error("a compound assignment that needs a temporary outside the module's items");
@@ -191,7 +199,7 @@ void OperatorAssignRewriter::visit_mut_module_items(List<ModuleItem>& items) {
   second_walk_.clear();
   walk_items(items);
   if (second_walk_.empty()) return;
-  TempTakingExpansion again(names_, second_walk_);
+  TempTakingExpansion again(names_, second_walk_, logical_);
   visit::prime_walk(again);
   again.visit_mut_module_items(items);
   second_walk_.clear();

@@ -2,7 +2,8 @@
 // Operator forms that Kotlin and Swift write differently.
 //
 // OperatorAssignRewriter: the compound assignments <<=, >>=, >>>=, |=, ^=, &=, ??= and **=
-// become a plain assignment of the binary expression (a |= b is a = a | b; Kotlin has no
+// (and where asked &&= and ||=, which Swift lacks) become a plain assignment of the binary
+// expression (a |= b is a = a | b; Kotlin has no
 // power operator, nor its assignment, and the printer writes a ** b as a call). The target is evaluated
 // once, as the compound form does: an object or computed key that could have effects is
 // kept in a temporary (x[i++] &= 1 is x[_ref = i++] = x[_ref] & 1), declared in a `var`
@@ -25,6 +26,8 @@ namespace zek::transforms {
 // walk with injection would make them.
 class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
+  // `logical`: &&= and ||= are expanded too (a = a && b), for a target that has neither.
+  explicit OperatorAssignRewriter(bool logical = false) : logical_(logical) {}
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::AssignExpr>();
   void leave_expr(ast::Expr& e) override;
   // The walk of the module's items, and the second walk of those that need it.
@@ -44,6 +47,7 @@ class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
   }
 
  private:
+  bool logical_;
   toolkit::FreshNames names_;
   // The module item being walked (none outside the module's own list), and whether it holds
   // an expansion left for the second walk.

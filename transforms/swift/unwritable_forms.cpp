@@ -20,6 +20,22 @@ const Expr& without_parens(const Expr& e) {
   return *at;
 }
 
+// The temporary a compound assignment's expansion keeps the target's object in,
+// (_ref = o.a).b = _ref.b ?? 1: an assignment of no place in the source.
+const Expr* made_assignment_in_target(const AssignExpr& a) {
+  const auto* target = a.left.get_if<Box<Expr>>();
+  const auto* m = target ? (*target)->get_if<MemberExpr>() : nullptr;
+  if (!m) return nullptr;
+  const Expr& obj = without_parens(*m->obj);
+  const auto* inner = obj.get_if<AssignExpr>();
+  if (inner && inner->span == SourceSpan()) return &obj;
+  if (const auto* key = m->prop.get_if<ComputedPropName>()) {
+    const Expr& k = without_parens(*key->expr);
+    if (const auto* ka = k.get_if<AssignExpr>(); ka && ka->span == SourceSpan()) return &k;
+  }
+  return nullptr;
+}
+
 bool is_voided_value(const Expr& e) {
   const auto* u = e.get_if<UnaryExpr>();
   return u && u->op == UnaryOperator::Void && !u->arg->is<Lit>();
@@ -90,6 +106,39 @@ class UnwritableForms final : public visit::Visit {
   void visit_arrow_expr(const ArrowExpr& n) override {
     for (const auto& p : n.params)
       if (const auto* a = p.get_if<AssignPat>()) refuse("a default value of a closure parameter", a->span);
+    // A closure whose body is one expression (as the source wrote it, or the return made of
+    // it) gives nothing when that is an assignment: Swift infers a closure of no result.
+    const Expr* body = nullptr;
+    if (const auto* e = n.body->get_if<Box<Expr>>()) body = e->get();
+    const auto* block = n.body->get_if<BlockStmt>();
+    const auto* kw = n.return_type ? (*n.return_type)->type_ann->get_if<TsKeywordType>() : nullptr;
+    if (block && block->stmts.size() == 1 && (!n.return_type || (kw && kw->kind == TsKeywordKind::TsVoidKeyword))) {
+      const auto* r = block->stmts[0].get_if<ReturnStmt>();
+      if (r && r->arg && r->span == SourceSpan()) body = r->arg->get();
+    }
+    if (!body) return visit::visit_children_with(n, *this);
+    for (const auto& p : n.params) visit::visit_with(p, *this);
+    statement_expr(*body);
+  }
+  void visit_for_stmt(const ForStmt& n) override {
+    if (n.init) {
+      if (const auto* e = n.init->get_if<Box<Expr>>()) statement_expr(**e);
+      else visit::visit_with(*n.init, *this);
+    }
+    if (n.test) visit::visit_with(**n.test, *this);
+    if (n.update) statement_expr(**n.update);
+    visit::visit_with(*n.body, *this);
+  }
+  // A Swift assignment gives no value: one is written only as a statement of its own.
+  void visit_assign_expr(const AssignExpr& n) override {
+    if (const Expr* made = made_assignment_in_target(n)) {
+      refuse_text("a compound assignment whose target's object is computed cannot be written as Swift; keep the "
+                  "object in a constant first",
+                  n.span);
+      visit::visit_with(*made->as<AssignExpr>().right, *this);
+      return visit::visit_with(*n.right, *this);
+    }
+    refuse("an assignment used as a value", n.span);
     visit::visit_children_with(n, *this);
   }
   void visit_fn_expr(const FnExpr& n) override {
@@ -99,7 +148,10 @@ class UnwritableForms final : public visit::Visit {
   }
   void visit_export_default_decl(const ExportDefaultDecl& n) override {
     // Printed as a function declaration.
-    if (const auto* fn = n.decl.get_if<FnExpr>()) return visit::visit_children_with(*fn, *this);
+    if (const auto* fn = n.decl.get_if<FnExpr>()) {
+      if (!fn->ident) refuse("a default-exported function without a name", n.span);
+      return visit::visit_children_with(*fn, *this);
+    }
     if (const auto* c = n.decl.get_if<ClassExpr>(); c && !c->ident) refuse("a default-exported class without a name", n.span);
     visit::visit_children_with(n, *this);
   }
@@ -109,8 +161,25 @@ class UnwritableForms final : public visit::Visit {
       const Expr& value = without_parens(*n.args[1].expr);
       if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
         refuse("an assignment used as the value of a labelled argument", n.span);
+      // Refused once, as the labelled argument's value.
+      if (const auto* a = value.get_if<AssignExpr>()) {
+        visit::visit_with(*n.args[0].expr, *this);
+        return visit::visit_children_with(*a, *this);
+      }
     }
+    refuse_spread_args(n.args);
     visit::visit_children_with(n, *this);
+  }
+  void visit_new_expr(const NewExpr& n) override {
+    if (n.args) refuse_spread_args(*n.args);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_opt_call(const OptCall& n) override {
+    refuse_spread_args(n.args);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_meta_prop_expr(const MetaPropExpr& n) override {
+    refuse(n.kind == MetaPropName::NewTarget ? "`new.target`" : "`import.meta`", n.span);
   }
   void visit_ts_indexed_access_type(const TsIndexedAccessType& n) override {
     refuse("an indexed access type", n.span);
@@ -184,6 +253,11 @@ class UnwritableForms final : public visit::Visit {
   }
 
  private:
+  // Swift passes no array as the separate arguments of a call: `...` there is a range.
+  void refuse_spread_args(const List<ExprOrSpread>& args) {
+    for (const auto& a : args)
+      if (a.spread) refuse("a spread argument", *a.spread);
+  }
   // The expression a statement evaluates for its effects alone.
   void statement_expr(const Expr& e) {
     const Expr& bare = without_parens(e);
@@ -191,6 +265,8 @@ class UnwritableForms final : public visit::Visit {
       for (const auto& x : seq->exprs) statement_expr(*x);
       return;
     }
+    if (const auto* a = bare.get_if<AssignExpr>(); a && !made_assignment_in_target(*a))
+      return visit::visit_children_with(*a, *this);
     if (is_voided_value(bare)) return visit::visit_with(*bare.as<UnaryExpr>().arg, *this);
     visit::visit_with(e, *this);
   }
