@@ -57,6 +57,8 @@ const PROGRAMS = [
   ['closures passed to functions',
     'const xs: number[] = [1, 2, 3]\nconst doubled = xs.map((x: number) => x * 2)\nconst big = xs.filter((x) => x > 1)\n' +
     'xs.forEach(function (x: number) { console.log(x) })\n'],
+  ['rest parameters of a closure and of a function type',
+    'const count = (...xs: number[]) => xs.length\nlet log: (a: number, ...r: string[]) => void\ncount(1, 2)\n'],
   ['a closure stored and called', 'const add = (a: number, b: number): number => a + b\nconst s = add(1, 2)\n'],
   ['a closure that captures a local', 'function counter(): () => number { let n = 0; return () => { n += 1; return n } }\n'],
   ['a named function expression that calls itself',
@@ -112,6 +114,8 @@ const PROGRAMS = [
   ['declared names and the absent value',
     'declare const __DEV__: boolean\ndeclare class Native { m(): void }\nlet a = null\nlet b = undefined\nif (__DEV__) { a = 1 }\n'],
   ['logical assignments', 'let f = false\nf ||= true\nf &&= false\n'],
+  ['the types of this, symbols and the absent value',
+    'class R { me(): this { return this } }\nfunction on(this: R, n: number): void {}\nlet s: symbol = Symbol("k")\nlet u: undefined\n'],
   ['number literals Swift writes otherwise', 'const a = .5\nconst b = 5.\nconst c = 0XFF\nconst d = 0xffffffffffffffffff\n'],
   ['if, else if and ternaries', 'function sign(n: number): number { if (n > 0) { return 1 } else if (n < 0) { return -1 } return n === 0 ? 0 : NaN }\n'],
 ];
@@ -141,6 +145,8 @@ const REFUSED = [
   ['an indexed access type', 'type A = { a: number }\ntype B = A["a"]\n', 'an indexed access type cannot be written as Swift', '2:10'],
   ['a default-exported class without a name', 'export default class {\n}\n',
     'a default-exported class without a name cannot be written as Swift', '1:1'],
+  ['a constructor type', 'class C {}\nlet make: new () => C\n', 'a constructor type cannot be written as Swift', '2:11'],
+  ['a generic function type', 'type Id = <T>(t: T) => T\n', 'a generic function type cannot be written as Swift', '1:11'],
   ['a default-exported function without a name', 'export default function () {\n}\n',
     'a default-exported function without a name cannot be written as Swift', '1:1'],
   ['a class expression used as a value', 'function f(): any { return class { } }\n',

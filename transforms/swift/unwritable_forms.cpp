@@ -190,6 +190,18 @@ class UnwritableForms final : public visit::Visit {
     if (n.optional) refuse("an optional method signature", n.span);
     visit::visit_children_with(n, *this);
   }
+  void visit_ts_fn_or_constructor_type(const TsFnOrConstructorType& n) override {
+    if (const auto* c = n.get_if<TsConstructorType>()) refuse("a constructor type", c->span);
+    else if (n.as<TsFnType>().type_params) refuse("a generic function type", n.as<TsFnType>().span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_import_type(const TsImportType& n) override {
+    refuse("an import type", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_keyword_type(const TsKeywordType& n) override {
+    if (n.kind == TsKeywordKind::TsBigIntKeyword) refuse("the type `bigint`", n.span);
+  }
   void visit_ts_call_signature_decl(const TsCallSignatureDecl& n) override {
     refuse("a call signature", n.span);
     visit::visit_children_with(n, *this);

@@ -40,6 +40,9 @@ TEST(SwiftUnwritableForms, Table) {
       {"closure parameter defaults", "const c = (n = 1) => n; const d = function (m = 2) {}; function e(k = 3) {} "
        "export default function main(j = 4) {}",
        {{"a default value of a closure parameter", "n = 1"}, {"a default value of a closure parameter", "m = 2"}}},
+      {"types Swift has no form of", "let a: new () => C; type F = <T>(t: T) => T; let b: import('m').X; let c: bigint;",
+       {{"a constructor type", "new () => C"}, {"a generic function type", "<T>(t: T) => T"},
+        {"an import type", "import('m').X"}, {"the type `bigint`", "bigint"}}},
       {"a default-exported function without a name", "export default function () {}",
        {{"a default-exported function without a name", "export default function () {}"}}},
       // Swift passes no array as separate arguments.
