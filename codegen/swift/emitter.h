@@ -303,6 +303,8 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_return(const ast::ReturnStmt& r);
   void emit_expr_stmt(const ast::Expr& e);
   void emit_labeled(const ast::LabeledStmt& l);
+  // A statement of a list: a block there is written `do { }`.
+  void emit_listed_stmt(const ast::Stmt& s);
   void emit_loop_body(const ast::Stmt& body);
   void emit_block_stmt(const ast::BlockStmt& b);
   void emit_stmt_list(SourceSpan parent, const ast::List<ast::Stmt>& stmts, uint32_t format);

@@ -74,10 +74,10 @@ EmitResult SwiftEmitter::emit_module_body(const Module& module) {
 
 void SwiftEmitter::module_item(const ModuleItem& item) {
   if (const auto* s = item.get_if<Stmt>()) {
-    if (!comments_) [[likely]] return emit_stmt_in(*s);
+    if (!comments_) [[likely]] return emit_listed_stmt(*s);
     const SourceSpan sp = span_of(*s);
     leading_comments(sp.lo, false);
-    emit_stmt_in(*s);
+    emit_listed_stmt(*s);
     return trailing_comments(sp.hi, true);
   }
   const auto& d = item.as<ModuleDecl>();

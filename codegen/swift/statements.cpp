@@ -150,9 +150,20 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
   if (!config_.minify) line();
 }
 
+// A statement among others; a block there is a scope of its own, which Swift writes `do { }`
+// (a bare brace there would open a closure).
+void SwiftEmitter::emit_listed_stmt(const Stmt& s) {
+  if (s.is<BlockStmt>()) {
+    keyword("do");
+    space();
+  }
+  return emit_stmt_in(s);
+}
+
 // Without a comment store the commonest statements need nothing after them but the line end:
 // they are printed here, in a step with a small frame.
 void SwiftEmitter::emit_stmt_plain(const Stmt& s) {
+  if (s.is<BlockStmt>()) [[unlikely]] return emit_listed_stmt(s);
   if (comments_) return emit_stmt_in(s);
   guard_depth();
   switch (s.kind()) {
@@ -527,7 +538,7 @@ void SwiftEmitter::emit_switch_cases(SourceSpan parent, const List<SwitchCase>& 
       if (count == 1 && last.is<BlockStmt>() && last.as<BlockStmt>().stmts.empty()) --count;
       else if (count > 1 && last.is<BreakStmt>() && !last.as<BreakStmt>().label) --count;
     }
-    emit_list(c.span, c.cons.data(), count, true, lf::CaseStatements, [&](const Stmt& s) { return emit_stmt_in(s); },
+    emit_list(c.span, c.cons.data(), count, true, lf::CaseStatements, [&](const Stmt& s) { return emit_listed_stmt(s); },
               [](const Stmt& s) { return span_of(s); });
     if (falls_through) {
       line();

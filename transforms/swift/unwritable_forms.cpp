@@ -92,6 +92,7 @@ class UnwritableForms final : public visit::Visit {
     visit::visit_children_with(n, *this);
   }
   void visit_big_int(const BigInt& n) override { refuse("a BigInt literal", n.span); }
+  void visit_debugger_stmt(const DebuggerStmt& n) override { refuse("a `debugger` statement", n.span); }
   void visit_private_name(const PrivateName& n) override {
     refuse(fmt::format("the private name `#{}`", n.id.sym.str()), n.span);
   }

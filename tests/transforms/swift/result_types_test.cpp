@@ -30,6 +30,16 @@ TEST(SwiftResultTypes, Table) {
           {"function v() { return; } async function a() { return 1; } function t(): any { return 1; }",
            "function v() {\n    return;\n}\nasync function a() {\n    return 1;\n}\nfunction t(): any {\n    return 1;\n}\n"},
           {"function w() { return void 0; }", "function w() {\n    return void 0;\n}\n"},
+          // An override keeps the result of the member it overrides, a method that implements an
+          // interface's that of the interface: what the base returns decides, not the body.
+          {"class B extends A { static s() { return super.s() + 1; } m() { return this.v; } } "
+           "class A { static s() { return 1; } m() { return 2; } }",
+           "class B extends A {\n    static s(): number {\n        return super.s() + 1;\n    }\n    m(): number {\n"
+           "        return this.v;\n    }\n}\nclass A {\n    static s(): number {\n        return 1;\n    }\n"
+           "    m(): number {\n        return 2;\n    }\n}\n"},
+          {"interface J { n(): number } interface I extends J { } class C implements I { n() { return this.k; } }",
+           "interface J {\n    n(): number;\n}\ninterface I extends J {\n}\nclass C implements I {\n    n(): number {\n"
+           "        return this.k;\n    }\n}\n"},
           // The nested function's returns are its own.
           {"function o() { function i() { return 1; } i(); }",
            "function o() {\n    function i(): number {\n        return 1;\n    }\n    i();\n}\n"},
