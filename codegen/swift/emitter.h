@@ -160,6 +160,8 @@ class SwiftEmitter final : public PrinterFrame {
   // A name that declares a binding or refers to one: in backquotes when Swift keeps the word
   // (is_swift_keyword_binding_name).
   void emit_name(const ast::Ident& id);
+  // A name in backquotes, or `undefined` written `nil`.
+  void emit_special_name(const ast::Ident& id);
   void emit_private_name(const ast::PrivateName& n);
   void emit_decorator(const ast::Decorator& d);
   void emit_decorators(SourceSpan parent, const ast::List<ast::Decorator>& list);
@@ -400,6 +402,8 @@ class SwiftEmitter final : public PrinterFrame {
     bool keyword_name = false;
     // The name `undefined`, which reads no binding: the absent value, Swift's `nil`.
     bool undefined_name = false;
+    // keyword_name or undefined_name: the name is not written as it stands.
+    bool special_name = false;
   };
   // Two slots take each word, so that two names of one slot do not keep replacing each other.
   [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {

@@ -122,6 +122,7 @@ void SwiftEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   slot.reserved = is_swift_reserved_member_name(slot.atom.str(), nullptr);
   slot.keyword_name = slot.reserved && is_swift_keyword_binding_name(slot.atom.str());
   slot.undefined_name = slot.atom.str() == "undefined";
+  slot.special_name = slot.keyword_name || slot.undefined_name;
 }
 
 const SwiftEmitter::FormSlot& SwiftEmitter::other_form_slot(size_t at, const Atom& sym) {
@@ -156,10 +157,13 @@ void SwiftEmitter::emit_ident(const Ident& id) {
 }
 
 void SwiftEmitter::emit_name(const Ident& id) {
-  const FormSlot& slot = form_slot(id.sym);
-  if (!slot.keyword_name && !slot.undefined_name) [[likely]] return emit_ident(id);
+  if (!form_slot(id.sym).special_name) [[likely]] return emit_ident(id);
+  return emit_special_name(id);
+}
+
+void SwiftEmitter::emit_special_name(const Ident& id) {
   leading_comments(id.span.lo, false);
-  if (slot.undefined_name) return w_.write_keyword("nil", id.span);
+  if (form_slot(id.sym).undefined_name) return w_.write_keyword("nil", id.span);
   punct("`");
   emit_ident(id);
   punct("`");

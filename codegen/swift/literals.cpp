@@ -36,6 +36,12 @@ bool all_ascii(std::string_view s) {
 // floating-point literal of its value). None where the text is Swift as it stands.
 std::optional<std::string> swift_number_text(std::string_view raw, double value) {
   const bool prefixed = raw.size() > 2 && raw[0] == '0' && std::isalpha(static_cast<unsigned char>(raw[1]));
+  const size_t point = raw.find('.');
+  // Most texts: short, with no base prefix and no point (or digits on both sides of it).
+  if (raw.size() < 18 && !prefixed &&
+      (point == std::string_view::npos ||
+       (point > 0 && point + 1 < raw.size() && std::isdigit(static_cast<unsigned char>(raw[point + 1])))))
+    [[likely]] return std::nullopt;
   if (prefixed || raw.find_first_of(".eE") == std::string_view::npos) {
     // An integer literal: Swift holds up to 2^63 - 1 in one.
     if (value >= 9223372036854775807.0) {
@@ -50,7 +56,6 @@ std::optional<std::string> swift_number_text(std::string_view raw, double value)
     }
     return std::nullopt;
   }
-  const size_t point = raw.find('.');
   if (point == std::string_view::npos) return std::nullopt;
   const bool digit_before = point > 0;
   const bool digit_after = point + 1 < raw.size() && std::isdigit(static_cast<unsigned char>(raw[point + 1]));
@@ -62,6 +67,14 @@ std::optional<std::string> swift_number_text(std::string_view raw, double value)
   if (!digit_after) text += '0';
   text.append(raw.substr(point + 1));
   return text;
+}
+
+// Most number texts: a few decimal digits, which Swift reads as they stand.
+bool plain_digits(std::string_view raw) {
+  if (raw.empty() || raw.size() >= 18) return false;
+  for (const char c : raw)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 }  // namespace
@@ -138,8 +151,10 @@ void SwiftEmitter::emit_num_lit(const Number& n) {
     return w_.write_literal(text, n.span);
   }
   const std::string_view raw = n.raw->str();
-  if (auto text = swift_number_text(raw, n.value)) [[unlikely]]
-    return w_.write_literal(config_.target < 8 ? without_underscores(*text) : *text, n.span);
+  if (!plain_digits(raw)) [[unlikely]] {
+    if (auto text = swift_number_text(raw, n.value))
+      return w_.write_literal(config_.target < 8 ? without_underscores(*text) : *text, n.span);
+  }
   if (config_.target < 8 && raw.find('_') != std::string_view::npos)
     return w_.write_literal(without_underscores(raw), n.span);
   return w_.write_literal(raw, n.span);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -47,7 +48,7 @@ using Frame = absl::flat_hash_map<Atom, Spread>;
 
 class FrameNames final : public visit::SkipTypes<visit::Visit> {
  public:
-  explicit FrameNames(Frame& frame, const std::vector<Frame>& outer) : frame_(frame), outer_(outer) {}
+  FrameNames(Frame& frame, const std::vector<const Frame*>& outer) : frame_(frame), outer_(outer) {}
   void add(Atom name, Spread kind) {
     auto [it, fresh] = frame_.emplace(name, kind);
     if (!fresh && it->second != kind) it->second = Spread::Other;
@@ -91,15 +92,15 @@ class FrameNames final : public visit::SkipTypes<visit::Visit> {
 
  private:
   Frame& frame_;
-  const std::vector<Frame>& outer_;
+  const std::vector<const Frame*>& outer_;
 };
 
 // What a name holds, looked up from the innermost frame out.
-Spread lookup(const std::vector<Frame>& frames, const Frame* own, Atom name) {
+Spread lookup(const std::vector<const Frame*>& frames, const Frame* own, Atom name) {
   if (own)
     if (auto it = own->find(name); it != own->end()) return it->second;
   for (auto f = frames.rbegin(); f != frames.rend(); ++f)
-    if (auto it = f->find(name); it != f->end()) return it->second;
+    if (auto it = (*f)->find(name); it != (*f)->end()) return it->second;
   return Spread::Other;
 }
 
@@ -112,7 +113,7 @@ bool gives_string(std::string_view method) {
   return kMethods.contains(method);
 }
 
-Spread kind_of(const Expr& e, const std::vector<Frame>& frames, const Frame* own) {
+Spread kind_of(const Expr& e, const std::vector<const Frame*>& frames, const Frame* own) {
   switch (e.kind()) {
     case ExprKind::Lit: return e.as<Lit>().is<Str>() ? Spread::String : Spread::Other;
     case ExprKind::Tpl: return Spread::String;
@@ -156,45 +157,24 @@ class ArraySpreads final : public visit::SkipTypes<visit::VisitMut> {
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, ArrayLit>();
   std::vector<Diagnostic> errors;
 
-  explicit ArraySpreads(bool runtime_arrays) : runtime_arrays_(runtime_arrays) {}
+  ArraySpreads(const Module& m, bool runtime_arrays) : module_(m), runtime_arrays_(runtime_arrays) {}
 
-  void visit_mut_module(Module& m) override {
-    frames_.emplace_back();
-    {
-      FrameNames names(frames_.back(), frames_);
-      for (const ModuleItem& item : m.body) {
-        if (const auto* s = item.get_if<Stmt>()) visit::visit_with(*s, names);
-        else if (const auto* d = item.get_if<ModuleDecl>(); d && d->is<ExportDecl>())
-          visit::visit_with(d->as<ExportDecl>().decl, names);
-      }
-    }
-    SkipTypes::visit_mut_module(m);
-    frames_.pop_back();
-  }
+  // The names each function binds are read only when a spread asks what a name holds: the
+  // scopes around the walk are kept as the nodes that open them.
   void visit_mut_function(Function& n) override {
-    enter([&](FrameNames& names) {
-      for (const Param& p : n.params) names.add_pattern(p.pat);
-      if (n.body) visit::visit_with(*n.body, names);
-    });
+    scopes_.push_back({&n, std::nullopt});
     SkipTypes::visit_mut_function(n);
-    frames_.pop_back();
+    scopes_.pop_back();
   }
   void visit_mut_arrow_expr(ArrowExpr& n) override {
-    enter([&](FrameNames& names) {
-      for (const Pat& p : n.params) names.add_pattern(p);
-      if (const auto* b = n.body->get_if<BlockStmt>()) visit::visit_with(*b, names);
-    });
+    scopes_.push_back({&n, std::nullopt});
     SkipTypes::visit_mut_arrow_expr(n);
-    frames_.pop_back();
+    scopes_.pop_back();
   }
   void visit_mut_constructor(Constructor& n) override {
-    enter([&](FrameNames& names) {
-      for (const CtorParam& p : n.params)
-        if (const auto* plain = p.get_if<Param>()) names.add_pattern(plain->pat);
-      if (n.body) visit::visit_with(*n.body, names);
-    });
+    scopes_.push_back({&n, std::nullopt});
     SkipTypes::visit_mut_constructor(n);
-    frames_.pop_back();
+    scopes_.pop_back();
   }
 
   // Where the joined arrays stand alone, they need no parentheses.
@@ -237,15 +217,50 @@ class ArraySpreads final : public visit::SkipTypes<visit::VisitMut> {
   }
 
  private:
-  template <typename Collect>
-  void enter(Collect&& collect) {
-    Frame frame;
-    {
-      FrameNames names(frame, frames_);
-      collect(names);
+  // A scope of the walk: the node that opens it, and once asked, the names it binds.
+  using Opener = std::variant<const Function*, const ArrowExpr*, const Constructor*>;
+  struct Scope {
+    Opener opener;
+    std::optional<Frame> names;
+  };
+
+  // The frames from the module's out to the innermost scope, each read once.
+  const std::vector<const Frame*>& frames() {
+    frames_.clear();
+    if (!module_frame_) {
+      module_frame_.emplace();
+      FrameNames names(*module_frame_, frames_);
+      for (const ModuleItem& item : module_.body) {
+        if (const auto* s = item.get_if<Stmt>()) visit::visit_with(*s, names);
+        else if (const auto* d = item.get_if<ModuleDecl>(); d && d->is<ExportDecl>())
+          visit::visit_with(d->as<ExportDecl>().decl, names);
+      }
     }
-    frames_.push_back(std::move(frame));
+    frames_.push_back(&*module_frame_);
+    for (Scope& scope : scopes_) {
+      if (!scope.names) {
+        scope.names.emplace();
+        FrameNames names(*scope.names, frames_);
+        std::visit([&](const auto* n) { collect(names, *n); }, scope.opener);
+      }
+      frames_.push_back(&*scope.names);
+    }
+    return frames_;
   }
+  static void collect(FrameNames& names, const Function& n) {
+    for (const Param& p : n.params) names.add_pattern(p.pat);
+    if (n.body) visit::visit_with(*n.body, names);
+  }
+  static void collect(FrameNames& names, const ArrowExpr& n) {
+    for (const Pat& p : n.params) names.add_pattern(p);
+    if (const auto* b = n.body->get_if<BlockStmt>()) visit::visit_with(*b, names);
+  }
+  static void collect(FrameNames& names, const Constructor& n) {
+    for (const CtorParam& p : n.params)
+      if (const auto* plain = p.get_if<Param>()) names.add_pattern(plain->pat);
+    if (n.body) visit::visit_with(*n.body, names);
+  }
+
   void bare(const Expr& e) {
     if (is_spread_array(e)) bare_.insert(&e);
   }
@@ -267,7 +282,7 @@ class ArraySpreads final : public visit::SkipTypes<visit::VisitMut> {
       }
       end_run();
       Box<Expr> operand = std::move(el->expr);
-      if (kind_of(*operand, frames_, nullptr) == Spread::String) {
+      if (kind_of(*operand, frames(), nullptr) == Spread::String) {
         // s.unicodeScalars.map(String.init): one string for each code point.
         Box<Expr> scalars = tk::member({.span = SourceSpan(), .obj = as_object(std::move(operand)), .prop = Atom("unicodeScalars")});
         Box<Expr> each = tk::member({.span = SourceSpan(), .obj = tk::ident_expr({.span = SourceSpan(), .name = Atom("String")}),
@@ -291,17 +306,21 @@ class ArraySpreads final : public visit::SkipTypes<visit::VisitMut> {
     return tk::paren(span, std::move(joined));
   }
 
+  const Module& module_;
   bool runtime_arrays_;
-  std::vector<Frame> frames_;
+  std::vector<Scope> scopes_;
+  std::optional<Frame> module_frame_;
+  std::vector<const Frame*> frames_;
   // The literals standing where their joined parts need no parentheses.
   absl::flat_hash_set<const Expr*> bare_;
 };
 
 }  // namespace
 
-std::vector<Diagnostic> write_array_spreads(Module& module, bool runtime_arrays) {
-  ArraySpreads pass(runtime_arrays);
-  visit::visit_mut_with(module, pass);
+std::vector<Diagnostic> write_array_spreads(Module& module, bool runtime_arrays, const std::vector<char>& walk) {
+  ArraySpreads pass(module, runtime_arrays);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], pass);
   return std::move(pass.errors);
 }
 

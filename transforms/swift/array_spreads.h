@@ -14,6 +14,7 @@
 
 namespace zek::swift {
 
-std::vector<Diagnostic> write_array_spreads(ast::Module& module, bool runtime_arrays);
+// Walks the module items marked in `walk` (all of them past its end).
+std::vector<Diagnostic> write_array_spreads(ast::Module& module, bool runtime_arrays, const std::vector<char>& walk = {});
 
 }  // namespace zek::swift

@@ -6,9 +6,9 @@
 
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
+#include "utils/nested_stmts.h"
 #include "utils/returned_types.h"
 #include "utils/stmt_completion.h"
-#include "visit/visitors.h"
 
 namespace zek::swift {
 
@@ -23,10 +23,31 @@ bool is_voided_literal(const Expr& e) {
   return u && u->op == UnaryOperator::Void && u->arg->is<Lit>();
 }
 
+// A switch with a default case that no break leaves and whose last case does not run past its
+// end: control never runs past it (every case runs into the next, down to the last).
+bool closed_switch(Stmt& s) {
+  auto* sw = s.get_if<SwitchStmt>();
+  if (!sw || sw->cases.empty() || utils::stmts_complete_normally(sw->cases.back().cons)) return false;
+  bool has_default = false, breaks = false;
+  for (SwitchCase& c : sw->cases) {
+    has_default = has_default || !c.test;
+    utils::for_each_nested_stmt(c.cons, false, [&](Stmt& inner) {
+      if (const auto* b = inner.get_if<BreakStmt>(); b && !b->label) breaks = true;
+    });
+  }
+  return has_default && !breaks;
+}
+
+// Whether control can run past the end of the body.
+bool runs_off(List<Stmt>& body) {
+  if (!body.empty() && closed_switch(body.back())) return false;
+  return utils::stmts_complete_normally(body);
+}
+
 // The result `type` for `f`, whose body returns values: where the body gives nothing on some
 // path it gives nil there, when the type is (or is made) optional.
 void give(Function& f, utils::BodyReturns& facts, Box<TsType> type, bool may_make_optional) {
-  const bool runs_off = utils::stmts_complete_normally(f.body->stmts);
+  const bool runs_off = swift::runs_off(f.body->stmts);
   if ((!facts.bare.empty() || runs_off) && (may_make_optional || type->is<TsOptionalType>())) {
     for (ReturnStmt* r : facts.bare) r->arg = tk::null_expr(SourceSpan());
     if (runs_off) f.body->stmts.push_back(tk::return_stmt(SourceSpan(), tk::null_expr(SourceSpan())));
@@ -124,34 +145,74 @@ class Hierarchy {
 };
 
 // The functions Swift declares with `func`: declarations, methods and a default-exported
-// function.
-class ResultTypes final : public visit::SkipTypes<visit::VisitMut> {
+// function, found through statements (at any depth of blocks, branches, loops and cases, in
+// the bodies of functions, methods and closures bound to names) without walking expressions.
+class ResultTypes {
  public:
   explicit ResultTypes(Hierarchy& hierarchy) : hierarchy_(hierarchy) {}
-  void visit_mut_fn_decl(FnDecl& n) override {
-    give_result_type(*n.function);
-    SkipTypes::visit_mut_fn_decl(n);
-  }
-  void visit_mut_class(Class& n) override {
-    for (ClassMember& member : n.body)
-      if (auto* m = member.get_if<ClassMethod>()) hierarchy_.type_method(n, *m);
-    SkipTypes::visit_mut_class(n);
-  }
-  void visit_mut_export_default_decl(ExportDefaultDecl& n) override {
-    if (auto* f = n.decl.get_if<FnExpr>()) give_result_type(*f->function);
-    SkipTypes::visit_mut_export_default_decl(n);
+
+  void item(ModuleItem& item) {
+    if (auto* s = item.get_if<Stmt>()) return stmt(*s);
+    auto& d = item.as<ModuleDecl>();
+    if (auto* e = d.get_if<ExportDecl>()) return decl(e->decl);
+    if (auto* e = d.get_if<ExportDefaultDecl>()) {
+      if (auto* f = e->decl.get_if<FnExpr>()) function(*f->function);
+      else if (auto* c = e->decl.get_if<ClassExpr>()) klass(*c->class_);
+    }
   }
 
  private:
+  void stmt(Stmt& s) {
+    utils::for_each_nested_stmt(s, true, [&](Stmt& inner) {
+      if (auto* d = inner.get_if<Decl>()) decl(*d);
+    });
+  }
+  void stmts(List<Stmt>& list) {
+    utils::for_each_nested_stmt(list, true, [&](Stmt& inner) {
+      if (auto* d = inner.get_if<Decl>()) decl(*d);
+    });
+  }
+  void function(Function& f) {
+    give_result_type(f);
+    if (f.body) stmts(f.body->stmts);
+  }
+  void decl(Decl& d) {
+    if (auto* f = d.get_if<FnDecl>()) return function(*f->function);
+    if (auto* c = d.get_if<ClassDecl>()) return klass(*c->class_);
+    if (auto* v = d.get_if<Box<VarDecl>>())
+      for (VarDeclarator& decl : (*v)->decls)
+        if (decl.init) value(**decl.init);
+  }
+  // A closure or class bound to a name: what it declares inside.
+  void value(Expr& e) {
+    if (auto* c = e.get_if<ClassExpr>()) return klass(*c->class_);
+    if (auto* f = e.get_if<FnExpr>()) {
+      if (f->function->body) stmts(f->function->body->stmts);
+    } else if (auto* a = e.get_if<ArrowExpr>()) {
+      if (auto* b = a->body->get_if<BlockStmt>()) stmts(b->stmts);
+    }
+  }
+  void klass(Class& c) {
+    for (ClassMember& member : c.body) {
+      if (auto* m = member.get_if<ClassMethod>()) {
+        hierarchy_.type_method(c, *m);
+        if (m->function->body) stmts(m->function->body->stmts);
+      } else if (auto* k = member.get_if<Constructor>()) {
+        if (k->body) stmts(k->body->stmts);
+      }
+    }
+  }
+
   Hierarchy& hierarchy_;
 };
 
 }  // namespace
 
-void give_result_types(Module& module) {
+void give_result_types(Module& module, const std::vector<char>& walk) {
   Hierarchy hierarchy(module);
   ResultTypes pass(hierarchy);
-  visit::visit_mut_with(module, pass);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) pass.item(module.body[i]);
 }
 
 }  // namespace zek::swift

@@ -395,11 +395,21 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           inserting_items_acting_on(census_of<ast::FnExpr>()))
       // Forms Swift reads otherwise: spreads in array literals (a range there) become joined
       // arrays, and a function that returns a value without a declared type gets one.
-      .add_checked_module_pass("SwiftArraySpreads", true,
-                               [describe, runtime_arrays = !s.new_array](Module& m) {
-                                 return road::refuse_with(swift::write_array_spreads(m, runtime_arrays), describe);
-                               })
-      .add_module_pass("SwiftResultTypes", true, swift::give_result_types)
+      .add_masked_module_pass(
+          "SwiftArraySpreads", true,
+          [describe, runtime_arrays = !s.new_array](Module& m, const std::vector<char>& walk) {
+            return road::refuse_with(swift::write_array_spreads(m, runtime_arrays, walk), describe);
+          },
+          acting_on(census_of<ast::ArrayLit>(), census_of<ast::ArrayLit>() | census_of_names({"Array"})))
+      // Methods read the classes and interfaces of the whole item list; the types made are
+      // nothing the census counts.
+      .add_masked_module_pass(
+          "SwiftResultTypes", true,
+          [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+            swift::give_result_types(m, walk);
+            return {};
+          },
+          acting_on(census_of<ast::FnDecl, ast::Class, ast::FnExpr>(), NodeCensus{}))
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [describe](Module& m) {
                                  return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);

@@ -30,6 +30,13 @@ TEST(SwiftResultTypes, Table) {
           {"function v() { return; } async function a() { return 1; } function t(): any { return 1; }",
            "function v() {\n    return;\n}\nasync function a() {\n    return 1;\n}\nfunction t(): any {\n    return 1;\n}\n"},
           {"function w() { return void 0; }", "function w() {\n    return void 0;\n}\n"},
+          // A switch that every case leaves by a return, down to its default, ends the body.
+          {"function s(x: number) { switch (x) { case 1: case 2: return 'low'; default: return 'high'; } }",
+           "function s(x: number): string {\n    switch(x){\n        case 1:\n        case 2:\n            return 'low';\n"
+           "        default:\n            return 'high';\n    }\n}\n"},
+          {"function t(x: number) { switch (x) { case 1: break; default: return 'd'; } }",
+           "function t(x: number): string? {\n    switch(x){\n        case 1:\n            break;\n        default:\n"
+           "            return 'd';\n    }\n    return null;\n}\n"},
           // An override keeps the result of the member it overrides, a method that implements an
           // interface's that of the interface: what the base returns decides, not the body.
           {"class B extends A { static s() { return super.s() + 1; } m() { return this.v; } } "
