@@ -1,14 +1,17 @@
 #pragma once
 // Operator forms that Kotlin and Swift write differently.
 //
-// OperatorAssignRewriter: the compound assignments <<=, >>=, >>>=, |=, ^=, &=, ??= and **=
-// (and where asked &&= and ||=, which Swift lacks) become a plain assignment of the binary
-// expression (a |= b is a = a | b; Kotlin has no
-// power operator, nor its assignment, and the printer writes a ** b as a call). The target is evaluated
-// once, as the compound form does: an object or computed key that could have effects is
-// kept in a temporary (x[i++] &= 1 is x[_ref = i++] = x[_ref] & 1), declared in a `var`
-// before the statement. The right operand is parenthesised where the binary expression
-// would otherwise read it differently.
+// OperatorAssignRewriter: the compound assignments <<=, >>=, >>>=, |=, ^=, &=, ??=, &&=, ||=
+// and **= become a plain assignment of the binary expression (a |= b is a = a | b; Kotlin has
+// no power operator, nor its assignment, and the printer writes a ** b as a call; neither
+// Kotlin nor Swift has the logical assignments). The target is evaluated once, as the
+// compound form does: an object or computed key that could have effects is kept in a
+// temporary. An expansion that is a statement of its own declares its temporaries with their
+// values before it (x[i++] &= 1 is const _ref = x, _ref1 = i++; _ref[_ref1] = _ref[_ref1] & 1);
+// one read as a value assigns them as the target is read, declared in a `var` before the
+// statement (y = (x[i++] &= 1) is var _ref, _ref1; y = ((_ref = x)[(_ref1 = i++)] = ...)).
+// The right operand is parenthesised where the binary expression would otherwise read it
+// differently.
 //
 // OperatorsLowering: a function type in an optional position is parenthesised, so that
 // the optional form applies to the whole type: f?: () => void becomes f?: (() => void)?.
@@ -26,8 +29,6 @@ namespace zek::transforms {
 // walk with injection would make them.
 class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  // `logical`: &&= and ||= are expanded too (a = a && b), for a target that has neither.
-  explicit OperatorAssignRewriter(bool logical = false) : logical_(logical) {}
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::AssignExpr>();
   void leave_expr(ast::Expr& e) override;
   // The walk of the module's items, and the second walk of those that need it.
@@ -47,7 +48,6 @@ class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
   }
 
  private:
-  bool logical_;
   toolkit::FreshNames names_;
   // The module item being walked (none outside the module's own list), and whether it holds
   // an expansion left for the second walk.

@@ -71,10 +71,20 @@ std::optional<std::string_view> overloaded_name(const Atom& sym) {
   return text.substr(0, p);
 }
 
+ExprContext initialiser_context(const DceConfig& config, HygieneMark unresolved_mark) {
+  if (!config.assume_pure || !config.keep_initialiser_effects)
+    return make_expr_context(unresolved_mark, config.pure_names, config.assume_pure);
+  ExprContext ctx = make_expr_context(unresolved_mark, config.pure_names, false);
+  ctx.exact_definitions = true;
+  ctx.pure_constructors = config.pure_constructors;
+  return ctx;
+}
+
 }  // namespace
 
 DeadCodeEliminator::DeadCodeEliminator(DceConfig cfg, HygieneMark unresolved_mark, Tables* tables)
     : expr_ctx(make_expr_context(unresolved_mark, cfg.pure_names, cfg.assume_pure)),
+      decl_ctx(initialiser_context(cfg, unresolved_mark)),
       config(std::move(cfg)),
       data(std::make_shared<DceData>()),
       declared_names(std::make_shared<IdentKeySet>()),
@@ -607,7 +617,7 @@ void DeadCodeEliminator::leave_stmt(Stmt& s) {
         const MemberExpr* m = target ? target->get_if<MemberExpr>() : nullptr;
         const MemberExpr* inner = m ? m->obj->get_if<MemberExpr>() : nullptr;
         const Ident* x = inner ? inner->obj->get_if<Ident>() : nullptr;
-        if (x && is_droppable_assign_target(to_key(*x)) && !utils::may_have_side_effects(*a->right, expr_ctx)) {
+        if (x && is_droppable_assign_target(to_key(*x)) && !utils::may_have_side_effects(*a->right, decl_ctx)) {
           changed = true;
           s = Stmt(EmptyStmt{es->span});
           return;
@@ -630,10 +640,19 @@ void DeadCodeEliminator::leave_stmt(Stmt& s) {
     return;
   }
   if (config.drop_unused_var_decls) {
+    // Declarators left here keep an initialiser with effects. One whose binding goes only
+    // because this walk removes its readers is left to the next iteration: the same removals may
+    // leave its initialiser's targets unread, and then free of effects, as taking one link per
+    // iteration finds.
+    const auto dead_by_chain_only = [&](const IdentKey& name) {
+      const std::optional<uint32_t> node = data->find_node(name);
+      if (!node || !data->is_dead(*node) || !data->has_counts[*node]) return false;
+      return data->counts[*node].reads != 0 || data->counts[*node].writes != 0;
+    };
     bool all = true;
     for (const VarDeclarator& vd : v.decls) {
       const BindingIdent* b = vd.name.get_if<BindingIdent>();
-      if (!b || !is_droppable_binding(to_key(*b), v.kind == VarDeclKind::Var)) {
+      if (!b || !is_droppable_binding(to_key(*b), v.kind == VarDeclKind::Var) || dead_by_chain_only(to_key(*b))) {
         all = false;
         break;
       }
@@ -674,11 +693,11 @@ void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
   // The walk only ever makes an initialiser freer of side effects (a call of a function
   // expression becomes the object it returns, an assignment its value), so one that has
   // none now has none after it either: such a declarator goes without its walk.
-  if (droppable && d.init && utils::may_have_side_effects(**d.init, expr_ctx)) {
+  if (droppable && d.init && utils::may_have_side_effects(**d.init, decl_ctx)) {
     // Only an expression's rewrite can take side effects away: without one it keeps them.
     const uint64_t rewrites = expr_rewrites_;
     visit::visit_mut_children_with(d, *this);
-    if (expr_rewrites_ == rewrites || utils::may_have_side_effects(**d.init, expr_ctx)) {
+    if (expr_rewrites_ == rewrites || utils::may_have_side_effects(**d.init, decl_ctx)) {
       if (removals_exact_) keep_decl(to_key(*b));
       return;
     }
@@ -695,7 +714,8 @@ void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
 namespace {
 
 // Members whose definition may run code or whose key is only known at run time keep an
-// unused class.
+// unused class. Under the finer rules only a static member's value counts: an instance
+// member's runs when an instance is made, and no instance of an unused class is.
 bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
   // The heritage expression, decorators and static blocks run when the class is defined.
   if (utils::class_may_have_side_effects(c, ctx)) return true;
@@ -707,18 +727,24 @@ bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
       case ClassMember::Kind::ClassProp: {
         const ClassProp& p = m.as<ClassProp>();
         if (p.key.is<ComputedPropName>()) return true;
-        if (p.value && utils::may_have_side_effects(**p.value, ctx)) return true;
+        if (p.value && utils::member_value_counts_at_definition(p.is_static, ctx) &&
+            utils::may_have_side_effects(**p.value, ctx))
+          return true;
         break;
       }
       case ClassMember::Kind::PrivateProp: {
         const PrivateProp& p = m.as<PrivateProp>();
-        if (p.value && utils::may_have_side_effects(**p.value, ctx)) return true;
+        if (p.value && utils::member_value_counts_at_definition(p.is_static, ctx) &&
+            utils::may_have_side_effects(**p.value, ctx))
+          return true;
         break;
       }
       case ClassMember::Kind::AutoAccessor: {
         const AutoAccessor& a = m.as<AutoAccessor>();
         if (const PropKey* k = a.key.get_if<PropKey>(); k && k->is<ComputedPropName>()) return true;
-        if (a.value && utils::may_have_side_effects(**a.value, ctx)) return true;
+        if (a.value && utils::member_value_counts_at_definition(a.is_static, ctx) &&
+            utils::may_have_side_effects(**a.value, ctx))
+          return true;
         break;
       }
       case ClassMember::Kind::StaticBlock: return true;
@@ -761,7 +787,7 @@ void DeadCodeEliminator::visit_mut_decl(Decl& d) {
   visit::visit_mut_children_with(d, *this);
   const ClassDecl* c = d.get_if<ClassDecl>();
   if (!c) return;
-  if (is_droppable_binding(to_key(c->ident), false) && !class_members_block_removal(*c->class_, expr_ctx)) {
+  if (is_droppable_binding(to_key(c->ident), false) && !class_members_block_removal(*c->class_, decl_ctx)) {
     changed = true;
     kept_decls_.resize(kept_before);
     record_removed(d, mark);
@@ -793,10 +819,10 @@ const Ident* statement_binding(const DceData::PieceUses& piece) {
 bool DeadCodeEliminator::removed_when_unused(const DceData::PieceUses& piece) const {
   if (piece.declarator) {
     const VarDeclarator& d = *static_cast<const VarDeclarator*>(piece.at);
-    return !d.init || !utils::may_have_side_effects(**d.init, expr_ctx);
+    return !d.init || !utils::may_have_side_effects(**d.init, decl_ctx);
   }
   const ClassDecl* c = static_cast<const Decl*>(piece.at)->get_if<ClassDecl>();
-  return !c || !class_members_block_removal(*c->class_, expr_ctx);
+  return !c || !class_members_block_removal(*c->class_, decl_ctx);
 }
 
 namespace {

@@ -32,6 +32,14 @@ struct DceConfig {
   // Every expression counts as free of side effects; unused import specifiers and
   // assignments to members of unused objects go too.
   bool assume_pure = false;
+  // With assume_pure: what the code of an unused declaration runs still counts. A declarator
+  // whose initialiser may have an effect stays (with drop_unused_var_decls, a declaration left
+  // with only such declarators becomes their initialisers as a statement), and so do a class
+  // whose definition may have one and an assignment to a member of an unused object whose value
+  // may have one; everything else goes as under assume_pure. Those are judged by the finer rules
+  // of static evaluation, with `new` of a name in `pure_constructors` free of effects of its own.
+  bool keep_initialiser_effects = false;
+  std::vector<Atom> pure_constructors;
 };
 
 struct UseCounts {
@@ -274,6 +282,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   DeadCodeEliminator& operator=(const DeadCodeEliminator&) = delete;
 
   ExprContext expr_ctx;
+  // What judges the code that an unused declaration runs: expr_ctx, unless the configuration
+  // keeps the effects of initialisers.
+  ExprContext decl_ctx;
   DceConfig config;
   std::shared_ptr<const DceData> data;
   std::shared_ptr<const IdentKeySet> declared_names;

@@ -20,6 +20,9 @@ const Expr& without_parens(const Expr& e) {
   return *at;
 }
 
+// A node a pass made, standing at no place of the source.
+bool at_no_place(SourceSpan span) { return span.lo.value == 0 && span.hi.value == 0; }
+
 // The temporary a compound assignment's expansion keeps the target's object in,
 // (_ref = o.a).b = _ref.b ?? 1: an assignment of no place in the source.
 const Expr* made_assignment_in_target(const AssignExpr& a) {
@@ -28,12 +31,23 @@ const Expr* made_assignment_in_target(const AssignExpr& a) {
   if (!m) return nullptr;
   const Expr& obj = without_parens(*m->obj);
   const auto* inner = obj.get_if<AssignExpr>();
-  if (inner && inner->span == SourceSpan()) return &obj;
+  if (inner && at_no_place(inner->span)) return &obj;
   if (const auto* key = m->prop.get_if<ComputedPropName>()) {
     const Expr& k = without_parens(*key->expr);
-    if (const auto* ka = k.get_if<AssignExpr>(); ka && ka->span == SourceSpan()) return &k;
+    if (const auto* ka = k.get_if<AssignExpr>(); ka && at_no_place(ka->span)) return &k;
   }
   return nullptr;
+}
+
+// The expansion of a compound assignment whose key has effects, _ref[_ref1] = _ref[_ref1] || 2
+// after var _ref = xs: in Swift the temporary would be a copy of an array (a value), so the
+// write would not reach the source's array.
+bool writes_element_of_made_copy(const AssignExpr& a) {
+  const auto* target = a.left.get_if<Box<Expr>>();
+  const auto* m = target ? (*target)->get_if<MemberExpr>() : nullptr;
+  if (!m || !m->prop.is<ComputedPropName>()) return false;
+  const auto* obj = m->obj->get_if<Ident>();
+  return obj && at_no_place(obj->span);
 }
 
 bool is_voided_value(const Expr& e) {
@@ -115,7 +129,7 @@ class UnwritableForms final : public visit::Visit {
     const auto* kw = n.return_type ? (*n.return_type)->type_ann->get_if<TsKeywordType>() : nullptr;
     if (block && block->stmts.size() == 1 && (!n.return_type || (kw && kw->kind == TsKeywordKind::TsVoidKeyword))) {
       const auto* r = block->stmts[0].get_if<ReturnStmt>();
-      if (r && r->arg && r->span == SourceSpan()) body = r->arg->get();
+      if (r && r->arg && at_no_place(r->span)) body = r->arg->get();
     }
     if (!body) return visit::visit_children_with(n, *this);
     for (const auto& p : n.params) visit::visit_with(p, *this);
@@ -278,8 +292,13 @@ class UnwritableForms final : public visit::Visit {
       for (const auto& x : seq->exprs) statement_expr(*x);
       return;
     }
-    if (const auto* a = bare.get_if<AssignExpr>(); a && !made_assignment_in_target(*a))
+    if (const auto* a = bare.get_if<AssignExpr>(); a && !made_assignment_in_target(*a)) {
+      if (writes_element_of_made_copy(*a))
+        refuse_text("a compound assignment to an element whose key has effects cannot be written as Swift: the "
+                    "array would be copied first; keep the key in a constant first",
+                    a->span);
       return visit::visit_children_with(*a, *this);
+    }
     if (is_voided_value(bare)) return visit::visit_with(*bare.as<UnaryExpr>().arg, *this);
     visit::visit_with(e, *this);
   }

@@ -43,6 +43,7 @@
 #include "transforms/common/type_alias_classes.h"
 #include "transforms/common/type_annotations.h"
 #include "transforms/common/typeof_checks.h"
+#include "transforms/common/unbound_imports.h"
 #include "transforms/swift/any_hashable.h"
 #include "transforms/swift/argument_labels.h"
 #include "transforms/swift/array_spreads.h"
@@ -230,8 +231,16 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           acting_on(census_of<ast::Class>()), ast::TargetLanguage::Swift)
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{},
            by_part_alone(acting_on(census_of<ast::ClassExpr>())))
-      // Only the module's own import declarations are read, kept or dropped.
-      .add_module_pass("SwiftImportAliasRewriter", true, swift::rewrite_import_aliases)
+      // Only the module's own import declarations are read, kept or dropped; a namespace or
+      // default import whose name the module reads is refused first (Swift binds no such name).
+      .add_checked_module_pass("SwiftImportAliasRewriter", true,
+                               [describe](Module& m) -> std::expected<void, ErrorChain> {
+                                 if (auto refused = road::refuse_with(transforms::refuse_unbound_swift_imports(m.body), describe);
+                                     !refused)
+                                   return refused;
+                                 swift::rewrite_import_aliases(m);
+                                 return {};
+                               })
       .reach(changing_items_acting_on(census_of<ast::ImportDecl>()))
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(ast::TargetLanguage::Swift),
            by_part_alone(acting_on(census_of<ast::RestPat>())))
@@ -315,7 +324,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .reach(acting_on_nothing())
       // Only these compound forms are expanded (Swift has no &&= and ||= either); the
       // temporaries some need are made by a second walk of their whole items.
-      .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter(true),
+      .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_alone(inserting_items_acting_on(
                              census_of_assign({AssignOperator::LShiftAssign, AssignOperator::RShiftAssign,
