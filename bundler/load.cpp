@@ -9,6 +9,7 @@
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include <deque>
 #include <mutex>
 
 #include "ast/debug.h"
@@ -39,6 +40,12 @@ Bundler::Bundler(HygieneGlobals& globals, std::shared_ptr<SourceFileMap> source_
   default_mark_ = HygieneMark::fresh();
   arena_ = config_.threads > 0 ? std::make_unique<tbb::task_arena>(config_.threads)
                                : std::make_unique<tbb::task_arena>();
+  serial_arena_ = std::make_unique<tbb::task_arena>(1);
+}
+
+bool Bundler::large_graph(size_t loaded, size_t pending, size_t source_bytes) const {
+  if (config_.threads > 0) return config_.threads > 1;
+  return pending >= kWidePending || loaded >= kSerialModules || source_bytes >= kSerialBytes;
 }
 
 Bundler::~Bundler() = default;
@@ -321,7 +328,8 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
 
   auto stored = std::make_shared<TransformedModule>();
   stored->source_file = loaded->source_file;
-  stored->module = std::make_shared<const Module>(std::move(module));
+  // Made a tree that may change: its merge takes it over (Bundler::take_tree).
+  stored->module = std::make_shared<Module>(std::move(module));
   stored->imports = std::move(imports_record);
   stored->exports = std::move(exports_record);
   stored->helpers = loaded->helpers ? std::shared_ptr<transforms::Helpers>(std::move(loaded->helpers))
@@ -342,9 +350,9 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
 }
 
 std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::load_transformed(const SourceName& file) {
-  // Every module the entry reaches is loaded once, in parallel, from a work list that grows as
-  // their dependencies are found: a module's load does not call the loads of its dependencies,
-  // so a long chain of imports takes no deeper stack than one module.
+  // Every module the entry reaches is loaded once, from a work list that grows as their
+  // dependencies are found: a module's load does not call the loads of its dependencies, so a
+  // long chain of imports takes no deeper stack than one module.
   struct Outcome {
     std::vector<ModuleId> deps;
     std::optional<ErrorChain> failure;
@@ -359,23 +367,46 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
     entry_id = scope_->ids().generate(file).id;
   }
   claimed.insert(entry_id);
-  auto load_one = [&](const ModuleToLoad& m, tbb::feeder<ModuleToLoad>& feeder) {
+  size_t loaded_modules = 0;
+  size_t loaded_bytes = 0;
+  // Loads one module and hands each dependency not yet claimed to `add`.
+  auto load_one = [&](const ModuleToLoad& m, auto&& add) {
     auto r = load_module(m.name);
     Outcome o;
     std::lock_guard lock(mu);
+    ++loaded_modules;
     if (!r) {
       o.failure = std::move(r.error());
     } else {
+      if (r->module->source_file) loaded_bytes += r->module->source_file->text().size();
       if (m.id == entry_id) entry = r->module;
       for (ModuleToLoad& d : r->deps) {
         o.deps.push_back(d.id);
-        if (claimed.insert(d.id).second) feeder.add(std::move(d));
+        if (claimed.insert(d.id).second) add(std::move(d));
       }
     }
     outcomes.emplace(m.id, std::move(o));
   };
-  const ModuleToLoad first[] = {{file, entry_id}};
-  tbb::parallel_for_each(std::begin(first), std::end(first), load_one);
+  // The calling thread loads alone until the graph shows itself large: a small graph costs the
+  // CPU of its own loads, without waking the pool's threads for it (which look for more work a
+  // while before they sleep).
+  std::deque<ModuleToLoad> pending{{file, entry_id}};
+  serial_arena_->execute([&] {
+    while (!pending.empty() && !large_graph(loaded_modules, pending.size(), loaded_bytes)) {
+      ModuleToLoad m = std::move(pending.front());
+      pending.pop_front();
+      load_one(m, [&](ModuleToLoad&& d) { pending.push_back(std::move(d)); });
+    }
+  });
+  if (!pending.empty()) {
+    wide_ = true;
+    arena_->execute([&] {
+      tbb::parallel_for_each(pending.begin(), pending.end(),
+                             [&](const ModuleToLoad& m, tbb::feeder<ModuleToLoad>& feeder) {
+                               load_one(m, [&](ModuleToLoad&& d) { feeder.add(std::move(d)); });
+                             });
+    });
+  }
   // The failure reported is the first one met in a depth-first walk from the entry, each
   // module's dependencies in their order: the same whatever order the loads finished in.
   std::vector<ModuleId> stack{entry_id};

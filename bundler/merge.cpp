@@ -598,11 +598,30 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
   return p;
 }
 
+Module Bundler::take_tree(const TransformedModule& tm) {
+  // What is read of the module's tree once its merge has begun: the declarations that name
+  // other modules (the export tables of the merge), the span and the package.
+  Module outline;
+  outline.span = tm.module->span;
+  outline.package = tm.module->package;
+  for (const ModuleItem& item : tm.module->body) {
+    const auto* d = item.get_if<ModuleDecl>();
+    if (d && !d->is<ExportDecl>() && !d->is<ExportDefaultDecl>() && !d->is<ExportDefaultExpr>()) outline.body.push_back(item);
+  }
+  auto rest = std::make_shared<TransformedModule>(tm);
+  rest->module = std::make_shared<Module>(std::move(outline));
+  std::shared_ptr<const Module> tree = tm.module;
+  scope_->store_module(std::move(rest));
+  // The stored record, and this function, the only holders: nothing else reads the tree.
+  if (tree.use_count() == 2) return std::move(const_cast<Module&>(*tree));
+  return *tree;
+}
+
 MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry) {
   auto tm = scope_->get_module(id);
   if (!tm) stop("internal error: entered unreachable code: Module " + module_id_text(id) + " is not registered");
   HygieneGlobals::Scope scope(globals_);
-  Module copy = *tm->module;
+  Module copy = take_tree(*tm);
   inline_import_meta(copy, hook(), HookModuleInfo{tm->source_file->name(), is_entry});
   MergedModules record;
   record.injected_ctxt = injected_ctxt_;
@@ -1257,7 +1276,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
-  arena_->execute([&] { inline_aliases(injected_ctxt_, record); });
+  on_pool([&] { inline_aliases(injected_ctxt_, record); });
 
   // Order: module groups, and the items of each group after what they need.
   {
@@ -1367,8 +1386,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
 
 std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string& name, const SourceName& file) {
   try {
-    std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> entry;
-    arena_->execute([&] { entry = load_transformed(file); });
+    std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> entry = load_transformed(file);
     if (!entry) {
       ErrorChain e = std::move(entry.error());
       e.context("load_transformed failed");
@@ -1389,7 +1407,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     note_star_exports(ctx, p);
 
     std::vector<std::optional<MergedModules>> records(p.all.size());
-    arena_->execute([&] {
+    on_pool([&] {
       tbb::parallel_for(size_t{0}, p.all.size(), [&](size_t i) {
         HygieneGlobals::Scope scope(globals_);
         records[i] = module_for_merging(ctx, p.all[i], p.all[i] == entry_id);

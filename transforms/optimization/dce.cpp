@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ast/span.h"
+#include "common/kept_memory.h"
 #include "common/scoped.h"
 #include "transforms/base/helpers.h"
 
@@ -419,15 +420,38 @@ namespace {
 // The tables the thread's last run left (see DeadCodeEliminator::Tables). The library keeps
 // no thread-local variable of its own besides the thread context: the holder sits in one of
 // the context's per-thread slots, made on the thread's first run and freed when it ends.
+// The tables kept count in what the module keeps between calls (common/kept_memory.h), over all
+// threads together: on a pool of many threads, each keeping the tables of the largest module it
+// ran would hold that much per thread for good.
 struct SpareHolder {
   std::unique_ptr<DeadCodeEliminator::Tables> tables;
+  size_t reserved = 0;  // bytes of the bound the kept tables hold
+
+  // Keeps `t` when the bound has room for it; otherwise it is freed.
+  void keep(std::unique_ptr<DeadCodeEliminator::Tables> t) {
+    const size_t bytes = t->bytes();
+    if (!reserve_kept(bytes)) return;
+    let_go();
+    tables = std::move(t);
+    reserved = bytes;
+  }
+  std::unique_ptr<DeadCodeEliminator::Tables> take() {
+    let_go();
+    return std::move(tables);
+  }
+  void let_go() {
+    release_kept(reserved);
+    reserved = 0;
+  }
 };
 
 void*& spare_slot() { return thread_detail::scoped_slot<SpareHolder>(); }
 
 void free_spare(void* holder) {
   spare_slot() = nullptr;
-  delete static_cast<SpareHolder*>(holder);
+  auto* h = static_cast<SpareHolder*>(holder);
+  h->let_go();
+  delete h;
 }
 
 SpareHolder& spare_holder() {
@@ -447,13 +471,13 @@ class SpareTables {
   explicit SpareTables(size_t keep_at_most)
       : keep_at_most_(keep_at_most),
         holder_(spare_holder()),
-        tables_(std::move(holder_.tables)) {
+        tables_(holder_.take()) {
     if (!tables_) tables_ = std::make_unique<DeadCodeEliminator::Tables>();
   }
   ~SpareTables() {
     if (tables_->bytes() > keep_at_most_) return;
     tables_->drop_names();
-    holder_.tables = std::move(tables_);
+    holder_.keep(std::move(tables_));
   }
   SpareTables(const SpareTables&) = delete;
   SpareTables& operator=(const SpareTables&) = delete;

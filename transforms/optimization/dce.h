@@ -406,8 +406,10 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
 };
 
 // What run_dce keeps of its tables for the thread's next run, at most: a huge module's are
-// dropped rather than held for the life of the thread.
-inline constexpr size_t kDceSpareBytes = size_t{64} << 20;
+// dropped rather than held for the life of the thread. Kept tables also count in the bound of
+// what the module keeps between calls, all threads together (common/kept_memory.h): tables the
+// bound has no room for are dropped too.
+inline constexpr size_t kDceSpareBytes = size_t{16} << 20;
 // Runs the pass until an iteration changes nothing, in the tables the thread kept from its
 // last run (see DeadCodeEliminator::Tables). They are kept again afterwards, also when the
 // run fails, unless they hold more than `keep_at_most` bytes.

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "../../support/run_on_stack.h"
+#include "common/kept_memory.h"
 #include "opt_test_support.h"
 #include "parser/entries.h"
 #include "transforms/optimization/dce.h"
@@ -795,6 +796,23 @@ TEST(DeadCodeElimination, SpareTables) {
       ASSERT_LT(opt::dce_spare_bytes(), large);
     }
   });
+  // Kept tables count in what the module keeps between calls: with no room left there, none
+  // are kept, and those kept give their room back when the thread ends.
+  const size_t kept_before = kept_bytes();
+  zek::testing::run_on_stack(size_t{8} << 20, [&] {
+    ASSERT_EQ(run(programs[0], configs[0], opt::kDceSpareBytes), want[0][0]);
+    ASSERT_GT(opt::dce_spare_bytes(), 0u);
+    EXPECT_GE(kept_bytes(), kept_before + opt::dce_spare_bytes());
+  });
+  EXPECT_EQ(kept_bytes(), kept_before);
+  zek::testing::run_on_stack(size_t{8} << 20, [&] {
+    const size_t room = kKeptBytes - kept_bytes();
+    ASSERT_TRUE(reserve_kept(room));
+    ASSERT_EQ(run(programs[0], configs[0], opt::kDceSpareBytes), want[0][0]);
+    EXPECT_EQ(opt::dce_spare_bytes(), 0u);
+    release_kept(room);
+  });
+  EXPECT_EQ(kept_bytes(), kept_before);
 }
 
 }  // namespace
