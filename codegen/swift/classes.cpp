@@ -101,10 +101,7 @@ void SwiftEmitter::refuse_literal_member_name(std::string_view what, SourcePos a
 
 // ---- class declarations and expressions
 
-// An ambient class is declared elsewhere: its members here would have no values or bodies,
-// which Swift refuses, so one with members is not written (an empty one is, as it stands).
 void SwiftEmitter::emit_class_decl(const ClassDecl& d, bool exported) {
-  if (d.declare && (!d.class_->body.empty() || !d.class_->companion.empty())) return;
   const Class& c = *d.class_;
   leading_comments(c.span.lo, false);
   mark(c.span.lo);

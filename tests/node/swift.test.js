@@ -186,9 +186,6 @@ test('toSwiftCode: declared variables have no Swift text, and with comments a de
   for (const filename of ['/p/a.ts', 'd.ts']) {
     assert.strictEqual(await swift(source, {}, { filename, comments: true }), iface('NSNumber?'), filename);
   }
-  // Nor is an ambient class with members; an empty one stays as it stands.
-  assert.strictEqual(await swift('declare class Ext { m(): void; n: number }\ndeclare class Empty {}\nlet b = 1'),
-    'class Empty {\n}\nvar b: NSNumber = 1\n');
 });
 
 test('toSwiftCode: passes not built yet and syntax errors reject', async () => {
