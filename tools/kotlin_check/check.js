@@ -241,6 +241,20 @@ const parseSwift = () => {
     { encoding: 'utf8', maxBuffer: 1 << 28, env: { ...process.env, JAVA_OPTS: process.env.JAVA_OPTS || '-Xmx2g' } });
     text += `\n${again.stdout}\n${again.stderr}`;
   }
+  // Kotlin 1.3 under its new inference finds no getValue for a member of type Any? delegated to
+  // a map (`open var x: Any? by \`$inject\``), which Kotlin 1.4 reads (and 1.3's old inference,
+  // which fails on the nested generic calls instead): those errors are listed apart as false
+  // alarms of that compiler, not counted.
+  const falseAlarms = [];
+  if (!trailingCommas) {
+    text = text.split('\n').filter((l) => {
+      const m = /^(.*?\.kt):(\d+):\d+: error: (property delegate must have a 'getValue\(.*)$/.exec(l);
+      const k = m && kt.find((s) => path.resolve(s.file) === path.resolve(m[1]));
+      if (!k || !/: Any\? by /.test(k.code[+m[2] - 1] || '')) return true;
+      falseAlarms.push(`[s${k.i}] ${k.s.label}\n  ${m[2]}: ${(k.code[+m[2] - 1] || '').trim()}`);
+      return false;
+    }).join('\n');
+  }
   const errors = new Map();
   const census = new Map();
   const cause = (m) => m
@@ -268,6 +282,10 @@ const parseSwift = () => {
     for (const e of list) console.log(`  ${e.line}:${e.col}: ${e.message}\n      | ${(k.code[e.line - 1] || '').trim()}`);
   }
   for (const f of stubFiles) if (errors.has(f)) console.log(`${path.basename(f)} has errors:`, errors.get(f));
+  if (falseAlarms.length > 0) {
+    console.log('\nFalse alarms of kotlinc 1.3 (a member of type Any? delegated to a map, which Kotlin 1.4 reads):');
+    for (const a of falseAlarms) console.log(a);
+  }
   console.log(`\n${kt.length} sources compiled (${failing} with errors), ${refused.length} refused by the compiler.`);
   console.log('Errors by cause:');
   for (const [c, n] of [...census].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1))) console.log(`  ${String(n).padStart(4)}  ${c}`);

@@ -137,6 +137,13 @@ fun c(vararg a: Any?): Any? = null
 fun d(vararg a: Any?): Any? = null
 fun load(vararg a: Any?): Any? = null
 fun fetchItem(vararg a: Any?): ZEKPromise<Any?> = ZEKPromise()
+fun log(vararg a: Any?) {}
+// A type declared elsewhere: ambient in one program, a base of another file in another, whose
+// base without a call Kotlin takes of an interface only.
+interface Ext {
+    fun m() {}
+    val n: Number get() = 0
+}
 // The reactive helper of the framework whose imports the compiler drops (its names are the
 // runtime's own).
 fun ref(vararg a: Any?): Any? = null

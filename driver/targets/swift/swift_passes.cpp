@@ -306,11 +306,12 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift),
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_alone(inserting_items_acting_on(
-                             census_of<ast::ForStmt>(), census_of<ast::IfStmt>() | assignments({AssignOperator::Assign}) |
+                             census_of<ast::ForStmt>(), census_of<ast::IfStmt, ast::WhileStmt>() |
+                                                            assignments({AssignOperator::Assign}) |
                                                             census_of_unary({ast::UnaryOperator::Bang}))),
-                         // A plain lowering only moves what the loop held.
+                         // A plain lowering only moves what the loop held, into a while loop.
                          [](const transforms::LoopsLowering& p, NodeCensus& made) {
-                           if (!p.made_new_syntax()) made = NodeCensus{};
+                           if (!p.made_new_syntax()) made = census_of<ast::WhileStmt>();
                          })
       // Getters and setters become properties carrying their accessors, which the printer
       // writes as a Swift accessor block; a property made from a static accessor stays static.
@@ -332,7 +333,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                                                AssignOperator::BitXorAssign, AssignOperator::BitAndAssign,
                                                AssignOperator::NullishAssign, AssignOperator::ExpAssign,
                                                AssignOperator::AndAssign, AssignOperator::OrAssign}),
-                             assignments({AssignOperator::Assign}))))
+                             assignments({AssignOperator::Assign}) | census_of_traits({CensusTrait::LogicalAnd}))))
       .add_module_pass("export_unwrapping_step", s.unwrap_exports, items(transforms::strip_module_exports))
       .add_module_pass("SwiftDefaultMemberAccess", s.default_member_access, swift::default_member_access)
       // Without number objects only untyped names given numbers get annotations, and divisions
