@@ -775,6 +775,11 @@ test('bundle functions: object rest and spread and empty patterns in a dependenc
 
 // What no bundle takes, or its target cannot write, is refused at its place in the module that
 // holds it, shown with the module's text as a single-file compile shows it.
+const TOP_LEVEL_AWAIT = {
+  'main.zek': "import { own } from './dep'\nconsole.log(own)\n",
+  'dep.zek': 'async function load(): Promise<number> { return 1 }\nexport const own = await load()\n',
+};
+
 test('bundle functions: a refusal inside a bundle names the module, line and column', async () => {
   const ALL = [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']];
   const cases = [
@@ -790,12 +795,16 @@ test('bundle functions: a refusal inside a bundle names the module, line and col
       'm.zek:2:23', /not implemented: module string names unimplemented/],
     [ALL, { 'main.zek': "import * as re from './re'\nconsole.log(re)\n", 're.zek': "export const a = 1\nexport * from 'vue'\n" },
       're.zek:2:1', /`export \* from 'vue'` brings names from outside the bundle into the namespace object of .*re\.zek, which is used whole/],
+    // Kotlin suspends only in a coroutine, which a module's own code does not run in.
+    [ALL.slice(0, 1), TOP_LEVEL_AWAIT, 'dep.zek:2:20', /^ {2}x a top-level `await` cannot be written as Kotlin\n[^]*\n\nCaused by:\n {4}a top-level `await` cannot be written as Kotlin$/],
   ];
   for (const [fns, files, place, message] of cases)
     for (const [fn, extname] of fns)
       await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' &&
         e.message.startsWith('  x ') && new RegExp(`\\n  --> .*/${place}\\n`).test(e.message) && message.test(e.message) &&
         e.message.includes('\n\nCaused by:\n'), `${fn}: ${place}`);
+  // Swift's awaitPromise blocks until the promise settles: a top-level call of it is Swift.
+  assert.match((await bundle(TOP_LEVEL_AWAIT, {}, {}, 'bundleSwift', 'swift')).code, /\nvar own = try! awaitPromise\(load\(\)\)\n/);
 });
 
 test('bundleArkTS: what the wrapper function cannot hold is refused with its module and place', async () => {
