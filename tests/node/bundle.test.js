@@ -25,8 +25,8 @@ function syntaxErrors(code) {
 const tempDir = require('./temp_dirs')('zek-bundle-');
 
 // Writes the files into a fresh directory and bundles `main.zek` there: the result record, the
-// printed code and the directory. Every ArkTS bundle must parse as TypeScript, unless `parses`
-// says the graph is one whose text is known not to.
+// printed code and the directory (a rejection's error carries it as `dir`). Every ArkTS bundle
+// must parse as TypeScript, unless `parses` says the graph is one whose text is known not to.
 async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname = 'kt', parses = true) {
   const dir = tempDir();
   for (const [name, text] of Object.entries(files)) {
@@ -40,7 +40,10 @@ async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname
   };
   // A map directory is named below the graph's own.
   if (output.sourceMap) options.output.sourceMap = path.join(dir, output.sourceMap);
-  const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
+  const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))).catch((e) => {
+    e.dir = dir;
+    throw e;
+  }));
   const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
   if (fn === 'bundleArkTS' && parses) assert.deepStrictEqual(syntaxErrors(code), [], code);
   return { result, code, dir };
@@ -929,23 +932,14 @@ test('bundle functions: a module that fails to load is shown at the import that 
     '  x failed to load ./m3 from <D>/main.zek\n  --> <D>/main.zek:4:8\n', ['Bundler.loader.load(<D>/m3.zek) failed']]);
   for (const [fn, extname] of TARGETS)
     for (const [name, files, head, causes] of cases) {
-      const dir = tempDir();
-      for (const [file, text] of Object.entries(files)) {
-        fs.mkdirSync(path.dirname(path.join(dir, file)), { recursive: true });
-        fs.writeFileSync(path.join(dir, file), text);
-      }
-      const options = {
-        input: { filename: path.join(dir, 'main.zek'), root: dir },
-        output: { outDir: path.join(dir, 'out'), extname, noColor: true },
-      };
-      await assert.rejects(zek[fn](Buffer.from(JSON.stringify(options))), (e) => {
-        const message = e.message.split(dir).join('<D>');
+      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => {
+        const message = e.message.split(e.dir).join('<D>');
         assert.ok(message.startsWith(head), `${fn}: ${name}\n${message}`);
         const [, chain] = message.split('\n\nCaused by:\n');
         for (const cause of causes) assert.ok(chain.includes(cause), `${fn}: ${name}: ${cause}\n${message}`);
+        assert.ok(!fs.existsSync(path.join(e.dir, 'out')), `${fn}: ${name}: nothing is written`);
         return e.code === 'GenericFailure';
       });
-      assert.ok(!fs.existsSync(path.join(dir, 'out')), `${fn}: ${name}: nothing is written`);
     }
 });
 
