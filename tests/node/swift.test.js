@@ -175,7 +175,8 @@ test('toSwiftCode: small programs to Swift text', async () => {
   assert.strictEqual(await swift('/* see a/*.zek */ let a = 1\n', {}, { comments: true }), '/* see a/ *.zek */ var a: NSNumber = 1\n');
 });
 
-test('toSwiftCode: declaration files drop shape variables, and with comments the null of Map values', async () => {
+test('toSwiftCode: declared variables have no Swift text, and with comments a declaration file drops the null of Map values', async () => {
+  // What `declare` names exists elsewhere: a Swift `var` of the name would be another binding.
   const source = 'declare const shape: { a: number };\ninterface I { m: Map<string, number | null> }\nlet b = 1';
   const iface = (value) => `protocol I {\n    var m: Map<String, ${value}> { get set }\n}\nvar b: NSNumber = 1\n`;
   assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts' }), iface('NSNumber?'));
