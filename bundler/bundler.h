@@ -428,10 +428,13 @@ class Bundler {
   static constexpr size_t kSerialBytes = size_t{64} << 10;
 
  private:
-  // A module to load: its file and the id the scope gave it.
+  // A module to load: its file and the id the scope gave it, and the specifier that asked for
+  // it, with its place in the importing module's text.
   struct ModuleToLoad {
     SourceName name;
     ModuleId id = 0;
+    Atom specifier;
+    SourceSpan at;
   };
   // One module of load_transformed: loaded, analysed and stored, with the modules it depends on
   // (none for a module the scope already held).
@@ -439,7 +442,16 @@ class Bundler {
     std::shared_ptr<const TransformedModule> module;
     std::vector<ModuleToLoad> deps;
   };
-  std::expected<LoadedModule, ErrorChain> load_module(const SourceName& file);
+  // A load that failed: the chain of causes and, where it failed at a place in the module's own
+  // text (an import that resolves nowhere, a stop at a name), that place.
+  struct LoadFailure {
+    ErrorChain error;
+    std::optional<Diagnostic> place;
+  };
+  std::expected<LoadedModule, LoadFailure> load_module(const SourceName& file);
+  // Shows `place` with its module's text through the task's handler; returns the " (at
+  // file:line:col)" that names it in a message, or "" when it has no place in a known file.
+  std::string report_place(const Diagnostic& place) const;
   ChunkPlan plan(const std::string& name, ModuleId entry);
   MergedModules module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry);
   // The tree of the stored module `tm` for its merge, taken over rather than copied (a large

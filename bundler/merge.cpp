@@ -1439,14 +1439,16 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     out.push_back(std::move(b));
     return out;
   } catch (const BundleStop& s) {
-    std::string message = s.message;
-    const auto span = s.place ? s.place->span.primary_span() : std::nullopt;
-    if (auto loc = span && source_map_ ? source_map_->lookup_char_pos(span->lo) : std::nullopt) {
-      if (auto* handler = DiagnosticHandler::current()) handler->emit(*s.place);
-      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
-    }
-    return std::unexpected(ErrorChain::message(std::move(message)));
+    return std::unexpected(ErrorChain::message(s.message + (s.place ? report_place(*s.place) : std::string())));
   }
+}
+
+std::string Bundler::report_place(const Diagnostic& place) const {
+  const auto span = place.span.primary_span();
+  auto loc = span && source_map_ ? source_map_->lookup_char_pos(span->lo) : std::nullopt;
+  if (!loc) return {};
+  if (auto* handler = DiagnosticHandler::current()) handler->emit(place);
+  return fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
 }
 
 }  // namespace zek::bundler

@@ -36,7 +36,7 @@ void KotlinEmitter::emit_import_decl(const ImportDecl& d) {
   });
   if (!is_kotlin_package_path(src, !names_members)) {
     std::string shown = d.src->raw ? std::string(d.src->raw->str()) : "\"" + std::string(src) + "\"";
-    stop(EmitError{"import source " + shown + " is not a package path"});
+    stop(EmitError{placed("import source " + shown + " is not a package path", d.src->span.lo)});
   }
   // A Kotlin import binds the last name of its path, or the name after `as`. A namespace
   // import is written as the import of its source alone, which binds its local name only when

@@ -505,6 +505,9 @@ test('toKotlinCode: refusals are clear errors', async () => {
     // Constructs with no Kotlin form fail instead of printing as TypeScript.
     ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
     ['function t(o: any) { delete o.a }', {}, '`delete` cannot be written as Kotlin'],
+    // Kotlin suspends only in a coroutine, and a module's own code runs in none.
+    ['async function load(): Promise<number> { return 1 }\nconst own = await load()', {},
+      'a top-level `await` cannot be written as Kotlin\n  --> /p/a.zek:2:13'],
     // Kotlin's anonymous functions take no default values; a declared function keeps its own.
     ['export const g = (n: number = 1): number => n', {}, 'a default parameter value of a function expression cannot be written as Kotlin'],
     ['export const g = function (a: number, n: number = 1): number { return n }', {}, 'declare the function with a name\n  --> /p/a.zek:1:39'],

@@ -37,23 +37,25 @@ TEST(KotlinImports, Table) {
 }
 
 TEST(KotlinImports, SourcesThatAreNoPackagePathFailTheModule) {
-  // Such a source is never pasted into the output: the print fails with the source named.
+  // Such a source is never pasted into the output: the print fails with the source named, at
+  // its place.
   const Case cases[] = {
-      {"import a from \"./a\";", "error: import source \"./a\" is not a package path"},
-      {"import a from \"a b\";", "error: import source \"a b\" is not a package path"},
-      {"import a from \"a\\nimport evil\";", "error: import source \"a\\nimport evil\" is not a package path"},
-      {"import a from 'a\"b';", "error: import source 'a\"b' is not a package path"},
-      {"import \"a..b\";", "error: import source \"a..b\" is not a package path"},
-      {"import \"\";", "error: import source \"\" is not a package path"},
+      {"import a from \"./a\";", "error: import source \"./a\" is not a package path (at <anon>:1:15)"},
+      {"import a from \"a b\";", "error: import source \"a b\" is not a package path (at <anon>:1:15)"},
+      {"import a from \"a\\nimport evil\";",
+       "error: import source \"a\\nimport evil\" is not a package path (at <anon>:1:15)"},
+      {"import a from 'a\"b';", "error: import source 'a\"b' is not a package path (at <anon>:1:15)"},
+      {"import \"a..b\";", "error: import source \"a..b\" is not a package path (at <anon>:1:8)"},
+      {"import \"\";", "error: import source \"\" is not a package path (at <anon>:1:8)"},
       // A word Kotlin reserves is no name of a path, and only an import that names no member
       // may take the whole of a package.
-      {"import \"in.x\";", "error: import source \"in.x\" is not a package path"},
-      {"import { a } from \"com.when\";", "error: import source \"com.when\" is not a package path"},
-      {"import \"a.*.b\";", "error: import source \"a.*.b\" is not a package path"},
-      {"import \"*\";", "error: import source \"*\" is not a package path"},
-      {"import \"a.b*\";", "error: import source \"a.b*\" is not a package path"},
-      {"import d from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path"},
-      {"import { a } from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path"},
+      {"import \"in.x\";", "error: import source \"in.x\" is not a package path (at <anon>:1:8)"},
+      {"import { a } from \"com.when\";", "error: import source \"com.when\" is not a package path (at <anon>:1:19)"},
+      {"import \"a.*.b\";", "error: import source \"a.*.b\" is not a package path (at <anon>:1:8)"},
+      {"import \"*\";", "error: import source \"*\" is not a package path (at <anon>:1:8)"},
+      {"import \"a.b*\";", "error: import source \"a.b*\" is not a package path (at <anon>:1:8)"},
+      {"import d from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path (at <anon>:1:15)"},
+      {"import { a } from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path (at <anon>:1:19)"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
