@@ -1,6 +1,9 @@
 #include "transforms/pages/bundle_pass.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "ast/span.h"
 #include "transforms/common/param_shapes.h"
@@ -147,41 +150,34 @@ void unfold_option_objects(ObjectLit& options, components::Refusals& refusals) {
     auto* p = item.get_if<Box<Prop>>();
     if (!p) continue;
     if (auto* m = (*p)->get_if<MethodProp>()) {
-      if (utils::prop_name_is(m->key, "data")) unfold_returned_objects(*m->function, "the object data returns", refusals);
-      else if (utils::prop_name_is(m->key, "provide")) unfold_returned_objects(*m->function, "the object provide returns", refusals);
+      const std::optional<Atom> name = utils::prop_key_name(m->key);
+      if (name && (name->str() == "data" || name->str() == "provide"))
+        unfold_returned_objects(*m->function, "the object " + std::string(name->str()) + " returns", refusals);
       continue;
     }
     auto* kv = (*p)->get_if<KeyValueProp>();
-    if (!kv) continue;
+    const std::optional<Atom> name = kv ? utils::prop_key_name(kv->key) : std::nullopt;
+    if (!name) continue;
+    const std::string_view key = name->str();
+    const std::string where = "the " + std::string(key) + " option";
     Box<Expr>& value = kv->value;
-    if (utils::prop_name_is(kv->key, "props")) {
-      unfold_declarations(value, "the props option", refusals);
-    } else if (utils::prop_name_is(kv->key, "emits")) {
-      unfold_declarations(value, "the emits option", refusals);
-    } else if (utils::prop_name_is(kv->key, "inject")) {
-      unfold_declaration(value, "the inject option", refusals);
-    } else if (utils::prop_name_is(kv->key, "computed")) {
-      unfold_entry_objects(value, "the computed option", refusals);
-    } else if (utils::prop_name_is(kv->key, "watch")) {
+    if (key == "props" || key == "emits") {
+      unfold_declarations(value, where, refusals);
+    } else if (key == "inject") {
+      unfold_declaration(value, where, refusals);
+    } else if (key == "computed") {
+      unfold_entry_objects(value, where, refusals);
+    } else if (key == "watch") {
       // A watcher is a handler, an options object or a list of handlers.
-      unfold_entry_objects(value, "the watch option", refusals);
+      unfold_entry_objects(value, where, refusals);
       if (auto* watch = value->get_if<ObjectLit>())
         for (ObjectLitItem& entry : watch->props)
           if (auto* w = entry.get_if<Box<Prop>>(); w && (*w)->is<KeyValueProp>())
-            unfold_spread_array((*w)->as<KeyValueProp>().value, "an entry of the watch option", refusals);
-    } else if (utils::prop_name_is(kv->key, "methods")) {
-      unfold_spread_object(value, "the methods option", refusals);
-    } else if (utils::prop_name_is(kv->key, "components")) {
-      unfold_spread_object(value, "the components option", refusals);
-    } else if (utils::prop_name_is(kv->key, "provide")) {
-      unfold_spread_object(value, "the provide option", refusals);
-    }
-    if (utils::prop_name_is(kv->key, "data")) {
-      if (auto* fn = value->get_if<FnExpr>()) unfold_returned_objects(*fn->function, "the object data returns", refusals);
-    } else if (utils::prop_name_is(kv->key, "provide")) {
-      if (auto* fn = value->get_if<FnExpr>()) unfold_returned_objects(*fn->function, "the object provide returns", refusals);
-    } else if (utils::prop_name_is(kv->key, "mixins")) {
-      unfold_spread_array(value, "the mixins option", refusals);
+            unfold_spread_array((*w)->as<KeyValueProp>().value, "an entry of " + where, refusals);
+    } else if (key == "methods" || key == "components" || key == "provide") {
+      unfold_spread_object(value, where, refusals);
+    } else if (key == "mixins") {
+      unfold_spread_array(value, where, refusals);
       if (auto* list = value->get_if<ArrayLit>())
         for (Opt<ExprOrSpread>& elem : list->elems) {
           if (!elem) continue;
@@ -189,6 +185,9 @@ void unfold_option_objects(ObjectLit& options, components::Refusals& refusals) {
           if (auto* mixin = elem->expr->get_if<ObjectLit>()) unfold_option_objects(*mixin, refusals);
         }
     }
+    if (key == "data" || key == "provide")
+      if (auto* fn = value->get_if<FnExpr>())
+        unfold_returned_objects(*fn->function, "the object " + std::string(key) + " returns", refusals);
   }
 }
 
