@@ -335,6 +335,13 @@ test('bundleKotlin: a swap is a temporary declared with its value, then one assi
     assert.strictEqual(fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8'),
       'fun sw(): Number {\n    var a: Number = 1\n    var b: Number = 2\n    var _ref = _zA(b, a)\n    a = _ref[0]\n    b = _ref[1]\n' +
       '    _ref\n    return a\n}\n');
+    // At the top of the module the swap's statements stand in a run block, which declares the
+    // temporary.
+    fs.writeFileSync(path.join(dir, 'main.zek'), 'let a = 1\nlet b = 2\n;[a, b] = [b, a]\nconsole.log(a, b)\n');
+    const top = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'out', top.filename), 'utf8'),
+      'var a: Number = 1\nvar b: Number = 2\nval runBlock1 = run {\n    var _ref = _zA(b, a)\n    a = _ref[0]\n    b = _ref[1]\n' +
+      '    _ref\n    console.log(a, b)\n}\n');
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
