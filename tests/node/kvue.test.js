@@ -764,8 +764,12 @@ test('bundleKotlin: component options are carried into the class or refused at t
     await assert.rejects(bundle(component(options), 'main.zek', { isModule: true }), (e) =>
       e.code === 'GenericFailure' && e.message.includes(message) && e.message.endsWith(place), options);
   }
-  // The bindings setup returns or exposes are read as the component file loads: a spread there
-  // fails the load, shown at the import.
+  // The bindings setup returns or exposes, and the App's global data, are read as the file
+  // loads: a spread there fails the load, shown at the import.
+  await assert.rejects(bundle({
+    'App.kvue': 'export default {\n  globalData: { ...defaults, user: 1 },\n}\nfunction GenAppRender(): any { return h("view", null, null) }\n',
+  }, 'App.kvue', { isApp: true }), (e) => e.code === 'GenericFailure' &&
+    e.message.includes(`a spread in the globalData option${spread}`) && e.message.includes('App.kvue:2:20'));
   for (const [options, message, place] of [
     ['setup() { const a = ref(1); return { ...toRefs(state), a } },', `a spread in the object setup returns${spread}`, 'c.kvue:3:43\n'],
     ["setup() { const a = ref(1); __expose({ ...more, a }); return (): any => h('view', null, null) },",

@@ -9,6 +9,7 @@
 #include "transforms/components/registration.h"
 #include "transforms/components/shapes.h"
 #include "transforms/pages/generated_code.h"
+#include "transforms/pages/object_items.h"
 #include "transforms/pages/render_props.h"
 #include "transforms/pages/setup_links.h"
 #include "transforms/pages/slot_data.h"
@@ -67,7 +68,10 @@ void global_data(const ObjectLit& object, const std::optional<std::string>& pref
   Class cls = components::class_shape();
   for (const ObjectLitItem& item : object.props) {
     const auto* prop = item.get_if<Box<Prop>>();
-    if (!prop) continue;
+    if (!prop) {
+      refuse_spread(*item.as<SpreadElement>().expr, "the globalData option", refusals);
+      continue;
+    }
     const Prop& p = **prop;
     if (const auto* kv = p.get_if<KeyValueProp>()) {
       ClassProp field = components::prop(kv->key);
