@@ -337,10 +337,11 @@ test('bundle functions: declarations that merge are one binding under their expo
       'export default function A(): number { return 1 }\n',
   };
   const want = {
-    // Kotlin has one enum class of the merged members, and a supertype is no function reference.
+    // Kotlin has one enum class of the merged members, a supertype is no function reference and a
+    // member read as a number is its value.
     bundleKotlin: 'enum class E(override val value: Int) : ZEKEnumInt {\n    a(1),\n    b(2)\n}\n' +
       'interface A {\n    var n: Number\n}\nfun A(): Number {\n    return 1\n}\n' +
-      'val x = object : A {\n    override var n: Number = E.b\n}\nval runBlock1 = run {\n    console.log(A(), x)\n}\n',
+      'val x = object : A {\n    override var n: Number = E.b.value\n}\nval runBlock1 = run {\n    console.log(A(), x)\n}\n',
     bundleSwift: 'enum E : ZEKEnumInt {\n    case a = 1\n}\nenum E : ZEKEnumInt {\n    case b = 2\n}\nprotocol A {\n' +
       '    var n: NSNumber { get set }\n}\nfunc A() -> NSNumber {\n    return 1\n}\nclass AObject : A {\n' +
       '    var n: NSNumber\n    init(_ n: NSNumber){\n        self.n = n\n    }\n}\nvar x: A = AObject(E.b)\n' +
