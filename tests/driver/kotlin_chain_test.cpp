@@ -31,7 +31,7 @@ const std::vector<std::string> kRows = {
     "JsPromiseTransform", "JsInteropPass", "TypeAliasClassGenerator", "ObjectLitLowering",
     "AvailabilityAttrRewriter", "KotlinComponentImports", "FnExprNameStripper", "ConfiguredImportsPass",
     "ErrorCodeDeclRewriter", "OverrideParamSuppressor", "OptionalParamDefaulter", "PlatformAvailabilityRewriter",
-    "RunBlockWrapper", "RegExpLiteralLowering", "IntRangeLiteralRewriter", "AutoImportRefScanner",
+    "RunBlockWrapper", "RegExpLiteralLowering", "IntRangeLiteralRewriter", "EnumDeclMerger", "EnumValueReads", "AutoImportRefScanner",
     "LoopsLowering", "ThrowableCatchParam", "AsyncFunctionLowering", "WatchCallRewriter",
     "ParamReassignRewriter", "ConstructorMethodRewriter", "KotlinCustomElementRegistrar",
     "StaticMembersToCompanion", "AccessorPropMerger", "AutoImportNameMatcher", "SwitchLowering", "CondExprRewriter",

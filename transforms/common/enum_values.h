@@ -17,4 +17,11 @@ class IntRangeLiteralRewriter : public visit::VisitMut {
 
 void number_enum_members(ast::List<ast::ModuleItem>& items);
 
+// Declarations of one enum name at the top of a module merge into one enum (enum E { a = 1 }
+// with enum E { b = 2 } is the enum of both members), which Kotlin writes as one enum class: a
+// later declaration's members join the first's, in order, and the later declarations go. The
+// members' values are written out first (above), each declaration counting from its own start.
+// Enums that differ in being ambient or const are left apart.
+void merge_enum_declarations(ast::List<ast::ModuleItem>& items);
+
 }  // namespace zek::transforms

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/diagnostics.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/injector.h"
 #include "transforms/toolkit/state.h"
+#include "utils/module_idents.h"
 
 namespace zek::transforms {
 
@@ -243,6 +245,11 @@ void OperatorAssignRewriter::visit_mut_module_items(List<ModuleItem>& items) {
   second_walk_.clear();
   walk_items(items);
   if (second_walk_.empty()) return;
+  // No renamer follows on the Kotlin and Swift roads: a temporary takes no name the module
+  // gives a value, which it would hide or be hidden by.
+  utils::ValueNameCollector used;
+  visit::visit_with(items, used);
+  names_.avoid(std::move(used.names));
   TempTakingExpansion again(names_, second_walk_);
   visit::prime_walk(again);
   again.visit_mut_module_items(items);

@@ -57,6 +57,7 @@
 #include "transforms/kotlin/expression_rewrites.h"
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/map_literals.h"
+#include "transforms/kotlin/enum_value_reads.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/member_narrowing.h"
@@ -183,7 +184,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 79;
+constexpr size_t kKotlinChainRows = 81;
 
 }  // namespace
 
@@ -331,6 +332,9 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{},
            by_part_alone(acting_on(census_of<ast::Regex>())))
       .add_declared("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, as_declared())
+      // Declarations of one enum name merge once their members' values are written out.
+      .add_module_pass("EnumDeclMerger", true, items(transforms::merge_enum_declarations))
+      .add_module_pass("EnumValueReads", true, kotlin::read_enum_values)
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
       // A loop's lowering reads only the loop (its labels are inside the part, closures are
       // counted from the loop in), and a list of parts whose `var` heads would move is walked

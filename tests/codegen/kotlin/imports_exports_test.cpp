@@ -56,6 +56,11 @@ TEST(KotlinImports, SourcesThatAreNoPackagePathFailTheModule) {
       {"import \"a.b*\";", "error: import source \"a.b*\" is not a package path (at <anon>:1:8)"},
       {"import d from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path (at <anon>:1:15)"},
       {"import { a } from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path (at <anon>:1:19)"},
+      // An import for its effects of one name imports a package, which a Kotlin import cannot.
+      {"import \"m2\";", "error: the import of 'm2' for its effects cannot be written as Kotlin: a Kotlin import names "
+                         "a declaration of a package and runs nothing; import the names the code uses from it by name (at <anon>:1:8)"},
+      {"import {} from 'm2';", "error: the import of 'm2' for its effects cannot be written as Kotlin: a Kotlin import names "
+                              "a declaration of a package and runs nothing; import the names the code uses from it by name (at <anon>:1:16)"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
