@@ -10,7 +10,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { SourceMapConsumer } = require('source-map');
 const ts = require('typescript');
-const zek = require('../..');
+// Every Swift text a call here produces is read by an independent Swift grammar.
+const zek = require('./swift_reader').readingSwift(require('../..'));
 
 // The syntax errors TypeScript's parser finds in an ArkTS text, each with its line.
 function syntaxErrors(code) {
@@ -336,8 +337,9 @@ test('bundle functions: declarations that merge are one binding under their expo
       'ZEKEnumInt {\n    b(2)\n}\ninterface A {\n    var n: Number\n}\nfun A(): Number {\n    return 1\n}\n' +
       'val x = object : ::A {\n    override var n: Number = E.b\n}\nval runBlock1 = run {\n    console.log(A(), x)\n}\n',
     bundleSwift: 'enum E : ZEKEnumInt {\n    case a = 1\n}\nenum E : ZEKEnumInt {\n    case b = 2\n}\nprotocol A {\n' +
-      '    var n: NSNumber { get set }\n}\nfunc A() -> NSNumber {\n    return 1\n}\nvar x = class : A {\n' +
-      '    override var n: NSNumber = E.b\n}\nconsole.log(A(), x)\n',
+      '    var n: NSNumber { get set }\n}\nfunc A() -> NSNumber {\n    return 1\n}\nclass AObject : A {\n' +
+      '    var n: NSNumber\n    init(_ n: NSNumber){\n        self.n = n\n    }\n}\nvar x: A = AObject(E.b)\n' +
+      'console.log(A(), x)\n',
     bundleArkTS: 'enum E {\n    a = 1\n}\nenum E {\n    b = 2\n}\ninterface A {\n    n: number;\n}\nfunction A(): number {\n' +
       '    return 1;\n}\nconst x: A = {\n    n: E.b\n};\nconsole.log(A(), x);\n',
   };

@@ -8,7 +8,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const ts = require('typescript');
-const zek = require('../..');
+// Every Swift text a call here produces is read by an independent Swift grammar.
+const zek = require('./swift_reader').readingSwift(require('../..'));
 
 // The syntax errors TypeScript's parser finds in an ArkTS text, each with its line.
 function syntaxErrors(code) {
@@ -498,7 +499,7 @@ const OTHER_TARGETS = [
   '        "components": Counter.components,\n' +
   '        "styles": Counter.styles\n' +
   '    ]))\n' +
-  '}, { (_ instance, _ renderer) -> Counter in\n' +
+  '}, { (instance, renderer) -> Counter in\n' +
   '    return Counter(instance)\n' +
   '})\n' +
   'func make() -> Any {\n' +
@@ -527,7 +528,7 @@ const OTHER_TARGETS = [
   '        "components": Map(),\n' +
   '        "styles": GenApp.styles\n' +
   '    ]))\n' +
-  '}, { (_ instance) -> GenApp in\n' +
+  '}, { (instance) -> GenApp in\n' +
   '    return GenApp(instance)\n' +
   '})\n' +
   'class GenKivApp : KivAppImpl {\n' +
