@@ -104,11 +104,12 @@ bool joins_walks(const PassRow& row) { return !row.needs_finished_tree && !row.f
 }  // namespace
 
 size_t PassChain::group_end(size_t first) const {
-  if (!fuse_ || steering_ || !joins_walks(rows_[first])) return first + 1;
+  auto joins = [&](size_t i) { return joins_walks(rows_[i]) && !(steering_ && steering_->takes_row(i)); };
+  if (!fuse_ || !joins(first)) return first + 1;
   size_t end = first + 1, members = 1;
   for (size_t j = first + 1; j < rows_.size() && members < visit::HookGroup::kMaxMembers; ++j) {
     if (!open(rows_[j])) continue;
-    if (!joins_walks(rows_[j])) break;
+    if (!joins(j)) break;
     end = j + 1;
     ++members;
   }
@@ -129,8 +130,10 @@ std::optional<ErrorChain> PassChain::run_group(size_t first, size_t end, ast::Mo
   group.walk(m.body);
   const auto spent = now() - start;
   // The walk's time is its first row's; the others show as run.
-  for (size_t j = first; j < end; ++j)
+  for (size_t j = first; j < end; ++j) {
     timings_.push_back(PassTiming{rows_[j].name, open(rows_[j]), j == first ? spent : std::chrono::nanoseconds{}});
+    if (steering_ && open(rows_[j])) steering_->ran_whole(j, rows_[j]);
+  }
   if (group.walk_too_deep()) return ErrorChain::message(visit::kTooDeeplyNested);
   for (size_t j = first; j < end; ++j)
     if (open(rows_[j]))

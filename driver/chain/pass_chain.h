@@ -219,6 +219,8 @@ class RowSteering {
   virtual bool run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) = 0;
   // After the runner ran row `i` itself, over the whole module.
   virtual void ran_whole(size_t i, const PassRow& row) = 0;
+  // Whether the layer may run row `i` its own way: a row it may not can share a walk.
+  virtual bool takes_row(size_t i) const = 0;
   // After the last row of a run in which no row failed.
   virtual void end_run(const ast::Module& m) = 0;
 };

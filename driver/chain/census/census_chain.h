@@ -320,6 +320,14 @@ class CensusVisitorPass final : public CensusPass {
  public:
   explicit CensusVisitorPass(P&& pass) : pass_(std::move(pass)) {}
   void run(ast::Module& m) override { visit::visit_mut_with(m.body, pass_); }
+  visit::VisitMut* hook_member() override {
+    if constexpr (visit::kHookOnly<P>) return &pass_;
+    return nullptr;
+  }
+  const visit::HookMemberTables* hook_tables() const override {
+    if constexpr (visit::kHookOnly<P>) return &visit::kHookMemberTables<P>;
+    return nullptr;
+  }
   // A visitor that keeps the default walk of the item list walks each item on its own; the
   // item is walked one level down, as it is from the list.
   bool per_item() const override { return kItemWise; }
