@@ -62,8 +62,7 @@ std::optional<TsType> union_type(const TsUnionType& u) {
 
 }  // namespace
 
-void TypeAnnRewriter::visit_mut_ts_type(TsType& t) {
-  visit::visit_mut_children_with(t, *this);
+void TypeAnnRewriter::leave_ts_type(TsType& t) {
   if (const auto* lit = t.get_if<TsLitType>()) {
     if (auto base = literal_base(*lit)) t = keyword(lit->span, *base);
   } else if (const auto* ui = t.get_if<TsUnionOrIntersectionType>()) {
