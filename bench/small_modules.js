@@ -16,13 +16,17 @@
 //   node bench/small_modules.js                      (the build's module, build/zek.node)
 //   node bench/small_modules.js old.node new.node    (interleaved)
 //   ZEK_BENCH_ROUNDS=5 node bench/small_modules.js   (child processes per figure; default 3)
+//   ZEK_BENCH_ROADS=toKotlinCode ZEK_BENCH_WAYS=0,2   (some roads and ways only: 0 one at a
+//                                                      time, 1 all in flight, 2 the 1 MB module)
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const ROADS = ['toKotlinCode', 'toSwiftCode', 'toArkTSCode'];
+const ALL_ROADS = ['toKotlinCode', 'toSwiftCode', 'toArkTSCode'];
+const ROADS = process.env.ZEK_BENCH_ROADS ? process.env.ZEK_BENCH_ROADS.split(',') : ALL_ROADS;
 const WAYS = ['one at a time', 'all in flight', '1 MB module'];
+const MEASURED = process.env.ZEK_BENCH_WAYS ? process.env.ZEK_BENCH_WAYS.split(',').map(Number) : [0, 1, 2];
 const GOALS = {
   toKotlinCode: [14, 45, 15],
   toSwiftCode: [14, 45, 15],
@@ -73,7 +77,7 @@ function stagesInProcess(exe) {
   const byRoad = {};
   for (const b of out.benchmarks.filter((x) => x.run_type === 'iteration')) {
     const [name, arg] = b.name.split('/');
-    const road = ROADS[Number(arg)];
+    const road = ALL_ROADS[Number(arg)];
     const entry = byRoad[road] = byRoad[road] || {};
     if (name === 'BM_SmallCallStages') {
       if (entry.stagesTime !== undefined && entry.stagesTime <= b.real_time) continue;
@@ -96,7 +100,7 @@ async function main() {
   const best = keys.map(() => Object.fromEntries(ROADS.map((r) => [r, []])));
   for (let r = 0; r < rounds; r++)
     for (const road of ROADS)
-      for (let way = 0; way < WAYS.length; way++)
+      for (const way of MEASURED)
         keys.forEach((addon, k) => {
           const m = measure(addon, road, way);
           const prev = best[k][road][way];
@@ -104,7 +108,7 @@ async function main() {
         });
   const describe = (m) => `${(m.seconds / m.modules * 1e3).toFixed(3)} ms per module, ${(m.mb / m.seconds).toFixed(1)} MB/s`;
   for (const road of ROADS) {
-    for (let way = 0; way < WAYS.length; way++) {
+    for (const way of MEASURED) {
       const figures = best.map((b) => b[road][way]);
       let line = `${road}, ${WAYS[way]}: ${figures.map(describe).join('  ->  ')}`;
       if (figures.length === 2) line += `  (${((figures[0].seconds / figures[1].seconds - 1) * 100).toFixed(1)}% faster)`;
@@ -113,7 +117,7 @@ async function main() {
   }
 
   const exe = path.join(__dirname, '..', process.env.ZEK_BUILD_DIR || 'build', 'bench', 'bench_call_stages');
-  if (fs.existsSync(exe)) {
+  if (fs.existsSync(exe) && MEASURED.includes(0) && !process.env.ZEK_BENCH_NO_STAGES) {
     const inProcess = stagesInProcess(exe);
     const order = ['options', 'register', 'parse', 'setup', 'passes', 'print', 'source_map', 'result_json', 'free'];
     const label = { register: 'source registration', setup: 'chain set-up', source_map: 'source map', result_json: 'result record' };

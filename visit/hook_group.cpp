@@ -13,50 +13,63 @@ void HookGroup::add(VisitMut& member, const HookMemberTables& tables) {
   settled_ = false;
 }
 
+namespace {
+
+// Calls f(bit) for every bit set in `k`.
+template <typename F>
+void each_bit(const KeptMethods& k, F&& f) {
+  for (int w = 0; w < KeptMethods::kWords; ++w)
+    for (std::uint64_t word = k.words[w]; word; word &= word - 1) f(w * 64 + std::countr_zero(word));
+}
+void add_kinds(std::uint64_t (&by_kind)[64], std::uint64_t kinds, std::uint64_t member) {
+  for (; kinds; kinds &= kinds - 1) by_kind[std::countr_zero(kinds)] |= member;
+}
+
+}  // namespace
+
 void HookGroup::settle() {
   for (auto& m : enters_) m = 0;
   for (auto& m : leaves_) m = 0;
   for (auto& m : skips_) m = 0;
-  enter_expr_ = leave_expr_ = enter_stmt_ = leave_stmt_ = 0;
+  for (int k = 0; k < kKinds; ++k) enter_expr_[k] = leave_expr_[k] = enter_stmt_[k] = leave_stmt_[k] = 0;
   HookKinds kinds{0, 0, 0, 0};
   const std::uint64_t all = size() == kMaxMembers ? ~std::uint64_t(0) : (std::uint64_t(1) << size()) - 1;
+  // The group's own tables: a method is the default's where no member hooks its nodes or skips
+  // them; the walk leaves out a type-level method that every member skips. A node whose enter
+  // hook some member has gets the group's leave hook too, which ends what the enter hook
+  // suspended.
+  node_hooks_ = NodeHooks{};
+  KeptMethods hooked, skipped, empty;
   for (int i = 0; i < size(); ++i) {
     const HookMemberTables& t = tables_[i];
     const std::uint64_t me = std::uint64_t(1) << i;
-    for (int bit = 0; bit < method_bits::count; ++bit) {
-      if (t.node_hooks.enters.has(bit)) enters_[bit] |= me;
-      if (t.node_hooks.leaves.has(bit)) leaves_[bit] |= me;
-      if (t.empty.has(bit)) skips_[bit] |= me;
+    each_bit(t.node_hooks.enters, [&](int bit) { enters_[bit] |= me; });
+    each_bit(t.node_hooks.leaves, [&](int bit) { leaves_[bit] |= me; });
+    each_bit(t.empty, [&](int bit) { skips_[bit] |= me; });
+    for (int w = 0; w < KeptMethods::kWords; ++w) {
+      node_hooks_.enters.words[w] |= t.node_hooks.enters.words[w];
+      node_hooks_.leaves.words[w] |= t.node_hooks.enters.words[w] | t.node_hooks.leaves.words[w];
+      hooked.words[w] |= t.node_hooks.enters.words[w] | t.node_hooks.leaves.words[w];
+      skipped.words[w] |= t.empty.words[w];
     }
-    if (t.hook_kinds.enter_expr) enter_expr_ |= me;
-    if (t.hook_kinds.leave_expr) leave_expr_ |= me;
-    if (t.hook_kinds.enter_stmt) enter_stmt_ |= me;
-    if (t.hook_kinds.leave_stmt) leave_stmt_ |= me;
+    add_kinds(enter_expr_, t.hook_kinds.enter_expr, me);
+    add_kinds(leave_expr_, t.hook_kinds.leave_expr, me);
+    add_kinds(enter_stmt_, t.hook_kinds.enter_stmt, me);
+    add_kinds(leave_stmt_, t.hook_kinds.leave_stmt, me);
     kinds.enter_expr |= t.hook_kinds.enter_expr;
     kinds.leave_expr |= t.hook_kinds.leave_expr;
     kinds.enter_stmt |= t.hook_kinds.enter_stmt;
     kinds.leave_stmt |= t.hook_kinds.leave_stmt;
   }
-  // A method is the default's where no member hooks its nodes or skips them; the walk leaves
-  // out a type-level method that every member skips. A node whose enter hook some member has
-  // gets the group's leave hook too, which ends what the enter hook suspended.
-  methods_ = KeptMethods{};
-  node_hooks_ = NodeHooks{};
-  KeptMethods empty;
-  methods_.set(method_bits::span_bit);
-  if (!enter_expr_) methods_.set(method_bits::enter_expr_bit);
-  if (!leave_expr_) methods_.set(method_bits::leave_expr_bit);
-  if (!enter_stmt_) methods_.set(method_bits::enter_stmt_bit);
-  if (!leave_stmt_) methods_.set(method_bits::leave_stmt_bit);
-  for (int bit = method_bits::leave_stmt_bit + 1; bit < method_bits::count; ++bit) {
-    if (enters_[bit]) {
-      node_hooks_.enters.set(bit);
-      node_hooks_.leaves.set(bit);
-    }
-    if (leaves_[bit]) node_hooks_.leaves.set(bit);
+  each_bit(skipped, [&](int bit) {
     if (skips_[bit] == all) empty.set(bit);
-    if (!enters_[bit] && !leaves_[bit] && !skips_[bit]) methods_.set(bit);
-  }
+  });
+  for (int w = 0; w < KeptMethods::kWords; ++w) methods_.words[w] = ~(hooked.words[w] | skipped.words[w]);
+  for (int h = method_bits::enter_expr_bit; h <= method_bits::leave_stmt_bit; ++h) methods_.set(h);
+  if (kinds.enter_expr) methods_.words[0] &= ~(std::uint64_t(1) << method_bits::enter_expr_bit);
+  if (kinds.leave_expr) methods_.words[0] &= ~(std::uint64_t(1) << method_bits::leave_expr_bit);
+  if (kinds.enter_stmt) methods_.words[0] &= ~(std::uint64_t(1) << method_bits::enter_stmt_bit);
+  if (kinds.leave_stmt) methods_.words[0] &= ~(std::uint64_t(1) << method_bits::leave_stmt_bit);
   kind_skips_ = make_kind_skips(methods_, kinds, empty);
   // The bits of the tracked methods (kept_defaults), from the table.
   std::uint32_t kept = kWalkFound;
@@ -104,20 +117,23 @@ void HookGroup::leave_node(int bit, N& n, Call&& call) {
   for (std::uint64_t want = leaves_[bit] & active_; want; want &= want - 1) call(*members_[std::countr_zero(want)], n);
 }
 
-// The expression and statement hooks of the active members that want the node's kind, read
-// afresh for each member: a member's hook may have replaced the node.
-#define ZEK_FAMILY_HOOK(Family, hook)                                                          \
-  void HookGroup::hook(Family& n) {                                                            \
-    for (std::uint64_t want = hook##_ & active_; want; want &= want - 1) {                     \
-      const int i = std::countr_zero(want);                                                    \
-      if (tables_[i].hook_kinds.hook >> static_cast<unsigned>(n.kind()) & 1u) members_[i]->hook(n); \
-    }                                                                                          \
+template <typename N, typename Call>
+void HookGroup::family_hooks(const std::uint64_t (&by_kind)[kKinds], N& n, Call&& call) {
+  std::uint64_t want = by_kind[static_cast<unsigned>(n.kind())] & active_;
+  while (want) {
+    const int i = std::countr_zero(want);
+    const unsigned before = static_cast<unsigned>(n.kind());
+    call(*members_[i], n);
+    // The members after this one that want the node's kind now.
+    const std::uint64_t later = ~((std::uint64_t(2) << i) - 1);
+    want = (static_cast<unsigned>(n.kind()) == before ? want : by_kind[static_cast<unsigned>(n.kind())] & active_) & later;
   }
-ZEK_FAMILY_HOOK(Expr, enter_expr)
-ZEK_FAMILY_HOOK(Expr, leave_expr)
-ZEK_FAMILY_HOOK(Stmt, enter_stmt)
-ZEK_FAMILY_HOOK(Stmt, leave_stmt)
-#undef ZEK_FAMILY_HOOK
+}
+
+void HookGroup::enter_expr(Expr& n) { family_hooks(enter_expr_, n, [](VisitMut& m, Expr& x) { m.enter_expr(x); }); }
+void HookGroup::leave_expr(Expr& n) { family_hooks(leave_expr_, n, [](VisitMut& m, Expr& x) { m.leave_expr(x); }); }
+void HookGroup::enter_stmt(Stmt& n) { family_hooks(enter_stmt_, n, [](VisitMut& m, Stmt& x) { m.enter_stmt(x); }); }
+void HookGroup::leave_stmt(Stmt& n) { family_hooks(leave_stmt_, n, [](VisitMut& m, Stmt& x) { m.leave_stmt(x); }); }
 
 #define ZEK_EACH_HOOK(Name, snake)                                                                              \
   Flow HookGroup::enter_##snake(Name& n) {                                                                      \

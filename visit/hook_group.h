@@ -106,8 +106,13 @@ class HookGroup final : public VisitMut {
   std::uint64_t enters_[method_bits::count] = {};
   std::uint64_t leaves_[method_bits::count] = {};
   std::uint64_t skips_[method_bits::count] = {};
-  // The members with each expression and statement hook.
-  std::uint64_t enter_expr_ = 0, leave_expr_ = 0, enter_stmt_ = 0, leave_stmt_ = 0;
+  // Per kind of expression (statement): the members whose hook wants it.
+  static constexpr int kKinds = 64;
+  std::uint64_t enter_expr_[kKinds] = {}, leave_expr_[kKinds] = {}, enter_stmt_[kKinds] = {}, leave_stmt_[kKinds] = {};
+  // The members' hooks of one family at node `n`, in member order, the kind read afresh after
+  // each call (a hook may have replaced the node).
+  template <typename N, typename Call>
+  void family_hooks(const std::uint64_t (&by_kind)[kKinds], N& n, Call&& call);
   // The group's own tables, for the walk.
   KeptMethods methods_;
   NodeHooks node_hooks_;

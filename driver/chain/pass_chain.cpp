@@ -99,17 +99,21 @@ namespace {
 
 bool open(const PassRow& row) { return row.gate && row.pass; }
 
-bool joins_walks(const PassRow& row) { return !row.needs_finished_tree && !row.fused && row.pass->hook_member(); }
+// Whether the row's pass is made of hooks (or will be, once made for the module).
+bool made_of_hooks(const PassRow& row) {
+  if (row.needs_finished_tree || row.fused || !row.pass->hook_tables()) return false;
+  return row.pass->made_for_module() || row.pass->hook_member();
+}
 
 }  // namespace
 
 size_t PassChain::group_end(size_t first) const {
-  auto joins = [&](size_t i) { return joins_walks(rows_[i]) && !(steering_ && steering_->takes_row(i)); };
+  auto joins = [&](size_t i) { return made_of_hooks(rows_[i]) && !(steering_ && steering_->takes_row(i)); };
   if (!fuse_ || !joins(first)) return first + 1;
   size_t end = first + 1, members = 1;
   for (size_t j = first + 1; j < rows_.size() && members < visit::HookGroup::kMaxMembers; ++j) {
-    if (!open(rows_[j])) continue;
-    if (!joins(j)) break;
+    if (!open(rows_[j]) || rows_[j].pass->idle()) continue;
+    if (!joins(j) || rows_[j].pass->made_for_module()) break;
     end = j + 1;
     ++members;
   }
@@ -124,8 +128,9 @@ std::optional<ErrorChain> PassChain::after_row(PassRow& row, ast::Module& m) {
 
 std::optional<ErrorChain> PassChain::run_group(size_t first, size_t end, ast::Module& m) {
   visit::HookGroup group;
+  if (rows_[first].pass->made_for_module()) rows_[first].pass->make_for(m);
   for (size_t j = first; j < end; ++j)
-    if (open(rows_[j])) group.add(*rows_[j].pass->hook_member(), *rows_[j].pass->hook_tables());
+    if (open(rows_[j]) && !rows_[j].pass->idle()) group.add(*rows_[j].pass->hook_member(), *rows_[j].pass->hook_tables());
   const auto start = now();
   group.walk(m.body);
   const auto spent = now() - start;

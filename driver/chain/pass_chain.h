@@ -59,6 +59,13 @@ class ChainPass {
   // the tables of its type. None for every other pass.
   virtual visit::VisitMut* hook_member() { return nullptr; }
   virtual const visit::HookMemberTables* hook_tables() const { return nullptr; }
+  // A pass made for the module it walks, from the tree the rows above left: made here, before
+  // a walk it starts (hook_member is the made pass then). It can share a walk with the rows
+  // below it, never with those above.
+  virtual bool made_for_module() const { return false; }
+  virtual void make_for(ast::Module&) {}
+  // A row that does nothing on this road (see PassChain::add_idle).
+  virtual bool idle() const { return false; }
 };
 
 // A visitor run over every module item in order, statements and module declarations alike.
@@ -92,15 +99,32 @@ class ModuleVisitorPass final : public ChainPass {
  public:
   explicit ModuleVisitorPass(std::function<P(ast::Module&)> make) : make_(std::move(make)) {}
   void run(ast::Module& m) override {
-    pass_.emplace(make_(m));
+    make_for(m);
     visit::visit_mut_with(m.body, *pass_);
   }
   // A pass that finds input it must refuse keeps the refusals in its `errors`.
   std::optional<ErrorChain> take_error() override { return pass_ ? take_refusals(*pass_) : std::nullopt; }
+  bool made_for_module() const override { return true; }
+  void make_for(ast::Module& m) override { pass_.emplace(make_(m)); }
+  visit::VisitMut* hook_member() override {
+    if constexpr (visit::kHookOnly<P>) return pass_ ? &*pass_ : nullptr;
+    return nullptr;
+  }
+  const visit::HookMemberTables* hook_tables() const override {
+    if constexpr (visit::kHookOnly<P>) return &visit::kHookMemberTables<P>;
+    return nullptr;
+  }
 
  private:
   std::function<P(ast::Module&)> make_;
   std::optional<P> pass_;
+};
+
+// The pass of a row that does nothing on this road (see PassChain::add_idle).
+class IdlePass final : public ChainPass {
+ public:
+  void run(ast::Module&) override {}
+  bool idle() const override { return true; }
 };
 
 // A pass that takes the whole module at once.
@@ -238,6 +262,9 @@ class PassChain {
   PassChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make) {
     return add_row(name, gate, make_pass<ModuleVisitorPass<P>>(std::move(make)));
   }
+  // A row whose pass this road gives nothing to act on (its table of names is empty here): it
+  // shows as run and changes nothing, and the walks of the rows around it are shared over it.
+  PassChain& add_idle(RowName name) { return add_row(name, true, make_pass<IdlePass>()); }
   // A module-level pass; it runs when `gate` is true.
   PassChain& add_module_pass(RowName name, bool gate, std::function<void(ast::Module&)> fn) {
     return add_row(name, gate, make_pass<ModulePass>(std::move(fn)));

@@ -725,7 +725,11 @@ class CensusChain : public PassChain {
     add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
     return reach(std::move(r));
   }
-  // Rows as PassChain's, in the same table.
+  // Rows as PassChain's, in the same table; an idle row acts on nothing.
+  CensusChain& add_idle(RowName name) {
+    PassChain::add_idle(name);
+    return reach(PassReach{NodeCensus{}, NodeCensus{}, ItemChanges::None});
+  }
   CensusChain& add_module_pass(RowName name, bool gate, std::function<void(ast::Module&)> fn) {
     PassChain::add_module_pass(name, gate, std::move(fn));
     return *this;

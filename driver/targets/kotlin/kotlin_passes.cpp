@@ -190,8 +190,6 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
   using namespace row_reach;
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
-  // Rows whose pass this road gives nothing to act on change nothing (see the rows).
-  auto unchanged = [](Module&) {};
 
   static const RenameCensus kotlin_renames = census_of_renames(kotlin_global_renamer().renames());
 
@@ -238,8 +236,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_declared("EtsImportRewriter", true, transforms::EtsImportRewriter{}, as_declared())
       // The automatic imports come from a table of the options; this road hands the row none,
       // so there is no name it could import.
-      .add_module_pass("AutoImportInjector", true, unchanged)
-      .reach(acting_on_nothing())
+      .add_idle("AutoImportInjector")
       // The arity table belongs to the pass that completes bare generic types.
       .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(&kotlin_type_arg_counts(), ast::TargetLanguage::Kotlin),
            acting_on(census_of_names({"Function", "Array", "Set", "Map", "getAndroidView"}),
@@ -350,8 +347,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                      census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
                          assignments({ast::AssignOperator::Assign})))
       // No automatic-import table on this road: no used name matches one.
-      .add_module_pass("AutoImportNameMatcher", true, unchanged)
-      .reach(acting_on_nothing())
+      .add_idle("AutoImportNameMatcher")
       // A part (a statement of a function's body, a class member) starts with no loops around
       // it, however it is reached: the lowering keeps to its parts.
       .add_made_for_module<kotlin::SwitchLowering>(
@@ -436,8 +432,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                                        assignments({ast::AssignOperator::Assign}))))
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
-      .add_module_pass("CloudFunctionCallRewriter", true, unchanged)
-      .reach(acting_on_nothing())
+      .add_idle("CloudFunctionCallRewriter")
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
