@@ -17,50 +17,40 @@ const Atom* IdentMapRenamer::renamed(const Ident& id) const {
   return it == table_->end() ? nullptr : &it->second;
 }
 
-void IdentMapRenamer::rename(Ident& n) const {
+void IdentMapRenamer::visit_mut_ident(Ident& n) {
   if (const Atom* to = renamed(n)) n.sym = *to;
 }
 
-visit::Flow IdentMapRenamer::enter_ident(Ident& n) {
-  if (&n == kept_key_) kept_key_ = nullptr;
-  else rename(n);
-  return visit::Flow::Skip;
-}
+void IdentMapRenamer::visit_mut_member_expr(MemberExpr& n) { visit::visit_mut_with(*n.obj, *this); }
 
-visit::Flow IdentMapRenamer::enter_ts_entity_name(TsEntityName& n) {
+void IdentMapRenamer::visit_mut_ts_entity_name(TsEntityName& n) {
   TsEntityName* cur = &n;
   while (auto* q = cur->get_if<Box<TsQualifiedName>>()) cur = &(*q)->left;
-  enter_ident(cur->as<Ident>());
-  return visit::Flow::Skip;
+  visit_mut_ident(cur->as<Ident>());
 }
 
-visit::Flow IdentMapRenamer::enter_import_named_specifier(ImportNamedSpecifier& n) {
-  enter_ident(n.local);
-  return visit::Flow::Skip;
+void IdentMapRenamer::visit_mut_import_named_specifier(ImportNamedSpecifier& n) { visit_mut_ident(n.local); }
+
+void IdentMapRenamer::visit_mut_prop_key(PropKey& n) {
+  if (auto* c = n.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
 }
 
-visit::Flow IdentMapRenamer::enter_prop_key(PropKey& n) {
-  return n.is<ComputedPropName>() ? visit::Flow::Descend : visit::Flow::Skip;
-}
-
-visit::Flow IdentMapRenamer::enter_prop(Prop& n) {
+void IdentMapRenamer::visit_mut_prop(Prop& n) {
   const auto* id = n.get_if<Ident>();
   const Atom* to = id ? renamed(*id) : nullptr;
-  if (!to) return visit::Flow::Descend;
+  if (!to) return visit::visit_mut_children_with(n, *this);
   Ident value = *id;
   value.sym = *to;
   Ident key = *id;
   key.optional = false;
   n = Prop(KeyValueProp{PropKey(std::move(key)), Box<Expr>(Expr(std::move(value)))});
-  return visit::Flow::Skip;
 }
 
-visit::Flow IdentMapRenamer::enter_object_pat_item(ObjectPatItem& n) {
+void IdentMapRenamer::visit_mut_object_pat_item(ObjectPatItem& n) {
   auto* ap = n.get_if<AssignPatProp>();
   const Atom* to = ap ? renamed(ap->key) : nullptr;
-  if (!to) return visit::Flow::Descend;
-  // The default value is walked before it moves into the new pattern, which is not walked.
-  if (ap->value) visit::visit_mut_with(**ap->value, *this);
+  if (!to) return visit::visit_mut_children_with(n, *this);
+  if (ap->value) visit_mut_expr(**ap->value);
   Ident binding = ap->key;
   binding.sym = *to;
   Pat value = BindingIdent{std::move(binding), std::nullopt};
@@ -68,19 +58,28 @@ visit::Flow IdentMapRenamer::enter_object_pat_item(ObjectPatItem& n) {
   Ident key = ap->key;
   key.optional = false;
   n = ObjectPatItem(KeyValuePatProp{PropKey(std::move(key)), Box<Pat>(std::move(value))});
-  return visit::Flow::Skip;
 }
 
-visit::Flow IdentMapRenamer::enter_ts_enum_member(TsEnumMember& n) {
-  enum_member_id_ = &n.id;
-  return visit::Flow::Descend;
+void IdentMapRenamer::visit_mut_private_name(PrivateName&) {}
+
+void IdentMapRenamer::visit_mut_ts_enum_member(TsEnumMember& n) {
+  if (n.init) visit_mut_expr(**n.init);
 }
 
-visit::Flow IdentMapRenamer::enter_ident_or_str(IdentOrStr& n) {
-  if (&n != enum_member_id_) return visit::Flow::Descend;
-  enum_member_id_ = nullptr;
-  return visit::Flow::Skip;
+template <typename Signature>
+void IdentMapRenamer::visit_signature(Signature& n) {
+  if (n.computed) return visit::visit_mut_children_with(n, *this);
+  // The key is put back after the walk of the rest (types, parameters).
+  auto* id = n.key->template get_if<Ident>();
+  const Atom kept = id ? id->sym : Atom();
+  visit::visit_mut_children_with(n, *this);
+  if (id) id->sym = kept;
 }
+
+void IdentMapRenamer::visit_mut_ts_property_signature(TsPropertySignature& n) { visit_signature(n); }
+void IdentMapRenamer::visit_mut_ts_getter_signature(TsGetterSignature& n) { visit_signature(n); }
+void IdentMapRenamer::visit_mut_ts_setter_signature(TsSetterSignature& n) { visit_signature(n); }
+void IdentMapRenamer::visit_mut_ts_method_signature(TsMethodSignature& n) { visit_signature(n); }
 
 void rename_through_map(List<ModuleItem>& items, const RenameMap& table) {
   if (table.empty()) return;

@@ -22,22 +22,19 @@ class IdentMapRenamer : public visit::VisitMut {
  public:
   // The table is read once into atoms: a lookup per identifier then hashes one word.
   explicit IdentMapRenamer(const RenameMap& table);
-  // Every name it looks up is entered here, those it reaches through the nodes below too.
-  visit::Flow enter_ident(ast::Ident& n) override;
-  // A member's property, a private name: never renamed.
-  visit::Flow enter_member_key(ast::MemberKey&) override { return visit::Flow::Skip; }
-  visit::Flow enter_private_name(ast::PrivateName&) override { return visit::Flow::Skip; }
-  visit::Flow enter_ts_entity_name(ast::TsEntityName& n) override;
-  visit::Flow enter_import_named_specifier(ast::ImportNamedSpecifier& n) override;
-  visit::Flow enter_prop_key(ast::PropKey& n) override;
-  visit::Flow enter_prop(ast::Prop& n) override;
-  visit::Flow enter_object_pat_item(ast::ObjectPatItem& n) override;
-  visit::Flow enter_ts_enum_member(ast::TsEnumMember& n) override;
-  visit::Flow enter_ident_or_str(ast::IdentOrStr& n) override;
-  visit::Flow enter_ts_property_signature(ast::TsPropertySignature& n) override { return enter_signature(n); }
-  visit::Flow enter_ts_getter_signature(ast::TsGetterSignature& n) override { return enter_signature(n); }
-  visit::Flow enter_ts_setter_signature(ast::TsSetterSignature& n) override { return enter_signature(n); }
-  visit::Flow enter_ts_method_signature(ast::TsMethodSignature& n) override { return enter_signature(n); }
+  void visit_mut_ident(ast::Ident& n) override;
+  void visit_mut_member_expr(ast::MemberExpr& n) override;
+  void visit_mut_ts_entity_name(ast::TsEntityName& n) override;
+  void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& n) override;
+  void visit_mut_prop_key(ast::PropKey& n) override;
+  void visit_mut_prop(ast::Prop& n) override;
+  void visit_mut_object_pat_item(ast::ObjectPatItem& n) override;
+  void visit_mut_private_name(ast::PrivateName& n) override;
+  void visit_mut_ts_enum_member(ast::TsEnumMember& n) override;
+  void visit_mut_ts_property_signature(ast::TsPropertySignature& n) override;
+  void visit_mut_ts_getter_signature(ast::TsGetterSignature& n) override;
+  void visit_mut_ts_setter_signature(ast::TsSetterSignature& n) override;
+  void visit_mut_ts_method_signature(ast::TsMethodSignature& n) override;
 
   // Each name it renames, with its new name.
   const absl::flat_hash_map<Atom, Atom>& renames() const { return *table_; }
@@ -45,17 +42,9 @@ class IdentMapRenamer : public visit::VisitMut {
  private:
   // The new name of `id`, if the table has one.
   const Atom* renamed(const ast::Ident& id) const;
-  void rename(ast::Ident& id) const;
   // An interface member: its key is looked up only when computed.
   template <typename Signature>
-  visit::Flow enter_signature(Signature& n) {
-    if (!n.computed) kept_key_ = n.key->template get_if<ast::Ident>();
-    return visit::Flow::Descend;
-  }
-  // The key of the interface member just entered, walked next and kept as it is.
-  const ast::Ident* kept_key_ = nullptr;
-  // The name of the enum member just entered, walked next and kept as it is.
-  const ast::IdentOrStr* enum_member_id_ = nullptr;
+  void visit_signature(Signature& n);
 
   // Shared by copies of the renamer: a chain's copy of a process-wide renamer copies no table.
   std::shared_ptr<const absl::flat_hash_map<Atom, Atom>> table_;
