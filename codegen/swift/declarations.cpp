@@ -78,7 +78,10 @@ bool starts_as_nil_bool(const VarDeclarator& d, const BindingIdent& name) {
 
 }  // namespace
 
+// An ambient variable is declared elsewhere: a Swift declaration of it here would have no
+// value, which Swift refuses (a declared function, which has no body, is not written either).
 void SwiftEmitter::emit_var_decl(const VarDecl& v) {
+  if (v.declare) return;
   leading_comments(v.span.lo, false);
   mark(v.span.lo);
   for (size_t i = 0; i < v.decls.size(); ++i) {

@@ -213,8 +213,7 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   const DescribeDiagnostic describe = road::placed_in(files);
   if (const auto& wrapper = options.output.wrapper_function_name)
-    if (auto lost = lost_in_wrapper(bundle, wrapper->str()))
-      return std::unexpected(TaskError::message(describe(*lost)));
+    if (auto lost = lost_in_wrapper(bundle, wrapper->str())) return std::unexpected(road::refuse_with({*lost}, describe).error());
   // The pass options take a fresh mark, which needs the task's hygiene installed.
   auto pass_options = [&] {
     HygieneGlobals::Scope scope(*env.hygiene);
