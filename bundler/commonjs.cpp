@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include "ast/debug.h"
+#include "ast/span.h"
 #include "bundler/bundler.h"
 #include "parser/entries.h"
 #include "transforms/toolkit/build.h"
@@ -95,11 +96,13 @@ class CommonJsUseFinder final : public visit::SkipTypes<visit::Visit> {
 class RequireCalls final : public visit::SkipTypes<visit::Visit> {
  public:
   explicit RequireCalls(HygieneContext unresolved) : unresolved_(unresolved) {}
-  std::vector<Atom> sources;
+  std::vector<RequiredSource> sources;
   void visit_call_expr(const CallExpr& n) override {
     visit::visit_children_with(n, *this);
     if (auto src = required_source(n, unresolved_))
-      if (std::find(sources.begin(), sources.end(), *src) == sources.end()) sources.push_back(*src);
+      if (std::find_if(sources.begin(), sources.end(), [&](const RequiredSource& r) { return r.source == *src; }) ==
+          sources.end())
+        sources.push_back({*src, ast::span_of(*n.args[0].expr)});
   }
 
  private:
@@ -250,7 +253,7 @@ bool is_es_module(const List<ModuleItem>& items) {
   return find.es_syntax_seen || !find.commonjs_seen;
 }
 
-std::vector<Atom> collect_required_sources(const List<ModuleItem>& items, HygieneContext unresolved) {
+std::vector<RequiredSource> collect_required_sources(const List<ModuleItem>& items, HygieneContext unresolved) {
   RequireCalls calls(unresolved);
   calls.visit_module_items(items);
   return std::move(calls.sources);
