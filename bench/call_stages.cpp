@@ -20,7 +20,7 @@
 #include "bench/stages.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 #include "driver/entries/task_entries.h"
 #include "driver/road/pass_errors.h"
 #include "driver/road/road.h"

@@ -12,7 +12,7 @@
 #include "ast/debug.h"
 #include "bench/kotlin_module.h"
 #include "bench/small_mix.h"
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 #include "driver/targets/arkts/arkts_passes.h"
 #include "driver/targets/common/module_prepare.h"
 #include "driver/targets/kotlin/kotlin_passes.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ast/debug.h"
-#include "driver/chain/census/census_chain.h"
-#include "driver/chain/joined_enter_hooks.h"
+#include "chain/census/census_chain.h"
+#include "chain/joined_enter_hooks.h"
 #include "driver/targets/common/module_prepare.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 #include "loader/platform_env.h"

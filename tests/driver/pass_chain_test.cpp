@@ -14,8 +14,8 @@
 
 #include "ast/placeholders.h"
 #include "common/diagnostics.h"
-#include "driver/chain/census/census_chain.h"
-#include "driver/chain/pass_chain.h"
+#include "chain/census/census_chain.h"
+#include "chain/pass_chain.h"
 #include "tests/support/pass_harness.h"
 #include "tests/support/run_on_stack.h"
 

@@ -10,7 +10,7 @@
 
 #include "ast/debug.h"
 #include "bench/kotlin_module.h"
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 #include "driver/targets/swift/swift_passes.h"
 #include "tests/support/fixture_text.h"
 #include "tests/support/pass_harness.h"

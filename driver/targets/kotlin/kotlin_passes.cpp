@@ -4,12 +4,12 @@
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
-#include "driver/chain/census/census_counting.h"
-#include "driver/chain/census/pass_reaches.h"
-#include "driver/chain/joined_enter_hooks.h"
+#include "chain/census/census_counting.h"
+#include "chain/census/pass_reaches.h"
+#include "chain/joined_enter_hooks.h"
 #include "driver/targets/kotlin/declaration_cache.h"
 #include "driver/targets/kotlin/kotlin_finish.h"
-#include "driver/targets/kotlin/kotlin_hooks.h"
+#include "transforms/kotlin/pass_hooks.h"
 #include "loader/parse_source.h"
 #include "transforms/common/app_styles.h"
 #include "transforms/common/auto_import_refs.h"
@@ -146,8 +146,8 @@ ast::Expr kotlin_construction(SourceSpan span, std::string_view type_name,
   // vanish from the value: such a literal stays a literal, and the object rewrite refuses it
   // naming the entry.
   for (const auto& item : props)
-    if (!object_literal_member_has_arg(item)) return ast::Expr(std::move(lit));
-  return ast::Expr(object_literal_member_hook(Atom(type_name), span, std::move(lit)));
+    if (!kotlin::object_literal_member_has_arg(item)) return ast::Expr(std::move(lit));
+  return ast::Expr(kotlin::object_literal_member_hook(Atom(type_name), span, std::move(lit)));
 }
 
 // The object types split into those that become classes and the names of those that stay

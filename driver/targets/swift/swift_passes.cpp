@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/hygiene.h"
-#include "driver/chain/census/census_counting.h"
-#include "driver/chain/census/pass_reaches.h"
+#include "chain/census/census_counting.h"
+#include "chain/census/pass_reaches.h"
 #include "driver/targets/common/module_prepare.h"
 
 #include "transforms/common/auto_import_refs.h"

@@ -1,6 +1,6 @@
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 
-#include "driver/chain/census/census_counting.h"
+#include "chain/census/census_counting.h"
 
 #include <algorithm>
 #include <bit>

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/chain/census/census.h"
-#include "driver/chain/pass_chain.h"
+#include "chain/census/census.h"
+#include "chain/pass_chain.h"
 
 namespace zek::driver {
 
@@ -638,7 +638,7 @@ struct ModuleCensus {
 };
 
 // The reach of a fused group's first row whose walk does the work of two rows that act on
-// syntax of their own apiece (see driver/chain/joined_enter_hooks.h): it walks the items and parts that either
+// syntax of their own apiece (see chain/joined_enter_hooks.h): it walks the items and parts that either
 // reach meets, and they gain what either makes. Both rows keep to what they act on (acts_on
 // set), change items in place and take nothing, and walk by part alike; `row` names the first
 // in the internal error a reach that cannot be joined is.

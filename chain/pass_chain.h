@@ -13,7 +13,7 @@
 // chain decides which from what each row declares, its pass's hooks and whether it needs the
 // finished tree (see needs_finished_tree), with the gates read first. A chain may also turn on
 // a layer that runs some rows its own way (RowSteering below): the census of
-// driver/chain/census/ is one, for the rows a benchmark shows are hot.
+// chain/census/ is one, for the rows a benchmark shows are hot.
 #include <chrono>
 #include <concepts>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "driver/chain/pass_chain.h"
+#include "chain/pass_chain.h"
 
 #include <algorithm>
 #include <cstddef>
