@@ -19,6 +19,7 @@
 #include "driver/targets/swift/swift_passes.h"
 #include "tests/support/fixture_text.h"
 #include "tests/support/pass_harness.h"
+#include "tests/support/kotlin_option_sets.h"
 #include "tests/support/swift_option_sets.h"
 
 namespace driver_fused_rows_test {
@@ -72,24 +73,9 @@ void expect_same(const std::string& source, const char* road, Run&& run) {
                                            << first_difference(texts[true], texts[false]);
 }
 
-const std::function<void(KotlinPassOptions&)> kKotlinSets[] = {
-    [](KotlinPassOptions&) {},
-    [](KotlinPassOptions& c) { c.is_module = true; },
-    [](KotlinPassOptions& c) {
-      c.obj_to_map = true;
-      c.remove_imports = true;
-      c.strip_exports = true;
-      c.constructor_invocation = true;
-      c.enable_inline_reified = true;
-      c.enable_narrow_type = true;
-      c.enable_zek_number = true;
-      c.kiv_ext_api_provider_service = Atom("S");
-    },
-};
-
 TEST(FusedRows, EveryChainLeavesTheTreeItsRowsLeaveOneAfterTheOther) {
   for (const std::string& source : sources()) {
-    for (const auto& set : kKotlinSets) {
+    for (const auto& set : pass_test::kotlin_option_sets()) {
       expect_same(source, "Kotlin", [&](bool fuse) {
         ast::Module m = pass_test::parse_module(source, pass_test::Road{.loose = true});
         KotlinPassOptions c;

@@ -17,6 +17,7 @@
 #include "driver/targets/kotlin/kotlin_passes.h"
 #include "loader/platform_env.h"
 #include "tests/support/fixture_text.h"
+#include "tests/support/kotlin_option_sets.h"
 #include "tests/support/pass_harness.h"
 #include "transforms/kotlin/expression_rewrites.h"
 
@@ -358,21 +359,7 @@ std::string read_fixture(const char* name) {
 }
 
 // The defaults, and the option sets that open the built optional rows.
-const std::function<void(KotlinPassOptions&)> kOptionSets[] = {
-    [](KotlinPassOptions&) {},
-    // A module compile: map literals are taken apart into pairs.
-    [](KotlinPassOptions& c) { c.is_module = true; },
-    [](KotlinPassOptions& c) {
-      c.obj_to_map = true;
-      c.remove_imports = true;
-      c.strip_exports = true;
-      c.constructor_invocation = true;
-      c.enable_inline_reified = true;
-      c.enable_narrow_type = true;
-      c.enable_zek_number = true;
-      c.kiv_ext_api_provider_service = Atom("S");
-    },
-};
+const auto& kOptionSets = pass_test::kotlin_option_sets();
 
 // Every pass of the chain leaves a whole tree behind it, over the parser's corpora and under
 // the option sets that open the built optional rows.
