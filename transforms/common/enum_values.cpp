@@ -36,7 +36,7 @@ std::optional<double> literal_value(const Expr& e) {
 
 }  // namespace
 
-void IntRangeLiteralRewriter::visit_mut_ts_enum_decl(TsEnumDecl& n) {
+visit::Flow IntRangeLiteralRewriter::enter_ts_enum_decl(TsEnumDecl& n) {
   if (!n.members.empty()) {
     const auto& first = n.members.front();
     const std::optional<double> start = first.init ? literal_value(**first.init) : 0.0;
@@ -57,8 +57,8 @@ void IntRangeLiteralRewriter::visit_mut_ts_enum_decl(TsEnumDecl& n) {
       }
     }
   }
-  for (auto& m : n.members)
-    if (m.init) visit::visit_mut_with(**m.init, *this);
+  // The members' names hold nothing it rewrites: walking them is walking their values.
+  return visit::Flow::Descend;
 }
 
 void number_enum_members(List<ModuleItem>& items) {

@@ -12,7 +12,7 @@ namespace zek::transforms {
 
 class IntRangeLiteralRewriter : public visit::VisitMut {
  public:
-  void visit_mut_ts_enum_decl(ast::TsEnumDecl& n) override;
+  visit::Flow enter_ts_enum_decl(ast::TsEnumDecl& n) override;
 };
 
 void number_enum_members(ast::List<ast::ModuleItem>& items);

@@ -41,22 +41,6 @@ const Ident* member_name(const Expr& e) {
   return m ? m->prop.get_if<Ident>() : nullptr;
 }
 
-// ---- slot-data classes
-
-// Type-level syntax declares no class: it is not entered.
-class SlotDataFinder : public visit::SkipTypes<visit::Visit> {
- public:
-  explicit SlotDataFinder(SlotDataTable& table) : table_(table) {}
-  void visit_class_decl(const ClassDecl& n) override {
-    const auto* call = n.class_->super_class ? (*n.class_->super_class)->get_if<CallExpr>() : nullptr;
-    if (call && is_named(callee_ident(*call), "SlotData"))
-      table_.insert_or_assign(std::string(n.ident.sym.str()), n.ident.span.ctxt);
-  }
-
- private:
-  SlotDataTable& table_;
-};
-
 // ---- option objects with spreads
 
 // By the time the pass runs the bundle has lowered every object spread: { ...base, a } is now
@@ -597,20 +581,6 @@ void append_global_properties(tsl::ordered_map<Atom, Box<Expr>>& properties, Lis
 }
 
 }  // namespace
-
-void find_slot_data_classes(const List<ModuleItem>& items, SlotDataTable& table) {
-  SlotDataFinder finder(table);
-  for (const ModuleItem& item : items) visit::visit_with(item, finder);
-}
-
-std::optional<std::pair<std::string, HygieneContext>> find_slot_data_class(const SlotDataTable& table,
-                                                                           std::string_view name) {
-  if (auto it = table.find(std::string(name)); it != table.end()) return std::pair{it->first, it->second};
-  for (const auto& [key, ctxt] : table)
-    if (key.size() > name.size() && key.ends_with(name) && key[key.size() - name.size() - 1] == '.')
-      return std::pair{key, ctxt};
-  return std::nullopt;
-}
 
 void take_define_macros(PluginInstallState& state, List<ModuleItem>& items, components::Refusals& refusals) {
   DefineMacroRewriter rewriter(state, refusals);
