@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "visit/visitors.h"
+
 namespace zek::transforms {
 
 using namespace zek::ast;
@@ -13,7 +17,48 @@ const Ident* bare_name(const VarDeclarator& d) {
   return id && !id->type_ann && !d.init ? &id->id : nullptr;
 }
 
+class UntypedDeclarations final : public visit::Visit {
+ public:
+  explicit UntypedDeclarations(std::string_view target) : target_(target) {}
+  std::vector<Diagnostic> errors;
+
+  void visit_for_of_stmt(const ForOfStmt& n) override {
+    loop_head_ = head_declaration(n.left);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_for_in_stmt(const ForInStmt& n) override {
+    loop_head_ = head_declaration(n.left);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_var_decl(const VarDecl& n) override {
+    if (&n != loop_head_ && !n.declare && !(n.span.lo.value == 0 && n.span.hi.value == 0))
+      for (const auto& d : n.decls) {
+        const auto* id = d.name.get_if<BindingIdent>();
+        if (id && !id->type_ann && !d.init)
+          errors.push_back(Diagnostic::error(fmt::format("the variable `{}`, declared with neither a type nor a "
+                                                         "value, cannot be written as {}; give it a type",
+                                                         id->id.sym.str(), target_))
+                               .with_span(d.span));
+      }
+    visit::visit_children_with(n, *this);
+  }
+
+ private:
+  static const VarDecl* head_declaration(const ForHead& head) {
+    const auto* decl = head.get_if<Box<VarDecl>>();
+    return decl ? &**decl : nullptr;
+  }
+  std::string_view target_;
+  const VarDecl* loop_head_ = nullptr;
+};
+
 }  // namespace
+
+std::vector<Diagnostic> refuse_untyped_declarations(const Module& module, std::string_view target) {
+  UntypedDeclarations walk(target);
+  visit::visit_with(module, walk);
+  return std::move(walk.errors);
+}
 
 const VarDecl* bare_declaration(const Stmt& s) {
   const auto* decl = s.get_if<Decl>();
