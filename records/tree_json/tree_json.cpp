@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "ast/node_pool.h"
 #include "ast/reflect.h"
 #include "common/diagnostics.h"
 #include "common/fresh_pages.h"
@@ -1003,7 +1004,12 @@ void ModuleJsonStream::ready_ahead(size_t upcoming) {
   const size_t need = at + upcoming;
   if (need + (kAhead >> 1) < ready_bytes_) return;
   const size_t to = std::min(block, std::max(need, ready_bytes_) + kAhead);
-  if (to > ready_bytes_) populate_for_writing(data + ready_bytes_, to - ready_bytes_);
+  if (to > ready_bytes_) {
+    // The nodes written so far were freed into spare chunks, which a large module written as one
+    // item (an object literal, a bundle's wrapper) would otherwise hold on top of its whole text.
+    ast::give_back_spare_chunks(to - ready_bytes_);
+    populate_for_writing(data + ready_bytes_, to - ready_bytes_);
+  }
   ready_bytes_ = to;
 }
 
