@@ -982,9 +982,10 @@ void ModuleJsonStream::take(ast::ModuleItem&& item) {
 }
 
 void ModuleJsonStream::ready_ahead(size_t upcoming) {
-  // Up to two megabytes past the write, once it comes within one of the end of what is in (a
-  // part of an item is about a quarter of one); `upcoming` bytes are about to be written at once.
-  constexpr size_t kAhead = size_t{2} << 20;
+  // Up to half a megabyte past the write, once it comes within a quarter of one of the end of
+  // what is in (about a part of an item); `upcoming` bytes are about to be written at once. What
+  // is brought in past the text's end is memory the call holds for nothing.
+  constexpr size_t kAhead = size_t{512} << 10;
   char* data;
   size_t block, at;
   if (form_ == Form::kUtf16) {
