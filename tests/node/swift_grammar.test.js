@@ -164,6 +164,8 @@ const REFUSED = [
     'a compound assignment to an element whose key has effects cannot be written as Swift', '3:1'],
   ['an enum value computed at run time', 'enum E {\n  A = "a".length\n}\n',
     'the enum member A, whose value is neither a literal nor a constant number, cannot be written as Swift', '2:7'],
+  ['two enum members of one value, from two declarations merged', 'enum E { a, b }\nenum E {\n  c = 1\n}\n',
+    'the enum members b and c of E have one value, which cannot be written as Swift: a Swift raw value names one case', '3:3'],
   ['a named function expression whose name is used outside it',
     'const walk = 1\ng(function walk(n: number) { walk(n) })\n',
     'the function expression `walk`, whose name the code around it also uses, cannot be written as Swift', '2:12'],

@@ -50,15 +50,20 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
   ObjectLitLowering(TypeLitTable table, ConstructionBuilder builder, JsonTypeNames json_types = {})
       : table_(std::move(table)), builder_(std::move(builder)), json_types_(std::move(json_types)) {}
-  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
-  void visit_mut_class_prop(ast::ClassProp& n) override;
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
-  void visit_mut_constructor(ast::Constructor& n) override;
-  void visit_mut_class(ast::Class& n) override;
-  void visit_mut_return_stmt(ast::ReturnStmt& n) override;
-  void visit_mut_call_expr(ast::CallExpr& n) override;
-  void visit_mut_new_expr(ast::NewExpr& n) override;
+  visit::Flow enter_var_declarator(ast::VarDeclarator& n) override;
+  visit::Flow enter_class_prop(ast::ClassProp& n) override;
+  void leave_class_prop(ast::ClassProp& n) override;
+  visit::Flow enter_function(ast::Function& n) override;
+  void leave_function(ast::Function& n) override;
+  visit::Flow enter_arrow_expr(ast::ArrowExpr& n) override;
+  void leave_arrow_expr(ast::ArrowExpr& n) override;
+  visit::Flow enter_constructor(ast::Constructor& n) override;
+  void leave_constructor(ast::Constructor& n) override;
+  visit::Flow enter_class(ast::Class& n) override;
+  void leave_class(ast::Class& n) override;
+  visit::Flow enter_return_stmt(ast::ReturnStmt& n) override;
+  visit::Flow enter_call_expr(ast::CallExpr& n) override;
+  visit::Flow enter_new_expr(ast::NewExpr& n) override;
   // Only calls (of the typed array builders) and casts are lowered on the way in.
   static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::TsAsExpr>();
   void enter_expr(ast::Expr& e) override { lower_object_lit(e); }
@@ -146,6 +151,10 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // The return type of each function being walked, innermost last (null: none to give).
   std::vector<const ast::TsType*> returns_;
   std::vector<Atom> type_params_;
+  // The type parameters in scope when each function and class being walked was entered.
+  std::vector<size_t> type_param_marks_;
+  // Of each class property being walked: whether its value was a class expression.
+  std::vector<bool> class_values_;
   ConstructionBuilder builder_;
   JsonTypeNames json_types_;
 };

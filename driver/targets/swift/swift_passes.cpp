@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/hygiene.h"
-#include "driver/chain/census/census_counting.h"
-#include "driver/chain/census/pass_reaches.h"
+#include "chain/census/census_counting.h"
+#include "chain/census/pass_reaches.h"
 #include "driver/targets/common/module_prepare.h"
 
 #include "transforms/common/auto_import_refs.h"
@@ -18,6 +18,7 @@
 #include "transforms/common/configured_imports.h"
 #include "transforms/common/default_export_values.h"
 #include "transforms/common/dollar_idents.h"
+#include "transforms/common/enum_values.h"
 #include "transforms/common/ets_imports.h"
 #include "transforms/common/ext_api_requests.h"
 #include "transforms/common/for_in_of.h"
@@ -47,6 +48,7 @@
 #include "transforms/swift/any_hashable.h"
 #include "transforms/swift/argument_labels.h"
 #include "transforms/swift/array_spreads.h"
+#include "transforms/swift/bare_temporaries.h"
 #include "transforms/swift/builtin_names.h"
 #include "transforms/swift/class_adjustments.h"
 #include "transforms/swift/codable.h"
@@ -100,7 +102,7 @@ void make_codable(swift::CodableState& state, Module& m, const std::vector<char>
 }
 
 // The rows of the table below.
-constexpr size_t kSwiftChainRows = 67;
+constexpr size_t kSwiftChainRows = 70;
 
 }  // namespace
 
@@ -110,8 +112,6 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
   using namespace row_reach;
   using ast::AssignOperator;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
-  // Rows whose pass this road gives nothing to act on change nothing (see the rows).
-  auto unchanged = [](Module&) {};
   // The Codable row's state: its first walk (the typed JSON calls) fills the Codable type set
   // that its second (the generation) reads.
   auto codable = std::make_shared<swift::CodableState>(std::move(s.codable));
@@ -183,8 +183,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                     by_part_alone(as_declared(NodeCensus{})))
       // The automatic imports come from a table of the options; this road hands the row none,
       // so there is no name it could import.
-      .add_module_pass("AutoImportInjector", true, unchanged)
-      .reach(acting_on_nothing())
+      .add_idle("AutoImportInjector")
       // Whatever the switches, only a function type in a type annotation is wrapped.
       .add("OperatorsLowering", true,
            transforms::OperatorsLowering(
@@ -321,8 +320,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                      census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
                          assignments({AssignOperator::Assign})))
       // No automatic-import table on this road: no used name matches one.
-      .add_module_pass("AutoImportNameMatcher", true, unchanged)
-      .reach(acting_on_nothing())
+      .add_idle("AutoImportNameMatcher")
       // Only these compound forms are expanded (Swift has no &&= and ||= either); the
       // temporaries some need are made by a second walk of their whole items.
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
@@ -366,8 +364,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                              census_of<ast::ForInStmt>() | assignments({AssignOperator::Assign}))))
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
-      .add_module_pass("CloudFunctionCallRewriter", true, unchanged)
-      .reach(acting_on_nothing())
+      .add_idle("CloudFunctionCallRewriter")
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(json_object_type),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(json_object_type)))))
@@ -386,6 +383,13 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // gets a name.
       .add_checked_module_pass("SwiftFinallyExits", true,
                                [describe](Module& m) { return road::refuse_with(swift::refuse_finally_exits(m), describe); })
+      // Declarations of one enum name are one Swift enum (Swift takes no second declaration of
+      // a name); a member of a numeric enum read as a number is the case's raw value.
+      .add_module_pass("EnumDeclMerger", true, items(transforms::merge_repeated_enum_declarations))
+      .reach(changing_items_acting_on(census_of<ast::TsEnumDecl>()))
+      .add_module_pass("EnumValueReads", true,
+                       [](Module& m) { transforms::read_enum_values(m, ast::Atom("rawValue")); })
+      .reach(changing_items_acting_on(census_of<ast::TsEnumDecl>()))
       // Swift has no anonymous classes and no closure that names itself: objects typed by an
       // interface become classes declared at the top level, and such closures functions
       // declared before their statement.
@@ -420,6 +424,9 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
             return {};
           },
           acting_on(census_of<ast::FnDecl, ast::Class, ast::FnExpr>(), NodeCensus{}))
+      // A declaration without a type or a value takes the value the statement after it
+      // assigns first.
+      .add_module_pass("SwiftBareTemporaries", true, swift::declare_bare_temporaries)
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [describe](Module& m) {
                                  return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);
