@@ -38,9 +38,38 @@ struct ExportTable {
   absl::flat_hash_set<Atom> outside;
   // The modules of its `export *` declarations, in order.
   std::vector<ModuleId> stars;
+  // The places in `stars` that a search for a name goes into. A star module that lists all it
+  // may export (no `export *` of its own, nothing opaque) brings only the names it lists: it is
+  // searched for those alone, so a barrel of N modules costs each name one search, not N. The
+  // others are searched for every name.
+  std::vector<uint32_t> searched_stars;
+  absl::flat_hash_map<Atom, std::vector<uint32_t>> listed_stars;
   // The local bindings its imports make.
   absl::flat_hash_map<IdentKey, ExportLink> imported;
 };
+
+// Fills in the star plans (ExportTable::searched_stars, listed_stars), once every table is made.
+void plan_star_searches(absl::flat_hash_map<ModuleId, ExportTable>& tables) {
+  for (auto& [id, t] : tables) {
+    for (uint32_t i = 0; i < t.stars.size(); ++i) {
+      const auto star = tables.find(t.stars[i]);
+      const bool lists_all = star != tables.end() && !star->second.opaque && !star->second.star_outside &&
+                             star->second.stars.empty();
+      if (!lists_all) {
+        t.searched_stars.push_back(i);
+        continue;
+      }
+      const ExportTable& leaf = star->second;
+      auto add = [&](const Atom& name) {
+        std::vector<uint32_t>& at = t.listed_stars[name];
+        if (at.empty() || at.back() != i) at.push_back(i);
+      };
+      for (const auto& [name, binding] : leaf.own) add(name);
+      for (const auto& [name, link] : leaf.reexported) add(name);
+      for (const Atom& name : leaf.outside) add(name);
+    }
+  }
+}
 
 ExportTable export_table(const TransformedModule& tm) {
   ExportTable t;
@@ -123,17 +152,20 @@ class ExportResolver {
   ExportResolver(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
     for (ModuleId id : modules)
       if (auto tm = scope.get_module(id)) tables_.emplace(id, export_table(*tm));
+    plan_star_searches(tables_);
   }
 
   // Answers are kept per (module, name): the modules of a bundle import the same names again
   // and again.
   Resolution resolve(ModuleId module, const Atom& name) {
-    auto [it, fresh] = answers_.try_emplace(Key{module, name});
-    if (fresh) {
-      walked_.clear();
-      it->second = walk(module, name);
-    }
-    return it->second;
+    const Key key{module, name};
+    if (auto it = answers_.find(key); it != answers_.end()) return it->second.resolution;
+    walked_.clear();
+    Resolution r = walk(module, name);
+    // A search's own pair is answered for later calls also where the search met a cycle (a
+    // settled answer the walk kept already).
+    answers_.try_emplace(key, Answer{r, false});
+    return r;
   }
 
  private:
@@ -143,9 +175,22 @@ class ExportResolver {
     explicit Frame(Key k) : key(std::move(k)) {}
     Key key;
     Stage stage = Stage::Start;
-    size_t next_star = 0;
+    // The next places in the table's searched_stars and in the stars that list the name.
+    size_t next_searched = 0;
+    size_t next_listed = 0;
+    const std::vector<uint32_t>* listed = nullptr;
     std::optional<Resolution> found;
     bool unknown = false;
+    // The search below met a pair it was still searching (a cycle), directly or through an
+    // answer that did: its answer holds for this search only.
+    bool cut = false;
+  };
+  // An answer, and whether it was found without meeting a pair still searched: a settled answer
+  // is what a search of that pair alone gives, and holds for every later search that meets the
+  // pair, so that a chain of re-exports is followed once, not once per module on it.
+  struct Answer {
+    Resolution resolution;
+    bool settled = false;
   };
 
   // Within one search a pair met again gives its answer, or, while it is still searched, ends a
@@ -153,9 +198,21 @@ class ExportResolver {
   Resolution walk(ModuleId module, const Atom& name) {
     std::vector<Frame> stack;
     std::optional<Resolution> returned;
+    // An answer the frame on top of the stack takes from below: one that does not hold for
+    // every search makes the frame's own answer hold for this search only.
+    auto took = [&](bool settled) {
+      if (!settled && !stack.empty()) stack.back().cut = true;
+    };
     auto enter = [&](Key key) -> std::optional<Resolution> {
       auto [it, fresh] = walked_.try_emplace(key);
-      if (!fresh) return it->second.value_or(Resolution::of(Resolution::Kind::Circular, key.first));
+      if (!fresh) {
+        took(it->second && it->second->settled);
+        return it->second ? it->second->resolution : Resolution::of(Resolution::Kind::Circular, key.first);
+      }
+      if (auto known = answers_.find(key); known != answers_.end() && known->second.settled) {
+        it->second = known->second;
+        return known->second.resolution;
+      }
       stack.emplace_back(std::move(key));
       return std::nullopt;
     };
@@ -182,6 +239,7 @@ class ExportResolver {
           result = Resolution::of(Resolution::Kind::Missing, f.key.first, n);
         } else {
           f.stage = Stage::Stars;
+          if (auto at = t.listed_stars.find(n); at != t.listed_stars.end()) f.listed = &at->second;
           returned.reset();
           continue;
         }
@@ -208,8 +266,17 @@ class ExportResolver {
           returned.reset();
         }
         const ExportTable& t = table->second;
-        if (!result && f.next_star < t.stars.size()) {
-          Key next{t.stars[f.next_star++], f.key.second};
+        // The stars in their order; those that list what they bring and not this name would
+        // bring nothing.
+        const bool searched = f.next_searched < t.searched_stars.size();
+        const bool listed = f.listed && f.next_listed < f.listed->size();
+        if (!result && (searched || listed)) {
+          uint32_t star;
+          if (searched && (!listed || t.searched_stars[f.next_searched] < (*f.listed)[f.next_listed]))
+            star = t.searched_stars[f.next_searched++];
+          else
+            star = (*f.listed)[f.next_listed++];
+          Key next{t.stars[star], f.key.second};
           returned = enter(std::move(next));  // `f` is not used past this point
           continue;
         }
@@ -219,17 +286,20 @@ class ExportResolver {
           else result = Resolution::of(Resolution::Kind::Missing, f.key.first, f.key.second);
         }
       }
-      walked_[f.key] = *result;
+      const Answer answer{*result, !f.cut};
+      walked_[f.key] = answer;
+      if (answer.settled) answers_[f.key] = answer;
       stack.pop_back();
+      took(answer.settled);
       returned = std::move(result);
     }
     return *returned;
   }
 
   absl::flat_hash_map<ModuleId, ExportTable> tables_;
-  absl::flat_hash_map<Key, Resolution> answers_;
+  absl::flat_hash_map<Key, Answer> answers_;
   // The pairs the current search met: their answers, none while they are being searched.
-  absl::flat_hash_map<Key, std::optional<Resolution>> walked_;
+  absl::flat_hash_map<Key, std::optional<Answer>> walked_;
 };
 
 class ResolvedNames final : public ExportedNames {

@@ -784,14 +784,38 @@ bool has_top_level_await(const List<ModuleItem>& items) {
   return scan.found;
 }
 
+// Only a context that re-exports others is ever asked whether it carries a name (a chain goes
+// from a binding's context into the contexts it is remapped to, each of which has sources): the
+// walks from a read go only through such contexts, so a barrel's reads do not reach every
+// module it re-exports.
+const std::vector<HygieneContext>& ChainReads::chain_sources(const MergeContext& ctx, HygieneContext c) {
+  auto [it, fresh] = chain_sources_.try_emplace(c);
+  if (fresh)
+    for (HygieneContext from : ctx.sources(c))
+      if (!ctx.sources(from).empty()) it->second.push_back(from);
+  return it->second;
+}
+
+template <class Enter>
+void ChainReads::walk(const MergeContext& ctx, HygieneContext c, Enter&& enter) {
+  if (ctx.sources(c).empty() || !enter(c)) return;
+  std::vector<HygieneContext> todo{c};
+  while (!todo.empty()) {
+    const HygieneContext at = todo.back();
+    todo.pop_back();
+    for (HygieneContext from : chain_sources(ctx, at))
+      if (enter(from)) todo.push_back(from);
+  }
+}
+
 void ChainReads::add(const MergeContext& ctx, const Atom& sym, HygieneContext ctxt) {
   read_.insert(IdentKey{sym, ctxt});
-  ctx.walk_sources(ctxt, [&](HygieneContext c) { return names_.insert(IdentKey{sym, c}).second; });
+  walk(ctx, ctxt, [&](HygieneContext c) { return names_.insert(IdentKey{sym, c}).second; });
 }
 
 void ChainReads::add_all(const MergeContext& ctx, HygieneContext ctxt) {
   all_read_.insert(ctxt);
-  ctx.walk_sources(ctxt, [&](HygieneContext c) { return all_names_.insert(c).second; });
+  walk(ctx, ctxt, [&](HygieneContext c) { return all_names_.insert(c).second; });
 }
 
 bool ChainReads::carries(const Atom& sym, HygieneContext ctxt) const {

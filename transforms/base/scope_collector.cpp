@@ -29,9 +29,20 @@ bool ScopeNode::can_take_name(const IdentKey& id, const Atom& candidate, const T
   for (const TakenNameIndex* level = &index; level; level = level->outer_index) {
     auto it = level->taken.find(candidate);
     if (it == level->taken.end()) continue;
-    for (const IdentKey& k : it->second) {
+    // The shorter side is searched: many bindings of one name each take it in a scope of few
+    // names, and a scope of many names meets names that few took.
+    if (it->second.size() <= name_set.size()) {
+      for (const IdentKey& k : it->second) {
+        if (k == id) continue;
+        if (name_set.contains(k)) return false;
+      }
+      continue;
+    }
+    for (const IdentKey& k : name_set) {
       if (k == id) continue;
-      if (name_set.contains(k)) return false;
+      auto names = level->took.find(k);
+      if (names != level->took.end() && std::find(names->second.begin(), names->second.end(), candidate) != names->second.end())
+        return false;
     }
   }
   return true;

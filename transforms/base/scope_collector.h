@@ -22,9 +22,14 @@ enum class ScopeNodeKind : uint8_t { FunctionScope = 0, BlockScope = 1 };
 // The names already given out at one level of the renaming, and the enclosing level.
 struct TakenNameIndex {
   absl::flat_hash_map<Atom, List<IdentKey>> taken;
+  // The same the other way round: per identifier, the names it took.
+  absl::flat_hash_map<IdentKey, List<Atom>> took;
   const TakenNameIndex* outer_index = nullptr;
 
-  void add(const Atom& candidate, const IdentKey& id) { taken[candidate].push_back(id); }
+  void add(const Atom& candidate, const IdentKey& id) {
+    taken[candidate].push_back(id);
+    took[id].push_back(candidate);
+  }
   static const Atom& key_of(const Atom& handle) { return handle; }
 };
 
