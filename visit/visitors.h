@@ -146,6 +146,12 @@ class WalkState {
 // The pass chain asks after each pass, so a guard tripped in a nested visitor is seen too.
 bool take_walk_too_deep();
 
+// Whether the walks of a visitor with state `s` take `e`, met as the head of a link of a chain
+// (a member access's object, an operand on the left, a callee...), in place in the chain's
+// loop (visit/walk_impl.h, "access and operator chains"): its kind has a head and the visitor
+// keeps the default method of the kind. For a pass's own walk that stands for the generic one.
+bool walks_link_in_place(const WalkState& s, const Expr& e);
+
 class VisitMut {
  public:
   virtual ~VisitMut() = default;

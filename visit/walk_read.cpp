@@ -15,4 +15,9 @@ void Visit::visit_span(const SourceSpan&) {}
   }
 #include "visit/each_method.inc"
 
+bool walks_link_in_place(const WalkState& s, const Expr& e) {
+  const unsigned kind = static_cast<unsigned>(e.kind());
+  return (kHeadKinds >> kind & 1u) && s.methods->has(kExprPayloadBits[kind]);
+}
+
 }  // namespace zek::visit

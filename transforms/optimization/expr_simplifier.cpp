@@ -431,17 +431,12 @@ void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
       leave_kind<Expr::Kind::Cond>(e);
       return;
     }
-    case Expr::Kind::Member: {
+    case Expr::Kind::Member:
       // The object two levels down (the read's method, then the object's); a computed key
       // four (the key's method, the computed name's, then the expression's).
-      MemberExpr& m = e.as<MemberExpr>();
-      ComputedPropName* key = m.prop.get_if<ComputedPropName>();
-      if (!m.obj || (key && !key->expr)) break;
-      walk_child(*m.obj, level + 2, true);
-      if (key) walk_child(*key->expr, level + 4, true);
+      if (!walk_reads(e, level + 2)) break;
       leave_kind<Expr::Kind::Member>(e);
       return;
-    }
     case Expr::Kind::Array: {
       // Each element four levels down: the literal's method, the list's, the element's, then
       // its expression's. Holes are passed over.
@@ -481,6 +476,33 @@ void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
   walk_generic(e, level, called);
 }
 
+bool ExprSimplifier::walk_reads(Expr& start, uint32_t operands) {
+  // The generic walk's chain loop takes an object that is a read again in place: the reads
+  // below `start` count no levels, and every object and key is at the level of start's own.
+  Expr* spine[kSpineLinks];
+  size_t links = 0;
+  for (Expr* link = &start;;) {
+    MemberExpr& m = link->as<MemberExpr>();
+    const ComputedPropName* key = m.prop.get_if<ComputedPropName>();
+    if (!m.obj || (key && !key->expr) || links == kSpineLinks) return false;
+    spine[links++] = link;
+    if (m.obj->is<MemberExpr>()) {
+      link = &*m.obj;
+      continue;
+    }
+    // Any other link the loop takes in place is left to the generic walk.
+    if (visit::walks_link_in_place(walk_state, *m.obj)) return false;
+    break;
+  }
+  walk_child(*spine[links - 1]->as<MemberExpr>().obj, operands, true);
+  for (size_t i = links; i-- > 0;) {
+    if (ComputedPropName* key = spine[i]->as<MemberExpr>().prop.get_if<ComputedPropName>())
+      walk_child(*key->expr, operands + 2, true);
+    if (i > 0) leave_kind<Expr::Kind::Member>(*spine[i]);
+  }
+  return true;
+}
+
 bool ExprSimplifier::walk_chain(Expr& top, uint32_t level) {
   Expr* spine[kSpineLinks];
   size_t links = 0;
@@ -492,7 +514,17 @@ bool ExprSimplifier::walk_chain(Expr& top, uint32_t level) {
     link = &*b.left;
   }
   const uint32_t operands = level + 2;
-  walk_child(*spine[links - 1]->as<BinExpr>().left, operands, true);
+  // The leftmost operand, when the loop takes it in place as a link too: only a run of reads
+  // is walked here.
+  Expr& leftmost = *spine[links - 1]->as<BinExpr>().left;
+  if (leftmost.is<MemberExpr>()) {
+    if (!walk_reads(leftmost, operands)) return false;
+    leave_kind<Expr::Kind::Member>(leftmost);
+  } else if (visit::walks_link_in_place(walk_state, leftmost)) {
+    return false;
+  } else {
+    walk_child(leftmost, operands, true);
+  }
   for (size_t i = links; i-- > 0;) {
     Expr& right = *spine[i]->as<BinExpr>().right;
     if (i == 0 && right.is<BinExpr>()) {
