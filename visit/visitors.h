@@ -26,7 +26,7 @@ inline constexpr std::uint32_t kStackCheckEvery = 64;
 inline constexpr const char* kTooDeeplyNested = "too deeply nested";
 
 // The place of every visitor method in a visitor's kept-methods table: the span method, the
-// four hooks (VisitMut only), then one per node kind and one per container shape.
+// four hooks (VisitMut and Visit), then one per node kind and one per container shape.
 namespace method_bits {
 enum : std::uint16_t {
   span_bit,
@@ -188,6 +188,14 @@ class Visit {
   WalkState walk_state;
   bool walk_too_deep() const { return walk_state.too_deep; }
   virtual void visit_span(const SourceSpan& n);
+  // Hooks around every expression and statement that a default method walks, as VisitMut's:
+  // a reader that looks at expressions or statements of some kinds on the way in or out
+  // overrides these instead of visit_expr and visit_stmt (or the methods of chain links: a
+  // member access, a call...), and so keeps the single-activation walk of long chains.
+  virtual void enter_expr(const Expr&) {}
+  virtual void leave_expr(const Expr&) {}
+  virtual void enter_stmt(const Stmt&) {}
+  virtual void leave_stmt(const Stmt&) {}
 #define ZEK_STRUCT(Name, snake) virtual void visit_##snake(const Name& n);
 #define ZEK_ENUM(Name, snake) virtual void visit_##snake(const Name& n);
 #define ZEK_CONTAINER(Type, name) virtual void visit_##name(const Type& n);
@@ -267,7 +275,10 @@ constexpr std::uint32_t kept_defaults() {
   bits |= std::is_same_v<decltype(&V::visit_##snake), void (Visit::*)(const Name&)> ? 1u << i : 0u, ++i;
     ZEK_WALK_TRACKED(ZEK_KEEPS)
 #undef ZEK_KEEPS
-    bits |= 0xFu << kHookBit;  // no hooks
+    bits |= std::is_same_v<decltype(&V::enter_expr), void (Visit::*)(const Expr&)> ? 1u << kHookBit : 0u;
+    bits |= std::is_same_v<decltype(&V::leave_expr), void (Visit::*)(const Expr&)> ? 1u << (kHookBit + 1) : 0u;
+    bits |= std::is_same_v<decltype(&V::enter_stmt), void (Visit::*)(const Stmt&)> ? 1u << (kHookBit + 2) : 0u;
+    bits |= std::is_same_v<decltype(&V::leave_stmt), void (Visit::*)(const Stmt&)> ? 1u << (kHookBit + 3) : 0u;
   } else {
 #define ZEK_KEEPS(Name, snake) bits |= std::is_same_v<decltype(&V::fold_##snake), Name (Fold::*)(Name)> ? 1u << i : 0u, ++i;
     ZEK_WALK_TRACKED(ZEK_KEEPS)
@@ -292,7 +303,10 @@ constexpr KeptMethods kept_methods() {
 #include "visit/each_method.inc"
   } else if constexpr (std::derived_from<V, Visit>) {
     if (std::is_same_v<decltype(&V::visit_span), void (Visit::*)(const SourceSpan&)>) k.set(method_bits::span_bit);
-    for (int h = method_bits::enter_expr_bit; h <= method_bits::leave_stmt_bit; ++h) k.set(h);  // no hooks
+    if (std::is_same_v<decltype(&V::enter_expr), void (Visit::*)(const Expr&)>) k.set(method_bits::enter_expr_bit);
+    if (std::is_same_v<decltype(&V::leave_expr), void (Visit::*)(const Expr&)>) k.set(method_bits::leave_expr_bit);
+    if (std::is_same_v<decltype(&V::enter_stmt), void (Visit::*)(const Stmt&)>) k.set(method_bits::enter_stmt_bit);
+    if (std::is_same_v<decltype(&V::leave_stmt), void (Visit::*)(const Stmt&)>) k.set(method_bits::leave_stmt_bit);
 #define ZEK_EACH_METHOD(Name, snake) \
   if (std::is_same_v<decltype(&V::visit_##snake), void (Visit::*)(const Name&)>) k.set(method_bits::snake##_bit);
 #include "visit/each_method.inc"

@@ -549,14 +549,15 @@ bool keeps(I& v);
 template <typename I, typename E>
 [[gnu::noinline]] void iterate_tails_hooked(I& v, E& start, bool hooks_on_start);
 
-// The call of the method of an expression or a statement that a VisitMut visitor keeps: it
-// would walk the node with its hooks, so the walk does that here, without the call. A call
-// that is not left out or walked directly at its call site (call_node) is of a kind a hook
-// wants when the visitor keeps the method. Says whether it walked the node.
+// The call of the method of an expression or a statement that a VisitMut or Visit visitor
+// keeps: it would walk the node with its hooks, so the walk does that here, without the call. A
+// call that is not left out or walked directly at its call site (call_node) is of a kind a
+// hook wants when the visitor keeps the method. Says whether it walked the node.
 template <typename I, typename N>
 [[gnu::always_inline]] inline bool walk_kept_hooked(I& v, N& n) {
-  if constexpr (std::is_same_v<N, Expr> || std::is_same_v<N, Stmt>) {
-    if (keeps<N>(v)) {
+  using T = std::remove_const_t<N>;
+  if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) {
+    if (keeps<T>(v)) {
       iterate_tails_hooked(v, n, true);
       return true;
     }
@@ -581,7 +582,7 @@ template <typename N>
 inline void call_method(Visit& v, const N& n) {
   WalkState& s = v.walk_state;
   if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);
-  invoke(v, n);
+  if (!walk_kept_hooked(v, n)) invoke(v, n);
   --s.depth;
 }
 template <typename N>
@@ -743,12 +744,13 @@ template <typename T, typename I>
   return v.walk_state.methods->has(kMethodBit<T>);
 }
 
-// The hooks around expressions and statements (VisitMut only). A hook counts as overridden
-// while the visitor's defaults are unknown; its default does nothing, so calling it is safe.
+// The hooks around expressions and statements (VisitMut and Visit). A hook counts as
+// overridden while the visitor's defaults are unknown; its default does nothing, so calling
+// it is safe.
 enum class Hook { EnterExpr, LeaveExpr, EnterStmt, LeaveStmt };
 template <Hook H, typename I>
 [[gnu::always_inline]] inline bool hooked(I& v) {
-  if constexpr (!std::is_same_v<I, VisitMut>) {
+  if constexpr (std::is_same_v<I, Fold>) {
     return false;
   } else {
     return !(v.walk_state.kept >> (kHookBit + static_cast<int>(H)) & 1u);
@@ -756,31 +758,33 @@ template <Hook H, typename I>
 }
 template <typename I, typename E>
 [[gnu::always_inline]] inline void hook_enter(I& v, E& n) {
-  if constexpr (std::is_same_v<I, VisitMut>) {
+  if constexpr (!std::is_same_v<I, Fold>) {
+    using T = std::remove_const_t<E>;
     const HookKinds& want = v.walk_state.hook_kinds;
     const unsigned kind = static_cast<unsigned>(n.kind());
-    if constexpr (std::is_same_v<E, Expr>) {
+    if constexpr (std::is_same_v<T, Expr>) {
       if (hooked<Hook::EnterExpr>(v) && (want.enter_expr >> kind & 1u)) v.enter_expr(n);
-    } else if constexpr (std::is_same_v<E, Stmt>) {
+    } else if constexpr (std::is_same_v<T, Stmt>) {
       if (hooked<Hook::EnterStmt>(v) && (want.enter_stmt >> kind & 1u)) v.enter_stmt(n);
     }
   }
 }
 template <typename I, typename E>
 [[gnu::always_inline]] inline void hook_leave(I& v, E& n) {
-  if constexpr (std::is_same_v<I, VisitMut>) {
+  if constexpr (!std::is_same_v<I, Fold>) {
+    using T = std::remove_const_t<E>;
     const HookKinds& want = v.walk_state.hook_kinds;
     const unsigned kind = static_cast<unsigned>(n.kind());
-    if constexpr (std::is_same_v<E, Expr>) {
+    if constexpr (std::is_same_v<T, Expr>) {
       if (hooked<Hook::LeaveExpr>(v) && (want.leave_expr >> kind & 1u)) v.leave_expr(n);
-    } else if constexpr (std::is_same_v<E, Stmt>) {
+    } else if constexpr (std::is_same_v<T, Stmt>) {
       if (hooked<Hook::LeaveStmt>(v) && (want.leave_stmt >> kind & 1u)) v.leave_stmt(n);
     }
   }
 }
 template <typename I, typename E>
 bool leaves_hooked(I& v) {
-  if constexpr (std::is_same_v<E, Expr>) return hooked<Hook::LeaveExpr>(v);
+  if constexpr (std::is_same_v<std::remove_const_t<E>, Expr>) return hooked<Hook::LeaveExpr>(v);
   else return hooked<Hook::LeaveStmt>(v);
 }
 
@@ -810,7 +814,7 @@ class PendingLeaves {
 // Whether the leave hook of `v` is due for `n` now: the hook is overridden and wants n's kind.
 template <typename I, typename E>
 [[gnu::always_inline]] inline bool leave_wanted(I& v, const E& n) {
-  if constexpr (std::is_same_v<I, VisitMut>) {
+  if constexpr (!std::is_same_v<I, Fold>) {
     const HookKinds& want = v.walk_state.hook_kinds;
     const unsigned kind = static_cast<unsigned>(n.kind());
     if constexpr (std::is_same_v<std::remove_const_t<E>, Expr>) return hooked<Hook::LeaveExpr>(v) && (want.leave_expr >> kind & 1u);

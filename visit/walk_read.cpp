@@ -8,7 +8,7 @@ using namespace walk_detail;
 void Visit::visit_span(const SourceSpan&) {}
 
 #define ZEK_EACH_METHOD(Name, snake)                                           \
-  void Visit::visit_##snake(const Name& n) { walk_children(*this, n); }        \
+  void Visit::visit_##snake(const Name& n) { walk_method(*this, n); }         \
   void WalkEntry<Name>::visit_with(const Name& n, Visit& v) { call(v, n); }                      \
   void WalkEntry<Name>::visit_children_with(const Name& n, Visit& v) {                         \
     if (!leaf_children(v, n)) walk_children(v, n);                             \

@@ -297,6 +297,62 @@ TEST(ChainWalk, HooksRunWhereARecursiveWalkRunsThem) {
   expect_hooks_as_by_hand<OwnLinks<HookedMut>, OwnLinks<HookedByHand>>();
 }
 
+// The same for the hooks of a reader.
+struct HookedRead : FlatRead {
+  void enter_expr(const Expr& e) override { t.push_back("enter " + where(e)); }
+  void leave_expr(const Expr& e) override { t.push_back("leave " + where(e)); }
+  void enter_stmt(const Stmt&) override { t.push_back("enter stmt"); }
+  void leave_stmt(const Stmt&) override { t.push_back("leave stmt"); }
+};
+struct HookedReadByHand : FlatRead {
+  void visit_expr(const Expr& e) override {
+    t.push_back("enter " + where(e));
+    visit_children_with(e, *this);
+    t.push_back("leave " + where(e));
+  }
+  void visit_stmt(const Stmt& s) override {
+    t.push_back("enter stmt");
+    visit_children_with(s, *this);
+    t.push_back("leave stmt");
+  }
+};
+struct OwnReadLinks : HookedRead {
+  void visit_member_expr(const MemberExpr& n) override {
+    t.push_back("member");
+    visit_children_with(n, *this);
+  }
+  void visit_cond_expr(const CondExpr& n) override {
+    t.push_back("cond");
+    visit_children_with(n, *this);
+  }
+};
+struct OwnReadLinksByHand : HookedReadByHand {
+  void visit_member_expr(const MemberExpr& n) override {
+    t.push_back("member");
+    visit_children_with(n, *this);
+  }
+  void visit_cond_expr(const CondExpr& n) override {
+    t.push_back("cond");
+    visit_children_with(n, *this);
+  }
+};
+
+TEST(ChainWalk, ReaderHooksRunWhereARecursiveWalkRunsThem) {
+  auto expect = [](auto hooked, auto by_hand) {
+    for (auto make : {mixed_chains, tail_chains, access_chains}) {
+      const List<ModuleItem> items = make();
+      auto a = hooked;
+      auto b = by_hand;
+      visit_with(items, a);
+      visit_with(items, b);
+      EXPECT_EQ(a.t, b.t);
+      EXPECT_GT(a.t.size(), 40u);
+    }
+  };
+  expect(HookedRead{}, HookedReadByHand{});
+  expect(OwnReadLinks{}, OwnReadLinksByHand{});
+}
+
 // A BinExpr override is called at every link of a chain, each call nested in the outer one.
 TEST(ChainWalk, OverridingTheLinkMethodSeesEveryLinkNested) {
   struct Links : VisitMut {
