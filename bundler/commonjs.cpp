@@ -42,16 +42,17 @@ class ModuleDeclFinder final : public visit::SkipTypes<visit::Visit> {
       default: es_syntax_seen = true;
     }
   }
-  void visit_call_expr(const CallExpr& n) override {
-    visit::visit_children_with(n, *this);
-    const auto* callee = n.callee.get_if<Box<Expr>>();
-    const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
-    if (id && id->sym.str() == "require") commonjs_seen = true;
-  }
-  void visit_member_expr(const MemberExpr& n) override {
-    visit::visit_children_with(n, *this);
-    const auto* id = n.obj->get_if<Ident>();
-    if (id && (id->sym.str() == "module" || id->sym.str() == "exports")) commonjs_seen = true;
+  // require(...), module.x and exports.x, on the way out of them.
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CallExpr, MemberExpr>();
+  void leave_expr(const Expr& e) override {
+    if (const auto* call = e.get_if<CallExpr>()) {
+      const auto* callee = call->callee.get_if<Box<Expr>>();
+      const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+      if (id && id->sym.str() == "require") commonjs_seen = true;
+    } else if (const auto* m = e.get_if<MemberExpr>()) {
+      const auto* id = m->obj->get_if<Ident>();
+      if (id && (id->sym.str() == "module" || id->sym.str() == "exports")) commonjs_seen = true;
+    }
   }
 };
 
@@ -59,9 +60,10 @@ class RequireCalls final : public visit::SkipTypes<visit::Visit> {
  public:
   explicit RequireCalls(HygieneContext unresolved) : unresolved_(unresolved) {}
   std::vector<Atom> sources;
-  void visit_call_expr(const CallExpr& n) override {
-    visit::visit_children_with(n, *this);
-    if (auto src = required_source(n, unresolved_))
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CallExpr>();
+  void leave_expr(const Expr& e) override {
+    const auto* call = e.get_if<CallExpr>();
+    if (auto src = call ? required_source(*call, unresolved_) : std::nullopt)
       if (std::find(sources.begin(), sources.end(), *src) == sources.end()) sources.push_back(*src);
   }
 
@@ -75,8 +77,8 @@ class RequireReplacer final : public visit::SkipTypes<visit::VisitMut> {
   RequireReplacer(HygieneContext unresolved, const Replacement& replacement)
       : unresolved_(unresolved), replacement_(replacement) {}
   bool replaced = false;
-  void visit_mut_expr(Expr& e) override {
-    visit::visit_mut_children_with(e, *this);
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CallExpr>();
+  void leave_expr(Expr& e) override {
     auto* call = e.get_if<CallExpr>();
     if (!call) return;
     auto src = required_source(*call, unresolved_);
@@ -95,8 +97,8 @@ class RequireReplacer final : public visit::SkipTypes<visit::VisitMut> {
 class CjsDefaultRewriter final : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit CjsDefaultRewriter(HygieneContext ctxt) : ctxt_(ctxt) {}
-  void visit_mut_expr(Expr& e) override {
-    visit::visit_mut_children_with(e, *this);
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, Ident>();
+  void leave_expr(Expr& e) override {
     auto* id = e.get_if<Ident>();
     if (!id || id->sym.str() != "default") return;
     SourceSpan span = id->span;
@@ -176,7 +178,7 @@ List<ModuleItem> parse_helper() {
   auto parsed = parser::parse_module_source(**file, parser::SourceSyntax::plain(), 1, nullptr, recoverable);
   if (!parsed) stop("failed to parse the require helper: " + parsed.error().message());
   utils::SpanDropper dropper(false);
-  dropper.visit_mut_module_items(parsed->body);
+  visit::visit_mut_with(parsed->body, dropper);
   return std::move(parsed->body);
 }
 
@@ -199,7 +201,7 @@ std::optional<Atom> required_source(const CallExpr& call, HygieneContext unresol
 
 bool is_es_module(const List<ModuleItem>& items) {
   ModuleDeclFinder find;
-  find.visit_module_items(items);
+  visit::visit_with(items, find);
   // A script with no module syntax at all stays a CommonJS module even when it uses nothing of
   // CommonJS: loaded where it is imported, its code runs in import order beside the CommonJS
   // modules imported with it, where an ES module's code would run ahead of their loading.
@@ -209,14 +211,14 @@ bool is_es_module(const List<ModuleItem>& items) {
 
 std::vector<Atom> collect_required_sources(const List<ModuleItem>& items, HygieneContext unresolved) {
   RequireCalls calls(unresolved);
-  calls.visit_module_items(items);
+  visit::visit_with(items, calls);
   return std::move(calls.sources);
 }
 
 bool replace_require_calls(List<ModuleItem>& items, HygieneContext unresolved,
                            const std::function<std::optional<Expr>(const Atom&, SourceSpan)>& replacement) {
   RequireReplacer r(unresolved, replacement);
-  r.visit_mut_module_items(items);
+  visit::visit_mut_with(items, r);
   return r.replaced;
 }
 
@@ -261,20 +263,20 @@ List<ModuleItem> import_of_commonjs(const ImportDecl& import, const Ident& load)
 
 void rewrite_cjs_default(List<ModuleItem>& items, HygieneContext ctxt) {
   CjsDefaultRewriter r(ctxt);
-  r.visit_mut_module_items(items);
+  visit::visit_mut_with(items, r);
 }
 
 Stmt wrap_cjs_module(HygieneContext require_ctxt, HygieneContext from, HygieneContext to, HygieneContext top_level,
                      const Ident& load, Module module) {
   {
     CjsContextRemapper remap(from, to);
-    remap.visit_mut_module_items(module.body);
+    visit::visit_mut_with(module.body, remap);
   }
   // A module that declares `module` or `exports` at its top level never reads the parameter
   // of that name, which would clash with its own binding in the function's scope: the
   // parameter takes a name the module does not use.
   NameScan names(top_level);
-  names.visit_module_items(module.body);
+  visit::visit_with(module.body, names);
   List<Param> params;
   for (std::string_view base : {"module", "exports"}) {
     std::string name(base);

@@ -75,46 +75,36 @@ class ImportAnalyzer final : public visit::VisitMut {
     if (rewrite_pass) mark_wrapped();
   }
 
-  void visit_mut_expr(Expr& e) override {
+  // On the way into an expression, and out of it: the hooks keep the walk of long chains in
+  // one activation.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, OptChainExpr, MemberExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MemberExpr, Ident>();
+  void enter_expr(Expr& e) override {
     // A module's namespace object is never null: `ns?.x` reads what `ns.x` reads, and as a
     // plain member read it lets the namespace give way to the binding x, where the namespace
     // kept whole would be an object whose members typed code cannot read.
     if (!rewrite_pass) plain_namespace_member(e);
-    visit::visit_mut_children_with(e, *this);
+    const MemberExpr* m = e.get_if<MemberExpr>();
+    if (auto* chain = e.get_if<OptChainExpr>()) {
+      m = chain->base->get_if<MemberExpr>();
+      // An optional read left here (a computed one, or not on a namespace) needs its object:
+      // the namespace stays whole.
+      if (!rewrite_pass && m)
+        if (auto* obj = m->obj->get_if<Ident>()) keep_namespace(to_key(*obj));
+    }
+    // Only a name read right before the dot is a member read of it: in `f(ns).x` the
+    // namespace is an argument, read whole.
+    if (m && m->obj->is<Ident>()) member_objects_.insert(&*m->obj);
+  }
+  void leave_expr(Expr& e) override {
+    const bool member_object = e.is<Ident>() && !member_objects_.empty() && member_objects_.erase(&e) > 0;
     if (rewrite_pass) {
       rewrite_namespace_member(e);
-    } else if (!in_member_object_ && e.is<Ident>()) {
+    } else if (!member_object && e.is<Ident>()) {
       keep_namespace(to_key(e.as<Ident>()));
     } else {
       analyze_member_expr(e);
     }
-  }
-
-  void visit_mut_member_expr(MemberExpr& n) override {
-    bool saved = in_member_object_;
-    // Only a name read right before the dot is a member read of it: in `f(ns).x` the
-    // namespace is an argument, read whole.
-    in_member_object_ = n.obj->is<Ident>();
-    visit::visit_mut_with(*n.obj, *this);
-    in_member_object_ = false;
-    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);
-    in_member_object_ = saved;
-  }
-
-  void visit_mut_super_prop_expr(SuperPropExpr& n) override {
-    bool saved = in_member_object_;
-    in_member_object_ = false;
-    visit::visit_mut_children_with(n, *this);
-    in_member_object_ = saved;
-  }
-
-  // An optional read left here (a computed one, or not on a namespace) needs its object: the
-  // namespace stays whole.
-  void visit_mut_opt_chain_expr(OptChainExpr& n) override {
-    if (!rewrite_pass)
-      if (auto* m = n.base->get_if<MemberExpr>())
-        if (auto* obj = m->obj->get_if<Ident>()) keep_namespace(to_key(*obj));
-    visit::visit_mut_children_with(n, *this);
   }
 
   // `{ ns }` reads the namespace as a whole value, as `ns` alone does.
@@ -345,7 +335,8 @@ class ImportAnalyzer final : public visit::VisitMut {
   absl::flat_hash_map<IdentKey, HygieneContext> imported_names_;
   // Per name, the entries of the imports that bind it as a namespace (note_namespace).
   absl::flat_hash_map<Atom, std::vector<std::pair<size_t, HygieneContext>>> namespaces_;
-  bool in_member_object_ = false;
+  // The names read right before a dot, until their own walk is done.
+  absl::flat_hash_set<const Expr*> member_objects_;
 };
 
 }  // namespace

@@ -1139,7 +1139,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   if (config_.target != TargetLanguage::Swift) {
     KeywordRenamer keywords(config_.target);
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-      for (ModuleItem& item : items) keywords.visit_mut_module_item(item);
+      for (ModuleItem& item : items) visit::visit_mut_with(item, keywords);
     });
   }
 

@@ -204,9 +204,8 @@ void RenameApplier::visit_mut_module_item(ModuleItem& item) {
   pending_items.push_back(export_of(span, std::move(specs)));
 }
 
-void RenameApplier::visit_mut_member_expr(MemberExpr& n) {
-  visit_mut_expr(*n.obj);
-  if (ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
+void RenameApplier::visit_mut_member_key(MemberKey& n) {
+  if (ComputedPropName* c = n.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
 }
 
 void RenameApplier::visit_mut_super_prop_expr(SuperPropExpr& n) {

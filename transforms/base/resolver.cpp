@@ -505,9 +505,8 @@ void Resolver::visit_mut_class_expr(ClassExpr& n) {
   visit_class_body(*n.class_);
 }
 
-void Resolver::visit_mut_member_expr(MemberExpr& n) {
-  visit_mut_expr(*n.obj);
-  if (ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
+void Resolver::visit_mut_member_key(MemberKey& n) {
+  if (ComputedPropName* c = n.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
 }
 
 void Resolver::visit_mut_super_prop_expr(SuperPropExpr& n) {

@@ -228,7 +228,8 @@ class Resolver final : public visit::VisitMut {
   void visit_mut_fn_expr(FnExpr& n) override;
   void visit_mut_arrow_expr(ArrowExpr& n) override;
   void visit_mut_class_expr(ClassExpr& n) override;
-  void visit_mut_member_expr(MemberExpr& n) override;
+  // A member's name is no reference: only a computed key is resolved.
+  void visit_mut_member_key(MemberKey& n) override;
   void visit_mut_super_prop_expr(SuperPropExpr& n) override;
   void visit_mut_ts_type_assertion(TsTypeAssertion& n) override;
   void visit_mut_ts_as_expr(TsAsExpr& n) override;

@@ -61,26 +61,15 @@ void ScopeBindingCollector::declare_here(const Ident& id) { scope.declare(to_key
 
 // ---- expressions and patterns
 
-void ScopeBindingCollector::visit_expr(const Expr& n) {
-  Restore decl(in_declaration, false);
-  if (n.is<BinExpr>()) {
-    // Operator chains nest without a depth limit: the operands of a tree of binary
-    // expressions are visited in order from a stack of its own.
-    std::vector<const Expr*> stack{&n};
-    while (!stack.empty()) {
-      const Expr* e = stack.back();
-      stack.pop_back();
-      if (const BinExpr* b = e->get_if<BinExpr>()) {
-        stack.push_back(&*b->right);
-        stack.push_back(&*b->left);
-      } else {
-        visit_expr(*e);
-      }
-    }
-    return;
-  }
-  visit::visit_children_with(n, *this);
+void ScopeBindingCollector::enter_expr(const Expr&) {
+  declaration_outside_.push_back(in_declaration);
+  in_declaration = false;
+}
+
+void ScopeBindingCollector::leave_expr(const Expr& n) {
   if (const Ident* id = n.get_if<Ident>()) record_use(to_key(*id));
+  in_declaration = declaration_outside_.back();
+  declaration_outside_.pop_back();
 }
 
 void ScopeBindingCollector::visit_binding_ident(const BindingIdent& n) {
@@ -100,9 +89,8 @@ void ScopeBindingCollector::visit_prop_key(const PropKey& n) {
   if (const ComputedPropName* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
-void ScopeBindingCollector::visit_member_expr(const MemberExpr& n) {
-  visit_expr(*n.obj);
-  if (const ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_expr(*c->expr);
+void ScopeBindingCollector::visit_member_key(const MemberKey& n) {
+  if (const ComputedPropName* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
 void ScopeBindingCollector::visit_super_prop_expr(const SuperPropExpr& n) {

@@ -793,7 +793,7 @@ void ObjectLitLowering::visit_mut_return_stmt(ReturnStmt& n) {
   SkipTypes<visit::VisitMut>::visit_mut_return_stmt(n);
 }
 
-void ObjectLitLowering::visit_mut_call_expr(CallExpr& n) {
+void ObjectLitLowering::type_call_args(CallExpr& n) {
   if (auto* callee = n.callee.get_if<Box<Expr>>(); callee && !n.type_args) {
     const ParamTypes* params = nullptr;
     ParamTypes declared;
@@ -830,7 +830,6 @@ void ObjectLitLowering::visit_mut_call_expr(CallExpr& n) {
     }
     type_args_of(n.args, params);
   }
-  SkipTypes<visit::VisitMut>::visit_mut_call_expr(n);
 }
 
 void ObjectLitLowering::type_pushed_literals(CallExpr& n, const TsType& elem) {
@@ -838,13 +837,12 @@ void ObjectLitLowering::type_pushed_literals(CallExpr& n, const TsType& elem) {
     if (!a.spread) type_literal(a.expr, &elem);
 }
 
-void ObjectLitLowering::visit_mut_new_expr(NewExpr& n) {
+void ObjectLitLowering::type_new_args(NewExpr& n) {
   const auto* id = n.callee->get_if<Ident>();
   if (id && n.args && !n.type_args && takes_bare_literal(*n.args)) {
     const auto& ctors = classes().constructors;
     if (auto it = ctors.find(id->sym); it != ctors.end() && it->second) type_args_of(*n.args, &*it->second);
   }
-  SkipTypes<visit::VisitMut>::visit_mut_new_expr(n);
 }
 
 void lower_object_literals(List<ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder,

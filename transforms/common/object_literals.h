@@ -57,11 +57,16 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_constructor(ast::Constructor& n) override;
   void visit_mut_class(ast::Class& n) override;
   void visit_mut_return_stmt(ast::ReturnStmt& n) override;
-  void visit_mut_call_expr(ast::CallExpr& n) override;
-  void visit_mut_new_expr(ast::NewExpr& n) override;
-  // Only calls (of the typed array builders) and casts are lowered on the way in.
-  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::TsAsExpr>();
-  void enter_expr(ast::Expr& e) override { lower_object_lit(e); }
+  // Only calls (of the typed array builders) and casts are lowered on the way in; then the
+  // literals among the arguments of a call or `new` take the types of the parameters.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::TsAsExpr, ast::NewExpr>();
+  void enter_expr(ast::Expr& e) override {
+    lower_object_lit(e);
+    if (auto* call = e.get_if<ast::CallExpr>()) type_call_args(*call);
+    else if (auto* n = e.get_if<ast::NewExpr>()) type_new_args(*n);
+  }
+  void type_call_args(ast::CallExpr& n);
+  void type_new_args(ast::NewExpr& n);
 
   void lower_object_lit(ast::Expr& e);
   // Reads the interfaces the module declares at its top level: a literal typed by one is an
