@@ -1,5 +1,5 @@
 'use strict';
-// toCppCode through Node on the large benchmark module (2 MB of the Kotlin benchmarks' source),
+// toCppCode through Node on a large module the C++ road writes (2 MB of bench/cpp_source.js),
 // next to toKotlinCode on the same source in the same run: the calls alternate, five rounds
 // each, and the median round of each gives its megabytes of source per second (goal: the C++
 // road at least at the Kotlin road's rate). With and without dead-code elimination
@@ -8,9 +8,9 @@
 // Usage: node bench/cpp_calls.js
 const os = require('os');
 const zek = require('..');
-const { kotlinModule } = require('./kotlin_source');
+const { cppModule } = require('./cpp_source');
 
-const source = kotlinModule(2_000_000);
+const source = cppModule(2_000_000);
 const mb = Buffer.byteLength(source) / 1e6;
 const calls = {
   'toKotlinCode': Buffer.from(JSON.stringify({

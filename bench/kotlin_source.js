@@ -42,16 +42,21 @@ export const table${i} = _zM({ one: 1, two: "${i}" });
 `;
 }
 
-function kotlinModule(bytes) {
+// Units made by `unit(i)` for i = 0, 1, ... until they hold `bytes` bytes, joined.
+function repeatedUnits(unit, bytes) {
   // The units' lengths are summed as they come: measuring the growing text itself would
   // flatten it on every step, which made building a 2 MB module take seconds.
   const units = [];
   for (let i = 0, length = 0; length < bytes; i++) {
-    const unit = kotlinUnit(i);
-    units.push(unit);
-    length += Buffer.byteLength(unit);
+    const text = unit(i);
+    units.push(text);
+    length += Buffer.byteLength(text);
   }
   return units.join('');
 }
 
-module.exports = { kotlinUnit, kotlinModule };
+function kotlinModule(bytes) {
+  return repeatedUnits(kotlinUnit, bytes);
+}
+
+module.exports = { kotlinUnit, kotlinModule, repeatedUnits };

@@ -59,8 +59,7 @@ void free_late_before_teardown(napi_env env);
 
 // A compile or bundle task: the run takes over the task's options; everything runs
 // inside the guard, so an internal failure rejects the promise instead of ending the host.
-// Compile pipelines run under the task's diagnostic handler; bundle pipelines report through
-// their own error values.
+// Compile and bundle pipelines run under the task's diagnostic handler.
 template <class Options, auto Pipeline>
 class PipelineTask final : public Task {
  public:
@@ -108,7 +107,10 @@ class PipelineTask final : public Task {
         });
       } else if constexpr (std::is_invocable_v<decltype(Pipeline), Options&, PlatformEnv&,
                                                  const records::RendererSettings&>) {
-        return Pipeline(run_options, *env_, colour_);
+        // A bundle's modules register in the environment's map: what is reported at a place in
+        // one of them is shown with its file and source text, as a compile's is.
+        return run_with_task_diagnostics(env_->sources->current(), colour_,
+                                         [&] { return Pipeline(run_options, *env_, colour_); });
       } else {
         return Pipeline(run_options, *env_);
       }

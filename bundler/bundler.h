@@ -25,6 +25,7 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 #include "common/error_chain.h"
 #include "common/hygiene.h"
 #include "common/source_files.h"
@@ -42,8 +43,12 @@ using ModuleId = uint32_t;
 // call and never the host.
 struct BundleStop {
   std::string message;
+  // A stop at a place in a module's source: shown there, with the module's text, by the task's
+  // handler; the run's error names the place.
+  std::optional<Diagnostic> place;
 };
 [[noreturn]] void stop(std::string message);
+[[noreturn]] void stop_at(Diagnostic place);
 
 // "ModuleId(3)": a module id as messages give it.
 std::string module_id_text(ModuleId id);
@@ -53,8 +58,10 @@ std::string key_text(const IdentKey& key);
 ast::Ident ident_with_ctxt(const Atom& sym, HygieneContext ctxt);
 
 inline constexpr std::string_view kStringNamesMessage = "not implemented: module string names unimplemented";
-// The identifier of an import or export name; a string name stops the run (kStringNamesMessage).
+// The identifier of an import or export name; a string name stops the run at its place
+// (kStringNamesMessage).
 ast::Ident require_ident(const ast::IdentOrStr& n);
+[[noreturn]] void stop_at_string_name(const ast::Str& name);
 
 struct BundlerConfig {
   std::vector<Atom> manual_pure_functions;
@@ -165,6 +172,8 @@ struct TransformedModule {
   HygieneContext namespace_ctxt;
   // Whether the module has import or export declarations.
   bool is_es_module = true;
+  // Without the CommonJS switch: the first use of CommonJS in the module, which the bundle refuses.
+  std::optional<Diagnostic> commonjs_use;
 };
 
 struct ModuleIdentity {
@@ -240,6 +249,18 @@ struct ChunkPlan {
   std::vector<std::vector<ModuleId>> cycles;
 };
 
+// A name a bundled module exports from a module outside the bundle (a re-export from it, or an
+// `export *` of it that no bundled module's binding of the name goes before): the bundle imports it.
+struct OutsideExport {
+  ModuleId module = 0;
+  // The name the bundled module exports.
+  Atom name;
+  // The module outside the bundle, as the bundled module's declaration names it.
+  Atom source;
+  // Its name there; none for its namespace.
+  std::optional<Atom> imported;
+};
+
 struct MergeContext {
   const ModuleGraph* module_graph = nullptr;
   const std::vector<std::vector<ModuleId>>* cycles = nullptr;
@@ -249,6 +270,8 @@ struct MergeContext {
   absl::flat_hash_map<HygieneContext, std::vector<HygieneContext>> context_remap;
   // The same table the other way round: a context -> the contexts whose bindings it re-exports.
   absl::flat_hash_map<HygieneContext, std::vector<HygieneContext>> context_sources;
+  // The names the bundle's modules export from modules outside the bundle and read.
+  std::vector<OutsideExport> outside_exports;
   // Per wrapped module, the contexts of its `export *` declarations.
   mutable std::mutex star_mu;
   std::map<ModuleId, std::vector<HygieneContext>> wrapped_star_exports;
@@ -424,6 +447,9 @@ class Bundler {
   void note_star_exports(MergeContext& ctx, const ChunkPlan& p);
   void merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
                   absl::flat_hash_map<ModuleId, MergedModules>& prepared);
+  // The names the modules export from modules outside the bundle become imports of the bundle
+  // (merge_deps).
+  void bind_outside_exports(MergeContext& ctx, MergedModules& record);
   void finalize(Bundle& bundle);
   // Every `default` binding of the merged items, and every reference to one, becomes its
   // default_binding; exported names stay `default`.

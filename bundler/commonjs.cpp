@@ -56,6 +56,43 @@ class ModuleDeclFinder final : public visit::SkipTypes<visit::Visit> {
   }
 };
 
+class CommonJsUseFinder final : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit CommonJsUseFinder(HygieneContext unresolved) : unresolved_(unresolved) {}
+  std::optional<CommonJsUse> found;
+
+  void visit_module_item(const ModuleItem& n) override {
+    if (!found) visit::visit_children_with(n, *this);
+  }
+  void visit_stmt(const Stmt& n) override {
+    if (!found) visit::visit_children_with(n, *this);
+  }
+  void visit_call_expr(const CallExpr& n) override {
+    if (found) return;
+    const auto* callee = n.callee.get_if<Box<Expr>>();
+    const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+    const auto* lit = n.args.size() == 1 && !n.args[0].spread ? n.args[0].expr->get_if<Lit>() : nullptr;
+    const auto* str = lit ? lit->get_if<Str>() : nullptr;
+    if (id && id->sym.str() == "require" && id->span.ctxt == unresolved_ && str) {
+      found = CommonJsUse{n.span, id->sym, str->value};
+      return;
+    }
+    visit::visit_children_with(n, *this);
+  }
+  void visit_member_expr(const MemberExpr& n) override {
+    if (found) return;
+    const auto* id = n.obj->get_if<Ident>();
+    if (id && id->span.ctxt == unresolved_ && (id->sym.str() == "module" || id->sym.str() == "exports")) {
+      found = CommonJsUse{n.span, id->sym, std::nullopt};
+      return;
+    }
+    visit::visit_children_with(n, *this);
+  }
+
+ private:
+  HygieneContext unresolved_;
+};
+
 class RequireCalls final : public visit::SkipTypes<visit::Visit> {
  public:
   explicit RequireCalls(HygieneContext unresolved) : unresolved_(unresolved) {}
@@ -183,6 +220,12 @@ List<ModuleItem> parse_helper() {
 }
 
 }  // namespace
+
+std::optional<CommonJsUse> find_commonjs_use(const List<ModuleItem>& items, HygieneContext unresolved) {
+  CommonJsUseFinder find(unresolved);
+  find.visit_module_items(items);
+  return find.found;
+}
 
 bool is_script_ext(std::string_view s) {
   return s.ends_with(".ets") || s.ends_with(".js") || s.ends_with(".ts");

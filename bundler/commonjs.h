@@ -22,6 +22,16 @@ namespace zek::bundler {
 // script included, it is a CommonJS module.
 bool is_es_module(const ast::List<ast::ModuleItem>& items);
 
+// A use of CommonJS: a call of the unbound `require` with one string argument (the source it
+// names), or a member of the unbound `module` or `exports` (the name).
+struct CommonJsUse {
+  SourceSpan span;
+  Atom name;
+  std::optional<Atom> required;
+};
+// The first one the items hold, wherever it stands (nested functions included).
+std::optional<CommonJsUse> find_commonjs_use(const ast::List<ast::ModuleItem>& items, HygieneContext unresolved);
+
 // Whether a specifier names a script file (".ets", ".js" or ".ts"), which stays a `require`.
 bool is_script_ext(std::string_view specifier);
 

@@ -8,6 +8,7 @@
 #include <absl/container/flat_hash_set.h>
 #include <fmt/format.h>
 
+#include "ast/span.h"
 #include "transforms/base/resolver.h"
 
 namespace zek::bundler {
@@ -17,10 +18,11 @@ using namespace zek::ast;
 namespace {
 
 // Where an exported or imported name leads: a name `module` exports, or, without a name, the
-// module's namespace object.
+// module's namespace object. `source` is the specifier the link was written with.
 struct ExportLink {
   ModuleId module = 0;
   std::optional<Atom> name;
+  Atom source;
 };
 
 // What one module exports, as the search reads it.
@@ -28,16 +30,20 @@ struct ExportTable {
   // A CommonJS module, a library or configured external the loader stands in for by an empty
   // module, or one that assigns `export =`: its names cannot be known.
   bool opaque = false;
-  // An `export *` of a module outside the bundle: any name may come from there.
-  bool star_outside = false;
+  // A library or configured external: a module outside the bundle, which the bundle imports.
+  bool outside_bundle = false;
+  // The sources of its `export *` declarations of modules outside the bundle that the resolver
+  // found no module for, in order: any name may come from there.
+  std::vector<Atom> stars_outside;
   // The module's own exports: the name -> the local binding it exports.
   absl::flat_hash_map<Atom, IdentKey> own;
   // Named re-exports (`export { a as b } from`, `export * as ns from`).
   absl::flat_hash_map<Atom, ExportLink> reexported;
-  // Names re-exported from a module outside the bundle.
-  absl::flat_hash_set<Atom> outside;
-  // The modules of its `export *` declarations, in order.
-  std::vector<ModuleId> stars;
+  // Names re-exported from a module outside the bundle that the resolver found no module for:
+  // the name -> the name it has there (none for a namespace) and the source.
+  absl::flat_hash_map<Atom, ExportLink> outside;
+  // The modules of its `export *` declarations, in order, with their sources.
+  std::vector<std::pair<ModuleId, Atom>> stars;
   // The places in `stars` that a search for a name goes into. A star module that lists all it
   // may export (no `export *` of its own, nothing opaque) brings only the names it lists: it is
   // searched for those alone, so a barrel of N modules costs each name one search, not N. The
@@ -52,9 +58,9 @@ struct ExportTable {
 void plan_star_searches(absl::flat_hash_map<ModuleId, ExportTable>& tables) {
   for (auto& [id, t] : tables) {
     for (uint32_t i = 0; i < t.stars.size(); ++i) {
-      const auto star = tables.find(t.stars[i]);
-      const bool lists_all = star != tables.end() && !star->second.opaque && !star->second.star_outside &&
-                             star->second.stars.empty();
+      const auto star = tables.find(t.stars[i].first);
+      const bool lists_all = star != tables.end() && !star->second.opaque && !star->second.outside_bundle &&
+                             star->second.stars.empty() && star->second.stars_outside.empty();
       if (!lists_all) {
         t.searched_stars.push_back(i);
         continue;
@@ -66,26 +72,29 @@ void plan_star_searches(absl::flat_hash_map<ModuleId, ExportTable>& tables) {
       };
       for (const auto& [name, binding] : leaf.own) add(name);
       for (const auto& [name, link] : leaf.reexported) add(name);
-      for (const Atom& name : leaf.outside) add(name);
+      for (const auto& [name, link] : leaf.outside) add(name);
     }
   }
 }
 
 ExportTable export_table(const TransformedModule& tm) {
   ExportTable t;
-  t.opaque = !tm.is_es_module || !tm.source_file->name().is_real();
+  t.outside_bundle = !tm.source_file->name().is_real();
+  t.opaque = !tm.is_es_module || t.outside_bundle;
   for (const auto& [src, specs] : tm.imports->specifiers)
     for (const Specifier& s : specs) {
-      if (s.kind == Specifier::Kind::Namespace) t.imported.try_emplace(s.local, ExportLink{src.module_id, std::nullopt});
-      else if (s.alias) t.imported.try_emplace(s.local, ExportLink{src.module_id, s.alias->sym});
+      if (s.kind == Specifier::Kind::Namespace)
+        t.imported.try_emplace(s.local, ExportLink{src.module_id, std::nullopt, src.src.value});
+      else if (s.alias) t.imported.try_emplace(s.local, ExportLink{src.module_id, s.alias->sym, src.src.value});
     }
   // A declaration's item names its binding; an export list's names the exported name and the
   // binding it exports.
   for (const Specifier& s : tm.exports->items) t.own.try_emplace(s.local.sym, s.alias.value_or(s.local));
   for (const auto& [src, specs] : tm.exports->reexports)
     for (const Specifier& s : specs) {
-      if (s.kind == Specifier::Kind::Namespace) t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, std::nullopt});
-      else if (s.alias) t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, s.alias->sym});
+      if (s.kind == Specifier::Kind::Namespace)
+        t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, std::nullopt, src.src.value});
+      else if (s.alias) t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, s.alias->sym, src.src.value});
     }
   auto bundled = [&](auto&& same) {
     for (const auto& [src, specs] : tm.exports->reexports)
@@ -98,17 +107,21 @@ ExportTable export_table(const TransformedModule& tm) {
     if (const auto* all = d->get_if<ExportAll>()) {
       // The analysis gave a bundled source's `export *` the export context of its module.
       auto star = bundled([&](const ImportSource& src) { return src.export_ctxt == all->span.ctxt; });
-      if (star) t.stars.push_back(*star);
-      else t.star_outside = true;
+      if (star) t.stars.emplace_back(*star, all->src->value);
+      else t.stars_outside.push_back(all->src->value);
     } else if (const auto* named = d->get_if<NamedExport>(); named && named->src) {
-      if (bundled([&](const ImportSource& src) { return src.src.value == (*named->src)->value; })) continue;
+      const Atom& source = (*named->src)->value;
+      if (bundled([&](const ImportSource& src) { return src.src.value == source; })) continue;
       for (const ExportSpec& spec : named->specifiers) {
         if (const auto* n = spec.get_if<ExportNamedSpecifier>()) {
-          if (const auto* id = (n->exported ? *n->exported : n->orig).get_if<Ident>()) t.outside.insert(id->sym);
+          const auto* orig = n->orig.get_if<Ident>();
+          if (const auto* id = (n->exported ? *n->exported : n->orig).get_if<Ident>())
+            t.outside.try_emplace(id->sym, ExportLink{0, orig ? std::optional<Atom>(orig->sym) : std::nullopt, source});
         } else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
-          if (const auto* id = ns->name.get_if<Ident>()) t.outside.insert(id->sym);
+          if (const auto* id = ns->name.get_if<Ident>()) t.outside.try_emplace(id->sym, ExportLink{0, std::nullopt, source});
         } else {
-          t.outside.insert(spec.as<ExportDefaultSpecifier>().exported.sym);
+          t.outside.try_emplace(spec.as<ExportDefaultSpecifier>().exported.sym,
+                                ExportLink{0, Atom("default"), source});
         }
       }
     } else if (const auto* equals = d->get_if<Box<TsImportEqualsDecl>>(); equals && (*equals)->is_export) {
@@ -127,20 +140,36 @@ struct Resolution {
     Missing,    // no export of the name: the search ended in `at`, which lacks `name_at`
     Circular,   // re-exports that lead back to where they started
     Ambiguous,  // two `export *` of `at` bring different bindings of `name_at`
-    Unknown,    // a module outside the bundle, or a CommonJS one, may export it
+    Unknown,    // a CommonJS module, or one that assigns `export =`, may export it
+    // `at` exports `name_at` from a module outside the bundle: the name `outside.name` of the
+    // module `outside.source` names (without a name, its namespace)
+    Outside,
+    // `export *` of several modules outside the bundle may bring `name_at` to `at`: which one
+    // does is not known in the bundle
+    OutsideAmbiguous,
   };
   Kind kind = Kind::Missing;
   ModuleId at = 0;
   std::optional<IdentKey> binding;
   Atom name_at;
+  ExportLink outside;
 
   static Resolution of(Kind kind, ModuleId at, Atom name_at = Atom()) {
-    return Resolution{kind, at, std::nullopt, std::move(name_at)};
+    return Resolution{kind, at, std::nullopt, std::move(name_at), {}};
   }
   static Resolution found(ModuleId at, std::optional<IdentKey> binding) {
-    return Resolution{Kind::Found, at, std::move(binding), Atom()};
+    return Resolution{Kind::Found, at, std::move(binding), Atom(), {}};
+  }
+  static Resolution from_outside(ModuleId at, Atom name_at, ExportLink link) {
+    return Resolution{Kind::Outside, at, std::nullopt, std::move(name_at), std::move(link)};
   }
   bool same_binding(const Resolution& o) const { return at == o.at && binding == o.binding; }
+  // Whether both lead to the same name of the same module outside the bundle, whichever bundled
+  // module they go through: one a bare specifier names is one module wherever it is written.
+  bool same_outside(const Resolution& o) const {
+    if (outside.source != o.outside.source || outside.name != o.outside.name) return false;
+    return at == o.at || !outside.source.str().starts_with('.');
+  }
 };
 
 // The search a module's link makes for an exported name: the module's own exports (an imported
@@ -184,6 +213,30 @@ class ExportResolver {
     // The search below met a pair it was still searching (a cycle), directly or through an
     // answer that did: its answer holds for this search only.
     bool cut = false;
+    // The `export *` that lead outside the bundle and may bring the name; several different
+    // ones leave it unknown which.
+    std::optional<Resolution> outside;
+    bool outside_ambiguous = false;
+    void add_outside(Resolution r) {
+      if (!outside) outside = std::move(r);
+      else if (!outside->same_outside(r)) outside_ambiguous = true;
+    }
+    // The place in the table's `stars` of the next star to search, none when all are done.
+    std::optional<uint32_t> peek_star(const ExportTable& t) const {
+      const bool searched = next_searched < t.searched_stars.size();
+      const bool more_listed = listed && next_listed < listed->size();
+      if (searched && (!more_listed || t.searched_stars[next_searched] < (*listed)[next_listed]))
+        return t.searched_stars[next_searched];
+      if (more_listed) return (*listed)[next_listed];
+      return std::nullopt;
+    }
+    // Takes the star peek_star gave.
+    std::optional<uint32_t> next_star(const ExportTable& t) {
+      const std::optional<uint32_t> star = peek_star(t);
+      if (star && next_searched < t.searched_stars.size() && t.searched_stars[next_searched] == *star) ++next_searched;
+      else if (star) ++next_listed;
+      return star;
+    }
   };
   // An answer, and whether it was found without meeting a pair still searched: a settled answer
   // is what a search of that pair alone gives, and holds for every later search that meets the
@@ -233,7 +286,9 @@ class ExportResolver {
           else link = imported->second;
         } else if (auto re = t.reexported.find(n); re != t.reexported.end()) {
           link = re->second;
-        } else if (t.opaque || t.outside.contains(n)) {
+        } else if (auto out = t.outside.find(n); out != t.outside.end()) {
+          result = Resolution::from_outside(f.key.first, n, out->second);
+        } else if (t.opaque) {
           result = Resolution::of(Resolution::Kind::Unknown, f.key.first);
         } else if (n.str() == "default") {
           result = Resolution::of(Resolution::Kind::Missing, f.key.first, n);
@@ -243,7 +298,9 @@ class ExportResolver {
           returned.reset();
           continue;
         }
-        if (link && !link->name) result = Resolution::found(link->module, std::nullopt);
+        // A re-export from a module outside the bundle is that module's name.
+        if (link && !result && is_outside_bundle(link->module)) result = Resolution::from_outside(f.key.first, n, *link);
+        if (link && !result && !link->name) result = Resolution::found(link->module, std::nullopt);
         if (!result) {
           f.stage = Stage::Delegated;
           returned = enter(Key{link->module, *link->name});  // `f` is not used past this point
@@ -256,6 +313,8 @@ class ExportResolver {
           switch (returned->kind) {
             case Resolution::Kind::Ambiguous: result = returned; break;
             case Resolution::Kind::Unknown: f.unknown = true; break;
+            case Resolution::Kind::Outside: f.add_outside(std::move(*returned)); break;
+            case Resolution::Kind::OutsideAmbiguous: f.outside_ambiguous = true; break;
             case Resolution::Kind::Found:
               if (!f.found) f.found = returned;
               else if (!f.found->same_binding(*returned))
@@ -267,22 +326,27 @@ class ExportResolver {
         }
         const ExportTable& t = table->second;
         // The stars in their order; those that list what they bring and not this name would
-        // bring nothing.
-        const bool searched = f.next_searched < t.searched_stars.size();
-        const bool listed = f.listed && f.next_listed < f.listed->size();
-        if (!result && (searched || listed)) {
-          uint32_t star;
-          if (searched && (!listed || t.searched_stars[f.next_searched] < (*f.listed)[f.next_listed]))
-            star = t.searched_stars[f.next_searched++];
-          else
-            star = (*f.listed)[f.next_listed++];
-          Key next{t.stars[star], f.key.second};
+        // bring nothing. A module outside the bundle is not searched: it may have the name.
+        std::optional<uint32_t> star;
+        while (!result && (star = f.peek_star(t)) && is_outside_bundle(t.stars[*star].first)) {
+          f.next_star(t);
+          const auto& [module, source] = t.stars[*star];
+          f.add_outside(Resolution::from_outside(f.key.first, f.key.second, ExportLink{module, f.key.second, source}));
+        }
+        if (!result && (star = f.next_star(t))) {
+          Key next{t.stars[*star].first, f.key.second};
           returned = enter(std::move(next));  // `f` is not used past this point
           continue;
         }
         if (!result) {
+          for (const Atom& source : t.stars_outside)
+            f.add_outside(Resolution::from_outside(f.key.first, f.key.second, ExportLink{0, f.key.second, source}));
+          // A binding in the bundle is the name; without one, a name only one module outside
+          // the bundle may bring is that module's.
           if (f.found) result = f.found;
-          else if (f.unknown || t.star_outside) result = Resolution::of(Resolution::Kind::Unknown, f.key.first);
+          else if (f.unknown) result = Resolution::of(Resolution::Kind::Unknown, f.key.first);
+          else if (f.outside_ambiguous) result = Resolution::of(Resolution::Kind::OutsideAmbiguous, f.key.first, f.key.second);
+          else if (f.outside) result = f.outside;
           else result = Resolution::of(Resolution::Kind::Missing, f.key.first, f.key.second);
         }
       }
@@ -296,6 +360,11 @@ class ExportResolver {
     return *returned;
   }
 
+  bool is_outside_bundle(ModuleId id) const {
+    auto t = tables_.find(id);
+    return t != tables_.end() && t->second.outside_bundle;
+  }
+
   absl::flat_hash_map<ModuleId, ExportTable> tables_;
   absl::flat_hash_map<Key, Answer> answers_;
   // The pairs the current search met: their answers, none while they are being searched.
@@ -307,7 +376,7 @@ class ResolvedNames final : public ExportedNames {
   ResolvedNames(const BundlerScope& scope, const std::vector<ModuleId>& modules) : resolver_(scope, modules) {}
   bool holds(ModuleId module, const Atom& name) override {
     const Resolution::Kind kind = resolver_.resolve(module, name).kind;
-    return kind == Resolution::Kind::Found || kind == Resolution::Kind::Unknown;
+    return kind == Resolution::Kind::Found || kind == Resolution::Kind::Unknown || kind == Resolution::Kind::Outside;
   }
 
  private:
@@ -327,18 +396,21 @@ using ExportedAs = std::variant<IdentKey, size_t, std::pair<Atom, std::optional<
 // The first name the module exports twice, as two different things or the same one again, in the
 // order of the second export. Declarations of types only (interfaces, type aliases) are left out: a
 // value may share their name, and interfaces merge. So are the signatures of a function's overloads.
-std::optional<Atom> exported_twice(const Module& m) {
+// The name, with the declaration of its second export.
+std::optional<std::pair<Atom, SourceSpan>> exported_twice(const Module& m) {
   // A name's first export, and whether it is a declaration another of its binding merges with.
   absl::flat_hash_map<Atom, std::pair<ExportedAs, bool>> seen;
-  std::optional<Atom> twice;
+  std::optional<std::pair<Atom, SourceSpan>> twice;
+  SourceSpan item_span;
   auto add = [&](const Atom& name, ExportedAs as, bool merges) {
     auto [at, fresh] = seen.try_emplace(name, as, merges);
-    if (!fresh && !(merges && at->second.second && at->second.first == as) && !twice) twice = name;
+    if (!fresh && !(merges && at->second.second && at->second.first == as) && !twice) twice.emplace(name, item_span);
   };
   const Atom default_name("default");
   for (size_t i = 0; i < m.body.size(); ++i) {
     const auto* d = m.body[i].get_if<ModuleDecl>();
     if (!d) continue;
+    item_span = span_of(m.body[i]);
     if (const auto* ed = d->get_if<ExportDecl>()) {
       // Declarations of one binding merge (a function's overloads, an enum's parts).
       const Decl& decl = ed->decl;
@@ -396,7 +468,8 @@ std::optional<Atom> exported_twice(const Module& m) {
 // a type and as a value cannot lead to two. A value of the type's own binding (a class, a
 // constant or an enum beside an interface of its name) is the same binding; a re-export the
 // analysis dropped (from an outside module the resolver cannot find) binds nothing.
-std::optional<Atom> type_beside_another_binding(const TransformedModule& tm) {
+// The name, with the export list that names the other binding.
+std::optional<std::pair<Atom, SourceSpan>> type_beside_another_binding(const TransformedModule& tm) {
   absl::flat_hash_map<Atom, IdentKey> types;
   for (const ModuleItem& item : tm.module->body) {
     const auto* d = item.get_if<ModuleDecl>();
@@ -425,9 +498,11 @@ std::optional<Atom> type_beside_another_binding(const TransformedModule& tm) {
         const auto* orig = n->orig.get_if<Ident>();
         const auto* exported = n->exported ? n->exported->get_if<Ident>() : orig;
         if (!orig || !exported) continue;
-        if (apart(exported->sym, named->src ? std::nullopt : std::optional<IdentKey>(to_key(*orig)))) return exported->sym;
+        if (apart(exported->sym, named->src ? std::nullopt : std::optional<IdentKey>(to_key(*orig))))
+          return std::pair(exported->sym, named->span);
       } else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
-        if (const auto* id = ns->name.get_if<Ident>(); id && apart(id->sym, std::nullopt)) return id->sym;
+        if (const auto* id = ns->name.get_if<Ident>(); id && apart(id->sym, std::nullopt))
+          return std::pair(id->sym, named->span);
       }
     }
   }
@@ -445,24 +520,33 @@ std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, 
     auto tm = scope.get_module(id);
     if (!tm) continue;
     const std::string file = tm->source_file->name().display();
-    if (const auto name = exported_twice(*tm->module)) {
-      ErrorChain e = ErrorChain::message(name->str() == "default" ? fmt::format("{} has two default exports", file)
-                                                                  : fmt::format("{} exports `{}` twice", file, name->str()));
-      e.context(fmt::format("failed to resolve the export of `{}` in {}", name->str(), file));
+    // Shown at the declaration, with the module's text, by the task's handler.
+    auto refused = [&](const Atom& name, SourceSpan at, std::string reason) {
+      if (auto* handler = DiagnosticHandler::current())
+        handler->emit(Diagnostic::error(fmt::format("`{}` cannot be exported here: {}", name.str(), reason)).with_span(at));
+      ErrorChain e = ErrorChain::message(std::move(reason));
+      e.context(fmt::format("failed to resolve the export of `{}` in {}", name.str(), file));
       return std::unexpected(std::move(e));
+    };
+    if (const auto twice = exported_twice(*tm->module)) {
+      const Atom& name = twice->first;
+      return refused(name, twice->second,
+                     name.str() == "default" ? fmt::format("{} has two default exports", file)
+                                             : fmt::format("{} exports `{}` twice", file, name.str()));
     }
-    if (const auto name = type_beside_another_binding(*tm)) {
-      ErrorChain e = ErrorChain::message(
-          fmt::format("{} exports `{}` both as a type it declares and as another binding", file, name->str()));
-      e.context(fmt::format("failed to resolve the export of `{}` in {}", name->str(), file));
-      return std::unexpected(std::move(e));
-    }
+    if (const auto both = type_beside_another_binding(*tm))
+      return refused(both->first, both->second,
+                     fmt::format("{} exports `{}` both as a type it declares and as another binding", file,
+                                 both->first.str()));
   }
   return {};
 }
 
-std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
+std::expected<std::vector<OutsideExport>, ErrorChain> check_imported_names(const BundlerScope& scope,
+                                                                         const std::vector<ModuleId>& modules) {
   ExportResolver resolver(scope, modules);
+  std::vector<OutsideExport> outside;
+  absl::flat_hash_set<std::pair<ModuleId, Atom>> outside_seen;
   // `what` of the module `tm`: `name` from `src`.
   auto check = [&](const TransformedModule& tm, std::string_view what, const ImportSource& src,
                    const Atom& name) -> std::expected<void, ErrorChain> {
@@ -472,6 +556,15 @@ std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, 
       case Resolution::Kind::Found:
       case Resolution::Kind::Unknown:
         return {};
+      case Resolution::Kind::Outside:
+        if (outside_seen.emplace(r.at, r.name_at).second)
+          outside.push_back(OutsideExport{r.at, r.name_at, r.outside.source, r.outside.name});
+        return {};
+      case Resolution::Kind::OutsideAmbiguous:
+        reason = fmt::format("{} exports `{}` through `export *` of more than one module outside the bundle: which of "
+                             "them has it is not known while bundling",
+                             file_of(scope, r.at), r.name_at.str());
+        break;
       case Resolution::Kind::Missing:
         reason = r.name_at.str() == "default"
                      ? fmt::format("{} has no default export", file_of(scope, r.at))
@@ -486,6 +579,11 @@ std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, 
                              file_of(scope, r.at), r.name_at.str());
         break;
     }
+    // Shown at the declaration's source, with the module's text, by the task's handler.
+    if (auto* handler = DiagnosticHandler::current())
+      handler->emit(Diagnostic::error(fmt::format("the {} of `{}` from {} reaches no binding: {}", what, name.str(),
+                                                  src.src.value.str(), reason))
+                        .with_span(src.src.span));
     ErrorChain e = ErrorChain::message(std::move(reason));
     e.context(fmt::format("failed to resolve the {} of `{}` from {} in {}", what, name.str(), src.src.value.str(),
                           tm.source_file->name().display()));
@@ -495,17 +593,24 @@ std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, 
     auto tm = scope.get_module(id);
     if (!tm) continue;
     // An import without the name it imports is a namespace's member read made into one: the
-    // read of a member the module lacks is undefined, no error.
+    // read of a member the module lacks is undefined, no error; one from outside the bundle is
+    // imported.
     for (const auto& [src, specs] : tm->imports->specifiers)
-      for (const Specifier& s : specs)
-        if (s.kind == Specifier::Kind::Specific && s.alias)
-          if (auto ok = check(*tm, "import", src, s.alias->sym); !ok) return ok;
+      for (const Specifier& s : specs) {
+        if (s.kind != Specifier::Kind::Specific) continue;
+        if (s.alias) {
+          if (auto ok = check(*tm, "import", src, s.alias->sym); !ok) return std::unexpected(std::move(ok.error()));
+        } else if (const Resolution r = resolver.resolve(src.module_id, s.local.sym);
+                   r.kind == Resolution::Kind::Outside && outside_seen.emplace(r.at, r.name_at).second) {
+          outside.push_back(OutsideExport{r.at, r.name_at, r.outside.source, r.outside.name});
+        }
+      }
     for (const auto& [src, specs] : tm->exports->reexports)
       for (const Specifier& s : specs)
         if (s.kind == Specifier::Kind::Specific && s.alias)
-          if (auto ok = check(*tm, "re-export", src, s.alias->sym); !ok) return ok;
+          if (auto ok = check(*tm, "re-export", src, s.alias->sym); !ok) return std::unexpected(std::move(ok.error()));
   }
-  return {};
+  return outside;
 }
 
 }  // namespace zek::bundler

@@ -22,10 +22,13 @@ std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, 
 
 // Every import by name (a default import included) and every named re-export of `modules`,
 // which the scope holds: the first one, in the modules' order, that names an export its module
-// does not have, one that re-exports lead around a cycle, or one that two `export *` bring from
-// different bindings fails the check. A namespace import never does (a member it lacks reads as
-// undefined), nor does a name a module outside the bundle or a CommonJS module may export.
-std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules);
+// does not have, one that re-exports lead around a cycle, one that two `export *` bring from
+// different bindings, or one that `export *` of two modules outside the bundle may bring fails
+// the check. A namespace import never does (a member it lacks reads as undefined), nor does a
+// name a CommonJS module may export. The names that lead outside the bundle come back, each
+// once, in the order the check first meets them.
+std::expected<std::vector<OutsideExport>, ErrorChain> check_imported_names(const BundlerScope& scope,
+                                                                         const std::vector<ModuleId>& modules);
 
 // Whether a name is one a module's namespace holds, as module linking decides it: the name leads
 // to one binding. Two `export *` that bring it from different bindings (at any depth) or

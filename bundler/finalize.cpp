@@ -29,6 +29,21 @@ struct DeclaredExports {
   absl::flat_hash_set<IdentKey> kept;
 };
 
+// Where the items' export lists export `name`: the list, or the declaration it was made for.
+std::optional<SourceSpan> export_place(const List<ModuleItem>& items, const Atom& name) {
+  for (const ModuleItem& item : items) {
+    const auto* d = item.get_if<ModuleDecl>();
+    const auto* named = d ? d->get_if<NamedExport>() : nullptr;
+    if (!named || named->src || named->span.lo.value == 0) continue;
+    for (const ExportSpec& s : named->specifiers) {
+      const auto* n = s.get_if<ExportNamedSpecifier>();
+      const auto* exported = n ? (n->exported ? *n->exported : n->orig).get_if<Ident>() : nullptr;
+      if (exported && exported->sym == name) return named->span;
+    }
+  }
+  return std::nullopt;
+}
+
 DeclaredExports declared_exports(const List<ModuleItem>& items) {
   DeclaredExports out;
   for (const ModuleItem& item : items) {
@@ -101,13 +116,21 @@ void Bundler::finalize(Bundle& bundle) {
                               .assume_pure = config_.no_side_effects},
                unresolved_mark_);
   inject_platform_apis(config_, bundle);
-  lower_for_targets(m, config_.target);
+  {
+    // The lowerings call helpers (the copy of an object rest, the check of an empty object
+    // pattern). An ArkTS bundle carries their definitions, injected at the end with the entry's
+    // other helpers; the Kotlin and Swift runtimes provide them under the same names.
+    if (!bundle.helpers) bundle.helpers = std::make_shared<transforms::Helpers>();
+    transforms::Helpers provided(true);
+    transforms::HelpersScope helpers(arkts ? *bundle.helpers : provided);
+    lower_for_targets(m, config_.target);
+  }
   if (config_.kvue_components) {
     pages::KvueBundleContext kvue;
     // The slot-data classes other packages' artifacts declare, as <package>.<class>.
     for (const auto& [package, slots] : config_.artifact_scoped_slots)
       for (const Atom& slot : slots) kvue.slot_data_table.insert({std::string(package.str()) + "." + std::string(slot.str()), HygieneContext()});
-    if (auto done = pages::kvue_bundle_pass(kvue, m); !done) stop(std::string(done.error().first_message()));
+    if (auto done = pages::kvue_bundle_pass(kvue, m); !done) stop_at(std::move(done.error()));
     bundle.scoped_slots.clear();
     for (const auto& [name, ctxt] : kvue.slot_data_table) bundle.scoped_slots.push_back(name);
   }
@@ -120,11 +143,16 @@ void Bundler::finalize(Bundle& bundle) {
     renamer.visit_mut_module(m);
     // The export would be a declaration of the file, and every read of the global would
     // read it instead.
-    if (!renamer.held_names_read_free().empty())
-      stop(fmt::format("the entry exports `{}`, a name the bundle reads as a global; a {} file cannot declare it "
-                       "without hiding the global",
-                       renamer.held_names_read_free().front().str(),
-                       config_.target == TargetLanguage::Kotlin ? "Kotlin" : "Swift"));
+    if (!renamer.held_names_read_free().empty()) {
+      const Atom& name = renamer.held_names_read_free().front();
+      auto refused = Diagnostic::error(fmt::format(
+          "the entry exports `{}`, a name the bundle reads as a global; a {} file cannot declare it without hiding the "
+          "global",
+          name.str(), config_.target == TargetLanguage::Kotlin ? "Kotlin" : "Swift"));
+      // Shown at the entry's export of the name.
+      if (auto at = export_place(m.body, name)) refused.with_span(*at);
+      stop_at(std::move(refused));
+    }
   }
   qualify_member_shadowed_refs(config_, m);
   bundle.entry_default = entry_default_name(m.body, bundle.id);

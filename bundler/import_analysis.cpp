@@ -21,7 +21,7 @@ size_t ImportAnalysis::add_import(const ImportDecl& decl) {
 
 Ident require_ident(const IdentOrStr& n) {
   const Ident* id = n.get_if<Ident>();
-  if (!id) stop(std::string(kStringNamesMessage));
+  if (!id) stop_at_string_name(n.as<Str>());
   return *id;
 }
 
@@ -172,7 +172,7 @@ class ImportAnalyzer final : public visit::VisitMut {
             } else if (auto* id = named->imported->get_if<Ident>()) {
               id->span.ctxt = *ctxt;
             } else {
-              stop(std::string(kStringNamesMessage));
+              stop_at_string_name(named->imported->as<Str>());
             }
           } else if (auto* def = spec.get_if<ImportDefaultSpecifier>()) {
             imported_names_[to_key(def->local)] = def->local.span.ctxt;
@@ -223,7 +223,7 @@ class ImportAnalyzer final : public visit::VisitMut {
       } else if (auto* id = named->exported->get_if<Ident>()) {
         id->span.ctxt = module_context_;
       } else {
-        stop(std::string(kStringNamesMessage));
+        stop_at_string_name(named->exported->as<Str>());
       }
     }
     if (n.asserts) visit::visit_mut_with(**n.asserts, *this);

@@ -3,6 +3,7 @@
 // depends on are loaded the same way, in parallel.
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <fmt/format.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_for_each.h>
 #include <oneapi/tbb/parallel_invoke.h>
@@ -159,8 +160,23 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
     transforms::Resolver r(unresolved_mark_, identity.local_mark, true);
     r.visit_mut_module(module);
   }
-  // Without the CommonJS switch every module is an ES module.
+  // Without the CommonJS switch every module is an ES module, and one that uses CommonJS is
+  // refused: its `require` would load nothing and its `module.exports` export nothing.
   const bool is_es_module = !config_.require || bundler::is_es_module(module.body);
+  std::optional<Diagnostic> commonjs_use;
+  if (!config_.require)
+    if (auto use = find_commonjs_use(module.body, HygieneContext::empty().apply_mark(unresolved_mark_))) {
+      std::string what;
+      if (use->required) {
+        auto name = resolve(file, use->required->str());
+        what = fmt::format("`require('{}')` loads {} as a CommonJS module", use->required->str(),
+                           name ? name->display() : std::string(use->required->str()));
+      } else {
+        what = fmt::format("{} is a CommonJS module (it uses `{}`)", file.display(), use->name.str());
+      }
+      commonjs_use = Diagnostic::error(what + ", which the bundle functions do not take: they bundle ES modules")
+                         .with_span(use->span);
+    }
   ImportAnalysis imports = analyze_imports(*this, file, local_ctxt, module.body);
   // Required modules are loaded and ordered like imported ones.
   std::vector<Atom> required;
@@ -197,7 +213,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
       for (auto& spec : named->specifiers) {
         if (auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
           auto* id = ns->name.get_if<Ident>();
-          if (!id) stop(std::string(kStringNamesMessage));
+          if (!id) stop_at_string_name(ns->name.as<Str>());
           id->span.ctxt = export_ctxt;
           specs.push_back(Specifier{Specifier::Kind::Namespace, to_key(*id), std::nullopt, true});
           wrap = true;
@@ -214,14 +230,17 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
             n.exported = IdentOrStr(Ident{SourceSpan(orig.span.lo, orig.span.hi, export_ctxt), orig.sym, false});
           } else {
             auto* exported = n.exported->get_if<Ident>();
-            if (!exported) stop(std::string(kStringNamesMessage));
+            if (!exported) stop_at_string_name(n.exported->as<Str>());
             exported->span.ctxt = export_ctxt;
           }
           specs.push_back(specific(to_key(n.exported->as<Ident>()), to_key(orig)));
         }
       }
+      // A library the loader stands in for by an empty module is outside the bundle: the bundle
+      // imports its namespace.
       if (wrap && named->src && !is_configured_external((*named->src)->value.str()))
-        if (auto name = resolve(file, (*named->src)->value.str())) scope_->set_wrapped(scope_->ids().generate(*name).id);
+        if (auto name = resolve(file, (*named->src)->value.str()); name && name->is_real())
+          scope_->set_wrapped(scope_->ids().generate(*name).id);
     } else if (auto* all = d->get_if<ExportAll>()) {
       if (auto source = context_of_source(file, all->src->value.str())) all->span.ctxt = source->second;
       exports.entry(*all->src);
@@ -270,7 +289,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
         std::optional<IdentKey> alias;
         if (named->imported) {
           auto* id = named->imported->get_if<Ident>();
-          if (!id) stop(std::string(kStringNamesMessage));
+          if (!id) stop_at_string_name(named->imported->as<Str>());
           alias = to_key(*id);
         }
         specs.push_back(specific(to_key(named->local), alias));
@@ -312,6 +331,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
   stored->export_ctxt = export_ctxt;
   stored->namespace_ctxt = HygieneContext::empty().apply_mark(identity.namespace_mark);
   stored->is_es_module = is_es_module;
+  stored->commonjs_use = std::move(commonjs_use);
 
   // Neighbouring repeats are asked for once.
   std::vector<ModuleToLoad> unique_deps;

@@ -1,6 +1,7 @@
 // The bundle run: plan, preparation of every module for merging (import.meta, the import and
 // export rewrite into `const` aliases, the wrapping of modules whose namespace object is
 // needed) and the merge of the entry with its dependencies.
+#include <fmt/format.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_group.h>
 
@@ -79,6 +80,28 @@ const ImportSource* find_source(const SourceSpecifiers& list, const Atom& text) 
   return nullptr;
 }
 
+// The sources by which a module re-exports from modules outside the bundle: ones the resolver
+// found no module for, and libraries or configured externals, which the loader stands in for by
+// empty modules.
+class OutsideSources {
+ public:
+  OutsideSources(const Bundler& b, BundlerScope& scope, const TransformedModule& tm) : b_(b) {
+    for (const auto& [src, specs] : tm.exports->reexports) {
+      if (!resolved_.insert(src.src.value).second) continue;
+      auto dep = scope.get_module(src.module_id);
+      if (dep && !dep->source_file->name().is_real()) outside_.insert(src.src.value);
+    }
+  }
+  bool contains(const Atom& text) const {
+    return outside_.contains(text) || (!resolved_.contains(text) && b_.is_external(text.str()));
+  }
+
+ private:
+  const Bundler& b_;
+  absl::flat_hash_set<Atom> resolved_;
+  absl::flat_hash_set<Atom> outside_;
+};
+
 bool is_overload(const Function& f) {
   for (const auto& d : f.decorators) {
     const Expr* e = d.expr.get();
@@ -129,8 +152,15 @@ class ReadsOrRuns final : public visit::Visit {
 // The import and export rewrite of one module's item list.
 class MergePreparer {
  public:
-  MergePreparer(Bundler& bundler, const TransformedModule& tm, MergeContext& ctx, List<ModuleItem>& appended)
-      : b_(bundler), tm_(tm), ctx_(ctx), appended_(appended), injected_(bundler.injected_ctxt()) {}
+  MergePreparer(Bundler& bundler, const TransformedModule& tm, MergeContext& ctx, List<ModuleItem>& appended,
+                bool is_entry)
+      : b_(bundler),
+        tm_(tm),
+        ctx_(ctx),
+        appended_(appended),
+        injected_(bundler.injected_ctxt()),
+        is_entry_(is_entry),
+        outside_(bundler, bundler.scope(), tm) {}
 
   List<ModuleItem> run(List<ModuleItem> items) {
     note_value_exports(items);
@@ -149,6 +179,13 @@ class MergePreparer {
       } else if (auto* ed = d.get_if<ExportDecl>()) {
         export_decl(ed->span, std::move(ed->decl), out);
       } else if (auto* named = d.get_if<NamedExport>()) {
+        // A re-export from a module outside the bundle binds nothing here: what the bundle reads
+        // of it is imported from there when the modules are merged. The entry's stays, as what
+        // the bundle exports.
+        if (named->src && outside_.contains((*named->src)->value)) {
+          if (is_entry_) out.push_back(std::move(item));
+          continue;
+        }
         named_export(*named, out);
         out.push_back(std::move(item));
       } else if (auto* edd = d.get_if<ExportDefaultDecl>()) {
@@ -162,7 +199,10 @@ class MergePreparer {
         else out.push_back(const_decl_item(default_local(), std::move(ede->expr), injected_));
         export_default(ede->span, out);
       } else {
-        // An `export *` stays: its remap was made from the plan (note_star_exports).
+        // An `export *` stays: its remap was made from the plan (note_star_exports). One of a
+        // module outside the bundle stays only in the entry, as what the bundle exports.
+        const auto* all = d.get_if<ExportAll>();
+        if (all && !is_entry_ && outside_.contains(all->src->value)) continue;
         out.push_back(std::move(item));
       }
     }
@@ -343,6 +383,8 @@ class MergePreparer {
   bool default_value_ = false;
   absl::flat_hash_set<IdentKey> variables_;
   HygieneContext injected_;
+  bool is_entry_;
+  OutsideSources outside_;
 };
 
 // Whether an await (or `for await`) runs when the module is evaluated: functions, arrows
@@ -403,7 +445,9 @@ std::vector<std::pair<Atom, HygieneContext>> var_bindings(const ModuleItem& item
 }
 
 // The object literals that namespace constants of wrapped modules return, by constant:
-// const mod = (function () { ...; return { ... }; })(). The first constant of a name counts.
+// const mod = (function () { ...; return { ... }; })(), or of a module with top-level await
+// const mod = await (async function () { ...; return { ... }; })(). The first constant of a
+// name counts.
 absl::flat_hash_map<IdentKey, ObjectLit*> namespace_objects(MergedModules& record) {
   absl::flat_hash_map<IdentKey, ObjectLit*> out;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
@@ -411,7 +455,9 @@ absl::flat_hash_map<IdentKey, ObjectLit*> namespace_objects(MergedModules& recor
       VarDeclarator* d = single_const(item);
       if (!d || !d->init) continue;
       auto* name = d->name.get_if<BindingIdent>();
-      auto* call = (*d->init)->get_if<CallExpr>();
+      Expr* value = d->init->get();
+      if (auto* awaited = value->get_if<AwaitExpr>()) value = awaited->arg.get();
+      auto* call = value->get_if<CallExpr>();
       auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
       Expr* fe = callee ? callee->get() : nullptr;
       if (fe && fe->is<ParenExpr>()) fe = fe->as<ParenExpr>().expr.get();
@@ -565,7 +611,7 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
 
   List<ModuleItem> appended;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-    MergePreparer p(*this, *tm, ctx, appended);
+    MergePreparer p(*this, *tm, ctx, appended, is_entry);
     items = p.run(std::move(items));
   });
   for (auto& item : appended) record.append(id, std::move(item));
@@ -871,6 +917,131 @@ void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, Mo
   }
 }
 
+namespace {
+
+// The import of one name (none: the namespace) of a module outside the bundle, bound to `local`.
+ModuleItem outside_import(const Atom& source, const std::optional<Atom>& imported, const Ident& local,
+                          HygieneContext injected) {
+  ImportDecl d;
+  d.span = SourceSpan(SourcePos(), SourcePos(), injected);
+  d.src = Box<Str>(Str{SourceSpan(), source, std::nullopt});
+  if (!imported) {
+    d.specifiers.push_back(ImportSpec(ImportStarAsSpecifier{SourceSpan(), local}));
+  } else if (imported->str() == "default") {
+    d.specifiers.push_back(ImportSpec(ImportDefaultSpecifier{SourceSpan(), local}));
+  } else {
+    std::optional<IdentOrStr> name;
+    if (*imported != local.sym) name = IdentOrStr(ident_with_ctxt(*imported, HygieneContext()));
+    d.specifiers.push_back(ImportSpec(ImportNamedSpecifier{SourceSpan(), local, std::move(name), false}));
+  }
+  return ModuleItem(ModuleDecl(std::move(d)));
+}
+
+}  // namespace
+
+void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
+  std::vector<OutsideExport> outside = std::move(ctx.outside_exports);
+  ctx.outside_exports.clear();
+  absl::flat_hash_set<std::pair<ModuleId, Atom>> bound;
+  for (const OutsideExport& o : outside) bound.emplace(o.module, o.name);
+  // A module whose namespace object is used whole lists every name it re-exports from outside the
+  // bundle, in the order it names them; the names an `export * from` outside brings into it (or
+  // into a module whose names `export *` bring into it) are not known while bundling.
+  std::vector<ModuleId> wrapped;
+  for (const auto& [id, m] : record.modules)
+    if (scope_->is_wrapped(id)) wrapped.push_back(id);
+  std::map<ModuleId, std::vector<Atom>> listed;
+  if (!wrapped.empty()) {
+    // The contexts such an `export *` reaches, each with the first one that does: one walk from
+    // all of them along the remap of `export *`.
+    absl::flat_hash_map<HygieneContext, const ExportAll*> reached;
+    std::vector<HygieneContext> todo;
+    for (const auto& [id, m] : record.modules) {
+      auto tm = scope_->get_module(id);
+      if (!tm) stop("failed to get module");
+      std::optional<OutsideSources> sources;
+      for (const ModuleItem& item : tm->module->body) {
+        const auto* d = item.get_if<ModuleDecl>();
+        const auto* all = d ? d->get_if<ExportAll>() : nullptr;
+        if (!all || all->type_only) continue;
+        if (!sources) sources.emplace(*this, *scope_, *tm);
+        if (sources->contains(all->src->value) && reached.emplace(tm->export_ctxt, all).second) {
+          todo.push_back(tm->export_ctxt);
+          break;
+        }
+      }
+    }
+    while (!todo.empty()) {
+      const HygieneContext at = todo.back();
+      todo.pop_back();
+      const ExportAll* first = reached.at(at);
+      for (HygieneContext to : ctx.remapped(at))
+        if (reached.emplace(to, first).second) todo.push_back(to);
+    }
+    for (ModuleId id : wrapped) {
+      auto tm = scope_->get_module(id);
+      if (!tm) stop("failed to get module");
+      if (auto star = reached.find(tm->export_ctxt); star != reached.end())
+        stop_at(Diagnostic::error(fmt::format("`export * from '{}'` brings names from outside the bundle into the "
+                                             "namespace object of {}, which is used whole: the names are not known "
+                                             "while bundling",
+                                             star->second->src->value.str(), tm->source_file->name().display()))
+                   .with_span(star->second->span));
+      const OutsideSources sources(*this, *scope_, *tm);
+      for (const ModuleItem& item : tm->module->body) {
+        const auto* d = item.get_if<ModuleDecl>();
+        const auto* named = d ? d->get_if<NamedExport>() : nullptr;
+        if (!named || !named->src || named->type_only || !sources.contains((*named->src)->value)) continue;
+        for (const ExportSpec& spec : named->specifiers) {
+          Atom name;
+          std::optional<Atom> imported;
+          if (const auto* n = spec.get_if<ExportNamedSpecifier>()) {
+            if (n->is_type_only) continue;
+            imported = require_ident(n->orig).sym;
+            name = n->exported ? require_ident(*n->exported).sym : *imported;
+          } else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
+            name = require_ident(ns->name).sym;
+          } else {
+            name = spec.as<ExportDefaultSpecifier>().exported.sym;
+            imported = Atom("default");
+          }
+          listed[id].push_back(name);
+          if (bound.emplace(id, name).second) outside.push_back(OutsideExport{id, name, (*named->src)->value, imported});
+        }
+      }
+    }
+  }
+  for (const OutsideExport& o : outside) {
+    auto tm = scope_->get_module(o.module);
+    if (!tm) stop("failed to get module");
+    // Under the outside module's own name where it has one: a name the renamer keeps unless
+    // another binding of the bundle holds it.
+    const Ident local = ident_with_ctxt(o.imported && o.imported->str() != "default" ? *o.imported : o.name,
+                                        HygieneContext::empty().apply_mark(HygieneMark::fresh()));
+    record.append(o.module, outside_import(o.source, o.imported, local, injected_ctxt_));
+    record.append(o.module, alias_item(ident_with_ctxt(o.name, tm->export_ctxt), local, injected_ctxt_));
+  }
+  if (listed.empty()) return;
+  auto objects = namespace_objects(record);
+  for (const auto& [id, names] : listed) {
+    auto mod = scope_->wrapped_module_var(id);
+    auto found = mod ? objects.find(to_key(*mod)) : objects.end();
+    if (found == objects.end()) continue;
+    List<ObjectLitItem>& props = found->second->props;
+    // The entry's own re-export was listed under its name already, reading the outside module's.
+    absl::flat_hash_map<Atom, size_t> at;
+    for (size_t i = 0; i < props.size(); ++i)
+      if (auto key = prop_name(props[i])) at.try_emplace(*key, i);
+    const HygieneContext exported = scope_->get_module(id)->export_ctxt;
+    for (const Atom& name : names) {
+      ObjectLitItem prop(Box<Prop>(Prop(KeyValueProp{PropKey(ident_with_ctxt(name, HygieneContext())),
+                                                     Box<Expr>(Expr(ident_with_ctxt(name, exported)))})));
+      if (auto place = at.find(name); place != at.end()) props[place->second] = std::move(prop);
+      else props.push_back(std::move(prop));
+    }
+  }
+}
+
 void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
                          absl::flat_hash_map<ModuleId, MergedModules>& prepared) {
   auto entry_module = scope_->get_module(entry);
@@ -925,6 +1096,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   });
   for (auto& [id, item] : queued) record.append(id, std::move(item));
   queued.clear();
+  bind_outside_exports(ctx, record);
 
   // Re-exported bindings get the constants that carry them into the re-exporting contexts where
   // they are read: the namespace objects of wrapped modules list every name their `export *`
@@ -1224,10 +1396,14 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     }
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
+    for (ModuleId id : p.all)
+      if (auto tm = scope_->get_module(id); tm && tm->commonjs_use) stop_at(*tm->commonjs_use);
     if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
-    if (auto linked = check_imported_names(*scope_, p.all); !linked) return std::unexpected(std::move(linked.error()));
+    auto linked = check_imported_names(*scope_, p.all);
+    if (!linked) return std::unexpected(std::move(linked.error()));
     if (config_.require) mark_required_es_modules(p);
     MergeContext ctx;
+    ctx.outside_exports = std::move(*linked);
     ctx.module_graph = &p.graph;
     ctx.cycles = &p.cycles;
     note_star_exports(ctx, p);
@@ -1265,7 +1441,13 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     out.push_back(std::move(b));
     return out;
   } catch (const BundleStop& s) {
-    return std::unexpected(ErrorChain::message(s.message));
+    std::string message = s.message;
+    const auto span = s.place ? s.place->span.primary_span() : std::nullopt;
+    if (auto loc = span && source_map_ ? source_map_->lookup_char_pos(span->lo) : std::nullopt) {
+      if (auto* handler = DiagnosticHandler::current()) handler->emit(*s.place);
+      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
+    }
+    return std::unexpected(ErrorChain::message(std::move(message)));
   }
 }
 

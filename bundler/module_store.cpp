@@ -10,7 +10,16 @@ namespace zek::bundler {
 namespace tk = zek::toolkit;
 using namespace zek::ast;
 
-void stop(std::string message) { throw BundleStop{std::move(message)}; }
+void stop(std::string message) { throw BundleStop{std::move(message), std::nullopt}; }
+
+void stop_at(Diagnostic place) {
+  std::string message(place.first_message());
+  throw BundleStop{std::move(message), std::move(place)};
+}
+
+void stop_at_string_name(const Str& name) {
+  stop_at(Diagnostic::error(std::string(kStringNamesMessage)).with_span(name.span));
+}
 
 std::string module_id_text(ModuleId id) { return "ModuleId(" + std::to_string(id) + ")"; }
 

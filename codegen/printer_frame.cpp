@@ -37,6 +37,11 @@ bool comment_before_end(const CommentStore* comments, SourceSpan span) {
   return comments->has_leading(SourcePos(span.hi.value - 1));
 }
 
+bool comment_after_open(const CommentStore* comments, SourceSpan span) {
+  if (span.is_dummy() || span.lo.is_reserved() || !comments || span.lo.value == 0) return false;
+  return comments->has_trailing(SourcePos(span.lo.value + 1));
+}
+
 void qualified_name_parts(const JSXMemberExpr& name, std::vector<const Ident*>& out) {
   const size_t first = out.size();
   const JSXMemberExpr* cur = &name;

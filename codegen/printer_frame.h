@@ -34,6 +34,10 @@ bool source_has_trailing_comma(const SourceFileMap* files, SourceSpan list);
 // made-up span, or no store, has none.
 bool comment_before_end(const CommentStore* comments, SourceSpan span);
 
+// Whether a comment follows the opening bracket of `span` on the bracket's line (the lexer
+// attaches such a comment to the bracket's end). A made-up span, or no store, has none.
+bool comment_after_open(const CommentStore* comments, SourceSpan span);
+
 // The names of a dotted JSX tag name, root first (`a.b.c`: a, b, c). A loop: dotted names
 // nest to the left.
 void qualified_name_parts(const ast::JSXMemberExpr& name, std::vector<const ast::Ident*>& out);

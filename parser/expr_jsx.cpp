@@ -200,16 +200,16 @@ PResult<std::variant<JSXClosingElement, JSXClosingFragment>> SyntaxParser::parse
   return JSXClosingElement{span_since(start), std::move(*name)};
 }
 
-PResult<Box<Expr>> SyntaxParser::parse_jsx_element_at(SourcePos start) {
+PResult<Box<Expr>> SyntaxParser::parse_jsx_element_at(SourcePos start, const JSXOpeningElement* parent) {
   if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
   NestingLevel depth_scope(*this);
   ZEK_TRY_V(require_cur());
   bool from_operator = is_binary(BinaryOpToken::Lt);
   return with_ctx([&](LexerContext& c) { c.set(flag::jsx_tag_from_operator, from_operator); },
-                  [&] { return parse_jsx_element_inner(start); });
+                  [&] { return parse_jsx_element_inner(start, parent); });
 }
 
-PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
+PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start, const JSXOpeningElement* parent) {
   SourcePos element_start = cur_span().lo;
   advance();
   auto opening = parse_jsx_opening_element_at(start);
@@ -256,7 +256,7 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
         closing = std::move(*c);
         break;
       }
-      auto el = parse_jsx_element_at(tag_start);
+      auto el = parse_jsx_element_at(tag_start, std::get_if<JSXOpeningElement>(&*opening));
       if (!el) return el;
       if ((*el)->is<Box<JSXElement>>()) children.push_back(JSXChild(std::move((*el)->as<Box<JSXElement>>())));
       else children.push_back(JSXChild(std::move((*el)->as<JSXFragment>())));
@@ -278,8 +278,11 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
     return std::unexpected(Error(cf->span, SyntaxError::with_atom(SyntaxErrorKind::JSXExpectedClosingTag, open_name)));
   }
   JSXClosingElement& ce = std::get<JSXClosingElement>(*closing);
-  if (jsx_qualified_name(ce.name) != open_name) {
-    return std::unexpected(Error(ce.span, SyntaxError::with_atom(SyntaxErrorKind::JSXExpectedClosingTag, open_name)));
+  if (Atom close_name = jsx_qualified_name(ce.name); close_name != open_name) {
+    // A closing tag that closes the enclosing element: this element is the one left open.
+    const bool closes_parent = parent && jsx_qualified_name(parent->name) == close_name;
+    return std::unexpected(Error(closes_parent ? oe.span : ce.span,
+                                 SyntaxError::with_atom(SyntaxErrorKind::JSXExpectedClosingTag, open_name)));
   }
   return Box<Expr>::of_in(
       *nodes, Box<JSXElement>::make_in<JSXElement>(*nodes, span, std::move(oe), std::move(children), std::move(ce)));

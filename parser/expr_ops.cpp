@@ -92,6 +92,7 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {
     failed_tag_readings = std::make_shared<absl::flat_hash_map<TagReadingKey, std::optional<Error>>>();
   }
   const auto key = tag_reading_key();
+  const SourcePos tag_end = cur_span().hi;
   auto known = failed_tag_readings->find(key);
   std::optional<Error> attempt_error;
   if (known != failed_tag_readings->end()) {
@@ -112,13 +113,21 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {
   // The tag start pushed two token contexts that the failed reading leaves behind.
   lexer.state().pop_context();
   lexer.state().pop_context();
+  const size_t errors_before = lexer.errors().size();
   auto second = parse_assign_expr_inner();
   if (second || stack_exhausted_at) return second;
-  // When both readings fail, the error of the one that read further is reported: the reading
-  // after the failed one takes the tag for a `<` operator and mostly fails at once at the
-  // tag's name, which says nothing about what is wrong in the element.
-  Error error = attempt_error && attempt_error->span().lo >= second.error().span().lo ? std::move(*attempt_error)
-                                                                                      : std::move(second.error());
+  // When both readings fail and the element's reading failed inside the element, its error
+  // is the one to report: the reading after it takes the tag for a `<` operator and reads the
+  // element's text as other tokens, so its error says nothing about what is wrong in the
+  // element, also where it gets further. Otherwise the error of the reading that got further.
+  const bool take_attempt = attempt_error && (attempt_error->span().lo >= tag_end ||
+                                              attempt_error->span().lo >= second.error().span().lo);
+  Error error = take_attempt ? std::move(*attempt_error) : std::move(second.error());
+  // The errors that the reading after the element's recorded belong to that reading.
+  if (take_attempt) {
+    auto& errs = lexer.errors();
+    if (errs.size() > errors_before) errs.erase(errs.begin() + errors_before, errs.end());
+  }
   // The entry may have been dropped by a rewind since; it is made again.
   (*failed_tag_readings)[key] = error;
   return std::unexpected(std::move(error));
@@ -165,9 +174,17 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
                                 if (!p.is(TokenKind::OpenParen) && !p.is_word()) return std::unexpected(p.unexpected_error("("));
                                 auto e = p.parse_assign_expr_inner();
                                 if (!e) return std::unexpected(std::move(e.error()));
-                                ArrowExpr* a = (*e)->get_if<ArrowExpr>();
+                                // The arrow, or the left operand of the operators that a block
+                                // body was reported to be followed by (`<T,>() => {} - 1`).
+                                const SourcePos lo = (*tp)->span.lo;
+                                Expr* x = &**e;
+                                while (BinExpr* b = x->get_if<BinExpr>()) {
+                                  b->span = SourceSpan(lo, b->span.hi);
+                                  x = &*b->left;
+                                }
+                                ArrowExpr* a = x->get_if<ArrowExpr>();
                                 if (!a) return std::unexpected(p.unexpected_error("("));
-                                a->span = SourceSpan((*tp)->span.lo, a->span.hi);
+                                a->span = SourceSpan(lo, a->span.hi);
                                 a->type_params = std::move(*tp);
                                 return std::optional<Box<Expr>>(std::move(*e));
                               });
@@ -381,11 +398,12 @@ PResult<Box<Expr>> SyntaxParser::parse_bin_expr() { return parse_bin_expr_here()
   if (!left) {
     // Past the nesting limit the parse ends with the limit's error, not a missing operand.
     if (stack_exhausted_at) return left;
-    if (PResult<void> at = require_cur(); !at) {
-      left = std::unexpected(std::move(at.error()));
-      return left;
-    }
-    const Token* t = cur();
+    // Only an operand missing before an operator is made up for: an operand that failed on
+    // tokens of its own (`()`, an unterminated template, a JSX attribute) keeps its error, also
+    // at the end of the input.
+    const SpannedToken* at = cur_spanned();
+    if (!at || at->token.is(TokenKind::Error) || left.error().span().lo != at->span.lo) return left;
+    const Token* t = &at->token;
     bool op_follows = t->is(TokenKind::Binary) || t->is_keyword(Keyword::InstanceOf) ||
                       (t->is_keyword(Keyword::In) && in_allowed);
     if (!op_follows) return left;

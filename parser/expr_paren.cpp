@@ -323,7 +323,9 @@ PResult<Box<Expr>> SyntaxParser::finish_arrow_after_block(Box<Expr> arrow) {
     advance();
     return std::unexpected(std::move(e));
   }
-  if (!t || !t->is(TokenKind::Binary)) return arrow;
+  // An arrow is no operand: an operator on a later line begins the next statement, which
+  // the line break ends the arrow's statement before (`() => {}` then `-1` or `/re/.test(s)`).
+  if (!t || !t->is(TokenKind::Binary) || had_line_break_before_cur()) return arrow;
   emit_error(cur_span(), SyntaxErrorKind::TS1005);
   auto bin = parse_bin_op_loop(std::move(arrow), 0);
   if (!bin) return bin;

@@ -151,20 +151,12 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_fallback(SourcePos start, bool ca
   auto decorators = parse_decorators(false);
   if (!decorators) return std::unexpected(std::move(decorators.error()));
   if (is_keyword(Keyword::Class)) {
-    auto cls = with_ctx([](LexerContext& c) { c.set(flag::in_class_body, true); },
-                        [&] { return parse_class_expr(start, std::move(*decorators)); });
-    if (!cls) return cls;
-    if (const ClassExpr* ce = (*cls)->get_if<ClassExpr>()) {
-      for (const ClassMember& m : ce->class_->body) {
-        if (const ClassMethod* cm = m.get_if<ClassMethod>(); cm && cm->is_abstract) {
-          emit_error(cm->span, SyntaxErrorKind::TS1244);
-        } else if (const ClassProp* cp = m.get_if<ClassProp>(); cp && cp->is_abstract) {
-          emit_error(cp->span, SyntaxErrorKind::TS1244);
-        }
-      }
-    }
-    return cls;
+    // parse_class_expr reports the abstract members of the class.
+    return with_ctx([](LexerContext& c) { c.set(flag::in_class_body, true); },
+                    [&] { return parse_class_expr(start, std::move(*decorators)); });
   }
+  // Only a class expression takes decorators.
+  if (auto ds = decorators_span(*decorators)) emit_error(*ds, SyntaxErrorKind::InvalidLeadingDecorator);
   const Token* t = cur();
   bool paren_ident = lexer.state().current_is(TokenContextKind::ParenExpr) && t && t->is_word() &&
                      t->as_word().kind == WordKind::Ident;

@@ -307,6 +307,8 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     // Member.
     if (is(TokenKind::Dot)) {
       advance();
+      // After `import.` only `meta` may follow: anything else is reported at itself.
+      if (callee.is<Import>() && !is_word_atom(words::meta)) return std::unexpected(unexpected_error("meta"));
       auto key_r = member_key();
       if (!key_r) return std::unexpected(std::move(key_r.error()));
       MemberKey key = std::move(*key_r);
@@ -318,7 +320,6 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           callee = CallTarget(Box<Expr>::make_in<MetaPropExpr>(*nodes, member_span, MetaPropName::ImportMeta));
           continue;
         }
-        return std::unexpected(unexpected_error("meta"));
       }
       if (callee.is<Super>()) {
         if (auto e = super_check()) return std::unexpected(std::move(*e));

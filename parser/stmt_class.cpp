@@ -223,6 +223,22 @@ bool SyntaxParser::plain_member_start() {
   }
 }
 
+bool SyntaxParser::member_name_follows() {
+  const Token* t = cur();
+  if (!t) return false;
+  switch (t->kind()) {
+    case TokenKind::Word:
+    case TokenKind::Str:
+    case TokenKind::Num:
+    case TokenKind::BigInt:
+    case TokenKind::Hash:
+    case TokenKind::OpenBracket:
+    case TokenKind::OpenBrace:
+    case TokenKind::Spread: return true;
+    default: return t->is_binary(BinaryOpToken::Mul);
+  }
+}
+
 PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<ClassMember>& out) {
   const bool ts = is_ts();
   List<Decorator> decorators;
@@ -288,7 +304,9 @@ PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<Clas
       accessor = true;
     }
     if (static_span && !accessor && !is(TokenKind::OpenBrace)) {
-      if (starts_method() || is_class_property(true) || (ts && is(TokenKind::Question))) {
+      // Unlike the other modifiers, `static` stays one across a line break when a member name
+      // follows: `static` then `x = 1` on the next line is the static field `x`.
+      if (starts_method() || is_class_property(!member_name_follows()) || (ts && is(TokenKind::Question))) {
         SourceSpan ws = *static_span;
         static_span.reset();
         auto m = ZEK_TRY(word_named_member(word_key(ws, "static"), false, true));
@@ -344,6 +362,7 @@ PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<Clas
       static_block = true;
     }
     if (static_block) {
+      if (auto ds = decorators_span(decorators)) emit_error(*ds, SyntaxErrorKind::InvalidLeadingDecorator);
       // A static block is a body of its own: labels and pending literals stay outside it.
       FunctionFields saved = enter_function_fields();
       auto body = with_flag(flag::in_class_field, true, [&] { return parse_block(false); });
@@ -355,8 +374,10 @@ PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<Clas
   }
 
   if (ts && !accessibility && !is_abstract && !is_override && is(TokenKind::OpenBracket)) {
+    const size_t errors_at = lexer.errors().size();
     auto sig = ZEK_TRY(try_parse_ts_index_signature(start, readonly, is_static));
     if (sig) {
+      if (auto ds = decorators_span(decorators)) report_unplaced_decorators(*ds, errors_at);
       out.emplace_back(std::move(*sig));
       return {};
     }
@@ -523,6 +544,25 @@ PResult<void> SyntaxParser::parse_class_prop(ScratchList<ClassMember>& out, Sour
 }
 
 // ---- decorators
+
+void SyntaxParser::report_unplaced_decorators(SourceSpan span, size_t at) {
+  if (has(flag::ignore_errors) || lexer.syntax().no_early_errors()) return;
+  auto& errs = lexer.errors();
+  errs.insert(errs.begin() + std::min(at, errs.size()), Error(span, SyntaxErrorKind::InvalidLeadingDecorator));
+}
+
+bool SyntaxParser::takes_decorators(const Stmt& s) {
+  const Decl* d = s.get_if<Decl>();
+  return d && (d->is<ClassDecl>() || d->is<FnDecl>());
+}
+
+bool SyntaxParser::takes_decorators(const ModuleItem& item) {
+  if (const Stmt* s = item.get_if<Stmt>()) return takes_decorators(*s);
+  const ModuleDecl& m = item.as<ModuleDecl>();
+  if (const ExportDecl* e = m.get_if<ExportDecl>()) return e->decl.is<ClassDecl>() || e->decl.is<FnDecl>();
+  if (const ExportDefaultDecl* e = m.get_if<ExportDefaultDecl>()) return !e->decl.is<Box<TsInterfaceDecl>>();
+  return false;
+}
 
 PResult<List<Decorator>> SyntaxParser::parse_decorators_at(bool allow_export) {
   List<Decorator> out;

@@ -20,6 +20,8 @@ bool SyntaxParser::is_use_strict(const Stmt& s) {
 inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_level) {
   SourcePos start = cur_pos();
   auto decorators = ZEK_TRY(parse_decorators(true));
+  const std::optional<SourceSpan> decorated = decorators_span(decorators);
+  const size_t errors_at = decorated ? lexer.errors().size() : 0;
   if (is_keyword(Keyword::Import)) {
     const Token* n = peek();
     if (n && (n->kind() == TokenKind::OpenParen || n->kind() == TokenKind::Dot)) {
@@ -34,6 +36,7 @@ inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_le
   const size_t mark = pending_assign_props.size();
   auto s = with_flag(flag::conditional_colon_pending, false,
                      [&] { return dispatch_statement(start, include_decl, top_level, std::move(decorators)); });
+  if (decorated && s && !takes_decorators(*s)) report_unplaced_decorators(*decorated, errors_at);
   report_assign_props(mark);
   return s;
 }
@@ -125,11 +128,14 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
     const size_t mark = pending_assign_props.size();
     auto decorators = parse_decorators(true);
     if (!decorators) return failed(std::move(decorators.error()));
+    const std::optional<SourceSpan> decorated = decorators_span(*decorators);
+    const size_t errors_at = decorated ? lexer.errors().size() : 0;
     // Each item goes straight from its parser's result into the list.
     if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
       PResult<ModuleItem> item = is_keyword(Keyword::Import) ? parse_import_declaration()
                                                              : parse_export_declaration(std::move(*decorators));
       if (!item) return failed(std::move(item.error()));
+      if (decorated && !takes_decorators(*item)) report_unplaced_decorators(*decorated, errors_at);
       report_assign_props(mark);
       if (sink) sink->take(std::move(*item));
       else out.emplace_back(std::move(*item));
@@ -137,6 +143,7 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
       auto s = with_flag(flag::conditional_colon_pending, false,
                          [&] { return dispatch_statement(start, true, true, std::move(*decorators)); });
       if (!s) return failed(std::move(s.error()));
+      if (decorated && !takes_decorators(*s)) report_unplaced_decorators(*decorated, errors_at);
       report_assign_props(mark);
       if (first && directives_allowed && is_use_strict(*s)) set_ctx(ctx().with(flag::strict, true));
       if (sink) sink->take(ModuleItem(std::move(*s)));
@@ -213,7 +220,7 @@ PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_dec
         case Keyword::With: return parse_with_statement();
         case Keyword::Function: {
           if (!include_decl) emit_error(cur_span(), SyntaxErrorKind::DeclNotAllowed);
-          auto d = ZEK_TRY(parse_fn_decl({}));
+          auto d = ZEK_TRY(parse_fn_decl(std::move(decorators)));
           return Stmt(std::move(d));
         }
         case Keyword::If: return parse_if_statement();
@@ -263,7 +270,11 @@ bool SyntaxParser::let_starts_declaration() {
     case TokenKind::Word: {
       const Word& w = n->as_word();
       if (w.kind == WordKind::Ident) return true;
-      return w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Let) || w.is_keyword(Keyword::Yield);
+      if (w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Let) || w.is_keyword(Keyword::Yield)) return true;
+      // A reserved word on the same line that no expression can go on with: a declaration
+      // whose name is refused as such (`let if = 1`).
+      return is_always_reserved(w) && !w.is_keyword(Keyword::In) && !w.is_keyword(Keyword::InstanceOf) &&
+             !peek_had_line_break();
     }
     default: return false;
   }

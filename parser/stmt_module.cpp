@@ -266,8 +266,12 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator>&& dec
       if (!skip) {
         auto d = parse_ts_decl(cur_pos(), List<Decorator>(decorators), word, true);
         if (d && *d) return wrap(ExportDecl{span_since(start), std::move(**d)});
-        if (!d && is_type_level_dialect_kind(d.error().kind().kind()))
+        if (!d) {
+          // The declaration's own error says what is wrong with it (a reserved name, a missing
+          // brace); what the export forms below make of the rest would not.
+          if (!is_type_level_dialect_kind(d.error().kind().kind())) return fail<ModuleItem>(std::move(d.error()));
           emit_error(d.error().span(), d.error().kind());
+        }
       }
     }
   }

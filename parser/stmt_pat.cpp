@@ -25,6 +25,11 @@ inline PResult<BindingIdent> SyntaxParser::read_binding_ident() {
   if (const Token* t = cur(); t && t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
     return PResult<BindingIdent>(std::in_place, take_binding_word(), std::nullopt);
   }
+  // A word reserved in all code names no binding; `this` is read as a parameter of its own by
+  // parse_formal_param, not here.
+  if (const Token* t = cur(); t && t->is_word() && is_always_reserved(t->as_word())) {
+    return fail<BindingIdent>(unexpected_error("an identifier"));
+  }
   Ident id = ZEK_TRY(parse_ident_ref_other(true, true));
   report_binding_name(id.span, id.sym);
   return BindingIdent{std::move(id), std::nullopt};
@@ -198,12 +203,22 @@ SourceSpan* pat_span_slot(Pat& p) {
 }
 }  // namespace
 
+PResult<Pat> SyntaxParser::parse_this_param() {
+  SourcePos start = cur_pos();
+  SourceSpan span = cur_span();
+  bump();
+  PResult<Pat> pat(std::in_place, std::in_place_type<BindingIdent>, Ident{span, keyword_atom(Keyword::This), false},
+                   std::nullopt);
+  if (is_assign(ast::AssignOperator::Assign)) parse_binding_default(start, pat);
+  return pat;
+}
+
 PResult<Pat> SyntaxParser::parse_formal_param() {
   SourcePos param_start = cur_pos();
   bool has_modifiers = ZEK_TRY(eat_access_modifier());
   SourcePos pat_start = cur_pos();
   // The pattern is worked on where parse_binding_element left it, and returned from there.
-  PResult<Pat> result = parse_binding_element();
+  PResult<Pat> result = is_ts() && is_keyword(Keyword::This) ? parse_this_param() : parse_binding_element();
   if (!result) return result;
   Pat& pat = *result;
   std::optional<SourceSpan> question;

@@ -37,8 +37,15 @@ PResult<std::optional<T>> some(T v) {
 
 // ---- interfaces
 
+PResult<Ident> SyntaxParser::parse_ts_decl_name() {
+  if (const Token* t = cur(); t && t->is_word() && is_always_reserved(t->as_word())) {
+    return std::unexpected(unexpected_error("an identifier"));
+  }
+  return parse_ident_name();
+}
+
 PResult<Box<TsInterfaceDecl>> SyntaxParser::parse_ts_interface_decl(SourcePos start) {
-  auto id = parse_ident_name();
+  auto id = parse_ts_decl_name();
   if (!id) return std::unexpected(std::move(id.error()));
   if (is_reserved_interface_name(id->sym.str())) emit_error(id->span, SyntaxErrorKind::TS2427);
   std::optional<Box<TsTypeParamDecl>> type_params;
@@ -377,7 +384,7 @@ PResult<std::optional<TsIndexSignature>> SyntaxParser::try_parse_ts_index_signat
 // ---- enums
 
 PResult<Box<TsEnumDecl>> SyntaxParser::parse_ts_enum_decl(SourcePos start, bool is_const) {
-  auto id = parse_ident_name();
+  auto id = parse_ts_decl_name();
   if (!id) return std::unexpected(std::move(id.error()));
   if (!is(TokenKind::OpenBrace)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenBrace)));
   advance();
@@ -450,7 +457,11 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, L
                                                              Ident word) {
   using Out = std::optional<Decl>;
   std::string_view w = word.sym.str();
-  if (w == "declare") return try_parse_ts_declare(start, std::move(decorators));
+  // `declare` and what follows it on a later line are two statements.
+  if (w == "declare") {
+    if (had_line_break_before_cur()) return Out();
+    return try_parse_ts_declare(start, std::move(decorators));
+  }
   if (w == "global") {
     emit_error(span_since(start), SyntaxErrorKind::ZEKGlobal);
     if (!is(TokenKind::OpenBrace)) return Out();
@@ -551,7 +562,13 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, List<D
       advance();
       return std::unexpected(std::move(e));
     }
-    return t->is_word() && !is_reserved_word_token(ctx(), t->as_word());
+    // The name stands on the line of the word: after a line break the word was a statement.
+    if (!t->is_word() || had_line_break_before_cur()) return false;
+    const Word& w = t->as_word();
+    if (!is_reserved_word_token(ctx(), w)) return true;
+    // A keyword that no expression can go on with after the word is a reserved name,
+    // reported as such (`type if = number`).
+    return is_always_reserved(w) && !w.is_keyword(Keyword::In) && !w.is_keyword(Keyword::InstanceOf);
   };
   if (word == "type" || word == "interface" || word == "enum") {
     if (next) {
@@ -571,7 +588,7 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, List<D
       if (!d) return std::unexpected(std::move(d.error()));
       return Out(Decl(std::move(*d)));
     }
-    auto id = parse_ident_name();
+    auto id = parse_ts_decl_name();
     if (!id) return std::unexpected(std::move(id.error()));
     std::optional<Box<TsTypeParamDecl>> type_params;
     if (is_binary(BinaryOpToken::Lt)) {

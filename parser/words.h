@@ -131,6 +131,18 @@ inline bool is_reserved_word_token(LexerContext ctx, const Word& w) {
   return is_reserved_under(ctx, reserved_class(w.ident));
 }
 inline bool is_reserved_atom(LexerContext ctx, const Atom& a) { return is_reserved_under(ctx, reserved_class(a)); }
+// A word reserved in all code (`if`, `new`, `this`, `null`, `enum`...): no declaration takes it
+// as its name.
+inline bool is_always_reserved(const Word& w) {
+  switch (w.kind) {
+    case WordKind::Null:
+    case WordKind::True:
+    case WordKind::False: return true;
+    case WordKind::Keyword: return reserved_class(w.keyword) == ReservedClass::Always;
+    case WordKind::Ident: break;
+  }
+  return reserved_class(w.ident) == ReservedClass::Always;
+}
 
 // What the parser makes of an identifier word at the head of a type or a class member, found
 // with one table probe instead of a run of atom comparisons. The bits of a word's traits:

@@ -48,6 +48,10 @@ std::string relative_path_between(std::string_view base, std::string_view target
 // Every run of "-" becomes one "-".
 std::string collapse_dash_runs(std::string_view text);
 
+// An import source that can stand as the module name of a Swift import line: nothing in it
+// would end the line (a line break, a ";", a blank, a comment opener).
+bool pastes_as_module_name(std::string_view src);
+
 // True exactly for "&", "|", "^", "<<", ">>" and ">>>".
 bool is_bitwise_op_text(std::string_view op);
 

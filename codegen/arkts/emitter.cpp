@@ -9,9 +9,11 @@ namespace zek::codegen {
 
 using namespace zek::ast;
 
+// An overload's name is the name it overloads (add__overload__1 is add); a name the cut would
+// leave empty (__overload__x) is no overload of anything and keeps its text.
 std::string_view ArkTsEmitter::ident_text(std::string_view name) const {
   size_t cut = name.find("__overload__");
-  return cut == std::string_view::npos ? name : name.substr(0, cut);
+  return cut == std::string_view::npos || cut == 0 ? name : name.substr(0, cut);
 }
 
 namespace {

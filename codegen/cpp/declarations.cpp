@@ -1,6 +1,7 @@
 // Declarations: a function becomes a C++ function definition (its return type, "auto" when
-// none is given, in front of its name); variables keep their keyword; interfaces, aliases,
-// enums and namespaces keep their TypeScript form.
+// none is given, in front of its name); a variable is declared by its type alone, `const`
+// kept and `declare` written "extern"; an enum is a scoped C++ enumeration; interfaces,
+// aliases and namespaces keep their TypeScript form.
 #include "ast/span.h"
 #include "codegen/cpp/emitter.h"
 #include "codegen/cpp/emitter_list.h"
@@ -29,12 +30,16 @@ void CppEmitter::emit_decl(const Decl& d) {
 void CppEmitter::emit_var_decl(const VarDecl& v) {
   leading_comments(v.span.lo, false);
   mark(v.span.lo);
-  if (v.declare) keyword_blank("declare");
-  keyword(operator_text(v.kind));
-  const bool bracketed = !v.decls.empty() && (v.decls.front().name.is<ArrayPat>() ||
-                                              v.decls.front().name.is<RestPat>() ||
-                                              v.decls.front().name.is<ObjectPat>());
-  if (!config_.minify || !bracketed) space();
+  // A variable declared elsewhere is an external one; `let` and `var` have no word of their
+  // own in C++ (the type, or "auto", declares).
+  if (v.declare) keyword_blank("extern");
+  if (v.kind == VarDeclKind::Const) {
+    keyword(operator_text(v.kind));
+    const bool bracketed = !v.decls.empty() && (v.decls.front().name.is<ArrayPat>() ||
+                                                v.decls.front().name.is<RestPat>() ||
+                                                v.decls.front().name.is<ObjectPat>());
+    if (!config_.minify || !bracketed) space();
+  }
   emit_var_declarators(v.span, v.decls);
 }
 
@@ -159,13 +164,16 @@ void CppEmitter::emit_ts_type_alias(const TsTypeAliasDecl& d) {
 void CppEmitter::emit_ts_enum(const TsEnumDecl& d) {
   leading_comments(d.span.lo, false);
   if (d.declare) keyword_blank("declare");
-  if (d.is_const) keyword_blank("const");
+  // A scoped enumeration: its members are reached through its name, and two enums may name
+  // members alike. A const enum is an enum all the same (C++ takes no "const" on a type).
   keyword_blank("enum");
+  keyword_blank("class");
   emit_ident(d.id);
   opt_space();
   punct("{");
   emit_ts_enum_members(d.span, d.members);
   punct("}");
+  semi();
 }
 
 void CppEmitter::emit_ts_enum_members(SourceSpan range, const List<TsEnumMember>& members) {

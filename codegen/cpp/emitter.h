@@ -8,7 +8,8 @@
 // member access is written "->", array and object literals become braced lists, `new` loses
 // its keyword, arrow functions become lambdas capturing by value, `null` is "nullptr", and
 // types are written as C++ names (`string` is "std::string", a class-typed annotation a
-// pointer). The passes make the rest of the tree valid C++ before it gets here.
+// pointer, an enum's a value). The passes make the rest of the tree valid C++ before it gets
+// here.
 //
 // The emitter walks the tree read-only. Its printing steps return nothing: a print stops only
 // on input it cannot print (too deep for the thread's stack, or a form the C++ text cannot
@@ -23,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
 #include "codegen/list_format.h"
@@ -301,6 +304,21 @@ class CppEmitter final : public PrinterFrame {
   std::vector<const ast::Expr*> chain_nodes_;
   // The links of the else-if chains being printed whose tails are still to come.
   std::vector<const ast::IfStmt*> else_ifs_;
+  // The enums the module declares at its top level: like the runtime's CSS enums, values, not
+  // objects reached through a pointer.
+  absl::flat_hash_set<Atom> module_enums_;
+  // Whether an annotation of `t` names an enum (the type itself, without "*").
+  bool names_enum(const ast::TsType& t) const;
+  // The blocks and lambda bodies being printed around the current point: a lambda outside all
+  // of them stands at namespace scope, where it has nothing to capture.
+  int bodies_ = 0;
+  struct InBody {
+    int& depth;
+    explicit InBody(int& d) : depth(d) { ++depth; }
+    ~InBody() { --depth; }
+    InBody(const InBody&) = delete;
+    InBody& operator=(const InBody&) = delete;
+  };
 
   // The writer's run writer, for the spanned writes whose source-map points the C++ text keeps.
   RunWriter out_;

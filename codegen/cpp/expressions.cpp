@@ -57,6 +57,17 @@ const Str* str_lit_of(const Expr& e) {
   return lit ? lit->get_if<Str>() : nullptr;
 }
 
+// A name C++ reads as one identifier: letters, digits (not first), "_", "$" and characters
+// beyond ASCII. (Keywords are the passes' to refuse.)
+bool is_cpp_name(std::string_view s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (unsigned char c : s) {
+    if (!(c >= 0x80 || c == '_' || c == '$' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')))
+      return false;
+  }
+  return true;
+}
+
 bool is_num_lit(const Expr& e) {
   const auto* lit = e.get_if<Lit>();
   return lit && lit->is<Number>();
@@ -189,7 +200,11 @@ void CppEmitter::emit_member_key(const MemberExpr& m, bool needs_dot) {
 
 void CppEmitter::emit_bin_trailing(const BinExpr& b) {
   space();
-  (void)out_.write_operator(operator_text(b.op), b.op_span);
+  // C++ compares without conversions: its equality is the strict one.
+  const BinaryOperator op = b.op == BinaryOperator::EqEqEq   ? BinaryOperator::EqEq
+                            : b.op == BinaryOperator::NotEqEq ? BinaryOperator::NotEq
+                                                              : b.op;
+  (void)out_.write_operator(operator_text(op), b.op_span);
   space();
   emit_expr(*b.right);
 }
@@ -316,12 +331,19 @@ void CppEmitter::emit_expr_node(const Expr& e) {
     }
     case Expr::Kind::Ident: emit_ident(e.as<Ident>()); break;
     case Expr::Kind::Lit: emit_lit(e.as<Lit>()); break;
-    case Expr::Kind::Tpl:
+    case Expr::Kind::Tpl: {
+      const Tpl& t = e.as<Tpl>();
       leading_comments(span.lo, false);
       mark(span.lo);
-      emit_tpl(e.as<Tpl>());
+      // A template without substitutions is the string it spells.
+      if (t.exprs.empty() && t.quasis.size() == 1 && t.quasis[0].cooked) {
+        text(quote_cpp_string(t.quasis[0].cooked->str(), config_.ascii_only, config_.target));
+      } else {
+        emit_tpl(t);
+      }
       mark(span.hi);
       break;
+    }
     case Expr::Kind::TaggedTpl: {
       const TaggedTpl& t = e.as<TaggedTpl>();
       leading_comments(span.lo, false);
@@ -389,9 +411,9 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       keyword("const");
       break;
     case Expr::Kind::TsNonNull:
+      // The assertion is the type checker's alone: the value is the expression's.
       leading_comments(span.lo, false);
       emit_expr(*e.as<TsNonNullExpr>().expr);
-      punct("!");
       break;
     case Expr::Kind::TsAs: {
       const TsAsExpr& a = e.as<TsAsExpr>();
@@ -479,12 +501,22 @@ void CppEmitter::emit_zekcpp_as(const CallExpr& c) {
 
 // ZEKCPP.propertyAccess(E, "::", "M") is the scoped name E::M. Its second and third arguments
 // are written as names, so they must be string literals: a call with anything else there
-// would print nothing in its place.
+// would print nothing in its place. What they hold is pasted into the text, so only an
+// access operator and a name are taken: any other text could make the line say anything.
 void CppEmitter::emit_property_access(const CallExpr& c) {
   const Str* sep = c.args[1].spread ? nullptr : str_lit_of(*c.args[1].expr);
   const Str* name = c.args[2].spread ? nullptr : str_lit_of(*c.args[2].expr);
   if (!sep || !name) {
     stop(c.span, "ZEKCPP.propertyAccess needs string literals as its second and third arguments");
+  }
+  const std::string_view op = sep->value.str();
+  if (op != "::" && op != "." && op != "->") {
+    stop(c.span, "ZEKCPP.propertyAccess takes \"::\", \".\" or \"->\" as its second argument, not \"" +
+                     std::string(op) + "\"");
+  }
+  if (!is_cpp_name(name->value.str())) {
+    stop(c.span, "ZEKCPP.propertyAccess takes a name as its third argument, not \"" +
+                     std::string(name->value.str()) + "\"");
   }
   emit_expr_or_spread(c.args[0]);
   (void)out_.write_symbol(sep->value.str(), SourceSpan());
@@ -516,7 +548,8 @@ void CppEmitter::emit_callee(const CallTarget& c) {
   }
 }
 
-// The keyword `new` is not written, only the blank that would follow it.
+// The keyword `new` is not written, only the blank that would follow it; without arguments
+// the construction still takes its "()" (a type name alone is no value in C++).
 void CppEmitter::emit_new_expr(const NewExpr& n, bool standalone) {
   flush_pending_semi();
   leading_comments(n.span.lo, false);
@@ -524,11 +557,9 @@ void CppEmitter::emit_new_expr(const NewExpr& n, bool standalone) {
   space();
   emit_expr(*n.callee);
   if (n.type_args) emit_ts_type_args(**n.type_args);
-  if (n.args) {
-    punct("(");
-    emit_args(n.span, *n.args, 9488);
-    punct(")");
-  }
+  punct("(");
+  if (n.args) emit_args(n.span, *n.args, 9488);
+  punct(")");
   if (!standalone) trailing_comments(n.span.hi, true);
 }
 
@@ -591,14 +622,15 @@ void CppEmitter::emit_target_pat(const Pat& p) {
   return emit_pat(p);
 }
 
-// (a) => a + 1 is the lambda [=](auto a) { return a + 1; }.
+// (a) => a + 1 is the lambda [=](auto a) { return a + 1; }; at namespace scope, outside every
+// function body, a lambda captures nothing: [](auto a) { return a + 1; }.
 void CppEmitter::emit_arrow(const ArrowExpr& a) {
   leading_comments(a.span.lo, false);
   mark(a.span.lo);
   if (a.is_async) keyword_blank("async");
   if (a.is_generator) punct("*");
   if (a.type_params) emit_ts_type_param_decl(**a.type_params);
-  punct("[=](");
+  punct(bodies_ ? "[=](" : "[](");
   emit_arrow_params(a.span, a.params);
   punct(")");
   if (a.return_type) {
@@ -609,6 +641,7 @@ void CppEmitter::emit_arrow(const ArrowExpr& a) {
     space();
   }
   if (const auto* b = a.body->get_if<BlockStmt>()) return emit_block_stmt(*b);
+  InBody in_body(bodies_);
   punct(" { return ");
   emit_expr(*a.body->as<Box<Expr>>());
   punct("; }");

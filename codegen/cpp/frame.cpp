@@ -2,6 +2,7 @@
 #include "ast/span.h"
 #include "codegen/cpp/emitter.h"
 #include "codegen/cpp/emitter_list.h"
+#include "utils/decl_ids.h"
 
 namespace zek::codegen::cpp {
 
@@ -35,6 +36,11 @@ EmitResult CppEmitter::emit_module(const Module& m) {
   // C++ text runs a little longer than its source (about a fifth): room for it, and for the points,
   // taken up front (before the run, which then takes its room from there).
   w_.basic()->reserve_for(m.span, 10);
+  module_enums_.clear();
+  for (const ModuleItem& item : m.body) {
+    const Decl* d = utils::item_decl(item);
+    if (const auto* en = d ? d->get_if<Box<TsEnumDecl>>() : nullptr) module_enums_.insert((*en)->id.sym);
+  }
   return caught([&] {
     leading_comments(m.span.lo, false);
     if (m.body.empty()) mark(m.span.lo);

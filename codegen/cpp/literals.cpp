@@ -146,6 +146,16 @@ bool CppEmitter::emit_num_lit(const Number& n, bool detect_dot) {
     text(plain);
     return detect_dot && is_plain_integer_text(plain);
   }
+  // C++ spells an octal literal with a leading 0 and separates digits with "'".
+  if (raw.find('_') != std::string_view::npos || raw.starts_with("0o") || raw.starts_with("0O")) {
+    const bool octal = raw.starts_with("0o") || raw.starts_with("0O");
+    std::string spelled = octal ? "0" + std::string(raw.substr(2)) : std::string(raw);
+    for (char& c : spelled) {
+      if (c == '_') c = '\'';
+    }
+    text(spelled);
+    return detect_dot && is_plain_integer_text(spelled);
+  }
   text(raw);
   return detect_dot && is_plain_integer_text(raw);
 }

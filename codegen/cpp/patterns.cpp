@@ -158,7 +158,16 @@ void CppEmitter::emit_object_lit(const ObjectLit& o) {
 // lose their brackets.
 void CppEmitter::emit_prop(const Prop& p) {
   switch (p.kind()) {
-    case Prop::Kind::Shorthand: return emit_ident(p.as<Ident>());
+    // A shorthand entry is the pair of its name and the value the name holds.
+    case Prop::Kind::Shorthand: {
+      const Ident& id = p.as<Ident>();
+      punct("{ ");
+      emit_ident(id);
+      punct(",");
+      space();
+      emit_ident(id);
+      return punct(" }");
+    }
     case Prop::Kind::KeyValue: {
       const KeyValueProp& kv = p.as<KeyValueProp>();
       const SourceSpan key = span_of(kv.key), value = span_of(*kv.value);

@@ -122,7 +122,8 @@ void CppEmitter::emit_stmt_in(const Stmt& s) {
       punct("(");
       emit_expr(*d.test);
       punct(")");
-      if (config_.target < 2) semi();
+      // C++ ends the statement with ";" at every language level.
+      semi();
       mark(span.hi);
       break;
     }
@@ -145,7 +146,9 @@ void CppEmitter::emit_stmt_in(const Stmt& s) {
       punct("(");
       emit_for_head(head);
       if (!config_.minify || for_head_ends_with_word_char(head)) space();
-      keyword(of ? "of" : "in");
+      // A loop over the elements is C++'s range-based for.
+      if (of) punct(":");
+      else keyword("in");
       if (!config_.minify || expr_starts_with_word_char(right)) space();
       emit_expr(right);
       punct(")");
@@ -187,11 +190,17 @@ void CppEmitter::emit_return_arg(const Expr& arg) {
 }
 
 void CppEmitter::emit_block_stmt(const BlockStmt& b) {
+  InBody in_body(bodies_);
   leading_comments(b.span.lo, false);
   mark(b.span.lo);
   punct("{");
-  const bool lines = !config_.minify && (!b.stmts.empty() || comment_before_end(comments_, b.span));
+  // A comment on the line of an empty block's "{" is all the block holds: it is printed
+  // inside, as one before the "}" is.
+  const bool open_comment = b.stmts.empty() && comment_after_open(comments_, b.span);
+  const bool lines =
+      !config_.minify && (!b.stmts.empty() || comment_before_end(comments_, b.span) || open_comment);
   emit_stmts(b.span, b.stmts, lines ? 65 : 0);
+  if (open_comment) trailing_comments(SourcePos(b.span.lo.value + 1), false);
   if (comments_ && b.span.hi.value != 0) leading_comments(b.span.hi, true);
   record_before(b.span.hi);
   punct("}");
@@ -259,7 +268,7 @@ void CppEmitter::emit_if_stmt(const IfStmt& first) {
 void CppEmitter::emit_switch_cases(SourceSpan range, const List<SwitchCase>& cases) {
   return emit_list(
       range, &cases, 65,
-      [&](const SwitchCase& c) {
+      [&, last = cases.empty() ? nullptr : &cases.back()](const SwitchCase& c) {
         leading_comments(c.span.lo, false);
         mark(c.span.lo);
         if (c.test) {
@@ -270,22 +279,23 @@ void CppEmitter::emit_switch_cases(SourceSpan range, const List<SwitchCase>& cas
           keyword("default");
         }
         punct(":");
+        // A label must be followed by a statement: an empty last clause gets an empty one.
+        if (&c == last && c.cons.empty()) return punct(";");
         emit_stmts(c.span, c.cons, 81985);
       },
       [](const SwitchCase& c) { return c.span.hi; });
 }
 
-// Without a parameter two blanks stand between "catch" and the block.
+// Without a parameter the clause catches whatever is thrown: C++ writes that "(...)".
 void CppEmitter::emit_catch_clause(const CatchClause& c) {
   leading_comments(c.span.lo, false);
   mark(c.span.lo);
   keyword("catch");
   opt_space();
-  if (c.param) {
-    punct("(");
-    emit_pat(*c.param);
-    punct(")");
-  }
+  punct("(");
+  if (c.param) emit_pat(*c.param);
+  else punct("...");
+  punct(")");
   opt_space();
   emit_block_stmt(c.body);
 }

@@ -137,7 +137,16 @@ void CppEmitter::emit_ts_type_ann(const TsTypeAnn& a) {
     }
   }
   emit_ts_type(t);
-  if (!t.is<TsKeywordType>()) punct("*");
+  if (!t.is<TsKeywordType>() && !names_enum(t)) punct("*");
+}
+
+bool CppEmitter::names_enum(const TsType& t) const {
+  static const Atom kFlexDirection("KivCSSFlexDirectionType"), kUnit("KivCSSUnitType");
+  const auto* r = t.get_if<TsTypeRef>();
+  const auto* name = r && !r->type_params ? r->type_name.get_if<Ident>() : nullptr;
+  if (!name) return false;
+  if (name->sym == kFlexDirection || name->sym == kUnit) return true;
+  return module_enums_.contains(name->sym);
 }
 
 void CppEmitter::emit_ts_type_args(const TsTypeParamInstantiation& args) {

@@ -3,6 +3,7 @@
 #include "codegen/js/emitter.h"
 #include "codegen/js/spacing.h"
 #include "codegen/line_breaking_comments.h"
+#include "codegen/printer_frame.h"
 
 namespace zek::codegen {
 
@@ -257,12 +258,16 @@ void JsEmitter::emit_block_stmt(const BlockStmt& b) {
   comments_at(b.span.lo);
   record(b.span.lo);
   punct("{");
+  // A comment on the line of an empty block's "{" is all the block holds: it is printed
+  // inside, as one before the "}" is.
+  const bool open_comment = b.stmts.empty() && comment_after_open(comments_.get(), b.span);
   // The list's format is a constant on each path, so that its steps test nothing at run time.
-  if (!cfg_.minify && (!b.stmts.empty() || !no_comments_before_close(b.span))) {
+  if (!cfg_.minify && (!b.stmts.empty() || !no_comments_before_close(b.span) || open_comment)) {
     emit_list(b.span, &b.stmts, 65u, StmtItem{this}, StmtEnd{});
   } else {
     emit_list(b.span, &b.stmts, 0u, StmtItem{this}, StmtEnd{});
   }
+  if (open_comment) emit_trailing_comments(b.span.lo + 1, false);
   if (comments_) emit_leading_comments(b.span.hi, true);
   if (b.span.hi.value != 0) record(b.span.hi - 1);
   return punct("}");

@@ -116,7 +116,8 @@ void KotlinEmitter::emit_access_root(const Expr& root, uint32_t opened) {
     w_.commit_pending_semi();
     emit_ident_name(*id);
   } else if (const auto* t = root.get_if<ThisExpr>(); t && t->span.lo.value == opened) {
-    keyword("this");
+    const Atom* enclosing = enclosing_this_class();
+    keyword(enclosing ? "this@" + std::string(enclosing->str()) : std::string("this"));
     mark(t->span.hi);
   } else if (const auto* n = root.get_if<NewExpr>()) {
     return emit_new(*n, false);

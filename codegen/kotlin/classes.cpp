@@ -63,6 +63,15 @@ void rename_this_constructor_calls(BlockStmt& body) {
 }  // namespace
 
 void KotlinEmitter::emit_class_expr(const ClassExpr& ce) {
+  this_classes.push_back(ce.ident ? ce.ident->sym : Atom());
+  const bool saved_this = this_of_enclosing_class;
+  this_of_enclosing_class = false;
+  emit_class_expr_in(ce);
+  this_of_enclosing_class = saved_this;
+  this_classes.pop_back();
+}
+
+void KotlinEmitter::emit_class_expr_in(const ClassExpr& ce) {
   const Class& c = *ce.class_;
   leading_comments(c.span.lo, false);
   mark(c.span.lo);
@@ -274,6 +283,19 @@ void KotlinEmitter::emit_class_members(SourceSpan owner, const ClassMember* cons
 void KotlinEmitter::emit_class_member(const ClassMember& m) {
   if (comments_ && no_comments_in(span_of(m))) [[unlikely]]
     return without_store([&] { return emit_class_member(m); });
+  // A property value of an object expression reads the enclosing class's `this`; its methods
+  // read the object's.
+  const bool saved_this = this_of_enclosing_class;
+  if (!this_classes.empty() && this_classes.back().empty()) {
+    this_of_enclosing_class = m.is<ClassProp>();
+    emit_class_member_in(m);
+    this_of_enclosing_class = saved_this;
+    return;
+  }
+  return emit_class_member_in(m);
+}
+
+void KotlinEmitter::emit_class_member_in(const ClassMember& m) {
   switch (m.kind()) {
     case ClassMemberKind::Constructor: return emit_constructor(m.as<Constructor>());
     case ClassMemberKind::Method: return emit_class_method(m.as<ClassMethod>());
@@ -586,7 +608,8 @@ void KotlinEmitter::emit_class_prop(const ClassProp& p) {
   }
   const bool has_delegate = delegate.has_value() || not_null;
   auto write_delegate = [&]() -> void {
-    if (not_null) return punct("Delegates.notNull()");
+    // Named in full: the file imports nothing for it.
+    if (not_null) return punct("kotlin.properties.Delegates.notNull()");
     return emit_expr(*delegate);
   };
   if (p.accessibility == AccessModifier::Protected) punct("protected ");

@@ -40,7 +40,10 @@ void KotlinEmitter::emit_decl(const Decl& d) {
   }
 }
 
+// An ambient variable is declared elsewhere: a Kotlin declaration of it here would have no
+// value, which Kotlin refuses (a declared function, which has no body, is not written either).
 void KotlinEmitter::emit_var_decl(const VarDecl& v) {
+  if (v.declare) return;
   leading_comments(v.span.lo, false);
   w_.commit_pending_semi();
   if (v.decls.empty()) mark(v.span.lo);
@@ -187,6 +190,15 @@ void KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f, const
 }
 
 void KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_handled) {
+  this_classes.push_back(cd.ident.sym);
+  const bool saved_this = this_of_enclosing_class;
+  this_of_enclosing_class = false;
+  emit_class_decl_in(cd, decorators_handled);
+  this_of_enclosing_class = saved_this;
+  this_classes.pop_back();
+}
+
+void KotlinEmitter::emit_class_decl_in(const ClassDecl& cd, bool decorators_handled) {
   const Class& c = *cd.class_;
   leading_comments(c.span.lo, false);
   mark(c.span.lo);
@@ -362,14 +374,30 @@ std::optional<double> signed_num_value(const Expr& start) {
 // An Int-based enum holds whole numbers of 32 bits only: another value would be a Kotlin
 // Long or Double argument that no Int parameter takes. The runtime has no enum base for
 // them, so such an enum is refused by name rather than written as Kotlin that fails.
-std::optional<std::string> enum_value_outside_int(const TsEnumDecl& d) {
+std::optional<std::pair<std::string, SourcePos>> enum_value_outside_int(const TsEnumDecl& d) {
   for (const auto& m : d.members) {
     if (!m.init) continue;
     auto v = signed_num_value(**m.init);
     if (!v || (std::trunc(*v) == *v && *v >= -2147483648.0 && *v <= 2147483647.0)) continue;
     const std::string_view name = m.id.is<Str>() ? m.id.as<Str>().value.str() : m.id.as<Ident>().sym.str();
-    return fmt::format("the enum member '{}.{}' has the value {}, which the Int base of a Kotlin enum cannot hold",
-                       d.id.sym.str(), name, *v);
+    return std::pair{fmt::format("the enum member '{}.{}' has the value {}, which the Int base of a Kotlin enum cannot hold",
+                                 d.id.sym.str(), name, *v),
+                     m.span.lo};
+  }
+  return std::nullopt;
+}
+
+// A String-based enum holds strings only: a number among them would be an argument that the
+// String parameter does not take.
+std::optional<std::pair<std::string, SourcePos>> enum_value_outside_string(const TsEnumDecl& d) {
+  for (const auto& m : d.members) {
+    auto v = m.init ? signed_num_value(**m.init) : std::nullopt;
+    if (!v) continue;
+    const std::string_view name = m.id.is<Str>() ? m.id.as<Str>().value.str() : m.id.as<Ident>().sym.str();
+    return std::pair{fmt::format("the enum member '{}.{}' has the value {}, which the String base of a Kotlin enum of "
+                                 "strings cannot hold",
+                                 d.id.sym.str(), name, *v),
+                     m.span.lo};
   }
   return std::nullopt;
 }
@@ -382,9 +410,8 @@ void KotlinEmitter::emit_enum(const TsEnumDecl& d) {
   keyword(" class ");
   emit_ident(d.id);
   const bool string_base = enum_has_string_base(d.members);
-  if (!string_base) {
-    if (auto refused = enum_value_outside_int(d)) stop(EmitError{std::move(*refused)});
-  }
+  if (auto refused = string_base ? enum_value_outside_string(d) : enum_value_outside_int(d))
+    stop(EmitError{placed(refused->first, refused->second)});
   punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt");
   punct(by_minify("{", " {"));
   emit_enum_members(d.span, d.members);

@@ -143,6 +143,9 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_ts_type_param(const ast::TsTypeParam& p);
   void emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
   void emit_ts_type_args(const ast::TsTypeParamInstantiation& args);
+  // A type argument of a named type or an array: `unknown` there is the star projection.
+  void emit_ts_type_arg(const ast::TsType& t);
+  void emit_ts_type_arg_list(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>& types);
   void emit_ts_type_list(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>& types, uint32_t format);
   void emit_ts_type_param_list(SourceSpan owner, const ast::List<ast::TsTypeParam>& params);
   void emit_heritage_list(SourceSpan owner, const ast::List<ast::TsExprWithTypeArgs>& list);
@@ -166,14 +169,17 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_decorators(SourceSpan owner, const ast::List<ast::Decorator>& list);
   void emit_fn_tail(const ast::Function& f);
   void emit_fn_expr(const ast::FnExpr& f);
+  void emit_fn_expr_in(const ast::FnExpr& f);
   void emit_arrow_lambda(const ast::ArrowExpr& a);
 
   // ---- classes
   void emit_class_expr(const ast::ClassExpr& c);
+  void emit_class_expr_in(const ast::ClassExpr& c);
   void emit_class_body(const ast::Class& c);
   void emit_class_members(SourceSpan owner, const ast::List<ast::ClassMember>& members);
   void emit_class_members(SourceSpan owner, const ast::ClassMember* const* members, size_t count);
   void emit_class_member(const ast::ClassMember& m);
+  void emit_class_member_in(const ast::ClassMember& m);
   void emit_constructor(const ast::Constructor& c);
   void emit_class_method(const ast::ClassMethod& m);
   void emit_class_prop(const ast::ClassProp& p);
@@ -226,6 +232,7 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_var_decl(const ast::VarDecl& v);
   void emit_fn_decl(const ast::FnDecl& f);
   void emit_class_decl(const ast::ClassDecl& c, bool decorators_handled);
+  void emit_class_decl_in(const ast::ClassDecl& c, bool decorators_handled);
   void emit_enum_members(SourceSpan owner, const ast::List<ast::TsEnumMember>& members);
 
   // ---- imports and exports
@@ -253,6 +260,20 @@ class KotlinEmitter final : public PrinterFrame {
   bool in_if_consequent = false;
   bool if_has_else = false;
   bool in_inline_fn = false;
+  // The classes being printed, innermost last: a named class's name, or the empty atom for an
+  // object expression (an object literal typed by an interface). While the value of a property
+  // of an object expression is printed (an arrow in it included), `this` is the enclosing
+  // class's, as the literal's source reads it, where Kotlin's would be the object's: it is
+  // written this@<class>.
+  std::vector<Atom> this_classes;
+  bool this_of_enclosing_class = false;
+  // The class whose `this` a `this` printed now names, when that is not Kotlin's innermost.
+  const Atom* enclosing_this_class() const {
+    if (!this_of_enclosing_class || in_companion) return nullptr;
+    for (auto it = this_classes.rbegin(); it != this_classes.rend(); ++it)
+      if (!it->empty()) return &*it;
+    return nullptr;
+  }
 
  private:
   // ---- the frame's hooks (codegen/printer_frame.h)

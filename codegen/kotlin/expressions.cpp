@@ -64,6 +64,10 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
     case ExprKind::This: {
       const auto& t = e.as<ThisExpr>();
       leading_comments(t.span.lo, false);
+      if (const Atom* enclosing = enclosing_this_class()) {
+        w_.write_keyword("this@" + std::string(enclosing->str()), t.span);
+        break;
+      }
       w_.write_keyword("this", t.span);
       break;
     }
@@ -107,15 +111,20 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
     case ExprKind::Call: emit_access_chain(e); break;
     case ExprKind::New: emit_new(e.as<NewExpr>(), true); break;
     case ExprKind::Seq: {
+      // Kotlin has no comma operator: a sequence read as a value is a run block of its steps,
+      // whose value is the last one (the passes make the steps of a sequence statement
+      // statements of their own).
       const auto& s = e.as<SeqExpr>();
       leading_comments(s.span.lo, false);
       mark(s.span.lo);
+      punct(by_minify("run{", "run { "));
       for (size_t i = 0; i < s.exprs.size(); ++i) {
         if (i > 0) {
-          punct(by_minify(",", ", "));
+          punct(by_minify(";", "; "));
         }
         emit_expr(*s.exprs[i]);
       }
+      punct(by_minify("}", " }"));
       mark(s.span.hi);
       break;
     }
@@ -474,6 +483,9 @@ void KotlinEmitter::emit_new(const NewExpr& n, bool ignore_empty_args) {
     punct("(");
     emit_expr_or_spreads(n.span, *n.args, lf::NewArguments);
     punct(")");
+  } else if (!n.args && !class_alone) {
+    // `new Foo` makes an instance as `new Foo()` does; the bare name would be the class.
+    punct("()");
   }
   if (!ignore_empty_args && comments_) trailing_comments(n.span.hi, true);
 }

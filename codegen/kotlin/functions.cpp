@@ -146,7 +146,16 @@ uint32_t lambda_body_format(const KotlinEmitter& e, const BlockStmt& b) {
 }
 }  // namespace
 
+// A function expression's `this` is its own, which Kotlin reads as the innermost class's or
+// object's (see this_classes).
 void KotlinEmitter::emit_fn_expr(const FnExpr& fe) {
+  const bool saved_this = this_of_enclosing_class;
+  this_of_enclosing_class = false;
+  emit_fn_expr_in(fe);
+  this_of_enclosing_class = saved_this;
+}
+
+void KotlinEmitter::emit_fn_expr_in(const FnExpr& fe) {
   const Function& f = *fe.function;
   leading_comments(f.span.lo, false);
   w_.commit_pending_semi();

@@ -335,7 +335,17 @@ void KotlinEmitter::emit_when_branches(SourceSpan owner, const List<SwitchCase>&
     leading_comments(c.span.lo, false);
     mark(c.span.lo);
     if (c.test) {
-      emit_expr(**c.test);
+      // A branch of several values (case 1: case 2:) lists them with commas.
+      if (const auto* values = (*c.test)->get_if<SeqExpr>()) {
+        mark(values->span.lo);
+        for (size_t i = 0; i < values->exprs.size(); ++i) {
+          if (i > 0) punct(by_minify(",", ", "));
+          emit_expr(*values->exprs[i]);
+        }
+        mark(values->span.hi);
+      } else {
+        emit_expr(**c.test);
+      }
       if (c.cons.empty()) {
         punct(",");
       } else {

@@ -15,7 +15,9 @@ using namespace zek::ast;
 
 namespace {
 
-constexpr std::string_view kKeywordWords[] = {"Any",  "*",         "Number", "Any",  "Boolean", "bigint",   "String",
+// `unknown` is a star projection where Kotlin has one (a type argument of a named type, an
+// array's element type, see emit_ts_type_arg) and anything, null included, elsewhere.
+constexpr std::string_view kKeywordWords[] = {"Any",  "Any?",      "Number", "Any",  "Boolean", "bigint",   "String",
                                               "symbol", "Unit", "undefined", "null", "Any?", "intrinsic"};
 
 // The words of at most 8 bytes held in a machine word (first byte lowest), for one store.
@@ -39,6 +41,20 @@ constexpr auto kKeywordWordBytes = [] {
 void KotlinEmitter::emit_ts_type_list(SourceSpan owner, const List<Box<TsType>>& types, uint32_t format) {
   return emit_list(owner, types.data(), types.size(), true, format,
                    [&](const Box<TsType>& t) { return emit_ts_type(*t); },
+                   [](const Box<TsType>& t) { return span_of(*t); });
+}
+
+void KotlinEmitter::emit_ts_type_arg(const TsType& t) {
+  if (const auto* k = t.get_if<TsKeywordType>(); k && k->kind == TsKeywordKind::TsUnknownKeyword) {
+    if (comments_) leading_comments(k->span.lo, false);
+    return w_.write_keyword("*", k->span);
+  }
+  return emit_ts_type(t);
+}
+
+void KotlinEmitter::emit_ts_type_arg_list(SourceSpan owner, const List<Box<TsType>>& types) {
+  return emit_list(owner, types.data(), types.size(), true, lf::TypeArguments,
+                   [&](const Box<TsType>& t) { return emit_ts_type_arg(*t); },
                    [](const Box<TsType>& t) { return span_of(*t); });
 }
 
@@ -92,7 +108,7 @@ void KotlinEmitter::emit_ts_type_ref(const TsTypeRef& r) {
   }
   if (r.type_params) {
     punct("<");
-    emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments);
+    emit_ts_type_arg_list((*r.type_params)->span, (*r.type_params)->params);
     punct(">");
   }
 }
@@ -120,7 +136,7 @@ void KotlinEmitter::emit_ts_type_any(const TsType& t) {
     }
     case TsTypeKind::TsArrayType: {
       punct("ZEKArray<");
-      emit_ts_type(*t.as<TsArrayType>().elem_type);
+      emit_ts_type_arg(*t.as<TsArrayType>().elem_type);
       return punct(">");
     }
     case TsTypeKind::TsTupleType: {
@@ -136,7 +152,11 @@ void KotlinEmitter::emit_ts_type_any(const TsType& t) {
       return punct(">");
     }
     case TsTypeKind::TsOptionalType: {
-      emit_ts_type(*t.as<TsOptionalType>().type_ann);
+      const TsType& inner = *t.as<TsOptionalType>().type_ann;
+      emit_ts_type(inner);
+      // A keyword already written nullable (unknown, never) takes no second mark.
+      if (const auto* k = inner.get_if<TsKeywordType>(); k && kKeywordWords[static_cast<size_t>(k->kind)].ends_with('?'))
+        return;
       return punct("?");
     }
     case TsTypeKind::TsRestType: {
@@ -254,6 +274,12 @@ void KotlinEmitter::emit_ts_fn_params(SourceSpan owner, const List<TsFnTypeParam
 }
 
 void KotlinEmitter::emit_ts_fn_type(const TsFnType& t) {
+  // Kotlin's function types take no vararg parameter (a value of one takes an array).
+  for (const TsFnTypeParam& p : t.params)
+    if (const auto* rest = p.get_if<RestPat>()) [[unlikely]]
+      stop(EmitError{placed("a rest parameter in a function type cannot be written as Kotlin, whose function types take "
+                            "none; give the parameter an array type",
+                            rest->span.lo)});
   leading_comments(t.span.lo, false);
   if (t.type_params) {
     emit_ts_type_param_decl(**t.type_params);

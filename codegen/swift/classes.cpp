@@ -547,6 +547,19 @@ void SwiftEmitter::emit_private_prop(const PrivateProp& p) {
 }
 
 void SwiftEmitter::emit_auto_accessor(const AutoAccessor& a) {
+  // An accessor field's getter and setter only read and write its own storage: in Swift it is
+  // a stored property.
+  if (const auto* key = a.key.get_if<PropKey>()) {
+    ClassProp p;
+    p.span = a.span;
+    p.key = *key;
+    p.value = a.value;
+    p.type_ann = a.type_ann;
+    p.is_static = a.is_static;
+    p.decorators = a.decorators;
+    p.accessibility = a.accessibility;
+    return emit_class_prop(p);
+  }
   leading_comments(a.span.lo, false);
   emit_decorators(a.span, a.decorators);
   if (a.is_static) {
@@ -590,7 +603,8 @@ void SwiftEmitter::emit_param(const Param& p) {
   }
   if (!omit_param_types) {
     if (!label) {
-      if (!keep_argument_labels) punct("_ ");
+      // A closure's parameter written without a type takes no label.
+      if (!keep_argument_labels && !(in_closure_params && name && !name->type_ann)) punct("_ ");
     } else {
       const std::string_view text = label->value.str();
       if (!text.empty() && !(name && name->id.sym.str() == text)) {
@@ -599,8 +613,16 @@ void SwiftEmitter::emit_param(const Param& p) {
       }
     }
   }
-  if (name && !comments_) emit_binding_ident(*name);
-  else emit_pat(p.pat);
+  if (name && !name->type_ann && !omit_param_types && !in_closure_params) {
+    // A function's parameter has a type in Swift: one the source leaves out is any value.
+    escaping_next_param = false;
+    emit_name(name->id);
+    punct(": Any");
+  } else if (name && !comments_) {
+    emit_binding_ident(*name);
+  } else {
+    emit_pat(p.pat);
+  }
   mark(p.span.hi);
 }
 

@@ -65,7 +65,23 @@ void SwiftEmitter::emit_fn_decl(const FnDecl& fd) {
   return emit_fn_signature(f);
 }
 
+namespace {
+
+// An optional boolean type prints as Bool; a variable of it that starts as null is Swift's
+// optional Bool, as a class property is.
+bool starts_as_nil_bool(const VarDeclarator& d, const BindingIdent& name) {
+  const auto* o = name.type_ann ? (*name.type_ann)->type_ann->get_if<TsOptionalType>() : nullptr;
+  const auto* k = o ? o->type_ann->get_if<TsKeywordType>() : nullptr;
+  const auto* l = d.init ? (*d.init)->get_if<Lit>() : nullptr;
+  return k && k->kind == TsKeywordKind::TsBooleanKeyword && l && l->is<Null>();
+}
+
+}  // namespace
+
+// An ambient variable is declared elsewhere: a Swift declaration of it here would have no
+// value, which Swift refuses (a declared function, which has no body, is not written either).
 void SwiftEmitter::emit_var_decl(const VarDecl& v) {
+  if (v.declare) return;
   leading_comments(v.span.lo, false);
   mark(v.span.lo);
   for (size_t i = 0; i < v.decls.size(); ++i) {
@@ -78,8 +94,14 @@ void SwiftEmitter::emit_var_decl(const VarDecl& v) {
     if (!name) refuse_destructuring(d.name);
     leading_comments(d.span.lo, false);
     mark(d.span.lo);
-    if (name && !comments_) emit_binding_ident(*name);
-    else emit_pat(d.name);
+    if (name && !config_.is_pure_swift && starts_as_nil_bool(d, *name)) {
+      emit_binding_ident(*name);
+      punct("?");
+    } else if (name && !comments_) {
+      emit_binding_ident(*name);
+    } else {
+      emit_pat(d.name);
+    }
     if (d.init) {
       opt_space();
       punct("=");

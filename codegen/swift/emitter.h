@@ -122,6 +122,8 @@ class SwiftEmitter final : public PrinterFrame {
   bool omit_param_types = false;
   bool in_setter_signature = false;
   bool in_initializer = false;
+  // The parameters printed are a closure's.
+  bool in_closure_params = false;
   bool in_if_consequent = false;
   // The block printed next is followed on its closing line by more of its statement (the
   // `catch` after `do { }`).
@@ -297,6 +299,9 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_stmt_in(const ast::Stmt& s);
   void emit_stmt_plain(const ast::Stmt& s);
   void emit_return(const ast::ReturnStmt& r);
+  void emit_expr_stmt(const ast::Expr& e);
+  void emit_labeled(const ast::LabeledStmt& l);
+  void emit_loop_body(const ast::Stmt& body);
   void emit_block_stmt(const ast::BlockStmt& b);
   void emit_stmt_list(SourceSpan parent, const ast::List<ast::Stmt>& stmts, uint32_t format);
   void emit_if_stmt(const ast::IfStmt& s);

@@ -200,12 +200,16 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
     case ExprKind::JSXElement: return print_jsx_element(*e.as<Box<JSXElement>>());
     case ExprKind::JSXFragment: return print_jsx_fragment(e.as<JSXFragment>());
     case ExprKind::TsTypeAssertion: {
+      // `<T>x` is the cast `x as T`.
       const auto& t = e.as<TsTypeAssertion>();
       leading_comments(t.span.lo, false);
-      punct("<");
-      emit_ts_type(*t.type_ann);
-      punct(">");
-      return emit_expr(*t.expr);
+      emit_expr(*t.expr);
+      space();
+      keyword("as");
+      const auto* lit = t.expr->get_if<Lit>();
+      if (!(lit && lit->is<Null>())) punct("!");
+      space();
+      return emit_ts_type(*t.type_ann);
     }
     case ExprKind::TsConstAssertion: {
       const auto& c = e.as<TsConstAssertion>();
@@ -226,13 +230,10 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
       return emit_ts_type_args(*i.type_args);
     }
     case ExprKind::TsSatisfies: {
+      // A check of the source's types alone: the value is the expression's.
       const auto& s = e.as<TsSatisfiesExpr>();
       leading_comments(s.span.lo, false);
-      emit_expr(*s.expr);
-      space();
-      keyword("satisfies");
-      space();
-      return emit_ts_type(*s.type_ann);
+      return emit_expr(*s.expr);
     }
     case ExprKind::PrivateName: return emit_private_name(e.as<PrivateName>());
     case ExprKind::Invalid: {

@@ -69,7 +69,10 @@ void SwiftEmitter::emit_fn_expr(const FnExpr& fe) {
     punct("() ");
   } else {
     punct("(");
-    emit_params(f.span, f.params);
+    {
+      FlagScope closure(in_closure_params, true);
+      emit_params(f.span, f.params);
+    }
     punct(") ");
   }
   const bool gives_nothing = !f.body || !returns_a_value(f.body->stmts);
@@ -205,7 +208,9 @@ void SwiftEmitter::emit_arrow_params(SourceSpan parent, const List<Pat>& params)
                        leading_comments(sp.lo, false);
                        mark(sp.lo);
                        refuse_destructuring(p);
-                       if (!omit_param_types && !keep_argument_labels) punct("_ ");
+                       // A closure's parameter written without a type takes no label.
+                       const auto* b = p.get_if<BindingIdent>();
+                       if (!omit_param_types && !keep_argument_labels && !(b && !b->type_ann)) punct("_ ");
                        emit_pat(p);
                        mark(sp.hi);
                      },

@@ -7,6 +7,7 @@
 #include "ast/span.h"
 #include "codegen/js/spacing.h"
 #include "codegen/swift/emitter.h"
+#include "utils/case_and_path.h"
 
 namespace zek::codegen::swift {
 
@@ -14,29 +15,8 @@ using namespace zek::ast;
 
 void SwiftEmitter::emit_module_decl(const ModuleDecl& d) { return SharedForms::module_decl(*this, d); }
 
-namespace {
-
-// The source is pasted into the output as the module name: a line break, a ";", a blank or a
-// comment opener in it would end the import line and write the rest as code of the file.
-bool pastes_as_module_name(std::string_view src) {
-  if (src.empty()) return false;
-  for (size_t i = 0; i < src.size(); ++i) {
-    const auto c = static_cast<unsigned char>(src[i]);
-    if (c <= 0x20 || c == 0x7f || c == ';') return false;
-    if (c == '/' && i + 1 < src.size() && (src[i + 1] == '/' || src[i + 1] == '*')) return false;
-    // U+0085, U+2028 and U+2029 end a line too.
-    if (c == 0xc2 && i + 1 < src.size() && static_cast<unsigned char>(src[i + 1]) == 0x85) return false;
-    if (c == 0xe2 && i + 2 < src.size() && static_cast<unsigned char>(src[i + 1]) == 0x80 &&
-        (static_cast<unsigned char>(src[i + 2]) == 0xa8 || static_cast<unsigned char>(src[i + 2]) == 0xa9))
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void SwiftEmitter::emit_import_decl(const ImportDecl& d) {
-  if (std::string_view src = d.src->value.str(); !pastes_as_module_name(src)) [[unlikely]] {
+  if (std::string_view src = d.src->value.str(); !utils::pastes_as_module_name(src)) [[unlikely]] {
     std::string shown = d.src->raw ? std::string(d.src->raw->str()) : "\"" + std::string(src) + "\"";
     refuse("import source " + shown + " cannot be written as a Swift module name", d.src->span.lo);
   }

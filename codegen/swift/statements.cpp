@@ -31,13 +31,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       break;
     }
     case StmtKind::Return: emit_return(s.as<ReturnStmt>()); break;
-    case StmtKind::Labeled: {
-      const auto& l = s.as<LabeledStmt>();
-      emit_label(l.label);
-      opt_space();
-      emit_stmt_in(*l.body);
-      break;
-    }
+    case StmtKind::Labeled: emit_labeled(s.as<LabeledStmt>()); break;
     case StmtKind::Break:
     case StmtKind::Continue: SharedForms::jump(*this, s, [this] { space(); }); break;
     case StmtKind::If: emit_if_stmt(s.as<IfStmt>()); break;
@@ -76,14 +70,24 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       }
       break;
     }
-    case StmtKind::While: print_while_stmt(s.as<WhileStmt>()); break;
+    case StmtKind::While: {
+      const auto& w = s.as<WhileStmt>();
+      leading_comments(w.span.lo, false);
+      mark(w.span.lo);
+      keyword("while");
+      punct("(");
+      emit_expr(*w.test);
+      punct(")");
+      emit_loop_body(*w.body);
+      break;
+    }
     case StmtKind::DoWhile: {
       const auto& d = s.as<DoWhileStmt>();
       leading_comments(d.span.lo, false);
       mark(d.span.lo);
       keyword("repeat");
       if (!config_.minify || stmt_starts_with_word_char(*d.body)) space();
-      emit_stmt_in(*d.body);
+      emit_loop_body(*d.body);
       keyword("while");
       opt_space();
       punct("(");
@@ -104,7 +108,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       keyword("in");
       if (!config_.minify || expr_starts_with_word_char(*f.right)) space();
       emit_expr(*f.right);
-      emit_stmt_in(*f.body);
+      emit_loop_body(*f.body);
       break;
     }
     case StmtKind::ForOf: {
@@ -124,7 +128,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       if (!config_.minify || expr_starts_with_word_char(*f.right)) space();
       emit_expr(*f.right);
       punct(")");
-      emit_stmt_in(*f.body);
+      emit_loop_body(*f.body);
       break;
     }
     case StmtKind::Decl: {
@@ -133,7 +137,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       else emit_decl(d);
       break;
     }
-    case StmtKind::Expr: emit_expr(*s.as<ExprStmt>().expr); break;
+    case StmtKind::Expr: emit_expr_stmt(*s.as<ExprStmt>().expr); break;
     case StmtKind::ZekDecoratorExpr: break;
   }
   if (comments_) trailing_comments(span_of(s).hi, true);
@@ -146,7 +150,7 @@ void SwiftEmitter::emit_stmt_plain(const Stmt& s) {
   if (comments_) return emit_stmt_in(s);
   guard_depth();
   switch (s.kind()) {
-    case StmtKind::Expr: emit_expr(*s.as<ExprStmt>().expr); break;
+    case StmtKind::Expr: emit_expr_stmt(*s.as<ExprStmt>().expr); break;
     case StmtKind::Return: emit_return(s.as<ReturnStmt>()); break;
     case StmtKind::If: emit_if_stmt(s.as<IfStmt>()); break;
     case StmtKind::Decl: {
@@ -160,11 +164,111 @@ void SwiftEmitter::emit_stmt_plain(const Stmt& s) {
   if (!config_.minify) line();
 }
 
+namespace {
+
+const Expr& without_parens(const Expr& e) {
+  const Expr* at = &e;
+  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+  return *at;
+}
+
+// `void x` of an operand that is no literal: the operand is evaluated and its value dropped.
+const Expr* voided_operand(const Expr& e) {
+  const auto* u = e.get_if<UnaryExpr>();
+  return u && u->op == UnaryOperator::Void && !u->arg->is<Lit>() ? u->arg.get() : nullptr;
+}
+
+}  // namespace
+
+// Swift has no comma operator: a sequence standing as a statement is a statement per operand,
+// and `void x` standing alone evaluates x and drops its value.
+void SwiftEmitter::emit_expr_stmt(const Expr& e) {
+  const Expr& bare = without_parens(e);
+  if (const auto* seq = bare.get_if<SeqExpr>()) {
+    for (size_t i = 0; i < seq->exprs.size(); ++i) {
+      if (i > 0) line();
+      emit_expr_stmt(*seq->exprs[i]);
+    }
+    return;
+  }
+  if (const Expr* operand = voided_operand(bare)) {
+    leading_comments(span_of(bare).lo, false);
+    punct("_ = ");
+    return emit_expr(*operand);
+  }
+  return emit_expr(e);
+}
+
 void SwiftEmitter::emit_return(const ReturnStmt& r) {
   leading_comments(r.span.lo, false);
+  // The operands of a returned sequence but the last, and a voided operand, are evaluated
+  // first, as statements of their own: Swift reads `return (a, b)` as a tuple.
+  if (r.arg) {
+    const Expr& bare = without_parens(**r.arg);
+    const auto* seq = bare.get_if<SeqExpr>();
+    const Expr* operand = voided_operand(bare);
+    if ((seq && !seq->exprs.empty()) || operand) {
+      if (seq) {
+        for (size_t i = 0; i + 1 < seq->exprs.size(); ++i) {
+          emit_expr_stmt(*seq->exprs[i]);
+          line();
+        }
+      } else {
+        emit_expr_stmt(bare);
+        line();
+      }
+      mark(r.span.lo);
+      keyword("return");
+      if (seq) emit_return_arg(*seq->exprs.back());
+      return;
+    }
+  }
   mark(r.span.lo);
   keyword("return");
   if (r.arg) emit_return_arg(**r.arg);
+}
+
+// A Swift loop's body is a block: a single statement goes between braces.
+void SwiftEmitter::emit_loop_body(const Stmt& body) {
+  if (body.is<BlockStmt>()) return emit_stmt_in(body);
+  FlagScope top(at_top_level, false);
+  punct("{");
+  if (!config_.minify) {
+    line();
+    w_.increase_indent();
+  }
+  emit_stmt_in(body);
+  if (!config_.minify) w_.decrease_indent();
+  punct("}");
+  if (!config_.minify) line();
+}
+
+// Swift labels loops, if, switch and do statements: a labelled block is a `do`, and the label of
+// any other statement goes, since no break can name it from inside.
+// (The passes' own labels, "ZEKiOS_" and a word, print that word before the statement.)
+void SwiftEmitter::emit_labeled(const LabeledStmt& l) {
+  const bool passes_label = l.label.sym.str().starts_with("ZEKiOS_");
+  switch (passes_label ? StmtKind::Labeled : l.body->kind()) {
+    case StmtKind::Block:
+      emit_label(l.label);
+      opt_space();
+      keyword("do");
+      opt_space();
+      return emit_stmt_in(*l.body);
+    case StmtKind::If:
+    case StmtKind::Switch:
+    case StmtKind::While:
+    case StmtKind::DoWhile:
+    case StmtKind::For:
+    case StmtKind::ForIn:
+    case StmtKind::ForOf:
+    case StmtKind::Try:
+    case StmtKind::Labeled:
+      emit_label(l.label);
+      opt_space();
+      return emit_stmt_in(*l.body);
+    default: return emit_stmt_in(*l.body);
+  }
 }
 
 void SwiftEmitter::emit_return_arg(const Expr& arg) {
@@ -391,7 +495,9 @@ void SwiftEmitter::emit_catch_clause(const CatchClause& c) {
   if (c.param) {
     space();
     punct("let ");
-    emit_pat(*c.param);
+    // A catch binds the error as Swift's Error: a type written for it goes.
+    if (const auto* b = c.param->get_if<BindingIdent>(); b && b->type_ann) emit_name(b->id);
+    else emit_pat(*c.param);
   }
   space();
   return emit_block_stmt(c.body);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ast/span.h"
+#include "ast/equality.h"
 #include "codegen/swift/emitter.h"
 #include "codegen/text_word.h"
 #include "utils/expr_predicates.h"
@@ -108,21 +109,16 @@ void SwiftEmitter::emit_ts_type_any(const TsType& t) {
       return punct("]");
     }
     case TsTypeKind::TsTupleType: {
+      // A tuple of the source is an array: Swift's tuples are no arrays. Its elements' one type,
+      // or Any where they differ.
       const auto& tu = t.as<TsTupleType>();
-      punct("[");
-      emit_list(tu.span, tu.elem_types.data(), tu.elem_types.size(), true,
-                lf::CommaDelimited | lf::Indented | lf::SpaceBetweenSiblings,
-                [&](const TsTupleElement& e) {
-                  leading_comments(e.span.lo, false);
-                  if (e.label) {
-                    emit_pat(*e.label);
-                    punct(":");
-                    opt_space();
-                  }
-                  emit_ts_type(*e.ty);
-                },
-                [](const TsTupleElement& e) { return e.span; });
-      return punct("]");
+      const TsType* one = tu.elem_types.empty() ? nullptr : tu.elem_types[0].ty.get();
+      for (const auto& e : tu.elem_types)
+        if (one && !ast::equals_ignoring_spans(*one, *e.ty)) one = nullptr;
+      punct(zek_array() ? "ZEKArray<" : "[");
+      if (one) emit_ts_type(*one);
+      else w_.write_keyword("Any", tu.span);
+      return punct(zek_array() ? ">" : "]");
     }
     case TsTypeKind::TsOptionalType: {
       const auto& o = t.as<TsOptionalType>();
@@ -246,32 +242,16 @@ void SwiftEmitter::emit_ts_type_param_decl(const TsTypeParamDecl& d) {
   return punct(">");
 }
 
+// Swift's generic parameters take no default type and no `const`, `in` or `out` mark: those
+// steer the source's type checking alone, and go.
 void SwiftEmitter::emit_ts_type_param(const TsTypeParam& p) {
   leading_comments(p.span.lo, false);
-  if (p.is_const) {
-    keyword("const");
-    space();
-  }
-  if (p.is_in) {
-    keyword("in");
-    space();
-  }
-  if (p.is_out) {
-    keyword("out");
-    space();
-  }
   emit_name(p.name);
   if (p.constraint) {
     space();
     punct(":");
     space();
     emit_ts_type(**p.constraint);
-  }
-  if (p.default_) {
-    opt_space();
-    punct("=");
-    opt_space();
-    emit_ts_type(**p.default_);
   }
 }
 

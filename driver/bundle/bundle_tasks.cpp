@@ -213,8 +213,7 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   const DescribeDiagnostic describe = road::placed_in(files);
   if (const auto& wrapper = options.output.wrapper_function_name)
-    if (auto lost = lost_in_wrapper(bundle, wrapper->str()))
-      return std::unexpected(TaskError::message(describe(*lost)));
+    if (auto lost = lost_in_wrapper(bundle, wrapper->str())) return std::unexpected(road::refuse_with({*lost}, describe).error());
   // The pass options take a fresh mark, which needs the task's hygiene installed.
   auto pass_options = [&] {
     HygieneGlobals::Scope scope(*env.hygiene);
@@ -242,9 +241,10 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
   swift::SwiftTransformOptions pass_options = swift_transform_options(options);
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
-  if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options)); !r)
-    return std::unexpected(std::move(r.error()));
   std::shared_ptr<SourceFileMap> files = env.sources->current();
+  // A refused form is named with its module and place.
+  if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options), road::placed_in(files)); !r)
+    return std::unexpected(std::move(r.error()));
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
   // A public bundle prints its declarations as a plug-in's are printed.
   config.is_plugin = options.output.is_public || options.output.is_plugin;

@@ -770,6 +770,51 @@ TEST(Bundler, ImportsThatResolve) {
   }
 }
 
+// Names modules export from modules outside the bundle (packages the resolver stands in for, named
+// with or without a "/"): what the bundle reads of them it imports from there, in a dependency
+// as in the entry, through named re-exports, `export *`, `export * as` and member reads; a
+// namespace kept whole lists the names its module re-exports so. Only the entry's own
+// re-exports stay as such.
+TEST(Bundler, NamesFromOutsideTheBundle) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a named re-export in a dependency, renamed and as default",
+       {{"main.zek", "import { ref, r2, d } from './re'\nconsole.log(ref, r2, d)\n"},
+        {"re.zek", "export { ref, other as r2, default as d } from 'extlib'\n"}},
+       "import { ref } from \"extlib\";\nimport { other } from \"extlib\";\nimport d from \"extlib\";\nconsole.log(ref, other, d);\n"},
+      {"export * along a chain, beside a name of the bundle's own",
+       {{"main.zek", "import { ref, own } from './top'\nimport * as b from './barrel'\nconsole.log(ref, own, b.x)\n"},
+        {"top.zek", "export * from './barrel'\n"},
+        {"barrel.zek", "export * from 'extlib'\nexport const own = 1\n"}},
+       "import { ref } from \"extlib\";\nimport { x } from \"extlib\";\nconsole.log(ref, 1, x);\n"},
+      {"export * as of a package, and a namespace kept whole",
+       {{"main.zek", "import { ns } from './re'\nimport * as whole from './re'\nconsole.log(ns.a, whole)\n"},
+        {"re.zek", "export * as ns from 'm2'\nexport { b } from '@scope/m3'\nexport const c = 3\n"}},
+       "import * as ns from \"m2\";\nimport { b } from \"@scope/m3\";\nconst mod = function() {\n    return {\n        c: 3,\n        ns: ns,\n        b: b\n    };\n}();\nconsole.log(ns.a, mod);\n"},
+      {"one package's name brought along two paths is one name",
+       {{"main.zek", "import { ref } from './top'\nconsole.log(ref)\n"},
+        {"top.zek", "export * from './a'\nexport * from './b'\n"},
+        {"a.zek", "export * from 'extlib'\n"},
+        {"b.zek", "export * from 'extlib'\n"}},
+       "import { ref } from \"extlib\";\nconsole.log(ref);\n"},
+      {"the entry's own re-exports",
+       {{"main.zek", "export { ref } from 'extlib'\nexport * from 'm2'\nexport * as ns from 'm3'\n"}},
+       "export { ref as ref } from \'extlib\';\nexport * from \'m2\';\nexport * as ns from \'m3\';\n"},
+      {"a re-export nothing reads",
+       {{"main.zek", "import { own } from './re'\nconsole.log(own)\n"},
+        {"re.zek", "export { ref } from 'extlib'\nexport * from 'm2'\nexport const own = 1\n"}},
+       "console.log(1);\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::ArkTS).text, c.want) << c.name;
+  }
+}
+
 // Names a module exports more than once without exporting them twice: a type and a value that
 // share a name, declarations that merge, one name two `export *` bring, one an `export *` brings
 // beside the module's own.

@@ -215,10 +215,27 @@ TEST(BundlerCommonJs, Failures) {
   }
 }
 
-// Without the option a require is an ordinary call and no module is wrapped.
+// Without the option no module is wrapped: a module that uses CommonJS is refused at its first
+// use, which nothing would load or export; a `require` of anything but one string is a call.
 TEST(BundlerCommonJs, OffByDefault) {
-  Graph g(std::map<std::string, std::string>{{"main.zek", "const a = require('./a')\nmodule.exports = a\n"}});
-  EXPECT_EQ(bundle_graph(g, 1, kTs).text, "const a = require('./a');\nmodule.exports = a;\n");
+  struct Case {
+    std::map<std::string, std::string> files;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{{"main.zek", "const a = require('./a')\nmodule.exports = a\n"}, {"a.zek", "export const x = 1\n"}},
+       "`require('./a')` loads @/a.zek as a CommonJS module, which the bundle functions do not take: they bundle "
+       "ES modules (at @/main.zek:1:11)"},
+      {{{"main.zek", "import './a'\n"}, {"a.zek", "function f(): void { exports.x = 1 }\nf()\n"}},
+       "@/a.zek is a CommonJS module (it uses `exports`), which the bundle functions do not take: they bundle ES "
+       "modules (at @/a.zek:1:22)"},
+      {{{"main.zek", "const module = { exports: 1 }\nrequire(module.exports > 0)\n"}},
+       "const module = {\n    exports: 1\n};\nrequire(module.exports > 0);\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    EXPECT_EQ(bundle_graph(g, 1, kTs).text, c.want);
+  }
 }
 
 // Every identifier named x becomes `default`, so that the rewrite meets the name in every place.

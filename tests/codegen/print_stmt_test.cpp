@@ -131,6 +131,8 @@ TEST(PrintStmt, ArkTsClassForms) {
   static const PrintCase cases[] = {
       {"class A { x!: number; add__overload__1() {} }", "class A {\n    x!: number;\n    add() {}\n}\n",
        "class A{x!: number;add(){}}"},
+      // A cut that would leave no name keeps the name.
+      {"let __overload__x = 1;", "let __overload__x = 1;\n", "let __overload__x=1;"},
       {"@ZEKOverloadDecl @throws(E) @keep class A { m(@p a) {} }",
        "@keep\nclass A {\n    m(@p\n    a) {}\n}\n", "@keep\nclass A{m(@p\na){}}"},
   };
@@ -191,6 +193,9 @@ TEST(PrintStmt, Comments) {
       {"/* c */ x();", "/* c */ x();\n", "/* c */x();"},
       {"x(); // c\ny();", "x(); // c\ny();\n", "x();// c\ny();"},
       {"function f() {\n  // end\n}", "function f() {\n// end\n}\n", "function f(){// end\n}"},
+      // A comment on the line of an empty block's "{" stays inside the block.
+      {"function f() { /* c */ }", "function f() {\n/* c */ }\n", "function f(){/* c */}"},
+      {"if (a) { // c\n}", "if (a) {\n// c\n}\n", "if(a){// c\n}"},
       {"f(a /* c */, b);", "f(a /* c */ , b);\n", "f(a/* c */,b);"},
       {"function f() { return /* c */ a = b; }", "function f() {\n    return(/* c */ a = b);\n}\n",
        "function f(){return(/* c */a=b);}"},

@@ -40,7 +40,7 @@ const std::vector<std::string> kRows = {
     "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
     "CloudFunctionCallRewriter", "TypeAnnRewriter", "TypeAliasClassFiles", "sort_module_items",
-    "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
+    "SequenceStatements", "NarrowedMemberReads", "ConditionTests", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
     "bind_default_export_values",
 };
 

@@ -114,7 +114,7 @@ export class Plain { a = 1; b(): number { return this.a; } }
 @struct class Point { x: number; y?: number; static origin: number = 0; }
 @struct class Tagged implements Codable { @SerializedName("k\"ey") key: string; static count: number = 0; }
 class Task extends WorkerTaskImpl { constructor() { super(); } work(): void { switch (1) { case 1: break; } } }
-class Nested { make() { return class Inner extends Shape { area = 1; get name(): string { return ""; } }; } }
+class Nested { make() { const Inner = class extends Shape { area = 1; get name(): string { return ""; } }; return new Inner(); } }
 class Counter { private static _n: number = 0; static get n(): number { return Counter._n; }
   static set n(v: number) { Counter._n = v; } set only(v: string) { } get read(): string { return "r"; } }
 interface Listener { on(e: any, n: number): void; off(e?: any | null): void; }

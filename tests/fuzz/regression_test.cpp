@@ -71,7 +71,7 @@ TEST(FuzzRegressions, FindingsGiveTheirErrors) {
       {"proto_twice", false, "__proto__"},
       // Calls with type arguments inside unclosed calls: every level read its rest twice.
       {"type_arg_calls_unclosed", false, "'const' declarations must be initialized"},
-      {"type_arg_calls_nested", false, "Unexpected eof"},
+      {"type_arg_calls_nested", false, "Expected ')', got '<eof>'"},
       // The same shape 3,000 levels deep: every level read the levels inside it once more,
       // and the nesting limit's error came after a misleading "Expression expected".
       {"type_arg_calls_deep", false, "nesting limit"},

@@ -16,7 +16,12 @@ const codeOptions = (source, output = {}) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source },
   output: { noColor: true, ...output },
 }));
-const arkts = async (source, output) => JSON.parse(await zek.toArkTSCode(codeOptions(source, output))).code;
+// Every ArkTS text the tests get is read back by TypeScript's parser.
+const arkts = async (source, output) => {
+  const code = JSON.parse(await zek.toArkTSCode(codeOptions(source, output))).code;
+  assert.deepStrictEqual(syntaxErrors(code), [], code);
+  return code;
+};
 
 // The syntax errors TypeScript's parser finds in `code`, as "line:col message".
 const syntaxErrors = (code) => {
@@ -62,11 +67,18 @@ test('toArkTSCode: small programs to ArkTS text that TypeScript parses', async (
       'export function g(): void { let p: any = null\np = { b: 2 } }', {},
       'export const f = (): Object =>({\n        a: 1\n    });\n(class {\n});\n' +
       'export function g(): void {\n    ({\n        b: 2\n    });\n}\n'],
+    ['a name the overload cut would leave empty keeps its text; an overload is the name it overloads',
+      'export const __overload__x = 1\nexport function add__overload__1(): void {}', {},
+      'export const __overload__x = 1;\nexport function add(): void {}\n'],
+    ['a function expression turned arrow keeps parentheses after await, as a statement and an operand',
+      'export async function g() { await async function h(): Promise<number> { return 1 } }\n' +
+        'export const p = f(await async function (): Promise<number> { return 1 })', {},
+      'export async function g() {\n    await (async (): Promise<number> =>{\n        return 1;\n    });\n}\n' +
+        'export const p = f(await (async (): Promise<number> =>{\n    return 1;\n}));\n'],
   ];
   for (const [name, source, output, expected] of cases) {
     const code = await arkts(source, output);
     assert.strictEqual(code, expected, name);
-    assert.deepStrictEqual(syntaxErrors(code), [], name);
   }
 });
 
@@ -140,7 +152,6 @@ test('toArkTSCode: abstract classes, members and signatures keep a shape TypeScr
   for (const [name, source, expected] of cases) {
     const code = await arkts(source);
     assert.strictEqual(code, expected, name);
-    assert.deepStrictEqual(syntaxErrors(code), [], name);
     assert.deepStrictEqual(classShapeErrors(code), [], name);
   }
   // The check itself sees the fault the word mends.
@@ -155,6 +166,15 @@ test('toArkTSCode: comments are kept when asked for, the leading ones first', as
   })))).code;
   assert.ok(withComments.startsWith('// lead\nexport const a: number = 1 // tail\n'), withComments);
   assert.deepStrictEqual(syntaxErrors(withComments), []);
+  // A comment is all an empty block holds, on the line of its "{" or on a line of its own.
+  const blocks = JSON.parse(await zek.toArkTSCode(Buffer.from(JSON.stringify({
+    input: { filename: '/p/a.zek', root: '/p', comments: true,
+      fileContent: 'export function f() { /* c */ }\nexport function g(a: number) { if (a) {\n  // d\n} else { /* e */ } }' },
+    output: { noColor: true },
+  })))).code;
+  assert.strictEqual(blocks,
+    'export function f() {\n/* c */ }\nexport function g(a: number) {\n    if (a) {\n    // d\n    } else {\n    /* e */ }\n}\n');
+  assert.deepStrictEqual(syntaxErrors(blocks), []);
   assert.strictEqual(await arkts(source), 'export const a: number = 1;\n');
 });
 
@@ -187,6 +207,7 @@ test('toArkTSCode: the same bytes and map on repeat and in flight', async () => 
   assert.match(parsed.hash, /^[0-9a-f]+$/);
   const all = await Promise.all(Array.from({ length: 8 }, () => zek.toArkTSCode(codeOptions(source, output))));
   for (const out of all) assert.strictEqual(out, first);
+  assert.deepStrictEqual(syntaxErrors(parsed.code), []);
 });
 
 test('toArkTS: code and map below outDir, unsafe paths refused', async () => {

@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zek = require('../..');
+const { assertSwift } = require('./swift_reader');
 
 const FUNCTIONS = [
   'bundleArkTS', 'bundleKotlin', 'bundleSwift', 'parse', 'toArkTS', 'toArkTSCode', 'toCpp',
@@ -159,7 +160,7 @@ test('compile tasks load their input first', async () => {
   // With fileContent the named file need not exist.
   assert.strictEqual(JSON.parse(await zek.toKotlinCode(opts({ fileContent: 'let a = 1' }))).code, 'var a: Number = 1\n');
   // An app compile gets the application object even from an empty file.
-  assert.match(JSON.parse(await zek.toSwiftCode(opts({ fileContent: '' }))).code, /^class KivApp : KivAppImpl \{\n/);
+  assert.match(assertSwift(JSON.parse(await zek.toSwiftCode(opts({ fileContent: '' }))).code), /^class KivApp : KivAppImpl \{\n/);
   // Files of a preprocessing environment go through the preprocessor: a readable file reaches
   // the compile, a directive the preprocessor refuses fails the read.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-pre-'));
@@ -177,7 +178,7 @@ test('compile tasks load their input first', async () => {
 });
 
 test('functions ignore their this value', async () => {
-  assert.strictEqual(await zek.toCppCode.call({ not: 'the module' }, buf('{"code": "1"}')), '1;\n');
+  assert.strictEqual(await zek.toCppCode.call({ not: 'the module' }, buf('{"code": "const a = 1"}')), 'const auto a = 1;\n');
   assert.strictEqual(JSON.parse(await zek.parse.call(null, 'x', buf('{}'))).type, 'Module');
 });
 

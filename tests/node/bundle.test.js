@@ -10,7 +10,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { SourceMapConsumer } = require('source-map');
 const ts = require('typescript');
-const zek = require('../..');
+const execFile = require('node:util').promisify(require('node:child_process').execFile);
+// Every Swift text a call here produces is read by an independent Swift grammar.
+const zek = require('./swift_reader').readingSwift(require('../..'));
 
 // The syntax errors TypeScript's parser finds in an ArkTS text, each with its line.
 function syntaxErrors(code) {
@@ -336,8 +338,9 @@ test('bundle functions: declarations that merge are one binding under their expo
       'ZEKEnumInt {\n    b(2)\n}\ninterface A {\n    var n: Number\n}\nfun A(): Number {\n    return 1\n}\n' +
       'val x = object : ::A {\n    override var n: Number = E.b\n}\nval runBlock1 = run {\n    console.log(A(), x)\n}\n',
     bundleSwift: 'enum E : ZEKEnumInt {\n    case a = 1\n}\nenum E : ZEKEnumInt {\n    case b = 2\n}\nprotocol A {\n' +
-      '    var n: NSNumber { get set }\n}\nfunc A() -> NSNumber {\n    return 1\n}\nvar x = class : A {\n' +
-      '    override var n: NSNumber = E.b\n}\nconsole.log(A(), x)\n',
+      '    var n: NSNumber { get set }\n}\nfunc A() -> NSNumber {\n    return 1\n}\nclass AObject : A {\n' +
+      '    var n: NSNumber\n    init(_ n: NSNumber){\n        self.n = n\n    }\n}\nvar x: A = AObject(E.b)\n' +
+      'console.log(A(), x)\n',
     bundleArkTS: 'enum E {\n    a = 1\n}\nenum E {\n    b = 2\n}\ninterface A {\n    n: number;\n}\nfunction A(): number {\n' +
       '    return 1;\n}\nconst x: A = {\n    n: E.b\n};\nconsole.log(A(), x);\n',
   };
@@ -357,33 +360,36 @@ test('bundleKotlin: graphs that cannot be bundled reject with the chain of cause
   await assert.rejects(bundle({ 'main.zek': "import { x } from './nope'\nexport const y = x\n" }), (e) =>
     e.code === 'GenericFailure' && /^load_transformed failed\n\nCaused by:\n {4}0: failed to analyze module\n {4}1: failed to resolve \.\/nope from .*main\.zek\n/.test(e.message));
   // An import that reaches no binding: a name its module lacks, a default import of a module
-  // without one, re-exports that go round a ring of modules. Each bundle function refuses it.
-  const unresolved = [
-    [{ 'main.zek': "import { nope } from './m1'\nconsole.log(nope)\n", 'm1.zek': 'export const a = 1\n' },
-      /^failed to resolve the import of `nope` from \.\/m1 in .*main\.zek\n\nCaused by:\n {4}.*m1\.zek does not export `nope`$/],
-    [{ 'main.zek': "import d from './m1'\nconsole.log(d)\n", 'm1.zek': 'export const a = 1\n' },
-      /^failed to resolve the import of `default` from \.\/m1 in .*main\.zek\n\nCaused by:\n {4}.*m1\.zek has no default export$/],
+  // without one, re-exports that go round a ring of modules, `export *` of two packages. A module
+  // that exports one name twice, or a type beside another binding of its name. Each bundle
+  // function refuses it, shown at its place in the module's text, then with the chain of causes.
+  const refused = [
+    [{ 'main.zek': "import { nope } from './m1'\nconsole.log(nope)\n", 'm1.zek': 'export const a = 1\n' }, 'main.zek:1:22',
+      'failed to resolve the import of `nope` from \\./m1 in .*main\\.zek', '.*m1\\.zek does not export `nope`'],
+    [{ 'main.zek': "import d from './m1'\nconsole.log(d)\n", 'm1.zek': 'export const a = 1\n' }, 'main.zek:1:15',
+      'failed to resolve the import of `default` from \\./m1 in .*main\\.zek', '.*m1\\.zek has no default export'],
     [{ 'main.zek': "import { x } from './m1'\nconsole.log(x)\n", 'm1.zek': "export { x } from './m2'\n", 'm2.zek': "export { x } from './m1'\n" },
-      /^failed to resolve the import of `x` from \.\/m1 in .*main\.zek\n\nCaused by:\n {4}the re-exports of `x` lead around a cycle/],
-  ];
-  for (const [files, want] of unresolved)
-    for (const [fn, extname] of [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']])
-      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message), fn);
-  // A module that exports one name twice: refused by each bundle function, naming the module and the name.
-  const twice = [
+      'main.zek:1:19', 'failed to resolve the import of `x` from \\./m1 in .*main\\.zek',
+      'the re-exports of `x` lead around a cycle of modules, none of which declares it'],
+    [{ 'main.zek': "import { x } from './m1'\nconsole.log(x)\n", 'm1.zek': "export * from 'pa'\nexport * from 'pb'\n" },
+      'main.zek:1:19', 'failed to resolve the import of `x` from \\./m1 in .*main\\.zek',
+      '.*m1\\.zek exports `x` through `export \\*` of more than one module outside the bundle: which of them has it is ' +
+      'not known while bundling'],
     [{ 'main.zek': "import * as m1 from './m1'\nconsole.log(m1)\n", 'm1.zek': "export * as a from './m2'\nexport * as a from './m3'\n",
-      'm2.zek': 'export const x = 1\n', 'm3.zek': 'export const x = 2\n' },
-      /^failed to resolve the export of `a` in .*m1\.zek\n\nCaused by:\n {4}.*m1\.zek exports `a` twice$/],
-    [{ 'main.zek': 'const x = 2\nexport default 1\nexport { x as default }\n' },
-      /^failed to resolve the export of `default` in .*main\.zek\n\nCaused by:\n {4}.*main\.zek has two default exports$/],
-    // A type the module declares beside another binding under its name.
+      'm2.zek': 'export const x = 1\n', 'm3.zek': 'export const x = 2\n' }, 'm1.zek:2:1',
+      'failed to resolve the export of `a` in .*m1\\.zek', '.*m1\\.zek exports `a` twice'],
+    [{ 'main.zek': 'const x = 2\nexport default 1\nexport { x as default }\n' }, 'main.zek:3:1',
+      'failed to resolve the export of `default` in .*main\\.zek', '.*main\\.zek has two default exports'],
     [{ 'main.zek': "import { a } from './m1'\nconst x: a = {}\nconsole.log(a, x)\n",
-      'm1.zek': "export interface a {}\nexport { a } from './m2'\n", 'm2.zek': 'export const a = 1\n' },
-      /^failed to resolve the export of `a` in .*m1\.zek\n\nCaused by:\n {4}.*m1\.zek exports `a` both as a type it declares and as another binding$/],
+      'm1.zek': "export interface a {}\nexport { a } from './m2'\n", 'm2.zek': 'export const a = 1\n' }, 'm1.zek:2:1',
+      'failed to resolve the export of `a` in .*m1\\.zek', '.*m1\\.zek exports `a` both as a type it declares and as another binding'],
   ];
-  for (const [files, want] of twice)
+  for (const [files, place, outer, reason] of refused) {
+    const want = new RegExp(`^  x [^]*?\\n  --> .*/${place}\\n[^]*\\n\\nCaused by:\\n {4}0: ${outer}\\n {4}1: ${reason}$`);
     for (const [fn, extname] of [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']])
-      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message), fn);
+      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message),
+        `${fn}: ${place}`);
+  }
   // An export named like a global the bundle reads would hide it, under another name or its own:
   // refused, naming it. Read by no one, the name is the export's.
   await assert.rejects(bundle({ 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\nconsole.log(f())\n' }),
@@ -700,13 +706,94 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
   }
 });
 
+// The graphs of tests/fixtures/bundle_graphs, one shape each: a folder holds a program (main.ts,
+// the modules it imports, the ES module packages it imports in node_modules) and expected.txt,
+// what the program prints run as it is. Its ArkTS bundle, types stripped, prints the same in
+// Node, whether its packages are named in `externals` or left to the resolver; its Kotlin and
+// Swift bundles are made.
+test('bundle functions: graphs of each shape bundle to programs that print what their sources print', async () => {
+  const root = path.join(__dirname, '..', 'fixtures', 'bundle_graphs');
+  const run = async (entry, packages) => {
+    const args = ['--no-warnings', '--experimental-vm-modules', path.join(__dirname, 'run_modules.js'), entry];
+    const { stdout } = await execFile(process.execPath, packages ? [...args, packages] : args);
+    return JSON.parse(stdout);
+  };
+  for (const name of fs.readdirSync(root)) {
+    const dir = path.join(root, name);
+    const want = fs.readFileSync(path.join(dir, 'expected.txt'), 'utf8').split('\n').slice(0, -1);
+    assert.deepStrictEqual(await run(path.join(dir, 'main.ts')), want, `${name}: the sources`);
+    const packages = fs.existsSync(path.join(dir, 'node_modules')) ? fs.readdirSync(path.join(dir, 'node_modules')) : [];
+    for (const externals of packages.length ? [packages, []] : [[]]) {
+      for (const [fn, extname] of [['bundleArkTS', 'ets'], ['bundleKotlin', 'kt'], ['bundleSwift', 'swift']]) {
+        const out = tempDir();
+        const options = { input: { filename: path.join(dir, 'main.ts'), root: dir, externals },
+          output: { outDir: out, extname, noColor: true } };
+        const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
+        if (fn !== 'bundleArkTS') continue;
+        const file = path.join(out, result.filename);
+        assert.deepStrictEqual(syntaxErrors(fs.readFileSync(file, 'utf8')), [], `${name}: ${fn}`);
+        assert.deepStrictEqual(await run(file, dir), want, `${name}: ${fn}, externals ${JSON.stringify(externals)}\n` +
+          fs.readFileSync(file, 'utf8'));
+      }
+    }
+  }
+});
+
+// Object rest, spread and empty patterns are lowered once every module is in: the copies and the
+// check call functions the Kotlin and Swift runtimes provide, which an ArkTS bundle declares.
+test('bundle functions: object rest and spread and empty patterns in a dependency', async () => {
+  const files = {
+    'dep.zek': 'export function rest(o: any): any {\n  const { k, ...others } = o\n  return { ...others, k }\n}\n',
+    'main.zek': "import { rest } from './dep'\nconst {} = rest(null)\nconsole.log(rest({ k: 1, j: 2 }))\n",
+  };
+  assert.strictEqual((await bundle(files)).code,
+    'fun rest(o: Any): Any {\n    val k = o.k\n    val others = _object_without_properties_loose(o, _zA("k"))\n' +
+    '    return ZEKJSONObject.assign(_zO(), others, _zO("k" to k))\n}\nval runBlock1 = run {\n' +
+    '    _object_destructuring_empty(rest(null))\n    console.log(rest(_zO("k" to 1, "j" to 2)))\n}\n');
+  assert.strictEqual((await bundle(files, {}, {}, 'bundleSwift', 'swift')).code,
+    'func rest(_ o: Any) -> Any {\n    var k = o.k\n    var others = _object_without_properties_loose(o, [\n        "k"\n    ])\n' +
+    '    return ZEKJSONObject.assign(ZEKJSONObject([:]), others, ZEKJSONObject([\n        "k": k\n    ]))\n}\n' +
+    '_object_destructuring_empty(rest(nil))\nconsole.log(rest(ZEKJSONObject([\n    "k": 1 as NSNumber,\n' +
+    '    "j": 2 as NSNumber\n])))\n');
+  const { code } = await bundle(files, {}, {}, 'bundleArkTS', 'ets');
+  for (const helper of ['_object_destructuring_empty', '_object_without_properties_loose'])
+    assert.strictEqual(code.split(`function ${helper}(`).length, 2, code);
+  assert.ok(code.includes('\n_object_destructuring_empty(rest(null));\n'), code);
+});
+
+// What no bundle takes, or its target cannot write, is refused at its place in the module that
+// holds it, shown with the module's text as a single-file compile shows it.
+test('bundle functions: a refusal inside a bundle names the module, line and column', async () => {
+  const ALL = [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']];
+  const cases = [
+    [ALL, { 'main.zek': "import './side'\nconsole.log(1)\n", 'side.zek': "const v = require('./inner')\nconsole.log(v)\n",
+      'inner.zek': 'exports.v = 1\n' }, 'side.zek:1:11', /`require\('\.\/inner'\)` loads .*inner\.zek as a CommonJS module, which the bundle functions do not take/],
+    [ALL, { 'main.zek': "import { v } from './cjs'\nconsole.log(v)\n", 'cjs.zek': 'module.exports.v = 1\nexport const w = 2\n' },
+      'cjs.zek:1:1', /.*cjs\.zek is a CommonJS module \(it uses `module`\), which the bundle functions do not take/],
+    [ALL.slice(0, 2), { 'main.zek': "import { gen } from './dep'\nconsole.log(gen)\n", 'dep.zek': 'export function* gen() {\n  yield 1\n}\n' },
+      'dep.zek:1:8', /a generator function cannot be written as (Kotlin|Swift)/],
+    [ALL.slice(0, 2), { 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\nconsole.log(f())\n' },
+      'main.zek:2:1', /the entry exports `console`, a name the bundle reads as a global/],
+    [ALL, { 'main.zek': "import { f } from './m'\nconsole.log(f)\n", 'm.zek': "const x = 1\nexport { x as f, x as 'a-b' }\n" },
+      'm.zek:2:23', /not implemented: module string names unimplemented/],
+    [ALL, { 'main.zek': "import * as re from './re'\nconsole.log(re)\n", 're.zek': "export const a = 1\nexport * from 'vue'\n" },
+      're.zek:2:1', /`export \* from 'vue'` brings names from outside the bundle into the namespace object of .*re\.zek, which is used whole/],
+  ];
+  for (const [fns, files, place, message] of cases)
+    for (const [fn, extname] of fns)
+      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' &&
+        e.message.startsWith('  x ') && new RegExp(`\\n  --> .*/${place}\\n`).test(e.message) && message.test(e.message) &&
+        e.message.includes('\n\nCaused by:\n'), `${fn}: ${place}`);
+});
+
 test('bundleArkTS: what the wrapper function cannot hold is refused with its module and place', async () => {
   const wrapped = { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] };
   const AFTER = 'followed by statements cannot be kept in a bundle wrapped in the function wrap: the function would return ' +
     'before them';
   const cases = [
-    [{ 'main.zek': "import { f } from './lib'\nf()\n", 'lib.zek': "export * from 'vue'\nexport function f(): void {}\n" },
-      '`export * from` cannot be kept in a module wrapped in the function wrap', 'lib.zek:1:1'],
+    // The entry's `export *` of a package is what the bundle exports (a dependency's is not).
+    [{ 'main.zek': "import { f } from './lib'\nexport * from 'vue'\nf()\n", 'lib.zek': 'export function f(): void {}\n' },
+      '`export * from` cannot be kept in a module wrapped in the function wrap', 'main.zek:2:1'],
     // The function returns the entry's default-exported value where it stands: what comes
     // after it would never run.
     [{ 'main.zek': "export default 3\nconsole.log('after')\n" }, `\`export default\` of a value ${AFTER}`, 'main.zek:1:16'],
@@ -718,9 +805,12 @@ test('bundleArkTS: what the wrapper function cannot hold is refused with its mod
     [{ 'main.zek': 'export default function app(): number { return 1 }\n' },
       '`export default` cannot be kept in a bundle wrapped in the function wrap', 'main.zek:1:1'],
   ];
+  // Each is shown at its place with the module's text, then named with it.
   for (const [files, message, place] of cases)
     await assert.rejects(bundle(files, wrapped, {}, 'bundleArkTS', 'ets'), (e) => e.code === 'GenericFailure' &&
-      e.message.startsWith(`${message} (at `) && e.message.endsWith(`/${place})`), `${message}: ${place}`);
+      e.message.startsWith(`  x ${message}\n  --> `) && e.message.includes(`/${place}\n`) &&
+      e.message.endsWith(`\n\nCaused by:\n    ${message} (at ${e.message.split('--> ')[1].split('\n')[0]})`),
+    `${message}: ${place}`);
   // The entry's default-exported value is what the function returns, after all else has run.
   const { code } = await bundle({ 'main.zek': "console.log('before')\nexport default 3\n" }, wrapped, {}, 'bundleArkTS', 'ets');
   assert.strictEqual(code, "export function wrap(ctx: Context) {\n    console.log('before');\n    return 3;\n}\n");

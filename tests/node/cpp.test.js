@@ -1,55 +1,208 @@
 'use strict';
 // The C++ road through the module: toCppCode turns small programs into the exact C++ text
 // (the four passes, dead-code elimination on request that keeps what the module exported, the
-// printer) and resolves with the text itself; a print that cannot go on fails with the place it
-// stopped at; toCpp writes the code and map below its output directory, always eliminating dead
-// code, and refuses output paths that would leave it.
+// printer) and resolves with the text itself; what has no C++ text fails naming it and its
+// place; toCpp writes the code and map below its output directory, always eliminating dead
+// code, and refuses output paths that would leave it. Every C++ text the tests get is read
+// back by g++ at the end.
 const test = require('node:test');
 const assert = require('node:assert');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zek = require('../..');
 
-const cpp = (code, treeshake = false) => zek.toCppCode(Buffer.from(JSON.stringify({ code, treeshake })));
+// Every C++ text a test here gets, with the source it came from.
+const printed = [];
+const cpp = async (code, treeshake = false) => {
+  const text = await zek.toCppCode(Buffer.from(JSON.stringify({ code, treeshake })));
+  printed.push({ code, text });
+  return text;
+};
 
 test('toCppCode: small programs to C++ text', async () => {
   const cases = [
-    ['a header import stays as an include, others go', 'import { a } from "native.h"\nimport { b } from "./b"\nf(a, b)',
-      false, '#include "native.h"\nf(a, b);\n'],
+    ['a header import stays as an include, others go',
+      'import { a } from "native.h"\nimport { b } from "./b"\nexport function g(): void { f(a) }', false,
+      '#include "native.h"\nvoid g() {\n    f(a);\n}\n'],
     ['an exported constant loses its export', 'export const a: number = 1', false, 'const number a = 1;\n'],
-    ['a union with null is the other type, on either side', 'let a: string | null = f()\nlet b: null | Foo = g()', false,
-      'let std::string a = f();\nlet Foo* b = g();\n'],
-    ['a union of three keeps all three', 'let a: string | number | null = f()', false,
-      'let std::string | number | nullptr* a = f();\n'],
-    ['CSS enum members are scoped names', 'f(KivCSSUnitType.PX, KivCSSFlexDirectionType.Row)', false,
-      'f(KivCSSUnitType::PX, KivCSSFlexDirectionType::Row);\n'],
-    ['block arrays become shared vectors', 'const v = [a, b] as KivNativeViewBlock[]\nconst w = [c] as KivElementBlock[]',
-      false, 'const auto v = createNativeViewSharedBlockVector(a, b);\nconst auto w = createElementSharedBlockVector(c);\n'],
-    ['pointer casts', 'let x = ZEKCPP.as<Foo, "*">(y)', false, 'let auto x = static_cast<Foo*>(y);\n'],
-    ['comments are never printed', '// lead\nf() // tail\n/* end */', false, 'f();\n'],
-    ['without treeshake unused declarations stay', 'function unused() {}\nconst kept = 1\nuse(kept)', false,
-      'auto unused() {}\nconst auto kept = 1;\nuse(kept);\n'],
-    ['with treeshake unused declarations go', 'function unused() {}\nconst kept = 1\nuse(kept)', true,
-      'const auto kept = 1;\nuse(kept);\n'],
+    ['a union with null is the other type, on either side',
+      'import "app.h"\ndeclare function f(): string\ndeclare function g(): Node\n' +
+        'export function h(): void { let a: string | null = f()\nlet b: null | Node = g() }', false,
+      '#include "app.h"\nstd::string f();\nNode* g();\nvoid h() {\n    std::string a = f();\n    Node* b = g();\n}\n'],
+    ['CSS enum members are scoped names',
+      'declare function f(u: KivCSSUnitType, d: KivCSSFlexDirectionType): void\n' +
+        'export function g(): void { f(KivCSSUnitType.PX, KivCSSFlexDirectionType.Row) }', false,
+      'void f(KivCSSUnitType u, KivCSSFlexDirectionType d);\nvoid g() {\n    f(KivCSSUnitType::PX, KivCSSFlexDirectionType::Row);\n}\n'],
+    ['block arrays become shared vectors',
+      'declare const a: KivNativeViewBlock\ndeclare const b: KivNativeViewBlock\ndeclare const c: KivElementBlock\n' +
+        'const v = [a, b] as KivNativeViewBlock[]\nconst w = [c] as KivElementBlock[]', false,
+      'extern const KivNativeViewBlock* a;\nextern const KivNativeViewBlock* b;\nextern const KivElementBlock* c;\n' +
+        'const auto v = createNativeViewSharedBlockVector(a, b);\nconst auto w = createElementSharedBlockVector(c);\n'],
+    ['pointer casts', 'import "app.h"\ndeclare let y: Node\nlet x = ZEKCPP.as<Text, "*">(y)', false,
+      '#include "app.h"\nextern Node* y;\nauto x = static_cast<Text*>(y);\n'],
+    ['comments are never printed', '// lead\ndeclare function f(): void\nexport function g(): void { f() } // tail\n/* end */',
+      false, 'void f();\nvoid g() {\n    f();\n}\n'],
+    ['without treeshake unused declarations stay',
+      'function unused() {}\nconst kept = 1\ndeclare function use(k: number): void\nexport function g(): void { use(kept) }',
+      false, 'auto unused() {}\nconst auto kept = 1;\nvoid use(number k);\nvoid g() {\n    use(kept);\n}\n'],
+    ['with treeshake unused declarations go',
+      'function unused() {}\nconst kept = 1\ndeclare function use(k: number): void\nexport function g(): void { use(kept) }',
+      true, 'const auto kept = 1;\nvoid use(number k);\nvoid g() {\n    use(kept);\n}\n'],
     ['with treeshake exports and what they call stay',
-      'function used(): number { console.log("x"); return 1; }\nexport const x = used();', true,
-      'number used() {\n    console->log("x");\n    return 1;\n}\nconst auto x = used();\n'],
-    ['with treeshake an exported unknown call stays', 'export const x = f();', true, 'const auto x = f();\n'],
-    ['with treeshake an unused constant goes with its call', 'const y = f();\nexport function g() { return 1 }', true,
-      'auto g() {\n    return 1;\n}\n'],
+      'declare function log(s: string): void\nfunction used(): number { log("x"); return 1; }\nexport const x = used();', true,
+      'void log(std::string s);\nnumber used() {\n    log("x");\n    return 1;\n}\nconst auto x = used();\n'],
+    ['with treeshake an exported unknown call stays', 'declare function f(): number\nexport const x = f();', true,
+      'number f();\nconst auto x = f();\n'],
+    ['with treeshake an unused constant goes with its call',
+      'declare function f(): number\nconst y = f();\nexport function g() { return 1 }', true, 'auto g() {\n    return 1;\n}\n'],
     ['an empty program', '', true, ''],
   ];
   for (const [name, source, treeshake, expected] of cases) assert.strictEqual(await cpp(source, treeshake), expected, name);
 });
 
-test('toCppCode: what the C++ text cannot hold fails with the place', async () => {
+// The forms the C++ road writes its own way, each in a small module a new user might write.
+test('toCppCode: the dialect in its C++ forms', async () => {
   const cases = [
-    ['x = ZEKCPP.propertyAccess(a, b, "c")',
-      'ZEKCPP.propertyAccess needs string literals as its second and third arguments (at <anon>:1:5)'],
-    ['let x = ZEKCPP.as<Foo, "; system(1)">(y)', 'ZEKCPP.as takes only pointer and reference marks'],
+    ['an enum is a scoped C++ enum: its members reached through it, its annotations values, strict equality plain',
+      'export enum Align { Start, Center = 4, End }\n' +
+        'export function next(a: Align): Align { return a === Align.End ? Align.Start : Align.End }',
+      'enum class Align {\n    Start,\n    Center = 4,\n    End\n};\n' +
+        'Align next(Align a) {\n    return a == Align::End ? Align::Start : Align::End;\n}\n'],
+    ['two enums may name their members alike',
+      'export enum Light { Off, On }\nexport enum Fan { Off, Slow }\n' +
+        'export function quiet(l: Light, f: Fan): boolean { return l === Light.Off && f === Fan.Off }',
+      'enum class Light {\n    Off,\n    On\n};\nenum class Fan {\n    Off,\n    Slow\n};\n' +
+        'bool quiet(Light l, Fan f) {\n    return l == Light::Off && f == Fan::Off;\n}\n'],
+    ['a template without substitutions is its string', 'export const greeting = `hello`\n' +
+        'export function name(): string { return `wor\\tld` }',
+      'const auto greeting = "hello";\nstd::string name() {\n    return "wor\tld";\n}\n'],
+    ['let declares by the type or auto',
+      'export let n = 1\nexport let s: string = "x"\nexport function bump(): number { let k = n; k += 1; n = k; return n }',
+      'auto n = 1;\nstd::string s = "x";\nnumber bump() {\n    auto k = n;\n    k += 1;\n    n = k;\n    return n;\n}\n'],
+    ['a do-while loop ends with a semicolon',
+      'export function count(to: number): number { let i = 0; do { i++ } while (i < to); return i }',
+      'number count(number to) {\n    auto i = 0;\n    do {\n        i++;\n    }while (i < to);\n    return i;\n}\n'],
+    ['for-of is a range-based for over a reference',
+      'import "app.h"\nexport function sum(xs: ZEKCPP.Reference<Numbers>): number { let t = 0; for (const x of xs) { t += x } return t }',
+      '#include "app.h"\nnumber sum(Numbers& xs) {\n    auto t = 0;\n    for (const auto x : xs){\n        t += x;\n    }\n    return t;\n}\n'],
+    ['a switch over an enum: a declaring clause in its block, an empty last clause',
+      'enum Size { S, M }\nexport function pick(k: Size): number { switch (k) { case Size.S: return 10; ' +
+        'case Size.M: { const v = 2; return v } default: } return 0 }',
+      'enum class Size {\n    S,\n    M\n};\nnumber pick(Size k) {\n    switch(k){\n        case Size::S:\n            return 10;\n' +
+        '        case Size::M:\n            {\n                const auto v = 2;\n                return v;\n            }\n' +
+        '        default:;\n    }\n    return 0;\n}\n'],
+    ['a catch without a parameter catches anything',
+      'declare function risky(): number\nexport function safe(): number { try { return risky() } catch { return -1 } }',
+      'number risky();\nnumber safe() {\n    try {\n        return risky();\n    } catch (...) {\n        return -1;\n    }\n}\n'],
+    ['lambdas capture by value inside a function and nothing at namespace scope',
+      'export const twice = (x: number): number => x * 2\n' +
+        'export function apply(): number { const add = (a: number) => a + twice(a); return add(2) }',
+      'const auto twice = [](number x) -> number  { return x * 2; };\n' +
+        'number apply() {\n    const auto add = [=](number a) { return a + twice(a); };\n    return add(2);\n}\n'],
+    ['a CSS enum annotation is a value',
+      'export function unit(): KivCSSUnitType { const u: KivCSSUnitType = KivCSSUnitType.PX; return u }',
+      'KivCSSUnitType unit() {\n    const KivCSSUnitType u = KivCSSUnitType::PX;\n    return u;\n}\n'],
+    ['object literals are braced pairs where C++ takes a braced list',
+      'import "app.h"\ndeclare function show(p: ZEKCPP.Value<Point>): void\n' +
+        'export function draw(): void { show({ "x": 1, "y": 2 }); const p: ZEKCPP.Value<Point> = { "x": 3 }; show(p) }',
+      '#include "app.h"\nvoid show(Point p);\nvoid draw() {\n    show({\n        { "x", 1 },\n        { "y", 2 }\n    });\n' +
+        '    const Point p = {\n        { "x", 3 }\n    };\n    show(p);\n}\n'],
+    ['members through pointers, null as nullptr, a non-null assertion as its value',
+      'import "app.h"\nexport function g(p: Node): number { if (p.next === null) { return 0 } return p!.next!.value }',
+      '#include "app.h"\nnumber g(Node* p) {\n    if (p->next == nullptr) {\n        return 0;\n    }\n    return p->next->value;\n}\n'],
+    ['number literals in C++ spelling', 'export function digits(): number { return 0o17 + 1_000 + 0x1F + 0b11 }',
+      'number digits() {\n    return 017 + 1\'000 + 0x1F + 0b11;\n}\n'],
+    ['a declared variable is external', 'declare let counter: number\nexport function tick(): void { counter++ }',
+      'extern number counter;\nvoid tick() {\n    counter++;\n}\n'],
+    ['a construction without arguments keeps its parentheses',
+      'import "app.h"\ndeclare function show(p: ZEKCPP.Value<Point>): void\nexport function g(): void { show(new Point) }',
+      '#include "app.h"\nvoid show(Point p);\nvoid g() {\n    show( Point());\n}\n'],
+    ['a shared-data read is a cast of the variant',
+      'import "app.h"\nexport function shared(v: ZEKCPP.Value<Slot>): Text { return useSharedDataVFor<Node, Text>(v) }',
+      '#include "app.h"\nText* shared(Slot v) {\n    return static_cast<Text *>(std::get<Node *>(v));\n}\n'],
+  ];
+  for (const [name, source, expected] of cases) assert.strictEqual(await cpp(source), expected, name);
+});
+
+test('toCppCode: what has no C++ text fails naming it and its place', async () => {
+  const cases = [
+    ['f()', 'a statement outside a function cannot be written as C++; C++ runs statements only in functions (at <anon>:1:1)'],
+    ['export class A { x: number = 1 }', 'a class cannot be written as C++ (at <anon>:1:8)'],
+    ['interface I { x: number }', 'an interface cannot be written as C++ (at <anon>:1:1)'],
+    ['type T = number', 'a type alias cannot be written as C++ (at <anon>:1:1)'],
+    ['var n = 1', 'a `var` declaration cannot be written as C++; its name belongs to the whole function'],
+    ['let a = 1, b = 2', 'a declaration of more than one variable cannot be written as C++; declare each on its own'],
+    ['let n', 'a variable with neither a type nor an initial value cannot be written as C++ (at <anon>:1:5)'],
+    ['declare const o: P\nconst { a } = o', 'a destructuring pattern cannot be written as C++; bind each value on its own (at <anon>:2:7)'],
+    ['export function f(x: number): string { return `n${x}` }',
+      'a template literal with substitutions cannot be written as C++ (at <anon>:1:47)'],
+    ['export function f(): number { return this.x }', '`this` cannot be written as C++ (at <anon>:1:38)'],
+    ['export function f(p: P): number { return p?.x }', 'an optional chain (`?.`) cannot be written as C++ (at <anon>:1:42)'],
+    ['export function f(p: P): boolean { return typeof p == "object" }', '`typeof` cannot be written as C++'],
+    ['export function f(a: number, b: number): number { return a ** b }', 'the operator `**` cannot be written as C++'],
+    ['export function f(a: P, b: Q): Q { return a ?? b }', 'the operator `??` cannot be written as C++'],
+    ['export function f(a: P): void { for (const k in a) {} }', 'a `for...in` loop cannot be written as C++'],
+    ['export function f(): void { try { g() } catch (e) { h(e) } }',
+      'a `catch` clause that names what it caught cannot be written as C++; C++ catches anything only unnamed (at <anon>:1:41)'],
+    ['export function f(): void { try { g() } finally { h() } }', 'a `finally` clause cannot be written as C++'],
+    ['export async function f(): Promise<void> {}', 'an async function cannot be written as C++ (at <anon>:1:8)'],
+    ['export function* f(): Iterator<number> { yield 1 }', 'a generator function cannot be written as C++'],
+    ['export function f<T>(x: T): T { return x }', 'type parameters cannot be written as C++ (at <anon>:1:18)'],
+    ['export function f(): void { function g(): void {} }',
+      'a function declared inside a function cannot be written as C++; assign an arrow function to a constant'],
+    ['export function f(x?: number): void {}', 'an optional parameter cannot be written as C++ (at <anon>:1:19)'],
+    ['export function f(...xs: number[]): void {}', 'a rest parameter cannot be written as C++'],
+    ['export function f(x: number | string): void {}', 'a union type cannot be written as C++ (at <anon>:1:22)'],
+    ['export function f(x: number[]): void {}', 'an array type cannot be written as C++'],
+    ['export function f(x: () => void): void {}', 'a function type cannot be written as C++'],
+    ['export function f(x: unknown): void {}', 'the type `unknown` cannot be written as C++'],
+    ['export let v: void', 'the type `void` of a value cannot be written as C++'],
+    ['export function f(x: ns.T): void {}', 'a qualified type name cannot be written as C++'],
+    ['export function f(): void { let o = { a: 1 } }',
+      'an object literal here cannot be written as C++; C++ takes a braced list only as an argument'],
+    ['export function f(): void { g([1, , 2]) }', 'an array literal with a hole cannot be written as C++'],
+    ['export function f(xs: P): void { g(...xs) }', 'a spread argument cannot be written as C++'],
+    ['export function f(k: number): number { switch (k) { case 1: return 1 } return 0 }',
+      'a `switch` over a number, a string or `any` cannot be written as C++; C++ switches over integers and enumerations'],
+    ['export function f(): number { let k = 1; switch (k) { case 1.5: return 1 } return 0 }',
+      'a `case` of a number that is no integer cannot be written as C++'],
+    ['export function f(k: Size): number { switch (k) { case "a": return 1 } return 0 }',
+      'a `case` of a string cannot be written as C++; C++ switches over integers and enumerations'],
+    ['export function f(k: number): number { switch (k) { case 1: const v = 2; return v; default: return 0 } }',
+      'a declaration in a `case` clause that others follow cannot be written as C++'],
+    ['export function f(): void { outer: for (;;) { break outer } }', 'a `break` out of a labelled statement'],
+    ['export let int = 1', 'the name `int`, a C++ keyword, cannot be written as C++ (at <anon>:1:12)'],
+    ['export function f(p: P): void { p.delete() }', 'the name `delete`, a C++ keyword, cannot be written as C++'],
+    ['export const big = 18446744073709551616', 'an integer literal too large for C++ cannot be written as C++'],
+    ['export const s = "\\ud83d"', 'a string holding a lone surrogate cannot be written as C++'],
+    ['export const b = 1n', 'a big integer cannot be written as C++'],
+    ['export function f(p: P): P { return p as Q }', 'an `as` assertion cannot be written as C++'],
+    ['export default function f(): void {}', 'a default export cannot be written as C++ (at <anon>:1:1)'],
+    ['export enum E { A = "a" }', 'an enum member with a string value cannot be written as C++'],
+    ['export function f(): void { enum E { A } }', 'an enum declared inside a function cannot be written as C++'],
+    ['import "a\\"b.h"', 'an include of a header whose name holds a quote'],
+    ['export const f = function (): number { return 1 }',
+      'a function expression cannot be written as C++; write an arrow function'],
+    ['export function f(): number { return ZEKCPP.other() }', 'ZEKCPP.other cannot be written as C++'],
   ];
   for (const [source, message] of cases) {
+    await assert.rejects(cpp(source), (e) => {
+      assert.strictEqual(e.code, 'GenericFailure');
+      assert.ok(e.message.includes(message), `${source}\n${e.message}`);
+      return true;
+    }, source);
+  }
+  // What the printer cannot paste into the text stops the print at its place.
+  const printing = [
+    ['export function g(a: P, b: string): void { x = ZEKCPP.propertyAccess(a, b, "c") }',
+      'ZEKCPP.propertyAccess needs string literals as its second and third arguments (at <anon>:1:48)'],
+    ['export function g(a: P): void { x = ZEKCPP.propertyAccess(a, "; evil(); a::", "c") }',
+      'ZEKCPP.propertyAccess takes "::", "." or "->" as its second argument'],
+    ['let x = ZEKCPP.as<Foo, "; system(1)">(y)', 'ZEKCPP.as takes only pointer and reference marks'],
+  ];
+  for (const [source, message] of printing) {
     await assert.rejects(cpp(source), (e) => {
       assert.ok(e.message.startsWith('failed to emit module\n\nCaused by:\n    '), e.message);
       assert.ok(e.message.includes(message), e.message);
@@ -60,8 +213,8 @@ test('toCppCode: what the C++ text cannot hold fails with the place', async () =
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {
-  const source = 'import { v } from "view.h"\nexport function f(a: string | null): number { return g(a.b) }\n' +
-    'const unused = 2\nf(KivCSSUnitType.PX)\n';
+  const source = 'import { g } from "view.h"\nexport function f(a: string | null): number { return g(a) }\n' +
+    'const unused = 2\nexport const u = KivCSSUnitType.PX\n';
   const first = await cpp(source, true);
   const all = await Promise.all(Array.from({ length: 8 }, () => cpp(source, true)));
   for (const out of all) assert.strictEqual(out, first);
@@ -73,17 +226,30 @@ test('toCpp: code and map below outDir, dead code gone, unsafe paths refused', a
     const root = path.join(dir, 'src');
     fs.mkdirSync(path.join(root, 'pages'), { recursive: true });
     const filename = path.join(root, 'pages', 'index.zek');
-    fs.writeFileSync(filename, 'function unused() {}\nconst kept = 1\nuse(kept)\n');
+    fs.writeFileSync(filename, 'function unused() {}\nconst kept = 1\nexport function use(): number { return kept }\n');
     const outDir = path.join(dir, 'out');
-    const options = (output) => Buffer.from(JSON.stringify({
-      input: { filename, root },
+    const options = (output, input = {}) => Buffer.from(JSON.stringify({
+      input: { filename, root, ...input },
       output: { outDir, extname: 'cpp', noColor: true, ...output },
     }));
     const result = JSON.parse(await zek.toCpp(options({ sourceMap: path.join(dir, 'maps') })));
     assert.strictEqual(result.filename, 'pages/index.cpp');
-    assert.strictEqual(fs.readFileSync(path.join(outDir, 'pages', 'index.cpp'), 'utf8'), 'const auto kept = 1;\nuse(kept);\n');
+    const code = fs.readFileSync(path.join(outDir, 'pages', 'index.cpp'), 'utf8');
+    assert.strictEqual(code, 'const auto kept = 1;\nnumber use() {\n    return kept;\n}\n');
+    printed.push({ code: filename, text: code });
     const map = JSON.parse(fs.readFileSync(path.join(dir, 'maps', 'pages', 'index.cpp.map'), 'utf8'));
     assert.strictEqual(map.version, 3);
+
+    // Comments are kept when asked for; one is all an empty block holds.
+    fs.writeFileSync(filename, '// lead\nexport function use(): void { /* nothing yet */ }\n');
+    await zek.toCpp(options({}, { comments: true }));
+    const commented = fs.readFileSync(path.join(outDir, 'pages', 'index.cpp'), 'utf8');
+    assert.strictEqual(commented, '// lead\nvoid use() {\n/* nothing yet */ }\n');
+    printed.push({ code: filename, text: commented });
+    // A refused form writes nothing.
+    fs.writeFileSync(filename, 'use()\n');
+    await assert.rejects(zek.toCpp(options({})), /a statement outside a function cannot be written as C\+\+/);
+    assert.strictEqual(fs.readFileSync(path.join(outDir, 'pages', 'index.cpp'), 'utf8'), commented);
 
     const refused = [
       [{ extname: 'cpp/../../escaped' }, /extname `cpp\/..\/..\/escaped` holds a path separator/],
@@ -93,6 +259,7 @@ test('toCpp: code and map below outDir, dead code gone, unsafe paths refused', a
       [{ outFilename: '.manifest.json', extname: 'json' }, /manifest/],
       [{ outDir: outDir + '\0x' }, /option `outDir` holds a NUL byte/],
     ];
+    fs.writeFileSync(filename, 'export const kept = 1\n');
     for (const [output, message] of refused) await assert.rejects(zek.toCpp(options(output)), message);
     const written = [];
     const walk = (d) => {
@@ -104,6 +271,55 @@ test('toCpp: code and map below outDir, dead code gone, unsafe paths refused', a
     };
     walk(dir);
     assert.deepStrictEqual(written.sort(), ['maps/pages/index.cpp.map', 'out/pages/index.cpp', 'src/pages/index.zek']);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The headers the programs above include: stand-ins for the user's own, declaring what the
+// programs take from them.
+const HEADERS = {
+  'native.h': 'extern number a;\nvoid f(number);\n',
+  'view.h': 'number g(std::string);\n',
+  'app.h': 'struct Node { number value; Node* next; };\nstruct Text : Node {};\nusing Slot = std::variant<Node*, Text*>;\n' +
+    'struct Numbers { const number* begin() const; const number* end() const; };\n' +
+    'struct Point { Point(); Point(std::initializer_list<std::pair<std::string, number>>); };\n',
+};
+
+// What the C++ text takes from the runtime it is compiled against, declared as the road
+// describes it: the number type, the UI blocks and their vector factories, the CSS enums
+// reached as Type::Member, and the standard names the text writes (std::string, std::any, the
+// std::get of a shared-data read).
+const PRELUDE = `#include <any>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <variant>
+using number = double;
+struct KivNativeViewBlock;
+struct KivElementBlock;
+struct KivSharedBlockVector {};
+template <class... Blocks> KivSharedBlockVector createNativeViewSharedBlockVector(Blocks...);
+template <class... Blocks> KivSharedBlockVector createElementSharedBlockVector(Blocks...);
+enum KivCSSUnitType { PX };
+enum KivCSSFlexDirectionType { Row, Column };
+`;
+
+test('every C++ text above is C++ that g++ reads', (t) => {
+  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
+  assert.notDeepStrictEqual(printed, []);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-gxx-'));
+  try {
+    for (const [name, text] of Object.entries(HEADERS)) fs.writeFileSync(path.join(dir, name), text);
+    // One translation unit: each text in a namespace of its own, its lines named after it.
+    const units = [...new Map(printed.map((p) => [p.text, p])).values()];
+    let file = PRELUDE;
+    units.forEach((u, i) => { file += `namespace text${i} {\n#line 1 "text${i}"\n${u.text}}\n`; });
+    fs.writeFileSync(path.join(dir, 'all.cpp'), file);
+    const gxx = spawnSync('g++', ['-std=c++20', '-fsyntax-only', '-I', dir, path.join(dir, 'all.cpp')], { encoding: 'utf8' });
+    const failed = new Set([...gxx.stderr.matchAll(/^text(\d+):\d+:\d+: error/gm)].map((m) => Number(m[1])));
+    const shown = [...failed].map((i) => `--- from ${JSON.stringify(units[i].code)}:\n${units[i].text}`).join('\n');
+    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${shown}`);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

@@ -264,6 +264,67 @@ test('toKotlinCode: powers, tuples, functions as values and nullable declaration
   }
 });
 
+// Forms Kotlin reads otherwise or not at all, each written in a form it reads as meant.
+const EVERYDAY_FORMS = [
+  // [what, source, expected Kotlin]
+  ['an ambient variable is declared elsewhere: nothing is written for it',
+    'declare const __DEV__: boolean\ndeclare let v: string\nexport function f(): boolean { return __DEV__ }',
+    'fun f(): Boolean {\n    return __DEV__\n}\n'],
+  ['new without arguments makes an instance',
+    'class Foo { v: number = 1 }\nexport function mk(): Foo { return new Foo }',
+    'open class Foo {\n    open var v: Number = 1\n}\nfun mk(): Foo {\n    return Foo()\n}\n'],
+  ['unknown is anything, and the star projection only as a type argument',
+    'export function u(x: unknown, y: unknown | null, z: unknown[], m: Map<string, unknown>): unknown { return x }',
+    'fun u(x: Any?, y: Any?, z: ZEKArray<*>, m: Map<String, *>): Any? {\n    return x\n}\n'],
+  ['a comma sequence is its steps, one statement each; read as a value, a run block',
+    'export function f(): number { let a = 1\na++, a++\nreturn a, a + 1 }\nexport function g(): number { let b = 0\nconst c: number = (b++, b) + 1\nreturn c }',
+    'fun f(): Number {\n    var a: Number = 1\n    a++\n    a++\n    a\n    return a + 1\n}\n' +
+    'fun g(): Number {\n    var b: Number = 0\n    val c: Number = (run { b++; b }) + 1\n    return c\n}\n'],
+  ['in an object typed by an interface, the this of a value is the enclosing class, a method implements the method',
+    'export class Outer {\n  nextId: number = 0\n  make(): Todo {\n    const t: Todo = { id: this.nextId, done: () => { this.nextId++ }, ' +
+    'm(): number { return this.id } }\n    return t\n  }\n}\ninterface Todo { id: number; done: () => void; m(): number }',
+    'open class Outer {\n    open var nextId: Number = 0\n    open fun make(): Todo {\n        val t = object : Todo {\n' +
+    '            override var id: Number = this@Outer.nextId\n            override var done: () -> Unit = fun(){\n' +
+    '                this@Outer.nextId++\n            }\n            override fun m(): Number {\n                return this.id\n' +
+    '            }\n        }\n        return t\n    }\n}\ninterface Todo {\n    var id: Number\n    var done: () -> Unit\n' +
+    '    fun m(): Number\n}\n'],
+  ['a function or class default-exported without a name is declared under the name a bundle gives it',
+    'export default function (a: number): number { return a }', 'fun _default(a: Number): Number {\n    return a\n}\n'],
+  ['', 'export default class { x: number = 1 }', 'open class _default {\n    open var x: Number = 1\n}\n'],
+  ['an object type of one call signature is its function type',
+    'type Fn = { (a: number, b: string): boolean }\nlet h: { (a: number): number } | null = null\nexport function use(k: Fn): boolean { return k(1, "x") }',
+    'typealias Fn = ((a: Number, b: String) -> Boolean)\nvar h: ((a: Number) -> Number)? = null\nfun use(k: Fn): Boolean {\n    return k(1, "x")\n}\n'],
+  ['each literal a conditional gives takes the type its place wants',
+    'type P = { a: number }\nfunction take(p: P): number { return p.a }\nexport function mk(c: boolean): P { return c ? { a: 1 } : { a: 2 } }\n' +
+    'export function use(c: boolean): number { return take(c ? { a: 1 } : ({ a: 2 })) }',
+    'open class P (\n    open var a: Number,\n)\nfun take(p: P): Number {\n    return p.a\n}\nfun mk(c: Boolean): P {\n    return if (c) {\n' +
+    '        P(a = 1)\n    } else {\n        P(a = 2)\n    }\n}\nfun use(c: Boolean): Number {\n    return take(if (c) {\n        P(a = 1)\n' +
+    '    } else {\n        (P(a = 2))\n    }\n    )\n}\n'],
+  ['the temporaries of a compound assignment are declared with their values; && and || assign',
+    'export function f(x: number[], i: number, q: boolean): boolean { let j = i\nx[j++] &= 1\nq &&= x[0] > 0\nq ||= i > 1\nreturn q }',
+    'fun f(x: ZEKArray<Number>, i: Number, reassignedQ: Boolean): Boolean {\n    var q = reassignedQ\n    var j = i\n    val _ref = x\n    val _ref1 = j++\n' +
+    '    _ref[_ref1] = _ref[_ref1] and 1\n    q = q && (x[0] > 0)\n    q = q || (i > 1)\n    return q\n}\n'],
+];
+
+test('toKotlinCode: forms Kotlin reads otherwise or not at all', async () => {
+  for (const [what, source, expected] of EVERYDAY_FORMS) assert.strictEqual(await kotlin(source, {}), expected, what);
+});
+
+// The lowerings of a bundle leave sequences and temporaries too: a swap through an array.
+test('bundleKotlin: a swap is a temporary declared with its value, then one assignment each', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kt-swap-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'main.zek'), 'export function sw(): number { let a = 1; let b = 2; [a, b] = [b, a]; return a }\n');
+    const options = { input: { filename: path.join(dir, 'main.zek'), root: dir }, output: { outDir: path.join(dir, 'out'), extname: 'kt', noColor: true } };
+    const result = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8'),
+      'fun sw(): Number {\n    var a: Number = 1\n    var b: Number = 2\n    var _ref = _zA(b, a)\n    a = _ref[0]\n    b = _ref[1]\n' +
+      '    _ref\n    return a\n}\n');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 // Getters and setters are Kotlin properties with get()/set(value) accessors, and nested
 // classes keep their supertype call.
 test('toKotlinCode: class accessors and nested classes', async () => {
@@ -407,6 +468,8 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['enum E { A = 3000000000 }', {}, "the enum member 'E.A' has the value 3000000000, which the Int base of a Kotlin enum cannot hold"],
     ['enum E { A = 2147483647, B }', {}, "the enum member 'E.B' has the value 2147483648, which the Int base"],
     ['enum E { A = 1.5 }', {}, "the enum member 'E.A' has the value 1.5, which the Int base"],
+    ['let f: (...xs: number[]) => number', {}, 'a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the parameter an array type (at /p/a.zek:1:9)'],
+    ["enum S { A = 'a', B = 2 }", {}, "the enum member 'S.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold"],
     // A member name that no JVM name can hold, even in backticks, is named with its place.
     ['class A { "a.b": number = 1 }', {}, 'the member name "a.b" cannot be a Kotlin name'],
     ['class A {\n  1.5(): number { return 1 } }', {},
@@ -427,6 +490,9 @@ test('toKotlinCode: refusals are clear errors', async () => {
     // Constructs with no Kotlin form fail instead of printing as TypeScript.
     ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
     ['function t(o: any) { delete o.a }', {}, '`delete` cannot be written as Kotlin'],
+    // Kotlin's anonymous functions take no default values; a declared function keeps its own.
+    ['export const g = (n: number = 1): number => n', {}, 'a default parameter value of a function expression cannot be written as Kotlin'],
+    ['export const g = function (a: number, n: number = 1): number { return n }', {}, 'declare the function with a name\n  --> /p/a.zek:1:39'],
   ];
   for (const [source, output, message] of cases) {
     await assert.rejects(zek.toKotlinCode(codeOptions(source, output)), (e) =>

@@ -8,7 +8,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const ts = require('typescript');
-const zek = require('../..');
+// Every Swift text a call here produces is read by an independent Swift grammar.
+const zek = require('./swift_reader').readingSwift(require('../..'));
 
 // The syntax errors TypeScript's parser finds in an ArkTS text, each with its line.
 function syntaxErrors(code) {
@@ -42,7 +43,7 @@ async function bundle(files, entry, output = {}, input = {}, withResult = false,
 function plainCompanion(name, components = '_zM()') {
   return '    companion object {\n' +
     '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
-    `            _nCS(${name}Styles)\n` +
+    '            _nCS(_zA())\n' +
     '        }\n' +
     '        var inheritAttrs = true\n' +
     '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
@@ -82,7 +83,7 @@ const CASES = [
     '    companion object {\n' +
     '        var name = "hello"\n' +
     '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
-    '            _nCS(ComponentsHelloStyles)\n' +
+    '            _nCS(_zA())\n' +
     '        }\n' +
     '    }\n' +
     '}\n' +
@@ -193,7 +194,7 @@ const CASES = [
     '    }\n' +
     '    companion object {\n' +
     '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
-    '            _nCS(CounterStyles)\n' +
+    '            _nCS(_zA())\n' +
     '        }\n' +
     '        var inheritAttrs = true\n' +
     '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
@@ -289,7 +290,7 @@ const CASES = [
     '        }\n' +
     '    companion object {\n' +
     '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
-    '            _nCS(GenAppStyles)\n' +
+    '            _nCS(_zA())\n' +
     '        }\n' +
     '        var inheritAttrs = true\n' +
     '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
@@ -354,7 +355,7 @@ const CASES = [
     '    open fun gen_add_fn(): Unit {}\n' +
     '    companion object {\n' +
     '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
-    '            _nCS(CounterStyles)\n' +
+    '            _nCS(_zA())\n' +
     '        }\n' +
     '        var inheritAttrs = true\n' +
     '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
@@ -484,7 +485,7 @@ const OTHER_TARGETS = [
   '            }\n' +
   '        ])\n' +
   '    ])\n' +
-  '    static var styles: Map<String, Map<String, Map<String, Any>>> = _nCS(CounterStyles)\n' +
+  '    static var styles: Map<String, Map<String, Map<String, Any>>> = _nCS([])\n' +
   '}\n' +
   'var CounterClass = CreateVueComponent(Counter.self, { () -> VueComponentOptions in\n' +
   '    return VueComponentOptions(ZEKJSONObject([\n' +
@@ -498,7 +499,7 @@ const OTHER_TARGETS = [
   '        "components": Counter.components,\n' +
   '        "styles": Counter.styles\n' +
   '    ]))\n' +
-  '}, { (_ instance, _ renderer) -> Counter in\n' +
+  '}, { (instance, renderer) -> Counter in\n' +
   '    return Counter(instance)\n' +
   '})\n' +
   'func make() -> Any {\n' +
@@ -513,7 +514,7 @@ const OTHER_TARGETS = [
   '        "onLaunch": { () -> Void in\n' +
   '        }\n' +
   '    ])\n' +
-  '    static var styles: Map<String, Map<String, Map<String, Any>>> = _nCS(GenAppStyles)\n' +
+  '    static var styles: Map<String, Map<String, Map<String, Any>>> = _nCS([])\n' +
   '}\n' +
   'var GenAppClass = CreateVueAppComponent(GenApp.self, { () -> VueComponentOptions in\n' +
   '    return VueComponentOptions(ZEKJSONObject([\n' +
@@ -527,7 +528,7 @@ const OTHER_TARGETS = [
   '        "components": Map(),\n' +
   '        "styles": GenApp.styles\n' +
   '    ]))\n' +
-  '}, { (_ instance) -> GenApp in\n' +
+  '}, { (instance) -> GenApp in\n' +
   '    return GenApp(instance)\n' +
   '})\n' +
   'class GenKivApp : KivAppImpl {\n' +
@@ -562,7 +563,7 @@ const OTHER_TARGETS = [
   '        }\n' +
   '    });\n' +
   '    @by("lazy")\n' +
-  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS(CounterStyles);\n' +
+  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS([]);\n' +
   '}\n' +
   'const CounterClass = new CreateVueComponent(ZEKAndroid.getJavaClass(Counter), (): VueComponentOptions =>({\n' +
   '        type: "component",\n' +
@@ -589,7 +590,7 @@ const OTHER_TARGETS = [
   '        onLaunch () {}\n' +
   '    });\n' +
   '    @by("lazy")\n' +
-  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS(GenAppStyles);\n' +
+  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS([]);\n' +
   '}\n' +
   'const GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>({\n' +
   '        type: "app",\n' +
@@ -604,6 +605,28 @@ const OTHER_TARGETS = [
   '    }) as VueComponentOptions, (instance): GenApp =>new GenApp(instance));\n' +
   'export { GenAppClass as default };\n'],
 ];
+
+// An ArkTS class has no property with accessors of its own: the style tables and the App's global
+// data become accessors that return what the property's getter holds, the table list reading
+// each table through its class.
+test('bundleArkTS: the style tables and the global data of a page module keep their values', async () => {
+  const page = await bundle({
+    'main.zek': "import Home from './pages/home.kvue'\nexport function make(): any { return Home }\n",
+    'pages/home.kvue': 'export default { setup() { return {} } }\nfunction PagesHomeRender(): any { return null }\n' +
+      "const PagesHomeStyles = [_zM([['box', _zM([['', _zM([['width', 10]])]])]]), _zM([])]\n",
+  }, 'main.zek', { extname: 'ets', isModule: true }, { kivXPages: ['pages/home'] }, false, 'bundleArkTS');
+  assert.deepStrictEqual(syntaxErrors(page), [], page);
+  const styles = (n) => `    static get styles${n}(): Map<string, Map<string, Map<string, Object>>> {\n`;
+  assert.ok(page.includes('= _nCS([\n        PagesHome.styles0,\n        PagesHome.styles1\n    ]);\n' + styles(0) +
+    '        return _zM([\n            [\n                \'box\',\n'), page);
+  assert.ok(page.includes(`${styles(1)}        return _zM([]);\n    }\n}\n`), page);
+  const app = await bundle({
+    'main.zek': "import App from './App.kvue'\nexport function createApp(): any { return createSSRApp(App) }\n",
+    'App.kvue': 'export default { globalData: { count: 1 } }\nfunction GenAppRender(): any { return null }\n',
+  }, 'main.zek', { extname: 'ets', ...APP_OUTPUT }, {}, false, 'bundleArkTS');
+  assert.deepStrictEqual(syntaxErrors(app), [], app);
+  assert.ok(app.includes('    get globalData(): GenGlobalData {\n        return getApp().globalData;\n    }\n'), app);
+});
 
 test('bundleSwift and bundleArkTS: kvue modules', async () => {
   for (const [what, fn, extname, files, entry, output, expected] of OTHER_TARGETS) {
@@ -661,4 +684,72 @@ test('bundle functions: plug-in component members named by keys that are no iden
   assert.ok(arkts.includes('    "max-count": number;\n    "is-open" = false;\n    "do-it"(): void {}\n'), arkts);
   await assert.rejects(bundle(files, 'main.zek', { extname: 'swift' }, { pluginId: 'plg' }, false, 'bundleSwift'), (e) =>
     e.code === 'GenericFailure' && /a class member whose name is no identifier cannot be written as Swift.* \(at .*w\.vue:1:38\)/.test(e.message));
+});
+
+// Setup components as a page developer writes them: the render of a component whose setup
+// returns its bindings is typed like that of a data component, a binding both exposed and
+// returned is one member, an enum declared in setup is named alike where it is declared and
+// where members use it, and the App of another prefix is the class the style getter reads.
+const SETUP_CASES = [
+  // [what, files, output options, input options, texts the bundle holds, texts it must not]
+  ['a setup component: typed v-model handler and slot function, one member per binding, the hoisted enum', {
+    'main.zek': "import App from './App.kvue'\nimport Todo from './pages/todo.kvue'\nexport const pages: any[] = [Todo]\n",
+    'App.kvue': 'export default { onLaunch() {} }\nfunction KxAppRender(): any { return h("view", null, null) }\n',
+    'item.kvue': 'export default { slots: Object as SlotsType<{ default: { text: string } }>,\n' +
+      '  setup() { const open = ref(false); function toggle(): void { open.value = !open.value }\n' +
+      '    __expose({ toggle }); return { open, toggle } } }\n' +
+      "function KxItemRender(): any { return renderSlot(this.$slots, 'default', _zM([['text', 'a']])) }\n",
+    'pages/todo.kvue': "import Item from '../item.kvue'\nexport default { components: { Item },\n" +
+      '  setup() { enum Mode { All, Done }\n    const mode = ref<Mode>(Mode.All)\n    const text = ref<string>("")\n' +
+      '    return { mode, text } } }\n' +
+      'function KxPagesTodoRender(): any {\n' +
+      "  const c = resolveEasyComponent('item', Item)\n" +
+      "  return h('view', null, [h('input', { 'onUpdate:modelValue': ($event) => { trySetRefValue(this.text, $event) } }),\n" +
+      "    _cV(c, null, _zM({ default: withScopedSlotCtx((slot): any => h('text', null, slot['text'])) }))])\n}\n",
+  }, { isApp: true, transform: { kvueClassNamePrefix: 'Kx' } }, { kivXPages: ['pages/todo'] },
+  ['        return KxApp.styles\n',
+    'return renderSlot(this.`$slots`, "default", KxItemDefaultSlotData(text = "a"))\n',
+    '"onUpdate:modelValue" to fun(`$event`: String){\n',
+    'withScopedSlotCtx(fun(slot: KxItemDefaultSlotData): Any {\n',
+    'enum class Mode(override val value: Int) : ZEKEnumInt {\n',
+    '    open var mode: Mode\n',
+    '            val mode = ref<Mode>(Mode.All)\n'],
+  ['GenApp', 'Mode__', '_nCS(KxAppStyles)', '_nCS(KxItemStyles)']],
+];
+
+test('bundleKotlin: setup components', async () => {
+  for (const [what, files, output, input, present, absent] of SETUP_CASES) {
+    const code = await bundle(files, 'main.zek', output, input);
+    for (const text of present) assert.ok(code.includes(text), `${what}: ${text}\n${code}`);
+    for (const text of absent) assert.ok(!code.includes(text), `${what}: ${text}\n${code}`);
+    assert.strictEqual(code.split('    open var toggle: () -> Unit\n').length, 2, `${what}: one toggle member`);
+  }
+});
+
+// Options the class cannot hold are refused at their place; the forms it can hold are carried.
+test('bundleKotlin: component options are carried into the class or refused at their place', async () => {
+  const component = (options) => ({
+    'main.zek': "import C from './c.kvue'\nexport function make(): any { return C }\n",
+    'c.kvue': `const base = { methods: { hello(): void {} } }\nexport default {\n  ${options}\n}\n` +
+      "function CRender(): any { return h('view', null, null) }\n",
+  });
+  const CARRIED = [
+    ['data: () => ({ a: 1 }),', ['    open var a: Number by `$data`\n', '        return _zM("a" to 1)\n']],
+    ["methods: { 'plain'(): void {}, ok: (): void => {} },", ['    open var plain = ::gen_plain_fn\n', '    open var ok = ::gen_ok_fn\n']],
+  ];
+  for (const [options, texts] of CARRIED) {
+    const code = await bundle(component(options), 'main.zek', { isModule: true });
+    for (const text of texts) assert.ok(code.includes(text), `${options}: ${text}\n${code}`);
+  }
+  const REFUSED = [
+    ['mixins: [base],', "the mixin 'base' is not declared with defineMixin: declare it as const base = defineMixin({ ... }) (at ", 'c.kvue:3:12)'],
+    ['data: { a: 1 },', 'the data option is no function: write it as data() { return { ... } } (at ', 'c.kvue:3:9)'],
+    ['computed: { twice() { return 2 } },', "the computed 'twice' has no getter with a return type: write it as twice(): T { ... } (at ", 'c.kvue:3:15)'],
+    ["methods: { 'do-it'(): void {} },", "the method 'do-it' is no name a class method can have (at ", 'c.kvue:3:14)'],
+    ['methods: { n: 1 },', "the method 'n' is no function: write it as name() { ... } (at ", 'c.kvue:3:14)'],
+  ];
+  for (const [options, message, place] of REFUSED) {
+    await assert.rejects(bundle(component(options), 'main.zek', { isModule: true }), (e) =>
+      e.code === 'GenericFailure' && e.message.includes(message) && e.message.endsWith(place), options);
+  }
 });

@@ -8,7 +8,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const zek = require('../..');
+// Every Swift text a call here produces is read by an independent Swift grammar.
+const zek = require('./swift_reader').readingSwift(require('../..'));
 
 const buf = (o) => Buffer.from(JSON.stringify(o));
 

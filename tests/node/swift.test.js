@@ -10,7 +10,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { SourceMapConsumer } = require('source-map');
-const zek = require('../..');
+// Every Swift text a call here produces is read by an independent Swift grammar.
+const zek = require('./swift_reader').readingSwift(require('../..'));
 
 const codeOptions = (source, output = {}, input = {}) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source, ...input },
@@ -179,9 +180,10 @@ test('toSwiftCode: declaration files drop shape variables, and with comments the
   const iface = (value) => `protocol I {\n    var m: Map<String, ${value}> { get set }\n}\nvar b: NSNumber = 1\n`;
   assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts' }), iface('NSNumber?'));
   assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts', comments: true }), iface('NSNumber'));
-  // Neither a plain .ts name nor the bare name d.ts is a declaration file.
+  // Neither a plain .ts name nor the bare name d.ts is a declaration file; an ambient variable,
+  // declared elsewhere, is written in none.
   for (const filename of ['/p/a.ts', 'd.ts']) {
-    assert.strictEqual(await swift(source, {}, { filename, comments: true }), `var shape: ZEKJSONObject\n${iface('NSNumber?')}`, filename);
+    assert.strictEqual(await swift(source, {}, { filename, comments: true }), iface('NSNumber?'), filename);
   }
 });
 

@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Hostile, Shapes, ::testing::ValuesIn(std::vector<ShapeC
     {"ternary_tags", kTernaryTags, true, 200, "!Eof@1804-1804"},
     // A failed call with type arguments is not retried for the calls inside its arguments,
     // and type arguments followed by `(` decide the reading: the arguments are read once.
-    {"nested_calls", kNestedCalls, false, 200, "!Eof@1611-1611"},
-    {"nested_calls", kNestedCalls, false, 1500, "!Eof@12011-12011"},
+    {"nested_calls", kNestedCalls, false, 200, "!Expected@1610-1611"},
+    {"nested_calls", kNestedCalls, false, 1500, "!Expected@12010-12011"},
     {"calls_in_calls", kCallsInCalls, false, 1000, ""},
     {"calls_in_calls", kCallsInCalls, false, 3000, "!Unexpected@9992-9993"},
 }), [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.name) + "_" + std::to_string(i.param.n) + (i.param.tsx ? "_tsx" : ""); });
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, Readings, ::testing::ValuesIn(std::vector<Expr
     {"f<T>(g<U>(x))", false, "(call f<T> (call g<U> x))"},
     {"f<T>`a${g<U>(x)}`", false, "(tag f<T> (call g<U> x))"},
     {"f<T>(1+)", false, "error: Expression expected"},
-    {"f<T>(x", false, "error: Unexpected eof"},
+    {"f<T>(x", false, "error: Expected ')', got '<eof>'"},
     {"a < b > c", false, "(> (< a b) c)"},
     {"a < b > (c)", false, "(call a<b> c)"},
     {"<T>(x) => x", false, "(=> <T> [x] x)"},

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OperandModules, ::testing::ValuesIn(std::vector
     {"class A { x = arguments; }", kTs, nullptr, "", "ArgumentsInClassField@14-23"},
     {"super;", kTs, nullptr, "", "!InvalidSuper@5-6"},
     {"import;", kTs, nullptr, "", "!Expected@6-7"},
-    {"super", kTs, nullptr, "", "!Eof@5-5"},
+    {"super", kTs, nullptr, "", "!InvalidSuper@0-5"},
     {"import", kTs, nullptr, "", "!Expected@0-6"},
     {"x.", kTs, nullptr, "", "!Eof@2-2"},
     {"x?.", kTs, nullptr, "", "!Eof@3-3"},

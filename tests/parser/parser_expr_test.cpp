@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FatalCase{"-a ** b", "'**' cannot be applied to unary/await expression.", 3, 5},
         FatalCase{"a ? b )", "Expected ':', got ')'", 6, 7}, FatalCase{"[1 2]", "Expected ',', got 'numeric literal (2, 2)'", 3, 4},
-        FatalCase{"[1,", "Unexpected eof", 3, 3}, FatalCase{"();", "Parenthesized expression cannot be empty", 0, 2},
+        FatalCase{"[1,", "Expected ']', got '<eof>'", 2, 3}, FatalCase{"();", "Parenthesized expression cannot be empty", 0, 2},
         FatalCase{"(...a);", "Parenthesized expression cannot contain spread operator", 4, 5},
         FatalCase{"(a, ...b);", "Parenthesized expression cannot contain spread operator", 7, 8},
         FatalCase{"(a)\n=> a", "Unexpected line break between arrow head and arrow", 0, 3},
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"(a.b?) => 1", "A binding pattern parameter cannot be optional in an implementation signature.", 1, 4},
         FatalCase{"(a?);", "Expected '=>', got ';'", 4, 5}, FatalCase{"new.foo", "Unexpected token `foo`. Expected target", 4, 7},
         FatalCase{"new a?.b()", "Constructor in/after an optional chaining is not allowed.", 5, 6},
-        FatalCase{"import.foo;", "Unexpected token `;`. Expected meta", 10, 11},
+        FatalCase{"import.foo;", "Unexpected token `foo`. Expected meta", 7, 10},
         FatalCase{"super!;", "Typescript non-null assertion operator is not allowed with 'super'", 6, 7},
         FatalCase{"{a,,}", "Unexpected token `,`. Expected identifier, string literal, numeric literal or [ for the computed key", 3, 4},
         FatalCase{"({get x() {}} = c)", "Not a pattern", 2, 12}, FatalCase{")", "Expression expected", 0, 1},

@@ -185,7 +185,7 @@ TEST(ParserStmtErrors, Functions) {
       {"(async function await() {})", "!Expected@16-21"},
       {"(function* yield() {})", "!Expected@11-16"},
       {"function () {}", "!ExpectedIdent@9-10"},
-      {"function this() {}", ""},
+      {"function this() {}", "!Unexpected@9-13"},
       {"function f(a = 1): void;", "TS2371@11-16"},
       {"const x = function(): void\n1", "!Unexpected@27-28"},
       {"declare function f() {}", "TS1183@21-22"},

@@ -384,8 +384,8 @@ TEST(ParserStmtTree, FunctionsFlagsAndNames) {
   EXPECT_FALSE(d.declare);
   EXPECT_EQ(offsets(d.function->span), "0-22");
 
-  auto t = parse_module("function this() {}");
-  EXPECT_EQ(first_decl<FnDecl>(t).ident.sym.str(), "this");
+  // `this` names no function, as no other word reserved in all code does.
+  EXPECT_EQ(parse_module("function this() {}").error_summary(), "!Unexpected@9-13");
 
   auto s = parse_script("(function await() {})");
   ASSERT_TRUE(s.script) << s.error_summary();

@@ -206,7 +206,6 @@ TEST(TsCorpus, WordDeclarationsDispatch) {
     bool declare;
   };
   for (const Case& c : {Case{"type A = string\n", DeclKind::TsTypeAlias, false},
-                        Case{"type\nA = string\n", DeclKind::TsTypeAlias, false},
                         Case{"interface I {}\n", DeclKind::TsInterface, false},
                         Case{"enum E { A }\n", DeclKind::TsEnum, false},
                         Case{"abstract class C {}\n", DeclKind::Class, false},
@@ -228,13 +227,18 @@ TEST(TsCorpus, WordDeclarationsDispatch) {
 }
 
 TEST(TsCorpus, WordsThatAreNotDeclarations) {
-  for (const char* src : {"namespace N {}\n", "abstract\nclass C {}\n", "type = 1\n"}) {
+  // After a line break the word is a statement of its own, as in TypeScript: `type` then
+  // `A = string` is an assignment, not a type alias.
+  for (const char* src : {"namespace N {}\n", "abstract\nclass C {}\n", "type = 1\n", "type\nA = string\n",
+                          "declare\nconst x = 1\n"}) {
     Parsed p = parse_corpus(src);
     if (!p.module) continue;  // a syntax error is fine; what matters is no declaration
     for (const auto& item : p.module->body) {
       if (!item.is<ast::Stmt>() || !item.as<ast::Stmt>().is<ast::Decl>()) continue;
       const ast::Decl& d = item.as<ast::Stmt>().as<ast::Decl>();
       EXPECT_NE(d.kind(), DeclKind::TsModule) << src;
+      EXPECT_NE(d.kind(), DeclKind::TsTypeAlias) << src;
+      if (d.is<ast::Box<ast::VarDecl>>()) EXPECT_FALSE(d.as<ast::Box<ast::VarDecl>>()->declare) << src;
       if (std::string_view(src).starts_with("abstract")) {
         ASSERT_TRUE(d.is<ast::ClassDecl>());
         EXPECT_FALSE(d.as<ast::ClassDecl>().class_->is_abstract) << src;

@@ -12,10 +12,17 @@
 //
 // Sources: every toKotlinCode call of the Node Kotlin tests (recorded while they run), the
 // programs in examples/, the parser fixtures, the programs beside this script (everyday code of
-// the dialect) and any file given. A source the compiler refuses
-// is listed with its message and not compiled. stubs.kt declares the runtime names the Kotlin
-// text uses, and the free functions the test programs call without declaring them; Map and Set
-// are imported by name, since Kotlin's own would win over a star import.
+// the dialect) and any file given; then the page-component bundles: every bundleKotlin call of
+// the Node kvue tests, and each app of pages/ beside this script (a directory of sources with a
+// graph.json naming its entry and its input and output options), bundled with bundleKotlin. A
+// source the compiler refuses is listed with its message and not compiled. stubs.kt declares the
+// runtime names the Kotlin text uses, and the free functions the test programs call without
+// declaring them; stubs_pages.kt the page-component runtime; Map and Set are imported by name,
+// since Kotlin's own would win over a star import.
+//
+// The output is for Kotlin 1.4 or later, whose parameter lists may end in a comma and whose type
+// inference solves nested generic calls together; an older kotlinc (Debian's is 1.3) gets those
+// commas taken out and that inference turned on.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -62,7 +69,8 @@ const recorded = (test) => {
 // A bundle is labelled by its graph: the files beside its entry, and the options that matter.
 const graphLabel = (o) => {
   const dir = o.input.root;
-  const names = fs.readdirSync(dir, { recursive: true })
+  // A test that removes its directories when done leaves only the entry's name.
+  const names = !fs.existsSync(dir) ? [path.relative(dir, o.input.filename)] : fs.readdirSync(dir, { recursive: true })
     .filter((f) => !f.startsWith('out') && !f.startsWith('maps') && fs.statSync(path.join(dir, f)).isFile());
   const output = { ...o.output };
   for (const k of ['outDir', 'extname', 'noColor', 'sourceMap']) delete output[k];
@@ -100,6 +108,28 @@ const files = bundles ? [] : [
 for (const f of files) {
   add(path.relative(root, f), { filename: f, root: path.dirname(f), fileContent: fs.readFileSync(f, 'utf8') }, {});
 }
+// Page components: the bundles of the Node kvue tests, and the apps beside this script.
+const pageGraphs = [];
+const skipped = [];
+if (!bundles) {
+  // A plug-in build makes native components (their platform classes are not stubbed), and a
+  // bundle that is neither an app nor a module leaves the page classes uncompleted: both are
+  // listed, not compiled.
+  for (const o of recorded('kvue.test.js')) {
+    if (o.bundle !== 'bundleKotlin' || seen.has(JSON.stringify([o.code]))) continue;
+    seen.add(JSON.stringify([o.code]));
+    const label = `kvue.test.js bundleKotlin ${graphLabel(o.options)}`;
+    if (o.options.input.pluginId) skipped.push({ label, why: 'a plug-in build: native components' });
+    else if (!o.options.output.isApp && !o.options.output.isModule) skipped.push({ label, why: 'neither isApp nor isModule: the classes stay uncompleted' });
+    else sources.push({ label, code: o.code });
+  }
+  const pages = path.join(__dirname, 'pages');
+  for (const name of fs.readdirSync(pages).sort()) {
+    const dir = path.join(pages, name);
+    const graph = JSON.parse(fs.readFileSync(path.join(dir, 'graph.json'), 'utf8'));
+    pageGraphs.push({ label: `pages/${name}`, dir, graph });
+  }
+}
 
 const packaged = (code, i) => {
   const lines = code.replace(/^package .*\n/m, '').split('\n');
@@ -131,6 +161,22 @@ const parseArkTS = () => {
   if (bundles) parseArkTS();
   const kt = [];
   const refused = [];
+  for (const g of pageGraphs) {
+    const out = path.join(work, 'pages', path.basename(g.dir));
+    const options = {
+      input: { filename: path.join(g.dir, g.graph.entry), root: g.dir, ...(g.graph.input || {}) },
+      output: { extname: 'kt', ...(g.graph.output || {}), outDir: out, noColor: true },
+    };
+    try {
+      const result = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+      sources.push({ label: g.label, code: fs.readFileSync(path.join(out, result.filename), 'utf8') });
+    } catch (e) {
+      refused.push({ i: 'p', s: g, message: e.message.split('\n').map((l) => l.trim()).filter(Boolean).join(' | ') });
+    }
+  }
+  const version = spawnSync(kotlinc, ['-version'], { encoding: 'utf8' });
+  const [major, minor] = (/kotlinc-jvm (\d+)\.(\d+)/.exec(`${version.stdout}${version.stderr}`) || [0, 9, 9]).slice(1).map(Number);
+  const trailingCommas = major > 1 || minor >= 4;
   for (const [i, s] of sources.entries()) {
     if (only && !only.has(i)) continue;
     const output = { ...s.output, noColor: true, package: `zc.s${i}` };
@@ -139,8 +185,9 @@ const parseArkTS = () => {
       const printed = s.code ?? JSON.parse(await zek.toKotlinCode(options)).code;
       // A bundle is printed without a package, or with the one it was asked for: each gets its
       // own, after the file annotations that must come first.
-      const code = (s.code === undefined ? printed : packaged(printed, i))
+      let code = (s.code === undefined ? printed : packaged(printed, i))
         .replace(/^(package zc\.s\d+)$/m, '$1\nimport stubs.*\nimport stubs.Map\nimport stubs.Set');
+      if (!trailingCommas) code = code.replace(/,(\n *\))/g, '$1');
       if (code.length > 65536) {
         refused.push({ i, s, message: `skipped: ${code.length} bytes of Kotlin is more than kotlinc takes in one piece` });
         continue;
@@ -152,11 +199,23 @@ const parseArkTS = () => {
       refused.push({ i, s, message: e.message.split('\n').map((l) => l.trim()).filter(Boolean).join(' | ') });
     }
   }
-  const stubs = path.join(__dirname, 'stubs.kt');
-  const run = spawnSync(kotlinc, ['-nowarn', '-d', path.join(work, 'classes'), stubs,
-    path.join(__dirname, 'stubs_runtime.kt'), ...kt.map((k) => k.file)],
+  const stubFiles = ['stubs.kt', 'stubs_runtime.kt', 'stubs_pages.kt'].map((f) => path.join(__dirname, f));
+  const run = spawnSync(kotlinc, [...(trailingCommas ? [] : ['-XXLanguage:+NewInference']), '-nowarn', '-d', path.join(work, 'classes'), ...stubFiles, ...kt.map((k) => k.file)],
   { encoding: 'utf8', maxBuffer: 1 << 28, env: { ...process.env, JAVA_OPTS: process.env.JAVA_OPTS || '-Xmx2g' } });
-  const text = `${run.stdout}\n${run.stderr}`;
+  let text = `${run.stdout}\n${run.stderr}`;
+  // kotlinc checks the JVM signatures (a property's accessors against a method of one name)
+  // only once the sources it was given are free of other errors: the sources without any get
+  // a second run of their own when the first one had errors.
+  const named = (t) => new Set(t.split('\n').map((l) => /^(.*?\.kt):\d+:\d+: error: /.exec(l)).filter(Boolean)
+    .map((m) => path.resolve(m[1])));
+  const failed = named(text);
+  const clean = kt.filter((k) => !failed.has(path.resolve(k.file)));
+  if (failed.size > 0 && clean.length > 0 && ![...failed].some((f) => stubFiles.includes(f))) {
+    const again = spawnSync(kotlinc, [...(trailingCommas ? [] : ['-XXLanguage:+NewInference']), '-nowarn', '-d',
+      path.join(work, 'classes2'), ...stubFiles, ...clean.map((k) => k.file)],
+    { encoding: 'utf8', maxBuffer: 1 << 28, env: { ...process.env, JAVA_OPTS: process.env.JAVA_OPTS || '-Xmx2g' } });
+    text += `\n${again.stdout}\n${again.stderr}`;
+  }
   const errors = new Map();
   const census = new Map();
   const cause = (m) => m
@@ -170,9 +229,10 @@ const parseArkTS = () => {
     const file = path.resolve(m[1]);
     if (!errors.has(file)) errors.set(file, []);
     errors.get(file).push({ line: +m[2], col: +m[3], message: m[4] });
-    const c = file === path.resolve(stubs) ? `stubs: ${m[4]}` : cause(m[4]);
+    const c = stubFiles.includes(file) ? `${path.basename(file)}: ${m[4]}` : cause(m[4]);
     census.set(c, (census.get(c) || 0) + 1);
   }
+  for (const k of skipped) console.log(`[-] ${k.label}\n  not compiled: ${k.why}`);
   for (const r of refused) console.log(`[s${r.i}] ${r.s.label}\n  refused: ${r.message}`);
   let failing = 0;
   for (const k of kt) {
@@ -182,7 +242,7 @@ const parseArkTS = () => {
     console.log(`[s${k.i}] ${k.s.label}  (${k.file})`);
     for (const e of list) console.log(`  ${e.line}:${e.col}: ${e.message}\n      | ${(k.code[e.line - 1] || '').trim()}`);
   }
-  if (errors.has(path.resolve(stubs))) console.log('stubs.kt has errors:', errors.get(path.resolve(stubs)));
+  for (const f of stubFiles) if (errors.has(f)) console.log(`${path.basename(f)} has errors:`, errors.get(f));
   console.log(`\n${kt.length} sources compiled (${failing} with errors), ${refused.length} refused by the compiler.`);
   console.log('Errors by cause:');
   for (const [c, n] of [...census].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1))) console.log(`  ${String(n).padStart(4)}  ${c}`);

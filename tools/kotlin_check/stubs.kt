@@ -50,6 +50,7 @@ open class ZEKArray<T>(vararg items: T) : Iterable<T> {
     fun slice(from: Number = 0, to: Number? = null): ZEKArray<T> = this
     fun sort(f: ((T, T) -> Number)? = null): ZEKArray<T> = this
     fun forEach(f: (T) -> Unit) {}
+    fun <R> reduce(f: (R, T) -> R, initial: R): R = initial
     fun reverse(): ZEKArray<T> = this
 }
 fun String.split(sep: String): ZEKArray<String> = ZEKArray()
@@ -75,7 +76,7 @@ class ZEKMap<K, V> {
     fun has(key: K): Boolean = false
     var size: Number = 0
 }
-fun <K, V> _zM(vararg entries: Pair<K, V>): ZEKMap<K, V> = ZEKMap()
+fun <K, V> _zM(vararg entries: Pair<K, V>): Map<K, V> = Map()
 class ZEKUnionTypeObject
 class ZEKSymbol
 open class ZEKObject
@@ -134,6 +135,8 @@ fun fetchItem(vararg a: Any?): ZEKPromise<Any?> = ZEKPromise()
 fun ref(vararg a: Any?): Any? = null
 val o: Any? = null
 val p: Any? = null
+// An ambient flag the build defines (declared, not written, by the programs).
+val __DEV__: Boolean = false
 open class Foo
 open class R
 open class P(open var a: Any? = null)

@@ -471,7 +471,8 @@ void Fixer::visit_mut_yield_expr(YieldExpr& n) {
 
 void Fixer::visit_mut_await_expr(AwaitExpr& n) {
   visit_in(K::CommaSensitive, *n.arg);
-  if (is_any(*n.arg, ExprKind::Bin, ExprKind::Assign, ExprKind::Cond)) add_parens(*n.arg);
+  // An arrow after `await` would take the rest of the expression into its body.
+  if (is_any(*n.arg, ExprKind::Bin, ExprKind::Assign, ExprKind::Cond, ExprKind::Arrow)) add_parens(*n.arg);
 }
 
 // Reached only for a binary expression walked outside visit_mut_expr.

@@ -28,14 +28,14 @@ TsType string_map(TsType value) {
 // Map<string, Map<string, Map<string, any>>>: class name, then selector, then property.
 TsType styles_map_type() { return string_map(string_map(string_map(*keyword(TsKeywordKind::TsAnyKeyword)))); }
 
-Box<Expr> member_path(const char* obj, const char* prop) {
+Box<Expr> member_path(std::string_view obj, const char* prop) {
   return tk::member({.span = {}, .obj = tk::ident_expr({.span = {}, .name = Atom(obj)}), .prop = Atom(prop)});
 }
 
 }  // namespace
 
-void insert_app_styles_getter(List<ModuleItem>& items) {
-  Box<Expr> getter = tk::arrow({.span = {}, .params = {}, .body = ArrowBody(member_path("GenApp", "styles"))});
+void insert_app_styles_getter(std::string_view app_class, List<ModuleItem>& items) {
+  Box<Expr> getter = tk::arrow({.span = {}, .params = {}, .body = ArrowBody(member_path(app_class, "styles"))});
   getter->as<ArrowExpr>().return_type = make_box(TsTypeAnn{SourceSpan(), make_box(styles_map_type())});
   Box<Expr> assign = tk::assign({.span = {},
                                  .op = AssignOperator::Assign,

@@ -37,11 +37,26 @@ bool binds_a_value(const ModuleItem& item) {
   return d && !d->expr->is<Ident>();
 }
 
+// The name slot of a default-exported function or class declared without a name.
+Opt<Ident>* unnamed_default_decl(ModuleItem& item) {
+  auto* md = item.get_if<ModuleDecl>();
+  auto* d = md ? md->get_if<ExportDefaultDecl>() : nullptr;
+  if (!d) return nullptr;
+  if (auto* f = d->decl.get_if<FnExpr>(); f && !f->ident) return &f->ident;
+  if (auto* c = d->decl.get_if<ClassExpr>(); c && !c->ident) return &c->ident;
+  return nullptr;
+}
+
 }  // namespace
 
 void bind_default_export_values(List<ModuleItem>& items) {
   std::string name;
   for (auto& item : items) {
+    if (Opt<Ident>* slot = unnamed_default_decl(item)) {
+      if (name.empty()) name = free_default_name(items);
+      *slot = Ident{SourceSpan(), Atom(name), false};
+      continue;
+    }
     if (!binds_a_value(item)) continue;
     if (name.empty()) name = free_default_name(items);
     auto& d = item.as<ModuleDecl>().as<ExportDefaultExpr>();

@@ -5,6 +5,7 @@
 #include "ast/debug.h"
 #include "ast/span.h"
 #include "common/diagnostics.h"
+#include "transforms/base/helpers.h"
 #include "transforms/toolkit/build.h"
 #include "utils/alias_names.h"
 #include "utils/literal_cost.h"
@@ -91,6 +92,47 @@ Expr key_expr(const PropKey& key, bool& computed) {
   if (const auto* b = key.get_if<BigInt>()) return Expr(Lit(*b));
   computed = true;
   return *key.as<ComputedPropName>().expr;
+}
+
+// A declaration holding the checks of empty object patterns, as statements: the declarators
+// before each check, the check's call alone, the declarators after it. A temporary nobody
+// reads is one a dead-code pass drops with its value; a call statement it keeps. Declarations
+// of another kind (`declare`, none at all) come back as they are.
+template <class Out, class Wrap>
+void push_with_checks(Out& out, Stmt s, const absl::flat_hash_set<IdentKey>& checks, Wrap wrap) {
+  auto* d = checks.empty() ? nullptr : s.get_if<Decl>();
+  auto* v = d ? d->get_if<Box<VarDecl>>() : nullptr;
+  auto is_check = [&](const VarDeclarator& one) {
+    const auto* id = one.name.get_if<BindingIdent>();
+    return id && one.init && checks.contains(to_key(id->id));
+  };
+  if (!v || (*v)->declare || std::none_of((*v)->decls.begin(), (*v)->decls.end(), is_check)) {
+    out.push_back(wrap(std::move(s)));
+    return;
+  }
+  const SourceSpan span = (*v)->span;
+  const VarDeclKind kind = (*v)->kind;
+  List<VarDeclarator> run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    out.push_back(wrap(tk::var_decls({.span = span, .kind = kind, .decls = std::move(run)})));
+    run.clear();
+  };
+  for (VarDeclarator& one : (*v)->decls) {
+    if (!is_check(one)) {
+      run.push_back(std::move(one));
+      continue;
+    }
+    flush();
+    out.push_back(wrap(tk::expr_stmt(one.span, std::move(*one.init))));
+  }
+  flush();
+}
+
+List<Stmt> stmts_with_checks(Stmt s, const absl::flat_hash_set<IdentKey>& checks) {
+  List<Stmt> out;
+  push_with_checks(out, std::move(s), checks, [](Stmt x) { return x; });
+  return out;
 }
 
 }  // namespace
@@ -243,8 +285,16 @@ void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, Va
   if (pat.is<RestPat>()) stop("rest pattern should handled by array pattern handler: " + debug_text(pat));
   if (auto* obj = pat.get_if<ObjectPat>()) {
     if (obj->props.empty()) {
-      out.push_back(tk::declarator(
-          {.span = obj->span, .name = tk::binding(temp_with_own_mark("ref")), .init = std::move(decl.init)}));
+      // It binds nothing, yet taking null or undefined apart throws: the value goes through
+      // the check that throws as the pattern would.
+      Ident ref = temp_with_own_mark("ref");
+      Opt<Box<Expr>> init;
+      if (decl.init)
+        init = tk::call({.span = SourceSpan(),
+                         .callee = Box<Expr>(Expr(helper_reference("_object_destructuring_empty"))),
+                         .args = tk::args(std::move(*decl.init))});
+      checks.insert(to_key(ref));
+      out.push_back(tk::declarator({.span = obj->span, .name = tk::binding(ref), .init = std::move(init)}));
       return;
     }
     if (!decl.init) stop("destructuring pattern binding requires initializer");
@@ -328,7 +378,9 @@ void DestructuringFolder::lower_param_pats(List<Param>& params, List<Stmt>& body
   if (decls.empty()) return;
   DestructuringPatRewriter rewriter;
   rewriter.visit_mut_var_declarators(decls);
-  body.insert(body.begin(), tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Let, .decls = std::move(decls)}));
+  List<Stmt> first = stmts_with_checks(
+      tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Let, .decls = std::move(decls)}), rewriter.checks);
+  body.insert(body.begin(), std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
 }
 
 void DestructuringFolder::visit_mut_function(Function& n) {
@@ -405,13 +457,14 @@ void lower_for_head(ForHead& head, Box<Stmt>& body) {
   (*decl)->decls[0].name = tk::binding(ref);
   DestructuringPatRewriter rewriter;
   rewriter.visit_mut_var_declarators(inner);
-  Stmt first = tk::var_decls({.span = (*decl)->span, .kind = VarDeclKind::Let, .decls = std::move(inner)});
+  List<Stmt> first = stmts_with_checks(
+      tk::var_decls({.span = (*decl)->span, .kind = VarDeclKind::Let, .decls = std::move(inner)}), rewriter.checks);
   if (auto* block = body->get_if<BlockStmt>()) {
-    block->stmts.insert(block->stmts.begin(), std::move(first));
+    block->stmts.insert(block->stmts.begin(), std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
     return;
   }
   BlockStmt block{SourceSpan(), {}};
-  block.stmts.push_back(std::move(first));
+  for (Stmt& one : first) block.stmts.push_back(std::move(one));
   block.stmts.push_back(std::move(*body));
   *body = Stmt(std::move(block));
 }
@@ -444,7 +497,7 @@ void DestructuringFolder::lower_stmts(List<Stmt>& stmts) {
     if (!rewriter.pending.empty())
       out.push_back(
           tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(rewriter.pending)}));
-    out.push_back(std::move(s));
+    push_with_checks(out, std::move(s), rewriter.checks, [](Stmt x) { return x; });
   }
   stmts = std::move(out);
 }
@@ -466,7 +519,9 @@ void DestructuringFolder::rewrite_module_items(List<ModuleItem>& items) {
     if (!rewriter.pending.empty())
       out.push_back(ModuleItem(
           tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(rewriter.pending)})));
-    out.push_back(std::move(item));
+    if (auto* stmt = item.get_if<Stmt>())
+      push_with_checks(out, std::move(*stmt), rewriter.checks, [](Stmt x) { return ModuleItem(std::move(x)); });
+    else out.push_back(std::move(item));
   }
   items = std::move(out);
   // Destructuring assignments, and loop heads that assign to a pattern, are lowered too.

@@ -8,6 +8,9 @@
 // the targets' single null value needs.
 #include <cstdint>
 
+#include <absl/container/flat_hash_set.h>
+
+#include "ast/ident_key.h"
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
@@ -41,6 +44,9 @@ class DestructuringPatRewriter : public visit::SkipTypes<visit::VisitMut> {
 
   ast::List<ast::VarDeclarator> pending;
   bool exporting = false;
+  // The temporaries that hold the checked value of an empty object pattern (`const {} = e`):
+  // they bind nothing anyone reads, so the statement lists make their checks statements.
+  absl::flat_hash_set<ast::IdentKey> checks;
 
  private:
   // Patterns nested in patterns, lowered one inside the other.

@@ -303,6 +303,13 @@ std::optional<Expr> ObjectLitLowering::interface_object(ObjectLit& lit, std::str
   auto declares = [&](const Atom& member) {
     return std::ranges::any_of(declared, [&](const auto& d) { return member_name(*d.first) == member; });
   };
+  // A function value under a name the interface declares as a method implements that method
+  // (a method written { m() {} } reaches here as { m: function () {} }).
+  auto declares_method = [&](const Atom& member) {
+    return std::ranges::any_of(declared, [&](const auto& d) {
+      return d.first->template is<TsMethodSignature>() && member_name(*d.first) == member;
+    });
+  };
   auto shape_of = [&](const Atom& member) -> std::optional<PropShape> {
     for (const auto& [m, at] : declared)
       if (auto shape = prop_shape(*m, bound[at]); shape && shape->name == member) return shape;
@@ -325,6 +332,18 @@ std::optional<Expr> ObjectLitLowering::interface_object(ObjectLit& lit, std::str
       cls.body.push_back(ClassMember(std::move(method)));
       continue;
     }
+    if (auto* kv = p.get_if<KeyValueProp>(); kv && kv->value->is<FnExpr>() && !kv->value->as<FnExpr>().ident)
+      if (const auto key = prop_key_name(kv->key); key && declares_method(*key)) {
+        given.push_back(*key);
+        ClassMethod method;
+        method.span = span_of(kv->key);
+        method.key = std::move(kv->key);
+        method.function = std::move(kv->value->as<FnExpr>().function);
+        method.kind = MethodKind::Method;
+        method.is_override = true;
+        cls.body.push_back(ClassMember(std::move(method)));
+        continue;
+      }
     ClassProp out;
     if (auto* id = p.get_if<Ident>()) {
       out.span = id->span;
@@ -554,12 +573,21 @@ Box<Expr>* bare_literal(Box<Expr>& slot) {
   return (*cur)->is<ObjectLit>() ? cur : nullptr;
 }
 
-// Whether an argument before the first spread is a bare object literal: only such an
-// argument takes a type from a parameter (see ObjectLitLowering::type_args_of).
+// A bare object literal, or a conditional one of whose values is one.
+bool gives_bare_literal(Box<Expr>& slot) {
+  Box<Expr>* cur = &slot;
+  while (auto* p = (*cur)->get_if<ParenExpr>()) cur = &p->expr;
+  if (auto* cond = (*cur)->get_if<CondExpr>()) return gives_bare_literal(cond->cons) || gives_bare_literal(cond->alt);
+  return (*cur)->is<ObjectLit>();
+}
+
+// Whether an argument before the first spread is a bare object literal (or a conditional
+// giving one): only such an argument takes a type from a parameter (see
+// ObjectLitLowering::type_args_of).
 bool takes_bare_literal(List<ExprOrSpread>& args) {
   for (auto& a : args) {
     if (a.spread) return false;
-    if (bare_literal(a.expr)) return true;
+    if (gives_bare_literal(a.expr)) return true;
   }
   return false;
 }
@@ -698,6 +726,14 @@ void ObjectLitLowering::push_type_params(const Opt<Box<TsTypeParamDecl>>& decl) 
 
 void ObjectLitLowering::type_literal(Box<Expr>& slot, const TsType* type) {
   if (!type) return;
+  // Each value a conditional may give is one the type takes.
+  Box<Expr>* cur = &slot;
+  while (auto* p = (*cur)->get_if<ParenExpr>()) cur = &p->expr;
+  if (auto* cond = (*cur)->get_if<CondExpr>()) {
+    type_literal(cond->cons, type);
+    type_literal(cond->alt, type);
+    return;
+  }
   Box<Expr>* lit = bare_literal(slot);
   const Ident* name = lit ? plain_ref_name(*type) : nullptr;
   if (!name || stays_json(name->sym.str()) || std::ranges::find(type_params_, name->sym) != type_params_.end()) return;

@@ -23,6 +23,10 @@ std::optional<BinaryOperator> expansion_of(AssignOperator op) {
     case AssignOperator::BitXorAssign: return BinaryOperator::BitXor;
     case AssignOperator::BitAndAssign: return BinaryOperator::BitAnd;
     case AssignOperator::NullishAssign: return BinaryOperator::NullishCoalescing;
+    // As a ??= b is a = a ?? b: the target is assigned what it already holds when the right
+    // side is not taken.
+    case AssignOperator::AndAssign: return BinaryOperator::LogicalAnd;
+    case AssignOperator::OrAssign: return BinaryOperator::LogicalOr;
     case AssignOperator::ExpAssign: return BinaryOperator::Exp;
     default: return std::nullopt;
   }
@@ -46,10 +50,23 @@ bool is_stable(const Expr& e) {
 
 namespace {
 
-Box<Expr> keep_in_temp(Box<Expr>& slot, List<VarDeclarator>& temps, toolkit::FreshNames& names) {
+// Where the temporaries of an expansion get their values: inside the target, as it is read
+// (`(_ref = x)[...]`), or, for an expansion that is a statement of its own, in their
+// declaration before it (`const _ref = x;`), which the targets that read no assignment as a
+// value and no declaration without a type or value (Kotlin, Swift) take.
+enum class TempValues : bool { InTarget, InDeclaration };
+
+Box<Expr> keep_in_temp(Box<Expr>& slot, List<VarDeclarator>& temps, toolkit::FreshNames& names,
+                       TempValues values = TempValues::InTarget) {
   Ident temp = names.make("_ref", SourceSpan());
   VarDeclarator d;
   d.name = Pat(BindingIdent{temp, std::nullopt});
+  if (values == TempValues::InDeclaration) {
+    d.init = Box<Expr>(take(slot));
+    temps.push_back(std::move(d));
+    slot = Box<Expr>(Expr(temp));
+    return Box<Expr>(Expr(temp));
+  }
   temps.push_back(std::move(d));
   Box<Expr> value(take(slot));
   Box<Expr> set = tk::assign({.span = SourceSpan(), .op = AssignOperator::Assign,
@@ -64,21 +81,23 @@ bool object_reread(const MemberExpr& m, bool key_stable) {
 }
 
 // The target read again on the right; takes temporaries into `temps` where needed.
-Box<Expr> reread_target(Expr& target, List<VarDeclarator>& temps, toolkit::FreshNames& names) {
-  if (auto* paren = target.get_if<ParenExpr>()) return reread_target(*paren->expr, temps, names);
+Box<Expr> reread_target(Expr& target, List<VarDeclarator>& temps, toolkit::FreshNames& names,
+                        TempValues values = TempValues::InTarget) {
+  if (auto* paren = target.get_if<ParenExpr>()) return reread_target(*paren->expr, temps, names, values);
   if (auto* m = target.get_if<MemberExpr>()) {
     auto* key = m->prop.get_if<ComputedPropName>();
     const bool key_stable = !key || is_stable(*key->expr);
     // A key with effects could change the object's name too: both are kept then.
-    Box<Expr> obj = object_reread(*m, key_stable) ? Box<Expr>(toolkit::clone(*m->obj)) : keep_in_temp(m->obj, temps, names);
+    Box<Expr> obj = object_reread(*m, key_stable) ? Box<Expr>(toolkit::clone(*m->obj))
+                                                  : keep_in_temp(m->obj, temps, names, values);
     MemberKey prop = key_stable ? toolkit::clone(m->prop)
-                                : MemberKey(ComputedPropName{key->span, keep_in_temp(key->expr, temps, names)});
+                                : MemberKey(ComputedPropName{key->span, keep_in_temp(key->expr, temps, names, values)});
     return Box<Expr>(Expr(MemberExpr{m->span, std::move(obj), std::move(prop)}));
   }
   if (auto* s = target.get_if<SuperPropExpr>()) {
     auto* key = s->prop.get_if<ComputedPropName>();
     if (key && !is_stable(*key->expr)) {
-      Box<Expr> temp = keep_in_temp(key->expr, temps, names);
+      Box<Expr> temp = keep_in_temp(key->expr, temps, names, values);
       return Box<Expr>(Expr(SuperPropExpr{s->span, s->obj, SuperKey(ComputedPropName{key->span, std::move(temp)})}));
     }
   }
@@ -110,14 +129,15 @@ const Expr* target_expr(const AssignExpr& a) {
 
 // The expanded assignment of `a` with the binary operator `op`; the temporaries it reads go
 // into `temps`.
-Expr expand_compound_assign(AssignExpr& a, BinaryOperator op, List<VarDeclarator>& temps, toolkit::FreshNames& names) {
+Expr expand_compound_assign(AssignExpr& a, BinaryOperator op, List<VarDeclarator>& temps, toolkit::FreshNames& names,
+                            TempValues values = TempValues::InTarget) {
   // A name written as a pattern is read as the name.
   if (auto* pat = a.left.get_if<Box<Pat>>()) {
     if (auto* inner = (*pat)->get_if<Box<Expr>>()) a.left = AssignLeft(std::move(*inner));
     else if (auto* id = (*pat)->get_if<BindingIdent>()) a.left = AssignLeft(Box<Expr>(Expr(std::move(id->id))));
     else return Expr(std::move(a));  // no other pattern takes a compound operator
   }
-  Box<Expr> reread = reread_target(*a.left.as<Box<Expr>>(), temps, names);
+  Box<Expr> reread = reread_target(*a.left.as<Box<Expr>>(), temps, names, values);
   Box<Expr> right = std::move(a.right);
   if (needs_parens(*right)) right = Box<Expr>(Expr(ParenExpr{SourceSpan(), std::move(right)}));
   Box<Expr> bin = tk::bin({.span = SourceSpan(), .op = op, .left = std::move(reread), .right = std::move(right)});
@@ -137,9 +157,23 @@ class TempTakingExpansion : public visit::SkipTypes<toolkit::StmtInjector> {
     auto op = expansion_of(a->op);
     if (!op) return;
     List<VarDeclarator> temps;
-    Expr expanded = expand_compound_assign(*a, *op, temps, names_);
-    if (!temps.empty()) insert_before(Stmt(Decl(Box<VarDecl>(VarDecl{SourceSpan(), VarDeclKind::Var, false, std::move(temps)}))));
+    const bool statement = !statement_exprs_.empty() && statement_exprs_.back() == &e;
+    Expr expanded = expand_compound_assign(*a, *op, temps, names_,
+                                           statement ? TempValues::InDeclaration : TempValues::InTarget);
+    if (!temps.empty())
+      insert_before(Stmt(Decl(Box<VarDecl>(
+          VarDecl{SourceSpan(), statement ? VarDeclKind::Const : VarDeclKind::Var, false, std::move(temps)}))));
     e = std::move(expanded);
+  }
+  // The expression of each expression statement being walked (none for other statements).
+  void enter_stmt(Stmt& s) override {
+    SkipTypes::enter_stmt(s);
+    auto* es = s.get_if<ExprStmt>();
+    statement_exprs_.push_back(es ? &*es->expr : nullptr);
+  }
+  void leave_stmt(Stmt& s) override {
+    statement_exprs_.pop_back();
+    SkipTypes::leave_stmt(s);
   }
   void visit_mut_module_item(ModuleItem& item) override {
     if (nested_ > 0) {
@@ -156,6 +190,7 @@ class TempTakingExpansion : public visit::SkipTypes<toolkit::StmtInjector> {
   toolkit::FreshNames& names_;
   const std::vector<const ModuleItem*>& items_;
   unsigned nested_ = 0;  // module items entered (a namespace body's items are part of its item)
+  std::vector<const Expr*> statement_exprs_;
 };
 
 }  // namespace

@@ -1,13 +1,17 @@
 #pragma once
 // Operator forms that Kotlin and Swift write differently.
 //
-// OperatorAssignRewriter: the compound assignments <<=, >>=, >>>=, |=, ^=, &=, ??= and **=
-// become a plain assignment of the binary expression (a |= b is a = a | b; Kotlin has no
-// power operator, nor its assignment, and the printer writes a ** b as a call). The target is evaluated
-// once, as the compound form does: an object or computed key that could have effects is
-// kept in a temporary (x[i++] &= 1 is x[_ref = i++] = x[_ref] & 1), declared in a `var`
-// before the statement. The right operand is parenthesised where the binary expression
-// would otherwise read it differently.
+// OperatorAssignRewriter: the compound assignments <<=, >>=, >>>=, |=, ^=, &=, ??=, &&=, ||=
+// and **= become a plain assignment of the binary expression (a |= b is a = a | b; Kotlin has
+// no power operator, nor its assignment, and the printer writes a ** b as a call; neither
+// Kotlin nor Swift has the logical assignments). The target is evaluated once, as the
+// compound form does: an object or computed key that could have effects is kept in a
+// temporary. An expansion that is a statement of its own declares its temporaries with their
+// values before it (x[i++] &= 1 is const _ref = x, _ref1 = i++; _ref[_ref1] = _ref[_ref1] & 1);
+// one read as a value assigns them as the target is read, declared in a `var` before the
+// statement (y = (x[i++] &= 1) is var _ref, _ref1; y = ((_ref = x)[(_ref1 = i++)] = ...)).
+// The right operand is parenthesised where the binary expression would otherwise read it
+// differently.
 //
 // OperatorsLowering: a function type in an optional position is parenthesised, so that
 // the optional form applies to the whole type: f?: () => void becomes f?: (() => void)?.

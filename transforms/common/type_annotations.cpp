@@ -60,6 +60,19 @@ std::optional<TsType> union_type(const TsUnionType& u) {
   return TsType(TsOptionalType{u.span, Box<TsType>(std::move(result))});
 }
 
+// An object type of one call signature alone, and no type parameters of its own, is the
+// function type of that signature (in parentheses, so that a position around it that makes it
+// optional applies to the whole of it); it returns anything when it declares no result.
+std::optional<TsType> call_signature_type(TsTypeLit& lit) {
+  if (lit.members.size() != 1) return std::nullopt;
+  auto* call = lit.members.front().get_if<TsCallSignatureDecl>();
+  if (!call || call->type_params) return std::nullopt;
+  Box<TsTypeAnn> result = call->type_ann ? std::move(*call->type_ann)
+                                         : Box<TsTypeAnn>(TsTypeAnn{call->span, Box<TsType>(keyword(call->span, TsKeywordKind::TsAnyKeyword))});
+  TsType fn(TsFnOrConstructorType(TsFnType{call->span, std::move(call->params), std::nullopt, std::move(result)}));
+  return TsType(TsParenthesizedType{lit.span, Box<TsType>(std::move(fn))});
+}
+
 }  // namespace
 
 void TypeAnnRewriter::visit_mut_ts_type(TsType& t) {
@@ -69,8 +82,9 @@ void TypeAnnRewriter::visit_mut_ts_type(TsType& t) {
   } else if (const auto* ui = t.get_if<TsUnionOrIntersectionType>()) {
     if (const auto* u = ui->get_if<TsUnionType>())
       if (auto one = union_type(*u)) t = std::move(*one);
-  } else if (const auto* obj = t.get_if<TsTypeLit>()) {
-    t = tk::make_ts_type_ref(json_object_type_, obj->span);
+  } else if (auto* obj = t.get_if<TsTypeLit>()) {
+    if (auto fn = call_signature_type(*obj)) t = std::move(*fn);
+    else t = tk::make_ts_type_ref(json_object_type_, obj->span);
   }
 }
 

@@ -7,7 +7,8 @@
 //   is the same type ("a" | "b" is string), and any otherwise; a null or undefined member
 //   makes the result optional (string | number | null is any?);
 // - an object type literal becomes the JSON object type (objects without a declared class
-//   are JSON objects on these targets).
+//   are JSON objects on these targets), and one of a single call signature the function
+//   type of it ({ (a: number): number } is ((a: number) => number));
 // Inner types are rewritten before the types holding them.
 #include <string>
 

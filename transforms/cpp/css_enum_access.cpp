@@ -1,6 +1,7 @@
 #include "transforms/cpp/css_enum_access.h"
 
 #include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
 
 namespace zek::cpp {
 
@@ -14,7 +15,7 @@ void CssEnumAccessRewriter::leave_expr(Expr& e) {
   if (!m) return;
   const auto* key = m->prop.get_if<Ident>();
   const auto* type = m->obj->get_if<Ident>();
-  if (!key || !type || (type->sym != kFlexDirection && type->sym != kUnit)) return;
+  if (!key || !type || (type->sym != kFlexDirection && type->sym != kUnit && !enums_.contains(type->sym))) return;
   const SourceSpan none;
   Box<Expr> call = tk::call(
       {.span = none,
@@ -25,7 +26,12 @@ void CssEnumAccessRewriter::leave_expr(Expr& e) {
 }
 
 void rewrite_css_enum_access(List<ModuleItem>& items) {
-  CssEnumAccessRewriter pass;
+  absl::flat_hash_set<Atom> enums;
+  for (const ModuleItem& item : items) {
+    const Decl* d = utils::item_decl(item);
+    if (const auto* en = d ? d->get_if<Box<TsEnumDecl>>() : nullptr) enums.insert((*en)->id.sym);
+  }
+  CssEnumAccessRewriter pass(std::move(enums));
   for (ModuleItem& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -261,15 +261,40 @@ void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
   items = std::move(out);
 }
 
+namespace {
+
+// A method that a JVM accessor of a property of its class would clash with: getX() without
+// parameters or setX(v) with one, under that name.
+const Ident* accessor_like_method(const ClassMember& m) {
+  const auto* method = m.get_if<ClassMethod>();
+  if (!method || method->kind != MethodKind::Method) return nullptr;
+  const auto* key = method->key.get_if<Ident>();
+  if (!key) return nullptr;
+  const std::string_view name = key->sym.str();
+  const size_t params = method->function->params.size();
+  if ((name.starts_with("get") && params == 0) || (name.starts_with("set") && params == 1)) return key;
+  return nullptr;
+}
+
+}  // namespace
+
 void KotlinAccessorAnnotator::annotate_class_members(List<ClassMember>& members) {
   SharedKeys shared;
   for (const ClassMember& m : members) {
+    if (const Ident* method = accessor_like_method(m)) shared.add_function(method->sym.str());
     const auto* p = m.get_if<ClassProp>();
     if (!p || (p->accessibility && *p->accessibility == AccessModifier::Private)) continue;
     if (const auto* key = p->key.get_if<Ident>()) shared.add_property(accessor_key_name(key->sym.str()));
   }
   if (!shared.any()) return;
   AccessorMap map;
+  // A method named like an accessor, with the accessor's parameters, is a function entry of
+  // that key: the property beside it takes accessor names of its own.
+  for (const ClassMember& m : members)
+    if (const Ident* method = accessor_like_method(m)) {
+      const std::string name(method->sym.str());
+      map[name].push_back(Entry{true, name, 0, nullptr});
+    }
   for (const ClassMember& m : members) {
     const auto* p = m.get_if<ClassProp>();
     if (!p || (p->accessibility && *p->accessibility == AccessModifier::Private)) continue;

@@ -155,6 +155,13 @@ Diagnostic construct_refused(std::string_view what, SourceSpan span) {
   return Diagnostic::error(fmt::format("{} cannot be written as Kotlin", what)).with_span(span);
 }
 
+Diagnostic default_param_refused(SourceSpan span) {
+  return Diagnostic::error(
+             "a default parameter value of a function expression cannot be written as Kotlin, whose anonymous "
+             "functions take none; declare the function with a name")
+      .with_span(span);
+}
+
 std::optional<Diagnostic> enum_member_refused(const TsEnumMember& m) {
   const std::string_view name = m.id.is<Ident>() ? m.id.as<Ident>().sym.str() : m.id.as<Str>().value.str();
   if (name != "value" && name != "name" && name != "ordinal") return std::nullopt;

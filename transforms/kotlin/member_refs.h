@@ -17,8 +17,8 @@
 //   `instanceof` test, typeof's operand, a decorator, a default export), and so does the name
 //   of a class with static members, which Kotlin reads as its companion object.
 // The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
-// patterns, generator functions and `yield`, `for await`, `delete`, and class members with
-// computed names. Each is reported where it stands, instead of printing invalid Kotlin.
+// patterns, generator functions and `yield`, `for await`, `delete`, class members with
+// computed names, and default parameter values of function expressions. Each is reported where it stands, instead of printing invalid Kotlin.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -82,6 +82,8 @@ Diagnostic destructuring_refused(const ast::ArrayPat& n);
 Diagnostic destructuring_refused(const ast::ObjectPat& n);
 // A construct that the Kotlin text has no form for, named by `what`, at `span`.
 Diagnostic construct_refused(std::string_view what, SourceSpan span);
+// The refusal of a default parameter value of a function expression, at the parameter.
+Diagnostic default_param_refused(SourceSpan span);
 // Whether a class member's name is computed from an expression (a literal key is a name).
 bool has_computed_name(const ast::ClassMember& m);
 // The refusal of an enum member named like a property every Kotlin enum class of the road
@@ -164,6 +166,17 @@ class MemberRefsOver : public Base {
   void visit_mut_function(ast::Function& n) override {
     if (n.is_generator) errors.push_back(construct_refused("a generator function", n.span));
     Base::visit_mut_function(n);
+  }
+  // Kotlin's anonymous functions take no default parameter values (a declared function does).
+  void visit_mut_fn_expr(ast::FnExpr& n) override {
+    for (const ast::Param& p : n.function->params)
+      if (p.pat.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p.pat)));
+    Base::visit_mut_fn_expr(n);
+  }
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
+    for (const ast::Pat& p : n.params)
+      if (p.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p)));
+    Base::visit_mut_arrow_expr(n);
   }
   void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
     if (n.is_await) errors.push_back(construct_refused("`for await`", n.span));

@@ -459,14 +459,18 @@ Function* find_returned_function(Opt<BlockStmt>& body) {
   return nullptr;
 }
 
-// The render method, or the render function a setup returns.
+// The render method, or, for a class without one, the render function a setup returns. The
+// static setup member may come before the render method: a setup that returns its bindings
+// leaves the render method to be found.
 Function* find_render_function(List<ClassMember>& members) {
+  for (ClassMember& m : members)
+    if (auto* method = m.get_if<ClassMethod>())
+      if (const Ident* key = member_key(method->key); key && (key->sym.str() == "$render" || key->sym.str() == "render"))
+        return &*method->function;
   for (ClassMember& m : members) {
     if (auto* method = m.get_if<ClassMethod>()) {
       const Ident* key = member_key(method->key);
-      if (!key) continue;
-      if (key->sym.str() == "$render" || key->sym.str() == "render") return &*method->function;
-      if (key->sym.str() == "setup") return find_returned_function(method->function->body);
+      if (key && key->sym.str() == "setup") return find_returned_function(method->function->body);
       continue;
     }
     auto* prop = m.get_if<ClassProp>();

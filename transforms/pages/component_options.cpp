@@ -140,6 +140,28 @@ void hoist_enum_decls(List<TsEnumDecl>& out, List<Stmt>& stmts) {
   });
 }
 
+// The body statements of the setup function the options entries hold (the last entry wins,
+// as when the entries are read); none for a setup without a block body.
+List<Stmt>* setup_entry_stmts(List<ObjectLitItem>& entries) {
+  List<Stmt>* out = nullptr;
+  for (ObjectLitItem& item : entries) {
+    auto* prop = item.get_if<Box<Prop>>();
+    if (!prop) continue;
+    if (auto* m = (*prop)->get_if<MethodProp>()) {
+      const auto* key = m->key.get_if<Ident>();
+      if (key && key->sym.str() == "setup") out = m->function->body ? &m->function->body->stmts : nullptr;
+      continue;
+    }
+    auto* kv = (*prop)->get_if<KeyValueProp>();
+    const auto* key = kv ? kv->key.get_if<Ident>() : nullptr;
+    const auto* str = kv ? kv->key.get_if<Str>() : nullptr;
+    if (!kv || !((key && key->sym.str() == "setup") || (str && str->value.str() == "setup"))) continue;
+    if (auto* f = kv->value->get_if<FnExpr>()) out = f->function->body ? &f->function->body->stmts : nullptr;
+    else if (auto* a = kv->value->get_if<ArrowExpr>(); a && a->body->is<BlockStmt>()) out = &a->body->as<BlockStmt>().stmts;
+  }
+  return out;
+}
+
 bool returns_arrow(const List<Stmt>& stmts) {
   const auto* r = stmts.empty() ? nullptr : stmts.back().get_if<ReturnStmt>();
   return r && r->arg && (*r->arg)->is<ArrowExpr>();
@@ -229,7 +251,17 @@ ComponentOptionsRecord read_component_options(const OptionsRequest& request, Lis
   }
   wrap_setup_return(setup, refusals);
   rewrite_render_props(setup, refusals);
-  if (request.target == TargetLanguage::Kotlin && setup.body) hoist_enum_decls(r.hoisted_enums, setup.body->stmts);
+  if (request.target == TargetLanguage::Kotlin && setup.body) {
+    hoist_enum_decls(r.hoisted_enums, setup.body->stmts);
+    // The setup the options object keeps (read again when the bundle completes the class) then
+    // names the hoisted enums too: a second declaration there would be renamed apart from
+    // them, and the members typed from it would name an enum that is not declared.
+    if (!r.hoisted_enums.empty())
+      if (List<Stmt>* kept = setup_entry_stmts(entries)) {
+        List<TsEnumDecl> dropped;
+        hoist_enum_decls(dropped, *kept);
+      }
+  }
   return r;
 }
 

@@ -88,6 +88,11 @@ LinkedMap<OptionMemberEntry> collect_computed(const ObjectLit& computed, std::un
       built = build_computed_member(name, fn, member_types, key_span, refusals);
     }
     if (built) out.insert(name, std::move(*built));
+    // The member needs a type, which only the getter's declared return type gives.
+    else
+      refusals.add("the computed '" + *e->key + "' has no getter with a return type: write it as " + *e->key +
+                       "(): T { ... }",
+                   utils::object_entry_span(item));
   }
   return out;
 }

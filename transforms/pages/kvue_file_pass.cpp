@@ -14,6 +14,7 @@
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 #include "utils/case_and_path.h"
+#include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
 namespace zek::pages {
@@ -119,6 +120,35 @@ void use_swift_forms(Class& cls, ModuleItem& factory) {
   visit::visit_mut_with(factory, objects);
 }
 
+// ArkTS classes have no property with accessors of its own: a property the pass gave a getter
+// (the style tables, the App's global data) or a setter becomes the accessors of its name, which
+// read and write what the property would, rather than a bare declaration that loses them.
+void use_arkts_accessors(Class& cls) {
+  List<ClassMember> members;
+  members.reserve(cls.body.size());
+  for (ClassMember& m : cls.body) {
+    auto* p = m.get_if<ClassProp>();
+    if (!p || p->value || (!p->getter && !p->setter)) {
+      members.push_back(std::move(m));
+      continue;
+    }
+    List<Decorator> decorators = std::move(p->decorators);
+    for (Opt<ClassMethod>* accessor : {&p->getter, &p->setter}) {
+      if (!*accessor) continue;
+      ClassMethod method = std::move(**accessor);
+      method.key = p->key;
+      method.is_static = p->is_static;
+      method.accessibility = p->accessibility;
+      if (method.kind == MethodKind::Getter && !method.function->return_type && p->type_ann)
+        method.function->return_type = *p->type_ann;
+      for (Decorator& d : decorators) method.function->decorators.push_back(std::move(d));
+      decorators.clear();
+      members.push_back(ClassMember(std::move(method)));
+    }
+  }
+  cls.body = std::move(members);
+}
+
 const char* kind_suffix(ComponentKind kind) {
   switch (kind) {
     case ComponentKind::App: return "App";
@@ -183,8 +213,9 @@ DefinitionSite definition_site(ModuleItem& item, const KvueFileRequest& r) {
   return {&*d.init, d.span};
 }
 
-// export type XComponentPublicInstance = InstanceType<typeof x>  ->  = <prefix><base>
-void retype_instance_alias(ModuleItem& item, const KvueFileRequest& r) {
+// export type XComponentPublicInstance = InstanceType<typeof x>  ->  = the generated class
+// (with the "Kiv" prefix the class name ends in the kind: KivComponentsCCComponent).
+void retype_instance_alias(ModuleItem& item, const KvueFileRequest& r, const std::string& class_name) {
   auto* md = item.get_if<ModuleDecl>();
   auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
   auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
@@ -194,7 +225,31 @@ void retype_instance_alias(ModuleItem& item, const KvueFileRequest& r) {
   if (!name || name->sym.str() != "InstanceType" || !ref->type_params || (*ref->type_params)->params.empty() ||
       !(*ref->type_params)->params.front()->is<TsTypeQuery>())
     return;
-  *(*alias)->type_ann = components::type_ref(format_name_pair(r.class_name_base, r.class_name_prefix));
+  *(*alias)->type_ann = components::type_ref(class_name);
+}
+
+// Whether a top-level item of the module binds `name`: a variable, function or class
+// declaration, bare or exported, or an import.
+bool module_binds(const List<ModuleItem>& body, std::string_view name) {
+  for (const ModuleItem& item : body) {
+    if (const auto* md = item.get_if<ModuleDecl>())
+      if (const auto* import = md->get_if<ImportDecl>())
+        for (const ImportSpec& spec : import->specifiers) {
+          const Ident* local = nullptr;
+          if (const auto* n = spec.get_if<ImportNamedSpecifier>()) local = &n->local;
+          if (const auto* d = spec.get_if<ImportDefaultSpecifier>()) local = &d->local;
+          if (const auto* a = spec.get_if<ImportStarAsSpecifier>()) local = &a->local;
+          if (local && local->sym.str() == name) return true;
+        }
+    const Decl* decl = utils::item_decl(item);
+    if (!decl) continue;
+    if (const auto* c = decl->get_if<ClassDecl>(); c && c->ident.sym.str() == name) return true;
+    if (const auto* f = decl->get_if<FnDecl>(); f && f->ident.sym.str() == name) return true;
+    if (const auto* v = decl->get_if<Box<VarDecl>>())
+      for (const Ident& id : utils::var_binding_idents(**v))
+        if (id.sym.str() == name) return true;
+  }
+  return false;
 }
 
 class FilePass {
@@ -213,6 +268,7 @@ class FilePass {
       collection_.style_name = n_ + "Styles";
       collection_.render_name = n_ + "Render";
       collect_style_and_render_decls(collection_, body);
+      styles_bound_ = collection_.styles || module_binds(body, collection_.style_name);
     }
     if (r_.split_output && !stays_inside(r_.split_file_name))
       refusals_.add("the split file name `" + r_.split_file_name + "` leaves the output directory", SourceSpan());
@@ -220,7 +276,7 @@ class FilePass {
     List<ModuleItem> out;
     out.reserve(body.size() + 4);
     for (ModuleItem& item : body) {
-      if (r_.default_export_name) retype_instance_alias(item, r_);
+      if (r_.default_export_name) retype_instance_alias(item, r_, n_);
       DefinitionSite site = definition_site(item, r_);
       if (!site.expr) {
         out.push_back(std::move(item));
@@ -254,7 +310,8 @@ class FilePass {
     const bool has_setup = record.setup_fn.has_value();
     const unsigned setup_params = has_setup ? static_cast<unsigned>(record.setup_fn->params.size()) : 0;
     if (has_setup)
-      if (auto m = build_setup_member(std::move(*record.setup_fn), n_, refusals_)) members.push_back(std::move(*m));
+      if (auto m = build_setup_member(std::move(*record.setup_fn), n_, refusals_, record.is_vapor))
+        members.push_back(std::move(*m));
     if (!record.setup_returns_render)
       if (auto m = build_render_method(n_, std::move(record.render_fn), collection_.render, span, refusals_))
         members.push_back(std::move(*m));
@@ -291,6 +348,7 @@ class FilePass {
                                                                      .style_isolation = record.style_isolation,
                                                                      .external_classes = std::move(record.external_classes)});
     if (r_.target == TargetLanguage::Swift) use_swift_forms(cls, factory);
+    if (r_.target == TargetLanguage::ArkTS) use_arkts_accessors(cls);
     out.push_back(components::decl_item(Decl(components::class_decl(components::name_ident(n_), std::move(cls)))));
     out.push_back(std::move(factory));
     out.push_back(ModuleItem(ModuleDecl(ExportDefaultExpr{SourceSpan(), components::name_expr(n_ + "Class")})));
@@ -299,8 +357,12 @@ class FilePass {
   // static styles = _nCS([styles0, ...]) and static get styles0() { return <element>; } ...
   void append_style_members(List<ClassMember>& members) {
     const std::string key = n_ + "Styles";
-    // Each class generated from the module reads the table in its own copy.
-    Box<Expr> styles = collection_.styles ? Box<Expr>(*collection_.styles) : components::name_expr(key);
+    // Each class generated from the module reads the table in its own copy. A module that
+    // neither declares nor imports the table has no styles: the table is empty rather than a
+    // name that names nothing.
+    Box<Expr> styles = collection_.styles ? Box<Expr>(*collection_.styles)
+                       : styles_bound_    ? components::name_expr(key)
+                                          : Box<Expr>(ArrayLit{SourceSpan(), {}});
     List<ClassMember> numbered;
     if (auto* array = styles->get_if<ArrayLit>()) {
       List<Opt<ExprOrSpread>> names;
@@ -308,7 +370,11 @@ class FilePass {
         if (!elem) continue;
         std::string name = "styles" + std::to_string(numbered.size());
         numbered.push_back(make_static_style_member(name, std::move(*elem->expr), make_styles_map_type_ann()));
-        names.push_back(tk::arg(components::name_expr(name)));
+        // A Kotlin companion's members read one another by name; an ArkTS static initialiser
+        // reads another static member through its class.
+        names.push_back(tk::arg(r_.target == TargetLanguage::ArkTS
+                                    ? components::member_expr(components::name_expr(n_), name)
+                                    : components::name_expr(name)));
       }
       array->elems = std::move(names);
     }
@@ -332,6 +398,7 @@ class FilePass {
   StyleRenderCollection collection_;
   bool has_root_element_ = false;
   bool vapor_ = false;
+  bool styles_bound_ = false;
 };
 
 }  // namespace

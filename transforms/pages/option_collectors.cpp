@@ -11,6 +11,7 @@
 #include "transforms/pages/object_items.h"
 #include "transforms/pages/setup_links.h"
 #include "transforms/toolkit/build.h"
+#include "utils/expr_predicates.h"
 #include "utils/prop_names.h"
 
 namespace zek::pages {
@@ -134,21 +135,40 @@ MethodMembers make_method_members(const PropKey& key, Function fn) {
   return {make_method_member(key, std::move(fn)), std::nullopt};
 }
 
-LinkedMap<MethodMembers> collect_methods(const List<ObjectLitItem>& props) {
+LinkedMap<MethodMembers> collect_methods(const List<ObjectLitItem>& props, components::Refusals& refusals) {
   LinkedMap<MethodMembers> out;
+  // A method named by a string that is a name is that name; any other key names no class
+  // method, and an entry that is no function makes none: both are refused at the entry.
+  auto method_key = [&](const PropKey& key, SourceSpan span) -> std::optional<PropKey> {
+    if (key.is<Ident>()) return key;
+    if (const auto* str = key.get_if<Str>(); str && utils::is_valid_ident_name(str->value))
+      return PropKey(Ident{str->span, str->value, false});
+    const auto text = utils::prop_key_name(key);
+    refusals.add("the method " + (text ? "'" + std::string(text->str()) + "'" : std::string("key")) +
+                     " is no name a class method can have",
+                 span);
+    return std::nullopt;
+  };
   for (const ObjectLitItem& item : props) {
     const Prop* p = prop_of(item);
     if (!p) continue;
+    const SourceSpan span = utils::object_entry_span(item);
     if (const auto* kv = p->get_if<KeyValueProp>()) {
-      const auto* id = kv->key.get_if<Ident>();
-      if (!id) continue;
-      if (const auto* arrow = kv->value->get_if<ArrowExpr>())
-        out.insert(id->sym, make_method_members(kv->key, transforms::arrow_to_function(*arrow)));
-      else if (const auto* fn = kv->value->get_if<FnExpr>())
-        out.insert(id->sym, make_method_members(kv->key, *fn->function));
+      const auto* arrow = kv->value->get_if<ArrowExpr>();
+      const auto* fn = kv->value->get_if<FnExpr>();
+      if (!arrow && !fn) {
+        const auto text = utils::prop_key_name(kv->key);
+        refusals.add("the method " + (text ? "'" + std::string(text->str()) + "' " : std::string()) +
+                         "is no function: write it as name() { ... }",
+                     span);
+        continue;
+      }
+      auto key = method_key(kv->key, span);
+      if (!key) continue;
+      const Atom name = key->as<Ident>().sym;
+      out.insert(name, make_method_members(*key, arrow ? transforms::arrow_to_function(*arrow) : Function(*fn->function)));
     } else if (const auto* m = p->get_if<MethodProp>()) {
-      // A method under a string or computed key is skipped like the entry form of the same key.
-      if (const auto* id = m->key.get_if<Ident>()) out.insert(id->sym, make_method_members(m->key, *m->function));
+      if (auto key = method_key(m->key, span)) out.insert(key->as<Ident>().sym, make_method_members(*key, *m->function));
     }
   }
   return out;

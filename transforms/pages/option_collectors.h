@@ -31,7 +31,8 @@ ast::ClassMember make_method_member(ast::PropKey key, ast::Function fn);
 // The method, and for a function that can be linked, the method under its generated name
 // followed by the property that links the written name to it.
 MethodMembers make_method_members(const ast::PropKey& key, ast::Function fn);
-// The "methods" object: identifier-keyed methods and function or arrow entries.
-LinkedMap<MethodMembers> collect_methods(const ast::List<ast::ObjectLitItem>& props);
+// The "methods" object: methods and function or arrow entries keyed by a name (or a string
+// holding one); another key, or an entry that is no function, is refused.
+LinkedMap<MethodMembers> collect_methods(const ast::List<ast::ObjectLitItem>& props, components::Refusals& refusals);
 
 }  // namespace zek::pages

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ast/span.h"
 #include "transforms/pages/options_walker.h"
 
 namespace zek::pages {
@@ -72,11 +73,22 @@ class Merger {
         acc = merge(std::nullopt, std::move(acc), std::move(walked));
       } else if (const auto* id = elem->expr->get_if<Ident>()) {
         auto found = named_.find(id->sym);
+        // The options of a mixin are read where it is declared with defineMixin; the cloud
+        // mixin is the runtime's own. Any other name holds options the class cannot read.
+        if (found == named_.end() && id->sym.str() != "kivCloudMixinDatacom") {
+          refusals_.add("the mixin '" + std::string(id->sym.str()) +
+                            "' is not declared with defineMixin: declare it as const " + std::string(id->sym.str()) +
+                            " = defineMixin({ ... })",
+                        id->span);
+          continue;
+        }
         // A named mixin that lists itself, directly or through others, is merged once.
         if (found == named_.end() || std::ranges::find(merging_, id->sym) != merging_.end()) continue;
         merging_.push_back(id->sym);
         acc = merge(std::nullopt, std::move(acc), found->second);
         merging_.pop_back();
+      } else {
+        refusals_.add("a mixin is an options object or a name declared with defineMixin", span_of(*elem->expr));
       }
     }
     // The App's own options are merged like any component's: its class gets them too.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "ast/span.h"
+#include "transforms/common/param_shapes.h"
 #include "transforms/pages/component_options.h"
 #include "transforms/pages/computed_members.h"
 #include "transforms/pages/data_provide.h"
@@ -52,7 +54,17 @@ class OptionsWalker {
   void value_entry(const std::string& key, const Expr& value) {
     const auto* fn = value.get_if<FnExpr>();
     if (key == "data") {
-      if (fn) data_fn_ = *fn->function;
+      if (fn) {
+        data_fn_ = *fn->function;
+      } else if (const auto* arrow = value.get_if<ArrowExpr>()) {
+        // data: () => ({ ... }) reads as data() { return { ... } }.
+        data_fn_ = transforms::arrow_to_function(*arrow);
+        if (data_fn_->body && data_fn_->body->stmts.size() == 1)
+          if (auto* ret = data_fn_->body->stmts.front().get_if<ReturnStmt>(); ret && ret->arg)
+            while (auto* paren = (*ret->arg)->get_if<ParenExpr>()) *ret->arg = Box<Expr>(std::move(*paren->expr));
+      } else {
+        refusals_.add("the data option is no function: write it as data() { return { ... } }", span_of(value));
+      }
     } else if (key == "props") {
       parts_.props = collect_props(value, parts_.member_types, prop_names_, props_idents_,
                                    external_classes_ ? &*external_classes_ : nullptr, refusals_);
@@ -71,7 +83,7 @@ class OptionsWalker {
     } else if (key == "provide") {
       provide(value);
     } else if (key == "methods") {
-      if (const auto* object = value.get_if<ObjectLit>()) parts_.methods = collect_methods(object->props);
+      if (const auto* object = value.get_if<ObjectLit>()) parts_.methods = collect_methods(object->props, refusals_);
     } else if (key == "computed") {
       if (const auto* object = value.get_if<ObjectLit>())
         parts_.computed = collect_computed(*object, parts_.member_types, refusals_);

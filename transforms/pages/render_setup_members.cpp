@@ -71,11 +71,11 @@ std::optional<ClassMember> build_render_method(std::string_view class_name, std:
 }
 
 std::optional<ClassMember> build_setup_member(Function setup, std::string_view class_name,
-                                              components::Refusals& refusals) {
+                                              components::Refusals& refusals, bool vapor) {
   List<Param>& params = setup.params;
   if (!params.empty()) {
     if (auto* first = params[0].pat.get_if<BindingIdent>(); first && !first->type_ann)
-      first->type_ann = components::type_ann(components::type_ref(class_name));
+      first->type_ann = components::type_ann(components::type_ref(vapor ? std::string_view("KivDocument") : class_name));
   }
   if (params.size() >= 2 && (params[1].pat.is<BindingIdent>() || params[1].pat.is<ObjectPat>()))
     *annotation_slot(params[1].pat) = components::type_ann(components::type_ref("SetupContext"));

@@ -18,8 +18,10 @@ std::optional<ast::ClassMember> build_render_method(std::string_view class_name,
                                                     SourceSpan span, components::Refusals& refusals);
 
 // Nothing, and a refusal, when a parameter gives the function no type (an untyped
-// destructuring or a rest as the first parameter, a default value).
+// destructuring or a rest as the first parameter, a default value). A vapor component's setup
+// is handed the page's document (the factory passes it on), so its untyped first parameter is
+// a KivDocument rather than the class.
 std::optional<ast::ClassMember> build_setup_member(ast::Function setup, std::string_view class_name,
-                                                   components::Refusals& refusals);
+                                                   components::Refusals& refusals, bool vapor = false);
 
 }  // namespace zek::pages

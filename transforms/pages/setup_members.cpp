@@ -1,5 +1,7 @@
 #include "transforms/pages/setup_members.h"
 
+#include <absl/container/flat_hash_set.h>
+
 #include <string>
 #include <utility>
 
@@ -218,6 +220,16 @@ List<ClassMember> build_setup_members(Function& setup, std::unordered_map<Atom, 
     auto t = types.find(name);
     return t != types.end() ? t->second : toolkit::make_optional_any_type_ann();
   };
+  // A class has one member of a name: a binding both exposed and returned keeps its exposed
+  // member, which comes first.
+  absl::flat_hash_set<Atom> made;
+  for (const ClassMember& m : out) {
+    const PropKey* key = nullptr;
+    if (const auto* prop = m.get_if<ClassProp>()) key = &prop->key;
+    if (const auto* method = m.get_if<ClassMethod>()) key = &method->key;
+    if (const auto* id = key ? key->get_if<Ident>() : nullptr) made.insert(id->sym);
+  }
+  const size_t first_returned = out.size();
   for (const ObjectLitItem& item : object->props) {
     const Prop* p = prop_of(item);
     if (!p) continue;
@@ -238,6 +250,13 @@ List<ClassMember> build_setup_members(Function& setup, std::unordered_map<Atom, 
         out.push_back(make_delegated_member("$setupState", id->sym, *t, false, SourceSpan()));
     }
   }
+  List<ClassMember> returned;
+  for (size_t i = first_returned; i < out.size(); ++i) {
+    const auto* id = out[i].as<ClassProp>().key.get_if<Ident>();
+    if (!id || made.insert(id->sym).second) returned.push_back(std::move(out[i]));
+  }
+  out.resize(first_returned);
+  for (ClassMember& m : returned) out.push_back(std::move(m));
   return out;
 }
 

@@ -126,6 +126,26 @@ void dot_slot_member_access(ArrowBody& body) {
   }
 }
 
+// x["key"] -> x.key wherever the body reads the typed slot data x by a key that is a name:
+// the slot-data class has that property, and a class is not read by index.
+class SlotDataKeyReads : public visit::VisitMut {
+ public:
+  explicit SlotDataKeyReads(const Ident& param) : param_(param) {}
+  void visit_mut_member_expr(MemberExpr& n) override {
+    visit::visit_mut_children_with(n, *this);
+    const auto* obj = n.obj->get_if<Ident>();
+    auto* computed = n.prop.get_if<ComputedPropName>();
+    const Str* key = computed ? str_lit(*computed->expr) : nullptr;
+    if (!obj || obj->sym != param_.sym || obj->span.ctxt != param_.span.ctxt || !key ||
+        !utils::is_valid_ident_name(key->value))
+      return;
+    n.prop = MemberKey(Ident{computed->span, key->value, false});
+  }
+
+ private:
+  const Ident& param_;
+};
+
 // A slot whose name is only known at run time hands untyped data: the parameter takes it as
 // `__x: any` and the body reads `const x = slotDataToMap(__x)`. An expression body becomes a
 // block returning it, so the renamed parameter leaves no unbound `x` behind.
@@ -171,6 +191,11 @@ void type_slot_function(const SlotDataTable& table, std::optional<std::string_vi
     if (!ann) continue;
     (object ? object->type_ann : id->type_ann) = Box<TsTypeAnn>(std::move(*ann));
     dot_slot_member_access(*arrow->body);
+    if (id) {
+      SlotDataKeyReads reads(id->id);
+      if (auto* e = arrow->body->get_if<Box<Expr>>()) visit::visit_mut_with(**e, reads);
+      else visit::visit_mut_with(arrow->body->as<BlockStmt>(), reads);
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "transforms/swift/markers.h"
+#include "utils/case_and_path.h"
 #include "visit/visitors.h"
 
 namespace zek::swift {
@@ -12,9 +14,148 @@ using namespace zek::ast;
 
 namespace {
 
+const Expr& without_parens(const Expr& e) {
+  const Expr* at = &e;
+  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+  return *at;
+}
+
+bool is_voided_value(const Expr& e) {
+  const auto* u = e.get_if<UnaryExpr>();
+  return u && u->op == UnaryOperator::Void && !u->arg->is<Lit>();
+}
+
+// A module name of Swift: identifiers joined by dots.
+bool is_swift_module_path(std::string_view src) {
+  bool at_start = true;
+  for (const char ch : src) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '.') {
+      if (at_start) return false;
+      at_start = true;
+      continue;
+    }
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+    if (!letter && !(!at_start && c >= '0' && c <= '9')) return false;
+    at_start = false;
+  }
+  return !at_start;
+}
+
+bool is_relative_source(std::string_view src) {
+  return src.starts_with("./") || src.starts_with("../") || src == "." || src == ".." || src.starts_with("@/") ||
+         src.starts_with("/");
+}
+
 class UnwritableForms final : public visit::Visit {
  public:
   std::vector<Diagnostic> errors;
+
+  // A sequence or a voided value whose result nothing reads is written as statements.
+  void visit_expr_stmt(const ExprStmt& n) override { statement_expr(*n.expr); }
+  void visit_return_stmt(const ReturnStmt& n) override {
+    if (!n.arg) return;
+    const Expr& bare = without_parens(**n.arg);
+    if (const auto* seq = bare.get_if<SeqExpr>(); seq && !seq->exprs.empty()) {
+      for (size_t i = 0; i + 1 < seq->exprs.size(); ++i) statement_expr(*seq->exprs[i]);
+      return visit::visit_with(*seq->exprs.back(), *this);
+    }
+    if (is_voided_value(bare)) return visit::visit_with(*bare.as<UnaryExpr>().arg, *this);
+    visit::visit_with(**n.arg, *this);
+  }
+  void visit_seq_expr(const SeqExpr& n) override {
+    refuse("a comma sequence used as a value", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_static_block(const StaticBlock& n) override {
+    refuse("a class static block", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_bin_expr(const BinExpr& n) override {
+    if (n.op == BinaryOperator::In) refuse("the `in` operator", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_big_int(const BigInt& n) override { refuse("a BigInt literal", n.span); }
+  void visit_private_name(const PrivateName& n) override {
+    refuse(fmt::format("the private name `#{}`", n.id.sym.str()), n.span);
+  }
+  void visit_jsx_element(const JSXElement& n) override { refuse("JSX", n.span); }
+  void visit_jsx_fragment(const JSXFragment& n) override { refuse("JSX", n.span); }
+  void visit_object_lit(const ObjectLit& n) override {
+    for (const auto& item : n.props)
+      if (const auto* s = item.get_if<SpreadElement>()) refuse("a spread in an object literal", s->dot3_token);
+    visit::visit_children_with(n, *this);
+  }
+  // A closure's parameters take no default values; a function declaration's do.
+  void visit_arrow_expr(const ArrowExpr& n) override {
+    for (const auto& p : n.params)
+      if (const auto* a = p.get_if<AssignPat>()) refuse("a default value of a closure parameter", a->span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_fn_expr(const FnExpr& n) override {
+    for (const auto& p : n.function->params)
+      if (const auto* a = p.pat.get_if<AssignPat>()) refuse("a default value of a closure parameter", a->span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_export_default_decl(const ExportDefaultDecl& n) override {
+    // Printed as a function declaration.
+    if (const auto* fn = n.decl.get_if<FnExpr>()) return visit::visit_children_with(*fn, *this);
+    if (const auto* c = n.decl.get_if<ClassExpr>(); c && !c->ident) refuse("a default-exported class without a name", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_call_expr(const CallExpr& n) override {
+    // A labelled argument whose value is an assignment: Swift's assignment gives no value.
+    if (is_zekios_call(n, "argumentLabel") && n.args.size() == 2) {
+      const Expr& value = without_parens(*n.args[1].expr);
+      if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
+        refuse("an assignment used as the value of a labelled argument", n.span);
+    }
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_indexed_access_type(const TsIndexedAccessType& n) override {
+    refuse("an indexed access type", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_method_signature(const TsMethodSignature& n) override {
+    // Swift's protocols have optional requirements only when Objective-C sees them.
+    if (n.optional) refuse("an optional method signature", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_call_signature_decl(const TsCallSignatureDecl& n) override {
+    refuse("a call signature", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_construct_signature_decl(const TsConstructSignatureDecl& n) override {
+    refuse("a construct signature", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_type_ref(const TsTypeRef& n) override {
+    const auto* id = n.type_name.get_if<Ident>();
+    if (id && id->sym.str() == "SwiftExistentialType") {
+      const auto* args = n.type_params ? &(*n.type_params)->params : nullptr;
+      const TsType* first = args && !args->empty() ? (*args)[0].get() : nullptr;
+      const auto* word = first ? first->get_if<TsTypeRef>() : nullptr;
+      const auto* word_id = word && !word->type_params ? word->type_name.get_if<Ident>() : nullptr;
+      const bool keyword = first && (first->is<TsKeywordType>() || args->size() == 1 ||
+                                     (word_id && (word_id->sym.str() == "some" || word_id->sym.str() == "any")));
+      if (!keyword) refuse("a SwiftExistentialType without a type, or whose first type is no `any` or `some`", n.span);
+    }
+    visit::visit_children_with(n, *this);
+  }
+  void visit_import_decl(const ImportDecl& n) override {
+    const std::string_view src = n.src->value.str();
+    // A source that would end the import line is the printer's to refuse.
+    if (!is_swift_module_path(src) && utils::pastes_as_module_name(src)) {
+      if (is_relative_source(src))
+        refuse_text(fmt::format("the import of \"{}\", a file of the program, cannot be written as Swift: a single "
+                                "Swift file imports modules alone (a bundle resolves the program's files)",
+                                src),
+                    n.src->span);
+      else
+        refuse_text(fmt::format("import source \"{}\" cannot be written as a Swift module name", src), n.src->span);
+    }
+    visit::visit_children_with(n, *this);
+  }
 
   void visit_function(const Function& n) override {
     if (n.is_generator) refuse("a generator function", n.span);
@@ -30,6 +171,7 @@ class UnwritableForms final : public visit::Visit {
   }
   void visit_unary_expr(const UnaryExpr& n) override {
     if (n.op == UnaryOperator::Delete) refuse("`delete`", n.span);
+    if (n.op == UnaryOperator::Void && !n.arg->is<Lit>()) refuse("`void` used as a value", n.span);
     visit::visit_children_with(n, *this);
   }
   void visit_array_lit(const ArrayLit& n) override {
@@ -42,8 +184,21 @@ class UnwritableForms final : public visit::Visit {
   }
 
  private:
+  // The expression a statement evaluates for its effects alone.
+  void statement_expr(const Expr& e) {
+    const Expr& bare = without_parens(e);
+    if (const auto* seq = bare.get_if<SeqExpr>()) {
+      for (const auto& x : seq->exprs) statement_expr(*x);
+      return;
+    }
+    if (is_voided_value(bare)) return visit::visit_with(*bare.as<UnaryExpr>().arg, *this);
+    visit::visit_with(e, *this);
+  }
   void refuse(std::string_view what, SourceSpan span) {
-    errors.push_back(Diagnostic::error(fmt::format("{} cannot be written as Swift", what)).with_span(span));
+    refuse_text(fmt::format("{} cannot be written as Swift", what), span);
+  }
+  void refuse_text(std::string message, SourceSpan span) {
+    errors.push_back(Diagnostic::error(std::move(message)).with_span(span));
   }
 };
 

@@ -12,6 +12,7 @@
 #include "transforms/cpp/module_items.h"
 #include "transforms/cpp/null_unions.h"
 #include "transforms/cpp/shared_block_vectors.h"
+#include "transforms/cpp/unwritable_forms.h"
 
 namespace zek::driver {
 
@@ -19,7 +20,7 @@ using records::CodeOutput;
 using records::FileOutput;
 using records::TaskResult;
 
-PassChain build_cpp_pass_chain(bool optimize) {
+PassChain build_cpp_pass_chain(bool optimize, DescribeDiagnostic refuse) {
   auto items = [](auto fn) { return [fn](ast::Module& m) { fn(m.body); }; };
   // The lowering turns exports into plain items, which leaves the elimination nothing that
   // tells what other code reads: the names are taken before it and kept after it.
@@ -31,8 +32,9 @@ PassChain build_cpp_pass_chain(bool optimize) {
   auto eliminate = [exported](ast::Module& m) {
     road::eliminate_dead_code(m, HygieneMark::fresh(), {.exported = std::move(*exported)});
   };
+  const bool refusing = static_cast<bool>(refuse);
   PassChain k;
-  k.reserve_rows(6);
+  k.reserve_rows(7);
   k.add_module_pass("NullUnionStripper", true, items(cpp::strip_null_unions))
       .add_module_pass("lower_cpp_module_items", true, lower)
       .add_module_pass("SharedBlockVectorRewriter", true, items(cpp::rewrite_shared_block_vectors))
@@ -40,12 +42,18 @@ PassChain build_cpp_pass_chain(bool optimize) {
       // What no code of the module reads and no other code can reach goes, under a mark of
       // its own.
       .add_module_pass("reset_contexts", optimize, road::reset_contexts)
-      .add_module_pass("eliminate_dead_code", optimize, eliminate);
+      .add_module_pass("eliminate_dead_code", optimize, eliminate)
+      // The printer writes what C++ has no form for in the source's syntax: such a form fails
+      // the compile at its place instead.
+      .add_checked_module_pass("CppUnwritableForms", refusing, [refuse = std::move(refuse)](ast::Module& m) {
+        return road::refuse_with(cpp::refuse_forms_without_cpp_text(m), refuse);
+      });
   return k;
 }
 
-TaskResult<void> run_cpp_passes(ast::Module& module, bool optimize) {
-  if (auto r = build_cpp_pass_chain(optimize).run(module); !r) return std::unexpected(std::move(r.error()));
+TaskResult<void> run_cpp_passes(ast::Module& module, bool optimize, DescribeDiagnostic refuse) {
+  if (auto r = build_cpp_pass_chain(optimize, std::move(refuse)).run(module); !r)
+    return std::unexpected(std::move(r.error()));
   return {};
 }
 
@@ -64,10 +72,13 @@ TaskResult<CodeOutput> emit_cpp_module(HygieneGlobals& hygiene, const EmitReques
                                       describe);
 }
 
-road::RoadTraits cpp_road(const records::TargetOptions& options, bool optimize) {
+road::RoadTraits cpp_road(const records::TargetOptions& options, bool optimize,
+                          std::shared_ptr<const SourceFileMap> files) {
   road::RoadTraits t;
   t.switches = road::switches_from(options.input, true);
-  t.passes = [optimize](loader::PlatformEnv&, ast::Module& m) { return run_cpp_passes(m, optimize); };
+  t.passes = [optimize, files = std::move(files)](loader::PlatformEnv&, ast::Module& m) {
+    return run_cpp_passes(m, optimize, road::placed_in(files));
+  };
   t.print = emit_cpp_module;
   t.empty_out_filename = road::EmptyOutFilename::Refuse;
   return t;
@@ -76,14 +87,14 @@ road::RoadTraits cpp_road(const records::TargetOptions& options, bool optimize) 
 TaskResult<FileOutput> to_cpp_file(loader::PlatformEnv& env, const loader::SourceInput& source,
                                    const records::CppOptions& options, DiagnosticHandler& handler,
                                    CommentStore* comments, ast::Module* spent_tree) {
-  return road::to_file(cpp_road(options, true), {env, source, options, handler, comments, spent_tree});
+  return road::to_file(cpp_road(options, true, source.map), {env, source, options, handler, comments, spent_tree});
 }
 
 TaskResult<std::string> compile_cpp_text(loader::PlatformEnv& env, const loader::SourceInput& source, bool treeshake,
                                          DiagnosticHandler& handler) {
   // Code without a file: no map, no comments, and the parser switches fixed.
   records::TargetOptions options;
-  road::RoadTraits t = cpp_road(options, treeshake);
+  road::RoadTraits t = cpp_road(options, treeshake, source.map);
   t.switches = loader::SyntaxSwitches{};
   t.switches.allow_import_without_specifiers = true;
   t.switches.no_getter_or_setter_prop = true;

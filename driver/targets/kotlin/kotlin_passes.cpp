@@ -48,6 +48,7 @@
 #include "transforms/kotlin/accessor_annotations.h"
 #include "transforms/kotlin/async_functions.h"
 #include "transforms/kotlin/catch_params.h"
+#include "transforms/kotlin/condition_tests.h"
 #include "transforms/kotlin/class_refs.h"
 #include "transforms/kotlin/class_shapes.h"
 #include "transforms/kotlin/component_imports.h"
@@ -57,7 +58,9 @@
 #include "transforms/kotlin/map_literals.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
+#include "transforms/kotlin/member_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
+#include "transforms/kotlin/sequences.h"
 #include "transforms/kotlin/switches.h"
 #include "transforms/pages/app_class.h"
 
@@ -180,7 +183,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 75;
+constexpr size_t kKotlinChainRows = 78;
 
 }  // namespace
 
@@ -197,7 +200,10 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
 
   CensusChain k;
   k.reserve_rows(kKotlinChainRows);
-  k.add_module_pass("AppStylesPass", c.is_app && app_found, items(transforms::insert_app_styles_getter))
+  k.add_module_pass("AppStylesPass", c.is_app && app_found,
+                    [app = c.kvue_class_name_prefix.value_or("") + "App"](Module& m) {
+                      transforms::insert_app_styles_getter(app, m.body);
+                    })
       .add_unbuilt("ExtApiProviderRegistration", c.kiv_ext_api_providers.has_value() && c.is_app, Optional)
       .add_module_pass("KivProviderPass",
                        c.kiv_ext_api_provider_service.has_value() && !c.kiv_ext_api_provider_name,
@@ -441,6 +447,15 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any})
+      // Sequences (and the bare temporaries assigned right after their declaration) that the
+      // passes above and the bundle's lowerings leave become statements, before the results
+      // of the functions are typed from their returns.
+      .add_module_pass("SequenceStatements", true, kotlin::split_sequence_statements)
+      // A nullable member read again after its test is asserted, as Kotlin narrows no
+      // mutable property.
+      .add_module_pass("NarrowedMemberReads", true, kotlin::assert_narrowed_member_reads)
+      // A tested name of a type that is no Boolean is compared as the test means it.
+      .add_module_pass("ConditionTests", true, kotlin::compare_tested_values)
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
       // function type returns what that type returns). Kotlin labels only loops and lambdas: a

@@ -1,5 +1,6 @@
 #include "driver/targets/swift/swift_passes.h"
 
+#include <algorithm>
 #include <expected>
 #include <memory>
 #include <utility>
@@ -57,7 +58,9 @@
 #include "transforms/swift/if_type_guards.h"
 #include "transforms/swift/import_aliases.h"
 #include "transforms/swift/instanceof.h"
+#include "transforms/swift/interface_objects.h"
 #include "transforms/swift/json_type_args.h"
+#include "transforms/swift/named_functions.h"
 #include "transforms/swift/new_array.h"
 #include "transforms/swift/objc_members.h"
 #include "transforms/swift/object_props.h"
@@ -94,7 +97,7 @@ void make_codable(swift::CodableState& state, Module& m, const std::vector<char>
 }
 
 // The rows of the table below.
-constexpr size_t kSwiftChainRows = 63;
+constexpr size_t kSwiftChainRows = 65;
 
 }  // namespace
 
@@ -370,6 +373,23 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // gets a name.
       .add_checked_module_pass("SwiftFinallyExits", true,
                                [describe](Module& m) { return road::refuse_with(swift::refuse_finally_exits(m), describe); })
+      // Swift has no anonymous classes and no closure that names itself: objects typed by an
+      // interface become classes declared at the top level, and such closures functions
+      // declared before their statement.
+      .add_masked_module_pass(
+          "SwiftInterfaceObjects", true,
+          [describe](Module& m, const std::vector<char>& walk) {
+            return road::refuse_with(swift::declare_interface_objects(m, walk), describe);
+          },
+          inserting_items_acting_on(census_of<ast::ClassExpr>()))
+      // The functions are declared where the walk of the whole item list puts statements.
+      .add_masked_module_pass(
+          "SwiftNamedFunctions", true,
+          [describe](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+            if (std::ranges::none_of(walk, [](char w) { return w != 0; }) && walk.size() >= m.body.size()) return {};
+            return road::refuse_with(swift::declare_named_functions(m), describe);
+          },
+          inserting_items_acting_on(census_of<ast::FnExpr>()))
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [describe](Module& m) {
                                  return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);

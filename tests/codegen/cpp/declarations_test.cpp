@@ -10,10 +10,11 @@ using namespace zek::ast;
 
 TEST(CppDeclarations, VariablesAndFunctions) {
   expect_cases({
-      {"let a = 1, b = 2;", "let auto a = 1, auto b = 2;\n"},
-      {"var c: number = 2;", "var number c = 2;\n"},
+      {"let a = 1, b = 2;", "auto a = 1, auto b = 2;\n"},
+      {"var c: number = 2;", "number c = 2;\n"},
       {"const s: string = 'x';", "const std::string s = \"x\";\n"},
-      {"declare let d: Foo;", "declare let Foo* d;\n"},
+      {"declare let d: Foo;", "extern Foo* d;\n"},
+      {"declare const c: number;", "extern const number c;\n"},
       {"function f(a: number): number { return a; }", "number f(number a) {\n    return a;\n}\n"},
       {"function g() {}", "auto g() {}\n"},
       {"declare function h(): void;", "void h();\n"},
@@ -28,8 +29,8 @@ TEST(CppDeclarations, VariablesAndFunctions) {
 
 TEST(CppDeclarations, TypeScriptForms) {
   expect_cases({
-      {"const enum E { A, B = 2 }", "const enum E {\n    A,\n    B = 2\n}\n"},
-      {"enum F { 'a-b' }", "enum F {\n    \"a-b\"\n}\n"},
+      {"const enum E { A, B = 2 }", "enum class E {\n    A,\n    B = 2\n};\n"},
+      {"enum F { 'a-b' }", "enum class F {\n    \"a-b\"\n};\n"},
       {"type T = string;", "type T = std::string;\n"},
       {"type U<K> = Map<K, Foo>;", "type U<K> = Map<K, Foo>;\n"},
       {"interface I extends A, B<T> { x: number; m(a: string): void; }",
@@ -77,17 +78,17 @@ TEST(CppDeclarations, Classes) {
       {"abstract class A { abstract m(): void; }", "class A {\n    m(): void;\n}\n"},
       {"@dec class A {}", "@dec\nclass A {\n}\n"},
       {"@dec export class A {}", "@dec\nclass A {\n}\n"},
-      {"let c = class { };", "let auto c = class {\n};\n"},
-      {"let c = class D<T> { };", "let auto c = class D<T> {\n};\n"},
+      {"let c = class { };", "auto c = class {\n};\n"},
+      {"let c = class D<T> { };", "auto c = class D<T> {\n};\n"},
   });
 }
 
 TEST(CppDeclarations, FunctionExpressions) {
   expect_cases({
       {"let f = function g(a): R { return a; };",
-       "let auto f = function g-> R*(auto a) {\n    return a;\n};\n"},
-      {"let f = async function () {};", "let auto f = async function() {};\n"},
-      {"let f = function* () {};", "let auto f = function*() {};\n"},
+       "auto f = function g-> R*(auto a) {\n    return a;\n};\n"},
+      {"let f = async function () {};", "auto f = async function() {};\n"},
+      {"let f = function* () {};", "auto f = function*() {};\n"},
   });
 }
 

@@ -13,7 +13,7 @@ using namespace zek::ast;
 
 TEST(CppExpressions, NewArraysAndAssertions) {
   expect_cases({
-      {"new Foo;", " Foo;\n"},
+      {"new Foo;", " Foo();\n"},
       {"new Foo(1);", " Foo(1);\n"},
       {"new Foo<T>();", " Foo<T>();\n"},
       {"new Foo().x;", " Foo()->x;\n"},
@@ -26,7 +26,7 @@ TEST(CppExpressions, NewArraysAndAssertions) {
       {"x as Foo;", "x as Foo;\n"},
       {"x as const;", "x as const;\n"},
       {"<T>x;", "<T>x;\n"},
-      {"x!;", "x!;\n"},
+      {"x!;", "x;\n"},
       {"f<T>;", "f<T>;\n"},
       {"x satisfies T;", "x satisfies T;\n"},
   });
@@ -76,6 +76,12 @@ TEST(CppExpressions, RefusedCalls) {
   EXPECT_EQ(p.text, "error: ZEKCPP.propertyAccess needs string literals as its second and third arguments");
   EXPECT_EQ(p.error_span.lo.value, pos_of(p, access, "ZEKCPP"));
   EXPECT_EQ(print_module("ZEKCPP.propertyAccess(E, \"::\", m);").text.substr(0, 28), "error: ZEKCPP.propertyAccess");
+  // The strings are pasted into the text: only an access operator and a name are taken.
+  EXPECT_EQ(print_module("ZEKCPP.propertyAccess(E, \"; evil(); E::\", \"M\");").text,
+            "error: ZEKCPP.propertyAccess takes \"::\", \".\" or \"->\" as its second argument, not \"; evil(); E::\"");
+  EXPECT_EQ(print_module("ZEKCPP.propertyAccess(E, \"->\", \"M; N\");").text,
+            "error: ZEKCPP.propertyAccess takes a name as its third argument, not \"M; N\"");
+  EXPECT_EQ(print_module("ZEKCPP.propertyAccess(E, \".\", \"_m2\");").text, "E._m2;\n");
 
   const char* cast = "ZEKCPP.as<Foo, \">(x); evil(\">(p);";
   Printed q = print_module(cast);
@@ -104,12 +110,17 @@ TEST(CppExpressions, ErrorSpanOfTheLastFailedItem) {
 
 TEST(CppExpressions, LambdasAndOperators) {
   expect_cases({
-      {"(a) => a;", "[=](auto a) { return a; };\n"},
-      {"(a) => a + 1;", "[=](auto a) { return a + 1; };\n"},
-      {"async (a) => a;", "async [=](auto a) { return a; };\n"},
-      {"(a): R => { return a; };", "[=](auto a) -> R* {\n    return a;\n};\n"},
-      {"(a: number, b) => {};", "[=](number a, auto b){};\n"},
-      {"<T>(a: T) => a;", "<T>[=](T* a) { return a; };\n"},
+      {"(a) => a;", "[](auto a) { return a; };\n"},
+      {"(a) => a + 1;", "[](auto a) { return a + 1; };\n"},
+      {"async (a) => a;", "async [](auto a) { return a; };\n"},
+      {"(a): R => { return a; };", "[](auto a) -> R* {\n    return a;\n};\n"},
+      {"(a: number, b) => {};", "[](number a, auto b){};\n"},
+      {"<T>(a: T) => a;", "<T>[](T* a) { return a; };\n"},
+      // Inside a function body a lambda captures by value; at namespace scope it has nothing to
+      // capture.
+      {"function f() { return (a) => a; }", "auto f() {\n    return [=](auto a) { return a; };\n}\n"},
+      {"(a) => (b) => a + b;", "[](auto a) { return [=](auto b) { return a + b; }; };\n"},
+      {"a === b; a !== b; a == b;", "a == b;\na != b;\na == b;\n"},
       {"a + b * c;", "a + b * c;\n"},
       {"(a + b) * c;", "(a + b) * c;\n"},
       {"a instanceof B && c in d;", "a instanceof B && c in d;\n"},
@@ -131,10 +142,13 @@ TEST(CppExpressions, Literals) {
       {"null;", "nullptr;\n"},
       {"true; false;", "true;\nfalse;\n"},
       {"1e999;", "Infinity;\n"},
-      {"0x10; 1_000;", "0x10;\n1_000;\n"},
+      {"0x10; 1_000;", "0x10;\n1'000;\n"},
+      {"0o17; 0O1_7; 0b1_0;", "017;\n01'7;\n0b1'0;\n"},
       {"1n; 0x10n;", "1n;\n0x10n;\n"},
       {"/a+/g;", "/a+/g;\n"},
       {"`a${b}c`;", "`a${b}c`;\n"},
+      // A template without substitutions is the string it spells.
+      {"`it's \\\"x\\\"\\n`;", "\"it's \\\"x\\\"\\n\";\n"},
       {"'it\\'s';", "\"it's\";\n"},
       {"'say \"hi\"';", "\"say \\\"hi\\\"\";\n"},
       {"'a\\tb';", "\"a\tb\";\n"},
@@ -157,15 +171,15 @@ TEST(CppExpressions, Literals) {
 
 TEST(CppExpressions, ObjectLiterals) {
   expect_cases({
-      {"let o = { a: 1, b: x };", "let auto o = {\n    { a, 1 },\n    { b, x }\n};\n"},
-      {"let o = {};", "let auto o = {};\n"},
+      {"let o = { a: 1, b: x };", "auto o = {\n    { a, 1 },\n    { b, x }\n};\n"},
+      {"let o = {};", "auto o = {};\n"},
       // A comment inside an empty literal puts its braces on two lines; no writer asks for it.
-      {"let o = {\n/* c */\n};", "let auto o = {\n};\n"},
+      {"let o = {\n/* c */\n};", "auto o = {\n};\n"},
       {"let o = { [k]: v, a: arr[0], 'q': { [j]: 1 } };",
-       "let auto o = {\n    { k, v },\n    { a, arr[0] },\n    { \"q\", {\n        { j, 1 }\n    } }\n};\n"},
-      {"let o = { a, ...b };", "let auto o = {\n    a,\n    ...b\n};\n"},
+       "auto o = {\n    { k, v },\n    { a, arr[0] },\n    { \"q\", {\n        { j, 1 }\n    } }\n};\n"},
+      {"let o = { a, ...b };", "auto o = {\n    { a, a },\n    ...b\n};\n"},
       {"let o = { m(x) {}, get g() { return 1; }, set s(v) {}, async *n() {} };",
-       "let auto o = {\n    m (auto x) {},\n    get g () {\n        return 1;\n    },\n    set s (auto v){},\n"
+       "auto o = {\n    m (auto x) {},\n    get g () {\n        return 1;\n    },\n    set s (auto v){},\n"
        "    async *n () {}\n};\n"},
   });
 }

@@ -89,8 +89,8 @@ TEST(CppLiteralText, OtherConfigurations) {
             "if(a){b(1e3,0x2386f26fc10000n);}");
   EmitterConfig ascii;
   ascii.ascii_only = true;
-  EXPECT_EQ(print_module("caf\xc3\xa9 = '\xe4\xb8\xad' + `\xe4\xb8\xad`;", ascii).text,
-            "caf\\u00e9 = \"\\u4E2D\" + `\\u{4e2d}`;\n");
+  EXPECT_EQ(print_module("caf\xc3\xa9 = '\xe4\xb8\xad' + `\xe4\xb8\xad${x}` + `\xe4\xb8\xad`;", ascii).text,
+            "caf\\u00e9 = \"\\u4E2D\" + `\\u{4e2d}${x}` + \"\\u4E2D\";\n");
   EmitterConfig old;
   old.target = 1;
   EXPECT_EQ(print_module("do x(); while (a); 0b11; 1_0;", old).text, "do x();\nwhile (a);\n3;\n10;\n");

@@ -8,13 +8,13 @@ namespace zek::cpp_test {
 namespace {
 
 TEST(CppSourceMap, PointsLandOnTheirTokens) {
-  const char* src = "let v = a.b(c);\nif (v) { g(1 + x); }";
+  const char* src = "const v = a.b(c);\nif (v) { g(1 + x); }";
   const Printed p = print_module(src);
-  ASSERT_EQ(p.text, "let auto v = a->b(c);\nif (v) {\n    g(1 + x);\n}\n");
+  ASSERT_EQ(p.text, "const auto v = a->b(c);\nif (v) {\n    g(1 + x);\n}\n");
   const struct {
     const char* in_source;
     const char* in_text;
-  } points[] = {{"let", "let"}, {"v =", "v ="}, {"a.b", "a->b"}, {"b(c", "b(c"}, {"c)", "c)"},
+  } points[] = {{"const", "const"}, {"v =", "v ="}, {"a.b", "a->b"}, {"b(c", "b(c"}, {"c)", "c)"},
                 {"if", "if"},   {"g(", "g("},   {"1 +", "1 +"},  {"+ x", "+ x"}, {"x)", "x)"}};
   for (const auto& pt : points) {
     EXPECT_TRUE(has_point(p, pos_of(p, src, pt.in_source), pt.in_text)) << pt.in_source;

@@ -17,17 +17,19 @@ TEST(CppStatements, Kinds) {
       {"if (a) { b; } else { c; }", "if (a) {\n    b;\n} else {\n    c;\n}\n"},
       {"if (a) b; else c;", "if (a) b;\nelse c;\n"},
       {"if (a) b; else if (c) d; else { e; }", "if (a) b;\nelse if (c) d;\nelse {\n    e;\n}\n"},
-      {"do { a; } while (b);", "do {\n    a;\n}while (b)\n"},
-      {"do a(); while (b);", "do a();\nwhile (b)\n"},
+      {"do { a; } while (b);", "do {\n    a;\n}while (b);\n"},
+      {"do a(); while (b);", "do a();\nwhile (b);\n"},
       {"try { a; } catch (e) { b; } finally { c; }",
        "try {\n    a;\n} catch (auto e) {\n    b;\n} finally{\n    c;\n}\n"},
-      {"try { a; } catch { b; }", "try {\n    a;\n} catch  {\n    b;\n}\n"},
+      {"try { a; } catch { b; }", "try {\n    a;\n} catch (...) {\n    b;\n}\n"},
       {"switch (x) { case 1: a; break; case 2: default: b; }",
        "switch(x){\n    case 1:\n        a;\n        break;\n    case 2:\n    default:\n        b;\n}\n"},
       {"switch (x) {}", "switch(x){\n}\n"},
+      // A label ends no block in C++: an empty last clause holds an empty statement.
+      {"switch (x) { case 1: default: }", "switch(x){\n    case 1:\n    default:;\n}\n"},
       {"for (;;) a;", "for(;;)a;\n"},
-      {"for (let i = 0; i < n; i++) {}", "for(let auto i = 0; i < n; i++){}\n"},
-      {"for (const x of xs) {}", "for (const auto x of xs){}\n"},
+      {"for (let i = 0; i < n; i++) {}", "for(auto i = 0; i < n; i++){}\n"},
+      {"for (const x of xs) {}", "for (const auto x : xs){}\n"},
       {"for (const k in o) f(k);", "for(const auto k in o)f(k);\n"},
       {"for (k in o) {}", "for(k in o){}\n"},
       {"while (a) b();", "while(a)b();\n"},
@@ -45,6 +47,8 @@ TEST(CppStatements, Comments) {
   expect_cases({
       // An empty block holding only a comment.
       {"{\n/* c */\n}", "{\n/* c */ }"},
+      // A comment on the line of the "{" is all the block holds too.
+      {"function f() { /* c */ }", "auto f() {\n/* c */ }\n"},
       {"function f() {\n  a(); // after\n}", "auto f() {\n    a(); // after\n}\n"},
       // No writer asks for the comment before a nested break: it is not printed.
       {"while (a) { /* c */ break; }", "while(a){\n    break;\n}\n"},

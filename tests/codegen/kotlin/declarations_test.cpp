@@ -113,7 +113,8 @@ TEST(KotlinDeclarations, TypeAliasesEnumsAndModules) {
        "fun interface V {\n    operator fun invoke(x: Number, vararg rest: ZEKArray<String>) : Number\n}\n"},
       {"type V = (...rest: string[]) => void;", "fun interface V {\n    operator fun invoke(vararg rest: ZEKArray<String>)\n}\n"},
       {"enum E { A = 1, B = 2 }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A(1),\n    B(2)\n}\n"},
-      {"enum E { A = \"a\", B = 2 }", "enum class E(override val value: String) : ZEKEnumString {\n    A(\"a\"),\n    B(2)\n}\n"},
+      // A number in an enum of strings is no String argument: refused with its place.
+      {"enum E { A = \"a\", B = 2 }", "error: the enum member 'E.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold (at <anon>:1:19)"},
       {"enum E { A = +(2) }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A(+(2))\n}\n"},
       {"enum E { A = -x }", "enum class E(override val value: String) : ZEKEnumString {\n    A(-x)\n}\n"},
       {"enum E {}", "enum class E(override val value: Int) : ZEKEnumInt {\n}\n"},
@@ -142,10 +143,10 @@ TEST(KotlinDeclarations, Classes) {
       // An abstract one, and one with a delegate, take none.
       {"class A { private x?: string; }", "open class A {\n    private var x: String? = null\n}\n"},
       {"abstract class A { abstract x?: string; @by(\"notNull\") y?: string; }",
-       "abstract class A {\n    abstract var x: String?\n    open var y: String? by Delegates.notNull()\n}\n"},
+       "abstract class A {\n    abstract var x: String?\n    open var y: String? by kotlin.properties.Delegates.notNull()\n}\n"},
       {"class A { readonly y: number; }", "open class A {\n    open val y: Number\n}\n"},
       {"class A { x!: string; }", "open class A {\n    open lateinit var x: String\n}\n"},
-      {"class A { @by(\"notNull\") x: string; }", "open class A {\n    open var x: String by Delegates.notNull()\n}\n"},
+      {"class A { @by(\"notNull\") x: string; }", "open class A {\n    open var x: String by kotlin.properties.Delegates.notNull()\n}\n"},
       {"class A { @by(\"lazy\") x = f(); }", "open class A {\n    open var x by lazy {\n        f()\n    }\n}\n"},
       {"class A { @by(\"lazy\") x: number; }", "open class A {\n    open var x: Number\n}\n"},
       {"class A { m(x: number): void {} }", "open class A {\n    open fun m(x: Number): Unit {}\n}\n"},

@@ -48,7 +48,8 @@ TEST(KotlinExpressions, Table) {
       {"f([, 2])", "error: an array literal with a hole cannot be written as Kotlin (at <anon>:1:4)"},
       {"[\n  1,\n  2\n]", "_zA(\n    1,\n    2\n)"},
       {"new Foo(1, 2)", "Foo(1, 2)"},
-      {"new Foo", "Foo"},
+      // An instance, as with an empty argument list.
+      {"new Foo", "Foo()"},
       {"new Foo()", "Foo()"},
       {"new Foo().bar", "Foo().bar"},
       {"new Foo()(1)", "Foo()(1)"},
@@ -62,7 +63,8 @@ TEST(KotlinExpressions, Table) {
       {"x satisfies Foo", "x satisfies Foo"},
       {"f<T>", "f<T>"},
       {"a ? b : c", "a ? b : c"},
-      {"(a, b)", "(a, b)"},
+      // A sequence read as a value: a run block whose value is the last step.
+      {"(a, b)", "(run { a; b })"},
       {"await x", "await(x)"},
       {"this.x", "this.x"},
       {"a[b]", "a[b]"},

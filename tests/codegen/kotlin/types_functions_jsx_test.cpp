@@ -31,7 +31,12 @@ TEST(KotlinTypes, Table) {
       {"Array<number>", "Array<Number>"},
       {"string | null", "String | null"},
       {"never", "Any?"},
-      {"unknown", "*"},
+      // Anything where it stands alone; the star projection as an argument of a named type or
+      // an array, where Kotlin has one.
+      {"unknown", "Any?"},
+      {"Map<string, unknown>", "Map<String, *>"},
+      {"unknown[]", "ZEKArray<*>"},
+      {"(x: unknown) => unknown", "(x: Any?) -> Any?"},
       {"void", "Unit"},
       {"object", "Any"},
       {"any", "Any"},
@@ -42,7 +47,10 @@ TEST(KotlinTypes, Table) {
       {"a.KotlinVarianceAnnotationOut<T>", "a.KotlinVarianceAnnotationOut<T>"},
       {"`a${T}b`", R"("""a${T}b""")"},
       {"``", R"("""""")"},
-      {"(x: number, ...rest: string[]) => void", "(x: Number, vararg rest: ZEKArray<String>) -> Unit"},
+      // Kotlin's function types take no vararg parameter.
+      {"(x: number, ...rest: string[]) => void",
+       "error: a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the "
+       "parameter an array type (at <anon>:1:20)"},
       {"(a: number) => string", "(a: Number) -> String"},
       {"new (x: number) => Foo", "new(x: Number) => Foo"},
       {"[a: string, number]", "ZEKArray<Any?>"},
@@ -67,7 +75,7 @@ TEST(KotlinTypes, Table) {
 // the word's length.
 TEST(KotlinTypes, KeywordTypesCarryTheirSpansPoints) {
   const Case cases[] = {
-      {"any", "Any"},         {"unknown", "*"},     {"number", "Number"}, {"object", "Any"},
+      {"any", "Any"},         {"unknown", "Any?"},  {"number", "Number"}, {"object", "Any"},
       {"boolean", "Boolean"}, {"bigint", "bigint"}, {"string", "String"}, {"symbol", "symbol"},
       {"void", "Unit"},       {"undefined", "undefined"}, {"null", "null"},  {"never", "Any?"},
       {"intrinsic", "intrinsic"},

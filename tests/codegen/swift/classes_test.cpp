@@ -86,7 +86,7 @@ TEST(SwiftClasses, Properties) {
        "class A {\n    var x: Bool? = nil\n    var y: Bool = false\n    var z: Bool = false\n    var w: String\n    var q: (() "
        "-> Void)?\n}\n"},
       {"class A { static x = 1; override y = 2; s = (1, 2); f = (a) => a; class: number; init: () => void; }",
-       "class A {\n    static var x = 1\n    override var y = 2\n    var s = (1, 2)\n    var f = { (_ a) in\n        "
+       "class A {\n    static var x = 1\n    override var y = 2\n    var s = (1, 2)\n    var f = { (a) in\n        "
        "a\n    }\n    var `class`: NSNumber\n    var init: () -> Void\n}\n"},
       // A string key that is an identifier is the name, as if written bare.
       {"class A { d!: string; 'k' = 1; ['j'] = 2; ['class']: number; }",

@@ -19,7 +19,7 @@ TEST(SwiftDeclarations, VariablesFunctionsAliases) {
       {"let a = 1, b = 2;", "var a = 1\nvar b = 2\n"},
       {"const c = f;", "var c = f\n"},
       {"var d: number;", "var d: NSNumber\n"},
-      {"let e = (a) => a;", "var e = { (_ a) in\n    a\n}\n"},
+      {"let e = (a) => a;", "var e = { (a) in\n    a\n}\n"},
       {"function f(a: number, b?: string): void {}", "func f(_ a: NSNumber, _ b: String?) -> Void {}\n"},
       {"async function f(): Promise<T> { await g(); }", "func f() async -> Promise<T> {\n    await g()\n}\n"},
       {"function* g() {}", "func* g() {}\n"},
@@ -154,8 +154,8 @@ TEST(SwiftDeclarations, Exports) {
       // The default export of a binding: the declaration is there already, and a bare name
       // cannot stand at the top level.
       {"class Shape {}\nexport default Shape;", "class Shape {\n}\n"},
-      {"export default function f(a) {}", "func f(_ a) {}\n"},
-      {"export default async function f(a) {}", "func f(_ a) async {}\n"},
+      {"export default function f(a) {}", "func f(_ a: Any) {}\n"},
+      {"export default async function f(a) {}", "func f(_ a: Any) async {}\n"},
       {"export default function* g() {}", "func* g() {}\n"},
       {"export default class A {}", "class A {\n}\n"},
       {"export default interface I { a: number; }", "protocol I {\n    var a: NSNumber { get set }\n}\n"},

@@ -17,7 +17,7 @@ TEST(SwiftExpressions, Rewrites) {
   const Case cases[] = {
       {"this.x = 1", "self.x = 1"},
       {"void 0", "()"},
-      {"void f()", "void f()"},
+      {"void f()", "_ = f()"},
       {"delete a.b", "delete a.b"},
       {"typeof x", "ZEKiOS.typeof(x)"},
       {"typeof (x)", "ZEKiOS.typeof(x)"},
@@ -36,8 +36,8 @@ TEST(SwiftExpressions, Rewrites) {
       {"GENERIC_TYPE_SELF as T[]", "[T].self"},
       {"x as const", "x"},
       {"x!", "x!"},
-      {"x satisfies T", "x satisfies T"},
-      {"<T>x", "<T>x"},
+      {"x satisfies T", "x"},
+      {"<T>x", "x as! T"},
       {"f<T>", "f<T>"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift_expr(c.src), c.want) << c.src;
@@ -48,7 +48,7 @@ TEST(SwiftExpressions, Rewrites) {
   });
   EXPECT_EQ(p.text, "x as? T\n");
   const Printed sup = print_module("class A extends B { constructor(a, b) { super(a, b); } }");
-  EXPECT_EQ(sup.text, "class A : B {\n    init(_ a, _ b){\n        super.init(a, b)\n    }\n}\n");
+  EXPECT_EQ(sup.text, "class A : B {\n    init(_ a: Any, _ b: Any){\n        super.init(a, b)\n    }\n}\n");
 }
 
 TEST(SwiftExpressions, ZekIosCalls) {
@@ -113,7 +113,7 @@ TEST(SwiftExpressions, Operators) {
       {"x++", "x++"},
       {"--x", "--x"},
       {"a ? b : c", "a ? b : c"},
-      {"a, b", "a, b"},
+      {"a, b", "a\nb"},
       {"a ?? b", "a ?? b"},
       {"a & b | c ^ d << 1 >> 2 >>> 3", "a & b | c ^ d << 1 >> 2 >>> 3"},
       {"a === b && c !== d || e ** f", "a === b && c !== d || e ** f"},
@@ -193,7 +193,7 @@ TEST(SwiftObjects, ObjectLiterals) {
        "\"c\": -1 as NSNumber,\n    \"d\": 1 + 2 as NSNumber,\n    \"e\": 1 < 2\n])\n"},
       {"z = { 's': 1, [k]: 2, 3: 4, 5n: 6 };",
        "z = ZEKJSONObject([\n    \"s\": 1 as NSNumber,\n    k: 2 as NSNumber,\n    \"3\": 4 as NSNumber,\n    \"5n\": 6 as NSNumber\n])\n"},
-      {"w = { a, ...b, m(a) {} };", "w = ZEKJSONObject([\n    a,\n    ...b,\n    m (_ a) {}\n])\n"},
+      {"w = { a, ...b, m(a) {} };", "w = ZEKJSONObject([\n    a,\n    ...b,\n    m (_ a: Any) {}\n])\n"},
       {"w = { get g() { return 1; }, set s(v) {} };",
        "w = ZEKJSONObject([\n    get g () {\n        return 1\n    }\n    ,\n    set s (v){}\n])\n"},
       {"x = { __$originalPosition: p };", "x = ZEKJSONObject([\n:], p)\n"},

@@ -16,21 +16,21 @@ struct Case {
 TEST(SwiftFunctions, Closures) {
   const Case cases[] = {
       {"x = function () {};", "x = { () -> Void in\n}\n"},
-      {"x = async function (a, b): number { return 1; };", "x = { (_ a, _ b) async -> NSNumber in\n    return 1\n}\n"},
+      {"x = async function (a, b): number { return 1; };", "x = { (a, b) async -> NSNumber in\n    return 1\n}\n"},
       {"x = () => {};", "x = { () -> Void in\n}\n"},
       {"x = async (a: number): Promise<T> => { f(); };", "x = { (_ a: NSNumber) async -> Promise<T> in\n    f()\n}\n"},
       // In an initializer the parameters take the function form; as an argument, the pattern's.
       // A closure whose body is an expression gives its value: Swift infers the result type.
-      {"x = (a) => a;", "x = { (_ a) in\n    a\n}\n"},
+      {"x = (a) => a;", "x = { (a) in\n    a\n}\n"},
       {"f((a) => a);", "f({ (a) in\n    a\n})\n"},
-      {"let g = f((a, b) => a);", "var g = f({ (_ a, _ b) in\n    a\n})\n"},
+      {"let g = f((a, b) => a);", "var g = f({ (a, b) in\n    a\n})\n"},
       // The body's statements stand one level in from the code around the closure.
       {"function h() { f(() => { g(); }); }", "func h() {\n    f({ () -> Void in\n        g()\n    })\n}\n"},
       {"x = () => a\n  .b();", "x = { () in\n    a.b()\n}\n"},
       // Without a written result type, a body that returns a value leaves the type to Swift;
       // the returns of nested functions and closures are their own.
       {"x = (a) => { if (a) { return 1; } return 2; };",
-       "x = { (_ a) in\n    if (a) {\n        return 1\n    }\n    return 2\n}\n"},
+       "x = { (a) in\n    if (a) {\n        return 1\n    }\n    return 2\n}\n"},
       {"x = function () { while (a) { try { return b; } catch { } } };",
        "x = { () in\n    while(a){\n        do {\n            return b\n        } catch {}\n    }\n}\n"},
       {"x = () => { const g = () => { return 1; }; function k() { return 2; } return; };",
@@ -75,10 +75,10 @@ TEST(SwiftFunctions, Signatures) {
       {"function k(@escaping cb: () => void, cb2: Escaping<() => void>, @escaping cb3: Escaping<() => void>) {}",
        "func k(_ cb: @escaping () -> Void, _ cb2: @escaping () -> Void, _ cb3: @escaping () -> Void) {}\n"},
       // An untyped parameter leaves the escaping mark to the next typed one.
-      {"function k(@escaping a, b: () => void) {}", "func k(_ a, _ b: @escaping () -> Void) {}\n"},
+      {"function k(@escaping a, b: () => void) {}", "func k(_ a: Any, _ b: () -> Void) {}\n"},
       {"function f(a: number = 1) {}", "func f(_ a: NSNumber = 1) {}\n"},
       {"function f(a?: T | null) {}", "func f(_ a: nil | T?) {}\n"},
-      {"function f(@throws a) {}", "func f(_ a) {}\n"},
+      {"function f(@throws a) {}", "func f(_ a: Any) {}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }

@@ -20,13 +20,13 @@ TEST(SwiftStatements, Loops) {
   const Case cases[] = {
       {"do { f(); } while (a);", "repeat {\n    f()\n}\nwhile (a)\n"},
       {"do {} while (a);", "repeat {}while (a)\n"},
-      {"do f(); while (a);", "repeat f()\nwhile (a)\n"},
-      {"while (a) f();", "while(a)f()\n"},
+      {"do f(); while (a);", "repeat {\n    f()\n}\nwhile (a)\n"},
+      {"while (a) f();", "while(a){\n    f()\n}\n"},
       {"while (a) { f(); }", "while(a){\n    f()\n}\n"},
       {"for (const k in o) { f(); }", "for var k in o{\n    f()\n}\n"},
-      {"for (k in o) f();", "for k in of()\n"},
-      {"for (const v of o) f();", "for (var v of o)f()\n"},
-      {"async function g() { for await (const v of o) f(); }", "func g() async {\n    for await (var v of o)f()\n}\n"},
+      {"for (k in o) f();", "for k in o{\n    f()\n}\n"},
+      {"for (const v of o) f();", "for (var v of o){\n    f()\n}\n"},
+      {"async function g() { for await (const v of o) f(); }", "func g() async {\n    for await (var v of o){\n        f()\n    }\n}\n"},
       {"for (let i = 0; i < 3; i++) {}", "for(var i = 0; i < 3; i++){}\n"},
       {"for (;;) {}", "for(;;){}\n"},
   };
@@ -110,8 +110,13 @@ TEST(SwiftStatements, Labels) {
   const Case cases[] = {
       {"ZEKiOS_do: { f(); }", "do {\n    f()\n}\n"},
       {"ZEKiOS_aZEKiOS_b: f();", "ab f()\n"},
-      {"xZEKiOS_: f();", "xZEKiOS_: f()\n"},
-      {"lbl: f();", "lbl: f()\n"},
+      // Swift labels loops, if, switch and do alone: a labelled block is a `do`, and a label
+      // no break can name goes.
+      {"xZEKiOS_: f();", "f()\n"},
+      {"lbl: f();", "f()\n"},
+      {"o: { if (x) break o; f(); }", "o: do {\n    if (x) break o\n    f()\n}\n"},
+      {"function f() { L: return 1; }", "func f() {\n    return 1\n}\n"},
+      {"s: switch (a) { case 1: break s; }", "s: switch(a){\n    case 1:\n        break s\n}\n"},
       {"outer: while (a) { inner: while (b) { continue outer; } }",
        "outer: while(a){\n    inner: while(b){\n        continue outer\n    }\n}\n"},
   };
@@ -148,7 +153,7 @@ TEST(SwiftStatements, Minified) {
   const Case cases[] = {
       {"if (a) { f(); } else { g(); }", "if(a){f()}else{g()}"},
       {"do { f(); } while (a);", "repeat{f()}while(a)"},
-      {"for (const k in o) f();", "for var k in of()"},
+      {"for (const k in o) f();", "for var k in o{f()}"},
       // The fall-through keeps its line even minified.
       {"switch (x) { case 1: f(); case 2: g(); break; }", "switch(x){case 1:f()\n    fallthroughcase 2:g()}"},
   };

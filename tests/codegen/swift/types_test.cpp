@@ -55,7 +55,9 @@ TEST(SwiftTypes, ParsedTypes) {
       {"let a: SwiftExistentialType<Q, P>;", "var a: Q P\n"},
       {"let a: SwiftExistentialType<P>;", "var a: P\n"},
       {"let a: SwiftExistentialType;", "var a: \n"},
-      {"let a: [a: number, string];", "var a: [a: NSNumber, String]\n"},
+      // A tuple is an array: of its elements' one type, else of Any.
+      {"let a: [a: number, string];", "var a: [Any]\n"},
+      {"let a: [number, number];", "var a: [NSNumber]\n"},
       {"let a: T[K];", "var a: T[K]\n"},
       {"let a: import('m').X<T>;", "var a: import(\"m\").X<T>\n"},
       {"let a: { b: string; c?: number };", "var a: {\n    var b: String\n    var c: NSNumber?\n}\n"},
@@ -203,7 +205,8 @@ TEST(SwiftTypes, Protocols) {
 
 TEST(SwiftTypes, TypeParameters) {
   const Case cases[] = {
-      {"function f<T extends P, U = number>(a: T): U {}", "func f<T : P, U = NSNumber>(_ a: T) -> U {}\n"},
+      // Swift's generic parameters take no default type.
+      {"function f<T extends P, U = number>(a: T): U {}", "func f<T : P, U>(_ a: T) -> U {}\n"},
       {"class A<T> extends B<T> implements C<T> {}", "class A<T> : B<T>, C<T> {\n}\n"},
       {"type M<K> = Map<K, string>;", "typealias M<K> = Map<K, String>\n"},
   };

@@ -75,6 +75,7 @@ TEST(Fixer, Precedence) {
       {"({}) instanceof C;", "({}) instanceof C;"},
       {"x = ({}) === y;", "x = ({}) === y;"},
       {"await (a || b);", "await (a || b);"},
+      {"async function f() { await (async () => 1); }", "async function f() { await (async ()=>1); }"},
   });
 }
 

@@ -16,6 +16,11 @@ TEST(BindDefaultExportValues, Table) {
       {"a member of a name", "export default a.b;", "const _default = a.b;"},
       {"a plain name stays", "const a = 1; export default a;", "const a = 1; export default a;"},
       {"declarations stay", "export default class C {}", "export default class C {}"},
+      // A declaration without a name takes the constant's name.
+      {"an unnamed function", "export default function (a: number) { return a; }",
+       "export default function _default(a: number) { return a; }"},
+      {"an unnamed class", "const _default = 1; export default class { x = 1; }",
+       "const _default = 1; export default class _default1 { x = 1; }"},
       // The constant never takes a name the module already uses, as a binding or a reference.
       {"a binding named _default", "const _default = 1; export default 2;",
        "const _default = 1; const _default1 = 2;"},

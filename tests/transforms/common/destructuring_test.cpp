@@ -3,6 +3,7 @@
 #include "ast/debug.h"
 #include "pass_test_support.h"
 #include "transforms/base/fixer.h"
+#include "transforms/base/helpers.h"
 #include "transforms/common/destructuring.h"
 
 namespace zek::transforms {
@@ -11,6 +12,8 @@ namespace transforms_common_destructuring_test {
 using namespace zek::pass_test;
 
 void lower(ast::Module& m) {
+  Helpers helpers(true);
+  HelpersScope scope(helpers);
   DestructuringFolder folder(true, ast::TargetLanguage::Kotlin);
   folder.rewrite_module_items(m.body);
   auto fix = fixer(ast::TargetLanguage::Kotlin);
@@ -35,7 +38,13 @@ TEST(DestructuringFolder, LowersPatterns) {
       {"const {a} = o as T;", "const a = (o as T).a;"},
       {"const {a = 1, b} = o;", "const _o_a = o.a, a = _o_a == null ? 1 : _o_a, b = o.b;"},
       {"const {'k': a, 0: b, c: d, [e]: f} = o;", "const a = o['k'], b = o[0], d = o.c, f = o[e];"},
-      {"const {} = f(); const [] = g();", "const ref = f(); const ref = g();"},
+      // An empty object pattern binds nothing, but null and undefined still throw: the check is
+      // a statement of its own, between the declarations around it.
+      {"const {} = f(); const [] = g();", "_object_destructuring_empty(f()); const ref = g();"},
+      {"let a = f(), {} = g(), b = h();", "let a = f(); _object_destructuring_empty(g()); let b = h();"},
+      {"const {a: {}, b} = o;", "_object_destructuring_empty(o.a); const b = o.b;"},
+      {"function f({}) { g(); }", "function f(ref) { _object_destructuring_empty(ref); g(); }"},
+      {"for (const {} of xs) g();", "for (const ref of xs) { _object_destructuring_empty(ref); g(); }"},
       {"const {a: [b, c]} = o;", "const _o_a = o.a, b = _o_a[0], c = _o_a[1];"},
       {"const {a, b} = f();", "const _f = f(), a = _f.a, b = _f.b;"},
       {"const [a = 1] = xs;", "const tmp = xs[0], a = tmp == null ? 1 : tmp;"},

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "pass_test_support.h"
 #include "transforms/common/app_styles.h"
 #include "transforms/common/interface_conformance.h"
@@ -11,14 +15,17 @@ namespace {
 using namespace zek::ast;
 using namespace zek::pass_test;
 
-TEST(InsertAppStylesGetter, FirstItem) {
-  HygieneHolder h;
-  auto m = parse("import a from 'a'; f();");
-  insert_app_styles_getter(m.body);
-  expect_module(m,
-                "__kivConfig.getAppStyles = (): Map<string, Map<string, Map<string, any>>> => GenApp.styles;"
-                " import a from 'a'; f();",
-                "app styles");
+// The getter reads the App class of the build, whatever its prefix.
+TEST(InsertAppStylesGetter, FirstItemNamesTheAppClass) {
+  for (const auto& [app_class, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"GenApp", "__kivConfig.getAppStyles = (): Map<string, Map<string, Map<string, any>>> => GenApp.styles;"},
+           {"KxApp", "__kivConfig.getAppStyles = (): Map<string, Map<string, Map<string, any>>> => KxApp.styles;"},
+           {"App", "__kivConfig.getAppStyles = (): Map<string, Map<string, Map<string, any>>> => App.styles;"}}) {
+    HygieneHolder h;
+    auto m = parse("import a from 'a'; f();");
+    insert_app_styles_getter(app_class, m.body);
+    expect_module(m, expected + " import a from 'a'; f();", app_class);
+  }
 }
 
 // Override marks are printed by the Kotlin printer only; the tests read them as a list of

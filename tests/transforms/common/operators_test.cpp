@@ -24,33 +24,35 @@ const Case kCompound[] = {
     {"right operands", "a >>= b; a >>>= b + c; a >>>= f(x);", "a = a >> b; a = a >>> (b + c); a = a >>> f(x);"},
     {"nullish", "a ?\?= b ? c : d;", "a = a ?? (b ? c : d);"},
     {"bitwise on a member", "obj.f |= g(); a ^= ~b;", "obj.f = obj.f | g(); a = a ^ (~b);"},
-    {"a power expanded, other operators stay", "a += 1; a **= 2; a &&= b; a ||= b; a -= c; a = 1;",
-     "a += 1; a = a ** 2; a &&= b; a ||= b; a -= c; a = 1;"},
+    {"a power and the logical assignments expanded, other operators stay", "a += 1; a **= 2; a &&= b; a ||= b; a -= c; a = 1;",
+     "a += 1; a = a ** 2; a = a && b; a = a || b; a -= c; a = 1;"},
     {"children first", "a |= (b &= c);", "a = a | (b = b & c);"},
     {"assignment on the right", "a |= b = c; a ?\?= () => 1;", "a = a | (b = c); a = a ?? (() => 1);"},
     {"logical right of nullish", "a ?\?= b || c;", "a = a ?? (b || c);"},
-    {"key with effects", "x[i++] &= 1;", "var _ref, _ref1; (_ref = x)[(_ref1 = i++)] = _ref[_ref1] & 1;"},
+    // An expansion that is a statement of its own takes its temporaries with their values in
+    // a declaration before it; one read as a value assigns them as its target is read.
+    {"key with effects", "x[i++] &= 1;", "const _ref = x, _ref1 = i++; _ref[_ref1] = _ref[_ref1] & 1;"},
     {"stable keys", "x[i] ^= 1; x['k'] |= 2; x[0] &= 3; this.p >>= 1;",
      "x[i] = x[i] ^ 1; x['k'] = x['k'] | 2; x[0] = x[0] & 3; this.p = this.p >> 1;"},
-    {"this with a key with effects", "this[k()] |= 2;", "var _ref; this[(_ref = k())] = this[_ref] | 2;"},
+    {"this with a key with effects", "this[k()] |= 2;", "const _ref = k(); this[_ref] = this[_ref] | 2;"},
     {"object with effects", "f().p |= 1; a.b.c ?\?= d;",
-     "var _ref; (_ref = f()).p = _ref.p | 1; var _ref1; (_ref1 = a.b).c = _ref1.c ?? d;"},
+     "const _ref = f(); _ref.p = _ref.p | 1; const _ref1 = a.b; _ref1.c = _ref1.c ?? d;"},
     {"super", "class C extends B { m() { super.x |= 1; super[k()] &= 2; } }",
-     "class C extends B { m() { super.x = super.x | 1; var _ref; super[(_ref = k())] = super[_ref] & 2; } }"},
+     "class C extends B { m() { super.x = super.x | 1; const _ref = k(); super[_ref] = super[_ref] & 2; } }"},
     {"arrow body", "const f = () => x[g()] |= 1;",
      "const f = () => { var _ref, _ref1; return (_ref = x)[(_ref1 = g())] = _ref[_ref1] | 1; };"},
-    {"nested in a key", "x[i |= 1] &= 2;", "var _ref, _ref1; (_ref = x)[(_ref1 = i = i | 1)] = _ref[_ref1] & 2;"},
+    {"nested in a key", "x[i |= 1] &= 2;", "const _ref = x, _ref1 = i = i | 1; _ref[_ref1] = _ref[_ref1] & 2;"},
     {"a key with effects inside a plain expansion", "a |= (x[i++] &= 1);", "var _ref, _ref1; a = a | ((_ref = x)[(_ref1 = i++)] = _ref[_ref1] & 1);"},
-    {"a plain expansion inside one with temporaries", "x[f()] |= (a ^= 2);", "var _ref, _ref1; (_ref = x)[(_ref1 = f())] = _ref[_ref1] | (a = a ^ 2);"},
+    {"a plain expansion inside one with temporaries", "x[f()] |= (a ^= 2);", "const _ref = x, _ref1 = f(); _ref[_ref1] = _ref[_ref1] | (a = a ^ 2);"},
     {"temporaries numbered in order across statements", "x[f()] |= 1; a ^= 2; y[g()] &= 3; b.c |= x[h()] ^= 4;",
-     "var _ref, _ref1; (_ref = x)[(_ref1 = f())] = _ref[_ref1] | 1; a = a ^ 2; var _ref2, _ref3;"
-     " (_ref2 = y)[(_ref3 = g())] = _ref2[_ref3] & 3; var _ref4, _ref5;"
+     "const _ref = x, _ref1 = f(); _ref[_ref1] = _ref[_ref1] | 1; a = a ^ 2; const _ref2 = y, _ref3 = g();"
+     " _ref2[_ref3] = _ref2[_ref3] & 3; var _ref4, _ref5;"
      " b.c = b.c | ((_ref4 = x)[(_ref5 = h())] = _ref4[_ref5] ^ 4);"},
     {"loop test and single-statement body", "while (x[i++] |= 0) if (c) y[j++] >>= 1; else a |= 1;",
-     "var _ref, _ref1; while ((_ref = x)[(_ref1 = i++)] = _ref[_ref1] | 0) if (c) { var _ref2, _ref3;"
-     " (_ref2 = y)[(_ref3 = j++)] = _ref2[_ref3] >> 1; } else a = a | 1;"},
+     "var _ref, _ref1; while ((_ref = x)[(_ref1 = i++)] = _ref[_ref1] | 0) if (c) { const _ref2 = y, _ref3 = j++;"
+     " _ref2[_ref3] = _ref2[_ref3] >> 1; } else a = a | 1;"},
     {"parenthesised targets", "(a) |= 1; (x[f()]) &= 2; (o.p) ^= 3;",
-     "(a) = a | 1; var _ref, _ref1; ((_ref = x)[(_ref1 = f())]) = _ref[_ref1] & 2; (o.p) = o.p ^ 3;"},
+     "(a) = a | 1; const _ref = x, _ref1 = f(); (_ref[_ref1]) = _ref[_ref1] & 2; (o.p) = o.p ^ 3;"},
 };
 
 TEST(OperatorAssignRewriter, Expands) {
@@ -74,8 +76,8 @@ TEST(OperatorAssignRewriter, InNamespaceBodies) {
   m.body.push_back(ast::ModuleItem(ast::Stmt(ast::Decl(ast::Box<ast::TsModuleDecl>(std::move(ns))))));
   expand_compound_assigns(m.body);
   EXPECT_EQ(print(m, false),
-            "a = a | 1;\nmodule N {\n    var _ref, _ref1;\n    (_ref = x)[(_ref1 = f())] = _ref[_ref1] | 2;\n"
-            "    b = b ^ 3;\n    var _ref2, _ref3;\n    (_ref2 = y)[(_ref3 = g())] = _ref2[_ref3] & 4;\n}\n");
+            "a = a | 1;\nmodule N {\n    const _ref = x, _ref1 = f();\n    _ref[_ref1] = _ref[_ref1] | 2;\n"
+            "    b = b ^ 3;\n    const _ref2 = y, _ref3 = g();\n    _ref2[_ref3] = _ref2[_ref3] & 4;\n}\n");
 }
 
 TEST(OperatorAssignRewriter, Deterministic) {

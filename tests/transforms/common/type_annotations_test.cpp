@@ -28,6 +28,10 @@ const Row kRows[] = {
      "let a: any;\nlet b: any;"},
     {"object type literals are JSON objects", "let a: { x: number };\nlet b: Array<{ y: \"a\" | \"b\" }>;",
      "let a: ZEKJSONObject;\nlet b: Array<ZEKJSONObject>;"},
+    // One call signature alone is a function type; beside other members or generic, an object.
+    {"an object type of one call signature is its function type",
+     "let a: { (x: number): string };\nlet b: { (x: number) };\nlet c: { (x: number): string; k: number };\nlet d: { <T>(x: T): T };",
+     "let a: ((x: number) => string);\nlet b: ((x: number) => any);\nlet c: ZEKJSONObject;\nlet d: ZEKJSONObject;"},
     {"functions, parameters and type parameters",
      "function f<T extends \"a\" = \"a\">(p: \"a\" | \"b\", q?: 1 | 2): true {}",
      "function f<T extends string = string>(p: string, q?: number): boolean {}"},

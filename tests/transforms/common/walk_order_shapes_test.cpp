@@ -82,9 +82,8 @@ TEST(WalkOrder, DeclarationAndConsolePasses) {
       // The decorator lists of a parameter property and an auto accessor are rewritten without
       // the filter (they never reach the list method); a plain parameter's list is filtered.
       {"availability", "class C { constructor(@p public a, @q b) {} @r accessor c = 1; }", "C constructor a @1 b c"},
-      // (A decorator before a function declaration stands as a statement of its own, which no walk
-      // enters.)
-      {"availability", "@d function f(@p a, @q @r b): R { e; }", "f @1 a @2 b e"},
+      // The same for a function declaration.
+      {"availability", "@d function f(@p a, @q @r b): R { e; }", "f @1 a @2 b @1 e"},
       // Its type parameters, heritage and members (not its name).
       {"conformance", "interface I<T> extends J<K> { m: M }", "T J K m M"},
       // On Swift, interfaces are not entered at all.

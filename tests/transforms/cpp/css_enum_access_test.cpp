@@ -22,6 +22,10 @@ const pass_test::Row kRows[] = {
     {"optional chain", "x = KivCSSUnitType?.PX;", "x = KivCSSUnitType?.PX;\n"},
     {"other type", "x = KivCSSColor.Red;", "x = KivCSSColor->Red;\n"},
     {"deeper member", "x = KivCSSUnitType.PX.y;", "x = KivCSSUnitType::PX->y;\n"},
+    {"an enum of the module's own", "enum E { A } x = E.A;", "enum class E {\n    A\n};\nx = E::A;\n"},
+    {"an exported one", "export enum E { A } x = E.A;", "enum class E {\n    A\n};\nx = E::A;\n"},
+    {"an enum declared in a block is not the module's", "{ enum E { A } } x = E.A;",
+     "{\n    enum class E {\n        A\n    };\n}x = E->A;\n"},
 };
 
 TEST(CssEnumAccessRewriter, Rows) {

@@ -18,14 +18,14 @@ const pass_test::Row kRows[] = {
     {"exported declarations", "export class A {} export const x = 1; export function f() {}",
      "class A {\n}\nconst auto x = 1;\nauto f() {}\n"},
     {"exported type forms", "export interface I {} export type T = string; export enum E { A }",
-     "interface I {\n}\ntype T = std::string;\nenum E {\n    A\n}\n"},
+     "interface I {\n}\ntype T = std::string;\nenum class E {\n    A\n};\n"},
     {"default expression", "export default foo();", "foo();\n"},
     {"default declaration stays", "export default class B {}", "export default class B {\n}\n"},
     {"re-exports go", "export { a as b }; export { c } from './d'; export * from './e'; export * as n from './f';", ""},
     {"import-equals and export assignment stay", "import fs = require('fs'); export = fs;",
      "import fs = require(\"fs\")\nexport = fs\n"},
     {"order kept", "let a = 1; import 'x.h'; export let b = 2; import 'y'; a;",
-     "let auto a = 1;\n#include \"x.h\"\nlet auto b = 2;\na;\n"},
+     "auto a = 1;\n#include \"x.h\"\nauto b = 2;\na;\n"},
     {"empty module", "", ""},
 };
 

@@ -11,6 +11,7 @@
 #include "transforms/kotlin/member_refs.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
+#include "transforms/kotlin/sequences.h"
 #include "transforms/kotlin/switches.h"
 
 namespace zek::kotlin {
@@ -34,6 +35,7 @@ TEST(KotlinDeclaredHookKinds, CoverEveryKindTheHookActsOn) {
   expect_declared_kinds_cover("NumberStaticsRewriter", [](Module&) { return NumberStaticsRewriter(); });
   expect_declared_kinds_cover("InstantiationTypeArgEraser", [](Module&) { return InstantiationTypeArgEraser(); });
   expect_declared_kinds_cover("SwitchLowering", [](Module& m) { return SwitchLowering(m); });
+  expect_declared_kinds_cover("SequenceStatements", [](Module&) { return SequenceStatements(); });
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "option_reader_support.h"
 #include "transforms/pages/computed_members.h"
@@ -37,11 +39,11 @@ TEST(ComputedMembers, Collect) {
   expect_table(
       {
           {"const o = { total(): number { return this.a + this.b; } };", "class Out {\n    @by(\"$data\")\n    total: number;\n}\nconst entries = [\n    [\n        \"total\",\n        computed(function(): number {\n            return this.a + this.b;\n        })\n    ]\n];\ncomputed_type as number;\ntotal as number;\n"},
-          {"const o = { total: (): number => 1, none() { return 1; } };", "class Out {\n    @by(\"$data\")\n    total: number;\n}\nconst entries = [\n    [\n        \"total\",\n        computed((): number =>1)\n    ]\n];\ncomputed_type as number;\ntotal as number;\n"},
+          {"const o = { total: (): number => 1 };", "class Out {\n    @by(\"$data\")\n    total: number;\n}\nconst entries = [\n    [\n        \"total\",\n        computed((): number =>1)\n    ]\n];\ncomputed_type as number;\ntotal as number;\n"},
           {"const o = { full: { get(): string { return this.a; }, set(v: string) { this.a = v; } } };", "class Out {\n    @by(\"$data\")\n    full: string;\n}\nconst entries = [\n    [\n        \"full\",\n        computed({\n            get (): string {\n                return this.a;\n            },\n            set (v: string) {\n                this.a = v;\n            }\n        } as WritableComputedOptions)\n    ]\n];\ncomputed_type as string;\ntotal as Old;\nfull as string;\n"},
           {"const o = { full: { get: (): string => this.a, set: (v: string) => {} } };", "class Out {\n    @by(\"$data\")\n    full: string;\n}\nconst entries = [\n    [\n        \"full\",\n        computed((): string =>this.a)\n    ]\n];\ncomputed_type as string;\ntotal as Old;\nfull as string;\n"},
-          // Without a usable getter there is nothing; a later entry under a name replaces it.
-          {"const o = { full: { set(v: string) {} }, none: 1, ...rest, total: function(): number { return 1; }, "
+          // A later entry under a name replaces it.
+          {"const o = { ...rest, total: function(): number { return 1; }, "
            "total: function(): boolean { return true; } };",
            "class Out {\n    @by(\"$data\")\n    total: boolean;\n}\nconst entries = [\n    [\n        \"total\",\n        computed(function(): boolean {\n            return true;\n        })\n    ]\n];\ncomputed_type as boolean;\ntotal as boolean;\n"},
           {"const o = { full: { get: () => 1, get(): number { return 2; } } };", "class Out {\n    @by(\"$data\")\n    full: number;\n}\nconst entries = [\n    [\n        \"full\",\n        computed({\n            get: ()=>1,\n            get (): number {\n                return 2;\n            }\n        } as WritableComputedOptions)\n    ]\n];\ncomputed_type as number;\ntotal as Old;\nfull as number;\n"},
@@ -50,6 +52,13 @@ TEST(ComputedMembers, Collect) {
   EXPECT_EQ(reader_refusal("const o = { [k]: () => 1 };", computed_reader), "not implemented: props key only support string-based syntax");
   EXPECT_EQ(reader_refusal("const o = { a: { 1: 2, get(): number { return 1; } } };", computed_reader),
             "not implemented: props key only support string-based syntax");
+  // An entry that gives no typed getter is refused, never dropped.
+  for (const auto& [src, message] : std::vector<std::pair<std::string, std::string>>{
+           {"const o = { none() { return 1; } };", "the computed 'none' has no getter with a return type: write it as none(): T { ... }"},
+           {"const o = { full: { set(v: string) {} } };", "the computed 'full' has no getter with a return type: write it as full(): T { ... }"},
+           {"const o = { n: 1 };", "the computed 'n' has no getter with a return type: write it as n(): T { ... }"},
+           {"const o = { g: () => 1 };", "the computed 'g' has no getter with a return type: write it as g(): T { ... }"}})
+    EXPECT_EQ(reader_refusal(src, computed_reader), message) << src;
   // Keys after a usable getter are not read.
   EXPECT_EQ(reader_refusal("const o = { a: { get(): number { return 1; }, [k]: 2 } };", computed_reader), "");
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "kotlin_pass_support.h"
 #include "pass_test_support.h"
@@ -49,11 +51,13 @@ TEST(KvueFilePass, Component) {
           // defineComponent is unwrapped; a user's own XStyles/XRender that no class claims stay.
           {"const OtherStyles = [1]; function OtherRender() {}\n"
            "export default defineComponent({ render() { return h('a', {}); } });",
-           "const OtherStyles = [\n    1\n];\nfunction OtherRender() {}\nclass GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {\n        return h('a', _zM([]));\n    }\n    defineComponentOptions = {\n        render () {\n            return h('a', {});\n        }\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+           "const OtherStyles = [\n    1\n];\nfunction OtherRender() {}\nclass GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {\n        return h('a', _zM([]));\n    }\n    defineComponentOptions = {\n        render () {\n            return h('a', {});\n        }\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
           // No default export: one of an empty object is made; a default-exported class does not count.
-          {"function GenComponentsFooRender() {}", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {};\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+          {"function GenComponentsFooRender() {}", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {};\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
           // A call whose argument is not an object literal is left alone.
           {"export default defineComponent(opts);", "export default defineComponent(opts);\n"},
+          // A style table the module imports is read by its name.
+          {"import { GenComponentsFooStyles } from './s';\nexport default { render() {} };", "import { GenComponentsFooStyles } from './s';\nclass GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {\n        render () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
       },
       kvue(request(ComponentKind::Component, "ComponentsFoo", "Gen")), ts_after);
   expect_table(
@@ -61,7 +65,7 @@ TEST(KvueFilePass, Component) {
           // Nothing generated: the class's style constant and render function stay as written.
           {"export default defineComponent(opts); const GenComponentsFooStyles = [1]; function GenComponentsFooRender() {}", "export default defineComponent(opts);\nconst GenComponentsFooStyles = [\n    1\n];\nfunction GenComponentsFooRender() {}\n"},
           // definePage: the object is generated from, the second argument dropped.
-          {"export default definePage({ render() {} }, extra);", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {\n        render () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+          {"export default definePage({ render() {} }, extra);", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {\n        render () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
       },
       kvue(request(ComponentKind::Component, "ComponentsFoo", "Gen")), ts_after);
 }
@@ -69,11 +73,11 @@ TEST(KvueFilePass, Component) {
 TEST(KvueFilePass, AppAndPage) {
   expect_table({{"export default { globalData: { count: 1, list: [1, 2], name: 'n' }, onLaunch() {} };\n"
                  "function GenAppRender() {}",
-                 "class GenGlobalData {\n    count: number = 1;\n    list: number[] = [\n        1,\n        2\n    ];\n    name = 'n';\n}\nclass GenApp extends BaseApp {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    globalData: GenGlobalData;\n    defineComponentOptions = {\n        globalData: {\n            count: 1,\n            list: [\n                1,\n                2\n            ],\n            name: 'n'\n        },\n        onLaunch () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenAppStyles);\n}\nconst GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>{\n        type: \"app\",\n        name: \"\",\n        inheritAttrs: true,\n        inject: new Map(),\n        props: new Map(),\n        propsNeedCastKeys: [],\n        emits: new Map(),\n        components: new Map(),\n        styles: GenApp.styles\n    } as VueComponentOptions, (instance): GenApp =>new GenApp(instance));\nexport default GenAppClass;\n"}},
+                 "class GenGlobalData {\n    count: number = 1;\n    list: number[] = [\n        1,\n        2\n    ];\n    name = 'n';\n}\nclass GenApp extends BaseApp {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    globalData: GenGlobalData;\n    defineComponentOptions = {\n        globalData: {\n            count: 1,\n            list: [\n                1,\n                2\n            ],\n            name: 'n'\n        },\n        onLaunch () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>{\n        type: \"app\",\n        name: \"\",\n        inheritAttrs: true,\n        inject: new Map(),\n        props: new Map(),\n        propsNeedCastKeys: [],\n        emits: new Map(),\n        components: new Map(),\n        styles: GenApp.styles\n    } as VueComponentOptions, (instance): GenApp =>new GenApp(instance));\nexport default GenAppClass;\n"}},
                kvue(request(ComponentKind::App, "App", "Gen")), ts_after);
   expect_table({{"export default { styleIsolation: 'isolated', externalClasses: ['my-btn', 'x'], vapor: true,\n"
                  "  setup(document) { return () => h('view', {}); } };",
-                 "class KivPagesIndexIndexPage extends BasePage {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    static setup: (document: KivPagesIndexIndexPage) => any? = function(document): any? {\n        return ()=>h('view', _zM([]));\n    };\n    static vapor = true;\n    defineComponentOptions = {\n        styleIsolation: 'isolated',\n        externalClasses: [\n            'my-btn',\n            'x'\n        ],\n        vapor: true,\n        setup (document) {\n            return ()=>h('view', {});\n        }\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(KivPagesIndexIndexPageStyles, [\n        __kivConfig.getAppStyles()\n    ]);\n}\nconst KivPagesIndexIndexPageClass = new CreateVueComponent(ZEKAndroid.getJavaClass(KivPagesIndexIndexPage), (): VueComponentOptions =>{\n        vapor: true,\n        type: \"page\",\n        name: \"\",\n        inheritAttrs: KivPagesIndexIndexPage.inheritAttrs,\n        inject: KivPagesIndexIndexPage.inject,\n        props: KivPagesIndexIndexPage.props,\n        propsNeedCastKeys: KivPagesIndexIndexPage.propsNeedCastKeys,\n        emits: KivPagesIndexIndexPage.emits,\n        components: KivPagesIndexIndexPage.components,\n        styles: KivPagesIndexIndexPage.styles,\n        styleIsolation: KivSharedDataComponentStyleIsolation.Isolated,\n        externalClasses: [\n            \"myBtn\",\n            \"x\"\n        ],\n        setup: function(document: KivDocument): any? {\n            return KivPagesIndexIndexPage.setup(document);\n        }\n    } as VueComponentOptions, (instance, renderer): KivPagesIndexIndexPage =>new KivPagesIndexIndexPage(instance, renderer));\nexport default KivPagesIndexIndexPageClass;\nimport \"io.tarvex.kivapp.vue.vapor.*\";\n"}},
+                 "class KivPagesIndexIndexPage extends BasePage {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    static setup: (document: KivDocument) => any? = function(document): any? {\n        return ()=>h('view', _zM([]));\n    };\n    static vapor = true;\n    defineComponentOptions = {\n        styleIsolation: 'isolated',\n        externalClasses: [\n            'my-btn',\n            'x'\n        ],\n        vapor: true,\n        setup (document) {\n            return ()=>h('view', {});\n        }\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([], [\n        __kivConfig.getAppStyles()\n    ]);\n}\nconst KivPagesIndexIndexPageClass = new CreateVueComponent(ZEKAndroid.getJavaClass(KivPagesIndexIndexPage), (): VueComponentOptions =>{\n        vapor: true,\n        type: \"page\",\n        name: \"\",\n        inheritAttrs: KivPagesIndexIndexPage.inheritAttrs,\n        inject: KivPagesIndexIndexPage.inject,\n        props: KivPagesIndexIndexPage.props,\n        propsNeedCastKeys: KivPagesIndexIndexPage.propsNeedCastKeys,\n        emits: KivPagesIndexIndexPage.emits,\n        components: KivPagesIndexIndexPage.components,\n        styles: KivPagesIndexIndexPage.styles,\n        styleIsolation: KivSharedDataComponentStyleIsolation.Isolated,\n        externalClasses: [\n            \"myBtn\",\n            \"x\"\n        ],\n        setup: function(document: KivDocument): any? {\n            return KivPagesIndexIndexPage.setup(document);\n        }\n    } as VueComponentOptions, (instance, renderer): KivPagesIndexIndexPage =>new KivPagesIndexIndexPage(instance, renderer));\nexport default KivPagesIndexIndexPageClass;\nimport \"io.tarvex.kivapp.vue.vapor.*\";\n"}},
                kvue(request(ComponentKind::Page, "PagesIndexIndex", "Kiv")), ts_after);
 }
 
@@ -82,25 +86,32 @@ TEST(KvueFilePass, DefaultExportName) {
   r.default_export_name = "__sfc";
   expect_table(
       {
-          {"const __sfc = defineComponent({ name: 'x' }); export default __sfc; function GenComponentsFooRender() {}", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    static name = 'x';\n    defineComponentOptions = {\n        name: 'x'\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: GenComponentsFoo.name,\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+          {"const __sfc = defineComponent({ name: 'x' }); export default __sfc; function GenComponentsFooRender() {}", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    static name = 'x';\n    defineComponentOptions = {\n        name: 'x'\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: GenComponentsFoo.name,\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
       },
       kvue(r), ts_after);
-  // The instance type alias names the generated class (the dialect reports typeof in types but
-  // builds it, as the bundler's modules carry it).
-  pass_test::HygieneHolder hygiene;
-  ast::Module m = pass_test::parse_allowing(
-      "export type FooComponentPublicInstance = InstanceType<typeof __sfc>; function GenComponentsFooRender() {}",
-      "ZEKTypeQuery");
-  ASSERT_TRUE(pages::kvue_file_pass(r, m.body).has_value());
-  std::string got = pass_test::print(m, false);
-  EXPECT_EQ(got.substr(0, got.find('\n')), "export type FooComponentPublicInstance = GenComponentsFoo;");
+  // The instance type alias names the generated class, whatever its prefix makes of the name
+  // (the dialect reports typeof in types but builds it, as the bundler's modules carry it).
+  for (const auto& [kind, prefix, render, alias] : std::vector<std::tuple<ComponentKind, std::string, std::string, std::string>>{
+           {ComponentKind::Component, "Gen", "GenComponentsFooRender", "GenComponentsFoo"},
+           {ComponentKind::Component, "Kiv", "KivComponentsFooComponentRender", "KivComponentsFooComponent"},
+           {ComponentKind::Page, "Kiv", "KivComponentsFooPageRender", "KivComponentsFooPage"}}) {
+    KvueFileRequest rq = request(kind, "ComponentsFoo", prefix);
+    rq.default_export_name = "__sfc";
+    pass_test::HygieneHolder hygiene;
+    ast::Module m = pass_test::parse_allowing(
+        "export type FooComponentPublicInstance = InstanceType<typeof __sfc>; function " + render + "() {}",
+        "ZEKTypeQuery");
+    ASSERT_TRUE(pages::kvue_file_pass(rq, m.body).has_value()) << alias;
+    std::string got = pass_test::print(m, false);
+    EXPECT_EQ(got.substr(0, got.find('\n')), "export type FooComponentPublicInstance = " + alias + ";");
+  }
 }
 
 TEST(KvueFilePass, RootElementAndSplit) {
   KvueFileRequest r = request(ComponentKind::Component, "ComponentsFoo");
   r.split_output = true;
   r.split_file_name = "components/foo.kt";
-  expect_table({{"export default { rootElement: { name: 'foo-el', class: FooElement }, render() {} };", "@split(\"components/foo.kt\")\nclass ComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    static registerComponent() {\n        io.tarvex.kivapp.KivSDKEngine.registerKivComponent(\"foo-el\", ZEKAndroid.getJavaClass(io.tarvex.kivapp.ui.component.ViewComponent), ZEKAndroid.getJavaClass(FooElement));\n    }\n    defineComponentOptions = {\n        rootElement: {\n            name: 'foo-el',\n            class: FooElement\n        },\n        render () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(ComponentsFooStyles);\n}\nconst ComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(ComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: ComponentsFoo.inheritAttrs,\n        inject: ComponentsFoo.inject,\n        props: ComponentsFoo.props,\n        propsNeedCastKeys: ComponentsFoo.propsNeedCastKeys,\n        emits: ComponentsFoo.emits,\n        components: ComponentsFoo.components,\n        styles: ComponentsFoo.styles,\n        __isBuiltIn: true\n    } as VueComponentOptions, (instance, renderer): ComponentsFoo =>new ComponentsFoo(instance));\nexport default ComponentsFooClass;\nimport { PageNode } from \"io.tarvex.kivapp.dom.node.PageNode\";\nimport { INodeData } from \"io.tarvex.kivapp.interfaces.INodeData\";\n"}}, kvue(r),
+  expect_table({{"export default { rootElement: { name: 'foo-el', class: FooElement }, render() {} };", "@split(\"components/foo.kt\")\nclass ComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    static registerComponent() {\n        io.tarvex.kivapp.KivSDKEngine.registerKivComponent(\"foo-el\", ZEKAndroid.getJavaClass(io.tarvex.kivapp.ui.component.ViewComponent), ZEKAndroid.getJavaClass(FooElement));\n    }\n    defineComponentOptions = {\n        rootElement: {\n            name: 'foo-el',\n            class: FooElement\n        },\n        render () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst ComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(ComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: ComponentsFoo.inheritAttrs,\n        inject: ComponentsFoo.inject,\n        props: ComponentsFoo.props,\n        propsNeedCastKeys: ComponentsFoo.propsNeedCastKeys,\n        emits: ComponentsFoo.emits,\n        components: ComponentsFoo.components,\n        styles: ComponentsFoo.styles,\n        __isBuiltIn: true\n    } as VueComponentOptions, (instance, renderer): ComponentsFoo =>new ComponentsFoo(instance));\nexport default ComponentsFooClass;\nimport { PageNode } from \"io.tarvex.kivapp.dom.node.PageNode\";\nimport { INodeData } from \"io.tarvex.kivapp.interfaces.INodeData\";\n"}}, kvue(r),
                ts_after);
 }
 
@@ -116,7 +127,7 @@ TEST(KvueFilePass, SwiftForms) {
                  "        io.tarvex.kivapp.KivSDKEngine.registerKivComponent(\"foo-el\", GENERIC_TYPE_SELF as io.tarvex.kivapp.ui.component.KivViewComponent, GENERIC_TYPE_SELF as FooElement);\n"
                  "    }\n    defineComponentOptions = {\n        rootElement: {\n            name: 'foo-el',\n"
                  "            class: FooElement\n        },\n        setup (props) {\n            return ()=>ZEKAndroid.getJavaClass(X);\n        }\n"
-                 "    };\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(ComponentsFooStyles);\n"
+                 "    };\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n"
                  "}\n"
                  "const ComponentsFooClass = new CreateVueComponent(GENERIC_TYPE_SELF as ComponentsFoo, (): VueComponentOptions =>{\n"
                  "        type: \"component\",\n        name: \"\",\n        inheritAttrs: ComponentsFoo.inheritAttrs,\n"
@@ -129,6 +140,85 @@ TEST(KvueFilePass, SwiftForms) {
                  "export default ComponentsFooClass;\nimport { PageNode } from \"io.tarvex.kivapp.dom.node.PageNode\";\n"
                  "import { INodeData } from \"io.tarvex.kivapp.interfaces.INodeData\";\n"}},
                kvue(r), ts_after);
+}
+
+// ArkTS: a property the pass gives a getter (the style tables, the App's global data) is written
+// as the accessor of its name, and the table list reads each table through its class.
+TEST(KvueFilePass, ArkTsAccessors) {
+  KvueFileRequest page = request(ComponentKind::Page, "PagesA", "Gen");
+  page.target = ast::TargetLanguage::ArkTS;
+  expect_table({{"export default { setup() { return {}; } };\nconst GenPagesAStyles = [{ a: 1 }];\nfunction GenPagesARender() {}",
+                 "class GenPagesA extends BasePage {\n"
+                 "    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n"
+                 "    static setup: () => any? = function(): any? {\n"
+                 "        return null;\n"
+                 "    };\n"
+                 "    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n"
+                 "    $render() {}\n"
+                 "    defineComponentOptions = {\n"
+                 "        setup () {\n"
+                 "            return {};\n"
+                 "        }\n"
+                 "    };\n"
+                 "    @by(\"lazy\")\n"
+                 "    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([\n"
+                 "        GenPagesA.styles0\n"
+                 "    ]);\n"
+                 "    static get styles0(): Map<string, Map<string, Map<string, any>>> {\n"
+                 "        return {\n"
+                 "            a: 1\n"
+                 "        };\n"
+                 "    }\n"
+                 "}\n"
+                 "const GenPagesAClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenPagesA), (): VueComponentOptions =>{\n"
+                 "        type: \"page\",\n"
+                 "        name: \"\",\n"
+                 "        inheritAttrs: GenPagesA.inheritAttrs,\n"
+                 "        inject: GenPagesA.inject,\n"
+                 "        props: GenPagesA.props,\n"
+                 "        propsNeedCastKeys: GenPagesA.propsNeedCastKeys,\n"
+                 "        emits: GenPagesA.emits,\n"
+                 "        components: GenPagesA.components,\n"
+                 "        styles: GenPagesA.styles,\n"
+                 "        setup: function(): any? {\n"
+                 "            return GenPagesA.setup();\n"
+                 "        }\n"
+                 "    } as VueComponentOptions, (instance, renderer): GenPagesA =>new GenPagesA(instance, renderer));\n"
+                 "export default GenPagesAClass;\n"}},
+               kvue(page), ts_after);
+  KvueFileRequest app = request(ComponentKind::App, "App", "Gen");
+  app.target = ast::TargetLanguage::ArkTS;
+  expect_table({{"export default { globalData: { n: 1 } };\nfunction GenAppRender() {}",
+                 "class GenGlobalData {\n"
+                 "    n: number = 1;\n"
+                 "}\n"
+                 "class GenApp extends BaseApp {\n"
+                 "    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n"
+                 "    $render() {}\n"
+                 "    get globalData(): GenGlobalData {\n"
+                 "        return getApp().globalData;\n"
+                 "    }\n"
+                 "    defineComponentOptions = {\n"
+                 "        globalData: {\n"
+                 "            n: 1\n"
+                 "        }\n"
+                 "    };\n"
+                 "    @by(\"lazy\")\n"
+                 "    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n"
+                 "}\n"
+                 "const GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>{\n"
+                 "        type: \"app\",\n"
+                 "        name: \"\",\n"
+                 "        inheritAttrs: true,\n"
+                 "        inject: new Map(),\n"
+                 "        props: new Map(),\n"
+                 "        propsNeedCastKeys: [],\n"
+                 "        emits: new Map(),\n"
+                 "        components: new Map(),\n"
+                 "        styles: GenApp.styles\n"
+                 "    } as VueComponentOptions, (instance): GenApp =>new GenApp(instance));\n"
+                 "export default GenAppClass;\n"}},
+               kvue(app), ts_after);
 }
 
 TEST(KvueFilePass, Refusals) {

@@ -64,23 +64,31 @@ TEST(OptionCollectors, Emits) {
             "not implemented: props key only support string-based syntax");
 }
 
+void methods_reader(ast::Expr& v, ReaderOut& out, components::Refusals& refusals) {
+  for (auto& [name, m] : pages::collect_methods(object_props(v), refusals)) {
+    out.members.push_back(m.method);
+    if (m.link) out.members.push_back(*m.link);
+  }
+}
+
 TEST(OptionCollectors, Methods) {
   expect_table(
       {
           // Linked methods are named after their function object and followed by the link.
           {"const o = { add(a: number, b: number): number { return a + b; }, pick<T>(x: T) { return x; } };", "class Out {\n    gen_add_fn(a: number, b: number): number {\n        return a + b;\n    }\n    add = ZEKAndroid.getKotlinFunction(gen_add_fn);\n    pick<T>(x: T) {\n        return x;\n    }\n}\n"},
           {"const o = { inc: (n = 1) => n + 1, dec: function(n = 1) { return n - 1; } };", "class Out {\n    inc(n = 1) {\n        return n + 1;\n    }\n    dec(n = 1) {\n        return n - 1;\n    }\n}\n"},
-          // Placeholder parameters take their positions; string keys, numbers and string-keyed methods are skipped.
-          {"const o = { f(_, _, __, _x, ...r) {}, 'g': () => {}, h: 1, 'k'() {}, f(x = 0) {} };", "class Out {\n    f(x = 0) {}\n}\n"},
+          // Placeholder parameters take their positions; a string holding a name is that name.
+          {"const o = { f(_, _, __, _x, ...r) {}, 'g': () => {}, 'k'() {}, f(x = 0) {} };", "class Out {\n    gen_g_fn() {}\n    g = ZEKAndroid.getKotlinFunction(gen_g_fn);\n    gen_k_fn() {}\n    k = ZEKAndroid.getKotlinFunction(gen_k_fn);\n    f(x = 0) {}\n}\n"},
           {"const o = { f(_, b, _, ...r) {} };", "class Out {\n    f(_0, b, _2, ...r) {}\n}\n"},
       },
-      reader_pass([](ast::Expr& v, ReaderOut& out, components::Refusals&) {
-        for (auto& [name, m] : pages::collect_methods(object_props(v))) {
-          out.members.push_back(m.method);
-          if (m.link) out.members.push_back(*m.link);
-        }
-      }),
-      ts_after);
+      reader_pass(methods_reader), ts_after);
+  // An entry that makes no method is refused, never dropped.
+  for (const auto& [src, message] : std::vector<std::pair<std::string, std::string>>{
+           {"const o = { h: 1 };", "the method 'h' is no function: write it as name() { ... }"},
+           {"const o = { 'do-it'() {} };", "the method 'do-it' is no name a class method can have"},
+           {"const o = { 'a b': () => {} };", "the method 'a b' is no name a class method can have"},
+           {"const o = { 2() {} };", "the method '2' is no name a class method can have"}})
+    EXPECT_EQ(reader_refusal(src, methods_reader), message) << src;
 }
 
 // The registration statement of every method of the object, in order.

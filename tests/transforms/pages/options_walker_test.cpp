@@ -58,7 +58,8 @@ TEST(OptionsWalker, Component) {
           // Of two props entries the second map survives; the names of both reach the data step.
           {"const o = { props: ['a'], props: ['b'], data: function() { return { x: this.a as number }; } };", "class Out {\n    @by(\"$props\")\n    b: any;\n    @by(\"$data\")\n    x: number;\n}\nconst entries = [\n    [\n        \"b\",\n        _zM([])\n    ],\n    [\n        \"x\",\n        this.$props[\"a\"] as number\n    ]\n];\n\"watch 0, mixins 0, inheritAttrs none\";\n\"data\";\n\"provide\";\n\"hooks\";\n"},
           {"const o = { watch: { a() {} }, watch: { b() {} }, mixins: [m1, , m2], inheritAttrs: false, expose: () => 1 };", "\"watch 2, mixins 3, inheritAttrs false\";\n\"data\";\n\"provide\";\n\"hooks\";\n"},
-          {"const o = { mixins: [m1], mixins: m, inheritAttrs: true, inheritAttrs: flag, data: () => ({ a: 1 }) };", "\"watch 0, mixins 0, inheritAttrs none\";\n\"data\";\n\"provide\";\n\"hooks\";\n"},
+          // data written as an arrow is read as the function it stands for.
+          {"const o = { mixins: [m1], mixins: m, inheritAttrs: true, inheritAttrs: flag, data: () => ({ a: 1 }) };", "class Out {\n    @by(\"$data\")\n    a: number;\n}\nconst entries = [\n    [\n        \"a\",\n        1\n    ]\n];\n\"watch 0, mixins 0, inheritAttrs none\";\n\"data\";\n\"provide\";\n\"hooks\";\n"},
           {"const o = { provide: { a: 1 }, provide: p, onLoad(opts) {}, mounted: function() { go(); }, other: 1, ...s, get data() { return 1; } };", "\"watch 0, mixins 0, inheritAttrs none\";\n\"data\";\n\"provide\";\nprovide(\"a\", 1);\n\"hooks\";\nonLoad(function(opts: OnLoadOptions) {}, __ins);\nonMounted(function() {\n    go();\n}, __ins);\n"},
       },
       reader_pass(walker(pages::ComponentKind::Page, false)), ts_after);
@@ -66,6 +67,8 @@ TEST(OptionsWalker, Component) {
             "not implemented: props key only support string-based syntax");
   EXPECT_EQ(reader_refusal("const o = { 1() {} };", walker(pages::ComponentKind::Page, false)),
             "not implemented: props key only support string-based syntax");
+  EXPECT_EQ(reader_refusal("const o = { data: { a: 1 } };", walker(pages::ComponentKind::Page, false)),
+            "the data option is no function: write it as data() { return { ... } }");
 }
 
 TEST(OptionsWalker, SetupFlag) {

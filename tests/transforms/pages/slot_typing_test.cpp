@@ -36,8 +36,9 @@ Pass render_slots() {
 TEST(KvueSlotTyping, ChildComponentSlots) {
   expect_table(
       {
-          // Named slots take the child's slot-data class; the body's own declarations read
-          // string-keyed members with dot access. A slot without a class stays as written.
+          // Named slots take the child's slot-data class; the body's own declarations, and every
+          // read of the typed parameter by a key that is a name, read string-keyed members with
+          // dot access. A slot without a class stays as written.
           {"class GenFooDefaultSlotData extends SlotData(1) {}\nclass GenFooHeaderSlotData extends SlotData(1) {}\n"
            "function render() { const _c = resolveEasyComponent(\"foo\", GenFooClass);\n"
            "return _cV(_c, null, _zM({ default: withScopedSlotCtx(withScopedSlotCtx(((p) => { const m = p[\"msg\"]; const n = p[k]; "
@@ -46,7 +47,7 @@ TEST(KvueSlotTyping, ChildComponentSlots) {
            "class GenFooDefaultSlotData extends SlotData(1) {\n}\nclass GenFooHeaderSlotData extends SlotData(1) {\n}\n"
            "function render() {\n    const _c = resolveEasyComponent(\"foo\", GenFooClass);\n"
            "    return _cV(_c, null, _zM({\n        default: withScopedSlotCtx(withScopedSlotCtx(((p: GenFooDefaultSlotData)=>{\n"
-           "            const m = p.msg;\n            const n = p[k];\n            log(p[\"x\"]);\n            return m;\n        }))),\n"
+           "            const m = p.msg;\n            const n = p[k];\n            log(p.x);\n            return m;\n        }))),\n"
            "        header: ({ title  }: GenFooHeaderSlotData)=>{\n            const t = x.y;\n            return title;\n        },\n"
            "        'footer': (f)=>{\n            const g = f[\"z\"];\n            return g;\n        }\n    }));\n}\n"},
           // Slots named at run time take untyped data as a map; a renamed parameter is declared

@@ -39,7 +39,8 @@ const std::vector<std::string> kRows = {
     "NumberLowering", "kvue_app_step", "SwiftArgumentLabelRewriter", "TypeofCheckRewriter", "SwiftIfTypeGuardBuilder",
     "IdentMapRenamer", "SwiftErrorRewriter", "ForInOfLowering", "CloudFunctionCallRewriter", "TypeAnnRewriter",
     "SwiftEscapingClosures", "SwiftAnyHashableRewriter", "SwiftWorkerTaskInit", "sort_module_items",
-    "SwiftFinallyExits", "SwiftUnwritableForms", "bind_default_export_values",
+    "SwiftFinallyExits", "SwiftInterfaceObjects", "SwiftNamedFunctions", "SwiftUnwritableForms",
+    "bind_default_export_values",
 };
 
 // The rows whose gate is an option; every other row is always on.
@@ -342,6 +343,38 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
        "error: cannot return from a finally block on Swift: it runs as a `defer` body, which can neither leave it, "
        "throw nor call what throws"},
       {"a default-exported value becomes a constant", "export default make();", "var _default = make()\n"},
+      // Swift has no anonymous classes: an object typed by an interface is a class declared at
+      // the top level, before the item that holds it, built with the literal's values in place;
+      // its methods take the types the interface's signatures give them.
+      {"an object typed by an interface", "interface P { x: number; m(a: number): string }\n"
+       "function mk(x: number): P { return { x, m(a) { return \"\" + this.x } }; }",
+       "protocol P {\n    var x: NSNumber { get set }\n    func m(_ a: NSNumber) -> String\n}\nclass PObject : P {\n"
+       "    var x: NSNumber\n    init(_ x: NSNumber){\n        self.x = x\n    }\n    func m(_ a: NSNumber) -> String {\n"
+       "        return \"\" + self.x\n    }\n}\nfunc mk(_ x: NSNumber) -> P {\n    return PObject(x)\n}\n"},
+      {"a class name of the module is not taken", "interface P { x: number }\nclass PObject {}\nconst p: P = { x: 1 };",
+       "protocol P {\n    var x: NSNumber { get set }\n}\nclass PObject {\n}\nclass PObject1 : P {\n    var x: NSNumber\n"
+       "    init(_ x: NSNumber){\n        self.x = x\n    }\n}\nvar p: P = PObject1(1)\n"},
+      {"objects of one shape share their class; a binding keeps the interface's type",
+       "interface P { x: number }\nclass K { p: P = { x: 1 }; static q: P = { x: 2 }; }",
+       "protocol P {\n    var x: NSNumber { get set }\n}\nclass PObject : P {\n    var x: NSNumber\n"
+       "    init(_ x: NSNumber){\n        self.x = x\n    }\n}\nclass K {\n    var p: P = (PObject(1))\n"
+       "    static var q: P = (PObject(2))\n}\n"},
+      {"a member typed by a type parameter of the code around is refused",
+       "interface Box<T> { value: T }\nfunction box<T>(v: T): Box<T> { return { value: v }; }",
+       "error: an object typed by the interface `Box` whose property `value` has the type parameter `T` of the code "
+       "around it cannot be written as Swift"},
+      {"a method reading a local of the function around the literal is refused",
+       "interface Q { get(): number }\nfunction make(k: number): Q { return { get() { return k; } }; }",
+       "error: a method of an object typed by the interface `Q` that reads `k` of the code around it cannot be written as "
+       "Swift: the object is a class declared at the file's top level"},
+      {"a binding of a class expression declares the class", "const K = class { n = 1; };\nlet k = new K();",
+       "class K {\n    var n: NSNumber = 1\n}\nvar k = K()\n"},
+      // A closure cannot call itself: a function expression that names itself is declared
+      // before its statement.
+      {"a function expression naming itself", "function f() { run(function again(n: number) { again(n); }); }",
+       "func f() {\n    func again(_ n: NSNumber) {\n        again(n)\n    }\n    run(again)\n}\n"},
+      {"a constant of a function expression of its name", "const fact = function fact(n: number): number { return n * fact(n - 1); };",
+       "func fact(_ n: NSNumber) -> NSNumber {\n    return n * fact(n - 1)\n}\n"},
       {"a provider module's interfaces take the members of Kiv",
        "interface Kiv { id: string; } interface Camera extends Kiv { open(): void; }",
        "protocol Camera : KivProvider {\n    func `open`()\n    var id: String { get set }\n}\n",

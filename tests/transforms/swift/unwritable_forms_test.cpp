@@ -32,6 +32,25 @@ TEST(SwiftUnwritableForms, Table) {
       {"a hole, once for its literal", "const a = [1, , 2, , 3];", {{"an array literal with a hole", "[1, , 2, , 3]"}}},
       {"forms Swift writes", "async function f() { for (const x of xs) { await g(x); } return [1, 2, ...xs]; }", {}},
       {"in a nested function", "const k = () => { function* h() {} };", {{"a generator function", "function* h() {}"}}},
+      {"a static block", "class K { static { f(); } }", {{"a class static block", "static { f(); }"}}},
+      {"the in operator, a BigInt literal and a private name", "const a = k in o; const b = 10n; class C { #p = 1; }",
+       {{"the `in` operator", "k in o"}, {"a BigInt literal", "10n"}, {"the private name `#p`", "#p"}}},
+      {"an object spread", "const c = { ...b, d: 1 };", {{"a spread in an object literal", "..."}}},
+      // Defaults of closures, not of functions declared or exported as one.
+      {"closure parameter defaults", "const c = (n = 1) => n; const d = function (m = 2) {}; function e(k = 3) {} "
+       "export default function (j = 4) {}",
+       {{"a default value of a closure parameter", "n = 1"}, {"a default value of a closure parameter", "m = 2"}}},
+      // A sequence or a voided value standing as a statement or returned is written as
+      // statements; as any other value it is refused.
+      {"sequences and voided values", "a(), b(); void c(); function f() { return (d(), void e()); } "
+       "const x = (g(), h()); const y = void k(); const z = void 0;",
+       {{"`void` used as a value", "void e()"}, {"a comma sequence used as a value", "g(), h()"},
+        {"`void` used as a value", "void k()"}}},
+      {"an assignment as a labelled argument's value", "f(ZEKiOS.argumentLabel(a, b = 2));",
+       {{"an assignment used as the value of a labelled argument", "ZEKiOS.argumentLabel(a, b = 2)"}}},
+      {"existential types", "let a: SwiftExistentialType<any, P>; let b: SwiftExistentialType<some, P>; "
+       "let c: SwiftExistentialType<P>; let d: SwiftExistentialType<Q, P>;",
+       {{"a SwiftExistentialType without a type, or whose first type is no `any` or `some`", "SwiftExistentialType<Q, P>"}}},
   };
   for (const auto& c : cases) {
     pass_test::run_in_hygiene_scope([&] {
@@ -45,6 +64,37 @@ TEST(SwiftUnwritableForms, Table) {
         ASSERT_TRUE(span) << c.name;
         EXPECT_EQ(src.substr(span->lo.value - 1, span->hi.value - span->lo.value), c.refused[i].second) << c.name;
       }
+    });
+  }
+}
+
+// A single Swift file imports Swift modules, named by identifiers joined by dots; a file of the
+// program or a package of another name has none. A source that would end its line is the
+// printer's to refuse.
+TEST(SwiftUnwritableForms, Imports) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"import a from \"UIKit\"; import \"Foundation.NSString\"; import { b } from \"io.kiv.net\";", ""},
+      {"import { a } from \"./def\";",
+       "the import of \"./def\", a file of the program, cannot be written as Swift: a single Swift file imports modules "
+       "alone (a bundle resolves the program's files)"},
+      {"import a from \"@/pages/x\";",
+       "the import of \"@/pages/x\", a file of the program, cannot be written as Swift: a single Swift file imports "
+       "modules alone (a bundle resolves the program's files)"},
+      {"import { s } from \"@local/strings\";", "import source \"@local/strings\" cannot be written as a Swift module name"},
+      {"import \"lodash-es\";", "import source \"lodash-es\" cannot be written as a Swift module name"},
+      {"import \"m.\"; import \"2d\";", "import source \"m.\" cannot be written as a Swift module name"},
+      {"import \"m; f()\";", ""},
+  };
+  for (const auto& [src, message] : cases) {
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module(src, {.loose = true});
+      std::vector<Diagnostic> errors = refuse_forms_without_swift_text(m);
+      if (*message == '\0') {
+        EXPECT_TRUE(errors.empty()) << src;
+        return;
+      }
+      ASSERT_FALSE(errors.empty()) << src;
+      EXPECT_EQ(errors[0].first_message(), message) << src;
     });
   }
 }

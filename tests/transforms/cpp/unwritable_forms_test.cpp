@@ -1,0 +1,138 @@
+// Forms the C++ road has no C++ text for are refused at their place; the forms it writes as C++
+// (and the places where a braced list, a declaration without a value or a switch is C++) are
+// not.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/pass_harness.h"
+#include "transforms/cpp/unwritable_forms.h"
+
+namespace zek::cpp {
+namespace {
+
+using namespace zek::ast;
+
+struct Case {
+  const char* name;
+  const char* src;
+  // Each refusal: what is refused (the message up to "cannot be written as C++") and the
+  // source text at its place.
+  std::vector<std::pair<std::string, std::string>> refused;
+};
+
+TEST(CppUnwritableForms, Table) {
+  const Case cases[] = {
+      {"forms C++ writes",
+       "import 'a.h'; declare function g(x: number): number; declare const c: number; enum E { A, B = 2 }\n"
+       "const k = 1; let s: string = `t`; const add = (a: number, b: number): number => a + b;\n"
+       "function f(e: E, n: ZEKCPP.Reference<Ns>, o: Obj): E {\n"
+       "  let i = 0; let t: number; do { i++; } while (i < 3);\n"
+       "  for (let j = 0; j < 2; j++) { t = j; } for (const x of n) { g(x); }\n"
+       "  while (i === 3 && i !== 4) { break; } l: for (;;) { continue; }\n"
+       "  try { g(1); } catch { g(2); } switch (e) { case E.A: { const v = 1; g(v); } default: }\n"
+       "  const p: ZEKCPP.Value<P> = { 'x': [1, 2] }; o.q = [3]; g(o!.r); h({ a: 1 }, new P);\n"
+       "  const lam = (y: number) => y * c; return E.B;\n"
+       "}",
+       {}},
+      {"a statement at the top level", "f(); ;", {{"a statement outside a function", "f();"}}},
+      {"module forms", "export default function f() {} export = x;",
+       {{"a default export", "export default function f() {}"}, {"`export =`", "export = x;"}}},
+      {"a header name an include line cannot hold", "import 'a\\nb.h';",
+       {{"an include of a header whose name holds a quote, a backslash or a character beyond printable ASCII",
+         "'a\\nb.h'"}}},
+      {"a class, refused whole", "class K { m() { return this.x; } }",
+       {{"a class", "class K { m() { return this.x; } }"}}},
+      {"declarations", "interface I {} type T = number; declare enum D { A } enum S { A = 's' }",
+       {{"an interface", "interface I {}"},
+        {"a type alias", "type T = number;"},
+        {"a declared enum", "declare enum D { A }"},
+        {"an enum member with a string value", "A = 's'"}}},
+      {"variables", "var v = 1; let a = 1, b = 2; let n; const [x] = y; declare const d: number = 1;",
+       {{"a `var` declaration", "var v = 1;"},
+        {"a declaration of more than one variable", "let a = 1, b = 2;"},
+        {"a variable with neither a type nor an initial value", "n"},
+        {"a destructuring pattern", "[x]"},
+        {"a declared variable with a value", "d: number = 1"}}},
+      {"functions", "async function a() {} function* b() {} function c<T>() {} function d(x?: number, ...r) {}",
+       {{"an async function", "async function a() {}"},
+        {"a generator function", "function* b() {}"},
+        {"type parameters", "<T>"},
+        {"an optional parameter", "x?: number"},
+        {"a rest parameter", "...r"}}},
+      {"a nested function and an overload", "function f(): void { function g() {} } function h(a: number): void;",
+       {{"a function declared inside a function", "function g() {}"},
+        {"a function signature without a body (an overload)", "function h(a: number): void;"}}},
+      {"an enum inside a function", "function f() { enum E { A } }", {{"an enum declared inside a function", "enum E { A }"}}},
+      {"expressions", "function f(o: P) { g(typeof o, o ?? 1, o?.x, `${o}`, o instanceof P, this); }",
+       {{"`typeof`", "typeof o"},
+        {"the operator `??`", "o ?? 1"},
+        {"an optional chain (`?.`)", "o?.x"},
+        {"a template literal with substitutions", "`${o}`"},
+        {"the operator `instanceof`", "o instanceof P"},
+        {"`this`", "this"}}},
+      {"braced lists where C++ takes none", "function f(o: Obj): Obj { let a = [1]; const b: Obj = {}; g([1] + 1); return {}; }",
+       {{"an array literal here", "[1]"},
+        {"an object literal here", "{}"},
+        {"an array literal here", "[1]"},
+        {"an object literal here", "{}"}}},
+      {"inside a braced list", "function f() { g([1, , ...xs], { ...o, m() {}, get k() { return 1; } }); }",
+       {{"an array literal with a hole", "[1, , ...xs]"},
+        {"a spread element", "..."},
+        {"a spread element", "..."},
+        {"a method in an object literal", "m() {}"},
+        {"a getter in an object literal", "get k() { return 1; }"}}},
+      {"statements", "function f(o: P, s: string) { for (const k in o) {} for (x of o) {} try {} catch (e) {} finally {}\n"
+       "  switch (s) { case 'a': const v = 1; default: } a: for (;;) { break a; } }",
+       {{"a `for...in` loop", "for (const k in o) {}"},
+        {"a `for...of` loop over a variable declared before it", "for (x of o) {}"},
+        {"a `catch` clause that names what it caught", "catch (e) {}"},
+        {"a `finally` clause", "{}"},
+        {"a `switch` over a number, a string or `any`", "switch (s) { case 'a': const v = 1; default: }"},
+        {"a `case` of a string", "case 'a': const v = 1;"},
+        {"a declaration in a `case` clause that others follow", "const v = 1;"},
+        {"a `break` out of a labelled statement", "break a;"}}},
+      {"a switch over a name of an inner declaration", "function f(k: number) { { let k = E.A; switch (k) {} } }", {}},
+      {"types", "declare function f(a: A | B, b: number[], c: () => void, d: unknown, e: ns.T, g: ZEKCPP.Value<A, B>): void;\n"
+       "let v: void;",
+       {{"a union type", "A | B"},
+        {"an array type", "number[]"},
+        {"a function type", "() => void"},
+        {"the type `unknown`", "unknown"},
+        {"a qualified type name", "ns.T"},
+        {"ZEKCPP.Value or ZEKCPP.Reference with more than one type argument", "ZEKCPP.Value<A, B>"},
+        {"the type `void` of a value", ": void"}}},
+      {"names and literals", "let int = 1; let big = 18446744073709551616; let fits = 18446744073709549568; "
+       "let s = '\\ud83d'; let r = /a/; let n = 1n;",
+       {{"the name `int`, a C++ keyword,", "int"},
+        {"an integer literal too large for C++", "18446744073709551616"},
+        {"a string holding a lone surrogate", "'\\ud83d'"},
+        {"a regular expression", "/a/"},
+        {"a big integer", "1n"}}},
+      {"ZEKCPP", "function f(p: P) { g(ZEKCPP.as<A, B, C>(p), ZEKCPP.as(p), ZEKCPP.other(p), ZEKCPP); }",
+       {{"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as<A, B, C>(p)"},
+        {"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as(p)"},
+        {"ZEKCPP.other", "ZEKCPP.other(p)"},
+        {"ZEKCPP used as a value", "ZEKCPP"}}},
+  };
+  for (const auto& c : cases) {
+    pass_test::run_in_hygiene_scope([&] {
+      const std::string src = c.src;
+      Module m = pass_test::parse_module(src, {.loose = true});
+      std::vector<Diagnostic> errors = refuse_forms_without_cpp_text(m);
+      ASSERT_EQ(errors.size(), c.refused.size()) << c.name << (errors.empty() ? "" : ": " + std::string(errors[0].first_message()));
+      for (size_t i = 0; i < errors.size(); ++i) {
+        const std::string want = c.refused[i].first + " cannot be written as C++";
+        EXPECT_EQ(std::string(errors[i].first_message()).substr(0, want.size()), want) << c.name;
+        auto span = errors[i].span.primary_span();
+        ASSERT_TRUE(span) << c.name;
+        EXPECT_EQ(src.substr(span->lo.value - 1, span->hi.value - span->lo.value), c.refused[i].second) << c.name;
+      }
+    });
+  }
+}
+
+}  // namespace
+}  // namespace zek::cpp

@@ -1,0 +1,33 @@
+// Tests of values that are no booleans: the module in, the pass, the Kotlin text out.
+#include <gtest/gtest.h>
+
+#include "kotlin_pass_support.h"
+#include "pass_test_support.h"
+#include "transforms/kotlin/condition_tests.h"
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+TEST(ConditionTests, Table) {
+  expect_table(
+      {
+          // Each declared type has its comparison, in every test position.
+          {"function f(s: string, o?: Foo, b?: boolean, xs: number[]) { if (s) g(); while (o) g(); "
+           "do { g(); } while (b); for (; xs;) g(); return s ? 1 : 2; }",
+           "fun f(s: String, o: Foo?, b: Boolean?, xs: ZEKArray<Number>) {\n    if (s != \"\") g()\n"
+           "    while(o != null)g()\n    do {\n        g()\n    }\n    while (b == true)\n    for(; xs != null;)g()\n"
+           "    return s != \"\" ? 1 : 2\n}\n"},
+          // Under !, && and ||; an optional string is neither null nor empty.
+          {"function f(p?: string, q: string) { if (!p || q && !q) g(); }",
+           "fun f(p: String?, q: String) {\n    if (!(p != null && p != \"\") || q != \"\" && !(q != \"\")) g()\n}\n"},
+          // Numbers, booleans, untyped names, names bound twice and other expressions stay.
+          {"function f(n: number, b: boolean, u, s: string) { if (n || b || u || s.length) g(); }\n"
+           "function h(v: string) { if (v) g(); }\nfunction k(v: Foo) { if (v) g(); }",
+           "fun f(n: Number, b: Boolean, u, s: String) {\n    if (n || b || u || s.length) g()\n}\n"
+           "fun h(v: String) {\n    if (v) g()\n}\nfun k(v: Foo) {\n    if (v) g()\n}\n"},
+      },
+      kotlin::compare_tested_values, kotlin_after);
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test

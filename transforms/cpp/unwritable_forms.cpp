@@ -1,0 +1,577 @@
+#include "transforms/cpp/unwritable_forms.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <fmt/format.h>
+
+#include "ast/span.h"
+#include "visit/visitors.h"
+
+namespace zek::cpp {
+
+using namespace zek::ast;
+
+namespace {
+
+// The words C++20 reserves (the alternative operator spellings among them): a name spelled so
+// is no identifier there.
+bool is_cpp_keyword(const Atom& name) {
+  static const absl::flat_hash_set<Atom> words = [] {
+    absl::flat_hash_set<Atom> s;
+    for (std::string_view w :
+         {"alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+          "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+          "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+          "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+          "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+          "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+          "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+          "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
+          "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"})
+      s.insert(Atom(w));
+    return s;
+  }();
+  return words.contains(name);
+}
+
+const Atom& zekcpp_name() {
+  static const Atom a("ZEKCPP");
+  return a;
+}
+
+// The key of `ZEKCPP.<key>`, when `e` has that shape.
+const Ident* zekcpp_key(const Expr& e) {
+  const auto* m = e.get_if<MemberExpr>();
+  const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
+  const auto* key = m ? m->prop.get_if<Ident>() : nullptr;
+  return obj && key && obj->sym == zekcpp_name() ? key : nullptr;
+}
+
+// Whether a string value holds the escape of a UTF-16 unit from U+D000 up, which the C++ text
+// keeps as written (the lexer writes a lone surrogate so): as a universal character name it
+// is a lone surrogate, which C++ refuses, or names another character than the source's text.
+bool holds_surrogate_escape(std::string_view v) {
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
+  for (size_t at = v.find("\\u"); at != std::string_view::npos; at = v.find("\\u", at + 1)) {
+    size_t i = at + 2;
+    if (i < v.size() && v[i] == '{') ++i;
+    if (i + 4 <= v.size() && (v[i] | 0x20) == 'd' && hex(v[i + 1]) && hex(v[i + 2]) && hex(v[i + 3])) return true;
+  }
+  return false;
+}
+
+// ZEKCPP.Value<T> or ZEKCPP.Reference<T> (`value`: the first).
+bool is_zekcpp_form(const TsTypeRef& r, bool value) {
+  static const Atom kValue("Value"), kReference("Reference");
+  const auto* q = r.type_name.get_if<Box<TsQualifiedName>>();
+  const auto* left = q ? (*q)->left.get_if<Ident>() : nullptr;
+  return r.type_params && left && left->sym == zekcpp_name() && (*q)->right.sym == (value ? kValue : kReference);
+}
+
+// Whether a variable (a result) of the annotated type holds a value that a braced list can
+// make: a keyword type but void, or ZEKCPP.Value<T>. Any other annotation is a pointer.
+bool holds_value(const TsTypeAnn* a) {
+  if (!a) return false;
+  if (const auto* k = a->type_ann->get_if<TsKeywordType>()) return k->kind != TsKeywordKind::TsVoidKeyword;
+  const auto* r = a->type_ann->get_if<TsTypeRef>();
+  return r && is_zekcpp_form(*r, true);
+}
+bool holds_value(const Opt<Box<TsTypeAnn>>& a) { return a && holds_value(a->get()); }
+
+// Whether a number's source text is an integer literal (C++ gives such a literal an integer
+// type, which holds at most 64 bits).
+bool is_integer_literal(std::string_view raw) {
+  if (raw.size() > 1 && raw[0] == '0' && raw[1] != '.' && raw[1] != 'e' && raw[1] != 'E') return true;
+  return raw.find_first_of(".eE") == std::string_view::npos;
+}
+
+// The walk. Expressions and statements are looked at through the enter hooks (which the walks
+// call on long operator chains without nesting); kinds refused whole are not entered.
+class UnwritableForms final : public visit::VisitMut {
+ public:
+  std::vector<Diagnostic> errors;
+
+  void run(Module& m) {
+    for (ModuleItem& item : m.body) {
+      if (auto* d = item.get_if<ModuleDecl>()) {
+        top_level_decl(*d);
+        continue;
+      }
+      Stmt& s = item.as<Stmt>();
+      if (s.is<Decl>()) {
+        visit::visit_mut_with(s, *this);
+      } else if (!s.is<EmptyStmt>()) {
+        refuse("a statement outside a function", span_of(s), "C++ runs statements only in functions");
+      }
+    }
+  }
+
+  // ---- statements
+  void enter_stmt(Stmt& s) override {
+    switch (s.kind()) {
+      case Stmt::Kind::Debugger: return refuse("`debugger`", span_of(s));
+      case Stmt::Kind::With: return refuse("`with`", span_of(s));
+      case Stmt::Kind::ZekDecoratorExpr: return refuse("a decorator", span_of(s));
+      case Stmt::Kind::ForIn: {
+        const ForInStmt& f = s.as<ForInStmt>();
+        if (const auto* v = f.left.get_if<Box<VarDecl>>()) loop_head_ = v->get();
+        return refuse("a `for...in` loop", f.span);
+      }
+      case Stmt::Kind::ForOf: {
+        const ForOfStmt& f = s.as<ForOfStmt>();
+        if (f.is_await) refuse("`for await`", f.span);
+        if (const auto* v = f.left.get_if<Box<VarDecl>>()) loop_head_ = v->get();
+        else refuse("a `for...of` loop over a variable declared before it", f.span);
+        return;
+      }
+      case Stmt::Kind::Break:
+        if (s.as<BreakStmt>().label) refuse("a `break` out of a labelled statement", span_of(s));
+        return;
+      case Stmt::Kind::Continue:
+        if (s.as<ContinueStmt>().label) refuse("a `continue` of a labelled loop", span_of(s));
+        return;
+      case Stmt::Kind::Try: {
+        const TryStmt& t = *s.as<Box<TryStmt>>();
+        if (t.handler && t.handler->param)
+          refuse("a `catch` clause that names what it caught", t.handler->span, "C++ catches anything only unnamed");
+        if (t.finalizer) refuse("a `finally` clause", t.finalizer->span);
+        return;
+      }
+      case Stmt::Kind::Switch: return check_switch(s.as<SwitchStmt>());
+      case Stmt::Kind::Return: {
+        const ReturnStmt& r = s.as<ReturnStmt>();
+        if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
+        return;
+      }
+      default: return;
+    }
+  }
+
+  void visit_mut_var_decl(VarDecl& v) override {
+    const bool loop_head = std::exchange(loop_head_, nullptr) == &v;
+    if (v.kind == VarDeclKind::Var) {
+      return refuse("a `var` declaration", v.span, "its name belongs to the whole function; declare it with let or const");
+    }
+    if (v.decls.size() != 1) return refuse("a declaration of more than one variable", v.span, "declare each on its own");
+    VarDeclarator& d = v.decls.front();
+    const auto* name = d.name.get_if<BindingIdent>();
+    if (!name) return refuse("a destructuring pattern", span_of(d.name), "bind each value on its own");
+    if (!name->type_ann && !d.init && !loop_head) {
+      return refuse("a variable with neither a type nor an initial value", d.span);
+    }
+    if (v.declare && d.init) return refuse("a declared variable with a value", d.span);
+    if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
+    note_binding(name->id.sym, name->type_ann);
+    visit::visit_mut_children_with(v, *this);
+  }
+
+  void visit_mut_fn_decl(FnDecl& f) override {
+    if (!fns_.empty()) {
+      return refuse("a function declared inside a function", f.function->span,
+                    "assign an arrow function to a constant");
+    }
+    if (!f.function->body) {
+      if (!f.declare) return refuse("a function signature without a body (an overload)", f.function->span);
+      if (!f.function->return_type) return refuse("a declared function without a return type", f.function->span);
+    }
+    visit::visit_mut_children_with(f, *this);
+  }
+
+  void visit_mut_function(Function& f) override {
+    if (!f.decorators.empty()) refuse("a decorator", f.decorators.front().span);
+    if (f.is_async) refuse("an async function", f.span);
+    if (f.is_generator) refuse("a generator function", f.span);
+    fns_.push_back({f.return_type ? f.return_type->get() : nullptr, {}});
+    for (const Param& p : f.params) {
+      if (!p.decorators.empty()) refuse("a decorator", p.decorators.front().span);
+      check_param(p.pat);
+    }
+    visit::visit_mut_children_with(f, *this);
+    fns_.pop_back();
+  }
+
+  void visit_mut_arrow_expr(ArrowExpr& a) override {
+    if (a.is_async) refuse("an async function", a.span);
+    if (a.is_generator) refuse("a generator function", a.span);
+    if (auto* body = a.body->get_if<Box<Expr>>(); body && holds_value(a.return_type)) braced_.insert(body->get());
+    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}});
+    for (const Pat& p : a.params) check_param(p);
+    visit::visit_mut_children_with(a, *this);
+    fns_.pop_back();
+  }
+
+  void visit_mut_ts_enum_decl(TsEnumDecl& d) override {
+    if (!fns_.empty()) return refuse("an enum declared inside a function", d.span);
+    if (d.declare) return refuse("a declared enum", d.span);
+    for (const TsEnumMember& m : d.members) {
+      if (m.id.is<Str>()) refuse("an enum member named by a string", m.span);
+      const Lit* lit = m.init ? (*m.init)->get_if<Lit>() : nullptr;
+      if ((lit && lit->is<Str>()) || (m.init && (*m.init)->is<Tpl>())) refuse("an enum member with a string value", m.span);
+    }
+    visit::visit_mut_children_with(d, *this);
+  }
+
+  void visit_mut_class_decl(ClassDecl& c) override { refuse("a class", c.class_->span); }
+  void visit_mut_class_expr(ClassExpr& c) override { refuse("a class", c.class_->span); }
+  void visit_mut_ts_interface_decl(TsInterfaceDecl& d) override { refuse("an interface", d.span); }
+  void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& d) override { refuse("a type alias", d.span); }
+  void visit_mut_ts_module_decl(TsModuleDecl& d) override { refuse("a namespace", d.span); }
+  void visit_mut_ts_type_param_decl(TsTypeParamDecl& d) override { refuse("type parameters", d.span); }
+
+  // ---- expressions
+  static constexpr std::uint64_t kEnterExprKinds =
+      visit::kinds_of<Expr, ThisExpr, ArrayLit, ObjectLit, UnaryExpr, BinExpr, AssignExpr, Ident, YieldExpr,
+                      AwaitExpr, TsConstAssertion, IfStmt>();
+  static constexpr std::uint64_t kEnterStmtKinds =
+      visit::kinds_of<Stmt, DebuggerStmt, WithStmt, DecoratorStmt, ForInStmt, ForOfStmt, BreakStmt, ContinueStmt,
+                      Box<TryStmt>, SwitchStmt, ReturnStmt>();
+
+  void enter_expr(Expr& e) override {
+    switch (e.kind()) {
+      case Expr::Kind::This: return refuse("`this`", span_of(e));
+      case Expr::Kind::Array: {
+        const ArrayLit& a = e.as<ArrayLit>();
+        if (!braced_.erase(&e)) return refuse_braced("an array literal here", a.span);
+        for (const Opt<ExprOrSpread>& el : a.elems) {
+          if (!el) refuse("an array literal with a hole", a.span);
+          else if (el->spread) refuse("a spread element", *el->spread);
+          else braced_.insert(el->expr.get());
+        }
+        return;
+      }
+      case Expr::Kind::Object: {
+        const ObjectLit& o = e.as<ObjectLit>();
+        if (!braced_.erase(&e)) return refuse_braced("an object literal here", o.span);
+        for (const ObjectLitItem& item : o.props) {
+          const auto* p = item.get_if<Box<Prop>>();
+          if (const auto* kv = p ? (*p)->get_if<KeyValueProp>() : nullptr) braced_.insert(kv->value.get());
+        }
+        return;
+      }
+      case Expr::Kind::Unary: {
+        const UnaryExpr& u = e.as<UnaryExpr>();
+        if (u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete)
+          refuse(fmt::format("`{}`", operator_text(u.op)), u.span);
+        return;
+      }
+      case Expr::Kind::Bin: {
+        const BinExpr& b = e.as<BinExpr>();
+        using B = BinaryOperator;
+        if (b.op == B::ZeroFillRShift || b.op == B::In || b.op == B::InstanceOf || b.op == B::Exp ||
+            b.op == B::NullishCoalescing)
+          refuse(fmt::format("the operator `{}`", operator_text(b.op)), b.span);
+        return;
+      }
+      case Expr::Kind::Assign: {
+        const AssignExpr& a = e.as<AssignExpr>();
+        using A = AssignOperator;
+        if (a.op == A::ZeroFillRShiftAssign || a.op == A::ExpAssign || a.op == A::AndAssign || a.op == A::OrAssign ||
+            a.op == A::NullishAssign || a.op == A::To)
+          refuse(fmt::format("the operator `{}`", operator_text(a.op)), a.span);
+        if (const auto* p = a.left.get_if<Box<Pat>>(); p && ((*p)->is<ArrayPat>() || (*p)->is<ObjectPat>())) {
+          refuse("an assignment to a destructuring pattern", span_of(**p), "assign each value on its own");
+        }
+        if (a.op == A::Assign) braced_.insert(a.right.get());
+        return;
+      }
+      case Expr::Kind::Ident:
+        if (e.as<Ident>().sym == zekcpp_name()) refuse("ZEKCPP used as a value", span_of(e));
+        return;
+      case Expr::Kind::Yield: return refuse("`yield`", span_of(e));
+      case Expr::Kind::Await: return refuse("`await`", span_of(e));
+      case Expr::Kind::TsConstAssertion: return refuse("`as const`", span_of(e));
+      case Expr::Kind::ZekIfExpr: return refuse("an if-expression", span_of(e));
+      default: return;
+    }
+  }
+
+  void visit_mut_call_expr(CallExpr& c) override {
+    if (c.callee.is<Super>()) return refuse("a `super` call", c.span);
+    if (c.callee.is<Import>()) return refuse("`import()`", c.span);
+    if (const Ident* key = zekcpp_key(*c.callee.as<Box<Expr>>())) return zekcpp_call(c, *key);
+    arguments(c.args);
+    visit::visit_mut_children_with(c, *this);
+  }
+
+  void visit_mut_new_expr(NewExpr& n) override {
+    if (!n.callee->is<Ident>()) return refuse("a `new` of something other than a class name", n.span);
+    if (n.args) arguments(*n.args);
+    visit::visit_mut_children_with(n, *this);
+  }
+
+  void visit_mut_member_expr(MemberExpr& m) override {
+    if (m.obj->is<Lit>()) return refuse("a member of a literal", m.span);
+    visit::visit_mut_children_with(m, *this);
+  }
+
+  void visit_mut_tpl(Tpl& t) override {
+    if (!t.exprs.empty()) return refuse("a template literal with substitutions", t.span);
+    const TplElement& q = t.quasis.front();
+    if (!q.cooked) return refuse("a template literal with an invalid escape", t.span);
+    if (holds_surrogate_escape(q.cooked->str())) refuse("a string holding a lone surrogate", t.span);
+  }
+
+  void visit_mut_ts_as_expr(TsAsExpr& a) override {
+    // A literal asserted to a named type is its braced construction.
+    const bool literal = a.expr->is<ArrayLit>() || a.expr->is<ObjectLit>();
+    if (!literal || !(a.type_ann->is<TsTypeRef>() || a.type_ann->is<TsKeywordType>())) {
+      return refuse("an `as` assertion", a.span);
+    }
+    braced_.insert(a.expr.get());
+    visit::visit_mut_children_with(a, *this);
+  }
+
+  void visit_mut_fn_expr(FnExpr& f) override {
+    refuse("a function expression", f.function->span, "write an arrow function");
+  }
+  void visit_mut_tagged_tpl(TaggedTpl& t) override { refuse("a tagged template", t.span); }
+  void visit_mut_opt_chain_expr(OptChainExpr& o) override { refuse("an optional chain (`?.`)", o.span); }
+  void visit_mut_ts_satisfies_expr(TsSatisfiesExpr& t) override { refuse("`satisfies`", t.span); }
+  void visit_mut_ts_type_assertion(TsTypeAssertion& t) override { refuse("a type assertion", t.span); }
+  void visit_mut_ts_instantiation(TsInstantiation& t) override { refuse("an instantiation expression", t.span); }
+  void visit_mut_private_name(PrivateName& n) override { refuse("a private name", n.span); }
+  void visit_mut_super_prop_expr(SuperPropExpr& s) override { refuse("`super`", s.span); }
+  void visit_mut_meta_prop_expr(MetaPropExpr& m) override { refuse(fmt::format("`{}`", operator_text(m.kind)), m.span); }
+  void visit_mut_jsx_element(JSXElement& j) override { refuse("JSX", j.span); }
+  void visit_mut_jsx_fragment(JSXFragment& j) override { refuse("JSX", j.span); }
+  void visit_mut_invalid(Invalid& i) override { refuse("an invalid node", i.span); }
+  void visit_mut_spread_element(SpreadElement& s) override { refuse("a spread element", s.dot3_token); }
+  void visit_mut_getter_prop(GetterProp& g) override { refuse("a getter in an object literal", g.span); }
+  void visit_mut_setter_prop(SetterProp& s) override { refuse("a setter in an object literal", s.span); }
+  void visit_mut_getter_and_setter_prop(GetterAndSetterProp& g) override {
+    refuse("an accessor in an object literal", g.span);
+  }
+  void visit_mut_method_prop(MethodProp& m) override { refuse("a method in an object literal", m.function->span); }
+  void visit_mut_assign_prop(AssignProp& a) override { refuse("a default value in an object literal", a.key.span); }
+
+  // ---- names and literals
+  void visit_mut_ident(Ident& id) override {
+    if (is_cpp_keyword(id.sym)) refuse(fmt::format("the name `{}`, a C++ keyword,", id.sym.str()), id.span);
+  }
+  void visit_mut_str(Str& s) override {
+    if (holds_surrogate_escape(s.value.str())) refuse("a string holding a lone surrogate", s.span);
+  }
+  void visit_mut_number(Number& n) override {
+    // Past 2^64 an integer literal has no C++ type.
+    if (n.raw && is_integer_literal(n.raw->str()) && n.value >= 18446744073709551616.0)
+      refuse("an integer literal too large for C++", n.span);
+  }
+  void visit_mut_big_int(BigInt& b) override { refuse("a big integer", b.span); }
+  void visit_mut_regex(Regex& r) override { refuse("a regular expression", r.span); }
+
+  // ---- types
+  void visit_mut_ts_type_ann(TsTypeAnn& a) override {
+    TsType& t = *a.type_ann;
+    if (const auto* k = t.get_if<TsKeywordType>(); k && k->kind == TsKeywordKind::TsVoidKeyword) {
+      if (fns_.empty() || fns_.back().result != &a) refuse("the type `void` of a value", a.span);
+      return;
+    }
+    // ZEKCPP.Value<T> and ZEKCPP.Reference<T> are T and T&.
+    if (auto* r = t.get_if<TsTypeRef>(); r && (is_zekcpp_form(*r, true) || is_zekcpp_form(*r, false))) {
+      auto& args = (*r->type_params)->params;
+      if (args.size() != 1) return refuse("ZEKCPP.Value or ZEKCPP.Reference with more than one type argument", r->span);
+      return visit::visit_mut_with(*args.front(), *this);
+    }
+    visit::visit_mut_with(t, *this);
+  }
+
+  void visit_mut_ts_type(TsType& t) override {
+    switch (t.kind()) {
+      case TsType::Kind::TsKeywordType: {
+        const TsKeywordType& k = t.as<TsKeywordType>();
+        using K = TsKeywordKind;
+        if (k.kind != K::TsAnyKeyword && k.kind != K::TsNumberKeyword && k.kind != K::TsBooleanKeyword &&
+            k.kind != K::TsStringKeyword && k.kind != K::TsVoidKeyword)
+          refuse(fmt::format("the type `{}`", kTsKeywordTexts[static_cast<uint8_t>(k.kind)]), k.span);
+        return;
+      }
+      case TsType::Kind::TsTypeRef: {
+        TsTypeRef& r = t.as<TsTypeRef>();
+        if (r.type_name.is<Box<TsQualifiedName>>()) return refuse("a qualified type name", r.span);
+        return visit::visit_mut_children_with(r, *this);
+      }
+      default: return refuse(type_form(t), span_of(t));
+    }
+  }
+
+ private:
+  struct FnFrame {
+    const TsTypeAnn* result;  // the function's result type, when it names one
+    // The names declared in the function so far, each with whether its type is one C++ cannot
+    // switch over (number, string, any).
+    absl::flat_hash_map<Atom, bool> unswitchable;
+  };
+
+  void note_binding(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
+    const auto* k = type ? (*type)->type_ann->get_if<TsKeywordType>() : nullptr;
+    using K = TsKeywordKind;
+    const bool bad = k && (k->kind == K::TsNumberKeyword || k->kind == K::TsStringKeyword || k->kind == K::TsAnyKeyword);
+    (fns_.empty() ? module_names_ : fns_.back().unswitchable).insert_or_assign(name, bad);
+  }
+  // Whether `name`, as the innermost declaration seen names it, has a type C++ cannot switch
+  // over.
+  bool unswitchable(const Atom& name) const {
+    for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
+      if (auto found = it->unswitchable.find(name); found != it->unswitchable.end()) return found->second;
+    }
+    auto found = module_names_.find(name);
+    return found != module_names_.end() && found->second;
+  }
+
+  // "<what> cannot be written as C++", and "; <hint>" when there is one.
+  void refuse(std::string_view what, SourceSpan span, std::string_view hint = {}) {
+    std::string message = fmt::format("{} cannot be written as C++", what);
+    if (!hint.empty()) fmt::format_to(std::back_inserter(message), "; {}", hint);
+    errors.push_back(Diagnostic::error(std::move(message)).with_span(span));
+  }
+  void refuse_braced(std::string_view what, SourceSpan span) {
+    refuse(what, span,
+           "C++ takes a braced list only as an argument, an element of another, an assigned value, or the value or "
+           "result of a keyword type or ZEKCPP.Value");
+  }
+
+  void top_level_decl(ModuleDecl& d) {
+    switch (d.kind()) {
+      case ModuleDecl::Kind::Import: {
+        // The header's name goes into the include line as it stands.
+        const ImportDecl& i = d.as<ImportDecl>();
+        for (unsigned char c : i.src->value.str()) {
+          if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            return refuse("an include of a header whose name holds a quote, a backslash or a character beyond "
+                          "printable ASCII",
+                          i.src->span);
+          }
+        }
+        return;
+      }
+      case ModuleDecl::Kind::ExportDecl: return visit::visit_mut_with(d.as<ExportDecl>().decl, *this);
+      case ModuleDecl::Kind::ExportDefaultDecl: return refuse("a default export", span_of(d));
+      case ModuleDecl::Kind::TsImportEquals: return refuse("an import assignment (`import x = ...`)", span_of(d));
+      case ModuleDecl::Kind::TsExportAssignment: return refuse("`export =`", span_of(d));
+      case ModuleDecl::Kind::TsNamespaceExport: return refuse("`export as namespace`", span_of(d));
+      default: return refuse("an export", span_of(d));
+    }
+  }
+
+  // A parameter is a name, with a type or not, and with a default value or not.
+  void check_param(const Pat& p) {
+    const Pat* name = &p;
+    if (const auto* a = p.get_if<AssignPat>()) {
+      name = a->left.get();
+      if (const auto* b = name->get_if<BindingIdent>(); b && holds_value(b->type_ann)) braced_.insert(a->right.get());
+    }
+    switch (name->kind()) {
+      case Pat::Kind::Ident: {
+        const Ident& id = name->as<BindingIdent>().id;
+        note_binding(id.sym, name->as<BindingIdent>().type_ann);
+        static const Atom kThis("this");
+        if (id.optional) refuse("an optional parameter", id.span);
+        if (id.sym == kThis) refuse("a `this` parameter", id.span);
+        return;
+      }
+      case Pat::Kind::Rest: return refuse("a rest parameter", span_of(*name));
+      case Pat::Kind::Array: case Pat::Kind::Object:
+        return refuse("a destructuring pattern", span_of(*name), "bind each value on its own");
+      default: return refuse("this parameter", span_of(*name));
+    }
+  }
+
+  void arguments(const List<ExprOrSpread>& args) {
+    for (const ExprOrSpread& a : args) {
+      if (a.spread) refuse("a spread argument", *a.spread);
+      else braced_.insert(a.expr.get());
+    }
+  }
+
+  // ZEKCPP.as<T, "marks">(p) is a cast and ZEKCPP.propertyAccess(E, "::", "M") a scoped name;
+  // nothing else of ZEKCPP has a C++ text.
+  void zekcpp_call(CallExpr& c, const Ident& key) {
+    static const Atom kAs("as"), kPropertyAccess("propertyAccess");
+    if (key.sym == kAs) {
+      const size_t types = c.type_args ? (*c.type_args)->params.size() : 0;
+      if (types == 0 || types > 2) return refuse("ZEKCPP.as without one type and, at most, its marks", c.span);
+      if (types == 2) {
+        const auto* lit = (*c.type_args)->params[1]->get_if<TsLitType>();
+        if (!lit || !lit->lit.is<Str>()) return refuse("ZEKCPP.as with marks that are no string", c.span);
+      }
+      if (c.args.size() != 1 || c.args.front().spread) return refuse("ZEKCPP.as of other than one value", c.span);
+      visit::visit_mut_with(*(*c.type_args)->params.front(), *this);
+      return visit::visit_mut_with(*c.args.front().expr, *this);
+    }
+    if (key.sym == kPropertyAccess && c.args.size() == 3) {
+      if (c.args.front().spread) return refuse("a spread argument", *c.args.front().spread);
+      return visit::visit_mut_with(*c.args.front().expr, *this);
+    }
+    refuse(fmt::format("ZEKCPP.{}", key.sym.str()), c.span);
+  }
+
+  void check_switch(const SwitchStmt& s) {
+    static constexpr std::string_view kSwitchable = "C++ switches over integers and enumerations";
+    if (const auto* id = s.discriminant->get_if<Ident>(); id && unswitchable(id->sym)) {
+      refuse("a `switch` over a number, a string or `any`", s.span, kSwitchable);
+    }
+    for (size_t i = 0; i < s.cases.size(); ++i) {
+      const SwitchCase& c = s.cases[i];
+      if (c.test) {
+        const Lit* lit = (*c.test)->get_if<Lit>();
+        if ((lit && lit->is<Str>()) || (*c.test)->is<Tpl>()) refuse("a `case` of a string", c.span, kSwitchable);
+        const Number* n = lit ? lit->get_if<Number>() : nullptr;
+        if (n && n->value != std::trunc(n->value)) refuse("a `case` of a number that is no integer", c.span, kSwitchable);
+      }
+      if (i + 1 == s.cases.size()) continue;
+      for (const Stmt& st : c.cons) {
+        if (!st.is<Decl>()) continue;
+        refuse("a declaration in a `case` clause that others follow", span_of(st),
+               "C++ cannot jump past it; put the clause's statements in a block");
+        break;
+      }
+    }
+  }
+
+  static std::string_view type_form(const TsType& t) {
+    switch (t.kind()) {
+      case TsType::Kind::TsThisType: return "the type `this`";
+      case TsType::Kind::TsFnOrConstructorType: return "a function type";
+      case TsType::Kind::TsTypeQuery: return "a `typeof` type";
+      case TsType::Kind::TsTypeLit: return "an object type";
+      case TsType::Kind::TsArrayType: return "an array type";
+      case TsType::Kind::TsTupleType: return "a tuple type";
+      case TsType::Kind::TsOptionalType: return "an optional type";
+      case TsType::Kind::TsRestType: return "a rest type";
+      case TsType::Kind::TsUnionOrIntersectionType:
+        return t.as<TsUnionOrIntersectionType>().is<TsUnionType>() ? "a union type" : "an intersection type";
+      case TsType::Kind::TsConditionalType: return "a conditional type";
+      case TsType::Kind::TsInferType: return "an `infer` type";
+      case TsType::Kind::TsParenthesizedType: return "a parenthesized type";
+      case TsType::Kind::TsTypeOperator: return "a type operator";
+      case TsType::Kind::TsIndexedAccessType: return "an indexed access type";
+      case TsType::Kind::TsMappedType: return "a mapped type";
+      case TsType::Kind::TsLitType: return "a literal type";
+      case TsType::Kind::TsTypePredicate: return "a type predicate";
+      case TsType::Kind::TsImportType: return "an import type";
+      default: return "this type";
+    }
+  }
+
+  std::vector<FnFrame> fns_;
+  // The module's own names, as FnFrame::unswitchable holds a function's.
+  absl::flat_hash_map<Atom, bool> module_names_;
+  // The array and object literals standing where C++ takes a braced list, until reached.
+  absl::flat_hash_set<const Expr*> braced_;
+  // The declaration of the `for...of` loop entered last, which needs no value of its own.
+  const VarDecl* loop_head_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<Diagnostic> refuse_forms_without_cpp_text(Module& module) {
+  UnwritableForms walk;
+  walk.run(module);
+  return std::move(walk.errors);
+}
+
+}  // namespace zek::cpp

@@ -1,0 +1,149 @@
+#include "transforms/kotlin/condition_tests.h"
+
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "ast/equality.h"
+#include "transforms/toolkit/build.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+namespace tk = zek::toolkit;
+
+namespace {
+
+using BindingKey = std::pair<Atom, HygieneContext>;
+
+// The declared types of the names the module binds with an annotation (parameters and
+// variables), by name and context; a name bound twice with another type is left out.
+struct Declared {
+  const TsType* type = nullptr;  // none: bound twice with other types
+  bool optional = false;         // an optional parameter (`p?: string`), which may be absent
+};
+
+class DeclaredTypes : public visit::Visit {
+ public:
+  absl::flat_hash_map<BindingKey, Declared> types;
+  // A binding without an annotation leaves its name untyped, even beside a typed one.
+  void visit_binding_ident(const BindingIdent& n) override {
+    const Declared d{n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.id.optional};
+    auto [it, fresh] = types.try_emplace(BindingKey{n.id.sym, n.id.span.ctxt}, d);
+    if (!fresh && it->second.type &&
+        (!d.type || it->second.optional != d.optional || !equals_ignoring_spans(*it->second.type, *d.type)))
+      it->second.type = nullptr;
+    visit::visit_children_with(n, *this);
+  }
+};
+
+enum class Test { Keep, NotEmpty, NotNullOrEmpty, IsTrue, NotNull };
+
+Test test_of(const TsType& t, bool nullable) {
+  const TsType* inner = &t;
+  while (true) {
+    if (const auto* o = inner->get_if<TsOptionalType>()) {
+      nullable = true;
+      inner = &*o->type_ann;
+    } else if (const auto* p = inner->get_if<TsParenthesizedType>()) {
+      inner = &*p->type_ann;
+    } else {
+      break;
+    }
+  }
+  if (const auto* k = inner->get_if<TsKeywordType>()) {
+    switch (k->kind) {
+      case TsKeywordKind::TsStringKeyword: return nullable ? Test::NotNullOrEmpty : Test::NotEmpty;
+      case TsKeywordKind::TsBooleanKeyword: return nullable ? Test::IsTrue : Test::Keep;
+      default: return Test::Keep;  // numbers, any, unknown, void...
+    }
+  }
+  if (const auto* r = inner->get_if<TsTypeRef>()) {
+    const auto* id = r->type_name.get_if<Ident>();
+    // The runtime's numbers keep the dialect's NaN; a type parameter may be anything.
+    if (id && (id->sym.str() == "Number" || id->sym.str() == "Boolean" || id->sym.str() == "String")) return Test::Keep;
+    return Test::NotNull;
+  }
+  if (inner->is<TsArrayType>() || inner->is<TsFnOrConstructorType>()) return Test::NotNull;
+  return nullable ? Test::NotNull : Test::Keep;
+}
+
+Box<Expr> compare(BinaryOperator op, const Ident& id, Box<Expr> right) {
+  return tk::bin({.span = id.span, .op = op, .left = Box<Expr>(Expr(id)), .right = std::move(right)});
+}
+
+Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
+Box<Expr> null_lit() { return Box<Expr>(Expr(Lit(Null{SourceSpan()}))); }
+
+class ConditionTests : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  explicit ConditionTests(absl::flat_hash_map<BindingKey, Declared> types) : types_(std::move(types)) {}
+  void visit_mut_if_stmt(IfStmt& n) override {
+    visit::visit_mut_children_with(n, *this);
+    condition(*n.test);
+  }
+  void visit_mut_while_stmt(WhileStmt& n) override {
+    visit::visit_mut_children_with(n, *this);
+    condition(*n.test);
+  }
+  void visit_mut_do_while_stmt(DoWhileStmt& n) override {
+    visit::visit_mut_children_with(n, *this);
+    condition(*n.test);
+  }
+  void visit_mut_for_stmt(ForStmt& n) override {
+    visit::visit_mut_children_with(n, *this);
+    if (n.test) condition(**n.test);
+  }
+  void visit_mut_cond_expr(CondExpr& n) override {
+    visit::visit_mut_children_with(n, *this);
+    condition(*n.test);
+  }
+
+ private:
+  // The test `e` as a Boolean, through parentheses, `!`, `&&` and `||`; a comparison under `!`
+  // is put in parentheses (under && and || it binds tighter as it stands).
+  void condition(Expr& e, bool negated = false) {
+    if (auto* p = e.get_if<ParenExpr>()) return condition(*p->expr);
+    if (auto* u = e.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Bang) return condition(*u->arg, true);
+    if (auto* b = e.get_if<BinExpr>(); b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr)) {
+      condition(*b->left);
+      condition(*b->right);
+      return;
+    }
+    const auto* id = e.get_if<Ident>();
+    if (!id) return;
+    auto it = types_.find(BindingKey{id->sym, id->span.ctxt});
+    if (it == types_.end() || !it->second.type) return;
+    const Ident name = *id;
+    Box<Expr> test;
+    switch (test_of(*it->second.type, it->second.optional)) {
+      case Test::Keep: return;
+      case Test::NotEmpty: test = compare(BinaryOperator::NotEq, name, empty_string()); break;
+      case Test::IsTrue: test = compare(BinaryOperator::EqEq, name, Box<Expr>(Expr(Lit(Bool{SourceSpan(), true})))); break;
+      case Test::NotNull: test = compare(BinaryOperator::NotEq, name, null_lit()); break;
+      case Test::NotNullOrEmpty:
+        test = tk::bin({.span = name.span,
+                        .op = BinaryOperator::LogicalAnd,
+                        .left = compare(BinaryOperator::NotEq, name, null_lit()),
+                        .right = compare(BinaryOperator::NotEq, name, empty_string())});
+        break;
+    }
+    e = negated ? Expr(ParenExpr{name.span, std::move(test)}) : std::move(*test);
+  }
+
+  absl::flat_hash_map<BindingKey, Declared> types_;
+};
+
+}  // namespace
+
+void compare_tested_values(Module& module) {
+  DeclaredTypes declared;
+  visit::visit_with(module, declared);
+  if (declared.types.empty()) return;
+  ConditionTests pass(std::move(declared.types));
+  visit::prime_walk(pass);
+  visit::visit_mut_with(module, pass);
+}
+
+}  // namespace zek::kotlin

@@ -1,0 +1,15 @@
+#pragma once
+// Tests of values that are no booleans: Kotlin's conditions take a Boolean only, where the
+// dialect tests whether a value is truthy. A name tested as a condition (of an if, a loop, a
+// `?:`, or under `!`, `&&` and `||` there) whose declared type makes the test plain becomes
+// that comparison: a string is not empty (`s != ""`), a nullable string is neither null nor
+// empty (`s != null && s != ""`), a nullable boolean is true (`b == true`), and a value of
+// any other nullable or class type is not null (`o != null`). Numbers (whose NaN is falsy too)
+// and names of another or no declared type are left as written.
+#include "ast/nodes.h"
+
+namespace zek::kotlin {
+
+void compare_tested_values(ast::Module& module);
+
+}  // namespace zek::kotlin

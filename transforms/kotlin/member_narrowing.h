@@ -1,0 +1,16 @@
+#pragma once
+// Reads of a nullable member after a test that it is not null: Kotlin narrows a value it has
+// tested only where the value cannot change in between, which a mutable property (every class
+// property of the road is an open var) can, so `if (l.note != null) out.push(l.note)` reads a
+// String? where a String is wanted. Within what runs only when such a test holds (the branch of
+// an `if`, the consequent of a `?:`, the right side of `&&`), a read of the same member of the
+// same name or `this` is asserted non-null (`l.note!!`), as the source reads it, until the
+// member or its object is assigned there. Only members that a class or interface of the module
+// declares optional or nullable are narrowed.
+#include "ast/nodes.h"
+
+namespace zek::kotlin {
+
+void assert_narrowed_member_reads(ast::Module& module);
+
+}  // namespace zek::kotlin

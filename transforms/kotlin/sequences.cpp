@@ -1,0 +1,163 @@
+#include "transforms/kotlin/sequences.h"
+
+#include <utility>
+
+#include "transforms/toolkit/build.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+namespace tk = zek::toolkit;
+
+namespace {
+
+// The sequence an expression is, through parentheses; none for any other expression.
+SeqExpr* sequence_of(Box<Expr>& e) {
+  Expr* x = &*e;
+  while (auto* paren = x->get_if<ParenExpr>()) x = &*paren->expr;
+  return x->get_if<SeqExpr>();
+}
+
+// Appends the steps of `e` in order, nested sequences flattened, the last one left out and
+// returned.
+Box<Expr> take_steps(Box<Expr> e, List<Stmt>& out) {
+  SeqExpr* seq = sequence_of(e);
+  if (!seq || seq->exprs.empty()) return e;
+  List<Box<Expr>> exprs = std::move(seq->exprs);
+  Box<Expr> last = std::move(exprs.back());
+  exprs.pop_back();
+  for (Box<Expr>& step : exprs) {
+    const SourceSpan span = span_of(*step);
+    Box<Expr> rest = take_steps(std::move(step), out);
+    out.push_back(tk::expr_stmt(span, std::move(rest)));
+  }
+  return take_steps(std::move(last), out);
+}
+
+// The statements that `s` is, its sequences split; `s` itself when it holds none.
+List<Stmt> split(Stmt& s) {
+  List<Stmt> out;
+  if (auto* es = s.get_if<ExprStmt>(); es && sequence_of(es->expr)) {
+    const SourceSpan span = es->span;
+    Box<Expr> last = take_steps(std::move(es->expr), out);
+    out.push_back(tk::expr_stmt(span, std::move(last)));
+  } else if (auto* ret = s.get_if<ReturnStmt>(); ret && ret->arg && sequence_of(*ret->arg)) {
+    ret->arg = take_steps(std::move(*ret->arg), out);
+    out.push_back(std::move(s));
+  } else if (auto* th = s.get_if<ThrowStmt>(); th && sequence_of(th->arg)) {
+    th->arg = take_steps(std::move(th->arg), out);
+    out.push_back(std::move(s));
+  } else if (auto* decl = s.get_if<Decl>()) {
+    auto* var = decl->get_if<Box<VarDecl>>();
+    if (var && (*var)->decls.size() == 1 && (*var)->decls.front().init && sequence_of(*(*var)->decls.front().init)) {
+      Box<Expr>& init = *(*var)->decls.front().init;
+      init = take_steps(std::move(init), out);
+    }
+    out.push_back(std::move(s));
+  } else {
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// `var t` without a type or a value: its name.
+const Ident* bare_declared_name(const Stmt& s) {
+  const auto* decl = s.get_if<Decl>();
+  const auto* var = decl ? decl->get_if<Box<VarDecl>>() : nullptr;
+  if (!var || (*var)->declare || (*var)->kind == VarDeclKind::Const || (*var)->decls.size() != 1) return nullptr;
+  const VarDeclarator& d = (*var)->decls.front();
+  const auto* id = d.name.get_if<BindingIdent>();
+  if (!id || id->type_ann || d.init) return nullptr;
+  return &id->id;
+}
+
+// `t = e` as a statement, for the name `t`: the assigned value.
+Box<Expr>* assigned_value(Stmt& s, const Ident& name) {
+  auto* es = s.get_if<ExprStmt>();
+  auto* a = es ? es->expr->get_if<AssignExpr>() : nullptr;
+  if (!a || a->op != AssignOperator::Assign) return nullptr;
+  const Ident* target = nullptr;
+  if (auto* e = a->left.get_if<Box<Expr>>()) target = (*e)->get_if<Ident>();
+  else if (auto* p = a->left.get_if<Box<Pat>>(); p && (*p)->is<BindingIdent>()) target = &(*p)->as<BindingIdent>().id;
+  if (!target || target->sym != name.sym || target->span.ctxt != name.span.ctxt) return nullptr;
+  return &a->right;
+}
+
+// The list with every statement split and each bare declaration given the value the statement
+// after it assigns.
+template <typename Item, typename AsStmt>
+void rewrite_list(List<Item>& list, AsStmt as_stmt) {
+  bool any = false;
+  for (Item& item : list) {
+    Stmt* s = as_stmt(item);
+    if (!s) continue;
+    if (auto* es = s->get_if<ExprStmt>(); es && sequence_of(es->expr)) any = true;
+    else if (auto* ret = s->get_if<ReturnStmt>(); ret && ret->arg && sequence_of(*ret->arg)) any = true;
+    else if (auto* th = s->get_if<ThrowStmt>(); th && sequence_of(th->arg)) any = true;
+    else if (s->is<Decl>()) any = true;
+  }
+  if (!any) return;
+  List<Item> out;
+  out.reserve(list.size());
+  for (Item& item : list) {
+    Stmt* s = as_stmt(item);
+    if (!s) {
+      out.push_back(std::move(item));
+      continue;
+    }
+    for (Stmt& step : split(*s)) {
+      if (!out.empty())
+        if (Stmt* before = as_stmt(out.back()))
+          if (const Ident* name = bare_declared_name(*before))
+            if (Box<Expr>* value = assigned_value(step, *name)) {
+              before->as<Decl>().as<Box<VarDecl>>()->decls.front().init = std::move(*value);
+              continue;
+            }
+      out.push_back(Item(std::move(step)));
+    }
+  }
+  list = std::move(out);
+}
+
+}  // namespace
+
+void SequenceStatements::visit_mut_stmts(List<Stmt>& list) {
+  for (Stmt& s : list) {
+    list_members_.push_back(&s);
+    visit_mut_stmt(s);
+    list_members_.pop_back();
+  }
+  rewrite_list(list, [](Stmt& s) { return &s; });
+}
+
+void SequenceStatements::visit_mut_module_items(List<ModuleItem>& items) {
+  for (ModuleItem& item : items) {
+    list_members_.push_back(item.get_if<Stmt>());
+    visit_mut_module_item(item);
+    list_members_.pop_back();
+  }
+  rewrite_list(items, [](ModuleItem& item) { return item.get_if<Stmt>(); });
+}
+
+void SequenceStatements::leave_stmt(Stmt& s) {
+  if (!list_members_.empty() && list_members_.back() == &s) return;
+  auto* es = s.get_if<ExprStmt>();
+  auto* ret = s.get_if<ReturnStmt>();
+  auto* th = s.get_if<ThrowStmt>();
+  if (!(es && sequence_of(es->expr)) && !(ret && ret->arg && sequence_of(*ret->arg)) && !(th && sequence_of(th->arg)))
+    return;
+  List<Stmt> steps = split(s);
+  if (steps.size() == 1) {
+    s = std::move(steps.front());
+    return;
+  }
+  s = Stmt(BlockStmt{SourceSpan(), std::move(steps)});
+}
+
+void split_sequence_statements(Module& module) {
+  SequenceStatements pass;
+  visit::prime_walk(pass);
+  pass.visit_mut_module_items(module.body);
+}
+
+}  // namespace zek::kotlin

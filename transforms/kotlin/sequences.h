@@ -1,0 +1,34 @@
+#pragma once
+// Comma sequences as Kotlin statements: Kotlin has no comma operator, so a sequence that is a
+// statement, the value of a `return` or `throw`, or the value of a declaration of one name
+// becomes its steps, one statement each, before the statement that takes the last value
+// (a++, b++ is a++ then b++; return a, b is a then return b). A statement so split in a
+// single-statement slot (a branch, a loop body) becomes a block of its steps. A temporary
+// declared without a value and assigned by the statement right after it (var _ref; _ref = e,
+// which the destructuring lowering of a bundle writes) is declared with that value: Kotlin
+// takes no declaration without a type or a value. A sequence read as a value elsewhere is
+// left to the printer, which writes it as a run block returning its last step.
+#include <vector>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin {
+
+class SequenceStatements : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  static constexpr std::uint64_t kLeaveStmtKinds =
+      visit::kinds_of<ast::Stmt, ast::ExprStmt, ast::ReturnStmt, ast::ThrowStmt>();
+  void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  void leave_stmt(ast::Stmt& s) override;
+
+ private:
+  // The statements that a list being walked holds directly, the one being walked last: their
+  // sequences are split into the list itself; any other statement's into a block.
+  std::vector<const ast::Stmt*> list_members_;
+};
+
+void split_sequence_statements(ast::Module& module);
+
+}  // namespace zek::kotlin
