@@ -1052,11 +1052,20 @@ void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
 // An if in a statement's place (a list element or a statement's body) is noted as the walk
 // enters that place; an if met without the note is an if-expression.
 void DceAnalyzer::visit_if_stmt(const IfStmt& s) {
-  if (&s != statement_if_) data_.context_dependent = true;
-  statement_if_ = nullptr;
-  expr(s.test);
-  visit_body(*s.cons);
-  if (s.alt) visit_body(**s.alt);
+  // An else-if chain nests without a depth limit: an else branch that is an if goes on in
+  // this loop, as visit_body would walk it.
+  for (const IfStmt* cur = &s;;) {
+    if (cur != statement_if_) data_.context_dependent = true;
+    statement_if_ = nullptr;
+    expr(cur->test);
+    visit_body(*cur->cons);
+    if (!cur->alt) return;
+    const Stmt& alt = **cur->alt;
+    const IfStmt* next = alt.get_if<IfStmt>();
+    if (!next) return visit_body(alt);
+    statement_if_ = next;
+    cur = next;
+  }
 }
 
 void DceAnalyzer::visit_prop(const Prop& p) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <absl/container/inlined_vector.h>
+
 #include "common/diagnostics.h"
 #include "ast/fetch_ahead.h"
 #include "ast/held_top.h"
@@ -681,36 +683,102 @@ void ExprSimplifier::visit_mut_return_stmt(ReturnStmt& s) {
   if (s.arg && !walk_idle(**s.arg)) walk_expr(**s.arg);
 }
 
-void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
-  FlagScope cal(in_callee, true);
-  if (Box<Expr>* cb = c.callee.get_if<Box<Expr>>()) {
-    Box<Expr>& callee = *cb;
-    if (SeqExpr* seq = callee->get_if<SeqExpr>()) {
-      if (seq->exprs.size() == 1) {
-        Box<Expr> only = std::move(seq->exprs[0]);
-        walk_expr(*only);
-        callee = std::move(only);
-      } else if (seq->exprs.size() >= 2 && is_member_or_eval(*seq->exprs.back())) {
-        const Expr& first = *seq->exprs.front();
-        if (!first.is<Ident>() && !first.is<Lit>()) seq->exprs.insert(seq->exprs.begin(), zero_lit());
-        visit_mut_seq_expr(*seq);
-      }
-    } else if (is_member_or_eval(*callee)) {
-      if (!walk_idle(*callee)) walk_expr(*callee);
-    } else {
-      walk_expr(*callee);
-      if (SeqExpr* s = callee->get_if<SeqExpr>()) {
-        // A sequence callee calls without a `this`; a leading 0 keeps it a sequence.
-        if (s->exprs.empty() || !is_zero_lit(*s->exprs.front())) s->exprs.insert(s->exprs.begin(), zero_lit());
-      }
-      // A callee that became a member access or `eval` can only have lost parentheses:
-      // (obj.m)() binds `this` and (eval)(s) is a direct eval just as obj.m() and eval(s)
-      // are, so it stays unwrapped.
-    }
+namespace {
+
+// The call a member read leads on to through member reads only (a.m().n.o()), with the reads
+// on the way appended to `reads`, outermost first. Null, with nothing appended, otherwise, or
+// where a box on the way is a moved-from one.
+template <typename Reads>
+CallExpr* next_call(Expr& callee, Reads& reads) {
+  const size_t start = reads.size();
+  Expr* cur = &callee;
+  while (MemberExpr* m = cur->get_if<MemberExpr>()) {
+    const ComputedPropName* key = m->prop.get_if<ComputedPropName>();
+    if (!m->obj || (key && !key->expr)) break;
+    reads.push_back(cur);
+    cur = &*m->obj;
   }
-  in_callee = false;
-  for (ExprOrSpread& a : c.args)
-    if (!walk_idle(*a.expr)) walk_expr(*a.expr);
+  CallExpr* c = cur->get_if<CallExpr>();
+  if (!c) reads.resize(start);
+  return c;
+}
+
+}  // namespace
+
+void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
+  // A chain of calls (f()()..., a.m().m()...) nests to the left without a depth limit: its calls
+  // are walked from a stack of their own, each as the recursive walk would walk it (callee
+  // first, with in_callee set, then the arguments), the reads between two calls included (their
+  // keys and folds after the inner call, as walk_reads takes them). The links count no levels.
+  struct Link {
+    CallExpr* call;
+    bool outer_in_callee;
+    // The reads between this call and the one its callee leads on to, outermost first, and where
+    // they start in `reads`.
+    size_t reads_begin = 0, reads_end = 0;
+  };
+  const uint32_t level = walk_state.depth;
+  absl::InlinedVector<Link, 2> links;
+  absl::InlinedVector<Expr*, 4> reads;
+  for (CallExpr* cur = &c; cur;) {
+    Link link{cur, in_callee};
+    in_callee = true;
+    CallExpr* next = nullptr;
+    if (Box<Expr>* cb = cur->callee.get_if<Box<Expr>>()) {
+      Box<Expr>& callee = *cb;
+      link.reads_begin = reads.size();
+      if (SeqExpr* seq = callee->get_if<SeqExpr>()) {
+        if (seq->exprs.size() == 1) {
+          Box<Expr> only = std::move(seq->exprs[0]);
+          walk_expr(*only);
+          callee = std::move(only);
+        } else if (seq->exprs.size() >= 2 && is_member_or_eval(*seq->exprs.back())) {
+          const Expr& first = *seq->exprs.front();
+          if (!first.is<Ident>() && !first.is<Lit>()) seq->exprs.insert(seq->exprs.begin(), zero_lit());
+          visit_mut_seq_expr(*seq);
+        }
+      } else if (callee->is<CallExpr>()) {
+        next = &callee->as<CallExpr>();
+      } else if (is_member_or_eval(*callee)) {
+        if (!walk_idle(*callee)) {
+          next = next_call(*callee, reads);
+          if (!next) walk_expr(*callee);
+        }
+      } else {
+        walk_expr(*callee);
+        if (SeqExpr* s = callee->get_if<SeqExpr>()) {
+          // A sequence callee calls without a `this`; a leading 0 keeps it a sequence.
+          if (s->exprs.empty() || !is_zero_lit(*s->exprs.front())) s->exprs.insert(s->exprs.begin(), zero_lit());
+        }
+        // A callee that became a member access or `eval` can only have lost parentheses:
+        // (obj.m)() binds `this` and (eval)(s) is a direct eval just as obj.m() and eval(s)
+        // are, so it stays unwrapped.
+      }
+      link.reads_end = reads.size();
+    }
+    links.push_back(link);
+    cur = next;
+  }
+  // Back up: each call's reads (their computed keys, then their folds, the innermost first),
+  // then its arguments.
+  while (!links.empty()) {
+    const Link link = links.back();
+    links.pop_back();
+    walk_state.depth = level;
+    for (size_t i = link.reads_end; i-- > link.reads_begin;) {
+      Expr& read = *reads[i];
+      if (ComputedPropName* key = read.as<MemberExpr>().prop.get_if<ComputedPropName>())
+        walk_child(*key->expr, level + 4, true);
+      leave_kind<Expr::Kind::Member>(read);
+    }
+    reads.resize(link.reads_begin);
+    in_callee = false;
+    walk_state.depth = level;
+    for (ExprOrSpread& a : link.call->args)
+      if (!walk_idle(*a.expr)) walk_expr(*a.expr);
+    in_callee = link.outer_in_callee;
+  }
+  walk_state.depth = level;
 }
 
 void ExprSimplifier::visit_mut_tagged_tpl(TaggedTpl& t) {

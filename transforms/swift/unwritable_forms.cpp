@@ -71,9 +71,32 @@ class UnwritableForms final : public visit::Visit {
     refuse("a class static block", n.span);
     visit::visit_children_with(n, *this);
   }
-  void visit_bin_expr(const BinExpr& n) override {
-    if (n.op == BinaryOperator::In) refuse("the `in` operator", n.span);
-    visit::visit_children_with(n, *this);
+  // Operators and calls are looked at on the way in: the hook keeps long chains of them in
+  // one activation.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr>();
+  void enter_expr(const Expr& e) override {
+    switch (e.kind()) {
+      case Expr::Kind::Bin:
+        if (e.as<BinExpr>().op == BinaryOperator::In) refuse("the `in` operator", e.as<BinExpr>().span);
+        return;
+      case Expr::Kind::Call: {
+        // A labelled argument whose value is an assignment: Swift's assignment gives no value.
+        const CallExpr& n = e.as<CallExpr>();
+        if (is_zekios_call(n, "argumentLabel") && n.args.size() == 2) {
+          const Expr& value = without_parens(*n.args[1].expr);
+          if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
+            refuse("an assignment used as the value of a labelled argument", n.span);
+        }
+        return;
+      }
+      case Expr::Kind::Unary: {
+        const UnaryExpr& n = e.as<UnaryExpr>();
+        if (n.op == UnaryOperator::Delete) refuse("`delete`", n.span);
+        if (n.op == UnaryOperator::Void && !n.arg->is<Lit>()) refuse("`void` used as a value", n.span);
+        return;
+      }
+      default: return;
+    }
   }
   void visit_big_int(const BigInt& n) override { refuse("a BigInt literal", n.span); }
   void visit_private_name(const PrivateName& n) override {
@@ -101,15 +124,6 @@ class UnwritableForms final : public visit::Visit {
     // Printed as a function declaration.
     if (const auto* fn = n.decl.get_if<FnExpr>()) return visit::visit_children_with(*fn, *this);
     if (const auto* c = n.decl.get_if<ClassExpr>(); c && !c->ident) refuse("a default-exported class without a name", n.span);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_call_expr(const CallExpr& n) override {
-    // A labelled argument whose value is an assignment: Swift's assignment gives no value.
-    if (is_zekios_call(n, "argumentLabel") && n.args.size() == 2) {
-      const Expr& value = without_parens(*n.args[1].expr);
-      if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
-        refuse("an assignment used as the value of a labelled argument", n.span);
-    }
     visit::visit_children_with(n, *this);
   }
   void visit_ts_indexed_access_type(const TsIndexedAccessType& n) override {
@@ -167,11 +181,6 @@ class UnwritableForms final : public visit::Visit {
   }
   void visit_for_of_stmt(const ForOfStmt& n) override {
     if (n.is_await) refuse("`for await`", n.span);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_unary_expr(const UnaryExpr& n) override {
-    if (n.op == UnaryOperator::Delete) refuse("`delete`", n.span);
-    if (n.op == UnaryOperator::Void && !n.arg->is<Lit>()) refuse("`void` used as a value", n.span);
     visit::visit_children_with(n, *this);
   }
   void visit_array_lit(const ArrayLit& n) override {
