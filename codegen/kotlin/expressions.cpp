@@ -200,13 +200,7 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       emit_expr(*t.expr);
       break;
     }
-    case ExprKind::TsNonNull: {
-      const auto& t = e.as<TsNonNullExpr>();
-      leading_comments(t.span.lo, false);
-      emit_expr(*t.expr);
-      punct("!!");
-      break;
-    }
+    case ExprKind::TsNonNull: emit_chain_across(e); break;
     case ExprKind::TsAs: {
       const auto& t = e.as<TsAsExpr>();
       leading_comments(t.span.lo, false);
@@ -243,26 +237,7 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       break;
     }
     case ExprKind::PrivateName: emit_private_name(e.as<PrivateName>()); break;
-    case ExprKind::OptChain: {
-      const auto& o = e.as<OptChainExpr>();
-      leading_comments(o.span.lo, false);
-      if (const auto* call = o.base->get_if<OptCall>()) {
-        emit_expr(*call->callee);
-        punct("?.invoke");
-        punct("(");
-        emit_expr_or_spreads(call->span, call->args, lf::CallArguments);
-        punct(")");
-      } else {
-        const auto& m = o.base->as<MemberExpr>();
-        if (const auto* n = m.obj->get_if<NewExpr>()) emit_new(*n, false);
-        else emit_expr(*m.obj);
-        punct("?.");
-        if (const auto* c = m.prop.get_if<ComputedPropName>()) emit_computed_prop_name(*c);
-        else if (const auto* pn = m.prop.get_if<PrivateName>()) emit_private_name(*pn);
-        else emit_ident(m.prop.as<Ident>());
-      }
-      break;
-    }
+    case ExprKind::OptChain: emit_chain_across(e); break;
     case ExprKind::Invalid: {
       const auto& i = e.as<Invalid>();
       leading_comments(i.span.lo, false);

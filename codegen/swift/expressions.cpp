@@ -216,12 +216,7 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
       leading_comments(c.span.lo, false);
       return emit_expr(*c.expr);
     }
-    case ExprKind::TsNonNull: {
-      const auto& n = e.as<TsNonNullExpr>();
-      leading_comments(n.span.lo, false);
-      emit_expr(*n.expr);
-      return punct("!");
-    }
+    case ExprKind::TsNonNull: return emit_access_chain(e);
     case ExprKind::TsAs: return emit_ts_as(e.as<TsAsExpr>());
     case ExprKind::TsInstantiation: {
       const auto& i = e.as<TsInstantiation>();
