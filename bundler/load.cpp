@@ -16,6 +16,7 @@
 #include "bundler/commonjs.h"
 #include "bundler/context_reset.h"
 #include "bundler/import_analysis.h"
+#include "common/deep_work.h"
 #include "transforms/base/resolver.h"
 
 namespace zek::bundler {
@@ -37,8 +38,10 @@ Bundler::Bundler(HygieneGlobals& globals, std::shared_ptr<SourceFileMap> source_
   synthesized_ctxt_ = HygieneContext::empty().apply_mark(HygieneMark::fresh());
   injected_ctxt_ = HygieneContext::empty().apply_mark(HygieneMark::fresh());
   default_mark_ = HygieneMark::fresh();
-  arena_ = config_.threads > 0 ? std::make_unique<tbb::task_arena>(config_.threads)
-                               : std::make_unique<tbb::task_arena>();
+  // Deep work (common/deep_work.h) has a large stack on the calling thread only: the bundle is
+  // made on that thread alone, which an arena of one thread keeps it on.
+  const int threads = in_deep_work() ? 1 : config_.threads;
+  arena_ = threads > 0 ? std::make_unique<tbb::task_arena>(threads) : std::make_unique<tbb::task_arena>();
 }
 
 Bundler::~Bundler() = default;

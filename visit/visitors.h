@@ -17,9 +17,16 @@ namespace zek::visit {
 using namespace zek::ast;
 
 // Nested visitor calls a walk makes before it stops descending and reports "too deeply
-// nested": a worker thread's stack holds this many with room to spare, and every tree the
-// parser accepts stays far below it (long chains are walked without nesting).
+// nested": a worker thread's stack holds this many with room to spare (long chains are walked
+// without nesting). Deep work (common/deep_work.h), on a stack that holds the deepest tree the
+// parser accepts, takes kDeepWalkDepth: more than twice the deepest walk of such a tree (4000
+// nested classes with a method each take between 40,000 and 60,000 levels), and far less than
+// a chain of a million links walked with a level per link, which stops there as anywhere.
 inline constexpr std::uint32_t kMaxWalkDepth = 20000;
+inline constexpr std::uint32_t kDeepWalkDepth = std::uint32_t(1) << 17;
+// The depth limit of a walk made on the calling thread: kMaxWalkDepth, or kDeepWalkDepth in
+// deep work.
+std::uint32_t walk_depth_limit();
 // Every this many levels of nesting the guard also measures the thread's stack.
 inline constexpr std::uint32_t kStackCheckEvery = 64;
 // The message of a walk stopped by the depth guard.
@@ -129,9 +136,9 @@ class WalkState {
   HookKinds hook_kinds;
   // Visitor methods the walks have entered and not yet left.
   std::uint32_t depth = 0;
-  // The deepest nesting the walk may still enter: kMaxWalkDepth, or 0 once the walk has
+  // The deepest nesting the walk may still enter: walk_depth_limit(), or 0 once the walk has
   // stopped. The walks leave a call out only where it would not have reached this.
-  std::uint32_t depth_limit = kMaxWalkDepth;
+  std::uint32_t depth_limit = walk_depth_limit();
   // The depth at which a call next takes the guard's slow path: the next multiple of
   // kStackCheckEvery (where the stack is measured), or depth_limit if that comes first, so
   // that the inline check of every call is one comparison.
