@@ -300,7 +300,7 @@ class UnwritableForms final : public visit::VisitMut {
 
   void visit_mut_member_expr(MemberExpr& m) override { walk_access(&m, nullptr); }
 
-  // A chain of member reads and calls (a.b.c..., f()()..., a.m().m()...) nests to the left
+  // A chain of member reads and calls (a.b.c..., f()()..., a.m().m()..., a.b!.c!...) nests to the left
   // without a depth limit: its links are looked at in a loop, each as it would be on its own (a
   // member of a literal, a call of super, of import or of ZEKCPP is refused or taken whole, not
   // entered), the object or callee of each walked in place (no hook of this walk wants a member
@@ -332,6 +332,13 @@ class UnwritableForms final : public visit::VisitMut {
         head = &*c->callee.as<Box<Expr>>();
       }
       links.push_back({m, c});
+      // A non-null assertion or a parenthesis between two links has nothing of its own to look
+      // at: the chain goes on through it (a.b!.c!, (a.b).c).
+      for (;;) {
+        if (auto* n = head->get_if<TsNonNullExpr>()) head = &*n->expr;
+        else if (auto* p = head->get_if<ParenExpr>()) head = &*p->expr;
+        else break;
+      }
       m = head->get_if<MemberExpr>();
       c = head->get_if<CallExpr>();
       if (!m && !c) {
