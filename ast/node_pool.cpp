@@ -7,6 +7,7 @@
 
 #include "ast/node_pool_spares.h"
 #include "common/kept_memory.h"
+#include "common/system_blocks.h"
 
 namespace zek::ast {
 namespace detail {
@@ -14,11 +15,16 @@ namespace {
 
 std::atomic<size_t> g_chunks_in_use{0};
 
+// Chunks come from blocks mapped from the system, which takes a chunk's pages back when it is
+// given back (common/system_blocks.h): a tree freed goes back to the system, not into the C
+// library's heap of the thread that freed it.
+static_assert(kChunkBytes == kSystemChunkBytes);
+
 // A thread keeps as many spare chunks as it has had in use at once (the largest tree it has
 // held, passes' nodes included: about 20 bytes of chunk per byte of source), and all threads
 // together, the shared spares included, room for at most kMaxSpareChunks (32 MiB). The room counts
 // in what the module keeps between calls (common/kept_memory.h), taken back from the result
-// texts when that is full. A chunk over the bounds goes back to the heap.
+// texts when that is full. A chunk over the bounds goes back to the system.
 constexpr size_t kMaxSpareChunks = 512;
 std::atomic<size_t> g_spare_chunks{0};  // chunks of room reserved, by all threads and the shared spares
 
@@ -39,7 +45,7 @@ void uncount_spares(size_t n) noexcept {
 }
 
 // Chunks that a thread freeing other threads' trees let go of, for any thread to take before
-// it asks the heap. Bounded like a thread's own spares: what is over goes back to the heap.
+// it asks the system. Bounded like a thread's own spares: what is over goes back to the system.
 struct SharedSpares {
   std::mutex mutex;
   std::vector<void*> chunks;
@@ -109,7 +115,7 @@ void* new_chunk(ThreadState& ts) {
     t.spares.pop_back();
     return c;  // its room stays the thread's
   }
-  void* c = std::aligned_alloc(kChunkBytes, kChunkBytes);
+  void* c = take_system_chunk();
   if (!c) {
     g_chunks_in_use.fetch_sub(1, std::memory_order_relaxed);
     --t.in_use;
@@ -124,7 +130,7 @@ ThreadState::~ThreadState() {
   // Everything here goes through this block itself: the thread's slot is already empty.
   settle_owed(*this);
   retire_current(*this);
-  for (void* c : chunks.spares) std::free(c);
+  for (void* c : chunks.spares) give_system_chunk(c);
   uncount_spares(chunks.reserved);
 }
 
@@ -167,7 +173,7 @@ void release_chunk(ThreadState& ts, ChunkHeader* h) {
   --t.in_use;
   if (t.gives_to_all) {
     if (give_to_all(h)) return;
-    std::free(h);
+    give_system_chunk(h);
     return;
   }
   const size_t keep = static_cast<size_t>(std::max<int64_t>(t.peak, 0));
@@ -177,10 +183,10 @@ void release_chunk(ThreadState& ts, ChunkHeader* h) {
       t.spares.push_back(h);
       return;
     } catch (const std::bad_alloc&) {
-      // No room to list it: the chunk goes back to the heap instead (the thread keeps the room).
+      // No room to list it: the chunk goes back to the system instead (the thread keeps the room).
     }
   }
-  std::free(h);
+  give_system_chunk(h);
 }
 
 }  // namespace detail

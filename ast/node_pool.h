@@ -3,7 +3,8 @@
 //
 // A parse allocates hundreds of thousands of small nodes and a tree is usually dropped as a
 // whole, so nodes are carved from 64 KiB chunks by bumping a per-thread pointer, and a chunk
-// goes back to the heap when the last node carved from it is freed. A freed node's memory is
+// is released when the last node carved from it is freed (kept as a spare, or given back to the
+// system: common/system_blocks.h). A freed node's memory is
 // not reused on its own; the chunk's count of live nodes is all the bookkeeping, which keeps
 // both allocation and freeing to a few instructions and lets any thread free any node.
 // List buffers (ast/list_alloc.h) are blocks of the same kind: the list knows its buffer's

@@ -5,13 +5,13 @@
 // trees other threads built (so that they need not wait for the freeing) would keep chunks it
 // never carves from, while the building threads fault fresh memory in for every tree. Such a
 // thread gives its emptied chunks to all instead: any thread that has no spare of its own takes
-// them before it asks the heap.
+// them before it asks the system.
 #include <cstddef>
 
 namespace zek::ast {
 
 // From now on, the chunks the calling thread empties go to the shared spares (at most as many
-// as a thread keeps of its own; the rest go back to the heap).
+// as a thread keeps of its own; the rest go back to the system).
 void give_freed_chunks_to_all();
 
 // Bytes of chunks in the shared spares. For measurements.

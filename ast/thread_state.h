@@ -41,7 +41,7 @@ struct BumpState {
 };
 
 // Spare chunks kept for reuse, so that compiling file after file does not hand memory back to
-// the heap and fault it in again each time.
+// the system and fault it in again each time.
 struct SpareChunks {
   std::vector<void*> spares;
   // Chunks this thread took and has not released (a chunk released by another thread counts

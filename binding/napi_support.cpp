@@ -533,6 +533,7 @@ struct TaskQueue {
       task->result = CallError{kStatusGenericFailure, "failed to handle with unknown panic message"};
     }
     if (handoff.exchange(CallLink::kComputed, std::memory_order_acq_rel) == CallLink::kAbandoned) task->drop_result();
+    trim_after_large_trees();
   }
 
   static void complete(napi_env env, napi_status status, void* data) {

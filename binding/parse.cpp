@@ -50,11 +50,12 @@ class ParseTask final : public Task {
       // other moves into the registration.
       std::string text = source_.pooled ? std::string(source_.text) : std::move(source_.text);
       drop_source();
-      auto source = register_source(*env_, options->filename, std::move(text));
+      PlatformEnv env = env_->for_call();
+      auto source = register_source(env, options->filename, std::move(text));
       if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
       // The result holds the positions only: the text goes when the call is done.
       CallSource held(std::move(*source));
-      return run_parse_for_engine(held.input(), *options, *env_, colour_);
+      return run_parse_for_engine(held.input(), *options, env, colour_);
     });
     if (!outcome) {
       result = to_call_error(outcome.error());

@@ -114,9 +114,12 @@ class PipelineTask final : public Task {
     // What the pipeline leaves; freed by the end of this function unless the freeing thread
     // takes it.
     std::unique_ptr<Leftovers> left;
+    // The call's own hygiene store goes with it; the trees it leaves to be freed later hold no
+    // reference to it.
+    PlatformEnv env = env_->for_call();
     auto outcome = run_guarded([&]() -> Outcome {
       if constexpr (kTakesSource) {
-        auto loaded = load_task_source(run_options, *env_);
+        auto loaded = load_task_source(run_options, env);
         if (!loaded) return std::unexpected(TaskError::message(std::move(loaded.error())));
         // The output is written before the task ends; nothing later reads the input's text.
         CallSource held(std::move(*loaded));
@@ -128,9 +131,9 @@ class PipelineTask final : public Task {
           return run_with_task_diagnostics(source.map, colour_, [&] {
             if constexpr (kLeavesTree) {
               const bool large = source.file->text().size() >= kFreeLaterFrom;
-              return Pipeline(o, *env_, source, large ? &left : nullptr);
+              return Pipeline(o, env, source, large ? &left : nullptr);
             } else {
-              return Pipeline(o, *env_, source);
+              return Pipeline(o, env, source);
             }
           });
         };
@@ -141,12 +144,12 @@ class PipelineTask final : public Task {
         // one of them is shown with its file and source text, as a compile's is.
         Options again = run_options;
         auto run = [&](Options& o) {
-          return run_with_task_diagnostics(env_->sources->current(), colour_,
-                                           [&] { return Pipeline(o, *env_, colour_); });
+          return run_with_task_diagnostics(env.sources->current(), colour_,
+                                           [&] { return Pipeline(o, env, colour_); });
         };
         return with_deep_retry(run(run_options), [&] { return run(again); });
       } else {
-        return Pipeline(run_options, *env_);
+        return Pipeline(run_options, env);
       }
     });
     // Handed over before the result is written, so that the freeing runs beside the rest of

@@ -72,7 +72,8 @@ struct BundlerConfig {
   Atom package_name;
   // Kotlin app and module bundles complete their kvue component classes.
   bool kvue_components = false;
-  // Threads of the loading pool; 0 leaves the choice to the pool.
+  // Threads of the loading pool; 0 leaves the choice to the pool (and loads a small graph on the
+  // calling thread alone, see Bundler::large_graph).
   int threads = 0;
   // Modules without import or export declarations are CommonJS modules: `require("x")` loads
   // a module of the bundle, and each CommonJS module runs once, when first required.
@@ -259,6 +260,8 @@ struct OutsideExport {
   Atom source;
   // Its name there; none for its namespace.
   std::optional<Atom> imported;
+  // The re-export that names it, when one does: where the bundle's import of it is shown.
+  SourceSpan at{};
 };
 
 struct MergeContext {
@@ -417,13 +420,28 @@ class Bundler {
   // binding.
   ast::Ident default_binding(const ast::Ident& id) const;
   const BundleHook& hook() const { return *hook_; }
-  tbb::task_arena& arena() { return *arena_; }
+  // Runs `f` on the loading pool when the graph loaded as a large one, else on the calling thread
+  // alone (see load_transformed).
+  template <class F>
+  void on_pool(F&& f) {
+    (wide_ ? *arena_ : *serial_arena_).execute(std::forward<F>(f));
+  }
+
+  // A graph is loaded on the calling thread alone until this many modules are known and not yet
+  // loaded, or this many modules or bytes of source are loaded with more still to load; the
+  // rest is loaded on the pool.
+  static constexpr size_t kWidePending = 8;
+  static constexpr size_t kSerialModules = 16;
+  static constexpr size_t kSerialBytes = size_t{64} << 10;
 
  private:
-  // A module to load: its file and the id the scope gave it.
+  // A module to load: its file and the id the scope gave it, and the specifier that asked for
+  // it, with its place in the importing module's text.
   struct ModuleToLoad {
     SourceName name;
     ModuleId id = 0;
+    Atom specifier;
+    SourceSpan at;
   };
   // One module of load_transformed: loaded, analysed and stored, with the modules it depends on
   // (none for a module the scope already held).
@@ -431,9 +449,22 @@ class Bundler {
     std::shared_ptr<const TransformedModule> module;
     std::vector<ModuleToLoad> deps;
   };
-  std::expected<LoadedModule, ErrorChain> load_module(const SourceName& file);
+  // A load that failed: the chain of causes and, where it failed at a place in the module's own
+  // text (an import that resolves nowhere, a stop at a name), that place.
+  struct LoadFailure {
+    ErrorChain error;
+    std::optional<Diagnostic> place;
+  };
+  std::expected<LoadedModule, LoadFailure> load_module(const SourceName& file);
+  // Shows `place` with its module's text through the task's handler; returns the " (at
+  // file:line:col)" that names it in a message, or "" when it has no place in a known file.
+  std::string report_place(const Diagnostic& place) const;
   ChunkPlan plan(const std::string& name, ModuleId entry);
   MergedModules module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry);
+  // The tree of the stored module `tm` for its merge, taken over rather than copied (a large
+  // module is then in memory once, not twice); the store keeps the module with an outline of
+  // its tree in its place: what the merge still reads of it.
+  ast::Module take_tree(const TransformedModule& tm);
   // `load` of a CommonJS module: its load function, in its export context.
   ast::Ident load_ident(const TransformedModule& m) const;
   // Requires and imports of CommonJS modules become calls of their load functions; a required
@@ -468,7 +499,17 @@ class Bundler {
   HygieneContext synthesized_ctxt_;
   HygieneContext injected_ctxt_;
   HygieneMark default_mark_;
+  // Whether a graph with `loaded` modules loaded (`source_bytes` of source) and `pending` known
+  // but not loaded is large enough to load the rest on the pool. A pool pinned to a size (config.threads) is used from the first module on when it has
+  // more than one thread, and never when it has one.
+  bool large_graph(size_t loaded, size_t pending, size_t source_bytes) const;
+
   std::unique_ptr<tbb::task_arena> arena_;
+  // An arena of the calling thread alone: the parallel loops in it run on that thread, and no
+  // thread of the pool is woken for them.
+  std::unique_ptr<tbb::task_arena> serial_arena_;
+  // The graph was loaded as a large one: the steps after the loading run on the pool too.
+  bool wide_ = false;
 };
 
 }  // namespace zek::bundler

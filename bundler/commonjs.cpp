@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include "ast/debug.h"
+#include "ast/span.h"
 #include "bundler/bundler.h"
 #include "parser/entries.h"
 #include "transforms/toolkit/build.h"
@@ -96,12 +97,14 @@ class CommonJsUseFinder final : public visit::SkipTypes<visit::Visit> {
 class RequireCalls final : public visit::SkipTypes<visit::Visit> {
  public:
   explicit RequireCalls(HygieneContext unresolved) : unresolved_(unresolved) {}
-  std::vector<Atom> sources;
+  std::vector<RequiredSource> sources;
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CallExpr>();
   void leave_expr(const Expr& e) override {
     const auto* call = e.get_if<CallExpr>();
     if (auto src = call ? required_source(*call, unresolved_) : std::nullopt)
-      if (std::find(sources.begin(), sources.end(), *src) == sources.end()) sources.push_back(*src);
+      if (std::find_if(sources.begin(), sources.end(), [&](const RequiredSource& r) { return r.source == *src; }) ==
+          sources.end())
+        sources.push_back({*src, ast::span_of(*call->args[0].expr)});
   }
 
  private:
@@ -252,7 +255,7 @@ bool is_es_module(const List<ModuleItem>& items) {
   return find.es_syntax_seen || !find.commonjs_seen;
 }
 
-std::vector<Atom> collect_required_sources(const List<ModuleItem>& items, HygieneContext unresolved) {
+std::vector<RequiredSource> collect_required_sources(const List<ModuleItem>& items, HygieneContext unresolved) {
   RequireCalls calls(unresolved);
   visit::visit_with(items, calls);
   return std::move(calls.sources);

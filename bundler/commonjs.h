@@ -39,8 +39,13 @@ bool is_script_ext(std::string_view specifier);
 // that names no script file.
 std::optional<Atom> required_source(const ast::CallExpr& call, HygieneContext unresolved);
 
-// The sources the items require, in the order first met, each once.
-std::vector<Atom> collect_required_sources(const ast::List<ast::ModuleItem>& items, HygieneContext unresolved);
+// The sources the items require, in the order first met, each once, with the place of the
+// first `require`'s specifier.
+struct RequiredSource {
+  Atom source;
+  SourceSpan at;
+};
+std::vector<RequiredSource> collect_required_sources(const ast::List<ast::ModuleItem>& items, HygieneContext unresolved);
 
 // Replaces each `require("x")` by what `replacement` gives for "x" (nothing leaves the call);
 // returns whether any call was replaced.

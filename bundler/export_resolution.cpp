@@ -23,6 +23,9 @@ struct ExportLink {
   ModuleId module = 0;
   std::optional<Atom> name;
   Atom source;
+  // Of a re-export from a module outside the bundle: the specifier, where the bundle's import
+  // of the name is shown.
+  SourceSpan at{};
 };
 
 // What one module exports, as the search reads it.
@@ -111,17 +114,30 @@ ExportTable export_table(const TransformedModule& tm) {
       else t.stars_outside.push_back(all->src->value);
     } else if (const auto* named = d->get_if<NamedExport>(); named && named->src) {
       const Atom& source = (*named->src)->value;
-      if (bundled([&](const ImportSource& src) { return src.src.value == source; })) continue;
+      if (bundled([&](const ImportSource& src) { return src.src.value == source; })) {
+        // A module the bundle takes as outside it is named at its re-exports too.
+        for (const ExportSpec& spec : named->specifiers) {
+          const Ident* id = nullptr;
+          if (const auto* n = spec.get_if<ExportNamedSpecifier>()) id = (n->exported ? *n->exported : n->orig).get_if<Ident>();
+          else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) id = ns->name.get_if<Ident>();
+          else id = &spec.as<ExportDefaultSpecifier>().exported;
+          if (auto re = id ? t.reexported.find(id->sym) : t.reexported.end(); re != t.reexported.end())
+            re->second.at = span_of(spec);
+        }
+        continue;
+      }
       for (const ExportSpec& spec : named->specifiers) {
         if (const auto* n = spec.get_if<ExportNamedSpecifier>()) {
           const auto* orig = n->orig.get_if<Ident>();
           if (const auto* id = (n->exported ? *n->exported : n->orig).get_if<Ident>())
-            t.outside.try_emplace(id->sym, ExportLink{0, orig ? std::optional<Atom>(orig->sym) : std::nullopt, source});
+            t.outside.try_emplace(id->sym,
+                                  ExportLink{0, orig ? std::optional<Atom>(orig->sym) : std::nullopt, source, n->span});
         } else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
-          if (const auto* id = ns->name.get_if<Ident>()) t.outside.try_emplace(id->sym, ExportLink{0, std::nullopt, source});
+          if (const auto* id = ns->name.get_if<Ident>())
+            t.outside.try_emplace(id->sym, ExportLink{0, std::nullopt, source, ns->span});
         } else {
-          t.outside.try_emplace(spec.as<ExportDefaultSpecifier>().exported.sym,
-                                ExportLink{0, Atom("default"), source});
+          const Ident& exported = spec.as<ExportDefaultSpecifier>().exported;
+          t.outside.try_emplace(exported.sym, ExportLink{0, Atom("default"), source, exported.span});
         }
       }
     } else if (const auto* equals = d->get_if<Box<TsImportEqualsDecl>>(); equals && (*equals)->is_export) {
@@ -558,7 +574,7 @@ std::expected<std::vector<OutsideExport>, ErrorChain> check_imported_names(const
         return {};
       case Resolution::Kind::Outside:
         if (outside_seen.emplace(r.at, r.name_at).second)
-          outside.push_back(OutsideExport{r.at, r.name_at, r.outside.source, r.outside.name});
+          outside.push_back(OutsideExport{r.at, r.name_at, r.outside.source, r.outside.name, r.outside.at});
         return {};
       case Resolution::Kind::OutsideAmbiguous:
         reason = fmt::format("{} exports `{}` through `export *` of more than one module outside the bundle: which of "
@@ -602,7 +618,7 @@ std::expected<std::vector<OutsideExport>, ErrorChain> check_imported_names(const
           if (auto ok = check(*tm, "import", src, s.alias->sym); !ok) return std::unexpected(std::move(ok.error()));
         } else if (const Resolution r = resolver.resolve(src.module_id, s.local.sym);
                    r.kind == Resolution::Kind::Outside && outside_seen.emplace(r.at, r.name_at).second) {
-          outside.push_back(OutsideExport{r.at, r.name_at, r.outside.source, r.outside.name});
+          outside.push_back(OutsideExport{r.at, r.name_at, r.outside.source, r.outside.name, r.outside.at});
         }
       }
     for (const auto& [src, specs] : tm->exports->reexports)

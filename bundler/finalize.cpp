@@ -74,7 +74,9 @@ void lower_for_targets(Module& m, TargetLanguage target) {
   const transforms::ObjectRestSpreadOptions options;
   transforms::ObjectRestLowering::run(options, m);
   transforms::lower_object_spread(options, m.body);
-  transforms::lower_array_spread(m.body);
+  // Swift joins arrays with its own form, which keeps a string's spread by code points (the
+  // Swift passes write it); concat and slice would not (a string's slice is a string).
+  if (target != TargetLanguage::Swift) transforms::lower_array_spread(m.body);
   transforms::DestructuringFolder(target != TargetLanguage::ArkTS, target).rewrite_module_items(m.body);
   if (target == TargetLanguage::Kotlin) {
     transforms::TemplateLiteralLowering templates(true, false);

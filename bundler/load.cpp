@@ -9,6 +9,7 @@
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include <deque>
 #include <mutex>
 
 #include "ast/debug.h"
@@ -38,10 +39,17 @@ Bundler::Bundler(HygieneGlobals& globals, std::shared_ptr<SourceFileMap> source_
   synthesized_ctxt_ = HygieneContext::empty().apply_mark(HygieneMark::fresh());
   injected_ctxt_ = HygieneContext::empty().apply_mark(HygieneMark::fresh());
   default_mark_ = HygieneMark::fresh();
-  // Deep work (common/deep_work.h) has a large stack on the calling thread only: the bundle is
-  // made on that thread alone, which an arena of one thread keeps it on.
-  const int threads = in_deep_work() ? 1 : config_.threads;
-  arena_ = threads > 0 ? std::make_unique<tbb::task_arena>(threads) : std::make_unique<tbb::task_arena>();
+  arena_ = config_.threads > 0 ? std::make_unique<tbb::task_arena>(config_.threads)
+                               : std::make_unique<tbb::task_arena>();
+  serial_arena_ = std::make_unique<tbb::task_arena>(1);
+}
+
+bool Bundler::large_graph(size_t loaded, size_t pending, size_t source_bytes) const {
+  // Deep work (common/deep_work.h) has its large stack on the calling thread only: a bundle made
+  // there is loaded on that thread alone.
+  if (in_deep_work()) return false;
+  if (config_.threads > 0) return config_.threads > 1;
+  return pending >= kWidePending || loaded >= kSerialModules || source_bytes >= kSerialBytes;
 }
 
 Bundler::~Bundler() = default;
@@ -136,7 +144,7 @@ void declared_names(const Decl& d, std::vector<Specifier>& out) {
 
 }  // namespace
 
-std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const SourceName& file) {
+std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(const SourceName& file) {
   HygieneGlobals::Scope globals_scope(globals_);
   const ModuleIdentity identity = scope_->ids().generate(file);
   if (auto cached = scope_->get_module(identity.id)) return LoadedModule{std::move(cached), {}};
@@ -146,13 +154,16 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
     ErrorChain e = std::move(loaded.error());
     e.context("Bundler.loader.load(" + file.display() + ") failed");
     e.context("Bundler.load() failed");
-    return std::unexpected(std::move(e));
+    return std::unexpected(LoadFailure{std::move(e), std::nullopt});
   }
   scope_->mark_loaded(identity.id);
 
-  auto fail_analysis = [](ErrorChain e) {
+  // A source that resolves nowhere fails the module at its specifier.
+  auto fail_analysis = [](ErrorChain e, SourceSpan at) {
+    std::optional<Diagnostic> place;
+    if (!e.chain.empty()) place = Diagnostic::error(e.chain.front()).with_span(at);
     e.context("failed to analyze module");
-    return std::unexpected(std::move(e));
+    return std::unexpected(LoadFailure{std::move(e), std::move(place)});
   };
 
   Module module = std::move(loaded->module);
@@ -183,14 +194,20 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
   ImportAnalysis imports = analyze_imports(*this, file, local_ctxt, module.body);
   // Required modules are loaded and ordered like imported ones.
   std::vector<Atom> required;
+  // The place of each import's specifier: a required source's is that of its first `require`.
+  std::vector<SourceSpan> import_places;
+  for (const ImportDecl& d : imports.imports) import_places.push_back(d.src->span);
   if (config_.require) {
     if (!is_es_module) scope_->set_commonjs(identity.id);
-    for (Atom& src : collect_required_sources(module.body, HygieneContext::empty().apply_mark(unresolved_mark_))) {
-      if (is_external(src.str())) continue;
+    const HygieneContext unresolved = HygieneContext::empty().apply_mark(unresolved_mark_);
+    for (RequiredSource& r : collect_required_sources(module.body, unresolved)) {
+      if (is_external(r.source.str())) continue;
       ImportDecl d;
-      d.src = Box<Str>(Str{SourceSpan(), src, std::nullopt});
+      d.src = Box<Str>(Str{SourceSpan(), r.source, std::nullopt});
+      const size_t before = imports.imports.size();
       imports.add_import(d);
-      required.push_back(std::move(src));
+      if (imports.imports.size() > before) import_places.push_back(r.at);
+      required.push_back(std::move(r.source));
     }
   }
 
@@ -284,7 +301,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
                         HygieneContext::empty().apply_mark(m.export_mark), sync, unconditional};
   };
   for (size_t i = 0; i < import_names.size(); ++i) {
-    if (!import_names[i].name) return fail_analysis(std::move(import_names[i].name.error()));
+    if (!import_names[i].name) return fail_analysis(std::move(import_names[i].name.error()), import_places[i]);
     const ImportDecl& d = imports.imports[i];
     std::vector<Specifier> specs;
     for (const auto& s : d.specifiers) {
@@ -305,7 +322,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
       }
     }
     imports_record->specifiers.emplace_back(source_of(*d.src, import_names[i].identity, true, true), std::move(specs));
-    deps.push_back({*import_names[i].name, import_names[i].identity.id});
+    deps.push_back({*import_names[i].name, import_names[i].identity.id, d.src->value, import_places[i]});
   }
   size_t next_reexport = 0;
   for (auto& [src, specs] : exports.entries) {
@@ -317,14 +334,15 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
     // A re-export from an external module the resolver cannot find stays an export of the
     // output, as the same import would.
     if (!r.name && is_external(src->value.str())) continue;
-    if (!r.name) return fail_analysis(std::move(r.name.error()));
+    if (!r.name) return fail_analysis(std::move(r.name.error()), src->span);
     exports_record->reexports.emplace_back(source_of(*src, r.identity, true, false), std::move(specs));
-    deps.push_back({*r.name, r.identity.id});
+    deps.push_back({*r.name, r.identity.id, src->value, src->span});
   }
 
   auto stored = std::make_shared<TransformedModule>();
   stored->source_file = loaded->source_file;
-  stored->module = std::make_shared<const Module>(std::move(module));
+  // Made a tree that may change: its merge takes it over (Bundler::take_tree).
+  stored->module = std::make_shared<Module>(std::move(module));
   stored->imports = std::move(imports_record);
   stored->exports = std::move(exports_record);
   stored->helpers = loaded->helpers ? std::shared_ptr<transforms::Helpers>(std::move(loaded->helpers))
@@ -345,12 +363,19 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
 }
 
 std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::load_transformed(const SourceName& file) {
-  // Every module the entry reaches is loaded once, in parallel, from a work list that grows as
-  // their dependencies are found: a module's load does not call the loads of its dependencies,
-  // so a long chain of imports takes no deeper stack than one module.
+  // Every module the entry reaches is loaded once, from a work list that grows as their
+  // dependencies are found: a module's load does not call the loads of its dependencies, so a
+  // long chain of imports takes no deeper stack than one module.
+  // A module's import of another: the specifier and its place.
+  struct Edge {
+    ModuleId id;
+    Atom specifier;
+    SourceSpan at;
+  };
   struct Outcome {
-    std::vector<ModuleId> deps;
-    std::optional<ErrorChain> failure;
+    SourceName name;
+    std::vector<Edge> deps;
+    std::optional<LoadFailure> failure;
   };
   std::mutex mu;
   absl::flat_hash_map<ModuleId, Outcome> outcomes;  // by module, once loaded
@@ -362,33 +387,87 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
     entry_id = scope_->ids().generate(file).id;
   }
   claimed.insert(entry_id);
-  auto load_one = [&](const ModuleToLoad& m, tbb::feeder<ModuleToLoad>& feeder) {
-    auto r = load_module(m.name);
-    Outcome o;
+  size_t loaded_modules = 0;
+  size_t loaded_bytes = 0;
+  // Loads one module and hands each dependency not yet claimed to `add`. A failure, a stop
+  // inside the module's analysis included, is kept with the module: it is reported on the
+  // calling thread once every load is done.
+  auto load_one = [&](const ModuleToLoad& m, auto&& add) {
+    std::expected<LoadedModule, LoadFailure> r = std::unexpected(LoadFailure{});
+    try {
+      r = load_module(m.name);
+    } catch (BundleStop& s) {
+      r = std::unexpected(LoadFailure{ErrorChain::message(std::move(s.message)), std::move(s.place)});
+    }
+    Outcome o{m.name, {}, std::nullopt};
     std::lock_guard lock(mu);
+    ++loaded_modules;
     if (!r) {
       o.failure = std::move(r.error());
     } else {
+      if (r->module->source_file) loaded_bytes += r->module->source_file->text().size();
       if (m.id == entry_id) entry = r->module;
       for (ModuleToLoad& d : r->deps) {
-        o.deps.push_back(d.id);
-        if (claimed.insert(d.id).second) feeder.add(std::move(d));
+        o.deps.push_back({d.id, d.specifier, d.at});
+        if (claimed.insert(d.id).second) add(std::move(d));
       }
     }
     outcomes.emplace(m.id, std::move(o));
   };
-  const ModuleToLoad first[] = {{file, entry_id}};
-  tbb::parallel_for_each(std::begin(first), std::end(first), load_one);
+  // The calling thread loads alone until the graph shows itself large: a small graph costs the
+  // CPU of its own loads, without waking the pool's threads for it (which look for more work a
+  // while before they sleep).
+  std::deque<ModuleToLoad> pending{{file, entry_id}};
+  serial_arena_->execute([&] {
+    while (!pending.empty() && !large_graph(loaded_modules, pending.size(), loaded_bytes)) {
+      ModuleToLoad m = std::move(pending.front());
+      pending.pop_front();
+      load_one(m, [&](ModuleToLoad&& d) { pending.push_back(std::move(d)); });
+    }
+  });
+  if (!pending.empty()) {
+    wide_ = true;
+    arena_->execute([&] {
+      tbb::parallel_for_each(pending.begin(), pending.end(),
+                             [&](const ModuleToLoad& m, tbb::feeder<ModuleToLoad>& feeder) {
+                               load_one(m, [&](ModuleToLoad&& d) { feeder.add(std::move(d)); });
+                             });
+    });
+  }
   // The failure reported is the first one met in a depth-first walk from the entry, each
-  // module's dependencies in their order: the same whatever order the loads finished in.
-  std::vector<ModuleId> stack{entry_id};
+  // module's dependencies in their order: the same whatever order the loads finished in. It is
+  // shown at its place in the module, or else at the specifier of the first import of the
+  // module that the walk meets.
+  struct Reached {
+    ModuleId id;
+    const Outcome* importer = nullptr;
+    const Edge* by = nullptr;
+  };
+  std::vector<Reached> stack{{entry_id}};
   absl::flat_hash_set<ModuleId> seen{entry_id};
   while (!stack.empty()) {
-    Outcome& o = outcomes.at(stack.back());
+    const Reached at = stack.back();
     stack.pop_back();
-    if (o.failure) return std::unexpected(std::move(*o.failure));
+    Outcome& o = outcomes.at(at.id);
+    if (o.failure) {
+      ErrorChain e = std::move(o.failure->error);
+      if (o.failure->place) {
+        const std::string where = report_place(*o.failure->place);
+        for (std::string& m : e.chain)
+          if (m == o.failure->place->first_message()) {
+            m += where;
+            break;
+          }
+      } else if (at.by) {
+        std::string what =
+            fmt::format("failed to load {} from {}", at.by->specifier.str(), at.importer->name.display());
+        const std::string where = report_place(Diagnostic::error(what).with_span(at.by->at));
+        e.context(what + where);
+      }
+      return std::unexpected(std::move(e));
+    }
     for (auto it = o.deps.rbegin(); it != o.deps.rend(); ++it)
-      if (seen.insert(*it).second) stack.push_back(*it);
+      if (seen.insert(it->id).second) stack.push_back({it->id, &o, &*it});
   }
   return entry;
 }

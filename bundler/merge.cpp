@@ -5,6 +5,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_group.h>
 
+#include "ast/span.h"
 #include "bundler/bundler.h"
 #include "bundler/alias_inline.h"
 #include "bundler/commonjs.h"
@@ -597,11 +598,30 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
   return p;
 }
 
+Module Bundler::take_tree(const TransformedModule& tm) {
+  // What is read of the module's tree once its merge has begun: the declarations that name
+  // other modules (the export tables of the merge), the span and the package.
+  Module outline;
+  outline.span = tm.module->span;
+  outline.package = tm.module->package;
+  for (const ModuleItem& item : tm.module->body) {
+    const auto* d = item.get_if<ModuleDecl>();
+    if (d && !d->is<ExportDecl>() && !d->is<ExportDefaultDecl>() && !d->is<ExportDefaultExpr>()) outline.body.push_back(item);
+  }
+  auto rest = std::make_shared<TransformedModule>(tm);
+  rest->module = std::make_shared<Module>(std::move(outline));
+  std::shared_ptr<const Module> tree = tm.module;
+  scope_->store_module(std::move(rest));
+  // The stored record, and this function, the only holders: nothing else reads the tree.
+  if (tree.use_count() == 2) return std::move(const_cast<Module&>(*tree));
+  return *tree;
+}
+
 MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry) {
   auto tm = scope_->get_module(id);
   if (!tm) stop("internal error: entered unreachable code: Module " + module_id_text(id) + " is not registered");
   HygieneGlobals::Scope scope(globals_);
-  Module copy = *tm->module;
+  Module copy = take_tree(*tm);
   inline_import_meta(copy, hook(), HookModuleInfo{tm->source_file->name(), is_entry});
   MergedModules record;
   record.injected_ctxt = injected_ctxt_;
@@ -920,15 +940,17 @@ void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, Mo
 namespace {
 
 // The import of one name (none: the namespace) of a module outside the bundle, bound to `local`.
+// A namespace or default import is placed at the re-export `at` that names it: a target that has
+// no form for it refuses it there.
 ModuleItem outside_import(const Atom& source, const std::optional<Atom>& imported, const Ident& local,
-                          HygieneContext injected) {
+                          HygieneContext injected, SourceSpan at) {
   ImportDecl d;
   d.span = SourceSpan(SourcePos(), SourcePos(), injected);
   d.src = Box<Str>(Str{SourceSpan(), source, std::nullopt});
   if (!imported) {
-    d.specifiers.push_back(ImportSpec(ImportStarAsSpecifier{SourceSpan(), local}));
+    d.specifiers.push_back(ImportSpec(ImportStarAsSpecifier{at, local}));
   } else if (imported->str() == "default") {
-    d.specifiers.push_back(ImportSpec(ImportDefaultSpecifier{SourceSpan(), local}));
+    d.specifiers.push_back(ImportSpec(ImportDefaultSpecifier{at, local}));
   } else {
     std::optional<IdentOrStr> name;
     if (*imported != local.sym) name = IdentOrStr(ident_with_ctxt(*imported, HygieneContext()));
@@ -1006,7 +1028,8 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
             imported = Atom("default");
           }
           listed[id].push_back(name);
-          if (bound.emplace(id, name).second) outside.push_back(OutsideExport{id, name, (*named->src)->value, imported});
+          if (bound.emplace(id, name).second)
+            outside.push_back(OutsideExport{id, name, (*named->src)->value, imported, span_of(spec)});
         }
       }
     }
@@ -1018,7 +1041,7 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
     // another binding of the bundle holds it.
     const Ident local = ident_with_ctxt(o.imported && o.imported->str() != "default" ? *o.imported : o.name,
                                         HygieneContext::empty().apply_mark(HygieneMark::fresh()));
-    record.append(o.module, outside_import(o.source, o.imported, local, injected_ctxt_));
+    record.append(o.module, outside_import(o.source, o.imported, local, injected_ctxt_, o.at));
     record.append(o.module, alias_item(ident_with_ctxt(o.name, tm->export_ctxt), local, injected_ctxt_));
   }
   if (listed.empty()) return;
@@ -1277,7 +1300,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
-  arena_->execute([&] { inline_aliases(injected_ctxt_, record); });
+  on_pool([&] { inline_aliases(injected_ctxt_, record); });
 
   // Order: module groups, and the items of each group after what they need.
   {
@@ -1387,8 +1410,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
 
 std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string& name, const SourceName& file) {
   try {
-    std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> entry;
-    arena_->execute([&] { entry = load_transformed(file); });
+    std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> entry = load_transformed(file);
     if (!entry) {
       ErrorChain e = std::move(entry.error());
       e.context("load_transformed failed");
@@ -1409,7 +1431,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     note_star_exports(ctx, p);
 
     std::vector<std::optional<MergedModules>> records(p.all.size());
-    arena_->execute([&] {
+    on_pool([&] {
       tbb::parallel_for(size_t{0}, p.all.size(), [&](size_t i) {
         HygieneGlobals::Scope scope(globals_);
         records[i] = module_for_merging(ctx, p.all[i], p.all[i] == entry_id);
@@ -1441,14 +1463,16 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     out.push_back(std::move(b));
     return out;
   } catch (const BundleStop& s) {
-    std::string message = s.message;
-    const auto span = s.place ? s.place->span.primary_span() : std::nullopt;
-    if (auto loc = span && source_map_ ? source_map_->lookup_char_pos(span->lo) : std::nullopt) {
-      if (auto* handler = DiagnosticHandler::current()) handler->emit(*s.place);
-      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
-    }
-    return std::unexpected(ErrorChain::message(std::move(message)));
+    return std::unexpected(ErrorChain::message(s.message + (s.place ? report_place(*s.place) : std::string())));
   }
+}
+
+std::string Bundler::report_place(const Diagnostic& place) const {
+  const auto span = place.span.primary_span();
+  auto loc = span && source_map_ ? source_map_->lookup_char_pos(span->lo) : std::nullopt;
+  if (!loc) return {};
+  if (auto* handler = DiagnosticHandler::current()) handler->emit(place);
+  return fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
 }
 
 }  // namespace zek::bundler

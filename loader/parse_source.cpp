@@ -11,7 +11,8 @@ namespace zek::loader {
 std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene, SourceFileRef file,
                                                          DiagnosticHandler& handler, CommentStore* comments,
                                                          const SyntaxSwitches& s,
-                                                         parser::ModuleItemSink* items) {
+                                                         parser::ModuleItemSink* items,
+                                                         const RewrittenForms& rewritten) {
   HygieneGlobals::Scope hygiene_scope(hygiene);
   const bool flags[] = {s.tsx,
                         s.decorators,
@@ -27,6 +28,7 @@ std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene
 
   std::vector<parser::Error> recoverable;
   auto module = parser::parse_module_source(*file, syntax, kLanguageLevel, comments, recoverable, items);
+  if (module && rewritten) std::erase_if(recoverable, [&](const parser::Error& e) { return rewritten(*module, e); });
   for (auto& e : recoverable) handler.emit(std::move(e).into_diagnostic());
   if (!module) {
     handler.emit(std::move(module.error()).into_diagnostic());
@@ -46,7 +48,7 @@ std::expected<ast::Module, ErrorChain> parse_zek_as_input(LoaderParseInput input
   sw.no_early_errors = src.no_early_errors;
   sw.allow_complex_union_type = src.allow_complex_union_type;
   sw.allow_ts_lit_type = src.allow_ts_lit_type;
-  return parse_source_file(*src.hygiene, src.file, *src.handler, src.comments, sw);
+  return parse_source_file(*src.hygiene, src.file, *src.handler, src.comments, sw, nullptr, src.rewritten);
 }
 
 }  // namespace zek::loader

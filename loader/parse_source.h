@@ -4,6 +4,7 @@
 // tree from a source that had any syntax error, recoverable or not.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <variant>
 
 #include "ast/nodes.h"
@@ -14,6 +15,7 @@
 #include "common/source_files.h"
 
 namespace zek::parser {
+class Error;
 class ModuleItemSink;
 }
 
@@ -37,12 +39,17 @@ inline constexpr std::string_view kSyntaxError = "Syntax Error";
 inline constexpr std::string_view kRecoverableContext =
     "error was recoverable, but proceeding would result in wrong codegen";
 
+// Decides, once the module is parsed, which of its recoverable errors are forms that a pass of
+// the caller's road rewrites: those are not errors there.
+using RewrittenForms = std::function<bool(const ast::Module&, const parser::Error&)>;
+
 // With `items`, the module's top-level items go to it as they are parsed (see
 // parser::ModuleItemSink) and the module handed on has an empty body.
 std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene, SourceFileRef file,
                                                          DiagnosticHandler& handler, CommentStore* comments,
                                                          const SyntaxSwitches& switches,
-                                                         parser::ModuleItemSink* items = nullptr);
+                                                         parser::ModuleItemSink* items = nullptr,
+                                                         const RewrittenForms& rewritten = {});
 
 // What the bundler's module loader hands to the parse step: a module it already has, or a
 // source to parse with the four switches its parse options carry (decorators on, the rest off).
@@ -55,6 +62,7 @@ struct ZekSourceToParse {
   bool no_early_errors = false;
   bool allow_complex_union_type = false;
   bool allow_ts_lit_type = false;
+  RewrittenForms rewritten = {};
 };
 using LoaderParseInput = std::variant<ast::Module, ZekSourceToParse>;
 

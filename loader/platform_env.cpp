@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "common/comments.h"
 #include "common/hygiene.h"
 #include "records/options.h"
 
@@ -225,13 +224,19 @@ std::shared_ptr<PlatformEnv> build_env(EnvKind kind) {
     make_loader = []() -> std::unique_ptr<FileLoader> { return std::make_unique<PlainFileLoader>(); };
   }
   env->sources = std::make_unique<EnvSourceMaps>(std::move(make_loader));
-  env->leading_comments = std::make_shared<CommentStore>();
-  env->trailing_comments = std::make_shared<CommentStore>();
   env->hygiene = std::make_shared<HygieneGlobals>();
   return env;
 }
 
 }  // namespace
+
+PlatformEnv PlatformEnv::for_call() const {
+  PlatformEnv call;
+  call.kind = kind;
+  call.sources = sources;
+  call.hygiene = std::make_shared<HygieneGlobals>();
+  return call;
+}
 
 std::shared_ptr<PlatformEnv> platform_env(EnvKind kind) {
   // Deliberately leaked: worker threads may still hold environments while the process exits.

@@ -1,10 +1,12 @@
 #pragma once
-// The process-wide compile environments. Every task works in one: the files it loads, the
-// comments the lexer collects and the hygiene store are shared by all tasks that select the
-// same environment. Eight environments exist, each built on first
-// use and never freed: a plain one that reads files as they are, a default one with an empty
-// define table, and one per target platform and app-x flag whose file loader runs the
-// conditional-compilation preprocessor with the platform's define table.
+// The process-wide compile environments. Every task works in one: the source-file map that
+// places the files it loads is shared by all tasks that select the same environment, so that
+// every position handed out names one file. Eight environments exist, each built on first use
+// and never freed: a plain one that reads files as they are, a default one with an empty define
+// table, and one per target platform and app-x flag whose file loader runs the
+// conditional-compilation preprocessor with the platform's define table. A call works in a copy
+// of its environment with a hygiene store of its own (for_call), dropped when the call ends:
+// the marks and contexts a call makes mean nothing to another.
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -20,7 +22,6 @@
 #include "loader/preprocess.h"
 
 namespace zek {
-class CommentStore;
 class HygieneGlobals;
 }  // namespace zek
 
@@ -107,11 +108,12 @@ class EnvSourceMaps {
 
 struct PlatformEnv {
   EnvKind kind = EnvKind::Plain;
-  std::unique_ptr<EnvSourceMaps> sources;
-  std::shared_ptr<CommentStore> leading_comments;
-  std::shared_ptr<CommentStore> trailing_comments;
+  std::shared_ptr<EnvSourceMaps> sources;
   // Installed by whoever parses, transforms or prints in this environment.
   std::shared_ptr<HygieneGlobals> hygiene;
+
+  // The environment of one call: the same kind and source-file map, a fresh hygiene store.
+  PlatformEnv for_call() const;
 };
 
 // A source registered for one call, taken out of its map again when the call is done with it

@@ -1,6 +1,10 @@
 #include "loader/post_parse.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/diagnostics.h"
+#include "parser/error.h"
 #include "transforms/common/auto_imports.h"
 #include "transforms/common/configured_imports.h"
 #include "transforms/common/console_calls.h"
@@ -140,7 +144,22 @@ std::string arkts_output_path(const LoaderOptions& options) {
   return out;
 }
 
+// Page components (".kvue", or ".vue" outside a plug-in build) become their generated classes.
+bool is_page_component(std::string_view asset_rel, const LoaderOptions& options) {
+  const bool plugin = options.plugin_id && !options.plugin_id->empty();
+  return !plugin && (asset_rel.find(".kvue") != std::string_view::npos || asset_rel.find(".vue") != std::string_view::npos);
+}
+
 }  // namespace
+
+RewrittenForms rewritten_forms(std::string_view asset_rel, const LoaderOptions& options) {
+  if (!options.kvue_gen_default_as || !is_page_component(asset_rel, options)) return {};
+  return [](const ast::Module& module, const parser::Error& e) {
+    if (e.kind().kind() != parser::SyntaxErrorKind::ZEKTypeQuery) return false;
+    const std::vector<SourceSpan> retyped = pages::retyped_instance_queries(module.body);
+    return std::ranges::find(retyped, e.span()) != retyped.end();
+  };
+}
 
 std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const LoaderOptions& options) {
   ast::List<ast::ModuleItem>& items = ctx.module.body;
@@ -166,7 +185,7 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
   std::expected<void, Diagnostic> component_done;
   if (plugin) {
     if (ctx.name_text.ends_with(".vue")) component_done = native_component_step(ctx, options);
-  } else if (is_component) {
+  } else if (is_page_component(ctx.asset_rel, options)) {
     component_done = kvue_component_step(ctx, options);
   }
   if (!component_done) {

@@ -17,6 +17,7 @@
 #include "common/error_chain.h"
 #include "common/source_files.h"
 #include "loader/loader_options.h"
+#include "loader/parse_source.h"
 
 namespace zek::loader {
 
@@ -37,5 +38,10 @@ struct LoaderPassContext {
 };
 
 std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const LoaderOptions& options);
+
+// The forms of the module at `asset_rel` that the parser reports but these passes rewrite: the
+// type query of a page component's instance type, which the kvue file pass retypes when the
+// kvueGenDefaultAs option names the component's variable.
+RewrittenForms rewritten_forms(std::string_view asset_rel, const LoaderOptions& options);
 
 }  // namespace zek::loader

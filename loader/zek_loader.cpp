@@ -228,7 +228,8 @@ std::expected<LoadedModule, ErrorChain> ZekLoader::load(const SourceName& name) 
                             .tsx = options_.tsx,
                             .no_early_errors = options_.no_early_errors,
                             .allow_complex_union_type = options_.allow_complex_union_type,
-                            .allow_ts_lit_type = options_.allow_ts_lit_type};
+                            .allow_ts_lit_type = options_.allow_ts_lit_type,
+                            .rewritten = rewritten_forms(asset_rel, options_)};
     auto module = parse_zek_as_input(std::move(source));
     if (!module) {
       result = std::unexpected(std::move(module.error()));

@@ -14,6 +14,33 @@ ThreadState::~ThreadState() {
   }
 }
 
+namespace {
+
+constexpr size_t kMaxKeptWords = size_t{1} << 14;  // about 1.5 MB of table at most
+constexpr size_t kMaxKeptTexts = size_t{1} << 14;
+constexpr size_t kMaxKeptTextBytes = size_t{1} << 20;
+
+template <class Table>
+void let_go_if_outgrown(std::shared_ptr<Table>& kept, const std::shared_ptr<Table>& mine) {
+  if (mine && kept == mine && kept.use_count() == 2 && !thread_keeps(*kept)) kept.reset();
+}
+
+}  // namespace
+
+bool thread_keeps(const WordAtoms& words) { return words.size() <= kMaxKeptWords; }
+bool thread_keeps(const RawTextInterner& texts) {
+  return texts.size() <= kMaxKeptTexts && texts.bytes() <= kMaxKeptTextBytes;
+}
+
+void let_go_of_outgrown_tables(const std::shared_ptr<WordAtoms>& words,
+                               const std::shared_ptr<RawTextInterner>& texts) {
+  if (!words && !texts) return;  // moved from
+  ThreadState* ts = thread_block_if_made<ThreadState, &ThreadContext::parser>();
+  if (!ts) return;
+  let_go_if_outgrown(ts->words, words);
+  let_go_if_outgrown(ts->raw_texts, texts);
+}
+
 size_t reserve_scratch_kind() {
   static std::atomic<size_t> kinds{0};
   const size_t kind = kinds.fetch_add(1, std::memory_order_relaxed);

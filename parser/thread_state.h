@@ -45,4 +45,14 @@ struct ThreadState {
 // The number of a new kind of scratch list's pool.
 size_t reserve_scratch_kind();
 
+// Whether a thread keeps the table for its next parse: not once it holds many words or texts
+// (every worker of a host's pool keeps its own).
+bool thread_keeps(const WordAtoms& words);
+bool thread_keeps(const RawTextInterner& texts);
+// For a lexer that ends, with its tables: the calling thread lets go of those it keeps when no
+// other lexer holds them and they have grown past what it keeps, rather than holding them until
+// its next parse.
+void let_go_of_outgrown_tables(const std::shared_ptr<WordAtoms>& words,
+                               const std::shared_ptr<RawTextInterner>& texts);
+
 }  // namespace zek::parser

@@ -21,18 +21,15 @@ inline bool always_enters(ast::Stmt::Kind k) {
   }
 }
 
-// Passes every statement nested in `body` to `f` (compound ones too, before what they hold), in
-// source order: through blocks, both branches of an if, a try's block, handler and finalizer,
-// and labelled and with bodies; with `into_loops_and_switches`, also through loop bodies and
-// switch cases. Iterative, for long else-if chains.
+namespace nested_detail {
+
+// Passes each statement of `todo` (taken from its back) and what it holds to `f`.
 template <typename F>
-void for_each_nested_stmt(ast::List<ast::Stmt>& body, bool into_loops_and_switches, F&& f) {
+void walk(std::vector<ast::Stmt*>& todo, bool into_loops_and_switches, F& f) {
   using ast::Stmt;
-  std::vector<Stmt*> todo;
   auto push_list = [&](ast::List<Stmt>& stmts) {
     for (auto it = stmts.rbegin(); it != stmts.rend(); ++it) todo.push_back(&*it);
   };
-  push_list(body);
   while (!todo.empty()) {
     Stmt& s = *todo.back();
     todo.pop_back();
@@ -71,6 +68,26 @@ void for_each_nested_stmt(ast::List<ast::Stmt>& body, bool into_loops_and_switch
         }
     }
   }
+}
+
+}  // namespace nested_detail
+
+// Passes every statement nested in `body` to `f` (compound ones too, before what they hold), in
+// source order: through blocks, both branches of an if, a try's block, handler and finalizer,
+// and labelled and with bodies; with `into_loops_and_switches`, also through loop bodies and
+// switch cases. Iterative, for long else-if chains.
+template <typename F>
+void for_each_nested_stmt(ast::List<ast::Stmt>& body, bool into_loops_and_switches, F&& f) {
+  std::vector<ast::Stmt*> todo;
+  for (auto it = body.rbegin(); it != body.rend(); ++it) todo.push_back(&*it);
+  nested_detail::walk(todo, into_loops_and_switches, f);
+}
+
+// The same from one statement: it and every statement nested in it.
+template <typename F>
+void for_each_nested_stmt(ast::Stmt& s, bool into_loops_and_switches, F&& f) {
+  std::vector<ast::Stmt*> todo{&s};
+  nested_detail::walk(todo, into_loops_and_switches, f);
 }
 
 }  // namespace zek::utils

@@ -1,5 +1,6 @@
 #include "utils/static_eval.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -450,9 +451,22 @@ bool may_have_side_effects(const Expr& start, const PurityContext& ctx) {
         return !one_of(i.sym.str(), kKnownGlobals);
       }
       case Expr::Kind::Class: return class_may_have_side_effects(*e->as<ClassExpr>().class_, ctx);
+      case Expr::Kind::Tpl: return !ctx.exact_definitions || !e->as<Tpl>().exprs.empty();
+      case Expr::Kind::New: {
+        const NewExpr& n = e->as<NewExpr>();
+        const Ident* c = n.callee->get_if<Ident>();
+        if (!ctx.exact_definitions || !c) return true;
+        if (std::find(ctx.pure_constructors.begin(), ctx.pure_constructors.end(), c->sym) == ctx.pure_constructors.end())
+          return true;
+        return n.args && args_have_effects(*n.args, ctx);
+      }
       default: return true;
     }
   }
+}
+
+bool member_value_counts_at_definition(bool is_static, const PurityContext& ctx) {
+  return is_static || !ctx.exact_definitions;
 }
 
 bool class_may_have_side_effects(const Class& c, const PurityContext& ctx) {
@@ -474,20 +488,24 @@ bool class_may_have_side_effects(const Class& c, const PurityContext& ctx) {
         break;
       case ClassMember::Kind::ClassProp: {
         const ClassProp& p = m.as<ClassProp>();
-        if (computed_key_has_effects(p.key, ctx) || (p.value && may_have_side_effects(**p.value, ctx)) ||
+        if (computed_key_has_effects(p.key, ctx) || (p.value && member_value_counts_at_definition(p.is_static, ctx) &&
+                                                      may_have_side_effects(**p.value, ctx)) ||
             !p.decorators.empty())
           return true;
         break;
       }
       case ClassMember::Kind::PrivateProp: {
         const PrivateProp& p = m.as<PrivateProp>();
-        if ((p.value && may_have_side_effects(**p.value, ctx)) || !p.decorators.empty()) return true;
+        if ((p.value && member_value_counts_at_definition(p.is_static, ctx) && may_have_side_effects(**p.value, ctx)) ||
+            !p.decorators.empty())
+          return true;
         break;
       }
       case ClassMember::Kind::AutoAccessor: {
         const AutoAccessor& a = m.as<AutoAccessor>();
         const PropKey* k = a.key.get_if<PropKey>();
-        if ((k && computed_key_has_effects(*k, ctx)) || (a.value && may_have_side_effects(**a.value, ctx)) ||
+        if ((k && computed_key_has_effects(*k, ctx)) ||
+            (a.value && member_value_counts_at_definition(a.is_static, ctx) && may_have_side_effects(**a.value, ctx)) ||
             !a.decorators.empty())
           return true;
         break;

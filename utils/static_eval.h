@@ -26,6 +26,13 @@ struct PurityContext {
   bool unresolved_refs_are_pure = false;
   // may_have_side_effects answers false for every expression.
   bool assume_no_side_effects = false;
+  // Finer rules, for a caller that must keep whatever may have an effect and drop exactly what
+  // has none: a template without substitutions is the string it spells; a class definition runs
+  // its heritage, decorators, computed keys and static members only (instance members run when
+  // an instance is made); `new` of an identifier named in `pure_constructors`, with arguments
+  // free of effects, has none.
+  bool exact_definitions = false;
+  std::vector<Atom> pure_constructors;
 };
 
 enum class Purity : uint8_t { Pure, PossiblyImpure };
@@ -49,6 +56,10 @@ bool may_have_side_effects(const ast::Expr& e, const PurityContext& ctx);
 bool is_side_effect_free_callee(const ast::Expr& e, const PurityContext& ctx);
 // True when defining the class may have an effect.
 bool class_may_have_side_effects(const ast::Class& c, const PurityContext& ctx);
+// Whether the value of a class member counts as computed when the class is defined: a static
+// member's does; an instance member's only without the finer rules (it runs when an instance is
+// made).
+bool member_value_counts_at_definition(bool is_static, const PurityContext& ctx);
 
 // The truth value of `e`, and whether computing it is free of effects.
 StaticBool as_pure_bool(const ast::Expr& e, const PurityContext& ctx);

@@ -13,6 +13,7 @@
 
 #include "ast/node_pool.h"
 #include "ast/node_pool_spares.h"
+#include "common/system_blocks.h"
 
 namespace zek::binding {
 namespace {
@@ -125,5 +126,9 @@ bool free_later(std::unique_ptr<Leftovers>& left) { return left && late_frees().
 void wait_for_late_frees() { late_frees().wait(); }
 
 void trim_later() { late_frees().trim(); }
+
+void trim_after_large_trees() {
+  if (system_chunk_peak_since_last() >= kTrimAfterTreeBytes) trim_later();
+}
 
 }  // namespace zek::binding

@@ -33,4 +33,13 @@ void wait_for_late_frees();
 // such call or the thread cannot be started. Thread-safe.
 void trim_later();
 
+// Calls trim_later when the syntax trees held at once since the last such check took at least
+// kTrimAfterTreeBytes of node chunks from the system (common/system_blocks.h), for the work of a
+// call that ended: a call with a tree that large freed about half as much again in the C
+// library's heap of its thread, which keeps the memory a thread frees for that thread, and a
+// host that ran such calls on each of its worker threads held a call's memory per thread. The
+// tree itself is back with the system already. Thread-safe.
+inline constexpr size_t kTrimAfterTreeBytes = size_t{48} << 20;
+void trim_after_large_trees();
+
 }  // namespace zek::binding

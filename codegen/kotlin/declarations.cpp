@@ -189,7 +189,10 @@ void KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f, const
   in_inline_fn = saved;
 }
 
+// An ambient class is declared elsewhere: its members here would have no values or bodies,
+// which Kotlin refuses, so one with members is not written (an empty one is, as it stands).
 void KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_handled) {
+  if (cd.declare && (!cd.class_->body.empty() || !cd.class_->companion.empty())) return;
   this_classes.push_back(cd.ident.sym);
   const bool saved_this = this_of_enclosing_class;
   this_of_enclosing_class = false;

@@ -3,6 +3,8 @@
 // export another file's names, or a name under another one, have no Kotlin text and are refused.
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -14,6 +16,16 @@ using namespace zek::ast;
 
 void KotlinEmitter::emit_module_decl(const ModuleDecl& d) { return SharedForms::module_decl(*this, d); }
 
+namespace {
+
+// Whether the import of `path` binds `name`: the path is that name, or ends with it after a dot.
+bool path_binds(std::string_view path, std::string_view name) {
+  return path == name ||
+         (path.size() > name.size() && path.ends_with(name) && path[path.size() - name.size() - 1] == '.');
+}
+
+}  // namespace
+
 void KotlinEmitter::emit_import_decl(const ImportDecl& d) {
   std::string_view src = d.src->value.str();
   // The source is pasted into the output as a package path: anything else (a quote, a
@@ -24,7 +36,27 @@ void KotlinEmitter::emit_import_decl(const ImportDecl& d) {
   });
   if (!is_kotlin_package_path(src, !names_members)) {
     std::string shown = d.src->raw ? std::string(d.src->raw->str()) : "\"" + std::string(src) + "\"";
-    stop(EmitError{"import source " + shown + " is not a package path"});
+    stop(EmitError{placed("import source " + shown + " is not a package path", d.src->span.lo)});
+  }
+  // A Kotlin import binds the last name of its path, or the name after `as`. A namespace
+  // import is written as the import of its source alone, which binds its local name only when
+  // that is the path's last name (the members of an object, as `R.string.x`); a default import
+  // of a path of one name under another name would bind a package, which has no value.
+  for (const auto& s : d.specifiers) {
+    if (const auto* ns = s.get_if<ImportStarAsSpecifier>()) {
+      const std::string_view local = ns->local.sym.str();
+      if (!src.ends_with(".*") && !path_binds(src, local))
+        stop(EmitError{placed(fmt::format("the namespace import `* as {}` of '{}' cannot be written as Kotlin: a Kotlin "
+                                          "import binds no name to a package; import the names it uses by name",
+                                          local, src),
+                              ns->span.lo)});
+    } else if (const auto* df = s.get_if<ImportDefaultSpecifier>();
+               df && src.find('.') == std::string_view::npos && src != df->local.sym.str()) {
+      stop(EmitError{placed(fmt::format("the default import `{}` of '{}' cannot be written as Kotlin: a Kotlin import "
+                                        "of a package binds no value; import a declaration by its path",
+                                        df->local.sym.str(), src),
+                            df->span.lo)});
+    }
   }
   leading_comments(d.span.lo, false);
   mark(d.span.lo);
@@ -43,10 +75,7 @@ void KotlinEmitter::emit_import_decl(const ImportDecl& d) {
   if (def) {
     keyword("import ");
     w_.write_symbol(src, d.src->span);
-    std::string_view local = def->local.sym.str();
-    bool same = src == local ||
-                (src.size() > local.size() && src.ends_with(local) && src[src.size() - local.size() - 1] == '.');
-    if (!same) {
+    if (!path_binds(src, def->local.sym.str())) {
       keyword(" as ");
       emit_ident(def->local);
     }

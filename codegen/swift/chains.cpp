@@ -347,6 +347,9 @@ void SwiftEmitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
     punct("(");
     emit_call_args(n.span, *n.args, lf::NewArguments);
     punct(")");
+  } else if (!n.args) {
+    // `new C` constructs as `new C()` does; a bare `C` in Swift names the type.
+    punct("()");
   }
   if (!drop_empty_args && comments_) trailing_comments(n.span.hi, true);
 }

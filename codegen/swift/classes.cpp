@@ -463,6 +463,9 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
         punct(" = false");
       }
     }
+  } else if (p.value && !accessors && is_absent_value(**p.value)) {
+    // Swift gives `nil` no type of its own.
+    punct(": Any?");
   }
   if (p.value && !accessors) {
     opt_space();
@@ -581,7 +584,10 @@ void SwiftEmitter::emit_auto_accessor(const AutoAccessor& a) {
 // ---- parameters
 
 void SwiftEmitter::emit_params(SourceSpan parent, const List<Param>& params) {
-  return emit_list(parent, params.data(), params.size(), true, lf::CommaList,
+  // A leading `this: T` types the receiver, no argument.
+  const auto* first = params.empty() ? nullptr : params[0].pat.get_if<BindingIdent>();
+  const size_t skip = first && first->id.sym.str() == "this" ? 1 : 0;
+  return emit_list(parent, params.data() + skip, params.size() - skip, true, lf::CommaList,
                    [&](const Param& p) { return emit_param(p); }, [](const Param& p) { return p.span; });
 }
 

@@ -1,8 +1,16 @@
 // Declarations other than class members: functions, variables, type aliases, enums and
 // namespaces.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
 #include <fmt/format.h>
 
 #include "ast/span.h"
+#include "common/numbers.h"
 #include "codegen/swift/emitter.h"
 #include "utils/expr_predicates.h"
 
@@ -10,8 +18,25 @@ namespace zek::codegen::swift {
 
 using namespace zek::ast;
 
+bool is_ambient_decl(const Decl& d) {
+  switch (d.kind()) {
+    case DeclKind::Class: return d.as<ClassDecl>().declare;
+    case DeclKind::Var: return d.as<Box<VarDecl>>()->declare;
+    case DeclKind::TsEnum: return d.as<Box<TsEnumDecl>>()->declare;
+    case DeclKind::TsModule: {
+      const TsModuleDecl& m = *d.as<Box<TsModuleDecl>>();
+      return m.declare || m.global;
+    }
+    default: return false;
+  }
+}
+
 void SwiftEmitter::emit_decl(const Decl& d) {
   guard_depth();
+  // What `declare` names exists elsewhere, where Swift finds it through the file's imports: a
+  // declaration here would be another binding of the name (a global `var` without a value, an
+  // empty class) hiding it.
+  if (is_ambient_decl(d)) [[unlikely]] return leading_comments(span_of(d).lo, false);
   switch (d.kind()) {
     case DeclKind::Class: return emit_class_decl(d.as<ClassDecl>(), false);
     case DeclKind::Fn: return emit_fn_decl(d.as<FnDecl>());
@@ -81,7 +106,7 @@ bool starts_as_nil_bool(const VarDeclarator& d, const BindingIdent& name) {
 // An ambient variable is declared elsewhere: a Swift declaration of it here would have no
 // value, which Swift refuses (a declared function, which has no body, is not written either).
 void SwiftEmitter::emit_var_decl(const VarDecl& v) {
-  if (v.declare) return;
+  if (v.declare) [[unlikely]] return leading_comments(v.span.lo, false);
   leading_comments(v.span.lo, false);
   mark(v.span.lo);
   for (size_t i = 0; i < v.decls.size(); ++i) {
@@ -97,6 +122,10 @@ void SwiftEmitter::emit_var_decl(const VarDecl& v) {
     if (name && !config_.is_pure_swift && starts_as_nil_bool(d, *name)) {
       emit_binding_ident(*name);
       punct("?");
+    } else if (name && !name->type_ann && d.init && is_absent_value(**d.init)) [[unlikely]] {
+      // Swift gives `nil` no type of its own.
+      emit_binding_ident(*name);
+      punct(": Any?");
     } else if (name && !comments_) {
       emit_binding_ident(*name);
     } else {
@@ -139,6 +168,109 @@ EnumValue enum_value_of(const TsEnumMember& m) {
   return EnumValue::Other;
 }
 
+// A value Swift takes as a raw value as it stands: a literal, or a number literal negated.
+bool is_raw_value_literal(const Expr& e) {
+  if (e.is<Lit>() || e.is<Tpl>()) return true;
+  const auto* u = e.get_if<UnaryExpr>();
+  const auto* l = u && u->op == UnaryOperator::Minus ? u->arg->get_if<Lit>() : nullptr;
+  return l && l->is<Number>();
+}
+
+int32_t to_int32(double v) {
+  if (!std::isfinite(v)) return 0;
+  const double m = std::fmod(std::trunc(v), 4294967296.0);
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m)));
+}
+
+// The number a member's value stands for where it is a constant of numbers, of the enum's
+// members before it (by name, or through the enum's name) and of the operators a constant
+// enum value may use, computed as the source computes it; none otherwise.
+std::optional<double> enum_constant(const Expr& e, const TsEnumDecl& d,
+                                    const absl::flat_hash_map<Atom, double>& before, unsigned depth = 0) {
+  if (depth > 200) return std::nullopt;
+  const auto member = [&](Atom name) -> std::optional<double> {
+    if (auto it = before.find(name); it != before.end()) return it->second;
+    return std::nullopt;
+  };
+  switch (e.kind()) {
+    case ExprKind::Lit: {
+      const auto* n = e.as<Lit>().get_if<Number>();
+      return n ? std::optional(n->value) : std::nullopt;
+    }
+    case ExprKind::Paren: return enum_constant(*e.as<ParenExpr>().expr, d, before, depth + 1);
+    case ExprKind::Ident: return member(e.as<Ident>().sym);
+    case ExprKind::Member: {
+      const auto& m = e.as<MemberExpr>();
+      const auto* obj = m.obj->get_if<Ident>();
+      const auto* prop = m.prop.get_if<Ident>();
+      if (!obj || !prop || obj->sym != d.id.sym) return std::nullopt;
+      return member(prop->sym);
+    }
+    case ExprKind::Unary: {
+      const auto& u = e.as<UnaryExpr>();
+      auto v = enum_constant(*u.arg, d, before, depth + 1);
+      if (!v) return std::nullopt;
+      switch (u.op) {
+        case UnaryOperator::Minus: return -*v;
+        case UnaryOperator::Plus: return *v;
+        case UnaryOperator::Tilde: return static_cast<double>(~to_int32(*v));
+        default: return std::nullopt;
+      }
+    }
+    case ExprKind::Bin: {
+      const auto& b = e.as<BinExpr>();
+      auto l = enum_constant(*b.left, d, before, depth + 1);
+      auto r = l ? enum_constant(*b.right, d, before, depth + 1) : std::nullopt;
+      if (!r) return std::nullopt;
+      const uint32_t shift = static_cast<uint32_t>(to_int32(*r)) & 31;
+      switch (b.op) {
+        case BinaryOperator::Add: return *l + *r;
+        case BinaryOperator::Sub: return *l - *r;
+        case BinaryOperator::Mul: return *l * *r;
+        case BinaryOperator::Div: return *l / *r;
+        case BinaryOperator::Mod: return std::fmod(*l, *r);
+        case BinaryOperator::Exp: return std::pow(*l, *r);
+        case BinaryOperator::BitOr: return static_cast<double>(to_int32(*l) | to_int32(*r));
+        case BinaryOperator::BitAnd: return static_cast<double>(to_int32(*l) & to_int32(*r));
+        case BinaryOperator::BitXor: return static_cast<double>(to_int32(*l) ^ to_int32(*r));
+        case BinaryOperator::LShift:
+          return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(to_int32(*l)) << shift));
+        case BinaryOperator::RShift: return static_cast<double>(to_int32(*l) >> shift);
+        case BinaryOperator::ZeroFillRShift: return static_cast<double>(static_cast<uint32_t>(to_int32(*l)) >> shift);
+        default: return std::nullopt;
+      }
+    }
+    default: return std::nullopt;
+  }
+}
+
+// The values of the members Swift cannot take as written (one for each member, none where the
+// written value stands): a constant computed from numbers becomes its number; any other is
+// refused at its place by `refuse`.
+template <typename Refuse>
+std::vector<std::optional<double>> computed_enum_values(const TsEnumDecl& d, Refuse&& refuse) {
+  std::vector<std::optional<double>> out(d.members.size());
+  absl::flat_hash_map<Atom, double> before;
+  std::optional<double> last;
+  for (size_t i = 0; i < d.members.size(); ++i) {
+    const TsEnumMember& m = d.members[i];
+    std::optional<double> value;
+    if (!m.init) {
+      value = last ? *last + 1 : (i == 0 ? std::optional(0.0) : std::nullopt);
+    } else if (is_raw_value_literal(**m.init)) {
+      value = enum_constant(**m.init, d, before);
+    } else {
+      value = enum_constant(**m.init, d, before);
+      if (!value || !std::isfinite(*value)) refuse(m, **m.init);
+      out[i] = value;
+    }
+    last = value;
+    if (value && m.id.is<Ident>()) before.insert_or_assign(m.id.as<Ident>().sym, *value);
+    else if (value) before.insert_or_assign(m.id.as<Str>().value, *value);
+  }
+  return out;
+}
+
 std::string_view member_name(const TsEnumMember& m) {
   return m.id.is<Str>() ? m.id.as<Str>().value.str() : m.id.as<Ident>().sym.str();
 }
@@ -146,11 +278,27 @@ std::string_view member_name(const TsEnumMember& m) {
 }  // namespace
 
 void SwiftEmitter::emit_enum(const TsEnumDecl& d) {
+  // A Swift raw value is a literal: a value computed from constants is written as the number
+  // it comes to.
+  std::vector<std::optional<double>> computed;
+  if (std::ranges::any_of(d.members, [](const TsEnumMember& m) { return m.init && !is_raw_value_literal(**m.init); }))
+    [[unlikely]] {
+    computed = computed_enum_values(d, [&](const TsEnumMember& m, const Expr& value) {
+      refuse(fmt::format("the enum member {}, whose value is neither a literal nor a constant number, cannot be "
+                         "written as Swift: a Swift raw value is a literal",
+                         member_name(m)),
+             span_of(value).lo);
+    });
+  }
+  const auto value_of = [&](size_t i) {
+    return i < computed.size() && computed[i] ? EnumValue::Number : enum_value_of(d.members[i]);
+  };
   // A Swift enum has one raw type: an enum whose members mix numbers and strings has none.
   const TsEnumMember* first_number = nullptr;
   const TsEnumMember* first_string = nullptr;
-  for (const auto& m : d.members) {
-    const EnumValue v = enum_value_of(m);
+  for (size_t i = 0; i < d.members.size(); ++i) {
+    const TsEnumMember& m = d.members[i];
+    const EnumValue v = value_of(i);
     if (v == EnumValue::Number && !first_number) first_number = &m;
     if (v == EnumValue::String && !first_string) first_string = &m;
   }
@@ -167,15 +315,17 @@ void SwiftEmitter::emit_enum(const TsEnumDecl& d) {
   opt_space();
   // The raw type follows the first member.
   bool int_raw = true;
-  if (!d.members.empty() && d.members[0].init) int_raw = enum_value_of(d.members[0]) == EnumValue::Number;
+  if (!d.members.empty() && d.members[0].init) int_raw = value_of(0) == EnumValue::Number;
   punct(int_raw ? ": ZEKEnumInt" : ": ZEKEnumString");
   opt_space();
   punct("{");
-  emit_enum_members(d.span, d.members);
+  emit_enum_members(d.span, d.members, computed);
   return punct("}");
 }
 
-void SwiftEmitter::emit_enum_members(SourceSpan parent, const List<TsEnumMember>& members) {
+void SwiftEmitter::emit_enum_members(SourceSpan parent, const List<TsEnumMember>& members,
+                                     const std::vector<std::optional<double>>& computed) {
+  const TsEnumMember* first = members.data();
   return emit_list(parent, members.data(), members.size(), true, lf::MultiLineIndented,
                    [&](const TsEnumMember& m) {
                      leading_comments(m.span.lo, false);
@@ -187,7 +337,14 @@ void SwiftEmitter::emit_enum_members(SourceSpan parent, const List<TsEnumMember>
                        opt_space();
                        punct("=");
                        opt_space();
-                       emit_expr(**m.init);
+                       const size_t at = static_cast<size_t>(&m - first);
+                       if (at < computed.size() && computed[at]) {
+                         const SourceSpan span = span_of(**m.init);
+                         leading_comments(span.lo, false);
+                         w_.write_literal(number_display(*computed[at]), span);
+                       } else {
+                         emit_expr(**m.init);
+                       }
                      }
                    },
                    [](const TsEnumMember& m) { return m.span; });

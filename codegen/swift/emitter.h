@@ -160,6 +160,8 @@ class SwiftEmitter final : public PrinterFrame {
   // A name that declares a binding or refers to one: in backquotes when Swift keeps the word
   // (is_swift_keyword_binding_name).
   void emit_name(const ast::Ident& id);
+  // A name in backquotes, or `undefined` written `nil`.
+  void emit_special_name(const ast::Ident& id);
   void emit_private_name(const ast::PrivateName& n);
   void emit_decorator(const ast::Decorator& d);
   void emit_decorators(SourceSpan parent, const ast::List<ast::Decorator>& list);
@@ -254,7 +256,9 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_var_decl(const ast::VarDecl& v);
   void emit_type_alias(const ast::TsTypeAliasDecl& d);
   void emit_enum(const ast::TsEnumDecl& d);
-  void emit_enum_members(SourceSpan parent, const ast::List<ast::TsEnumMember>& members);
+  // `computed`: for each member, the number a value Swift cannot take as written comes to.
+  void emit_enum_members(SourceSpan parent, const ast::List<ast::TsEnumMember>& members,
+                         const std::vector<std::optional<double>>& computed);
   void emit_ts_module(const ast::TsModuleDecl& d);
 
   // ---- functions and closures (functions.cpp)
@@ -301,6 +305,8 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_return(const ast::ReturnStmt& r);
   void emit_expr_stmt(const ast::Expr& e);
   void emit_labeled(const ast::LabeledStmt& l);
+  // A statement of a list: a block there is written `do { }`.
+  void emit_listed_stmt(const ast::Stmt& s);
   void emit_loop_body(const ast::Stmt& body);
   void emit_block_stmt(const ast::BlockStmt& b);
   void emit_stmt_list(SourceSpan parent, const ast::List<ast::Stmt>& stmts, uint32_t format);
@@ -312,6 +318,10 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_for_head(const ast::ForHead& h);
   void emit_return_arg(const ast::Expr& arg);
   void emit_label(const ast::Ident& label);
+  // A statement under more than one label of the source, and a jump while such labels stand
+  // for one (statements.cpp).
+  void emit_label_run(const ast::LabeledStmt& l);
+  void emit_aliased_jump(const ast::Stmt& s);
 
   // ---- object literals (objects.cpp)
   void emit_object_lit(const ast::ObjectLit& o);
@@ -390,6 +400,10 @@ class SwiftEmitter final : public PrinterFrame {
     bool reserved = false;
     // A binding of this name is written in backquotes (is_swift_keyword_binding_name).
     bool keyword_name = false;
+    // The name `undefined`, which reads no binding: the absent value, Swift's `nil`.
+    bool undefined_name = false;
+    // keyword_name or undefined_name: the name is not written as it stands.
+    bool special_name = false;
   };
   // Two slots take each word, so that two names of one slot do not keep replacing each other.
   [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {
@@ -414,11 +428,21 @@ class SwiftEmitter final : public PrinterFrame {
   // The local names the printed imports bind: an export list naming one exports another
   // file's binding, which a Swift file cannot do.
   absl::flat_hash_set<Atom> imported_names_;
+  // Swift puts one label on a statement: while a statement under several labels of the source
+  // is printed, the jumps to each name the one it keeps (the label a jump names, the label
+  // written), innermost last; a label printed meanwhile stands for itself.
+  std::vector<std::pair<Atom, Atom>> label_aliases_;
 
   EmitterConfig config_;
 };
 
 // ---- shared questions about names and decorators (names.cpp; pure, exposed for the tests)
+
+// The null literal or the name `undefined`, both Swift's `nil`.
+bool is_absent_value(const ast::Expr& e);
+
+// A `declare` declaration of a value, class or enum, or a `declare global` block: no Swift text.
+bool is_ambient_decl(const ast::Decl& d);
 
 // One of Swift's 55 reserved words, by exact text; never "init" or "subscript".
 bool is_swift_reserved_word(std::string_view name);

@@ -3,6 +3,7 @@
 // strings.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <absl/container/inlined_vector.h>
 
@@ -51,6 +52,54 @@ bool ends_with_word_char(const Expr& e) {
     case ExprKind::Lit: return !e.as<Lit>().is<Str>();
     default: return true;
   }
+}
+
+// Whether the printed expression begins with an operator character: Swift reads a run of them
+// as one operator, so `!!x` or `-!x` would name an operator no one declares. The expression's
+// leftmost part decides (its text comes first).
+bool opens_with_operator(const Expr& e) {
+  const Expr* at = &e;
+  for (unsigned depth = 0; depth < 256; ++depth) {
+    switch (at->kind()) {
+      case ExprKind::Unary: {
+        const UnaryOperator op = at->as<UnaryExpr>().op;
+        return op == UnaryOperator::Minus || op == UnaryOperator::Plus || op == UnaryOperator::Bang ||
+               op == UnaryOperator::Tilde;
+      }
+      case ExprKind::Update: {
+        const auto& u = at->as<UpdateExpr>();
+        if (u.prefix) return true;
+        at = u.arg.get();
+        continue;
+      }
+      case ExprKind::Lit: {
+        const Lit& l = at->as<Lit>();
+        return l.is<Number>() && std::signbit(l.as<Number>().value);
+      }
+      case ExprKind::Bin: at = at->as<BinExpr>().left.get(); continue;
+      case ExprKind::Cond: at = at->as<CondExpr>().test.get(); continue;
+      case ExprKind::Member: at = at->as<MemberExpr>().obj.get(); continue;
+      case ExprKind::Call: {
+        const auto* callee = at->as<CallExpr>().callee.get_if<Box<Expr>>();
+        if (!callee) return false;
+        at = callee->get();
+        continue;
+      }
+      case ExprKind::OptChain: {
+        const OptChainTarget& base = *at->as<OptChainExpr>().base;
+        at = base.is<MemberExpr>() ? base.as<MemberExpr>().obj.get() : base.as<OptCall>().callee.get();
+        continue;
+      }
+      case ExprKind::TsAs: at = at->as<TsAsExpr>().expr.get(); continue;
+      case ExprKind::TsNonNull: at = at->as<TsNonNullExpr>().expr.get(); continue;
+      case ExprKind::TsTypeAssertion: at = at->as<TsTypeAssertion>().expr.get(); continue;
+      case ExprKind::TsConstAssertion: at = at->as<TsConstAssertion>().expr.get(); continue;
+      case ExprKind::TsSatisfies: at = at->as<TsSatisfiesExpr>().expr.get(); continue;
+      case ExprKind::TsInstantiation: at = at->as<TsInstantiation>().expr.get(); continue;
+      default: return false;
+    }
+  }
+  return false;
 }
 
 bool is_postfix_decrement(const Expr& e) {
@@ -267,6 +316,12 @@ void SwiftEmitter::emit_unary(const UnaryExpr& u) {
     case UnaryOperator::Bang:
     case UnaryOperator::Tilde:
       punct(operator_text(u.op));
+      // `!(!x)`, `-(-x)`: the operand's own operator stays apart from this one.
+      if (opens_with_operator(*u.arg)) {
+        punct("(");
+        emit_expr(*u.arg);
+        return punct(")");
+      }
       if (needs_space_before_operand(u)) space();
       return emit_expr(*u.arg);
     case UnaryOperator::Void:

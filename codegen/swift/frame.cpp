@@ -74,10 +74,10 @@ EmitResult SwiftEmitter::emit_module_body(const Module& module) {
 
 void SwiftEmitter::module_item(const ModuleItem& item) {
   if (const auto* s = item.get_if<Stmt>()) {
-    if (!comments_) [[likely]] return emit_stmt_in(*s);
+    if (!comments_) [[likely]] return emit_listed_stmt(*s);
     const SourceSpan sp = span_of(*s);
     leading_comments(sp.lo, false);
-    emit_stmt_in(*s);
+    emit_listed_stmt(*s);
     return trailing_comments(sp.hi, true);
   }
   const auto& d = item.as<ModuleDecl>();
@@ -121,6 +121,8 @@ void SwiftEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   slot.whole_word = slot.plain && slot.atom.kind() == Atom::Kind::Inline && slot.form.length == sym.inline_size();
   slot.reserved = is_swift_reserved_member_name(slot.atom.str(), nullptr);
   slot.keyword_name = slot.reserved && is_swift_keyword_binding_name(slot.atom.str());
+  slot.undefined_name = slot.atom.str() == "undefined";
+  slot.special_name = slot.keyword_name || slot.undefined_name;
 }
 
 const SwiftEmitter::FormSlot& SwiftEmitter::other_form_slot(size_t at, const Atom& sym) {
@@ -155,8 +157,13 @@ void SwiftEmitter::emit_ident(const Ident& id) {
 }
 
 void SwiftEmitter::emit_name(const Ident& id) {
-  if (!form_slot(id.sym).keyword_name) [[likely]] return emit_ident(id);
+  if (!form_slot(id.sym).special_name) [[likely]] return emit_ident(id);
+  return emit_special_name(id);
+}
+
+void SwiftEmitter::emit_special_name(const Ident& id) {
   leading_comments(id.span.lo, false);
+  if (form_slot(id.sym).undefined_name) return w_.write_keyword("nil", id.span);
   punct("`");
   emit_ident(id);
   punct("`");

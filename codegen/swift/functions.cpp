@@ -125,7 +125,7 @@ void SwiftEmitter::emit_closure_stmts(const List<Stmt>& stmts, const std::option
   }
   for (const Stmt& s : stmts) {
     if (capture && capture_list_statement(s)) continue;
-    emit_stmt_in(s);
+    emit_listed_stmt(s);
   }
 }
 

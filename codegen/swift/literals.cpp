@@ -1,6 +1,9 @@
 // Literals: strings in Swift's quoting, numbers and big integers as written, nil, regular
 // expressions, JSX text and the pieces of templates.
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "codegen/js/quote.h"
 #include "codegen/swift/emitter.h"
@@ -24,6 +27,53 @@ std::string without_underscores(std::string_view s) {
 bool all_ascii(std::string_view s) {
   for (unsigned char b : s)
     if (b >= 0x80) return false;
+  return true;
+}
+
+// The Swift text of a number literal written `raw` when Swift reads that text otherwise or
+// not at all: a point with no digit before or after it (`.5`, `5.`, `5.e2`), an upper-case
+// base prefix (`0XFF`), or an integer past what Swift's integer literals hold (written as the
+// floating-point literal of its value). None where the text is Swift as it stands.
+std::optional<std::string> swift_number_text(std::string_view raw, double value) {
+  const bool prefixed = raw.size() > 2 && raw[0] == '0' && std::isalpha(static_cast<unsigned char>(raw[1]));
+  const size_t point = raw.find('.');
+  // Most texts: short, with no base prefix and no point (or digits on both sides of it).
+  if (raw.size() < 18 && !prefixed &&
+      (point == std::string_view::npos ||
+       (point > 0 && point + 1 < raw.size() && std::isdigit(static_cast<unsigned char>(raw[point + 1])))))
+    [[likely]] return std::nullopt;
+  if (prefixed || raw.find_first_of(".eE") == std::string_view::npos) {
+    // An integer literal: Swift holds up to 2^63 - 1 in one.
+    if (value >= 9223372036854775807.0) {
+      std::string text = number_display(value);
+      if (text.find('.') == std::string::npos) text += ".0";
+      return text;
+    }
+    if (prefixed && std::isupper(static_cast<unsigned char>(raw[1]))) {
+      std::string text(raw);
+      text[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
+      return text;
+    }
+    return std::nullopt;
+  }
+  if (point == std::string_view::npos) return std::nullopt;
+  const bool digit_before = point > 0;
+  const bool digit_after = point + 1 < raw.size() && std::isdigit(static_cast<unsigned char>(raw[point + 1]));
+  if (digit_before && digit_after) return std::nullopt;
+  std::string text;
+  text.reserve(raw.size() + 2);
+  if (!digit_before) text += '0';
+  text.append(raw.substr(0, point + 1));
+  if (!digit_after) text += '0';
+  text.append(raw.substr(point + 1));
+  return text;
+}
+
+// Most number texts: a few decimal digits, which Swift reads as they stand.
+bool plain_digits(std::string_view raw) {
+  if (raw.empty() || raw.size() >= 18) return false;
+  for (const char c : raw)
+    if (c < '0' || c > '9') return false;
   return true;
 }
 
@@ -95,8 +145,16 @@ void SwiftEmitter::emit_num_lit(const Number& n) {
     return w_.write_literal("Infinity", n.span);
   }
   if (config_.minify) return w_.write_literal(format_number_lit(n.value), n.span);
-  if (!n.raw) return w_.write_literal(number_display(n.value), n.span);
+  if (!n.raw) {
+    const std::string text = number_display(n.value);
+    if (auto swift = swift_number_text(text, n.value)) [[unlikely]] return w_.write_literal(*swift, n.span);
+    return w_.write_literal(text, n.span);
+  }
   const std::string_view raw = n.raw->str();
+  if (!plain_digits(raw)) [[unlikely]] {
+    if (auto text = swift_number_text(raw, n.value))
+      return w_.write_literal(config_.target < 8 ? without_underscores(*text) : *text, n.span);
+  }
   if (config_.target < 8 && raw.find('_') != std::string_view::npos)
     return w_.write_literal(without_underscores(raw), n.span);
   return w_.write_literal(raw, n.span);

@@ -45,6 +45,7 @@ void SwiftEmitter::emit_import_decl(const ImportDecl& d) {
 }
 
 void SwiftEmitter::emit_export_decl(const ExportDecl& d) {
+  if (is_ambient_decl(d.decl)) return leading_comments(d.span.lo, false);
   mark(d.span.lo);
   if (const auto* c = d.decl.get_if<ClassDecl>()) {
     for (const auto& dec : c->class_->decorators)

@@ -104,6 +104,12 @@ bool is_swift_reserved_member_name(std::string_view name, const TsTypeAnn* type_
   return in_reserved_table(name);
 }
 
+bool is_absent_value(const Expr& e) {
+  if (const auto* l = e.get_if<Lit>()) return l->is<Null>();
+  const auto* id = e.get_if<Ident>();
+  return id && id->sym.str() == "undefined";
+}
+
 bool is_swift_access_level(std::string_view text) {
   return text == "open" || text == "public" || text == "internal" || text == "fileprivate" || text == "private";
 }

@@ -156,7 +156,10 @@ void SwiftEmitter::emit_object_pat(const ObjectPat& p) {
 }
 
 void SwiftEmitter::emit_fn_type_params(SourceSpan parent, const List<TsFnTypeParam>& params) {
-  return emit_list(parent, params.data(), params.size(), true, lf::CallArguments,
+  // A leading `this: T` types the receiver, no argument.
+  const auto* first = params.empty() ? nullptr : params[0].get_if<BindingIdent>();
+  const size_t skip = first && first->id.sym.str() == "this" ? 1 : 0;
+  return emit_list(parent, params.data() + skip, params.size() - skip, true, lf::CallArguments,
                    [&](const TsFnTypeParam& p) {
                      if (!keep_argument_labels) punct("_ ");
                      return emit_fn_type_param(p);

@@ -33,7 +33,13 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
     case StmtKind::Return: emit_return(s.as<ReturnStmt>()); break;
     case StmtKind::Labeled: emit_labeled(s.as<LabeledStmt>()); break;
     case StmtKind::Break:
-    case StmtKind::Continue: SharedForms::jump(*this, s, [this] { space(); }); break;
+    case StmtKind::Continue:
+      if (!label_aliases_.empty()) [[unlikely]] {
+        emit_aliased_jump(s);
+        break;
+      }
+      SharedForms::jump(*this, s, [this] { space(); });
+      break;
     case StmtKind::If: emit_if_stmt(s.as<IfStmt>()); break;
     case StmtKind::Switch: {
       const auto& sw = s.as<SwitchStmt>();
@@ -144,9 +150,20 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
   if (!config_.minify) line();
 }
 
+// A statement among others; a block there is a scope of its own, which Swift writes `do { }`
+// (a bare brace there would open a closure).
+void SwiftEmitter::emit_listed_stmt(const Stmt& s) {
+  if (s.is<BlockStmt>()) {
+    keyword("do");
+    space();
+  }
+  return emit_stmt_in(s);
+}
+
 // Without a comment store the commonest statements need nothing after them but the line end:
 // they are printed here, in a step with a small frame.
 void SwiftEmitter::emit_stmt_plain(const Stmt& s) {
+  if (s.is<BlockStmt>()) [[unlikely]] return emit_listed_stmt(s);
   if (comments_) return emit_stmt_in(s);
   guard_depth();
   switch (s.kind()) {
@@ -243,11 +260,28 @@ void SwiftEmitter::emit_loop_body(const Stmt& body) {
   if (!config_.minify) line();
 }
 
+namespace {
+
+// The label aliases as they stood, back when the statement is printed.
+struct AliasesKept {
+  std::vector<std::pair<Atom, Atom>>& list;
+  size_t size = list.size();
+  ~AliasesKept() { list.resize(size); }
+};
+
+}  // namespace
+
 // Swift labels loops, if, switch and do statements: a labelled block is a `do`, and the label of
 // any other statement goes, since no break can name it from inside.
 // (The passes' own labels, "ZEKiOS_" and a word, print that word before the statement.)
 void SwiftEmitter::emit_labeled(const LabeledStmt& l) {
   const bool passes_label = l.label.sym.str().starts_with("ZEKiOS_");
+  if (!passes_label && l.body->is<LabeledStmt>() &&
+      !l.body->as<LabeledStmt>().label.sym.str().starts_with("ZEKiOS_")) [[unlikely]]
+    return emit_label_run(l);
+  // A label of a function inside a labelled run names its own statement.
+  const AliasesKept kept{label_aliases_};
+  if (!label_aliases_.empty() && !passes_label) [[unlikely]] label_aliases_.emplace_back(l.label.sym, l.label.sym);
   switch (passes_label ? StmtKind::Labeled : l.body->kind()) {
     case StmtKind::Block:
       emit_label(l.label);
@@ -269,6 +303,39 @@ void SwiftEmitter::emit_labeled(const LabeledStmt& l) {
       return emit_stmt_in(*l.body);
     default: return emit_stmt_in(*l.body);
   }
+}
+
+// `a: b: while c { ... break a ... }`: Swift takes one label, so the statement keeps the
+// innermost and a jump to any of the others names it (leaving or continuing the one statement
+// they all label).
+void SwiftEmitter::emit_label_run(const LabeledStmt& l) {
+  const AliasesKept kept{label_aliases_};
+  std::vector<Atom> outer;
+  const LabeledStmt* inner = &l;
+  while (inner->body->is<LabeledStmt>() && !inner->body->as<LabeledStmt>().label.sym.str().starts_with("ZEKiOS_")) {
+    outer.push_back(inner->label.sym);
+    inner = &inner->body->as<LabeledStmt>();
+  }
+  for (const Atom& name : outer) label_aliases_.emplace_back(name, inner->label.sym);
+  return emit_labeled(*inner);
+}
+
+void SwiftEmitter::emit_aliased_jump(const Stmt& s) {
+  const bool is_break = s.is<BreakStmt>();
+  const auto& label = is_break ? s.as<BreakStmt>().label : s.as<ContinueStmt>().label;
+  if (!label) return SharedForms::jump(*this, s, [this] { space(); });
+  const SourceSpan sp = is_break ? s.as<BreakStmt>().span : s.as<ContinueStmt>().span;
+  Ident named = *label;
+  for (auto it = label_aliases_.rbegin(); it != label_aliases_.rend(); ++it) {
+    if (it->first != named.sym) continue;
+    named.sym = it->second;
+    break;
+  }
+  mark(sp.lo);
+  keyword(is_break ? "break" : "continue");
+  space();
+  emit_ident(named);
+  return mark(sp.hi);
 }
 
 void SwiftEmitter::emit_return_arg(const Expr& arg) {
@@ -471,7 +538,7 @@ void SwiftEmitter::emit_switch_cases(SourceSpan parent, const List<SwitchCase>& 
       if (count == 1 && last.is<BlockStmt>() && last.as<BlockStmt>().stmts.empty()) --count;
       else if (count > 1 && last.is<BreakStmt>() && !last.as<BreakStmt>().label) --count;
     }
-    emit_list(c.span, c.cons.data(), count, true, lf::CaseStatements, [&](const Stmt& s) { return emit_stmt_in(s); },
+    emit_list(c.span, c.cons.data(), count, true, lf::CaseStatements, [&](const Stmt& s) { return emit_listed_stmt(s); },
               [](const Stmt& s) { return span_of(s); });
     if (falls_through) {
       line();

@@ -31,10 +31,12 @@ constexpr std::string_view keyword_type_text(TsKeywordKind kind) {
     case TsKeywordKind::TsBooleanKeyword: return "Bool";
     case TsKeywordKind::TsBigIntKeyword: return "bigint";
     case TsKeywordKind::TsStringKeyword: return "String";
-    case TsKeywordKind::TsSymbolKeyword: return "symbol";
+    // A symbol is an instance of the runtime's ZEKSymbol, as `Symbol(...)` makes one.
+    case TsKeywordKind::TsSymbolKeyword: return "ZEKSymbol";
     case TsKeywordKind::TsVoidKeyword: return "Void";
-    case TsKeywordKind::TsUndefinedKeyword: return "undefined";
-    case TsKeywordKind::TsNullKeyword: return "nil";
+    // Swift names no type of the absent value alone: the optional of anything holds it.
+    case TsKeywordKind::TsUndefinedKeyword:
+    case TsKeywordKind::TsNullKeyword: return "Any?";
     case TsKeywordKind::TsNeverKeyword: return "Any?";
     case TsKeywordKind::TsIntrinsicKeyword: return "intrinsic";
   }
@@ -77,7 +79,8 @@ void SwiftEmitter::emit_ts_type_any(const TsType& t) {
   leading_comments(span_of(t).lo, false);
   switch (t.kind()) {
     case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
-    case TsTypeKind::TsThisType: return w_.write_keyword("self", t.as<TsThisType>().span);
+    // The type of `this`: Swift's dynamic `Self` (`self` is the value).
+    case TsTypeKind::TsThisType: return w_.write_keyword("Self", t.as<TsThisType>().span);
     case TsTypeKind::TsFnOrConstructorType: {
       const auto& f = t.as<TsFnOrConstructorType>();
       if (const auto* fn = f.get_if<TsFnType>()) return emit_ts_fn_type(*fn);

@@ -131,6 +131,7 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
       .want_map = true,
       .names = nullptr,
       .bundle_map = true,
+      .spent = &bundle.module,
   };
   auto code = emit_kotlin_module(*env.hygiene, request);
   if (!code) return code;
@@ -142,8 +143,8 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
 }
 
 // The print request of a bundle: no comments (bundle output carries none), the sources named
-// after their own files and inlined, and the map always made.
-EmitRequest bundle_request(const bundler::Bundle& bundle, const SourceFileMap* files, const std::string& root) {
+// after their own files and inlined, and the map always made. The tree goes once printed.
+EmitRequest bundle_request(bundler::Bundle& bundle, const SourceFileMap* files, const std::string& root) {
   return EmitRequest{
       .module = &bundle.module,
       .files = files,
@@ -154,6 +155,7 @@ EmitRequest bundle_request(const bundler::Bundle& bundle, const SourceFileMap* f
       .want_map = true,
       .names = nullptr,
       .bundle_map = true,
+      .spent = &bundle.module,
   };
 }
 
@@ -223,16 +225,19 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   }();
   if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r)
     return std::unexpected(std::move(r.error()));
+  // The names the bundle exports under, as its export lists give them (read before the print,
+  // which lets go of the tree).
+  std::vector<std::string> exports;
+  if (options.output.return_export_ident) {
+    bundler::ArkTsEmitScanner scan;
+    scan.visit_module_items(bundle.module.body);
+    exports = std::move(scan.export_aliases);
+  }
   auto code = emit_arkts_module(*env.hygiene, bundle_request(bundle, files.get(), options.input.root));
   if (!code) return code;
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);
-  // The names the bundle exports under, as its export lists give them.
-  if (options.output.return_export_ident) {
-    bundler::ArkTsEmitScanner scan;
-    scan.visit_module_items(bundle.module.body);
-    code->exports = std::move(scan.export_aliases);
-  }
+  if (options.output.return_export_ident) code->exports = std::move(exports);
   return code;
 }
 

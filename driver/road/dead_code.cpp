@@ -27,8 +27,10 @@ void eliminate_dead_code(ast::Module& module, HygieneMark unresolved_mark, DeadC
   config.retained_names = std::move(keep.exported);
   config.remove_top_level = true;
   config.keep_bare_imports = false;
-  config.drop_unused_var_decls = true;
+  config.drop_unused_var_decls = !keep.effectful_declarators;
   config.assume_pure = true;
+  config.keep_initialiser_effects = true;
+  config.pure_constructors = std::move(keep.pure_constructors);
   opt::run_dce(module, std::move(config), unresolved_mark);
 }
 

@@ -18,10 +18,19 @@ struct DeadCodeKeep {
   // Names the module offered to other code before its export items were lowered to plain
   // items: they stay as an exported declaration would, since their readers are elsewhere.
   std::vector<Atom> exported;
+  // An unused declarator whose initialiser may have an effect stays as it stands (for a target
+  // that takes no statement outside a function); otherwise a declaration left with only such
+  // declarators becomes their initialisers as an expression statement.
+  bool effectful_declarators = false;
+  // Classes of the road's runtime whose construction, with arguments free of effects, has none
+  // (the objects the road's passes build from literals).
+  std::vector<Atom> pure_constructors;
 };
 
 // Top-level declarations may go, unused variable declarations go whole and every expression
-// counts as free of side effects; no name is kept for its own sake unless `keep` names it.
+// counts as free of side effects but what the code of a declaration that goes runs: an
+// initialiser (or a class definition) that may have an effect keeps it. No name is kept for
+// its own sake unless `keep` names it.
 void eliminate_dead_code(ast::Module& module, HygieneMark unresolved_mark, DeadCodeKeep keep = {});
 
 // The local names the module's top-level export items offer, in source order: the bindings of

@@ -37,6 +37,9 @@ struct EmitRequest {
   // A bundle's map: every point moved on through its file's input source map, and the sources
   // named after their own files.
   bool bundle_map = false;
+  // The module again, when the caller has no more use for it once it is printed: it is dropped
+  // before the source map is made, so that the tree and the map are not in memory together.
+  ast::Module* spent = nullptr;
 };
 
 // The text being printed and the points recorded with it.
@@ -70,6 +73,7 @@ records::TaskResult<records::CodeOutput> emit_module_text(HygieneGlobals& hygien
     if (auto e = print(emitter, *r.module); !e) return std::unexpected(emit_failed(describe(emitter, e.error())));
     if (basic.points_overflowed()) return std::unexpected(emit_failed(codegen::kPointsOverflowMessage));
   }
+  if (r.spent) *r.spent = ast::Module();
   return finish_emit(std::move(buffers), r);
 }
 

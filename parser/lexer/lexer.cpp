@@ -23,13 +23,12 @@ using ast::AssignOperator;
 namespace {
 
 // Most words of a file were met in the files before it, so each thread keeps one word table
-// from parse to parse instead of filling a new one each time. A lexer takes it when no other
-// lexer (or copy of one) still holds it; otherwise it gets a table of its own. The table is
-// started afresh once it holds many words, so that it stays small.
+// from parse to parse instead of filling a new one each time (parser/thread_state.h). A lexer
+// takes it when no other lexer (or copy of one) still holds it; otherwise it gets a table of its
+// own. A table that holds many words is not kept: it goes with the last lexer that uses it.
 std::shared_ptr<WordAtoms> thread_word_atoms() {
-  constexpr size_t kMaxKeptWords = size_t{1} << 16;
   std::shared_ptr<WordAtoms>& kept = thread_state().words;
-  if (kept && kept.use_count() == 1 && kept->size() <= kMaxKeptWords) return kept;
+  if (kept && kept.use_count() == 1 && thread_keeps(*kept)) return kept;
   auto fresh = std::make_shared<WordAtoms>(&word_class);
   if (!kept || kept.use_count() == 1) kept = fresh;
   return fresh;
@@ -39,10 +38,8 @@ std::shared_ptr<WordAtoms> thread_word_atoms() {
 // size: texts shared with the trees of earlier parses stay immutable, so sharing them is
 // safe.
 std::shared_ptr<RawTextInterner> thread_raw_texts() {
-  constexpr size_t kMaxKeptTexts = size_t{1} << 14;
-  constexpr size_t kMaxKeptBytes = size_t{1} << 20;
   std::shared_ptr<RawTextInterner>& kept = thread_state().raw_texts;
-  if (kept && kept.use_count() == 1 && kept->size() <= kMaxKeptTexts && kept->bytes() <= kMaxKeptBytes) return kept;
+  if (kept && kept.use_count() == 1 && thread_keeps(*kept)) return kept;
   auto fresh = std::make_shared<RawTextInterner>();
   if (!kept || kept.use_count() == 1) kept = fresh;
   return fresh;
@@ -81,7 +78,7 @@ Lexer::Lexer(const Lexer&) = default;
 Lexer& Lexer::operator=(const Lexer&) = default;
 Lexer::Lexer(Lexer&&) noexcept = default;
 Lexer& Lexer::operator=(Lexer&&) noexcept = default;
-Lexer::~Lexer() = default;
+Lexer::~Lexer() { let_go_of_outgrown_tables(word_atoms_, raw_texts_); }
 
 static_assert(std::is_trivially_copyable_v<TokenContext>);
 

@@ -589,27 +589,56 @@ TEST(Bundler, Failures) {
     const char* want;
   };
   const Case cases[] = {
+      // A source that resolves nowhere is named at its specifier, in an import, a re-export or
+      // an `export *`.
       {{{"main.zek", "import { x } from './missing'\n"}},
        "load_transformed failed\n\nCaused by:\n    0: failed to analyze module\n"
-       "    1: failed to resolve ./missing from @/main.zek\n"},
-      {{{"main.zek", "export { x as 'a b' }\nconst x = 1\n"}}, "not implemented: module string names unimplemented"},
-      // A dependency's failure comes back unchanged under the entry's context.
+       "    1: failed to resolve ./missing from @/main.zek (at @/main.zek:1:19)\n    2: index not found"},
+      {{{"main.zek", "import './m'\n"}, {"m.zek", "export const a = 1\nexport { x } from './missing'\n"}},
+       "load_transformed failed\n\nCaused by:\n    0: failed to analyze module\n"
+       "    1: failed to resolve ./missing from @/m.zek (at @/m.zek:2:19)\n"},
+      {{{"main.zek", "import './m'\n"}, {"m.zek", "export * from './missing'\n"}},
+       "load_transformed failed\n\nCaused by:\n    0: failed to analyze module\n"
+       "    1: failed to resolve ./missing from @/m.zek (at @/m.zek:1:15)\n"},
+      {{{"main.zek", "export { x as 'a b' }\nconst x = 1\n"}},
+       "load_transformed failed\n\nCaused by:\n    not implemented: module string names unimplemented (at @/main.zek:1:15)"},
+      // A stop at a place while a module is analysed is kept with the module: of two, the one
+      // the walk meets first is reported, whichever thread stopped first.
+      {{{"main.zek", "import './a'\nimport './b'\n"}, {"a.zek", "const x = 1\nexport { x as 'p q' }\n"},
+        {"b.zek", "const y = 1\nexport { y as 'r s' }\n"}},
+       "load_transformed failed\n\nCaused by:\n    not implemented: module string names unimplemented (at @/a.zek:2:15)"},
+      // A dependency that fails to load is named at the specifier of the import that reached
+      // it, above its own failure.
       {{{"main.zek", "import './bad'\n"}, {"bad.zek", "let = 1\n"}},
-       "load_transformed failed\n\nCaused by:\n    0: Bundler.load() failed\n    1: Bundler.loader.load(@/bad.zek) failed\n"},
+       "load_transformed failed\n\nCaused by:\n    0: failed to load ./bad from @/main.zek (at @/main.zek:1:8)\n"
+       "    1: Bundler.load() failed\n    2: Bundler.loader.load(@/bad.zek) failed\n"
+       "    3:   x `let` cannot be used as an identifier in strict mode\n         --> @/bad.zek:1:1\n"},
+      {{{"main.zek", "import { b } from './b'\nconsole.log(b)\n"}, {"b.zek", "export { b } from './d.json'\n"},
+        {"d.json", "{ \"b\": "}},
+       "load_transformed failed\n\nCaused by:\n    0: failed to load ./d.json from @/b.zek (at @/b.zek:1:19)\n"
+       "    1: Bundler.load() failed\n    2: Bundler.loader.load(@/d.json) failed\n"
+       "    3: failed to load json file at @/d.json\n"},
       // Of several failing modules, the first met depth first from the entry is reported,
       // however the parallel loads finish: deep.zek (through a.zek) before b.zek.
       {{{"main.zek", "import './a'\nimport './b'\n"},
         {"a.zek", "import './deep'\n"},
         {"deep.zek", "let = 1\n"},
         {"b.zek", "let = 2\n"}},
-       "load_transformed failed\n\nCaused by:\n    0: Bundler.load() failed\n    1: Bundler.loader.load(@/deep.zek) failed\n"},
-      // A module both branches reach fails once, under the first.
+       "load_transformed failed\n\nCaused by:\n    0: failed to load ./deep from @/a.zek (at @/a.zek:1:8)\n"
+       "    1: Bundler.load() failed\n    2: Bundler.loader.load(@/deep.zek) failed\n"},
+      // A module both branches reach fails once, under the first; a module imported twice is
+      // named at the first import of it that the walk meets (the entry's, met first).
       {{{"main.zek", "import './a'\nimport './b'\n"},
         {"a.zek", "import './shared'\n"},
         {"b.zek", "import './shared'\nimport { x } from './gone'\n"},
         {"shared.zek", "import { y } from './missing'\n"}},
        "load_transformed failed\n\nCaused by:\n    0: failed to analyze module\n"
-       "    1: failed to resolve ./missing from @/shared.zek\n"},
+       "    1: failed to resolve ./missing from @/shared.zek (at @/shared.zek:1:19)\n"},
+      {{{"main.zek", "import './a'\nimport './b'\nimport './bad'\n"},
+        {"a.zek", "import './b'\n"},
+        {"b.zek", "import './bad'\n"},
+        {"bad.zek", "let = 1\n"}},
+       "load_transformed failed\n\nCaused by:\n    0: failed to load ./bad from @/main.zek (at @/main.zek:3:8)\n"},
       // An import of a name its module does not export would read a name nothing declares.
       {{{"main.zek", "import { nope } from './m1'\nconsole.log(nope)\n"}, {"m1.zek", "export const a = 1\n"}},
        "failed to resolve the import of `nope` from ./m1 in @/main.zek\n\nCaused by:\n    @/m1.zek does not export `nope`"},

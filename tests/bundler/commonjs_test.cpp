@@ -204,9 +204,14 @@ TEST(BundlerCommonJs, Failures) {
        "not implemented: re-export of the CommonJS module ./c"},
       {{{"main.zek", "export * from './c'\n"}, {"c.zek", "exports.x = 1\n"}},
        "not implemented: re-export of the CommonJS module ./c"},
+      // A required source that resolves nowhere, or a required module that fails to load, is
+      // named at the place of the `require` that reached it first.
       {{{"main.zek", "const m = require('./missing')\n"}},
        "load_transformed failed\n\nCaused by:\n    0: failed to analyze module\n"
-       "    1: failed to resolve ./missing from @/main.zek\n"},
+       "    1: failed to resolve ./missing from @/main.zek (at @/main.zek:1:19)\n"},
+      {{{"main.zek", "const a = 1\nconst m = require('./bad')\nconst n = require('./bad')\n"}, {"bad.zek", "let = 1\n"}},
+       "load_transformed failed\n\nCaused by:\n    0: failed to load ./bad from @/main.zek (at @/main.zek:2:19)\n"
+       "    1: Bundler.load() failed\n"},
   };
   for (const Case& c : cases) {
     Graph g(c.files);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,9 +46,12 @@ struct Run {
   std::vector<std::string> inject_apis;
 };
 
+// Wraps the bundle tasks' loader (the identity when left empty).
+using LoaderWrap = std::function<std::unique_ptr<loader::ModuleLoader>(std::unique_ptr<loader::ModuleLoader>)>;
+
 // Bundles the graph's main.zek with `config` (its target, threads and CommonJS switch also set
-// the loader's).
-inline Run bundle_graph_with(const Graph& g, BundlerConfig config) {
+// the loader's), its modules loaded through `wrap`'s loader.
+inline Run bundle_graph_with(const Graph& g, BundlerConfig config, const LoaderWrap& wrap = {}) {
   auto env = loader::platform_env(loader::EnvKind::Plain);
   HygieneMark unresolved;
   {
@@ -63,8 +67,10 @@ inline Run bundle_graph_with(const Graph& g, BundlerConfig config) {
   o.mode = "production";
   o.unresolved_mark = unresolved;
   o.commonjs = config.require;
-  Bundler b(*env->hygiene, env->sources->current(), std::make_unique<loader::ZekLoader>(std::move(o), env),
-            driver::make_bundle_resolver({}), config, std::make_unique<ImportMetaHook>(), unresolved);
+  std::unique_ptr<loader::ModuleLoader> modules = std::make_unique<loader::ZekLoader>(std::move(o), env);
+  if (wrap) modules = wrap(std::move(modules));
+  Bundler b(*env->hygiene, env->sources->current(), std::move(modules), driver::make_bundle_resolver({}), config,
+            std::make_unique<ImportMetaHook>(), unresolved);
   auto r = b.bundle("main.zek", SourceName::real((g.dir / "main.zek").string()));
   if (!r) {
     std::string text = r.error().render();

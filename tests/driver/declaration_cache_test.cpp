@@ -71,6 +71,34 @@ TEST(DeclarationFileCache, KeptWhileTheTextStaysTheSame) {
   std::filesystem::remove_all(dir_template);
 }
 
+// The kept texts are bounded in bytes: a large file is read afresh each time, a small one still
+// kept beside it.
+TEST(DeclarationFileCache, LargeFilesAreNotKept) {
+  char dir_template[] = "/tmp/zek-declarations-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string small = std::string(dir_template) + "/small.d.zek";
+  const std::string large = std::string(dir_template) + "/large.d.zek";
+  std::ofstream(small) << "export type Options = { src: string }\n";
+  {
+    std::ofstream out(large);
+    for (int i = 0; i < 8000; ++i) out << "export type T" << i << " = { name: string; size: number }\n";
+  }
+  ASSERT_GT(std::filesystem::file_size(large), size_t{300} << 10);
+  auto plain = loader::platform_env(loader::EnvKind::Plain);
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  auto small_first = declaration_file_object_types(*plain, small);
+  auto large_first = declaration_file_object_types(*plain, large);
+  ASSERT_TRUE(small_first && large_first);
+  EXPECT_EQ(large_first->size(), 8000u);
+  auto large_again = declaration_file_object_types(*plain, large);
+  ASSERT_TRUE(large_again);
+  EXPECT_NE(large_again, large_first);
+  EXPECT_EQ(summary(large_again), summary(large_first));
+  EXPECT_EQ(declaration_file_object_types(*plain, small), small_first);
+  std::filesystem::remove_all(dir_template);
+}
+
 // The path is an option's text: what is no regular file is passed over as a missing file is,
 // without reading it (a FIFO would hold the thread until a writer came, a device never ends).
 TEST(DeclarationFileCache, OnlyRegularFilesAreRead) {

@@ -23,7 +23,7 @@ namespace zek::driver {
 namespace {
 
 const std::vector<std::string> kRows = {
-    "AppStylesPass", "ExtApiProviderRegistration", "KivProviderPass", "ImportRemover",
+    "AppStylesPass", "ExtApiProviderRegistration", "KivProviderPass", "ImportRemover", "AssignmentValues",
     "CaptureListRewriter", "ReifiedGenericMarker", "ExtApiRequestRewriter", "CloudObjectImportRewriter",
     "DeclarationStmtRewriter", "CompositionApiRewriter", "ObjectLiteralMapOfWrapper", "ZekMapOfRewriter",
     "ArrayAsCastRewriter", "EtsImportRewriter", "AutoImportInjector", "AndroidViewRewriter",
@@ -39,8 +39,8 @@ const std::vector<std::string> kRows = {
     "KotlinAccessorAnnotator", "OperatorAssignRewriter", "MethodPropLowering", "ClassRefRewriter",
     "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
-    "CloudFunctionCallRewriter", "TypeAnnRewriter", "TypeAliasClassFiles", "sort_module_items",
-    "SequenceStatements", "NarrowedMemberReads", "ConditionTests", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
+    "CloudFunctionCallRewriter", "TypeAnnRewriter", "NarrowedMemberReads", "ConditionTests", "TypeAliasClassFiles",
+    "sort_module_items", "SequenceStatements", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
     "bind_default_export_values",
 };
 

@@ -42,10 +42,13 @@ TEST(CppChainTail, DeadCodeGoesOnlyWhenOptimizing) {
       {"a re-export names another module's binding, not this one's",
        "export { q } from \"./q\";\nconst q = 1;", true, ""},
       {"a default-exported expression is a statement that stays", "export default make();", true, "make();"},
-      // The road counts every initialiser as free of effects: an unused constant goes with its
-      // call, an unread variable leaves only the call assigned to it, an unused header goes.
-      {"an unused constant goes with its call", "const y = f();\nexport function g() {\n    return 1;\n}",
-       true, "function g() {\n    return 1;\n}"},
+      // What an unused declaration runs stays: the declarator of a call stays as written (C++
+      // takes no statement outside a function), a declarator without effects goes beside it;
+      // an unread variable leaves only the call assigned to it, an unused header goes.
+      {"an unused constant keeps its call", "const y = f();\nexport function g() {\n    return 1;\n}",
+       true, "const y = f();\nfunction g() {\n    return 1;\n}"},
+      {"an unused local keeps its call", "export function g() {\n    let y = f(), w = 2;\n}", true,
+       "function g() {\n    let y = f();\n}"},
       {"an unread variable leaves the call assigned to it", "let z = 0;\nz = h();", true, "h();"},
       {"unused constants with pure initialisers go whole", "const y = 1 + 2;\nconst z = [y, \"t\", () => f()];", true,
        ""},
@@ -63,6 +66,26 @@ TEST(ArkTsChainTail, DeadCodeGoes) {
       {"the unused function goes, the used one stays",
        "function unused() {}\nfunction used() { return 1; }\nexport const x = used();",
        "function used() { return 1; }\nexport const x = used();"},
+      // What the code of an unused declaration runs stays, as a statement where the declaration
+      // is left with nothing else; initialisers without effects go with their declarations.
+      {"an unused constant leaves its call", "const t = setup();", "setup();"},
+      {"the declarator of a call stays as its call, the others go", "var z = f(), w = 2, v = () => g();", "f();"},
+      {"an unused declarator beside a used one leaves only its call",
+       "let z = f(), w = 2, u = 3;\nconsole.log(u);", "let z = f(), u = 3;\nconsole.log(u);"},
+      {"inside a function too", "export function h() {\n    const a = f(), b = [1, { c: 2 }];\n}",
+       "export function h() {\n    f();\n}"},
+      {"a new object runs its constructor", "const m = new Map<string, number>();", "new Map<string, number>();"},
+      {"the JSON object of a call is kept whole, as an expression", "const o = { a: f(), b: 1 };",
+       "new ZEKJSONObject({ a: f(), b: 1 });"},
+      {"a class whose definition runs code stays", "class S {\n    static k = f();\n}\nclass P {\n    m() {}\n}",
+       "class S {\n    static k = f();\n}"},
+      {"a decorated class stays", "@observed\nclass D {\n}", "@observed\nclass D {\n}"},
+      {"an assignment to the prototype of an unused function keeps its value's call",
+       "function F() {}\nF.prototype.m = () => 1;\nF.prototype.n = f();", "function F() {}\nF.prototype.n = f();"},
+      {"initialisers without effects go whole",
+       "const a = 1;\nconst b = 'x';\nconst c = [a, { d: b }];\nconst e = () => f();\nconst k = class {\n};\n"
+       "function n() {}\nconst m = n;\nconst j = { p: [1, `t`] };\nclass I {\n    q = f();\n}",
+       ""},
   };
   pass_test::expect_rows(rows,
                          {[](ast::Module& m) {

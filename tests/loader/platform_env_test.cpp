@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/hygiene.h"
 #include "loader/platform_env.h"
 
 namespace zek::loader {
@@ -46,8 +47,33 @@ TEST(PlatformEnv, SameSelectionSharesOneEnvironment) {
   auto a = select_platform_env(false, false, "APP-ANDROID");
   auto b = select_platform_env(false, false, "APP-ANDROID");
   EXPECT_EQ(a.get(), b.get());
-  EXPECT_EQ(a->leading_comments.get(), b->leading_comments.get());
   EXPECT_NE(a.get(), select_platform_env(false, true, "APP-ANDROID").get());
+}
+
+// A call's copy places its files in the environment's map (positions stay unique over all calls)
+// and makes its marks in a store of its own, which goes with the call.
+TEST(PlatformEnv, ACallSharesTheSourceMapAndHasItsOwnHygiene) {
+  auto shared = select_platform_env(true, false, "APP-ANDROID");
+  PlatformEnv one = shared->for_call();
+  PlatformEnv two = shared->for_call();
+  EXPECT_EQ(one.kind, shared->kind);
+  EXPECT_EQ(one.sources.get(), shared->sources.get());
+  EXPECT_NE(one.hygiene.get(), shared->hygiene.get());
+  EXPECT_NE(one.hygiene.get(), two.hygiene.get());
+  auto a = register_source(one, "/a.zek", "let a = 1");
+  auto b = register_source(two, "/b.zek", "let b = 2");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->map, b->map);
+  EXPECT_GT(b->file->start_pos(), a->file->end_pos());
+  const size_t marks = shared->hygiene->mark_count();
+  {
+    HygieneGlobals::Scope scope(*one.hygiene);
+    for (int i = 0; i < 100; ++i) HygieneMark::fresh();
+  }
+  EXPECT_EQ(shared->hygiene->mark_count(), marks);
+  EXPECT_EQ(one.hygiene->mark_count(), two.hygiene->mark_count() + 100);
+  a->map->remove_source_file(a->file);
+  b->map->remove_source_file(b->file);
 }
 
 TEST(PlatformEnv, BuiltOnceUnderConcurrentFirstUse) {

@@ -25,8 +25,8 @@ function syntaxErrors(code) {
 const tempDir = require('./temp_dirs')('zek-bundle-');
 
 // Writes the files into a fresh directory and bundles `main.zek` there: the result record, the
-// printed code and the directory. Every ArkTS bundle must parse as TypeScript, unless `parses`
-// says the graph is one whose text is known not to.
+// printed code and the directory (a rejection's error carries it as `dir`). Every ArkTS bundle
+// must parse as TypeScript, unless `parses` says the graph is one whose text is known not to.
 async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname = 'kt', parses = true) {
   const dir = tempDir();
   for (const [name, text] of Object.entries(files)) {
@@ -40,7 +40,10 @@ async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname
   };
   // A map directory is named below the graph's own.
   if (output.sourceMap) options.output.sourceMap = path.join(dir, output.sourceMap);
-  const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
+  const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))).catch((e) => {
+    e.dir = dir;
+    throw e;
+  }));
   const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
   if (fn === 'bundleArkTS' && parses) assert.deepStrictEqual(syntaxErrors(code), [], code);
   return { result, code, dir };
@@ -358,7 +361,9 @@ test('bundleKotlin: the result record lists the merged modules', async () => {
 
 test('bundleKotlin: graphs that cannot be bundled reject with the chain of causes', async () => {
   await assert.rejects(bundle({ 'main.zek': "import { x } from './nope'\nexport const y = x\n" }), (e) =>
-    e.code === 'GenericFailure' && /^load_transformed failed\n\nCaused by:\n {4}0: failed to analyze module\n {4}1: failed to resolve \.\/nope from .*main\.zek\n/.test(e.message));
+    e.code === 'GenericFailure' && new RegExp('^  x failed to resolve \\./nope from [^\\n]*main\\.zek\\n[^]*\\n\\nCaused by:\\n' +
+      ' {4}0: load_transformed failed\\n {4}1: failed to analyze module\\n' +
+      ' {4}2: failed to resolve \\./nope from .*main\\.zek \\(at .*main\\.zek:1:19\\)\\n {4}3: index not found$').test(e.message));
   // An import that reaches no binding: a name its module lacks, a default import of a module
   // without one, re-exports that go round a ring of modules, `export *` of two packages. A module
   // that exports one name twice, or a type beside another binding of its name. Each bundle
@@ -710,7 +715,8 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
 // the modules it imports, the ES module packages it imports in node_modules) and expected.txt,
 // what the program prints run as it is. Its ArkTS bundle, types stripped, prints the same in
 // Node, whether its packages are named in `externals` or left to the resolver; its Kotlin and
-// Swift bundles are made.
+// Swift bundles are made, or, where refused.txt names the function (`bundleKotlin re.ts:2:28`),
+// refused at that place of the graph: a name their imports cannot bind.
 test('bundle functions: graphs of each shape bundle to programs that print what their sources print', async () => {
   const root = path.join(__dirname, '..', 'fixtures', 'bundle_graphs');
   const run = async (entry, packages) => {
@@ -723,11 +729,20 @@ test('bundle functions: graphs of each shape bundle to programs that print what 
     const want = fs.readFileSync(path.join(dir, 'expected.txt'), 'utf8').split('\n').slice(0, -1);
     assert.deepStrictEqual(await run(path.join(dir, 'main.ts')), want, `${name}: the sources`);
     const packages = fs.existsSync(path.join(dir, 'node_modules')) ? fs.readdirSync(path.join(dir, 'node_modules')) : [];
+    const refusedFile = path.join(dir, 'refused.txt');
+    const refused = new Map(fs.existsSync(refusedFile)
+      ? fs.readFileSync(refusedFile, 'utf8').split('\n').filter(Boolean).map((l) => l.split(' ')) : []);
     for (const externals of packages.length ? [packages, []] : [[]]) {
       for (const [fn, extname] of [['bundleArkTS', 'ets'], ['bundleKotlin', 'kt'], ['bundleSwift', 'swift']]) {
         const out = tempDir();
         const options = { input: { filename: path.join(dir, 'main.ts'), root: dir, externals },
           output: { outDir: out, extname, noColor: true } };
+        if (refused.has(fn)) {
+          const place = path.join(dir, refused.get(fn));
+          await assert.rejects(zek[fn](Buffer.from(JSON.stringify(options))), (e) => e.code === 'GenericFailure' &&
+            (e.message.includes(`--> ${place}\n`) || e.message.includes(`(at ${place})`)), `${name}: ${fn}`);
+          continue;
+        }
         const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
         if (fn !== 'bundleArkTS') continue;
         const file = path.join(out, result.filename);
@@ -763,6 +778,11 @@ test('bundle functions: object rest and spread and empty patterns in a dependenc
 
 // What no bundle takes, or its target cannot write, is refused at its place in the module that
 // holds it, shown with the module's text as a single-file compile shows it.
+const TOP_LEVEL_AWAIT = {
+  'main.zek': "import { own } from './dep'\nconsole.log(own)\n",
+  'dep.zek': 'async function load(): Promise<number> { return 1 }\nexport const own = await load()\n',
+};
+
 test('bundle functions: a refusal inside a bundle names the module, line and column', async () => {
   const ALL = [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']];
   const cases = [
@@ -778,12 +798,16 @@ test('bundle functions: a refusal inside a bundle names the module, line and col
       'm.zek:2:23', /not implemented: module string names unimplemented/],
     [ALL, { 'main.zek': "import * as re from './re'\nconsole.log(re)\n", 're.zek': "export const a = 1\nexport * from 'vue'\n" },
       're.zek:2:1', /`export \* from 'vue'` brings names from outside the bundle into the namespace object of .*re\.zek, which is used whole/],
+    // Kotlin suspends only in a coroutine, which a module's own code does not run in.
+    [ALL.slice(0, 1), TOP_LEVEL_AWAIT, 'dep.zek:2:20', /^ {2}x a top-level `await` cannot be written as Kotlin\n[^]*\n\nCaused by:\n {4}a top-level `await` cannot be written as Kotlin$/],
   ];
   for (const [fns, files, place, message] of cases)
     for (const [fn, extname] of fns)
       await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' &&
         e.message.startsWith('  x ') && new RegExp(`\\n  --> .*/${place}\\n`).test(e.message) && message.test(e.message) &&
         e.message.includes('\n\nCaused by:\n'), `${fn}: ${place}`);
+  // Swift's awaitPromise blocks until the promise settles: a top-level call of it is Swift.
+  assert.match((await bundle(TOP_LEVEL_AWAIT, {}, {}, 'bundleSwift', 'swift')).code, /\nvar own = try! awaitPromise\(load\(\)\)\n/);
 });
 
 test('bundleArkTS: what the wrapper function cannot hold is refused with its module and place', async () => {
@@ -851,12 +875,72 @@ test('bundle functions: a module that cannot be read rejects the bundle naming t
     // The system would see the name only up to the NUL byte, which names the file `ok`.
     ['a specifier holding a NUL byte',
       { 'main.zek': "import { v } from './ok\\0x'\nconsole.log(v)\n", 'ok': 'export const v = 1\n' },
-      /failed to resolve \.\/ok\0x from [^\n]*main\.zek\n {4}\d: index not found/],
+      /failed to resolve \.\/ok\0x from [^\n]*main\.zek \(at [^\n]*main\.zek:1:19\)\n {4}\d: index not found/],
   ];
   for (const [fn, extname] of TARGETS)
     for (const [name, files, want, output = {}] of cases)
       await assert.rejects(bundle(files, output, {}, fn, extname),
         (e) => e.code === 'GenericFailure' && want.test(e.message), `${fn}: ${name}`);
+});
+
+// A module that cannot be loaded is shown at the specifier that reached it, in the importing
+// module's text, then named with the chain of causes (its own place among them where it has one).
+test('bundle functions: a module that fails to load is shown at the import that reached it', async () => {
+  const NOPE = '  x failed to resolve ./nope from <D>/';
+  const cases = [
+    ['an import that resolves nowhere', { 'main.zek': "import { x } from './nope'\nexport const y = x\n" },
+      `${NOPE}main.zek\n  --> <D>/main.zek:1:19\n 1 | import { x } from './nope'\n   |                   ^^^^^^^^\n` +
+      ' 2 | export const y = x\n', ['failed to resolve ./nope from <D>/main.zek (at <D>/main.zek:1:19)', 'index not found']],
+    ['a re-export that resolves nowhere, in a dependency', {
+      'main.zek': "import { y } from './a'\nconsole.log(y)\n", 'a.zek': "export const z = 1\nexport { x as y } from './nope'\n",
+    }, `${NOPE}a.zek\n  --> <D>/a.zek:2:24\n 1 | export const z = 1\n 2 | export { x as y } from './nope'\n` +
+      '   |                        ^^^^^^^^\n', ['index not found']],
+    ['an `export *` that resolves nowhere', {
+      'main.zek': "import * as a from './a'\nconsole.log(a)\n", 'a.zek': "export * from './nope'\n",
+    }, `${NOPE}a.zek\n  --> <D>/a.zek:1:15\n 1 | export * from './nope'\n   |               ^^^^^^^^\n`, ['index not found']],
+    ['a package.json that does not parse', { 'main.zek': "import './pkg'\n", 'pkg/package.json': '{ "main": ' },
+      '  x failed to resolve ./pkg from <D>/main.zek\n  --> <D>/main.zek:1:8\n 1 | import \'./pkg\'\n   |        ^^^^^^^\n',
+      ['failed to deserialize <D>/./pkg/package.json', '[json.exception.parse_error.101] parse error at line 1, column 11']],
+    ['a syntax error in a dependency, shown at its own place too', {
+      'main.zek': "import { v } from './bad'\nconsole.log(v)\n", 'bad.zek': 'export const v = 1\nlet = 1\n',
+    }, '  x failed to load ./bad from <D>/main.zek\n  --> <D>/main.zek:1:19\n 1 | import { v } from \'./bad\'\n' +
+      '   |                   ^^^^^^^\n 2 | console.log(v)\n',
+    ['failed to load ./bad from <D>/main.zek (at <D>/main.zek:1:19)', 'Bundler.loader.load(<D>/bad.zek) failed',
+      '  x `let` cannot be used as an identifier in strict mode\n         --> <D>/bad.zek:2:1\n']],
+    ['a preprocessor error two imports deep', {
+      'main.zek': "import './a'\n", 'a.zek': "console.log(1)\nimport './cond'\n",
+      'cond.zek': 'export const a = 1\n// #ifdef APP\nexport const b = 2\n// #endif // app\n',
+    }, '  x failed to load ./cond from <D>/a.zek\n  --> <D>/a.zek:2:8\n 1 | console.log(1)\n 2 | import \'./cond\'\n' +
+      '   |        ^^^^^^^^\n', ['failed to read <D>/cond.zek: <D>/cond.zek:4: `endif` takes no argument']],
+    ['a dependency that cannot be read', {
+      'main.zek': "import './bin'\n", 'bin.zek': Buffer.from([0x61, 0xff, 0xfe, 0x0a]),
+    }, '  x failed to load ./bin from <D>/main.zek\n  --> <D>/main.zek:1:8\n 1 | import \'./bin\'\n   |        ^^^^^^^\n',
+    ['failed to read <D>/bin.zek: stream did not contain valid UTF-8']],
+    ['JSON data that does not parse', { 'main.zek': "import d from './d.json'\nconsole.log(d)\n", 'd.json': '{ "a": ' },
+      '  x failed to load ./d.json from <D>/main.zek\n  --> <D>/main.zek:1:15\n 1 | import d from \'./d.json\'\n' +
+      '   |               ^^^^^^^^^^\n 2 | console.log(d)\n',
+      ['failed to load json file at <D>/d.json', 'failed parse json as javascript object: ']],
+  ];
+  // Of two failing modules of a graph wide enough to load on the pool, the first the walk from
+  // the entry meets is reported, however the loads finish.
+  const wide = { 'main.zek': '' };
+  for (let k = 0; k < 12; k++) {
+    wide['main.zek'] += `import './m${k}'\n`;
+    wide[`m${k}.zek`] = k === 3 || k === 7 ? 'let = 1\n' : `console.log(${k})\n`;
+  }
+  cases.push(['the first of two failing modules', wide,
+    '  x failed to load ./m3 from <D>/main.zek\n  --> <D>/main.zek:4:8\n', ['Bundler.loader.load(<D>/m3.zek) failed']]);
+  for (const [fn, extname] of TARGETS)
+    for (const [name, files, head, causes] of cases) {
+      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => {
+        const message = e.message.split(e.dir).join('<D>');
+        assert.ok(message.startsWith(head), `${fn}: ${name}\n${message}`);
+        const [, chain] = message.split('\n\nCaused by:\n');
+        for (const cause of causes) assert.ok(chain.includes(cause), `${fn}: ${name}: ${cause}\n${message}`);
+        assert.ok(!fs.existsSync(path.join(e.dir, 'out')), `${fn}: ${name}: nothing is written`);
+        return e.code === 'GenericFailure';
+      });
+    }
 });
 
 // A FIFO would hold the worker for good waiting for a writer, and a device such as /dev/zero

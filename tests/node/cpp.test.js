@@ -55,8 +55,14 @@ test('toCppCode: small programs to C++ text', async () => {
       'void log(std::string s);\nnumber used() {\n    log("x");\n    return 1;\n}\nconst auto x = used();\n'],
     ['with treeshake an exported unknown call stays', 'declare function f(): number\nexport const x = f();', true,
       'number f();\nconst auto x = f();\n'],
-    ['with treeshake an unused constant goes with its call',
-      'declare function f(): number\nconst y = f();\nexport function g() { return 1 }', true, 'auto g() {\n    return 1;\n}\n'],
+    // The call runs whether or not its value is read: the declaration keeps it, at the top
+    // (where C++ takes no statement) as inside a function.
+    ['with treeshake an unused constant keeps its call',
+      'declare function f(): number\nconst y = f();\nexport function g() { return 1 }', true,
+      'number f();\nconst auto y = f();\nauto g() {\n    return 1;\n}\n'],
+    ['with treeshake an unused local keeps its call, an unused value without effects goes',
+      'declare function f(): number\nexport function g(): void { const y = f()\nconst z = 2 }', true,
+      'number f();\nvoid g() {\n    const auto y = f();\n}\n'],
     ['an empty program', '', true, ''],
   ];
   for (const [name, source, treeshake, expected] of cases) assert.strictEqual(await cpp(source, treeshake), expected, name);

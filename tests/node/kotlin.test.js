@@ -270,6 +270,9 @@ const EVERYDAY_FORMS = [
   ['an ambient variable is declared elsewhere: nothing is written for it',
     'declare const __DEV__: boolean\ndeclare let v: string\nexport function f(): boolean { return __DEV__ }',
     'fun f(): Boolean {\n    return __DEV__\n}\n'],
+  ['an ambient class with members is declared elsewhere: nothing is written for it; an empty one stays as it stands',
+    'declare class Ext { m(): void; n: number }\ndeclare class Empty {}\nexport function f(e: Ext): number { e.m()\nreturn e.n }',
+    'open class Empty {\n}\nfun f(e: Ext): Number {\n    e.m()\n    return e.n\n}\n'],
   ['new without arguments makes an instance',
     'class Foo { v: number = 1 }\nexport function mk(): Foo { return new Foo }',
     'open class Foo {\n    open var v: Number = 1\n}\nfun mk(): Foo {\n    return Foo()\n}\n'],
@@ -304,6 +307,18 @@ const EVERYDAY_FORMS = [
     'export function f(x: number[], i: number, q: boolean): boolean { let j = i\nx[j++] &= 1\nq &&= x[0] > 0\nq ||= i > 1\nreturn q }',
     'fun f(x: ZEKArray<Number>, i: Number, reassignedQ: Boolean): Boolean {\n    var q = reassignedQ\n    var j = i\n    val _ref = x\n    val _ref1 = j++\n' +
     '    _ref[_ref1] = _ref[_ref1] and 1\n    q = q && (x[0] > 0)\n    q = q || (i > 1)\n    return q\n}\n'],
+  ['&&= and ||= are expanded in a module holding no other compound assignment',
+    'export function f(a: boolean, b: boolean): boolean {\n  let q = a\n  q &&= b\n  q ||= a\n  return q\n}',
+    'fun f(a: Boolean, b: Boolean): Boolean {\n    var q = a\n    q = q && b\n    q = q || a\n    return q\n}\n'],
+  ['an assignment read as a value is done first, then its value read; inside an expression, a run block; its temporaries are named apart from those of a compound statement',
+    'export class Box {\n  n: number = 0\n  set(v: number): number { return this.n = v }\n}\n' +
+    'export function f(x: number[], i: number): number {\n  let k = i\n  let y: number = 0\n  y = (x[k++] |= 1)\n  x[k++] &= 2\n' +
+    '  let m: number = 0\n  while ((m = x[k]) > 1) { k++ }\n  return y + m\n}',
+    'open class Box {\n    open var n: Number = 0\n    open fun set(v: Number): Number {\n        this.n = v\n        return v\n    }\n}\n' +
+    'fun f(x: ZEKArray<Number>, i: Number): Number {\n    var k = i\n    var y: Number = 0\n    val _target = k++\n' +
+    '    val _assigned = x[_target] or 1\n    x[_target] = _assigned\n    y = _assigned\n    val _ref = x\n    val _ref1 = k++\n' +
+    '    _ref[_ref1] = _ref[_ref1] and 2\n    var m: Number = 0\n' +
+    '    while((run { m = x[k]; m }) > 1){\n        k++\n    }\n    return y + m\n}\n'],
 ];
 
 test('toKotlinCode: forms Kotlin reads otherwise or not at all', async () => {
@@ -490,9 +505,15 @@ test('toKotlinCode: refusals are clear errors', async () => {
     // Constructs with no Kotlin form fail instead of printing as TypeScript.
     ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
     ['function t(o: any) { delete o.a }', {}, '`delete` cannot be written as Kotlin'],
+    // Kotlin suspends only in a coroutine, and a module's own code runs in none.
+    ['async function load(): Promise<number> { return 1 }\nconst own = await load()', {},
+      'a top-level `await` cannot be written as Kotlin\n  --> /p/a.zek:2:13'],
     // Kotlin's anonymous functions take no default values; a declared function keeps its own.
     ['export const g = (n: number = 1): number => n', {}, 'a default parameter value of a function expression cannot be written as Kotlin'],
     ['export const g = function (a: number, n: number = 1): number { return n }', {}, 'declare the function with a name\n  --> /p/a.zek:1:39'],
+    // Kotlin assigns only in statements: an assignment to a member inside an expression has no form.
+    ['export function f(o: any): void { g(o.a = 1) }', {},
+      'an assignment to a member read as a value cannot be written as Kotlin; assign it in a statement of its own\n  --> /p/a.zek:1:37'],
   ];
   for (const [source, output, message] of cases) {
     await assert.rejects(zek.toKotlinCode(codeOptions(source, output)), (e) =>
@@ -513,6 +534,11 @@ test('toKotlinCode: export lists and re-exports', async () => {
     ['import { d } from "pkg";\nexport { d };', 'a re-export of an imported name cannot be written as Kotlin (at /a/m.zek:2:10)'],
     ['export as namespace Lib;',
       'a global namespace export (`export as namespace`) cannot be written as Kotlin (at /a/m.zek:1:1)'],
+    // A Kotlin import binds no package to a name.
+    ['import * as ns from "pkg";\nconsole.log(ns.a);', "the namespace import `* as ns` of 'pkg' cannot be written as " +
+      'Kotlin: a Kotlin import binds no name to a package; import the names it uses by name (at /a/m.zek:1:8)'],
+    ['import d from "pkg";\nconsole.log(d);', "the default import `d` of 'pkg' cannot be written as Kotlin: a Kotlin " +
+      'import of a package binds no value; import a declaration by its path (at /a/m.zek:1:8)'],
   ];
   for (const [source, message] of cases) {
     const options = Buffer.from(JSON.stringify({

@@ -736,6 +736,7 @@ test('bundleKotlin: component options are carried into the class or refused at t
   const CARRIED = [
     ['data: () => ({ a: 1 }),', ['    open var a: Number by `$data`\n', '        return _zM("a" to 1)\n']],
     ["methods: { 'plain'(): void {}, ok: (): void => {} },", ['    open var plain = ::gen_plain_fn\n', '    open var ok = ::gen_ok_fn\n']],
+    ["inject: { theme: { from: 'th' } },", ['    open var theme: Any? by `$inject`\n', '_zM("theme" to _zM("from" to "th"))']],
   ];
   for (const [options, texts] of CARRIED) {
     const code = await bundle(component(options), 'main.zek', { isModule: true });
@@ -747,9 +748,63 @@ test('bundleKotlin: component options are carried into the class or refused at t
     ['computed: { twice() { return 2 } },', "the computed 'twice' has no getter with a return type: write it as twice(): T { ... } (at ", 'c.kvue:3:15)'],
     ["methods: { 'do-it'(): void {} },", "the method 'do-it' is no name a class method can have (at ", 'c.kvue:3:14)'],
     ['methods: { n: 1 },', "the method 'n' is no function: write it as name() { ... } (at ", 'c.kvue:3:14)'],
+    ["inject: { theme: 'th' },", "the inject 'theme' is neither a type nor an options object: write theme: { type: T, from: 'key' } (at ", 'c.kvue:3:13)'],
+    ['mixins: [kivCloud.mixinDatacom],', 'the cloud mixin kivCloud.mixinDatacom is not available in this build: its options are not built yet (at ', 'c.kvue:3:12)'],
   ];
   for (const [options, message, place] of REFUSED) {
     await assert.rejects(bundle(component(options), 'main.zek', { isModule: true }), (e) =>
       e.code === 'GenericFailure' && e.message.includes(message) && e.message.endsWith(place), options);
   }
+});
+
+// With the prefix Kiv every class name ends in its kind: the App file is KivAppApp, and the
+// application object, getApp and the style getter name that class.
+test('bundleKotlin: the App of the prefix Kiv', async () => {
+  const code = await bundle({
+    'App.kvue': "export default { globalData: { user: 'guest' }, onLaunch() {} }\n" +
+      'function KivAppAppRender(): any { return h("view", null, null) }\n',
+  }, 'App.kvue', { isApp: true, transform: { kvueClassNamePrefix: 'Kiv' } });
+  for (const text of ['        return KivAppApp.styles\n', 'open class KivKivApp : KivAppImpl() {\n',
+    '    open val vm: KivAppApp?\n', '    open var globalData = KivGlobalData()\n', 'fun getApp(): KivKivApp {\n']) {
+    assert.ok(code.includes(text), `${text}\n${code}`);
+  }
+});
+
+// A default export no class is made of would leave the component a plain module: refused at its place.
+test('bundleKotlin: a page component whose definition makes no class is refused at its place', async () => {
+  const CASES = [
+    ['const __sfc = defineComponent({ props: { a: String } })\nexport default __sfc\n', {},
+      "the component is the variable '__sfc': name it with the transform option kvueGenDefaultAs (\"__sfc\")", 'c.kvue:2:16'],
+    ['const opts = { props: { a: String } }\nexport default defineComponent(opts)\n', {},
+      'defineComponent is given no options object: write defineComponent({ ... }) with the options in place', 'c.kvue:2:16'],
+    ['const __sfc = make()\nexport default __sfc\n', { kvueGenDefaultAs: '__sfc' },
+      "the component '__sfc' is no options object: declare it as const __sfc = defineComponent({ ... })", 'c.kvue:1:15'],
+  ];
+  for (const [source, transform, message, place] of CASES) {
+    const files = {
+      'main.zek': "import C from './c.kvue'\nexport function make(): any { return C }\n",
+      'c.kvue': `${source}function CRender(): any { return h('view', null, null) }\n`,
+    };
+    await assert.rejects(bundle(files, 'main.zek', { isModule: true, transform }), (e) =>
+      e.code === 'GenericFailure' && e.message.includes(message) && e.message.includes(`${place}\n`), source);
+  }
+});
+
+// The instance type of a component named by kvueGenDefaultAs is parsed where the file pass
+// retypes it to the class; a type query anywhere else stays refused.
+test('bundleKotlin: the instance type of the kvueGenDefaultAs component names its class', async () => {
+  const files = (more) => ({
+    'main.zek': "import C, { CComponentPublicInstance } from './c.kvue'\n" +
+      'export function make(c: CComponentPublicInstance): any { return C }\n',
+    'c.kvue': 'const __sfc = defineComponent({ props: { a: String } })\nexport default __sfc\n' +
+      `export type CComponentPublicInstance = InstanceType<typeof __sfc>\n${more}` +
+      "function CRender(): any { return h('view', null, null) }\n",
+  });
+  const output = { isModule: true, transform: { kvueGenDefaultAs: '__sfc' } };
+  const code = await bundle(files(''), 'main.zek', output);
+  assert.ok(code.includes('typealias CComponentPublicInstance = C\nfun make(c: CComponentPublicInstance): Any {\n'), code);
+  await assert.rejects(bundle(files('let x: typeof __sfc\n'), 'main.zek', output), (e) =>
+    e.message.includes('Type Query is not supported.') && e.message.includes('c.kvue:4:8\n'));
+  await assert.rejects(bundle(files(''), 'main.zek', { isModule: true }), (e) =>
+    e.message.includes('Type Query is not supported.') && e.message.includes('c.kvue:3:53\n'));
 });

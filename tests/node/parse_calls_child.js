@@ -43,23 +43,7 @@ const [kind, calls, warmup] = [process.argv[2], Number(process.argv[3]), Number(
 const run = kinds[kind];
 if (!run) throw new Error(`unknown kind ${kind}`);
 const batch = 8;
-// The resident memory once what was freed has come back: what the module frees on its own thread,
-// and what the allocator hands back there, arrives a little later, and later still on a busy
-// machine. So the reading is the least of several, each after a pause and a collection, taken
-// until eight in a row bring no new least (at most 80 readings, two seconds); memory still held
-// stays in every one of them.
-const settled = async () => {
-  let least = Infinity;
-  let sinceLeast = 0;
-  for (let i = 0; i < 80 && sinceLeast < 8; i++) {
-    await new Promise((r) => setTimeout(r, 25));
-    global.gc();
-    const rss = process.memoryUsage().rss;
-    if (rss < least) [least, sinceLeast] = [rss, 0];
-    else sinceLeast++;
-  }
-  return least;
-};
+const settled = require('./settled_rss');
 
 (async () => {
   for (let i = 0; i < warmup; i += batch) await run(batch);

@@ -175,7 +175,8 @@ test('toSwiftCode: small programs to Swift text', async () => {
   assert.strictEqual(await swift('/* see a/*.zek */ let a = 1\n', {}, { comments: true }), '/* see a/ *.zek */ var a: NSNumber = 1\n');
 });
 
-test('toSwiftCode: declaration files drop shape variables, and with comments the null of Map values', async () => {
+test('toSwiftCode: declared variables have no Swift text, and with comments a declaration file drops the null of Map values', async () => {
+  // What `declare` names exists elsewhere: a Swift `var` of the name would be another binding.
   const source = 'declare const shape: { a: number };\ninterface I { m: Map<string, number | null> }\nlet b = 1';
   const iface = (value) => `protocol I {\n    var m: Map<String, ${value}> { get set }\n}\nvar b: NSNumber = 1\n`;
   assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts' }), iface('NSNumber?'));
@@ -287,6 +288,13 @@ test('toSwiftCode: export lists, re-exports, destructuring and computed member n
       'a class member whose name is no identifier cannot be written as Swift; give it a name of its own (at /p/a.zek:1:18)'],
     ['interface I { "a-b": number }',
       'a protocol member whose name is no identifier cannot be written as Swift; give it a name of its own (at /p/a.zek:1:15)'],
+    // A Swift import binds no name of its own: read, a namespace or default name is unbound.
+    ['import * as ns from "pkg";\nconsole.log(ns.a);', "the namespace import `* as ns` of 'pkg' cannot be written as " +
+      'Swift: a Swift import brings in the module\'s declarations and binds no name to it; import the names it uses by ' +
+      'name (at /p/a.zek:1:8)'],
+    ['import d from "pkg";\nconsole.log(d);', "the default import `d` of 'pkg' cannot be written as Swift: a Swift " +
+      'import brings in the module\'s declarations and binds no name to it; import the names it uses by name ' +
+      '(at /p/a.zek:1:8)'],
   ];
   for (const [source, message] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source, { isModule: true })), (e) => e.message.includes(message), source);

@@ -57,6 +57,8 @@ const PROGRAMS = [
   ['closures passed to functions',
     'const xs: number[] = [1, 2, 3]\nconst doubled = xs.map((x: number) => x * 2)\nconst big = xs.filter((x) => x > 1)\n' +
     'xs.forEach(function (x: number) { console.log(x) })\n'],
+  ['rest parameters of a closure and of a function type',
+    'const count = (...xs: number[]) => xs.length\nlet log: (a: number, ...r: string[]) => void\ncount(1, 2)\n'],
   ['a closure stored and called', 'const add = (a: number, b: number): number => a + b\nconst s = add(1, 2)\n'],
   ['a closure that captures a local', 'function counter(): () => number { let n = 0; return () => { n += 1; return n } }\n'],
   ['a named function expression that calls itself',
@@ -99,6 +101,22 @@ const PROGRAMS = [
   ['parameters without types and a typed catch', 'function id(a) { return a }\ntry { id(1) } catch (e: any) { console.log(e) }\n'],
   ['a tuple type', 'function pair(): [number, string] { return [1, "a"] }\n'],
   ['decorated function declarations', '@throws function h(): void {}\n@keyword("final") function f(): void {}\n'],
+  ['spreads in array literals',
+    'const a: number[] = [1, 2]\nconst b = [...a, 3]\nconst c = [0, ...a, ...b]\nconst s = "h\u00e9"\nconst chars = [...s, ..."x"]\n' +
+    'const n = [...a].length\nfunction copy(xs: string[]): string[] { return [...xs] }\n'],
+  ['negations and signs of negations', 'let x = 1\nconst y = !!x\nconst z = -(-x)\nconst w = - -x\nconst v = !-x\n'],
+  ['a statement under two labels',
+    'outer: inner: for (const a of [1, 2]) { if (a > 1) continue outer; break inner }\nfirst: second: { break first }\n'],
+  ['functions that return values without a declared type',
+    'function count(...xs: number[]) { return xs.length }\nfunction pick(a: number) { if (a > 1) { return a } }\n' +
+    'class P { name() { return "p" } }\nexport default function main() { return 2 }\n'],
+  ['enum values computed from constants', 'enum Flags { None = 0, A = 1 << 0, B = 1 << 1, AB = A | B, C = Flags.AB + 1 }\n'],
+  ['declared names and the absent value',
+    'declare const __DEV__: boolean\ndeclare class Native { m(): void }\nlet a = null\nlet b = undefined\nif (__DEV__) { a = 1 }\n'],
+  ['logical assignments', 'let f = false\nf ||= true\nf &&= false\nconst o: any = {}\no.a.b ??= 1\n'],
+  ['the types of this, symbols and the absent value',
+    'class R { me(): this { return this } }\nfunction on(this: R, n: number): void {}\nlet s: symbol = Symbol("k")\nlet u: undefined\n'],
+  ['number literals Swift writes otherwise', 'const a = .5\nconst b = 5.\nconst c = 0XFF\nconst d = 0xffffffffffffffffff\n'],
   ['if, else if and ternaries', 'function sign(n: number): number { if (n > 0) { return 1 } else if (n < 0) { return -1 } return n === 0 ? 0 : NaN }\n'],
 ];
 
@@ -127,8 +145,25 @@ const REFUSED = [
   ['an indexed access type', 'type A = { a: number }\ntype B = A["a"]\n', 'an indexed access type cannot be written as Swift', '2:10'],
   ['a default-exported class without a name', 'export default class {\n}\n',
     'a default-exported class without a name cannot be written as Swift', '1:1'],
+  ['a constructor type', 'class C {}\nlet make: new () => C\n', 'a constructor type cannot be written as Swift', '2:11'],
+  ['a generic function type', 'type Id = <T>(t: T) => T\n', 'a generic function type cannot be written as Swift', '1:11'],
+  ['a default-exported function without a name', 'export default function () {\n}\n',
+    'a default-exported function without a name cannot be written as Swift', '1:1'],
   ['a class expression used as a value', 'function f(): any { return class { } }\n',
     'a class expression used as a value cannot be written as Swift; declare the class', '1:28'],
+  ['a spread argument', 'function f(...xs: number[]): number { return xs.length }\nconst a = [1]\nf(...a)\n',
+    'a spread argument cannot be written as Swift', '3:3'],
+  ['a spread argument of a construction', 'class K { constructor(...xs: number[]) {} }\nconst k = new K(...[1])\n',
+    'a spread argument cannot be written as Swift', '2:17'],
+  ['import.meta', 'const u = import.meta\n', '`import.meta` cannot be written as Swift', '1:11'],
+  ['an assignment used as a value', 'let a = 1\nlet b = 2\na = b = 3\n', 'an assignment used as a value cannot be written as Swift', '3:5'],
+  ['an assignment in a condition', 'let x = 0\nwhile ((x = x + 1) < 3) {}\n', 'an assignment used as a value cannot be written as Swift', '2:9'],
+  ['a compound assignment to a member of a computed object, used as a value', 'const o: any = {}\nconst y = (o.a.b ??= 1)\n',
+    'a compound assignment whose target\'s object is computed cannot be written as Swift', '2:12'],
+  ['a compound assignment to an element whose key has effects', 'let xs: number[] = [1]\nlet i = 0\nxs[i++] ||= 2\n',
+    'a compound assignment to an element whose key has effects cannot be written as Swift', '3:1'],
+  ['an enum value computed at run time', 'enum E {\n  A = "a".length\n}\n',
+    'the enum member A, whose value is neither a literal nor a constant number, cannot be written as Swift', '2:7'],
   ['a named function expression whose name is used outside it',
     'const walk = 1\ng(function walk(n: number) { walk(n) })\n',
     'the function expression `walk`, whose name the code around it also uses, cannot be written as Swift', '2:12'],
@@ -154,6 +189,13 @@ test('toSwiftCode: forms with no Swift text are refused at their place', async (
     output: { noColor: true },
   }));
   await assert.rejects(zek.toSwiftCode(tsx), (e) => e.message.includes('JSX cannot be written as Swift (at /p/a.tsx:1:11)'));
+  // The runtime's arrays have no form that joins them.
+  const zekArrays = Buffer.from(JSON.stringify({
+    input: { filename: '/p/a.zek', root: '/p', fileContent: 'const a = [1]\nconst b = [0, ...a]\n' },
+    output: { noColor: true, transform: { enableSwiftZekArray: true } },
+  }));
+  await assert.rejects(zek.toSwiftCode(zekArrays), (e) => e.message.includes(
+    "a spread in an array literal of the runtime's ZEKArray arrays cannot be written as Swift (at /p/a.zek:2:15)"));
 });
 
 // Small graphs of modules, bundled into one Swift file.
@@ -210,6 +252,10 @@ const GRAPHS = [
   ['an interface object returned from an imported function', {
     'main.zek': "import { make } from './make'\nexport const u = make(1)\n",
     'make.zek': 'export interface U { id: number }\nexport function make(id: number): U { return { id } }\n',
+  }],
+  ['spreads of an imported array and of a string', {
+    'main.zek': "import { xs } from './xs'\nexport const b = [...xs, 3]\nconst s = 'ab'\nexport const d = [...s]\n",
+    'xs.zek': 'export const xs: number[] = [1, 2]\n',
   }],
   ['a switch and labelled loops in a bundled module', {
     'main.zek': "import { kind } from './kind'\nexport const k = kind(2)\n",

@@ -35,6 +35,12 @@ const FALSE_ALARMS = [
     rewrite: (text) => text.replace(/(?<=(?:^|[=(,\[:]|\breturn)[ \t]*)\(\)(?![ \t]*(?:->|in\b|async\b|throws\b))/gm, '0 '),
   },
   {
+    what: 'a variadic parameter of a closure or a function type (`{ (_ xs: NSNumber...) in`, `(String...) -> Void`)',
+    rule: 'a parameter type followed by `...` is variadic in closure parameters and function types as in declarations',
+    sample: 'var q = { (_ xs: NSNumber...) in\n    return 1\n}\nvar g: (_ r: String...) -> Void\n',
+    rewrite: (text) => text.replace(/(?<=[A-Za-z0-9_>\]?])\.\.\.(?=\)[ \t]*(?:in\b|->))/g, '   '),
+  },
+  {
     what: 'the metatype of a function type (`(() -> Void).self`)',
     rule: 'a postfix `.self` after a parenthesized type is the type used as a value',
     sample: 'var t = (() -> Void).self\n',

@@ -7,8 +7,9 @@
 //   node tools/kotlin_check/check.js --bundles [--kotlinc PATH] [--keep DIR] [--only N,...]
 //
 // With --bundles the sources are instead the bundles the Node bundle tests make: each Kotlin
-// bundle is compiled as above, and each ArkTS bundle is parsed with TypeScript's parser, whose
-// syntax errors are listed per bundle.
+// bundle is compiled as above, each ArkTS bundle is parsed with TypeScript's parser and each
+// Swift bundle with tree-sitter's Swift grammar (tests/node/swift_reader.js, its listed false
+// alarms taken out), whose syntax errors are listed per bundle.
 //
 // Sources: every toKotlinCode call of the Node Kotlin tests (recorded while they run), the
 // programs in examples/, the parser fixtures, the programs beside this script (everyday code of
@@ -66,29 +67,34 @@ const recorded = (test) => {
   if (!fs.existsSync(log)) return [];
   return fs.readFileSync(log, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
 };
-// A bundle is labelled by its graph: the files beside its entry, and the options that matter.
-const graphLabel = (o) => {
+// A bundle is labelled by its graph: the files beside its entry (as the recorder found them:
+// the test may have deleted the folder since), and the options that matter.
+const graphLabel = (o, recordedNames = []) => {
   const dir = o.input.root;
-  // A test that removes its directories when done leaves only the entry's name.
-  const names = !fs.existsSync(dir) ? [path.relative(dir, o.input.filename)] : fs.readdirSync(dir, { recursive: true })
-    .filter((f) => !f.startsWith('out') && !f.startsWith('maps') && fs.statSync(path.join(dir, f)).isFile());
+  // A test that removes its folders when done leaves only the entry's name, unless the recorder
+  // kept the graph's files.
+  const names = recordedNames.length ? recordedNames : !fs.existsSync(dir) ? [path.relative(dir, o.input.filename)]
+    : fs.readdirSync(dir, { recursive: true })
+      .filter((f) => !f.startsWith('out') && !f.startsWith('maps') && fs.statSync(path.join(dir, f)).isFile());
   const output = { ...o.output };
   for (const k of ['outDir', 'extname', 'noColor', 'sourceMap']) delete output[k];
   const extras = Object.entries(output).map(([k, v]) => `${k}=${JSON.stringify(v)}`);
   return `${path.basename(dir)} {${names.join(', ')}}${extras.length ? ` ${extras.join(' ')}` : ''}`;
 };
 const arkts = [];
+const swift = [];
 if (bundles) {
-  const seenArkTS = new Set();
+  const seenText = new Set();
   for (const o of recorded('bundle.test.js')) {
+    const label = `${o.bundle} ${graphLabel(o.options, o.files || [])}`;
     if (o.bundle === 'bundleKotlin') {
       const key = JSON.stringify([o.code]);
       if (seen.has(key)) continue;
       seen.add(key);
-      sources.push({ label: `bundleKotlin ${graphLabel(o.options)}`, code: o.code });
-    } else if (o.bundle === 'bundleArkTS' && !seenArkTS.has(o.code)) {
-      seenArkTS.add(o.code);
-      arkts.push({ label: `bundleArkTS ${graphLabel(o.options)}`, code: o.code });
+      sources.push({ label, code: o.code });
+    } else if (!seenText.has(o.code)) {
+      seenText.add(o.code);
+      (o.bundle === 'bundleArkTS' ? arkts : swift).push({ label, code: o.code });
     }
   }
 }
@@ -157,8 +163,27 @@ const parseArkTS = () => {
   console.log(`\n${arkts.length} ArkTS bundles parsed (${failing} with syntax errors).\n`);
 };
 
+// Lists the syntax errors tree-sitter's Swift grammar finds in each Swift bundle.
+const parseSwift = () => {
+  const { swiftSyntaxErrors } = require(path.join(root, 'tests', 'node', 'swift_reader.js'));
+  let failing = 0;
+  for (const [i, a] of swift.entries()) {
+    if (only && !only.has(i)) continue;
+    const errors = swiftSyntaxErrors(a.code);
+    if (errors.length === 0) continue;
+    failing++;
+    const lines = a.code.split('\n');
+    console.log(`[w${i}] ${a.label}`);
+    for (const e of errors) console.log(`  ${e}\n      | ${(lines[Number(e.split(':')[0]) - 1] || '').trim()}`);
+  }
+  console.log(`\n${swift.length} Swift bundles parsed (${failing} with syntax errors).\n`);
+};
+
 (async () => {
-  if (bundles) parseArkTS();
+  if (bundles) {
+    parseArkTS();
+    parseSwift();
+  }
   const kt = [];
   const refused = [];
   for (const g of pageGraphs) {
@@ -216,6 +241,20 @@ const parseArkTS = () => {
     { encoding: 'utf8', maxBuffer: 1 << 28, env: { ...process.env, JAVA_OPTS: process.env.JAVA_OPTS || '-Xmx2g' } });
     text += `\n${again.stdout}\n${again.stderr}`;
   }
+  // Kotlin 1.3 under its new inference finds no getValue for a member of type Any? delegated to
+  // a map (`open var x: Any? by \`$inject\``), which Kotlin 1.4 reads (and 1.3's old inference,
+  // which fails on the nested generic calls instead): those errors are listed apart as false
+  // alarms of that compiler, not counted.
+  const falseAlarms = [];
+  if (!trailingCommas) {
+    text = text.split('\n').filter((l) => {
+      const m = /^(.*?\.kt):(\d+):\d+: error: (property delegate must have a 'getValue\(.*)$/.exec(l);
+      const k = m && kt.find((s) => path.resolve(s.file) === path.resolve(m[1]));
+      if (!k || !/: Any\? by /.test(k.code[+m[2] - 1] || '')) return true;
+      falseAlarms.push(`[s${k.i}] ${k.s.label}\n  ${m[2]}: ${(k.code[+m[2] - 1] || '').trim()}`);
+      return false;
+    }).join('\n');
+  }
   const errors = new Map();
   const census = new Map();
   const cause = (m) => m
@@ -243,6 +282,10 @@ const parseArkTS = () => {
     for (const e of list) console.log(`  ${e.line}:${e.col}: ${e.message}\n      | ${(k.code[e.line - 1] || '').trim()}`);
   }
   for (const f of stubFiles) if (errors.has(f)) console.log(`${path.basename(f)} has errors:`, errors.get(f));
+  if (falseAlarms.length > 0) {
+    console.log('\nFalse alarms of kotlinc 1.3 (a member of type Any? delegated to a map, which Kotlin 1.4 reads):');
+    for (const a of falseAlarms) console.log(a);
+  }
   console.log(`\n${kt.length} sources compiled (${failing} with errors), ${refused.length} refused by the compiler.`);
   console.log('Errors by cause:');
   for (const [c, n] of [...census].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1))) console.log(`  ${String(n).padStart(4)}  ${c}`);

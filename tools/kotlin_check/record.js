@@ -1,8 +1,9 @@
 'use strict';
 // Preloaded into a Node test file (node -r record.js file.test.js): wraps the module so that
 // every toKotlinCode call appends its options, one JSON line each, to $ZEK_KT_RECORD, and every
-// bundle call that succeeds appends its function name, options and the text it wrote. The test
-// runs unchanged; check.js compiles or parses what it asked for.
+// bundle call that succeeds appends its function name, options, the text it wrote and the files
+// of its graph (the test may delete the graph's folder before check.js reads the record). The
+// test runs unchanged; check.js compiles or parses what it asked for.
 const fs = require('fs');
 const path = require('path');
 const Module = require('module');
@@ -16,6 +17,9 @@ const append = (record) => {
   try { fs.appendFileSync(out, JSON.stringify(record) + '\n'); } catch {}
 };
 const options = (buffer) => JSON.parse(Buffer.from(buffer).toString('utf8'));
+// The files of a graph below its root, as they are while the bundle is made (outputs left out).
+const graphFiles = (dir) => fs.readdirSync(dir, { recursive: true })
+  .filter((f) => !f.startsWith('out') && !f.startsWith('maps') && fs.statSync(path.join(dir, f)).isFile());
 
 const load = Module._load;
 Module._load = function (request, parent, isMain) {
@@ -35,7 +39,9 @@ Module._load = function (request, parent, isMain) {
         try {
           const o = options(buffer);
           const code = fs.readFileSync(path.join(o.output.outDir, JSON.parse(result).filename), 'utf8');
-          append({ bundle: fn, options: o, code });
+          let files = [];
+          try { files = graphFiles(o.input.root); } catch {}
+          append({ bundle: fn, options: o, code, files });
         } catch {}
         return result;
       };

@@ -68,8 +68,15 @@ fun <T> _zA(vararg items: T): ZEKArray<T> = ZEKArray(*items)
 open class ZEKJSONObject {
     operator fun get(key: String): Any? = null
     operator fun set(key: String, value: Any?) {}
+    companion object {
+        fun assign(target: Any?, vararg sources: Any?): ZEKJSONObject = ZEKJSONObject()
+    }
 }
 fun _zO(vararg entries: Pair<String, Any?>): ZEKJSONObject = ZEKJSONObject()
+// The copies that object rest and spread in bundles call, and the check of an empty object
+// pattern: the runtime provides them.
+fun _object_without_properties_loose(o: Any?, keys: ZEKArray<String>): ZEKJSONObject = ZEKJSONObject()
+fun _object_destructuring_empty(o: Any?): Any? = o
 class ZEKMap<K, V> {
     fun get(key: K): V? = null
     fun set(key: K, value: V): ZEKMap<K, V> = this
@@ -130,6 +137,13 @@ fun c(vararg a: Any?): Any? = null
 fun d(vararg a: Any?): Any? = null
 fun load(vararg a: Any?): Any? = null
 fun fetchItem(vararg a: Any?): ZEKPromise<Any?> = ZEKPromise()
+fun log(vararg a: Any?) {}
+// A type declared elsewhere: ambient in one program, a base of another file in another, whose
+// base without a call Kotlin takes of an interface only.
+interface Ext {
+    fun m() {}
+    val n: Number get() = 0
+}
 // The reactive helper of the framework whose imports the compiler drops (its names are the
 // runtime's own).
 fun ref(vararg a: Any?): Any? = null

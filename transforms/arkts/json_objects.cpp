@@ -10,7 +10,7 @@ using namespace zek::ast;
 
 namespace {
 
-constexpr std::string_view kJsonObject = "ZEKJSONObject";
+constexpr std::string_view kJsonObject = kJsonObjectClass;
 
 void cast_args(List<ExprOrSpread>& args) {
   for (ExprOrSpread& arg : args) add_json_object_cast(arg.expr);

@@ -13,6 +13,9 @@
 
 namespace zek::arkts {
 
+// The runtime class: its constructor only keeps the object it is given.
+inline constexpr std::string_view kJsonObjectClass = "ZEKJSONObject";
+
 class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
  public:
   void visit_mut_var_declarator(ast::VarDeclarator& n) override;

@@ -1,5 +1,6 @@
 #include "transforms/common/import_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -78,9 +79,12 @@ void ImportPathResolver::visit_mut_import_decl(ImportDecl& n) {
   std::string_view s = n.src->value.str();
   if (s.starts_with("@/") || s.find('/') != s.npos || s.find('.') != s.npos) return;
   // A bare module name is a native module: only renamed bindings need a declaration of their own.
-  std::erase_if(n.specifiers, [](const ImportSpec& spec) {
+  // A namespace or default name the module reads stays, to be refused where the Swift chain
+  // finds it (no Swift import binds it).
+  std::erase_if(n.specifiers, [&](const ImportSpec& spec) {
     const auto* named = spec.get_if<ImportNamedSpecifier>();
-    return !named || !named->imported;
+    if (named) return !named->imported;
+    return std::ranges::none_of(read_unbound, [&](const UnboundImport& u) { return u.spec == &spec; });
   });
 }
 
@@ -92,6 +96,7 @@ void ImportPathResolver::visit_mut_export_all(ExportAll& n) { resolve_source(*n.
 
 std::vector<ImportPathError> resolve_import_paths(List<ModuleItem>& items, const ImportPathContext& ctx) {
   ImportPathResolver pass(ctx);
+  if (ctx.target == TargetLanguage::Swift) pass.read_unbound = read_unbound_swift_imports(items);
   for (auto& item : items) visit::visit_mut_with(item, pass);
   return std::move(pass.errors);
 }

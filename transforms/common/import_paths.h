@@ -2,7 +2,7 @@
 // Rewrites the sources of imports and re-exports before the loader resolves them: configured
 // aliases are replaced by their targets, and "@/" sources (written from the project root)
 // become paths relative to the importing module. On Swift, imports of bare module names keep
-// only their { a as b } specifiers. A source that an alias or "@/" would lead outside the
+// only their { a as b } specifiers, and namespace and default names the module reads. A source that an alias or "@/" would lead outside the
 // project root is an error: the source stays as written and the error is recorded.
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include <tsl/ordered_map.h>
 
 #include "ast/nodes.h"
+#include "transforms/common/unbound_imports.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -42,6 +43,9 @@ class ImportPathResolver : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_export_all(ast::ExportAll& n) override;
 
   std::vector<ImportPathError> errors;
+  // On Swift: the namespace and default imports whose names the module reads (see
+  // unbound_imports.h), which keep their specifiers.
+  std::vector<UnboundImport> read_unbound;
 
  private:
   // Applies the alias and root steps to one source string.

@@ -38,6 +38,23 @@ bool needs_parens(const Expr& e) {
          e.is<AssignExpr>() || e.is<ArrowExpr>() || e.is<YieldExpr>() || e.is<SeqExpr>();
 }
 
+}  // namespace
+
+std::optional<BinaryOperator> compound_binary_operator(AssignOperator op) {
+  switch (op) {
+    case AssignOperator::AddAssign: return BinaryOperator::Add;
+    case AssignOperator::SubAssign: return BinaryOperator::Sub;
+    case AssignOperator::MulAssign: return BinaryOperator::Mul;
+    case AssignOperator::DivAssign: return BinaryOperator::Div;
+    case AssignOperator::ModAssign: return BinaryOperator::Mod;
+    default: return expansion_of(op);
+  }
+}
+
+bool needs_parens_as_right_operand(const Expr& e) { return needs_parens(e); }
+
+namespace {
+
 // Reading these twice, with nothing but a read of the same kind in between, gives the same
 // value: names, `this` and literal keys.
 bool is_stable(const Expr& e) {

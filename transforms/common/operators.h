@@ -15,6 +15,7 @@
 //
 // OperatorsLowering: a function type in an optional position is parenthesised, so that
 // the optional form applies to the whole type: f?: () => void becomes f?: (() => void)?.
+#include <optional>
 #include <vector>
 
 #include "ast/nodes.h"
@@ -22,6 +23,13 @@
 #include "visit/visitors.h"
 
 namespace zek::transforms {
+
+// The binary operator a compound assignment applies (a += b assigns a + b); none for `=` and
+// the pair operator.
+std::optional<ast::BinaryOperator> compound_binary_operator(ast::AssignOperator op);
+// Whether `e` as the right operand of a binary expression is written in parentheses, so that
+// it is read as it stands.
+bool needs_parens_as_right_operand(const ast::Expr& e);
 
 // Most expansions need no temporary, so the items are walked without statement injection
 // first, and those holding an expansion that does (x[i++] &= 1) are walked again with it,

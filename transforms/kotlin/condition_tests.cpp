@@ -150,12 +150,17 @@ class ConditionTests : public visit::SkipTypes<visit::VisitMut> {
 }  // namespace
 
 void compare_tested_values(Module& module) {
+  compare_tested_values_in_items(module, std::vector<char>(module.body.size(), 1));
+}
+
+void compare_tested_values_in_items(Module& module, const std::vector<char>& walk) {
   DeclaredTypes declared;
   visit::visit_with(module, declared);
   if (declared.types.empty()) return;
   ConditionTests pass(std::move(declared.types));
   visit::prime_walk(pass);
-  visit::visit_mut_with(module, pass);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], pass);
 }
 
 }  // namespace zek::kotlin

@@ -6,10 +6,15 @@
 // empty (`s != null && s != ""`), a nullable boolean is true (`b == true`), and a value of
 // any other nullable or class type is not null (`o != null`). Numbers (whose NaN is falsy too)
 // and names of another or no declared type are left as written.
+#include <vector>
+
 #include "ast/nodes.h"
 
 namespace zek::kotlin {
 
 void compare_tested_values(ast::Module& module);
+// The same, the tests looked for in the items `walk` marks (one mark per item) only; the
+// declared types are read from every item.
+void compare_tested_values_in_items(ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::kotlin

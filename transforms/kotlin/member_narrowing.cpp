@@ -163,12 +163,19 @@ class MemberNarrowing : public visit::SkipTypes<visit::VisitMut> {
 }  // namespace
 
 void assert_narrowed_member_reads(Module& module) {
+  assert_narrowed_member_reads_in_items(module, std::vector<char>(module.body.size(), 1));
+}
+
+void assert_narrowed_member_reads_in_items(Module& module, const std::vector<char>& walk) {
+  auto marked = [&](size_t i) { return i >= walk.size() || walk[i]; };
   NullableMembers members;
-  visit::visit_with(module, members);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (marked(i)) visit::visit_with(module.body[i], members);
   if (members.names.empty()) return;
   MemberNarrowing pass(std::move(members.names));
   visit::prime_walk(pass);
-  visit::visit_mut_with(module, pass);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (marked(i)) visit::visit_mut_with(module.body[i], pass);
 }
 
 }  // namespace zek::kotlin

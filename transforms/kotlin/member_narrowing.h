@@ -7,10 +7,15 @@
 // same name or `this` is asserted non-null (`l.note!!`), as the source reads it, until the
 // member or its object is assigned there. Only members that a class or interface of the module
 // declares optional or nullable are narrowed.
+#include <vector>
+
 #include "ast/nodes.h"
 
 namespace zek::kotlin {
 
 void assert_narrowed_member_reads(ast::Module& module);
+// The same over the items `walk` marks (one mark per item): those holding the module's
+// member declarations and its tests.
+void assert_narrowed_member_reads_in_items(ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::kotlin

@@ -17,8 +17,8 @@
 //   `instanceof` test, typeof's operand, a decorator, a default export), and so does the name
 //   of a class with static members, which Kotlin reads as its companion object.
 // The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
-// patterns, generator functions and `yield`, `for await`, `delete`, class members with
-// computed names, and default parameter values of function expressions. Each is reported where it stands, instead of printing invalid Kotlin.
+// patterns, generator functions and `yield`, `for await`, a top-level `await`, `delete`, class
+// members with computed names, and default parameter values of function expressions. Each is reported where it stands, instead of printing invalid Kotlin.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -99,7 +99,8 @@ class MemberRefsOver : public Base {
  public:
   static_assert(!requires { Base::kLeaveExprKinds; }, "the base's leave_expr kinds would be hidden");
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::OptChainExpr, ast::MemberExpr,
-                                                                   ast::Ident, ast::UnaryExpr, ast::YieldExpr>();
+                                                                   ast::Ident, ast::UnaryExpr, ast::YieldExpr,
+                                                                   ast::AwaitExpr>();
   static_assert(!requires { Base::kEnterExprKinds; }, "the base's enter_expr kinds would be hidden");
   static constexpr std::uint64_t kEnterExprKinds =
       visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr, ast::TaggedTpl, ast::OptChainExpr, ast::MemberExpr,
@@ -143,6 +144,12 @@ class MemberRefsOver : public Base {
       errors.push_back(construct_refused("`delete`", u->span));
     } else if (const auto* y = e.get_if<ast::YieldExpr>()) {
       errors.push_back(construct_refused("`yield`", y->span));
+    } else if (const auto* a = e.get_if<ast::AwaitExpr>(); a && functions_ == 0) {
+      // Kotlin suspends only inside a coroutine: a module's own code runs in none. One without
+      // a place, which a bundle makes for the namespace of a module with its own, is told once.
+      if (!a->span.is_dummy() || !top_level_await_refused_)
+        errors.push_back(construct_refused("a top-level `await`", a->span));
+      top_level_await_refused_ = true;
     } else if (auto refused = rewrite_member_ref(e, names_, enclosing)) {
       errors.push_back(std::move(*refused));
     } else if (&e != callee_ && decorators_ == 0) {
@@ -165,7 +172,9 @@ class MemberRefsOver : public Base {
   }
   void visit_mut_function(ast::Function& n) override {
     if (n.is_generator) errors.push_back(construct_refused("a generator function", n.span));
+    ++functions_;
     Base::visit_mut_function(n);
+    --functions_;
   }
   // Kotlin's anonymous functions take no default parameter values (a declared function does).
   void visit_mut_fn_expr(ast::FnExpr& n) override {
@@ -176,7 +185,9 @@ class MemberRefsOver : public Base {
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
     for (const ast::Pat& p : n.params)
       if (p.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p)));
+    ++functions_;
     Base::visit_mut_arrow_expr(n);
+    --functions_;
   }
   void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
     if (n.is_await) errors.push_back(construct_refused("`for await`", n.span));
@@ -204,6 +215,9 @@ class MemberRefsOver : public Base {
   // values either).
   const ast::Expr* callee_ = nullptr;
   int decorators_ = 0;
+  // The functions (of any form) being walked: an `await` outside all of them is the module's.
+  int functions_ = 0;
+  bool top_level_await_refused_ = false;
   // Bare names about to be walked where a class is no value; each leaves the set as it is met.
   absl::flat_hash_set<const ast::Expr*> kept_names_;
   void keep_name(const ast::Expr& e) {

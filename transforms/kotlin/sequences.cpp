@@ -139,6 +139,16 @@ void SequenceStatements::visit_mut_module_items(List<ModuleItem>& items) {
   rewrite_list(items, [](ModuleItem& item) { return item.get_if<Stmt>(); });
 }
 
+void SequenceStatements::visit_marked_module_items(List<ModuleItem>& items, const std::vector<char>& walk) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i < walk.size() && !walk[i]) continue;
+    list_members_.push_back(items[i].get_if<Stmt>());
+    visit_mut_module_item(items[i]);
+    list_members_.pop_back();
+  }
+  rewrite_list(items, [](ModuleItem& item) { return item.get_if<Stmt>(); });
+}
+
 void SequenceStatements::leave_stmt(Stmt& s) {
   if (!list_members_.empty() && list_members_.back() == &s) return;
   auto* es = s.get_if<ExprStmt>();
@@ -158,6 +168,12 @@ void split_sequence_statements(Module& module) {
   SequenceStatements pass;
   visit::prime_walk(pass);
   pass.visit_mut_module_items(module.body);
+}
+
+void split_sequence_statements_in_items(Module& module, const std::vector<char>& walk) {
+  SequenceStatements pass;
+  visit::prime_walk(pass);
+  pass.visit_marked_module_items(module.body, walk);
 }
 
 }  // namespace zek::kotlin

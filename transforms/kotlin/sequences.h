@@ -22,6 +22,9 @@ class SequenceStatements : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void leave_stmt(ast::Stmt& s) override;
+  // The module's items walked where `walk` marks them (one mark per item), the item list itself
+  // rewritten whole.
+  void visit_marked_module_items(ast::List<ast::ModuleItem>& items, const std::vector<char>& walk);
 
  private:
   // The statements that a list being walked holds directly, the one being walked last: their
@@ -30,5 +33,8 @@ class SequenceStatements : public visit::SkipTypes<visit::VisitMut> {
 };
 
 void split_sequence_statements(ast::Module& module);
+// The same, walking into the items `walk` marks only: an item that holds no sequence and no
+// assignment to a bare temporary holds nothing it splits or joins.
+void split_sequence_statements_in_items(ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::kotlin

@@ -18,49 +18,6 @@ using namespace zek::ast;
 
 namespace {
 
-bool completes(const Stmt& s);
-
-bool list_completes(const List<Stmt>& stmts) {
-  for (const Stmt& s : stmts)
-    if (!completes(s)) return false;
-  return true;
-}
-
-// A conservative answer: a statement is taken to end every path only when it plainly does
-// (a jump, or a compound statement all of whose branches jump). Loops and nested switches
-// are taken to complete, so a case ending in one falls through as the source would when the
-// loop ends.
-bool completes(const Stmt& s) {
-  switch (s.kind()) {
-    case Stmt::Kind::Return:
-    case Stmt::Kind::Throw:
-    case Stmt::Kind::Break:
-    case Stmt::Kind::Continue:
-      return false;
-    case Stmt::Kind::Block:
-      return list_completes(s.as<BlockStmt>().stmts);
-    case Stmt::Kind::If: {
-      // An else-if chain is followed in the loop, however long.
-      const IfStmt* i = &s.as<IfStmt>();
-      for (;;) {
-        if (!i->alt || completes(*i->cons)) return true;
-        const Stmt& alt = **i->alt;
-        const auto* next = alt.get_if<IfStmt>();
-        if (!next) return completes(alt);
-        i = next;
-      }
-    }
-    case Stmt::Kind::Try: {
-      const TryStmt& t = *s.as<Box<TryStmt>>();
-      if (t.finalizer && !list_completes(t.finalizer->stmts)) return false;
-      if (list_completes(t.block.stmts)) return true;
-      return t.handler && list_completes(t.handler->body.stmts);
-    }
-    default:
-      return true;
-  }
-}
-
 // The statement that ends the list, looking through trailing blocks; null for an empty list
 // or an empty trailing block. `holder` receives the list that holds it.
 Stmt* trailing_stmt(List<Stmt>& stmts, List<Stmt>*& holder) {
@@ -200,8 +157,6 @@ void SwitchLowering::wrap_inner_breaks(List<Stmt>& body) {
   body.push_back(Stmt(LabeledStmt{SourceSpan(), toolkit::ident({.span = SourceSpan(), .name = label}),
                                   Box<Stmt>(std::move(once))}));
 }
-
-bool stmts_complete_normally(const List<Stmt>& stmts) { return list_completes(stmts); }
 
 void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   List<SwitchCase>& cases = n.cases;

@@ -12,6 +12,7 @@
 #include "ast/nodes.h"
 #include "common/diagnostics.h"
 #include "transforms/kotlin/label_names.h"
+#include "utils/stmt_completion.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -71,7 +72,7 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
 
 // Whether control can reach the end of the statement list (some path runs past its last
 // statement): a case whose body can falls through into the next case's body.
-bool stmts_complete_normally(const ast::List<ast::Stmt>& stmts);
+using utils::stmts_complete_normally;
 
 // Runs the pass over a whole module; returns the switches it refuses.
 std::vector<Diagnostic> lower_switches(ast::Module& module);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ast/span.h"
+#include "common/kept_memory.h"
 #include "common/scoped.h"
 #include "transforms/base/helpers.h"
 
@@ -71,10 +72,20 @@ std::optional<std::string_view> overloaded_name(const Atom& sym) {
   return text.substr(0, p);
 }
 
+ExprContext initialiser_context(const DceConfig& config, HygieneMark unresolved_mark) {
+  if (!config.assume_pure || !config.keep_initialiser_effects)
+    return make_expr_context(unresolved_mark, config.pure_names, config.assume_pure);
+  ExprContext ctx = make_expr_context(unresolved_mark, config.pure_names, false);
+  ctx.exact_definitions = true;
+  ctx.pure_constructors = config.pure_constructors;
+  return ctx;
+}
+
 }  // namespace
 
 DeadCodeEliminator::DeadCodeEliminator(DceConfig cfg, HygieneMark unresolved_mark, Tables* tables)
     : expr_ctx(make_expr_context(unresolved_mark, cfg.pure_names, cfg.assume_pure)),
+      decl_ctx(initialiser_context(cfg, unresolved_mark)),
       config(std::move(cfg)),
       data(std::make_shared<DceData>()),
       declared_names(std::make_shared<IdentKeySet>()),
@@ -409,15 +420,38 @@ namespace {
 // The tables the thread's last run left (see DeadCodeEliminator::Tables). The library keeps
 // no thread-local variable of its own besides the thread context: the holder sits in one of
 // the context's per-thread slots, made on the thread's first run and freed when it ends.
+// The tables kept count in what the module keeps between calls (common/kept_memory.h), over all
+// threads together: on a pool of many threads, each keeping the tables of the largest module it
+// ran would hold that much per thread for good.
 struct SpareHolder {
   std::unique_ptr<DeadCodeEliminator::Tables> tables;
+  size_t reserved = 0;  // bytes of the bound the kept tables hold
+
+  // Keeps `t` when the bound has room for it; otherwise it is freed.
+  void keep(std::unique_ptr<DeadCodeEliminator::Tables> t) {
+    const size_t bytes = t->bytes();
+    if (!reserve_kept(bytes)) return;
+    let_go();
+    tables = std::move(t);
+    reserved = bytes;
+  }
+  std::unique_ptr<DeadCodeEliminator::Tables> take() {
+    let_go();
+    return std::move(tables);
+  }
+  void let_go() {
+    release_kept(reserved);
+    reserved = 0;
+  }
 };
 
 void*& spare_slot() { return thread_detail::scoped_slot<SpareHolder>(); }
 
 void free_spare(void* holder) {
   spare_slot() = nullptr;
-  delete static_cast<SpareHolder*>(holder);
+  auto* h = static_cast<SpareHolder*>(holder);
+  h->let_go();
+  delete h;
 }
 
 SpareHolder& spare_holder() {
@@ -437,13 +471,13 @@ class SpareTables {
   explicit SpareTables(size_t keep_at_most)
       : keep_at_most_(keep_at_most),
         holder_(spare_holder()),
-        tables_(std::move(holder_.tables)) {
+        tables_(holder_.take()) {
     if (!tables_) tables_ = std::make_unique<DeadCodeEliminator::Tables>();
   }
   ~SpareTables() {
     if (tables_->bytes() > keep_at_most_) return;
     tables_->drop_names();
-    holder_.tables = std::move(tables_);
+    holder_.keep(std::move(tables_));
   }
   SpareTables(const SpareTables&) = delete;
   SpareTables& operator=(const SpareTables&) = delete;
@@ -607,7 +641,7 @@ void DeadCodeEliminator::leave_stmt(Stmt& s) {
         const MemberExpr* m = target ? target->get_if<MemberExpr>() : nullptr;
         const MemberExpr* inner = m ? m->obj->get_if<MemberExpr>() : nullptr;
         const Ident* x = inner ? inner->obj->get_if<Ident>() : nullptr;
-        if (x && is_droppable_assign_target(to_key(*x)) && !utils::may_have_side_effects(*a->right, expr_ctx)) {
+        if (x && is_droppable_assign_target(to_key(*x)) && !utils::may_have_side_effects(*a->right, decl_ctx)) {
           changed = true;
           s = Stmt(EmptyStmt{es->span});
           return;
@@ -630,10 +664,19 @@ void DeadCodeEliminator::leave_stmt(Stmt& s) {
     return;
   }
   if (config.drop_unused_var_decls) {
+    // Declarators left here keep an initialiser with effects. One whose binding goes only
+    // because this walk removes its readers is left to the next iteration: the same removals may
+    // leave its initialiser's targets unread, and then free of effects, as taking one link per
+    // iteration finds.
+    const auto dead_by_chain_only = [&](const IdentKey& name) {
+      const std::optional<uint32_t> node = data->find_node(name);
+      if (!node || !data->is_dead(*node) || !data->has_counts[*node]) return false;
+      return data->counts[*node].reads != 0 || data->counts[*node].writes != 0;
+    };
     bool all = true;
     for (const VarDeclarator& vd : v.decls) {
       const BindingIdent* b = vd.name.get_if<BindingIdent>();
-      if (!b || !is_droppable_binding(to_key(*b), v.kind == VarDeclKind::Var)) {
+      if (!b || !is_droppable_binding(to_key(*b), v.kind == VarDeclKind::Var) || dead_by_chain_only(to_key(*b))) {
         all = false;
         break;
       }
@@ -674,11 +717,11 @@ void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
   // The walk only ever makes an initialiser freer of side effects (a call of a function
   // expression becomes the object it returns, an assignment its value), so one that has
   // none now has none after it either: such a declarator goes without its walk.
-  if (droppable && d.init && utils::may_have_side_effects(**d.init, expr_ctx)) {
+  if (droppable && d.init && utils::may_have_side_effects(**d.init, decl_ctx)) {
     // Only an expression's rewrite can take side effects away: without one it keeps them.
     const uint64_t rewrites = expr_rewrites_;
     visit::visit_mut_children_with(d, *this);
-    if (expr_rewrites_ == rewrites || utils::may_have_side_effects(**d.init, expr_ctx)) {
+    if (expr_rewrites_ == rewrites || utils::may_have_side_effects(**d.init, decl_ctx)) {
       if (removals_exact_) keep_decl(to_key(*b));
       return;
     }
@@ -695,7 +738,8 @@ void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
 namespace {
 
 // Members whose definition may run code or whose key is only known at run time keep an
-// unused class.
+// unused class. Under the finer rules only a static member's value counts: an instance
+// member's runs when an instance is made, and no instance of an unused class is.
 bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
   // The heritage expression, decorators and static blocks run when the class is defined.
   if (utils::class_may_have_side_effects(c, ctx)) return true;
@@ -707,18 +751,24 @@ bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
       case ClassMember::Kind::ClassProp: {
         const ClassProp& p = m.as<ClassProp>();
         if (p.key.is<ComputedPropName>()) return true;
-        if (p.value && utils::may_have_side_effects(**p.value, ctx)) return true;
+        if (p.value && utils::member_value_counts_at_definition(p.is_static, ctx) &&
+            utils::may_have_side_effects(**p.value, ctx))
+          return true;
         break;
       }
       case ClassMember::Kind::PrivateProp: {
         const PrivateProp& p = m.as<PrivateProp>();
-        if (p.value && utils::may_have_side_effects(**p.value, ctx)) return true;
+        if (p.value && utils::member_value_counts_at_definition(p.is_static, ctx) &&
+            utils::may_have_side_effects(**p.value, ctx))
+          return true;
         break;
       }
       case ClassMember::Kind::AutoAccessor: {
         const AutoAccessor& a = m.as<AutoAccessor>();
         if (const PropKey* k = a.key.get_if<PropKey>(); k && k->is<ComputedPropName>()) return true;
-        if (a.value && utils::may_have_side_effects(**a.value, ctx)) return true;
+        if (a.value && utils::member_value_counts_at_definition(a.is_static, ctx) &&
+            utils::may_have_side_effects(**a.value, ctx))
+          return true;
         break;
       }
       case ClassMember::Kind::StaticBlock: return true;
@@ -761,7 +811,7 @@ void DeadCodeEliminator::visit_mut_decl(Decl& d) {
   visit::visit_mut_children_with(d, *this);
   const ClassDecl* c = d.get_if<ClassDecl>();
   if (!c) return;
-  if (is_droppable_binding(to_key(c->ident), false) && !class_members_block_removal(*c->class_, expr_ctx)) {
+  if (is_droppable_binding(to_key(c->ident), false) && !class_members_block_removal(*c->class_, decl_ctx)) {
     changed = true;
     kept_decls_.resize(kept_before);
     record_removed(d, mark);
@@ -793,10 +843,10 @@ const Ident* statement_binding(const DceData::PieceUses& piece) {
 bool DeadCodeEliminator::removed_when_unused(const DceData::PieceUses& piece) const {
   if (piece.declarator) {
     const VarDeclarator& d = *static_cast<const VarDeclarator*>(piece.at);
-    return !d.init || !utils::may_have_side_effects(**d.init, expr_ctx);
+    return !d.init || !utils::may_have_side_effects(**d.init, decl_ctx);
   }
   const ClassDecl* c = static_cast<const Decl*>(piece.at)->get_if<ClassDecl>();
-  return !c || !class_members_block_removal(*c->class_, expr_ctx);
+  return !c || !class_members_block_removal(*c->class_, decl_ctx);
 }
 
 namespace {

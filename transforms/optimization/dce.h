@@ -32,6 +32,14 @@ struct DceConfig {
   // Every expression counts as free of side effects; unused import specifiers and
   // assignments to members of unused objects go too.
   bool assume_pure = false;
+  // With assume_pure: what the code of an unused declaration runs still counts. A declarator
+  // whose initialiser may have an effect stays (with drop_unused_var_decls, a declaration left
+  // with only such declarators becomes their initialisers as a statement), and so do a class
+  // whose definition may have one and an assignment to a member of an unused object whose value
+  // may have one; everything else goes as under assume_pure. Those are judged by the finer rules
+  // of static evaluation, with `new` of a name in `pure_constructors` free of effects of its own.
+  bool keep_initialiser_effects = false;
+  std::vector<Atom> pure_constructors;
 };
 
 struct UseCounts {
@@ -279,6 +287,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   DeadCodeEliminator& operator=(const DeadCodeEliminator&) = delete;
 
   ExprContext expr_ctx;
+  // What judges the code that an unused declaration runs: expr_ctx, unless the configuration
+  // keeps the effects of initialisers.
+  ExprContext decl_ctx;
   DceConfig config;
   std::shared_ptr<const DceData> data;
   std::shared_ptr<const IdentKeySet> declared_names;
@@ -400,8 +411,10 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
 };
 
 // What run_dce keeps of its tables for the thread's next run, at most: a huge module's are
-// dropped rather than held for the life of the thread.
-inline constexpr size_t kDceSpareBytes = size_t{64} << 20;
+// dropped rather than held for the life of the thread. Kept tables also count in the bound of
+// what the module keeps between calls, all threads together (common/kept_memory.h): tables the
+// bound has no room for are dropped too.
+inline constexpr size_t kDceSpareBytes = size_t{16} << 20;
 // Runs the pass until an iteration changes nothing, in the tables the thread kept from its
 // last run (see DeadCodeEliminator::Tables). They are kept again afterwards, also when the
 // run fails, unless they hold more than `keep_at_most` bytes.

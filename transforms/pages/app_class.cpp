@@ -3,6 +3,7 @@
 #include "transforms/common/dollar_idents.h"
 #include "transforms/components/shapes.h"
 #include "transforms/pages/generated_code.h"
+#include "transforms/pages/kvue_file_pass.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -27,8 +28,16 @@ Box<Expr> cast(Box<Expr> expr, TsType type) { return Box<Expr>(TsAsExpr{SourceSp
 
 }  // namespace
 
+std::string app_component_class_name(const std::optional<std::string>& prefix) {
+  KvueFileRequest app;
+  app.class_name_base = "App";
+  app.class_name_prefix = prefix;
+  app.kind = ComponentKind::App;
+  return kvue_class_name(app);
+}
+
 ClassProp build_app_vm_getter_prop(std::string_view name, const std::optional<std::string>& prefix) {
-  const std::string app = format_name_pair("App", prefix);
+  const std::string app = app_component_class_name(prefix);
   ClassProp p = components::prop(name);
   p.type_ann = Box<TsTypeAnn>(tk::make_optional_type_ann(app));
   List<Stmt> body;

@@ -48,8 +48,12 @@ void rename_cloud_mixin(ArrayLit& mixins) {
     const auto* m = elem->expr->get_if<MemberExpr>();
     const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
     const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
-    if (obj && prop && obj->sym.str() == "kivCloud" && prop->sym.str() == "mixinDatacom")
-      elem->expr = components::name_expr("kivCloudMixinDatacom");
+    if (obj && prop && obj->sym.str() == "kivCloud" && prop->sym.str() == "mixinDatacom") {
+      // The name keeps the place of what it stands for (and the empty hygiene context).
+      Ident name = components::name_ident("kivCloudMixinDatacom");
+      name.span = SourceSpan(m->span.lo, m->span.hi);
+      elem->expr = Box<Expr>(std::move(name));
+    }
   }
 }
 

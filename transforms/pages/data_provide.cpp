@@ -154,7 +154,8 @@ ExprOrSpread make_inject_entry(const Atom& name, List<Opt<ExprOrSpread>> options
                                                 tk::args(Box<Expr>(ArrayLit{SourceSpan(), std::move(options)}))));
 }
 
-// The type and runtime options of an injected name; none when nothing gives it a type.
+// The type and runtime options of an injected name; none when its value is neither an options
+// object nor a type. Options that give no type inject a value of any type, as a listed name does.
 std::optional<std::pair<TsTypeAnn, List<Opt<ExprOrSpread>>>> read_inject_entry(const Expr& value,
                                                                                 components::Refusals& refusals) {
   List<Opt<ExprOrSpread>> options;
@@ -186,33 +187,52 @@ std::optional<std::pair<TsTypeAnn, List<Opt<ExprOrSpread>>>> read_inject_entry(c
       options.push_back(make_default_pair(kv->value));
     }
   }
-  if (!type) return std::nullopt;
+  if (!type) type = toolkit::make_optional_any_type_ann();
   return std::pair{std::move(*type), std::move(options)};
 }
 
 }  // namespace
 
+// An injection the class would not get is refused at its place, with the form that reads.
 LinkedMap<OptionMemberEntry> read_inject_option(const Expr& value, components::Refusals& refusals) {
   LinkedMap<OptionMemberEntry> out;
   if (const auto* array = value.get_if<ArrayLit>()) {
     for (const Opt<ExprOrSpread>& elem : array->elems) {
-      const auto* lit = elem ? elem->expr->get_if<Lit>() : nullptr;
+      if (!elem) continue;
+      const auto* lit = elem->expr->get_if<Lit>();
       const auto* s = lit ? lit->get_if<Str>() : nullptr;
-      if (!s) continue;
+      if (!s) {
+        refusals.add("an injected name is no string: write inject: ['name', ...]", span_of(*elem->expr));
+        continue;
+      }
       out.insert(s->value, {make_inject_member(s->value, toolkit::make_optional_any_type_ann()), make_inject_entry(s->value, {})});
     }
     return out;
   }
   const auto* object = value.get_if<ObjectLit>();
-  if (!object) return out;
+  if (!object) {
+    refusals.add("the inject option is neither a list of names nor an object: write inject: ['name'] or "
+                 "inject: { name: { type: T, from: 'key' } }",
+                 span_of(value));
+    return out;
+  }
   for (const ObjectLitItem& item : object->props) {
     const Prop* p = prop_of(item);
     const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
-    if (!kv) continue;
+    if (!kv) {
+      refusals.add("an inject entry is no name with its options: write name: { type: T, from: 'key' }",
+                   utils::object_entry_span(item));
+      continue;
+    }
     auto key = components::key_text_or_refuse(kv->key, utils::object_entry_span(item), refusals);
     if (!key) continue;
     auto read = read_inject_entry(*kv->value, refusals);
-    if (!read) continue;
+    if (!read) {
+      refusals.add("the inject '" + *key + "' is neither a type nor an options object: write " + *key +
+                       ": { type: T, from: 'key' }",
+                   utils::object_entry_span(item));
+      continue;
+    }
     const Atom name(*key);
     out.insert(name, {make_inject_member(name, std::move(read->first)), make_inject_entry(name, std::move(read->second))});
   }

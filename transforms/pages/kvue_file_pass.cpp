@@ -213,19 +213,25 @@ DefinitionSite definition_site(ModuleItem& item, const KvueFileRequest& r) {
   return {&*d.init, d.span};
 }
 
-// export type XComponentPublicInstance = InstanceType<typeof x>  ->  = the generated class
-// (with the "Kiv" prefix the class name ends in the kind: KivComponentsCCComponent).
-void retype_instance_alias(ModuleItem& item, const KvueFileRequest& r, const std::string& class_name) {
-  auto* md = item.get_if<ModuleDecl>();
-  auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
-  auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
-  if (!alias || !(*alias)->id.sym.str().ends_with("ComponentPublicInstance")) return;
+// The typeof of `export type XComponentPublicInstance = InstanceType<typeof x>`, if the item is one.
+const TsTypeQuery* instance_query(const ModuleItem& item) {
+  const auto* md = item.get_if<ModuleDecl>();
+  const auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
+  const auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
+  if (!alias || !(*alias)->id.sym.str().ends_with("ComponentPublicInstance")) return nullptr;
   const auto* ref = (*alias)->type_ann->get_if<TsTypeRef>();
   const auto* name = ref ? ref->type_name.get_if<Ident>() : nullptr;
-  if (!name || name->sym.str() != "InstanceType" || !ref->type_params || (*ref->type_params)->params.empty() ||
-      !(*ref->type_params)->params.front()->is<TsTypeQuery>())
-    return;
-  *(*alias)->type_ann = components::type_ref(class_name);
+  if (!name || name->sym.str() != "InstanceType" || !ref->type_params || (*ref->type_params)->params.empty())
+    return nullptr;
+  return (*ref->type_params)->params.front()->get_if<TsTypeQuery>();
+}
+
+// export type XComponentPublicInstance = InstanceType<typeof x>  ->  = the generated class
+// (with the "Kiv" prefix the class name ends in the kind: KivComponentsCCComponent).
+void retype_instance_alias(ModuleItem& item, const std::string& class_name) {
+  if (!instance_query(item)) return;
+  auto& alias = item.as<ModuleDecl>().as<ExportDecl>().decl.as<Box<TsTypeAliasDecl>>();
+  *alias->type_ann = components::type_ref(class_name);
 }
 
 // Whether a top-level item of the module binds `name`: a variable, function or class
@@ -252,6 +258,24 @@ bool module_binds(const List<ModuleItem>& body, std::string_view name) {
   return false;
 }
 
+// The variables the module declares at its top with a component definition (an options object,
+// or one given to defineComponent and its siblings) as their value.
+std::vector<std::string> defining_variables(List<ModuleItem>& body) {
+  std::vector<std::string> names;
+  for (ModuleItem& item : body) {
+    auto* stmt = item.get_if<Stmt>();
+    auto* decl = stmt ? stmt->get_if<Decl>() : nullptr;
+    auto* var = decl ? decl->get_if<Box<VarDecl>>() : nullptr;
+    if (!var) continue;
+    for (VarDeclarator& d : (*var)->decls) {
+      const auto* id = d.name.get_if<BindingIdent>();
+      if (id && d.init && classify_definition(*d.init, KvueFileRequest{}, false) == Definition::Generate)
+        names.emplace_back(id->id.sym.str());
+    }
+  }
+  return names;
+}
+
 class FilePass {
  public:
   FilePass(const KvueFileRequest& r, Refusals& refusals) : r_(r), n_(kvue_class_name(r)), refusals_(refusals) {}
@@ -261,7 +285,12 @@ class FilePass {
       const auto* md = item.get_if<ModuleDecl>();
       return md && md->is<ExportDefaultExpr>();
     });
-    if (!has_default)
+    // The empty options stand in for a module that defines no component of its own; a variable
+    // the kvueGenDefaultAs option names defines it (and a second class of its name would follow).
+    const bool variable_defines = std::ranges::any_of(body, [this](ModuleItem& item) {
+      return !item.is<ModuleDecl>() && generates(item);
+    });
+    if (!has_default && !variable_defines)
       body.push_back(ModuleItem(ModuleDecl(ExportDefaultExpr{SourceSpan(), Box<Expr>(ObjectLit{SourceSpan(), {}})})));
     // Only a module that generates the class gives up N's style constant and render function.
     if (std::ranges::any_of(body, [this](ModuleItem& item) { return generates(item); })) {
@@ -275,19 +304,38 @@ class FilePass {
 
     List<ModuleItem> out;
     out.reserve(body.size() + 4);
+    std::optional<SourceSpan> dropped_export;
+    const std::vector<std::string> defining = defining_variables(body);
     for (ModuleItem& item : body) {
-      if (r_.default_export_name) retype_instance_alias(item, r_, n_);
+      if (r_.default_export_name) retype_instance_alias(item, n_);
       DefinitionSite site = definition_site(item, r_);
       if (!site.expr) {
         out.push_back(std::move(item));
         continue;
       }
       switch (classify_definition(*site.expr, r_, true)) {
-        case Definition::Keep: out.push_back(std::move(item)); break;
-        case Definition::Drop: break;
-        case Definition::Generate: generate((*site.expr)->as<ObjectLit>(), site.span, out); break;
+        case Definition::Keep:
+          refuse_definition(**site.expr, item.is<ModuleDecl>(), defining);
+          out.push_back(std::move(item));
+          break;
+        case Definition::Drop:
+          if (!dropped_export) dropped_export = span_of(**site.expr);
+          break;
+        case Definition::Generate:
+          // One module is one component: a second class of the same name reads in no target.
+          if (generated_) refusals_.add("a second definition of the component: a page component module defines one", site.span);
+          generated_ = true;
+          generate((*site.expr)->as<ObjectLit>(), site.span, out);
+          break;
       }
     }
+    // The default export names the variable of the kvueGenDefaultAs option, which holds no
+    // definition: the component would be left a plain module.
+    if (!generated_ && !refusals_.any() && dropped_export)
+      refusals_.add("the default export '" + *r_.default_export_name +
+                        "' names no component definition: declare it as const " + *r_.default_export_name +
+                        " = defineComponent({ ... })",
+                    *dropped_export);
     if (has_root_element_) {
       out.push_back(tk::make_import_decl("PageNode", "io.tarvex.kivapp.dom.node.PageNode"));
       out.push_back(tk::make_import_decl("INodeData", "io.tarvex.kivapp.interfaces.INodeData"));
@@ -297,6 +345,37 @@ class FilePass {
   }
 
  private:
+  // A definition the class cannot be made from would leave the component a plain module: it is
+  // refused at its place, with the form that makes the class.
+  void refuse_definition(const Expr& expr, bool exported, const std::vector<std::string>& defining) {
+    const std::string shape = "defineComponent({ ... })";
+    if (!exported) {
+      refusals_.add("the component '" + *r_.default_export_name + "' is no options object: declare it as const " +
+                        *r_.default_export_name + " = " + shape,
+                    span_of(expr));
+      return;
+    }
+    if (const auto* id = expr.get_if<Ident>(); id && std::ranges::find(defining, id->sym.str()) != defining.end()) {
+      const std::string name(id->sym.str());
+      refusals_.add("the component is the variable '" + name + "': name it with the transform option kvueGenDefaultAs (\"" +
+                        name + "\"), or export its options object itself",
+                    span_of(expr));
+      return;
+    }
+    if (const auto* call = expr.get_if<CallExpr>()) {
+      const auto* callee = call->callee.get_if<Box<Expr>>();
+      const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+      if (id && is_define_call_name(id->sym.str())) {
+        refusals_.add(std::string(id->sym.str()) + " is given no options object: write " + std::string(id->sym.str()) +
+                          "({ ... }) with the options in place",
+                      span_of(expr));
+        return;
+      }
+    }
+    refusals_.add("the default export of a page component is no options object: write export default { ... } or " + shape,
+                  span_of(expr));
+  }
+
   bool generates(ModuleItem& item) {
     DefinitionSite site = definition_site(item, r_);
     return site.expr && classify_definition(*site.expr, r_, false) == Definition::Generate;
@@ -399,6 +478,7 @@ class FilePass {
   bool has_root_element_ = false;
   bool vapor_ = false;
   bool styles_bound_ = false;
+  bool generated_ = false;
 };
 
 }  // namespace
@@ -406,6 +486,13 @@ class FilePass {
 std::string kvue_class_name(const KvueFileRequest& r) {
   if (r.class_name_prefix == "Kiv") return "Kiv" + r.class_name_base + kind_suffix(r.kind);
   return format_name_pair(r.class_name_base, r.class_name_prefix);
+}
+
+std::vector<SourceSpan> retyped_instance_queries(const List<ModuleItem>& body) {
+  std::vector<SourceSpan> spans;
+  for (const ModuleItem& item : body)
+    if (const TsTypeQuery* q = instance_query(item)) spans.push_back(q->span);
+  return spans;
 }
 
 std::expected<void, Diagnostic> kvue_file_pass(const KvueFileRequest& request, List<ModuleItem>& body) {

@@ -39,6 +39,11 @@ struct KvueFileRequest {
 // prefix "Kiv".
 std::string kvue_class_name(const KvueFileRequest& request);
 
+// The spans of the type queries that the pass retypes with the default export's name set: the
+// typeof in an exported `XComponentPublicInstance = InstanceType<typeof x>`. The road that runs
+// the pass parses them (the dialect refuses type queries elsewhere).
+std::vector<SourceSpan> retyped_instance_queries(const ast::List<ast::ModuleItem>& body);
+
 // Rewrites `body`; the first refusal of the option readers (a key without text, no render
 // function, ...) is the error, at the entry it was found in.
 std::expected<void, Diagnostic> kvue_file_pass(const KvueFileRequest& request, ast::List<ast::ModuleItem>& body);

@@ -73,9 +73,14 @@ class Merger {
         acc = merge(std::nullopt, std::move(acc), std::move(walked));
       } else if (const auto* id = elem->expr->get_if<Ident>()) {
         auto found = named_.find(id->sym);
-        // The options of a mixin are read where it is declared with defineMixin; the cloud
-        // mixin is the runtime's own. Any other name holds options the class cannot read.
-        if (found == named_.end() && id->sym.str() != "kivCloudMixinDatacom") {
+        // The options of a mixin are read where it is declared with defineMixin; those of the
+        // runtime's cloud mixin are not built. Any other name holds options the class cannot read.
+        if (found == named_.end() && id->sym.str() == "kivCloudMixinDatacom") {
+          refusals_.add("the cloud mixin kivCloud.mixinDatacom is not available in this build: its options are not built yet",
+                        id->span);
+          continue;
+        }
+        if (found == named_.end()) {
           refusals_.add("the mixin '" + std::string(id->sym.str()) +
                             "' is not declared with defineMixin: declare it as const " + std::string(id->sym.str()) +
                             " = defineMixin({ ... })",
@@ -83,7 +88,7 @@ class Merger {
           continue;
         }
         // A named mixin that lists itself, directly or through others, is merged once.
-        if (found == named_.end() || std::ranges::find(merging_, id->sym) != merging_.end()) continue;
+        if (std::ranges::find(merging_, id->sym) != merging_.end()) continue;
         merging_.push_back(id->sym);
         acc = merge(std::nullopt, std::move(acc), found->second);
         merging_.pop_back();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+
 #include "transforms/common/api_injection.h"
 #include "transforms/toolkit/build.h"
 

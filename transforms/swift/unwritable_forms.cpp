@@ -1,6 +1,7 @@
 #include "transforms/swift/unwritable_forms.h"
 
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -18,6 +19,36 @@ const Expr& without_parens(const Expr& e) {
   const Expr* at = &e;
   while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
   return *at;
+}
+
+// A node a pass made, standing at no place of the source.
+bool at_no_place(SourceSpan span) { return span.lo.value == 0 && span.hi.value == 0; }
+
+// The temporary a compound assignment's expansion keeps the target's object in,
+// (_ref = o.a).b = _ref.b ?? 1: an assignment of no place in the source.
+const Expr* made_assignment_in_target(const AssignExpr& a) {
+  const auto* target = a.left.get_if<Box<Expr>>();
+  const auto* m = target ? (*target)->get_if<MemberExpr>() : nullptr;
+  if (!m) return nullptr;
+  const Expr& obj = without_parens(*m->obj);
+  const auto* inner = obj.get_if<AssignExpr>();
+  if (inner && at_no_place(inner->span)) return &obj;
+  if (const auto* key = m->prop.get_if<ComputedPropName>()) {
+    const Expr& k = without_parens(*key->expr);
+    if (const auto* ka = k.get_if<AssignExpr>(); ka && at_no_place(ka->span)) return &k;
+  }
+  return nullptr;
+}
+
+// The expansion of a compound assignment whose key has effects, _ref[_ref1] = _ref[_ref1] || 2
+// after var _ref = xs: in Swift the temporary would be a copy of an array (a value), so the
+// write would not reach the source's array.
+bool writes_element_of_made_copy(const AssignExpr& a) {
+  const auto* target = a.left.get_if<Box<Expr>>();
+  const auto* m = target ? (*target)->get_if<MemberExpr>() : nullptr;
+  if (!m || !m->prop.is<ComputedPropName>()) return false;
+  const auto* obj = m->obj->get_if<Ident>();
+  return obj && at_no_place(obj->span);
 }
 
 bool is_voided_value(const Expr& e) {
@@ -71,9 +102,9 @@ class UnwritableForms final : public visit::Visit {
     refuse("a class static block", n.span);
     visit::visit_children_with(n, *this);
   }
-  // Operators and calls are looked at on the way in: the hook keeps long chains of them in
-  // one activation.
-  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr>();
+  // Operators, calls and optional calls are looked at on the way in: the hook keeps long chains
+  // of them in one activation.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr>();
   void enter_expr(const Expr& e) override {
     switch (e.kind()) {
       case Expr::Kind::Bin:
@@ -86,9 +117,14 @@ class UnwritableForms final : public visit::Visit {
           const Expr& value = without_parens(*n.args[1].expr);
           if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
             refuse("an assignment used as the value of a labelled argument", n.span);
+          // Refused once, as the labelled argument's value.
+          if (const auto* a = value.get_if<AssignExpr>()) return label_values_.push_back(a);
         }
-        return;
+        return refuse_spread_args(n.args);
       }
+      case Expr::Kind::OptChain:
+        if (const auto* call = e.as<OptChainExpr>().base->get_if<OptCall>()) refuse_spread_args(call->args);
+        return;
       case Expr::Kind::Unary: {
         const UnaryExpr& n = e.as<UnaryExpr>();
         if (n.op == UnaryOperator::Delete) refuse("`delete`", n.span);
@@ -99,6 +135,7 @@ class UnwritableForms final : public visit::Visit {
     }
   }
   void visit_big_int(const BigInt& n) override { refuse("a BigInt literal", n.span); }
+  void visit_debugger_stmt(const DebuggerStmt& n) override { refuse("a `debugger` statement", n.span); }
   void visit_private_name(const PrivateName& n) override {
     refuse(fmt::format("the private name `#{}`", n.id.sym.str()), n.span);
   }
@@ -113,6 +150,43 @@ class UnwritableForms final : public visit::Visit {
   void visit_arrow_expr(const ArrowExpr& n) override {
     for (const auto& p : n.params)
       if (const auto* a = p.get_if<AssignPat>()) refuse("a default value of a closure parameter", a->span);
+    // A closure whose body is one expression (as the source wrote it, or the return made of
+    // it) gives nothing when that is an assignment: Swift infers a closure of no result.
+    const Expr* body = nullptr;
+    if (const auto* e = n.body->get_if<Box<Expr>>()) body = e->get();
+    const auto* block = n.body->get_if<BlockStmt>();
+    const auto* kw = n.return_type ? (*n.return_type)->type_ann->get_if<TsKeywordType>() : nullptr;
+    if (block && block->stmts.size() == 1 && (!n.return_type || (kw && kw->kind == TsKeywordKind::TsVoidKeyword))) {
+      const auto* r = block->stmts[0].get_if<ReturnStmt>();
+      if (r && r->arg && at_no_place(r->span)) body = r->arg->get();
+    }
+    if (!body) return visit::visit_children_with(n, *this);
+    for (const auto& p : n.params) visit::visit_with(p, *this);
+    statement_expr(*body);
+  }
+  void visit_for_stmt(const ForStmt& n) override {
+    if (n.init) {
+      if (const auto* e = n.init->get_if<Box<Expr>>()) statement_expr(**e);
+      else visit::visit_with(*n.init, *this);
+    }
+    if (n.test) visit::visit_with(**n.test, *this);
+    if (n.update) statement_expr(**n.update);
+    visit::visit_with(*n.body, *this);
+  }
+  // A Swift assignment gives no value: one is written only as a statement of its own.
+  void visit_assign_expr(const AssignExpr& n) override {
+    if (!label_values_.empty() && label_values_.back() == &n) {
+      label_values_.pop_back();
+      return visit::visit_children_with(n, *this);
+    }
+    if (const Expr* made = made_assignment_in_target(n)) {
+      refuse_text("a compound assignment whose target's object is computed cannot be written as Swift; keep the "
+                  "object in a constant first",
+                  n.span);
+      visit::visit_with(*made->as<AssignExpr>().right, *this);
+      return visit::visit_with(*n.right, *this);
+    }
+    refuse("an assignment used as a value", n.span);
     visit::visit_children_with(n, *this);
   }
   void visit_fn_expr(const FnExpr& n) override {
@@ -122,9 +196,19 @@ class UnwritableForms final : public visit::Visit {
   }
   void visit_export_default_decl(const ExportDefaultDecl& n) override {
     // Printed as a function declaration.
-    if (const auto* fn = n.decl.get_if<FnExpr>()) return visit::visit_children_with(*fn, *this);
+    if (const auto* fn = n.decl.get_if<FnExpr>()) {
+      if (!fn->ident) refuse("a default-exported function without a name", n.span);
+      return visit::visit_children_with(*fn, *this);
+    }
     if (const auto* c = n.decl.get_if<ClassExpr>(); c && !c->ident) refuse("a default-exported class without a name", n.span);
     visit::visit_children_with(n, *this);
+  }
+  void visit_new_expr(const NewExpr& n) override {
+    if (n.args) refuse_spread_args(*n.args);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_meta_prop_expr(const MetaPropExpr& n) override {
+    refuse(n.kind == MetaPropName::NewTarget ? "`new.target`" : "`import.meta`", n.span);
   }
   void visit_ts_indexed_access_type(const TsIndexedAccessType& n) override {
     refuse("an indexed access type", n.span);
@@ -134,6 +218,18 @@ class UnwritableForms final : public visit::Visit {
     // Swift's protocols have optional requirements only when Objective-C sees them.
     if (n.optional) refuse("an optional method signature", n.span);
     visit::visit_children_with(n, *this);
+  }
+  void visit_ts_fn_or_constructor_type(const TsFnOrConstructorType& n) override {
+    if (const auto* c = n.get_if<TsConstructorType>()) refuse("a constructor type", c->span);
+    else if (n.as<TsFnType>().type_params) refuse("a generic function type", n.as<TsFnType>().span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_import_type(const TsImportType& n) override {
+    refuse("an import type", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_keyword_type(const TsKeywordType& n) override {
+    if (n.kind == TsKeywordKind::TsBigIntKeyword) refuse("the type `bigint`", n.span);
   }
   void visit_ts_call_signature_decl(const TsCallSignatureDecl& n) override {
     refuse("a call signature", n.span);
@@ -193,12 +289,27 @@ class UnwritableForms final : public visit::Visit {
   }
 
  private:
+  // The values of labelled arguments that are assignments, refused as such: the walk enters
+  // each after its call, innermost last.
+  std::vector<const AssignExpr*> label_values_;
+  // Swift passes no array as the separate arguments of a call: `...` there is a range.
+  void refuse_spread_args(const List<ExprOrSpread>& args) {
+    for (const auto& a : args)
+      if (a.spread) refuse("a spread argument", *a.spread);
+  }
   // The expression a statement evaluates for its effects alone.
   void statement_expr(const Expr& e) {
     const Expr& bare = without_parens(e);
     if (const auto* seq = bare.get_if<SeqExpr>()) {
       for (const auto& x : seq->exprs) statement_expr(*x);
       return;
+    }
+    if (const auto* a = bare.get_if<AssignExpr>(); a && !made_assignment_in_target(*a)) {
+      if (writes_element_of_made_copy(*a))
+        refuse_text("a compound assignment to an element whose key has effects cannot be written as Swift: the "
+                    "array would be copied first; keep the key in a constant first",
+                    a->span);
+      return visit::visit_children_with(*a, *this);
     }
     if (is_voided_value(bare)) return visit::visit_with(*bare.as<UnaryExpr>().arg, *this);
     visit::visit_with(e, *this);

@@ -33,7 +33,7 @@ namespace zek::driver {
   X(TsModuleDecl, ts_module_decl) X(TsLitType, ts_lit_type)                                             \
   X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)                   \
   X(ImportDecl, import_decl)                                                                             \
-  X(AwaitExpr, await_expr)
+  X(AwaitExpr, await_expr) X(SeqExpr, seq_expr) X(WhileStmt, while_stmt) X(DoWhileStmt, do_while_stmt)
 #define ZEK_CENSUS_NAMES(X)                                                                            \
   X("kiv_request") X("request") X("_zM") X("zekMapOf") X("Function") X("Array") X("Set") X("Map")       \
   X("getAndroidView") X("$constructor") X("ZEKiOS") X("getKotlinClass") X("getJavaClass")              \
@@ -62,6 +62,7 @@ enum class CensusTrait : uint8_t {
   // cast with `as`) from its top level.
   ObjectReturn,
   DollarName,  // an identifier whose name starts with "$"
+  LogicalAnd,  // a binary `&&`
 };
 
 class NodeCensus {

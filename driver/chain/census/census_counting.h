@@ -115,6 +115,7 @@ class Notes {
   }
   void note_link(const ast::BinExpr& b) {
     if (b.op == ast::BinaryOperator::Div) add(CensusTrait::Division);
+    else if (b.op == ast::BinaryOperator::LogicalAnd) add(CensusTrait::LogicalAnd);
   }
   // A part list met: the census around it is kept aside while each part is counted.
   template <typename L, typename F>
@@ -246,8 +247,9 @@ class Notes {
   X(BinExpr, bin_expr) X(TsAsExpr, ts_as_expr) X(TsInstantiation, ts_instantiation) X(CondExpr, cond_expr) \
   X(OptChainExpr, opt_chain_expr) X(AwaitExpr, await_expr) X(UnaryExpr, unary_expr)                  \
   X(AssignExpr, assign_expr) X(UpdateExpr, update_expr)
-#define ZEK_CENSUS_HOOKED_STMTS(X) \
-  X(IfStmt, if_stmt) X(ForStmt, for_stmt) X(ForInStmt, for_in_stmt) X(ForOfStmt, for_of_stmt)
+#define ZEK_CENSUS_HOOKED_STMTS(X)                                                                 \
+  X(IfStmt, if_stmt) X(ForStmt, for_stmt) X(ForInStmt, for_in_stmt) X(ForOfStmt, for_of_stmt)     \
+  X(WhileStmt, while_stmt) X(DoWhileStmt, do_while_stmt)
 #define ZEK_CENSUS_BY_METHOD(X)                                                                      \
   X(AssignPat, assign_pat) X(ArrowExpr, arrow_expr) X(TsTypeAliasDecl, ts_type_alias_decl)            \
   X(FnExpr, fn_expr) X(FnDecl, fn_decl) X(RestPat, rest_pat) X(Regex, regex) X(TsEnumDecl, ts_enum_decl) \
@@ -261,7 +263,7 @@ class Notes {
   X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)              \
   X(ImportDecl, import_decl) X(PrivateProp, private_prop) X(StaticBlock, static_block)               \
   X(VarDeclarator, var_declarator) X(KeyValueProp, key_value_prop) X(Function, function)             \
-  X(ExprStmt, expr_stmt)
+  X(ExprStmt, expr_stmt) X(SeqExpr, seq_expr)
 
 namespace census_detail {
 

@@ -81,7 +81,11 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       // What no code of the module reads goes, under the options' mark.
       .add_module_pass("reset_contexts", true, road::reset_contexts)
-      .add_module_pass("eliminate_dead_code", true, [mark](Module& m) { road::eliminate_dead_code(m, mark); })
+      .add_module_pass("eliminate_dead_code", true,
+                       [mark](Module& m) {
+                         road::eliminate_dead_code(m, mark,
+                                                   {.pure_constructors = {Atom(arkts::kJsonObjectClass)}});
+                       })
       // The passes build and move expressions without regard to how they read when printed (a
       // function expression turned arrow as an operand, an assignment's value left where a
       // statement begins): parentheses go where the text would otherwise read differently.

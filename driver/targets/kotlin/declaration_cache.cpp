@@ -21,13 +21,17 @@ struct Kept {
 };
 
 // Declaration files are few (one per artifact package), so the kept results are dropped all
-// at once past this many, which only a long-lived process reading many packages reaches.
+// at once past this many, or past this many bytes of the texts they were read from, which only a
+// long-lived process reading many packages reaches. A file larger than a quarter of the bytes is
+// read afresh at every compile rather than kept.
 constexpr size_t kMaxKept = 256;
+constexpr size_t kMaxKeptBytes = size_t{1} << 20;
 
 struct KeptFiles {
   std::mutex mu;
   absl::flat_hash_map<std::string, std::vector<Kept>> by_path;
   size_t count = 0;
+  size_t bytes = 0;  // of the kept texts
 };
 
 KeptFiles& kept_files() {
@@ -80,11 +84,12 @@ std::shared_ptr<const DeclaredObjectTypes> declaration_file_object_types(loader:
   fresh.text = *text;
   fresh.types = parse_declarations(env, path, std::move(*text), fresh.map);
   std::shared_ptr<const DeclaredObjectTypes> types = fresh.types;
-  if (!fresh.map.expired()) {
+  if (!fresh.map.expired() && fresh.text.size() <= kMaxKeptBytes / 4) {
     std::lock_guard lock(files.mu);
-    if (files.count >= kMaxKept) {
+    if (files.count >= kMaxKept || files.bytes + fresh.text.size() > kMaxKeptBytes) {
       files.by_path.clear();
       files.count = 0;
+      files.bytes = 0;
     }
     auto& kept = files.by_path[path];
     // Results for maps that are gone, or for this file's older text in the same map, go.
@@ -92,9 +97,13 @@ std::shared_ptr<const DeclaredObjectTypes> declaration_file_object_types(loader:
       auto map = k.map.lock();
       return !map || map == fresh.map.lock();
     };
-    const size_t before = kept.size();
+    for (const Kept& k : kept)
+      if (stale(k)) {
+        --files.count;
+        files.bytes -= k.text.size();
+      }
     std::erase_if(kept, stale);
-    files.count -= before - kept.size();
+    files.bytes += fresh.text.size();
     kept.push_back(std::move(fresh));
     ++files.count;
   }

@@ -92,7 +92,8 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
                       .inline_sources_content = r.inline_sources_content,
                       .want_map = r.want_map,
                       .names = r.names,
-                      .bundle_map = r.bundle_map};
+                      .bundle_map = r.bundle_map,
+                      .spent = r.spent};
   return emit_kotlin_module(hygiene, request, r.printer);
 }
 

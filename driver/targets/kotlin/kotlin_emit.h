@@ -34,6 +34,8 @@ struct KotlinEmitRequest {
   const SourceMapNames* names = nullptr;
   // A bundle's map: every point moved on through its file's input source map.
   bool bundle_map = false;
+  // The module, dropped once printed (see EmitRequest::spent).
+  ast::Module* spent = nullptr;
 };
 
 // `code`, `hash` and (when wanted) `map` filled; every other field empty.

@@ -46,6 +46,7 @@
 #include "transforms/common/type_annotations.h"
 #include "transforms/common/typeof_checks.h"
 #include "transforms/kotlin/accessor_annotations.h"
+#include "transforms/kotlin/assignment_values.h"
 #include "transforms/kotlin/async_functions.h"
 #include "transforms/kotlin/catch_params.h"
 #include "transforms/kotlin/condition_tests.h"
@@ -74,8 +75,7 @@ ModuleNamesRecord prepare_kotlin_module(Module& module, TypeLiteralTable import_
 
 bool kotlin_app_found(const KotlinPassOptions& config, const ModuleNamesRecord& names) {
   if (!config.is_app) return false;
-  std::string app = config.kvue_class_name_prefix.value_or("") + "App";
-  return names.classes.contains(Atom(app));
+  return names.classes.contains(Atom(pages::app_component_class_name(config.kvue_class_name_prefix)));
 }
 
 TypeLiteralTable load_import_declarations(loader::PlatformEnv& env,
@@ -183,7 +183,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 78;
+constexpr size_t kKotlinChainRows = 79;
 
 }  // namespace
 
@@ -201,7 +201,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
   CensusChain k;
   k.reserve_rows(kKotlinChainRows);
   k.add_module_pass("AppStylesPass", c.is_app && app_found,
-                    [app = c.kvue_class_name_prefix.value_or("") + "App"](Module& m) {
+                    [app = pages::app_component_class_name(c.kvue_class_name_prefix)](Module& m) {
                       transforms::insert_app_styles_getter(app, m.body);
                     })
       .add_unbuilt("ExtApiProviderRegistration", c.kiv_ext_api_providers.has_value() && c.is_app, Optional)
@@ -209,6 +209,24 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                        c.kiv_ext_api_provider_service.has_value() && !c.kiv_ext_api_provider_name,
                        items(transforms::rewrite_provider_interfaces))
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
+      // Assignments read as values, while every assignment is still the source's (later rows
+      // write named arguments as assignments): statements before the statement that reads
+      // them, or run blocks. Items without an assignment are left out; an item it walked is
+      // counted afresh.
+      .add_item_filtered("AssignmentValues", true, kotlin::AssignmentValues{},
+                         refusing([](kotlin::AssignmentValues& p, Module& m) {
+                           p.visit_mut_module_items(m.body);
+                           return std::move(p.errors);
+                         }),
+           inserting_items_acting_on(census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::AddAssign,
+                                                       ast::AssignOperator::SubAssign, ast::AssignOperator::MulAssign,
+                                                       ast::AssignOperator::DivAssign, ast::AssignOperator::ModAssign,
+                                                       ast::AssignOperator::LShiftAssign, ast::AssignOperator::RShiftAssign,
+                                                       ast::AssignOperator::ZeroFillRShiftAssign,
+                                                       ast::AssignOperator::BitOrAssign, ast::AssignOperator::BitXorAssign,
+                                                       ast::AssignOperator::BitAndAssign, ast::AssignOperator::ExpAssign,
+                                                       ast::AssignOperator::AndAssign, ast::AssignOperator::OrAssign,
+                                                       ast::AssignOperator::NullishAssign})))
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
            acting_on(census_of_traits({CensusTrait::CaptureListMarker}), NodeCensus{}))
       .add("ReifiedGenericMarker", true, kotlin::ReifiedGenericMarker(c.enable_inline_reified),
@@ -320,11 +338,11 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Kotlin),
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_alone(inserting_items_acting_on(census_of<ast::ForStmt>(),
-                                       census_of<ast::IfStmt>() | assignments({ast::AssignOperator::Assign}) |
+                                       census_of<ast::IfStmt, ast::WhileStmt>() | assignments({ast::AssignOperator::Assign}) |
                                            census_of_unary({UnaryOperator::Bang}))),
-                         // A plain lowering only moves what the loop held.
+                         // A plain lowering only moves what the loop held, into a while loop.
                          [](const transforms::LoopsLowering& p, NodeCensus& made) {
-                           if (!p.made_new_syntax()) made = NodeCensus{};
+                           if (!p.made_new_syntax()) made = census_of<ast::WhileStmt>();
                          })
       .add_declared("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{}, by_part_alone(as_declared(NodeCensus{})))
       // A member or statement without an async function is left as it is; an async function's
@@ -360,7 +378,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // it, however it is reached: the lowering keeps to its parts.
       .add_made_for_module<kotlin::SwitchLowering>(
           "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
-          by_part_alone(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt>())))
+          by_part_alone(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt, ast::DoWhileStmt, ast::SeqExpr>())))
       // One walk for both rows: a conditional's rewrite moves its test and branches into an if
       // without looking at them, and ~x's wraps its operand in a call, looking only for a
       // negative literal, which the other never makes; neither makes what the other acts on.
@@ -386,15 +404,16 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                                        census_of_traits({CensusTrait::Accessor}))))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         // Only these eight compound forms are expanded; items holding only += and
+                         // Only these ten compound forms are expanded; items holding only += and
                          // the like are left out. An expansion reads only its assignment, and the
                          // temporaries some need are made by a second walk of their whole items.
                          by_part_alone(inserting_items_acting_on(
                              census_of_assign({ast::AssignOperator::LShiftAssign, ast::AssignOperator::RShiftAssign,
                                                ast::AssignOperator::ZeroFillRShiftAssign, ast::AssignOperator::BitOrAssign,
                                                ast::AssignOperator::BitXorAssign, ast::AssignOperator::BitAndAssign,
-                                               ast::AssignOperator::NullishAssign, ast::AssignOperator::ExpAssign}),
-                             assignments({ast::AssignOperator::Assign}))))
+                                               ast::AssignOperator::NullishAssign, ast::AssignOperator::ExpAssign, ast::AssignOperator::AndAssign,
+                                               ast::AssignOperator::OrAssign}),
+                             assignments({ast::AssignOperator::Assign}) | census_of_traits({CensusTrait::LogicalAnd}))))
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
            by_part_alone(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
@@ -444,18 +463,45 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
+      // A nullable member read again after its test is asserted, as Kotlin narrows no
+      // mutable property. The members are declared by class properties and property
+      // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
+      // of these are read.
+      .add_masked_module_pass("NarrowedMemberReads", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::assert_narrowed_member_reads_in_items(m, walk);
+                                return {};
+                              },
+                              acting_on(census_of<ast::ClassProp, ast::TsPropertySignature, ast::IfStmt, ast::CondExpr>() |
+                                            census_of_traits({CensusTrait::LogicalAnd}),
+                                        NodeCensus{}))
+      // A tested name of a type that is no Boolean is compared as the test means it: only the
+      // items holding a test (an if, a loop, a conditional) are walked; the declared types are
+      // read from every item.
+      .add_masked_module_pass("ConditionTests", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::compare_tested_values_in_items(m, walk);
+                                return {};
+                              },
+                              acting_on(census_of<ast::IfStmt, ast::WhileStmt, ast::DoWhileStmt, ast::ForStmt,
+                                                  ast::CondExpr>(),
+                                        census_of_traits({CensusTrait::LogicalAnd})))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
+      // Only a module with imports has any to sort: one without keeps its census.
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
-      .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any})
+      .reach(PassReach{census_of<ast::ImportDecl>(), NodeCensus{}, ItemChanges::Any})
       // Sequences (and the bare temporaries assigned right after their declaration) that the
       // passes above and the bundle's lowerings leave become statements, before the results
-      // of the functions are typed from their returns.
-      .add_module_pass("SequenceStatements", true, kotlin::split_sequence_statements)
-      // A nullable member read again after its test is asserted, as Kotlin narrows no
-      // mutable property.
-      .add_module_pass("NarrowedMemberReads", true, kotlin::assert_narrowed_member_reads)
-      // A tested name of a type that is no Boolean is compared as the test means it.
-      .add_module_pass("ConditionTests", true, kotlin::compare_tested_values)
+      // of the functions are typed from their returns. Only the items holding a sequence, or
+      // an assignment that may give a bare temporary its value, are walked into; the item list
+      // is rewritten whole.
+      .add_masked_module_pass("SequenceStatements", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::split_sequence_statements_in_items(m, walk);
+                                return {};
+                              },
+                              changing_items_acting_on(census_of<ast::SeqExpr>() |
+                                                       census_of_assign({ast::AssignOperator::Assign})))
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
       // function type returns what that type returns). Kotlin labels only loops and lambdas: a

@@ -43,8 +43,10 @@
 #include "transforms/common/type_alias_classes.h"
 #include "transforms/common/type_annotations.h"
 #include "transforms/common/typeof_checks.h"
+#include "transforms/common/unbound_imports.h"
 #include "transforms/swift/any_hashable.h"
 #include "transforms/swift/argument_labels.h"
+#include "transforms/swift/array_spreads.h"
 #include "transforms/swift/builtin_names.h"
 #include "transforms/swift/class_adjustments.h"
 #include "transforms/swift/codable.h"
@@ -66,6 +68,7 @@
 #include "transforms/swift/object_props.h"
 #include "transforms/swift/override_accessors.h"
 #include "transforms/swift/promises.h"
+#include "transforms/swift/result_types.h"
 #include "transforms/swift/set_type_args.h"
 #include "transforms/swift/struct_inits.h"
 #include "transforms/swift/switch_defaults.h"
@@ -97,7 +100,7 @@ void make_codable(swift::CodableState& state, Module& m, const std::vector<char>
 }
 
 // The rows of the table below.
-constexpr size_t kSwiftChainRows = 65;
+constexpr size_t kSwiftChainRows = 67;
 
 }  // namespace
 
@@ -228,8 +231,16 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           acting_on(census_of<ast::Class>()), ast::TargetLanguage::Swift)
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{},
            by_part_alone(acting_on(census_of<ast::ClassExpr>())))
-      // Only the module's own import declarations are read, kept or dropped.
-      .add_module_pass("SwiftImportAliasRewriter", true, swift::rewrite_import_aliases)
+      // Only the module's own import declarations are read, kept or dropped; a namespace or
+      // default import whose name the module reads is refused first (Swift binds no such name).
+      .add_checked_module_pass("SwiftImportAliasRewriter", true,
+                               [describe](Module& m) -> std::expected<void, ErrorChain> {
+                                 if (auto refused = road::refuse_with(transforms::refuse_unbound_swift_imports(m.body), describe);
+                                     !refused)
+                                   return refused;
+                                 swift::rewrite_import_aliases(m);
+                                 return {};
+                               })
       .reach(changing_items_acting_on(census_of<ast::ImportDecl>()))
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(ast::TargetLanguage::Swift),
            by_part_alone(acting_on(census_of<ast::RestPat>())))
@@ -295,11 +306,12 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift),
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_alone(inserting_items_acting_on(
-                             census_of<ast::ForStmt>(), census_of<ast::IfStmt>() | assignments({AssignOperator::Assign}) |
+                             census_of<ast::ForStmt>(), census_of<ast::IfStmt, ast::WhileStmt>() |
+                                                            assignments({AssignOperator::Assign}) |
                                                             census_of_unary({ast::UnaryOperator::Bang}))),
-                         // A plain lowering only moves what the loop held.
+                         // A plain lowering only moves what the loop held, into a while loop.
                          [](const transforms::LoopsLowering& p, NodeCensus& made) {
-                           if (!p.made_new_syntax()) made = NodeCensus{};
+                           if (!p.made_new_syntax()) made = census_of<ast::WhileStmt>();
                          })
       // Getters and setters become properties carrying their accessors, which the printer
       // writes as a Swift accessor block; a property made from a static accessor stays static.
@@ -311,16 +323,17 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // No automatic-import table on this road: no used name matches one.
       .add_module_pass("AutoImportNameMatcher", true, unchanged)
       .reach(acting_on_nothing())
-      // Only these compound forms are expanded; the temporaries some need are made by a second
-      // walk of their whole items.
+      // Only these compound forms are expanded (Swift has no &&= and ||= either); the
+      // temporaries some need are made by a second walk of their whole items.
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_alone(inserting_items_acting_on(
                              census_of_assign({AssignOperator::LShiftAssign, AssignOperator::RShiftAssign,
                                                AssignOperator::ZeroFillRShiftAssign, AssignOperator::BitOrAssign,
                                                AssignOperator::BitXorAssign, AssignOperator::BitAndAssign,
-                                               AssignOperator::NullishAssign, AssignOperator::ExpAssign}),
-                             assignments({AssignOperator::Assign}))))
+                                               AssignOperator::NullishAssign, AssignOperator::ExpAssign,
+                                               AssignOperator::AndAssign, AssignOperator::OrAssign}),
+                             assignments({AssignOperator::Assign}) | census_of_traits({CensusTrait::LogicalAnd}))))
       .add_module_pass("export_unwrapping_step", s.unwrap_exports, items(transforms::strip_module_exports))
       .add_module_pass("SwiftDefaultMemberAccess", s.default_member_access, swift::default_member_access)
       // Without number objects only untyped names given numbers get annotations, and divisions
@@ -390,6 +403,23 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
             return road::refuse_with(swift::declare_named_functions(m), describe);
           },
           inserting_items_acting_on(census_of<ast::FnExpr>()))
+      // Forms Swift reads otherwise: spreads in array literals (a range there) become joined
+      // arrays, and a function that returns a value without a declared type gets one.
+      .add_masked_module_pass(
+          "SwiftArraySpreads", true,
+          [describe, runtime_arrays = !s.new_array](Module& m, const std::vector<char>& walk) {
+            return road::refuse_with(swift::write_array_spreads(m, runtime_arrays, walk), describe);
+          },
+          acting_on(census_of<ast::ArrayLit>(), census_of<ast::ArrayLit>() | census_of_names({"Array"})))
+      // Methods read the classes and interfaces of the whole item list; the types made are
+      // nothing the census counts.
+      .add_masked_module_pass(
+          "SwiftResultTypes", true,
+          [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+            swift::give_result_types(m, walk);
+            return {};
+          },
+          acting_on(census_of<ast::FnDecl, ast::Class, ast::FnExpr>(), NodeCensus{}))
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [describe](Module& m) {
                                  return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);

@@ -19,14 +19,16 @@ TEST(KotlinImports, Table) {
       {"import Foo from \"Foo\";", "import Foo\n"},
       {"import { a, b } from \"pkg\";", "import pkg.a\nimport pkg.b\n"},
       {"import { a as c } from \"pkg\";", "import pkg.a as c\n"},
-      {"import * as ns from \"pkg\";", "import pkg\n"},
+      // A namespace import binds its name when that is the path's last name (an object's
+      // members); a star import binds none.
+      {"import * as R from \"com.app.R\";", "import com.app.R\n"},
       {"import \"pkg.side\";", "import pkg.side\n"},
       {"import \"kotlinx.coroutines.*\";", "import kotlinx.coroutines.*\n"},
       {"import * as ns from \"kotlinx.coroutines.*\";", "import kotlinx.coroutines.*\n"},
       {"import \"a.`in`.`*`\";", "import a.`in`.`*`\n"},
       {"import { a } from \"a.`when`\";", "import a.`when`.a\n"},
       // A default import and named imports of one declaration: every one is written.
-      {"import Foo, { a, b as c } from \"pkg\";", "import pkg as Foo\nimport pkg.a\nimport pkg.b as c\n"},
+      {"import Foo, { a, b as c } from \"pkg.Foo\";", "import pkg.Foo\nimport pkg.Foo.a\nimport pkg.Foo.b as c\n"},
       // A string imported name imports the member it names, spelled for Kotlin.
       {"import { \"a-b\" as c } from \"pkg\";", "import pkg.`a-b` as c\n"},
       {"import { \"in\" as c } from \"pkg\";", "import pkg.`in` as c\n"},
@@ -35,23 +37,46 @@ TEST(KotlinImports, Table) {
 }
 
 TEST(KotlinImports, SourcesThatAreNoPackagePathFailTheModule) {
-  // Such a source is never pasted into the output: the print fails with the source named.
+  // Such a source is never pasted into the output: the print fails with the source named, at
+  // its place.
   const Case cases[] = {
-      {"import a from \"./a\";", "error: import source \"./a\" is not a package path"},
-      {"import a from \"a b\";", "error: import source \"a b\" is not a package path"},
-      {"import a from \"a\\nimport evil\";", "error: import source \"a\\nimport evil\" is not a package path"},
-      {"import a from 'a\"b';", "error: import source 'a\"b' is not a package path"},
-      {"import \"a..b\";", "error: import source \"a..b\" is not a package path"},
-      {"import \"\";", "error: import source \"\" is not a package path"},
+      {"import a from \"./a\";", "error: import source \"./a\" is not a package path (at <anon>:1:15)"},
+      {"import a from \"a b\";", "error: import source \"a b\" is not a package path (at <anon>:1:15)"},
+      {"import a from \"a\\nimport evil\";",
+       "error: import source \"a\\nimport evil\" is not a package path (at <anon>:1:15)"},
+      {"import a from 'a\"b';", "error: import source 'a\"b' is not a package path (at <anon>:1:15)"},
+      {"import \"a..b\";", "error: import source \"a..b\" is not a package path (at <anon>:1:8)"},
+      {"import \"\";", "error: import source \"\" is not a package path (at <anon>:1:8)"},
       // A word Kotlin reserves is no name of a path, and only an import that names no member
       // may take the whole of a package.
-      {"import \"in.x\";", "error: import source \"in.x\" is not a package path"},
-      {"import { a } from \"com.when\";", "error: import source \"com.when\" is not a package path"},
-      {"import \"a.*.b\";", "error: import source \"a.*.b\" is not a package path"},
-      {"import \"*\";", "error: import source \"*\" is not a package path"},
-      {"import \"a.b*\";", "error: import source \"a.b*\" is not a package path"},
-      {"import d from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path"},
-      {"import { a } from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path"},
+      {"import \"in.x\";", "error: import source \"in.x\" is not a package path (at <anon>:1:8)"},
+      {"import { a } from \"com.when\";", "error: import source \"com.when\" is not a package path (at <anon>:1:19)"},
+      {"import \"a.*.b\";", "error: import source \"a.*.b\" is not a package path (at <anon>:1:8)"},
+      {"import \"*\";", "error: import source \"*\" is not a package path (at <anon>:1:8)"},
+      {"import \"a.b*\";", "error: import source \"a.b*\" is not a package path (at <anon>:1:8)"},
+      {"import d from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path (at <anon>:1:15)"},
+      {"import { a } from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path (at <anon>:1:19)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinImports, NamesNoKotlinImportBindsFailWithTheirPlace) {
+  // Kotlin imports no package as a value: a namespace import named otherwise than its path's
+  // last name, or a default import of a package (a path of one name) under another name, would
+  // leave its name unbound.
+  const Case cases[] = {
+      {"import * as ns from \"pkg\";",
+       "error: the namespace import `* as ns` of 'pkg' cannot be written as Kotlin: a Kotlin import binds no name to a "
+       "package; import the names it uses by name (at <anon>:1:8)"},
+      {"import { a } from \"m\";\nimport * as ns from \"com.m\";",
+       "error: the namespace import `* as ns` of 'com.m' cannot be written as Kotlin: a Kotlin import binds no name to a "
+       "package; import the names it uses by name (at <anon>:2:8)"},
+      {"import greet from \"extlib\";",
+       "error: the default import `greet` of 'extlib' cannot be written as Kotlin: a Kotlin import of a package binds no "
+       "value; import a declaration by its path (at <anon>:1:8)"},
+      {"import Foo, { a } from \"pkg\";",
+       "error: the default import `Foo` of 'pkg' cannot be written as Kotlin: a Kotlin import of a package binds no "
+       "value; import a declaration by its path (at <anon>:1:8)"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
@@ -98,7 +123,7 @@ TEST(KotlinExports, FormsWithoutKotlinTextFailWithTheirPlace) {
       // An imported name is another file's binding: exporting it is a re-export too.
       {"import { a } from \"pkg\";\nexport { a };",
        "error: a re-export of an imported name cannot be written as Kotlin (at <anon>:2:10)"},
-      {"import * as ns from \"pkg\";\nimport d from \"pkg.d\";\nexport { d };",
+      {"import * as pkg from \"pkg\";\nimport d from \"pkg.d\";\nexport { d };",
        "error: a re-export of an imported name cannot be written as Kotlin (at <anon>:3:10)"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;

@@ -30,6 +30,16 @@ TEST(SwiftDeclarations, VariablesFunctionsAliases) {
       {"function f(a: string): string;\nfunction f(a: any): any { return a; }", "func f(_ a: Any) -> Any {\n    return a\n}\n"},
       {"type T = U;", "typealias T = U\n"},
       {"type T<A> = U<A>;", "typealias T<A> = U<A>\n"},
+      // What `declare` names exists elsewhere, which Swift finds through the file's imports: a
+      // declaration here would be another binding of the name.
+      {"declare const g: number; declare let h: string; declare class C { m(): void } declare enum E { A }", ""},
+      {"export declare const z: number; export declare class Q {}\nlet k = 1;", "var k = 1\n"},
+      {"declare global { interface W { a: number } }", ""},
+      // Swift gives `nil` no type of its own; `undefined` is `nil` too.
+      {"let y = null; let z = undefined; let n: T = undefined; f(undefined);",
+       "var y: Any? = nil\nvar z: Any? = nil\nvar n: T = nil\nf(nil)\n"},
+      {"class K { v = null; static w = undefined; x?: number = null }",
+       "class K {\n    var v: Any? = nil\n    static var w: Any? = nil\n    var x: NSNumber? = nil\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
   // In plugin mode every top-level declarator is public; nothing inside a function is.
@@ -69,7 +79,12 @@ TEST(SwiftDeclarations, Enums) {
       {"enum E { A = 1, B = 2 }", "enum E : ZEKEnumInt {\n    case A = 1\n    case B = 2\n}\n"},
       {"enum E { A = -1, B }", "enum E : ZEKEnumInt {\n    case A = -1\n    case B\n}\n"},
       {"enum E { A = 'a', B = 'b' }", "enum E : ZEKEnumString {\n    case A = \"a\"\n    case B = \"b\"\n}\n"},
-      {"enum E { A = other, B = 'b' }", "enum E : ZEKEnumString {\n    case A = other\n    case B = \"b\"\n}\n"},
+      // A Swift raw value is a literal: a constant computed from numbers and the members
+      // before it is written as the number it comes to.
+      {"enum F { None = 0, A = 1 << 0, B = 1 << 1, AB = A | B, C = F.AB + 1, D, E = ~0, G = -(2 ** 3), H = 7 >>> 1 }",
+       "enum F : ZEKEnumInt {\n    case None = 0\n    case A = 1\n    case B = 2\n    case AB = 3\n    case C = 4\n"
+       "    case D\n    case E = -1\n    case G = -8\n    case H = 3\n}\n"},
+      {"enum E { A = (1), B = +2 }", "enum E : ZEKEnumInt {\n    case A = 1\n    case B = 2\n}\n"},
       {"enum E {}", "enum E : ZEKEnumInt {\n}\n"},
       {"enum E { 'x y' = 1 }", "enum E : ZEKEnumInt {\n    case \"x y\" = 1\n}\n"},
   };
@@ -77,6 +92,13 @@ TEST(SwiftDeclarations, Enums) {
   EXPECT_EQ(swift("enum E { A, B = 'b' }"),
             "error: the enum E mixes number and string values (members A and B); a Swift enum has one raw type (at "
             "input.ts:1:1)");
+  for (const char* src : {"enum E { A = other, B = 'b' }", "enum E { A = 'a'.length }", "enum E { A = B }",
+                          "enum E { A = 1 / 0 }"}) {
+    EXPECT_EQ(swift(src),
+              "error: the enum member A, whose value is neither a literal nor a constant number, cannot be written as "
+              "Swift: a Swift raw value is a literal (at input.ts:1:14)")
+        << src;
+  }
 }
 
 // Namespaces come only from passes and declaration files: built here.

@@ -23,7 +23,9 @@ TEST(SwiftExpressions, Rewrites) {
       {"typeof (x)", "ZEKiOS.typeof(x)"},
       {"a instanceof B", "a is B"},
       {"k in o", "k in o"},
-      {"new Foo", "Foo"},
+      // `new Foo` constructs: a bare `Foo` in Swift names the type.
+      {"new Foo", "Foo()"},
+      {"(new Foo).x", "(Foo()).x"},
       {"new Foo(1)", "Foo(1)"},
       {"new Foo<T>(1)", "Foo<T>(1)"},
       {"new Foo().bar", "Foo().bar"},
@@ -103,10 +105,19 @@ TEST(SwiftExpressions, LiteralMembersOfSelf) {
 
 TEST(SwiftExpressions, Operators) {
   const Case cases[] = {
-      {"- -x", "- -x"},
+      // Swift reads a run of operator characters as one operator: a prefix operator before
+      // an operand that starts with one keeps it apart in parentheses.
+      {"- -x", "-(-x)"},
       {"-(-x)", "-(-x)"},
-      {"+ +x", "+ +x"},
-      {"- --x", "- --x"},
+      {"+ +x", "+(+x)"},
+      {"- --x", "-(--x)"},
+      {"!!a", "!(!a)"},
+      {"!-a", "!(-a)"},
+      {"-!a", "-(!a)"},
+      {"~~a", "~(~a)"},
+      {"!-a.b!", "!(-a.b!)"},
+      {"!(!a)", "!(!a)"},
+      {"-a.b", "-a.b"},
       {"!a", "!a"},
       {"~a", "~a"},
       {"a - -1", "a - -1"},
@@ -164,7 +175,18 @@ TEST(SwiftExpressions, Literals) {
       {"false", "false"},
       {"1_000", "1_000"},
       {"0x1F", "0x1F"},
-      {".5", ".5"},
+      // Number texts Swift reads otherwise or not at all: a point with no digit on one side, an
+      // upper-case base prefix, an integer past Swift's integer literals.
+      {".5", "0.5"},
+      {"5.", "5.0"},
+      {"5.e2", "5.0e2"},
+      {"1.5e2", "1.5e2"},
+      {"0XFF", "0xFF"},
+      {"0B11", "0b11"},
+      {"0o17", "0o17"},
+      {"9223372036854775807000", "9223372036854776000000.0"},
+      {"0xffffffffffffffffff", "4722366482869645000000.0"},
+      {"9007199254740993", "9007199254740993"},
       {"1e999", "Infinity"},
       {"-1e999", "-Infinity"},
       {"10n", "10n"},

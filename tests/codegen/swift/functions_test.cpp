@@ -68,7 +68,9 @@ TEST(SwiftFunctions, CaptureLists) {
 TEST(SwiftFunctions, Signatures) {
   const Case cases[] = {
       {"function f(a?: T, b: T | undefined, ...rest: number[]) {}",
-       "func f(_ a: T?, _ b: undefined | T, _ rest: [NSNumber]...) {}\n"},
+       "func f(_ a: T?, _ b: Any? | T, _ rest: [NSNumber]...) {}\n"},
+      // A leading `this: T` types the receiver, no argument.
+      {"function f(this: W, a: number) {}", "func f(_ a: NSNumber) {}\n"},
       {"function f(...rest) {}", "func f(_ rest) {}\n"},
       {"function h(@argumentLabel('lbl') a: number, @argumentLabel('b') b: number, @argumentLabel('') c: number) {}",
        "func h(lbl a: NSNumber, b: NSNumber, c: NSNumber) {}\n"},
@@ -77,7 +79,7 @@ TEST(SwiftFunctions, Signatures) {
       // An untyped parameter leaves the escaping mark to the next typed one.
       {"function k(@escaping a, b: () => void) {}", "func k(_ a: Any, _ b: () -> Void) {}\n"},
       {"function f(a: number = 1) {}", "func f(_ a: NSNumber = 1) {}\n"},
-      {"function f(a?: T | null) {}", "func f(_ a: nil | T?) {}\n"},
+      {"function f(a?: T | null) {}", "func f(_ a: Any? | T?) {}\n"},
       {"function f(@throws a) {}", "func f(_ a: Any) {}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;

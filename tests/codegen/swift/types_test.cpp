@@ -44,12 +44,15 @@ TEST(SwiftTypes, ParsedTypes) {
       {"let a: object;", "var a: Any\n"},
       {"let a: never;", "var a: Any?\n"},
       {"let a: void;", "var a: Void\n"},
-      {"let a: undefined;", "var a: undefined\n"},
-      {"let a: boolean | null;", "var a: Bool | nil\n"},
+      {"let a: undefined;", "var a: Any?\n"},
+      {"let a: null;", "var a: Any?\n"},
+      {"let a: symbol;", "var a: ZEKSymbol\n"},
+      {"let a: boolean | null;", "var a: Bool | Any?\n"},
       {"let a: boolean[];", "var a: [Bool]\n"},
       {"let a: Array<T>;", "var a: Array<T>\n"},
       {"let a: Map<string, number[]>;", "var a: Map<String, [NSNumber]>\n"},
       {"let a: (x: number) => void;", "var a: (_ x: NSNumber) -> Void\n"},
+      {"let a: (this: W, x: number) => void;", "var a: (_ x: NSNumber) -> Void\n"},
       {"let a: (x: number, y?: string) => Promise<number>;", "var a: (_ x: NSNumber, _ y: String?) -> Promise<NSNumber>\n"},
       {"let a: SwiftExistentialType<any, P>;", "var a: any P\n"},
       {"let a: SwiftExistentialType<Q, P>;", "var a: Q P\n"},
@@ -96,7 +99,7 @@ TEST(SwiftTypes, BuiltForms) {
             "var x: keyof T\n");
   EXPECT_EQ(print_type(TsType(TsParenthesizedType{SourceSpan(), Box<TsType>(ref("T"))})), "var x: (T)\n");
   EXPECT_EQ(print_type(TsType(TsRestType{SourceSpan(), Box<TsType>(ref("T"))})), "var x: ...T\n");
-  EXPECT_EQ(print_type(TsType(TsThisType{SourceSpan()})), "var x: self\n");
+  EXPECT_EQ(print_type(TsType(TsThisType{SourceSpan()})), "var x: Self\n");
   EXPECT_EQ(print_type(TsType(TsTypeQuery{SourceSpan(), TsQueryTarget(TsEntityName(name("v"))), std::nullopt})),
             "var x: typeof v\n");
   TsTypeParam k{SourceSpan(), name("K"), false, false, false, Box<TsType>(ref("Keys")), std::nullopt};
@@ -112,7 +115,7 @@ TEST(SwiftTypes, BuiltForms) {
   EXPECT_EQ(print_type(TsType(TsFnOrConstructorType(std::move(ctor)))), "var x: new() => C\n");
   EXPECT_EQ(print_type(TsType(TsUnionOrIntersectionType(TsUnionType{SourceSpan(), both(kw(TsKeywordKind::TsBooleanKeyword),
                                                                                           kw(TsKeywordKind::TsNullKeyword))}))),
-            "var x: Bool | nil\n");
+            "var x: Bool | Any?\n");
 }
 
 // The closing quotes of a template literal type start in column 0 whatever the indentation.

@@ -51,6 +51,10 @@ const Case kCases[] = {
     {"swift paths and dotted names kept", "/p/src/main.kvue",
      "import { d } from './Foundation'; import { e } from 'a.b'; import * as n from 'UIKit';",
      "import { d } from './Foundation'; import { e } from 'a.b'; import 'UIKit';", TargetLanguage::Swift},
+    // A namespace or default name the module reads stays, for the Swift chain to refuse.
+    {"swift keeps the names it cannot bind that are read", "/p/src/main.kvue",
+     "import a, { d } from 'Foundation'; import * as n from 'UIKit'; import * as k from 'K'; f(a, n.x);",
+     "import a from 'Foundation'; import * as n from 'UIKit'; import 'K'; f(a, n.x);", TargetLanguage::Swift},
     {"other targets keep all", "/p/src/main.kvue", "import { d } from 'Foundation';",
      "import { d } from 'Foundation';", TargetLanguage::ArkTS},
 };

@@ -123,8 +123,10 @@ TEST(SuperConstructorCall, ModuleBasesWithoutTheOption) {
       {
           {"class A extends B {}", "open class A : B {\n}\n"},
           {"class A extends ns.Base {}", "open class A : ns.Base {\n}\n"},
-          // A declared class prints as a class beside its subclass: it is called as well.
-          {"declare class D { constructor(x: number); }\nclass A extends D {}", "open class D {\n}\nopen class A : D() {\n}\n"},
+          // A declared class is called as well, whether it prints as a class (an empty one) or,
+          // declared with members, prints nothing: it is defined elsewhere.
+          {"declare class E {}\nclass A extends E {}", "open class E {\n}\nopen class A : E() {\n}\n"},
+          {"declare class D { constructor(x: number); }\nclass A extends D {}", "open class A : D() {\n}\n"},
           {"class Base {}\nclass A extends Base {}", "open class Base {\n}\nopen class A : Base() {\n}\n"},
           {"class Base { constructor() {} }\nexport class A extends Base {}",
            "open class Base {\n    constructor(){}\n}\nopen class A : Base() {\n}\n"},

@@ -101,6 +101,12 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
       {"class A { *items() {} } const o = { *g() {} };",
        {"a generator function cannot be written as Kotlin", "a generator function cannot be written as Kotlin"}},
       {"async function t() { for await (const x of xs) {} }", {"`for await` cannot be written as Kotlin"}},
+      // Kotlin suspends only in a coroutine: an `await` of the module's own code has none, one
+      // in an async function or arrow has.
+      {"async function f() { await g(); const h = async () => await g(); return h } const v = await f();"
+       " if (v) { await f() } class A { x = await f() }",
+       {"a top-level `await` cannot be written as Kotlin", "a top-level `await` cannot be written as Kotlin",
+        "a top-level `await` cannot be written as Kotlin"}},
       {"delete o.a; delete o[k];", {"`delete` cannot be written as Kotlin", "`delete` cannot be written as Kotlin"}},
       // Every enum class has a `value` (the runtime's enum interfaces), a `name` and an `ordinal`.
       {"enum E { value, 'name' = 2, ordinal, Value, names } function f() { enum F { value } }",

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "../../support/run_on_stack.h"
+#include "common/kept_memory.h"
 #include "opt_test_support.h"
 #include "parser/entries.h"
 #include "transforms/optimization/dce.h"
@@ -44,6 +45,16 @@ opt::DceConfig pipelines() {
   opt::DceConfig c;
   c.drop_unused_var_decls = true;
   c.assume_pure = true;
+  return c;
+}
+// The roads' configurations: every expression counts as free of effects but what an unused
+// declaration runs. Declarations left with only such code become it as a statement, or (for a
+// target that takes no statement outside a function) keep their declarators.
+opt::DceConfig roads(bool statements = true) {
+  opt::DceConfig c = pipelines();
+  c.drop_unused_var_decls = statements;
+  c.keep_initialiser_effects = true;
+  c.pure_constructors = {Atom("Box")};
   return c;
 }
 
@@ -266,6 +277,56 @@ TEST(DeadCodeElimination, Declarations) {
       {"let a = f(), b = g();", "f(), g();"},
       {"let [p] = f(), q = 1;", "let [p] = f();"},
   });
+}
+
+// On the roads an unused declaration keeps what its code runs: a declarator whose initialiser
+// may have an effect, a class whose definition may have one, an assignment to a prototype
+// member whose value may have one. Initialisers without effects go as under assume_pure.
+TEST(DeadCodeElimination, InitialiserEffects) {
+  const std::vector<opt_test::Case> statements = {
+      {"function f() { console.log('f'); return 1; } const t = f(), u = 2; console.log('end');",
+       "function f() { console.log('f'); return 1; } f(); console.log('end');", true},
+      {"function f() { console.log('f'); return 1; } var z = f(), w = 2, v = () => f();",
+       "function f() { console.log('f'); return 1; } f();", true},
+      {"function f() { console.log('f'); return 1; } let z = f(), w = 2, u = 3; console.log(u);",
+       "function f() { console.log('f'); return 1; } let z = f(), u = 3; console.log(u);", true},
+      {"function f() { return 1; } export function h() { const a = f(), b = [1, { c: 2 }]; let d; }",
+       "function f() { return 1; } export function h() { f(); }"},
+      // Kept whole: an object or a template holding a call, a class expression running one.
+      {"function f() { return 1; } const o = { a: f(), b: 1 }, s = `${f()}`, k = class { static p = f(); };",
+       "function f() { return 1; } ({ a: f(), b: 1 }), `${f()}`, (class { static p = f(); });"},
+      // What a class definition runs: its heritage, decorators, computed keys, static values.
+      {"function f() { return class {}; } class S { static k = f(); } class I { q = f(); } class E extends f() {} "
+       "class K { [f()]() {} } class N { m() { return f(); } } @f class D {}",
+       "function f() { return class {}; } class S { static k = f(); } class E extends f() {} class K { [f()]() {} } "
+       "@f class D {}"},
+      {"function f() { console.log('made'); return 1; } const b = new Box({ a: 1 }), c = new Box(f()), "
+       "d = new Set([f()]);",
+       "function f() { console.log('made'); return 1; } new Box(f()), new Set([f()]);"},
+      {"function f() { return 1; } function F() {} F.prototype.m = function () {}; F.prototype.n = f();",
+       "function f() { return 1; } function F() {} F.prototype.n = f();"},
+      // A chain: the call keeps the function it calls, the reader of its value goes.
+      {"function a() { return 1; } const b = a(); function c() { return b; }", "function a() { return 1; } a();"},
+      // Free of effects: literals, templates without substitutions, functions, arrows, names,
+      // arrays and objects of such, classes that run nothing when defined.
+      {"function n() {} const a = 1, b = 'x', c = `t`, d = [a, { e: b, g: [c] }], h = () => n(), i = n, "
+       "j = class { q = n(); }, k = function () {}, l = -a + a * 2, m = typeof i;",
+       "", true},
+  };
+  const std::vector<opt_test::Case> declarators = {
+      {"function f() { console.log('f'); return 1; } const t = f(), u = 2; console.log('end');",
+       "function f() { console.log('f'); return 1; } const t = f(); console.log('end');", true},
+      {"function f() { return 1; } export function h() { const a = f(), b = [1, { c: 2 }]; let d; }",
+       "function f() { return 1; } export function h() { const a = f(); }"},
+      {"function f() { return 1; } const b = new Box({ a: 1 }), c = new Box(f()), s = `${f()}`, t = `t`;",
+       "function f() { return 1; } const c = new Box(f()), s = `${f()}`;"},
+      {"function a() { return 1; } const b = a(); function c() { return b; }",
+       "function a() { return 1; } const b = a();"},
+  };
+  for (const auto& run : {dce_with, link_by_link}) {
+    check_table(run(roads()), statements);
+    check_table(run(roads(false)), declarators);
+  }
 }
 
 // A function (or type) declaration that goes whatever its code holds, and a declarator whose
@@ -652,7 +713,10 @@ TEST(DeadCodeElimination, FollowedChainsChangeNothing) {
   inner_only.remove_top_level = false;
   opt::DceConfig retained = plain();
   retained.retained_names = {Atom("d1"), Atom("d4")};
-  const opt::DceConfig configs[] = {plain(), inner_only, pipelines(), retained};
+  // An ArkTS bundle's: unused declarations leave their initialisers with effects as statements.
+  opt::DceConfig statements = plain();
+  statements.drop_unused_var_decls = true;
+  const opt::DceConfig configs[] = {plain(), inner_only, pipelines(), retained, statements, roads(), roads(false)};
   for (unsigned seed = 0; seed < 1500; ++seed) {
     for (const std::string& src : {declaration_graph(seed), ProgramGen(seed, seed % 2 == 1).program()}) {
       for (const opt::DceConfig& config : configs) {
@@ -732,6 +796,23 @@ TEST(DeadCodeElimination, SpareTables) {
       ASSERT_LT(opt::dce_spare_bytes(), large);
     }
   });
+  // Kept tables count in what the module keeps between calls: with no room left there, none
+  // are kept, and those kept give their room back when the thread ends.
+  const size_t kept_before = kept_bytes();
+  zek::testing::run_on_stack(size_t{8} << 20, [&] {
+    ASSERT_EQ(run(programs[0], configs[0], opt::kDceSpareBytes), want[0][0]);
+    ASSERT_GT(opt::dce_spare_bytes(), 0u);
+    EXPECT_GE(kept_bytes(), kept_before + opt::dce_spare_bytes());
+  });
+  EXPECT_EQ(kept_bytes(), kept_before);
+  zek::testing::run_on_stack(size_t{8} << 20, [&] {
+    const size_t room = kKeptBytes - kept_bytes();
+    ASSERT_TRUE(reserve_kept(room));
+    ASSERT_EQ(run(programs[0], configs[0], opt::kDceSpareBytes), want[0][0]);
+    EXPECT_EQ(opt::dce_spare_bytes(), 0u);
+    release_kept(room);
+  });
+  EXPECT_EQ(kept_bytes(), kept_before);
 }
 
 }  // namespace

@@ -68,14 +68,21 @@ void inject_reader(ast::Expr& v, ReaderOut& out, components::Refusals& refusals)
 TEST(DataProvide, Inject) {
   expect_table(
       {
-          {"const o = ['a', 1, , b];", "class Out {\n    @by(\"$inject\")\n    a: any?;\n}\nconst entries = [\n    [\n        \"a\",\n        _zM([])\n    ]\n];\n"},
-          // Options without a type give nothing; an any type from a single constructor drops its pair.
-          {"const o = { a: { from: 'x' }, b: { type: String, from: 'y', default: [] }, c: {}, d: { type: Object, default() { return {}; } }, e: Number, f: 1, g: { type: [Object], bad: 1 } };", "class Out {\n    @by(\"$inject\")\n    b: string;\n    @by(\"$inject\")\n    d: any;\n    @by(\"$inject\")\n    e: number;\n    @by(\"$inject\")\n    g: any;\n}\nconst entries = [\n    [\n        \"b\",\n        _zM([\n            [\n                \"type\",\n                \"String\"\n            ],\n            [\n                \"from\",\n                'y'\n            ],\n            [\n                \"default\",\n                new Array<any?>()\n            ]\n        ])\n    ],\n    [\n        \"d\",\n        _zM([\n            [\n                \"default\",\n                function() {\n                    return {};\n                }\n            ]\n        ])\n    ],\n    [\n        \"e\",\n        _zM([\n            [\n                \"type\",\n                \"Number\"\n            ]\n        ])\n    ],\n    [\n        \"g\",\n        _zM([\n            [\n                \"type\",\n                [\n                    \"Object\"\n                ]\n            ]\n        ])\n    ]\n];\n"},
-          {"const o = injected;", ""},
+          {"const o = ['a', , 'c'];", "class Out {\n    @by(\"$inject\")\n    a: any?;\n    @by(\"$inject\")\n    c: any?;\n}\nconst entries = [\n    [\n        \"a\",\n        _zM([])\n    ],\n    [\n        \"c\",\n        _zM([])\n    ]\n];\n"},
+          // Options without a type inject a value of any type; an any type from a single constructor drops its pair.
+          {"const o = { a: { from: 'x' }, b: { type: String, from: 'y', default: [] }, c: {}, d: { type: Object, default() { return {}; } }, e: Number, g: { type: [Object], bad: 1 } };", "class Out {\n    @by(\"$inject\")\n    a: any?;\n    @by(\"$inject\")\n    b: string;\n    @by(\"$inject\")\n    c: any?;\n    @by(\"$inject\")\n    d: any;\n    @by(\"$inject\")\n    e: number;\n    @by(\"$inject\")\n    g: any;\n}\nconst entries = [\n    [\n        \"a\",\n        _zM([\n            [\n                \"from\",\n                'x'\n            ]\n        ])\n    ],\n    [\n        \"b\",\n        _zM([\n            [\n                \"type\",\n                \"String\"\n            ],\n            [\n                \"from\",\n                'y'\n            ],\n            [\n                \"default\",\n                new Array<any?>()\n            ]\n        ])\n    ],\n    [\n        \"c\",\n        _zM([])\n    ],\n    [\n        \"d\",\n        _zM([\n            [\n                \"default\",\n                function() {\n                    return {};\n                }\n            ]\n        ])\n    ],\n    [\n        \"e\",\n        _zM([\n            [\n                \"type\",\n                \"Number\"\n            ]\n        ])\n    ],\n    [\n        \"g\",\n        _zM([\n            [\n                \"type\",\n                [\n                    \"Object\"\n                ]\n            ]\n        ])\n    ]\n];\n"},
       },
       reader_pass(inject_reader), ts_after);
   EXPECT_EQ(reader_refusal("const o = { [k]: String };", inject_reader), "not implemented: props key only support string-based syntax");
   EXPECT_EQ(reader_refusal("const o = { a: { 1: String } };", inject_reader), "not implemented: props key only support string-based syntax");
+  // An injection the class would not get is refused.
+  EXPECT_EQ(reader_refusal("const o = ['a', 1];", inject_reader), "an injected name is no string: write inject: ['name', ...]");
+  EXPECT_EQ(reader_refusal("const o = { f: 1 };", inject_reader),
+            "the inject 'f' is neither a type nor an options object: write f: { type: T, from: 'key' }");
+  EXPECT_EQ(reader_refusal("const o = { theme };", inject_reader),
+            "an inject entry is no name with its options: write name: { type: T, from: 'key' }");
+  EXPECT_EQ(reader_refusal("const o = injected;", inject_reader),
+            "the inject option is neither a list of names nor an object: write inject: ['name'] or inject: { name: { type: T, from: 'key' } }");
 }
 
 }  // namespace

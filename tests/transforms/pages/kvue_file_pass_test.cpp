@@ -54,16 +54,12 @@ TEST(KvueFilePass, Component) {
            "const OtherStyles = [\n    1\n];\nfunction OtherRender() {}\nclass GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {\n        return h('a', _zM([]));\n    }\n    defineComponentOptions = {\n        render () {\n            return h('a', {});\n        }\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
           // No default export: one of an empty object is made; a default-exported class does not count.
           {"function GenComponentsFooRender() {}", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {};\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
-          // A call whose argument is not an object literal is left alone.
-          {"export default defineComponent(opts);", "export default defineComponent(opts);\n"},
           // A style table the module imports is read by its name.
           {"import { GenComponentsFooStyles } from './s';\nexport default { render() {} };", "import { GenComponentsFooStyles } from './s';\nclass GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {\n        render () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
       },
       kvue(request(ComponentKind::Component, "ComponentsFoo", "Gen")), ts_after);
   expect_table(
       {
-          // Nothing generated: the class's style constant and render function stay as written.
-          {"export default defineComponent(opts); const GenComponentsFooStyles = [1]; function GenComponentsFooRender() {}", "export default defineComponent(opts);\nconst GenComponentsFooStyles = [\n    1\n];\nfunction GenComponentsFooRender() {}\n"},
           // definePage: the object is generated from, the second argument dropped.
           {"export default definePage({ render() {} }, extra);", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {\n        render () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
       },
@@ -84,9 +80,12 @@ TEST(KvueFilePass, AppAndPage) {
 TEST(KvueFilePass, DefaultExportName) {
   KvueFileRequest r = request(ComponentKind::Component, "ComponentsFoo", "Gen");
   r.default_export_name = "__sfc";
+  // Without a default export the variable defines the one class.
+  const char* one_class = "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    static name = 'x';\n    defineComponentOptions = {\n        name: 'x'\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: GenComponentsFoo.name,\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n";
   expect_table(
       {
-          {"const __sfc = defineComponent({ name: 'x' }); export default __sfc; function GenComponentsFooRender() {}", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    static name = 'x';\n    defineComponentOptions = {\n        name: 'x'\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: GenComponentsFoo.name,\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+          {"const __sfc = defineComponent({ name: 'x' }); export default __sfc; function GenComponentsFooRender() {}", one_class},
+          {"const __sfc = defineComponent({ name: 'x' }); function GenComponentsFooRender() {}", one_class},
       },
       kvue(r), ts_after);
   // The instance type alias names the generated class, whatever its prefix makes of the name
@@ -237,6 +236,26 @@ TEST(KvueFilePass, Refusals) {
   r.split_output = true;
   r.split_file_name = "../../etc/a.kt";
   EXPECT_NE(refusal("export default { render() {} };", r), "");
+  // A definition no class is made of is refused: the component would stay a plain module.
+  KvueFileRequest named = request(ComponentKind::Component, "A");
+  named.default_export_name = "__sfc";
+  for (const auto& [src, rq, message] : std::vector<std::tuple<std::string, KvueFileRequest, std::string>>{
+           {"export default defineComponent(opts);", request(ComponentKind::Component, "A"),
+            "defineComponent is given no options object: write defineComponent({ ... }) with the options in place"},
+           {"const __sfc = defineComponent({ render() {} }); export default __sfc;", request(ComponentKind::Component, "A"),
+            "the component is the variable '__sfc': name it with the transform option kvueGenDefaultAs (\"__sfc\"), or "
+            "export its options object itself"},
+           {"export default opts;", request(ComponentKind::Component, "A"),
+            "the default export of a page component is no options object: write export default { ... } or "
+            "defineComponent({ ... })"},
+           {"const __sfc = make(); export default __sfc;", named,
+            "the component '__sfc' is no options object: declare it as const __sfc = defineComponent({ ... })"},
+           {"let __sfc; export default __sfc;", named,
+            "the default export '__sfc' names no component definition: declare it as const __sfc = defineComponent({ ... })"},
+           {"const __sfc = defineComponent({ render() {} }); export default { render() {} };", named,
+            "a second definition of the component: a page component module defines one"}}) {
+    EXPECT_EQ(refusal(src, rq), message) << src;
+  }
 }
 
 TEST(KvueFilePass, RequestNames) {

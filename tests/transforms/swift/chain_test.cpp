@@ -39,7 +39,8 @@ const std::vector<std::string> kRows = {
     "NumberLowering", "kvue_app_step", "SwiftArgumentLabelRewriter", "TypeofCheckRewriter", "SwiftIfTypeGuardBuilder",
     "IdentMapRenamer", "SwiftErrorRewriter", "ForInOfLowering", "CloudFunctionCallRewriter", "TypeAnnRewriter",
     "SwiftEscapingClosures", "SwiftAnyHashableRewriter", "SwiftWorkerTaskInit", "sort_module_items",
-    "SwiftFinallyExits", "SwiftInterfaceObjects", "SwiftNamedFunctions", "SwiftUnwritableForms",
+    "SwiftFinallyExits", "SwiftInterfaceObjects", "SwiftNamedFunctions", "SwiftArraySpreads",
+    "SwiftResultTypes", "SwiftUnwritableForms",
     "bind_default_export_values",
 };
 

@@ -38,8 +38,26 @@ TEST(SwiftUnwritableForms, Table) {
       {"an object spread", "const c = { ...b, d: 1 };", {{"a spread in an object literal", "..."}}},
       // Defaults of closures, not of functions declared or exported as one.
       {"closure parameter defaults", "const c = (n = 1) => n; const d = function (m = 2) {}; function e(k = 3) {} "
-       "export default function (j = 4) {}",
+       "export default function main(j = 4) {}",
        {{"a default value of a closure parameter", "n = 1"}, {"a default value of a closure parameter", "m = 2"}}},
+      {"types Swift has no form of", "let a: new () => C; type F = <T>(t: T) => T; let b: import('m').X; let c: bigint;",
+       {{"a constructor type", "new () => C"}, {"a generic function type", "<T>(t: T) => T"},
+        {"an import type", "import('m').X"}, {"the type `bigint`", "bigint"}}},
+      {"a default-exported function without a name", "export default function () {}",
+       {{"a default-exported function without a name", "export default function () {}"}}},
+      // Swift passes no array as separate arguments.
+      {"spread arguments", "f(...a); new K(1, ...b); g?.(...c); f(a);",
+       {{"a spread argument", "..."}, {"a spread argument", "..."}, {"a spread argument", "..."}}},
+      {"meta properties", "function F() { return [new.target, import.meta]; }",
+       {{"`new.target`", "new.target"}, {"`import.meta`", "import.meta"}}},
+      // An assignment is a statement of its own: in a statement, a loop's head, a sequence
+      // standing as a statement or a closure's one expression; as any other value it is refused.
+      {"assignments as statements", "a = 1; (b = 2); c = 1, d = 2; for (i = 0; i < 2; i += 1) {} xs.forEach((x) => y = x);", {}},
+      {"assignments used as values", "a = b = 1; const k = (i += 2); while ((x = next()) != null) {} f(g = 1); "
+       "function r() { return this.v = 1; }",
+       {{"an assignment used as a value", "b = 1"}, {"an assignment used as a value", "i += 2"},
+        {"an assignment used as a value", "x = next()"}, {"an assignment used as a value", "g = 1"},
+        {"an assignment used as a value", "this.v = 1"}}},
       // A sequence or a voided value standing as a statement or returned is written as
       // statements; as any other value it is refused.
       {"sequences and voided values", "a(), b(); void c(); function f() { return (d(), void e()); } "
