@@ -53,6 +53,8 @@ const SHAPES = [
 ];
 
 // Chains of a million links: [name, source]. One size: what each road compiles and its cost.
+// The bundles keep the function by the use of it that follows (C++ takes no statement outside
+// a function).
 const CHAIN = 1000000;
 const CHAINS = [
   ['+ chain', `function t(a: any) { return (${rep('a + ', CHAIN - 1)}a) }`],
@@ -62,8 +64,13 @@ const CHAINS = [
   ['.m() chain', `function t(a: any) { return a${rep('.m()', CHAIN)} }`],
   ['?. chain', `function t(a: any) { return a${rep('?.b', CHAIN)} }`],
   ['call chain', `function t(a: any) { return a${rep('()', CHAIN)} }`],
+  ['?.() chain', `function t(a: any) { return a${rep('?.()', CHAIN)} }`],
+  ['! chain', `function t(a: any) { return a${rep('.b!', CHAIN)} }`],
+  ['instanceof chain', `function t(a: any) { return (${rep('a instanceof ', CHAIN - 1)}a) }`],
+  ['as chain', `function t(a: any) { return a${rep(' as any', CHAIN)} }`],
   ['[] chain', `function t(a: any) { return a${rep('[0]', CHAIN)} }`],
   ['= chain', `function t(a: any) { ${rep('a = ', CHAIN)}1 }`],
+  ['member = chain', `function t(a: any) { a${rep('.b', CHAIN)} = 1 }`],
   ['+= chain', `function t(a: any) { ${rep('a += ', CHAIN)}1 }`],
   [', chain', `function t(a: any) { return (${rep('a, ', CHAIN - 1)}a) }`],
   ['else-if chain', `function t(a: any) { ${rep('if (a) { f() } else ', CHAIN)}{ g() } }`],
@@ -143,7 +150,7 @@ function main() {
   for (const [name, source] of CHAINS) {
     if (!wanted(name)) continue;
     for (const fn of ALL) {
-      const r = measure(addons, fn, { 'main.zek': source }, 1);
+      const r = measure(addons, fn, { 'main.zek': fn === 'toCppCode' ? source : `${source}\nconsole.log(t)\n` }, 1);
       const text = r.map((x) => x.error ? `error: ${x.error}` : `${(x.s * 1000).toFixed(0)} ms, ${x.mb.toFixed(0)} MB`);
       console.log(`${name} of ${CHAIN} links, ${fn}: ${text.join('; other ')}`);
     }

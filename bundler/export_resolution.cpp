@@ -99,22 +99,25 @@ ExportTable export_table(const TransformedModule& tm) {
         t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, std::nullopt, src.src.value});
       else if (s.alias) t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, s.alias->sym, src.src.value});
     }
-  auto bundled = [&](auto&& same) {
-    for (const auto& [src, specs] : tm.exports->reexports)
-      if (same(src)) return std::optional<ModuleId>(src.module_id);
-    return std::optional<ModuleId>();
-  };
+  // The bundled re-export sources by the export context the analysis gave them and by their
+  // text, the first of each kept.
+  absl::flat_hash_map<uint32_t, ModuleId> by_ctxt;
+  absl::flat_hash_set<Atom> bundled_sources;
+  for (const auto& [src, specs] : tm.exports->reexports) {
+    by_ctxt.try_emplace(src.export_ctxt.id, src.module_id);
+    bundled_sources.insert(src.src.value);
+  }
   for (const ModuleItem& item : tm.module->body) {
     const auto* d = item.get_if<ModuleDecl>();
     if (!d) continue;
     if (const auto* all = d->get_if<ExportAll>()) {
       // The analysis gave a bundled source's `export *` the export context of its module.
-      auto star = bundled([&](const ImportSource& src) { return src.export_ctxt == all->span.ctxt; });
-      if (star) t.stars.emplace_back(*star, all->src->value);
+      const auto star = by_ctxt.find(all->span.ctxt.id);
+      if (star != by_ctxt.end()) t.stars.emplace_back(star->second, all->src->value);
       else t.stars_outside.push_back(all->src->value);
     } else if (const auto* named = d->get_if<NamedExport>(); named && named->src) {
       const Atom& source = (*named->src)->value;
-      if (bundled([&](const ImportSource& src) { return src.src.value == source; })) {
+      if (bundled_sources.contains(source)) {
         // A module the bundle takes as outside it is named at its re-exports too.
         for (const ExportSpec& spec : named->specifiers) {
           const Ident* id = nullptr;

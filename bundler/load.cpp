@@ -107,13 +107,22 @@ struct ExportAnalysis {
   std::vector<std::pair<std::optional<Str>, std::vector<Specifier>>> entries;
 
   std::vector<Specifier>& entry(const std::optional<Str>& src) {
-    for (auto& [key, specs] : entries) {
-      if (key.has_value() != src.has_value()) continue;
+    // Only the entries of sources written at the same place can match: a module of many
+    // re-exports looks at those alone.
+    const uint64_t place = src ? (uint64_t{src->span.lo.value} << 32 | src->span.hi.value) : 0;
+    std::vector<size_t>& here = by_place_[{src.has_value(), place}];
+    for (size_t i : here) {
+      auto& [key, specs] = entries[i];
       if (!key || (key->value == src->value && key->raw == src->raw && key->span == src->span)) return specs;
     }
+    here.push_back(entries.size());
     entries.emplace_back(src, std::vector<Specifier>{});
     return entries.back().second;
   }
+
+ private:
+  // The entries by whether they have a source and the place of its text.
+  absl::flat_hash_map<std::pair<bool, uint64_t>, std::vector<size_t>> by_place_;
 };
 
 Specifier specific(IdentKey local, std::optional<IdentKey> alias = std::nullopt) {
