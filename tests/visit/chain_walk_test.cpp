@@ -316,26 +316,20 @@ struct HookedReadByHand : FlatRead {
     t.push_back("leave stmt");
   }
 };
-struct OwnReadLinks : HookedRead {
+// A reader with methods of its own for two kinds of links, over either base.
+template <class Base>
+struct WithOwnReadLinks : Base {
   void visit_member_expr(const MemberExpr& n) override {
-    t.push_back("member");
+    this->t.push_back("member");
     visit_children_with(n, *this);
   }
   void visit_cond_expr(const CondExpr& n) override {
-    t.push_back("cond");
+    this->t.push_back("cond");
     visit_children_with(n, *this);
   }
 };
-struct OwnReadLinksByHand : HookedReadByHand {
-  void visit_member_expr(const MemberExpr& n) override {
-    t.push_back("member");
-    visit_children_with(n, *this);
-  }
-  void visit_cond_expr(const CondExpr& n) override {
-    t.push_back("cond");
-    visit_children_with(n, *this);
-  }
-};
+using OwnReadLinks = WithOwnReadLinks<HookedRead>;
+using OwnReadLinksByHand = WithOwnReadLinks<HookedReadByHand>;
 
 TEST(ChainWalk, ReaderHooksRunWhereARecursiveWalkRunsThem) {
   auto expect = [](auto hooked, auto by_hand) {
