@@ -476,6 +476,8 @@ class DceAnalyzer final : public visit::Visit {
   // innermost last.
   void walk_access_chain(const Expr& top);
   std::vector<const Expr*> access_;
+  // The types of a chain of `as` and `satisfies` being walked, innermost last (see walk_expr).
+  std::vector<const Box<TsType>*> asserted_;
   // A call's look at what it calls (eval, a called function expression), and the callee to
   // walk (none for a call of super or import).
   const Box<Expr>* call_head(const CallExpr& c);
@@ -795,6 +797,34 @@ void DceAnalyzer::walk_expr(const Expr& e0) {
         }
         e = inner.get();
         continue;
+      }
+      case Expr::Kind::TsAs:
+      case Expr::Kind::TsSatisfies: {
+        // A chain of them (a as T as U ...): down to the innermost operand, then each link's
+        // type on the way back up, as the recursive walk orders them.
+        const size_t base = asserted_.size();
+        const Box<Expr>* operand = nullptr;
+        for (const Expr* x = e;;) {
+          if (const auto* as = x->get_if<TsAsExpr>()) {
+            asserted_.push_back(&as->type_ann);
+            operand = &as->expr;
+          } else if (const auto* sat = x->get_if<TsSatisfiesExpr>()) {
+            asserted_.push_back(&sat->type_ann);
+            operand = &sat->expr;
+          } else {
+            break;
+          }
+          if (!*operand) break;
+          x = operand->get();
+        }
+        expr(*operand);
+        while (asserted_.size() > base) {
+          const Box<TsType>& type = *asserted_.back();
+          asserted_.pop_back();
+          if (type) visit_ts_type(*type);
+          else walk_state.null_box = true;
+        }
+        return;
       }
       case Expr::Kind::Cond: {
         const CondExpr& c = e->as<CondExpr>();
