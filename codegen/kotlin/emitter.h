@@ -385,6 +385,8 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_assign(const ast::AssignExpr& a);
   void emit_paren(const ast::ParenExpr& p);
   void emit_arrow(const ast::ArrowExpr& a);
+  // `as` and `satisfies`, a chain of them in one loop.
+  void emit_assertion_chain(const ast::Expr& top);
 
   // How an identifier's name is written, decided once per name: an identifier is written
   // many times and the decision reads the whole name several times.
