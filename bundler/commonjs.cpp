@@ -62,32 +62,28 @@ class CommonJsUseFinder final : public visit::SkipTypes<visit::Visit> {
   explicit CommonJsUseFinder(HygieneContext unresolved) : unresolved_(unresolved) {}
   std::optional<CommonJsUse> found;
 
+  // The items after the one that holds the first use are not entered. (Statements are: a
+  // method of theirs would nest per link of an else-if chain.)
   void visit_module_item(const ModuleItem& n) override {
     if (!found) visit::visit_children_with(n, *this);
   }
-  void visit_stmt(const Stmt& n) override {
-    if (!found) visit::visit_children_with(n, *this);
-  }
-  void visit_call_expr(const CallExpr& n) override {
+  // Calls and member reads are looked at on the way in: the hook keeps long chains of them in
+  // one activation. The first use met in the walk's order is the one found.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, CallExpr, MemberExpr>();
+  void enter_expr(const Expr& e) override {
     if (found) return;
-    const auto* callee = n.callee.get_if<Box<Expr>>();
-    const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
-    const auto* lit = n.args.size() == 1 && !n.args[0].spread ? n.args[0].expr->get_if<Lit>() : nullptr;
-    const auto* str = lit ? lit->get_if<Str>() : nullptr;
-    if (id && id->sym.str() == "require" && id->span.ctxt == unresolved_ && str) {
-      found = CommonJsUse{n.span, id->sym, str->value};
-      return;
+    if (const auto* n = e.get_if<CallExpr>()) {
+      const auto* callee = n->callee.get_if<Box<Expr>>();
+      const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+      const auto* lit = n->args.size() == 1 && !n->args[0].spread ? n->args[0].expr->get_if<Lit>() : nullptr;
+      const auto* str = lit ? lit->get_if<Str>() : nullptr;
+      if (id && id->sym.str() == "require" && id->span.ctxt == unresolved_ && str)
+        found = CommonJsUse{n->span, id->sym, str->value};
+    } else if (const auto* m = e.get_if<MemberExpr>()) {
+      const auto* id = m->obj->get_if<Ident>();
+      if (id && id->span.ctxt == unresolved_ && (id->sym.str() == "module" || id->sym.str() == "exports"))
+        found = CommonJsUse{m->span, id->sym, std::nullopt};
     }
-    visit::visit_children_with(n, *this);
-  }
-  void visit_member_expr(const MemberExpr& n) override {
-    if (found) return;
-    const auto* id = n.obj->get_if<Ident>();
-    if (id && id->span.ctxt == unresolved_ && (id->sym.str() == "module" || id->sym.str() == "exports")) {
-      found = CommonJsUse{n.span, id->sym, std::nullopt};
-      return;
-    }
-    visit::visit_children_with(n, *this);
   }
 
  private:
@@ -226,7 +222,7 @@ List<ModuleItem> parse_helper() {
 
 std::optional<CommonJsUse> find_commonjs_use(const List<ModuleItem>& items, HygieneContext unresolved) {
   CommonJsUseFinder find(unresolved);
-  find.visit_module_items(items);
+  visit::visit_with(items, find);
   return find.found;
 }
 

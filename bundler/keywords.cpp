@@ -176,10 +176,6 @@ void KeywordRenamer::visit_mut_ctor_param(CtorParam& n) {
   visit::visit_mut_children_with(n, *this);
 }
 
-void KeywordRenamer::visit_mut_stmt(Stmt& n) {
-  if (n.is<DecoratorStmt>()) return;
-  visit::visit_mut_children_with(n, *this);
-}
 
 // The walk of type syntax: the names that refer to a binding (the entity a type reference or
 // query starts from, a heritage clause's name) and the type parameters a type declares follow

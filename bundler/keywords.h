@@ -45,7 +45,9 @@ class KeywordRenamer : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_export_default_decl(ast::ExportDefaultDecl& n) override;
   void visit_mut_constructor(ast::Constructor& n) override;
   void visit_mut_ctor_param(ast::CtorParam& n) override;
-  void visit_mut_stmt(ast::Stmt& n) override;
+  // The dialect's decorator statement is not entered (an override of every statement's method
+  // would nest per link of an else-if chain).
+  void visit_mut_decorator_stmt(ast::DecoratorStmt&) override {}
   void visit_mut_ts_enum_decl(ast::TsEnumDecl& n) override;
   // Type syntax: names in it follow their bindings (see TypeNames in the source).
   void visit_mut_ts_type_ann(ast::TsTypeAnn& n) override;

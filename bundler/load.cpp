@@ -19,6 +19,7 @@
 #include "bundler/import_analysis.h"
 #include "common/deep_work.h"
 #include "transforms/base/resolver.h"
+#include "visit/visitors.h"
 
 namespace zek::bundler {
 
@@ -178,6 +179,7 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
   Module module = std::move(loaded->module);
   const HygieneContext local_ctxt = HygieneContext::empty().apply_mark(identity.local_mark);
   const HygieneContext export_ctxt = HygieneContext::empty().apply_mark(identity.export_mark);
+  visit::take_walk_too_deep();  // a stale state of an earlier walk on this thread is not ours
   reset_module_contexts(module.body);
   {
     transforms::Resolver r(unresolved_mark_, identity.local_mark, true);
@@ -301,6 +303,13 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
         [&] { resolve_all([&](size_t i) { return reexport_entries[i]->first->value.str(); }, export_names); });
   });
 
+  // A walk of the module that stopped where the stack ran short saw only part of it: the load
+  // fails, as that of a module nested too deeply does.
+  if (visit::take_walk_too_deep()) {
+    ErrorChain e = ErrorChain::message(visit::kTooDeeplyNested);
+    e.context("failed to analyze module");
+    return std::unexpected(LoadFailure{std::move(e), std::nullopt});
+  }
   auto imports_record = std::make_shared<ModuleImports>();
   imports_record->required = std::move(required);
   auto exports_record = std::make_shared<ModuleExports>();

@@ -1,6 +1,8 @@
 // The bundle run: plan, preparation of every module for merging (import.meta, the import and
 // export rewrite into `const` aliases, the wrapping of modules whose namespace object is
 // needed) and the merge of the entry with its dependencies.
+#include <atomic>
+
 #include <fmt/format.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_group.h>
@@ -1416,6 +1418,10 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
       e.context("load_transformed failed");
       return std::unexpected(std::move(e));
     }
+    // The walks below stop where the stack runs short; what one of them saw only in part is not
+    // made into a bundle. (A stale state of an earlier walk on this thread is not ours.)
+    visit::take_walk_too_deep();
+    std::atomic<bool> walks_stopped = false;
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
@@ -1435,6 +1441,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
       tbb::parallel_for(size_t{0}, p.all.size(), [&](size_t i) {
         HygieneGlobals::Scope scope(globals_);
         records[i] = module_for_merging(ctx, p.all[i], p.all[i] == entry_id);
+        if (visit::take_walk_too_deep()) walks_stopped = true;
       });
     });
     absl::flat_hash_map<ModuleId, MergedModules> prepared;
@@ -1456,6 +1463,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     name_default_bindings(b.module.body);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
     finalize(b);
+    if (visit::take_walk_too_deep() || walks_stopped)
+      return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
 
     // A later run starts from an empty store.
     scope_ = std::make_unique<BundlerScope>();

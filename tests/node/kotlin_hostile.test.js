@@ -124,8 +124,11 @@ test('chains of every kind go through every road', async () => {
     `function t7(a: any) { a${rep('.b', N)} = 1; (${rep('a, ', N - 1)}a) }`,
     `function t8(a: any) { ${rep('if (a) { f() } else ', N)}{ g() } }`,
   ].join('\n');
-  // C++ runs statements only in functions; the bundles keep what the program uses.
-  const sourceOf = (fn) => fn === 'toCppCode' ? chains : `${chains}\nconsole.log(t1, t3, t4, t5, t6, t7, t8)\n`;
+  // C++ has no `as` and runs statements only in functions; the bundles keep what the program
+  // uses.
+  const asserted = `function t9(a: any) { return a${rep(' as any', N)} }`;
+  const sourceOf = (fn) => fn === 'toCppCode' ? chains
+    : `${chains}\n${asserted}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9)\n`;
   const check = async (fn) => {
     const out = await throughRoad(fn, sourceOf(fn));
     assert.ok(typeof out === 'string' && out.length > 7 * N, `${fn}: ${String(out).slice(0, 300)}`);

@@ -1,6 +1,8 @@
 // ContextIdentCollector and its companion for type positions (see finders.h).
 #include "transforms/base/finders.h"
 
+#include <absl/container/inlined_vector.h>
+
 namespace zek::transforms {
 
 void ContextIdentCollector::visit_ident(const Ident& n) {
@@ -81,9 +83,15 @@ void ContextIdentCollector::visit_ts_fn_param(const TsFnTypeParam& n) {
 }
 
 void ContextIdentCollector::visit_ts_as_expr(const TsAsExpr& n) {
-  visit_expr(*n.expr);
-  TypeRefNameCollector types(ids);
-  types.visit_ts_type(*n.type_ann);
+  // A chain of them (a as T as U ...) in one loop: the innermost operand, then each link's type
+  // inside out, as the calls of each link's method would take them.
+  absl::InlinedVector<const TsAsExpr*, 4> links{&n};
+  while (const auto* inner = links.back()->expr->get_if<TsAsExpr>()) links.push_back(inner);
+  visit_expr(*links.back()->expr);
+  for (size_t i = links.size(); i-- > 0;) {
+    TypeRefNameCollector types(ids);
+    types.visit_ts_type(*links[i]->type_ann);
+  }
 }
 
 void TypeRefNameCollector::visit_ts_type_ref(const TsTypeRef& n) {

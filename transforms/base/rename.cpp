@@ -54,6 +54,8 @@ void RenameApplier::visit_mut_module_items(List<ModuleItem>& items) {
   out.reserve(items.size());
   for (ModuleItem& item : items) {
     RenameApplier child(map_);
+    // Told its defaults, the child's walk takes long chains in one activation.
+    visit::prime_walk(child);
     child.visit_mut_module_item(item);
     out.push_back(std::move(item));
     for (ModuleItem& p : child.pending_items) out.push_back(std::move(p));

@@ -234,6 +234,8 @@ class Resolver final : public visit::VisitMut {
   void visit_mut_ts_type_assertion(TsTypeAssertion& n) override;
   void visit_mut_ts_as_expr(TsAsExpr& n) override;
   void visit_mut_ts_satisfies_expr(TsSatisfiesExpr& n) override;
+  // A type assertion's type, then its operand, a chain of them in one loop.
+  void walk_assertions(TsType& type, Expr& operand);
   void visit_mut_assign_pat(AssignPat& n) override;
   void visit_mut_key_value_pat_prop(KeyValuePatProp& n) override;
   void visit_mut_assign_pat_prop(AssignPatProp& n) override;
