@@ -15,7 +15,7 @@
 #include "bench/parsed_module.h"
 #include "bench/source_rate.h"
 #include "common/hygiene.h"
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 
 namespace {

@@ -59,4 +59,10 @@ function kotlinModule(bytes) {
   return repeatedUnits(kotlinUnit, bytes);
 }
 
-module.exports = { kotlinUnit, kotlinModule, repeatedUnits };
+// The small-module mix (bench/small_modules.js, bench/small_mix.h): 300 modules of 2 to 12 KB,
+// each with names of its own.
+function smallMix() {
+  return Array.from({ length: 300 }, (_, i) => kotlinModule(2000 + (i * 7919) % 10001).replaceAll('Counter', `C${i}_`));
+}
+
+module.exports = { kotlinUnit, kotlinModule, repeatedUnits, smallMix };

@@ -23,7 +23,7 @@
 #include "driver/entries/task_entries.h"
 #include "driver/targets/common/module_prepare.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 #include "loader/parse_source.h"
 #include "loader/platform_env.h"

@@ -18,19 +18,22 @@
 #include "records/result_buffers.h"
 #include "records/results.h"
 
-// The options text bench/kotlin_calls.js and bench/swift_calls.js send.
-inline std::string call_options_text(const std::string& source) {
+// The options text bench/kotlin_calls.js and bench/swift_calls.js send; bench/small_modules.js
+// names each module of its mix and asks for a source map (`source_map`, the code record's map).
+inline std::string call_options_text(const std::string& source, const std::string& filename = "/bench/module.zek",
+                                     bool source_map = false) {
   std::string out;
   zek::JsonWriter w(out);
   w.begin_object();
   w.key("input").begin_object();
-  w.key("filename").string("/bench/module.zek");
+  w.key("filename").string(filename);
   w.key("root").string("/bench");
   w.key("fileContent").string(source);
   w.end_object();
   w.key("output").begin_object();
   w.key("isModule").boolean(true);
   w.key("noColor").boolean(true);
+  if (source_map) w.key("sourceMap").string("map");
   w.end_object();
   w.end_object();
   return out;

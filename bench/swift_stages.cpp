@@ -18,7 +18,7 @@
 #include "bench/stages.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 #include "driver/entries/task_entries.h"
 #include "driver/targets/swift/swift_options.h"
 #include "driver/targets/swift/swift_passes.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "chain/pass_chain.h"
 #include "common/diagnostics.h"
 #include "parser/error.h"
 #include "transforms/common/auto_imports.h"
@@ -162,78 +163,95 @@ RewrittenForms rewritten_forms(std::string_view asset_rel, const LoaderOptions& 
 }
 
 std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const LoaderOptions& options) {
-  ast::List<ast::ModuleItem>& items = ctx.module.body;
   const TargetLanguage target = options.target;
-  visit::take_walk_too_deep();  // a stale state of an earlier walk on this thread is not ours
-  auto walked = [&]() -> std::expected<void, ErrorChain> {
-    if (visit::take_walk_too_deep()) return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
-    return {};
+  const bool plugin = options.plugin_id && !options.plugin_id->empty();
+  const bool is_component =
+      ctx.asset_rel.find(".kvue") != std::string::npos || ctx.asset_rel.find(".vue") != std::string::npos;
+  const bool declarations = ctx.asset_rel.ends_with(".d.ts");
+  const bool development = options.mode != "production";
+  // A component the component step refuses is the load's diagnostic, not its error: the rows
+  // below it do not run, and the load fails on the diagnostic.
+  bool component_refused = false;
+  auto component_step = [&](auto step) {
+    return [&ctx, &options, &component_refused, step](ast::Module&) -> std::expected<void, ErrorChain> {
+      if (auto done = step(ctx, options); !done) {
+        DiagnosticHandler::expect_current().emit(std::move(done.error()));
+        component_refused = true;
+        return std::unexpected(ErrorChain::message("the component step refused the module"));
+      }
+      return {};
+    };
   };
 
-  {
-    opt::GlobalInliner inliner = opt::GlobalInliner::from_options(options.globals);
-    inliner.visit_mut_module_items(items);
+  driver::PassChain chain;
+  chain.reserve_rows(16);
+  chain
+      .add_module_pass("GlobalInliner", true,
+                       [&options](ast::Module& m) { opt::GlobalInliner::from_options(options.globals).visit_mut_module_items(m.body); })
+      // Components: page components (".kvue", or ".vue" outside a plug-in build) and the ".vue"
+      // files of a plug-in become generated classes.
+      .add_checked_module_pass("NativeComponents", plugin && ctx.name_text.ends_with(".vue"),
+                               component_step(native_component_step))
+      .add_checked_module_pass("KvueFilePass", !plugin && is_page_component(ctx.asset_rel, options),
+                               component_step(kvue_component_step))
+      .add_module_pass("EtsImportPathRewriter", target == TargetLanguage::ArkTS,
+                       [&](ast::Module& m) {
+                         transforms::EtsImportPathRewriter(options.root, ctx.asset_rel, arkts_output_path(options)).run(m.body);
+                       })
+      .add_module_pass("lower_overload_signatures", target == TargetLanguage::Kotlin || target == TargetLanguage::Swift,
+                       [target](ast::Module& m) { transforms::lower_overload_signatures(target, m.body); })
+      .add_module_pass("auto_import", true, [&options](ast::Module& m) { transforms::auto_import(options.auto_imports, m.body); })
+      // The imports of the configured plug-in modules, once the automatic ones are in.
+      .add_checked_module_pass("scan_ext_api_imports", true,
+                               [&options](ast::Module& m) -> std::expected<void, ErrorChain> {
+                                 if (imports_ext_api_module(m.body, options))
+                                   return std::unexpected(unavailable("scan_ext_api_imports"));
+                                 return {};
+                               })
+      .add_module_pass("annotate_doc_comments", true,
+                       [&ctx, target](ast::Module& m) { transforms::annotate_doc_comments(ctx.comments, target, m.body); })
+      .add_module_pass("collect_export_decls", declarations, [](ast::Module& m) { transforms::collect_export_decls(m.body); })
+      .add_module_pass("rewrite_declaration_interfaces", declarations && target == TargetLanguage::Swift,
+                       [](ast::Module& m) { transforms::rewrite_declaration_interfaces(m.body); })
+      .add_module_pass("ModuleItemScanner", true,
+                       [&options](ast::Module& m) {
+                         transforms::ModuleItemScanner(options.drop_imports.value_or(absl::flat_hash_set<std::string>{}))
+                             .visit_mut_module_items(m.body);
+                       })
+      .add_module_pass("resolve_import_paths", true,
+                       [&](ast::Module& m) {
+                         transforms::ImportPathContext paths{options.root, ctx.name_text, options.paths, target};
+                         for (auto& e : transforms::resolve_import_paths(m.body, paths))
+                           DiagnosticHandler::expect_current().emit(Diagnostic::error(std::move(e.message)).with_span(e.span));
+                       })
+      .add_module_pass("inject_source_positions",
+                       development && !is_component && target != TargetLanguage::ArkTS &&
+                           ctx.asset_rel.find("/@tarvexio/") == std::string::npos,
+                       [&ctx, target](ast::Module& m) {
+                         transforms::inject_source_positions(m.body, ctx.asset_rel, ctx.files, target);
+                       })
+      .add_module_pass("wrap_global_functions", development && options.log_filename,
+                       [target](ast::Module& m) { transforms::wrap_global_functions(m.body, target); })
+      .add_module_pass("rewrite_console_logs", development && options.log_filename,
+                       [&ctx, target](ast::Module& m) {
+                         transforms::rewrite_console_logs(m.body, ctx.asset_rel, ctx.source_file, target);
+                       })
+      .add_module_pass("rewrite_console_calls", true, [target](ast::Module& m) { transforms::rewrite_console_calls(m.body, target); })
+      // One walk for both simplifiers.
+      .add_module_pass("ExprSimplifier", true,
+                       [&options](ast::Module& m) {
+                         opt::ExprSimplifier exprs(options.unresolved_mark,
+                                                   {options.manual_pure_functions, options.no_side_effects});
+                         opt::BranchSimplifier branches(options.unresolved_mark, options.manual_pure_functions,
+                                                        options.no_side_effects);
+                         opt::simplify_module_items(exprs, branches, m.body);
+                       })
+      .fused_with({"BranchSimplifier"});
+  if (auto r = chain.run(ctx.module); !r) {
+    if (component_refused) return {};
+    return std::unexpected(std::move(r.error()));
   }
-  if (auto ok = walked(); !ok) return ok;
-
-  // Components: page components (".kvue", or ".vue" outside a plug-in build) and the ".vue"
-  // files of a plug-in become generated classes. A refusal of theirs is the load's error.
-  const bool plugin = options.plugin_id && !options.plugin_id->empty();
-  const bool kvue = ctx.asset_rel.find(".kvue") != std::string::npos;
-  const bool vue = ctx.asset_rel.find(".vue") != std::string::npos;
-  const bool is_component = kvue || vue;
-  std::expected<void, Diagnostic> component_done;
-  if (plugin) {
-    if (ctx.name_text.ends_with(".vue")) component_done = native_component_step(ctx, options);
-  } else if (is_page_component(ctx.asset_rel, options)) {
-    component_done = kvue_component_step(ctx, options);
-  }
-  if (!component_done) {
-    DiagnosticHandler::expect_current().emit(std::move(component_done.error()));
-    return {};
-  }
-  if (auto ok = walked(); !ok) return ok;
-
-  if (target == TargetLanguage::ArkTS) {
-    transforms::EtsImportPathRewriter(options.root, ctx.asset_rel, arkts_output_path(options)).run(items);
-  } else if (target == TargetLanguage::Kotlin || target == TargetLanguage::Swift) {
-    transforms::lower_overload_signatures(target, items);
-  }
-  if (auto ok = walked(); !ok) return ok;
-
-  transforms::auto_import(options.auto_imports, items);
-  if (imports_ext_api_module(items, options)) return std::unexpected(unavailable("scan_ext_api_imports"));
-  transforms::annotate_doc_comments(ctx.comments, target, items);
-  if (auto ok = walked(); !ok) return ok;
-
-  if (ctx.asset_rel.ends_with(".d.ts")) {
-    transforms::collect_export_decls(items);
-    if (target == TargetLanguage::Swift) transforms::rewrite_declaration_interfaces(items);
-  }
-  transforms::ModuleItemScanner(options.drop_imports.value_or(absl::flat_hash_set<std::string>{}))
-      .visit_mut_module_items(items);
-  if (auto ok = walked(); !ok) return ok;
-
-  transforms::ImportPathContext paths{options.root, ctx.name_text, options.paths, target};
-  for (auto& e : transforms::resolve_import_paths(items, paths))
-    DiagnosticHandler::expect_current().emit(Diagnostic::error(std::move(e.message)).with_span(e.span));
-  if (auto ok = walked(); !ok) return ok;
-
-  if (options.mode != "production") {
-    if (!is_component && target != TargetLanguage::ArkTS && ctx.asset_rel.find("/@tarvexio/") == std::string::npos)
-      transforms::inject_source_positions(items, ctx.asset_rel, ctx.files, target);
-    if (options.log_filename) {
-      transforms::wrap_global_functions(items, target);
-      transforms::rewrite_console_logs(items, ctx.asset_rel, ctx.source_file, target);
-    }
-  }
-  transforms::rewrite_console_calls(items, target);
-  if (auto ok = walked(); !ok) return ok;
-
-  opt::ExprSimplifier exprs(options.unresolved_mark, {options.manual_pure_functions, options.no_side_effects});
-  opt::BranchSimplifier branches(options.unresolved_mark, options.manual_pure_functions, options.no_side_effects);
-  opt::simplify_module_items(exprs, branches, items);
-  return walked();
+  return {};
 }
 
 }  // namespace zek::loader

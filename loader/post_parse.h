@@ -1,14 +1,15 @@
 #pragma once
-// The passes every parsed module of a bundle goes through before the bundler sees it, in one
-// fixed order: global inlining; the component classes of page and plugin components; the
-// target's import or overload handling; automatic imports; extension-API imports; doc
-// comments; declaration files; dropped imports; import paths; source positions and console
-// locations; the expression and branch simplifiers.
+// The passes every parsed module of a bundle goes through before the bundler sees it, as a
+// chain table (chain/pass_chain.h) whose rows run in one fixed order: global inlining; the
+// component classes of page and plugin components; the target's import or overload handling;
+// automatic imports; extension-API imports; doc comments; declaration files; dropped imports;
+// import paths; source positions and console locations; the expression and branch simplifiers.
 //
 // Runs on the load's thread with the load's Helpers record and diagnostic handler current and
 // the environment's hygiene store installed. Problems the passes find are diagnostics, which
 // the load turns into its error; the returned error is for what this build cannot do (the
-// component classes are not built yet) and for a tree too deeply nested to walk.
+// component classes are not built yet) and for a tree too deeply nested to walk, which the
+// chain finds after each row.
 #include <expected>
 #include <string>
 

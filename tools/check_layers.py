@@ -13,8 +13,8 @@ from pathlib import Path
 
 # (directory prefix, level), lowest level first (the order of the layers in CMakeLists.txt). The
 # longest matching prefix names a file's layer. Layers at one level are siblings: the target
-# passes, the target roads, the compile skeleton and the census a chain may turn on (a new road
-# starts without the census).
+# passes and the chain core, the target roads, the compile skeleton and the census a chain may
+# turn on (a new road starts without the census).
 LAYERS = [
     ("common", 0),
     ("ast", 1),
@@ -32,13 +32,13 @@ LAYERS = [
     ("transforms/swift", 9),
     ("transforms/arkts", 9),
     ("transforms/cpp", 9),
+    ("chain", 9),
     ("records", 10),
     ("loader", 11),
     ("bundler", 12),
     ("driver", 13),
-    ("driver/chain", 13),
     ("driver/road", 14),
-    ("driver/chain/census", 14),
+    ("chain/census", 14),
     ("driver/targets/common", 15),
     ("driver/targets/kotlin", 16),
     ("driver/targets/swift", 16),
@@ -50,10 +50,11 @@ LAYERS = [
     ("binding", 20),
 ]
 # Layers that may not include each other whatever their levels: passes never print; the chain
-# core and its census run the passes a road hands them and know none, nor how sources are
-# loaded, bundled or printed.
-APART = [("transforms", "codegen")] + [
-    ("driver/chain", other) for other in ("transforms", "codegen", "parser", "records", "loader", "bundler")
+# core and its census run the passes a road (or the loader) hands them and know none, nor how
+# sources are parsed, loaded or printed (the levels keep the core from the loader, the bundler
+# and the roads, which run chains).
+APART = [("transforms", "codegen")] + [("chain", other) for other in ("transforms", "codegen", "parser")] + [
+    ("chain/census", other) for other in ("records", "loader", "bundler")
 ]
 SKIP = {"tests", "bench", "tools", "node_modules", "docs", "examples", "scripts", "cmake", ".git"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -1,6 +1,9 @@
 #pragma once
 // NameTextCollector: the text of every identifier the walk meets, types included, for passes
 // that make a name which must hide none of them.
+// ValueNameCollector: the text of every identifier that names or reads a value, for passes that
+// make a name which must be none of them: type-level syntax, member names after a dot and
+// property keys (which name no binding) are left out.
 // ModuleIdentCollector: records, for every identifier of a module outside type-level syntax,
 // its name under the start position of its span, for the source-map builder's name lookups.
 // The compile entries run visit_module_item on each item in order with one collector. A
@@ -19,6 +22,15 @@ class NameTextCollector : public visit::Visit {
   absl::flat_hash_set<Atom> names;
 
   void visit_ident(const ast::Ident& n) override;
+};
+
+class ValueNameCollector : public visit::SkipTypes<visit::Visit> {
+ public:
+  absl::flat_hash_set<Atom> names;
+
+  void visit_ident(const ast::Ident& n) override;
+  void visit_member_key(const ast::MemberKey& n) override;
+  void visit_prop_key(const ast::PropKey& n) override;
 };
 
 struct SourcePosHash {

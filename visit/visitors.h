@@ -116,6 +116,29 @@ struct HookKinds {
   std::uint64_t leave_stmt = ~std::uint64_t(0);
 };
 
+// What an enter hook of a node kind tells the walk (see VisitMut): walk the node's children,
+// or leave them to be (the visitor's hooks are not called below the node; its leave hook for
+// the node still is).
+enum class Flow : std::uint8_t { Descend, Skip };
+
+// The node and container types whose enter (leave) hook a VisitMut visitor overrides, one bit
+// each in the place of the type's method (method_bits). Made once per visitor type.
+struct NodeHooks {
+  KeptMethods enters;
+  KeptMethods leaves;
+};
+// The table of a visitor whose type is unknown: every hook counts as overridden (a hook that
+// is not does nothing, so calling it is safe).
+constexpr NodeHooks every_node_hook() {
+  NodeHooks h;
+  for (int bit = 0; bit < method_bits::count; ++bit) {
+    h.enters.set(bit);
+    h.leaves.set(bit);
+  }
+  return h;
+}
+inline constexpr NodeHooks kEveryNodeHook = every_node_hook();
+
 // What the walks keep per visitor: which default methods it keeps (found from its type by
 // the typed entry operations below, so that chains are walked in one activation), and the
 // depth guard. A copy starts afresh and finds the defaults of its own type again.
@@ -134,6 +157,8 @@ class WalkState {
   const KindSkips* kind_skips = &kNoKindSkips;
   // The kinds each hook wants (set with `kept`; every kind while unknown).
   HookKinds hook_kinds;
+  // The node hooks the visitor overrides (set with `kept`; all while unknown).
+  const NodeHooks* node_hooks = &kEveryNodeHook;
   // Visitor methods the walks have entered and not yet left.
   std::uint32_t depth = 0;
   // The deepest nesting the walk may still enter: walk_depth_limit(), or 0 once the walk has
@@ -175,6 +200,17 @@ class VisitMut {
   virtual void leave_expr(Expr&) {}
   virtual void enter_stmt(Stmt&) {}
   virtual void leave_stmt(Stmt&) {}
+  // Hooks around every other node and container that a default method walks: enter_<kind>
+  // runs before the node's children are walked and says whether they are (Flow::Skip: they are
+  // not, and no hook of the visitor runs below the node), leave_<kind> after them, whether they
+  // were walked or not. A pass shaped "work; walk the children; work" overrides the pair
+  // instead of the node's method, and can then share its walk with other passes
+  // (visit/hook_group.h). An override of visit_mut_<kind> takes the place of both hooks for the
+  // nodes it handles; its call of the default method runs them.
+#define ZEK_EACH_HOOK(Name, snake)                           \
+  virtual Flow enter_##snake(Name&) { return Flow::Descend; } \
+  virtual void leave_##snake(Name&) {}
+#include "visit/each_hook.inc"
 #define ZEK_STRUCT(Name, snake) virtual void visit_mut_##snake(Name& n);
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
@@ -261,16 +297,38 @@ struct WalkEntry;
 inline constexpr std::uint32_t kWalkFound = 1u << 31;
 inline constexpr int kHookBit = 20;  // enter_expr, leave_expr, enter_stmt, leave_stmt follow
 
+// The node hooks that VisitMut visitor type V overrides, read from the types of its members as
+// the kept defaults are (below); none for the other interfaces.
+template <typename V>
+constexpr NodeHooks node_hooks_of() {
+  NodeHooks h;
+  if constexpr (std::derived_from<V, VisitMut>) {
+#define ZEK_EACH_HOOK(Name, snake)                                                                              \
+  if (!std::is_same_v<decltype(&V::enter_##snake), Flow (VisitMut::*)(Name&)>) h.enters.set(method_bits::snake##_bit); \
+  if (!std::is_same_v<decltype(&V::leave_##snake), void (VisitMut::*)(Name&)>) h.leaves.set(method_bits::snake##_bit);
+#include "visit/each_hook.inc"
+  }
+  return h;
+}
+template <typename V>
+inline constexpr NodeHooks kNodeHooks = node_hooks_of<V>();
+
 // The kept-defaults bits of visitor type V, read from the types of its members: a method
 // that V (or a class between V and the interface) overrides is a member of that class, one
-// it keeps is still a member of the interface. Standard C++, and settled at compile time.
+// it keeps is still a member of the interface. Standard C++, and settled at compile time. A
+// method whose node hooks V overrides is not kept: it calls them.
 template <typename V>
 constexpr std::uint32_t kept_defaults() {
   std::uint32_t bits = kWalkFound;
   int i = 0;
   if constexpr (std::derived_from<V, VisitMut>) {
-#define ZEK_KEEPS(Name, snake) \
-  bits |= std::is_same_v<decltype(&V::visit_mut_##snake), void (VisitMut::*)(Name&)> ? 1u << i : 0u, ++i;
+    constexpr const NodeHooks& hooks = kNodeHooks<V>;
+#define ZEK_KEEPS(Name, snake)                                                                \
+  bits |= std::is_same_v<decltype(&V::visit_mut_##snake), void (VisitMut::*)(Name&)> &&       \
+                  !hooks.enters.has(method_bits::snake##_bit) && !hooks.leaves.has(method_bits::snake##_bit) \
+              ? 1u << i                                                                       \
+              : 0u,                                                                           \
+      ++i;
     ZEK_WALK_TRACKED(ZEK_KEEPS)
 #undef ZEK_KEEPS
     bits |= std::is_same_v<decltype(&V::enter_expr), void (VisitMut::*)(Expr&)> ? 1u << kHookBit : 0u;
@@ -308,6 +366,8 @@ constexpr KeptMethods kept_methods() {
 #define ZEK_EACH_METHOD(Name, snake) \
   if (std::is_same_v<decltype(&V::visit_mut_##snake), void (VisitMut::*)(Name&)>) k.set(method_bits::snake##_bit);
 #include "visit/each_method.inc"
+    constexpr const NodeHooks& hooks = kNodeHooks<V>;
+    for (int w = 0; w < KeptMethods::kWords; ++w) k.words[w] &= ~(hooks.enters.words[w] | hooks.leaves.words[w]);
   } else if constexpr (std::derived_from<V, Visit>) {
     if (std::is_same_v<decltype(&V::visit_span), void (Visit::*)(const SourceSpan&)>) k.set(method_bits::span_bit);
     if (std::is_same_v<decltype(&V::enter_expr), void (Visit::*)(const Expr&)>) k.set(method_bits::enter_expr_bit);
@@ -380,6 +440,7 @@ void prime_walk(V& v) {
     v.walk_state.kept = kept_defaults<V>();
     v.walk_state.methods = &kKeptMethods<V>;
     v.walk_state.hook_kinds = hook_kinds_of<V>();
+    v.walk_state.node_hooks = &kNodeHooks<V>;
     v.walk_state.kind_skips = &kind_skips_of<V>();
   }
 }

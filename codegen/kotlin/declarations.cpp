@@ -154,7 +154,7 @@ void KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f, const
     return id ? id->sym.str() : std::string_view();
   }();
   // A ...ByJs function returning ZEKPromise<T> is a suspend function returning Deferred<T>
-  // (the tree is rewritten so before printing; see promote_by_js_deferred).
+  // (the tree is rewritten so before printing; see transforms/kotlin/by_js_deferred.h).
   const bool by_js = rt_name == "ZEKPromise" && name.sym.str().ends_with("ByJs");
   if (f.is_async || name.sym.str() == "async" || rt_name == "Deferred" || by_js) {
     keyword("suspend ");

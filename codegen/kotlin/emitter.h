@@ -521,13 +521,6 @@ bool is_bitwise_op_text(std::string_view op);
 // last of two or more segments may be '*' (an import of every name of the package).
 bool is_kotlin_package_path(std::string_view src, bool star);
 
-// Functions (and methods) whose name ends in "ByJs" and that return ZEKPromise<...> return a
-// Deferred<...> in Kotlin. The tree is rewritten once, before any printing, so every printing
-// of the module (the Kotlin text, the bundle hash) sees the same tree.
-void promote_by_js_deferred(ast::Module& module);
-// The same for one function of the given name (a declared function's or a method's).
-void promote_by_js_function(std::string_view name, ast::Function& f);
-
 }  // namespace zek::codegen::kotlin
 
 #include "codegen/kotlin/emitter_list.h"

@@ -68,6 +68,15 @@ void KotlinEmitter::emit_import_decl(const ImportDecl& d) {
     else if (const auto* df = s.get_if<ImportDefaultSpecifier>()) def = df;
   }
   if (!def && named.empty()) {
+    // An import for its effects alone of a one-name path (a package, as `import 'm2'` of an
+    // external package) has no Kotlin text: a Kotlin import names a declaration of a package,
+    // and importing runs nothing.
+    if (d.specifiers.empty() && src.find('.') == std::string_view::npos)
+      stop(EmitError{placed(fmt::format("the import of '{}' for its effects cannot be written as Kotlin: a Kotlin import "
+                                        "names a declaration of a package and runs nothing; import the names the code "
+                                        "uses from it by name",
+                                        src),
+                            d.src->span.lo)});
     keyword("import ");
     w_.write_raw(src);
     return mark(d.span.hi);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/chain/census/census_chain.h"
-#include "driver/chain/joined_enter_hooks.h"
+#include "chain/census/census_chain.h"
+#include "chain/joined_enter_hooks.h"
 #include "tests/support/pass_harness.h"
 #include "transforms/common/if_blocks.h"
 #include "transforms/kotlin/expression_rewrites.h"

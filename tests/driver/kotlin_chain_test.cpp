@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "ast/debug.h"
-#include "driver/chain/census/census_chain.h"
-#include "driver/chain/joined_enter_hooks.h"
+#include "chain/census/census_chain.h"
+#include "chain/joined_enter_hooks.h"
 #include "driver/targets/common/module_prepare.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 #include "loader/platform_env.h"
+#include "tests/support/fixture_text.h"
+#include "tests/support/kotlin_option_sets.h"
 #include "tests/support/pass_harness.h"
 #include "transforms/kotlin/expression_rewrites.h"
 
@@ -31,7 +33,7 @@ const std::vector<std::string> kRows = {
     "JsPromiseTransform", "JsInteropPass", "TypeAliasClassGenerator", "ObjectLitLowering",
     "AvailabilityAttrRewriter", "KotlinComponentImports", "FnExprNameStripper", "ConfiguredImportsPass",
     "ErrorCodeDeclRewriter", "OverrideParamSuppressor", "OptionalParamDefaulter", "PlatformAvailabilityRewriter",
-    "RunBlockWrapper", "RegExpLiteralLowering", "IntRangeLiteralRewriter", "AutoImportRefScanner",
+    "RunBlockWrapper", "RegExpLiteralLowering", "IntRangeLiteralRewriter", "EnumDeclMerger", "EnumValueReads", "AutoImportRefScanner",
     "LoopsLowering", "ThrowableCatchParam", "AsyncFunctionLowering", "WatchCallRewriter",
     "ParamReassignRewriter", "ConstructorMethodRewriter", "KotlinCustomElementRegistrar",
     "StaticMembersToCompanion", "AccessorPropMerger", "AutoImportNameMatcher", "SwitchLowering", "CondExprRewriter",
@@ -357,21 +359,7 @@ std::string read_fixture(const char* name) {
 }
 
 // The defaults, and the option sets that open the built optional rows.
-const std::function<void(KotlinPassOptions&)> kOptionSets[] = {
-    [](KotlinPassOptions&) {},
-    // A module compile: map literals are taken apart into pairs.
-    [](KotlinPassOptions& c) { c.is_module = true; },
-    [](KotlinPassOptions& c) {
-      c.obj_to_map = true;
-      c.remove_imports = true;
-      c.strip_exports = true;
-      c.constructor_invocation = true;
-      c.enable_inline_reified = true;
-      c.enable_narrow_type = true;
-      c.enable_zek_number = true;
-      c.kiv_ext_api_provider_service = Atom("S");
-    },
-};
+const auto& kOptionSets = pass_test::kotlin_option_sets();
 
 // Every pass of the chain leaves a whole tree behind it, over the parser's corpora and under
 // the option sets that open the built optional rows.
@@ -413,126 +401,24 @@ namespace {
 // option sets that open the optional rows. The census is checked against a fresh count
 // before every pass it steers.
 TEST(KotlinPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
-  const std::string keyed = R"(
-export class Shape<T> { static count: number = 0; private w = 0; constructor(readonly name: string, ...rest: number[]) { super(); }
-  get width(): number { return this.w; } set width(v: number) { this.w = v; } $constructor() {}
-  handler = class { run() {} }; async load(): Promise<number> { return 1; } }
-export function lower(xs: number[], o?: { a?: { b: number } }, ...more: string[]): number {
-  let n = 0;
-  for (const x of xs) { n += x; }
-  for (const k in o) { n++; }
-  for (let i = 0; i < 3; i++) { n |= i; }
-  switch (n) { case 1: n = 2; case 2: if (n > 1) break; n = 3; break; default: n = 0; }
-  try { n = n > 10 ? ~n : -n; } catch (e) { n = Number.MAX_VALUE; }
-  const t = typeof n === "string" ? typeof 5 : "x";
-  const c = o?.a?.b ?? o?.["a"];
-  const r = /ab+c/gi;
-  const k = ZEKAndroid.getKotlinClass(Shape);
-  const f = function named() { return [1, 2] as Array<number>; };
-  kiv_request("x"); kiv.request("y");
-  if (ZEKiOS.available("13")) { n = 1; }
-  label: for (;;) { continue label; }
-  return n;
-}
-export const table = _zM({ one: 1, two: "2" });
-export const obj = { m() { return 1; }, short: 1 };
-enum Color { Red, Green = 4, Blue }
-type Point = { x: number; y?: string };
-const p: Point = { x: 1 };
-const fnRef = <T,>(v: T): T => v;
-const inst = fnRef<number>;
-async function later(): Promise<void> { await Promise.resolve(new Error("e")); }
-let arr: Array<RegExp> = []; const m: Map<string, Symbol> = new Map();
-for (var i = 0; i < 2; i++) { arr.push(/x/); }
-let total = i;
-for (var key in m) { total += 1; }
-export const last = key;
-function capture() { "[weak self]"; const g = () => { "[unowned other]"; return 1; }; return g; }
-let picked: "a" | "b" | null = null;
-let shape: { a: 1; b?: string } | undefined;
-function kinds(v: any, xs: number[]) { let x0 = 0; for (x0 of xs) {} for (shape in v) {} return v instanceof Map || v instanceof Array; }
-let label = 1;
-function getLabel(): number { return label; }
-class Holder { get item(): number { return 1; } static get made(): string { return ""; } }
-class Rates { base = 2; half = 1 / 2; list = [1, 2]; typed: number = 3; }
-function hoisting(xs: number[]): number { let s = 0; for (var j = 0; j < 2; j++) { s += j / 2; } for (var q in xs) { s += 1; }
-  s = 1 / s; const w = Number("1"); const ws = new Number(2); return j + s + w + (q == null ? 0 : 1); }
-function made() { return { x: 1 } as Point; }
-function keeps(fs: (() => number)[]): number { const n = fs.length; for (let i = 0; i < n; i++) { fs.push(() => i); } return n; }
-function typed(n: number): number { let u: "a" | "b" = "a"; const e = new Error(u); const xs: Array<number> = []; return n + xs.length; }
-class Kinds { k: 1 | 2 = 1; m(): Error | null { return null; } n(): number { return 2; } }
-class Maker { ready = true; make() { if (this.ready) { return null; } return { y: "2" }; } async later() { return { z: 3 }; } }
-function reassigning(a: number, b: number = 2): number { let c = a; const g = () => { a++; }; g(); b += c; return a + b; }
-)";
+  const std::string keyed = pass_test::fixture_text("chains/kotlin_keyed.zek");
   // Loops lowered plainly (no closure keeps a head binding, no `var` head outlives its loop),
   // which make nothing the census counts.
-  const std::string plain_loops = R"(
-export function sum(xs: number[], n: number): number {
-  let s = 0;
-  for (let i = 0; i < xs.length; i++) { if (xs[i] < 0) continue; s += xs[i]; }
-  for (let j = n; j > 0; j--) { s -= j; }
-  n = s;
-  return n;
-}
-class Walker { walk(steps: number): void { for (let k = 0; k < steps; k++) { this.step(k); } steps = 0; } step(k: number): void {} }
-)";
+  const std::string plain_loops = pass_test::fixture_text("chains/kotlin_plain_loops.zek");
   // Parameter properties, which the preparation lowers after its walk has counted them.
-  const std::string param_props = R"(
-export class Box { constructor(private readonly w: number, public h = 2, d?: string) { this.w = w + h; }
-  area(): number { return this.w * this.h; } static made = 0; }
-function free(x: number): number { x = x / 2; return x; }
-)";
+  const std::string param_props = pass_test::fixture_text("chains/kotlin_param_props.zek");
   // Async functions among other members and statements: whole async functions, and async
   // arrows and methods nested in parts that are not.
-  const std::string async_parts = R"(
-export async function fetchAll(xs: number[]): Promise<number> { let s = 0; for (const x of xs) { s += x; } return s; }
-export function starts(n: number): number {
-  let k = n;
-  const go = async () => { k += 1; return k; };
-  const plain = () => { return k; };
-  if (k > 1) { k = 2; }
-  return k;
-}
-export abstract class Service { base = 1;
-  abstract fetch(): Promise<number>;
-  async load(n: number): Promise<number> { const v = n + this.base; return v; }
-  run(): number { const f = async () => { return 2; }; return this.base; }
-  static async make(): Promise<void> { await Promise.resolve(1); }
-  plain(): number { return this.base * 2; } }
-)";
+  const std::string async_parts = pass_test::fixture_text("chains/kotlin_async_parts.zek");
   // Static members beside members that hold classes with static members of their own, and
   // members that hold none, before and after the static ones.
-  const std::string static_parts = R"(
-export class Outer { a = 1; static made = 0;
-  build(): number { class Inner { static count = 2; get n(): number { return Inner.count; } } return new Inner().n; }
-  static helper(): number { return 3; } plain(): number { return this.a; }
-  static Nested = class { static deep = 4; }; holder = class { static kept = 5; run(): number { return 6; } };
-  late(): void { const k = class { static z = 7; }; } }
-class Bare { x = 1; y(): number { return this.x; } }
-)";
+  const std::string static_parts = pass_test::fixture_text("chains/kotlin_static_parts.zek");
   // Map literals taken apart wholly, and with object literals left in their values, in
   // items and in parts, beside typed object literals, and pairs keyed by a parameter.
-  const std::string map_parts = R"(
-export const flat = _zM({ one: 1, two: "2" });
-export const nested = _zM({ inner: { deep: 1 }, list: [1, 2] });
-type Point = { x: number };
-export const typed: Point = { x: 1 };
-export function keyed(p: string, q: number): number { const m = _zM({ [p]: q, fixed: 2 }); p = "x"; return q; }
-export function arrays(): number { const m = zekMapOf([["a", 1], ["b", { c: 2 }]]); return 1; }
-class Holder { table = _zM({ a: 1 }); plain = { b: 2 }; m() { return _zM({ c: { d: 3 } }); } n(): Point { return { x: 2 }; } }
-)";
+  const std::string map_parts = pass_test::fixture_text("chains/kotlin_map_parts.zek");
   // Array literals and JSON-object builds the object-literal lowering types without an object
   // literal in their item, and an array declared in one item that another item pushes onto.
-  const std::string array_parts = R"(
-class Sq { side = 1; }
-class Box { items: Sq[] = [new Sq()]; }
-const sides: number[] = [1, 2];
-const squares: Sq[] = Array.of(new Sq());
-function grow(): void { squares.push({ side: 2 }); }
-type Pair = { a: number };
-function joined(x: Pair): Pair { return ZEKJSONObject.assign({}, x) as Pair; }
-function built(x: Pair) { const y = ZEKJSONObject.assign(x) as Pair; return y; }
-)";
+  const std::string array_parts = pass_test::fixture_text("chains/kotlin_array_parts.zek");
   const std::string sources[] = {keyed,       plain_loops,  param_props, async_parts, static_parts, map_parts,
                                  array_parts, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   // The census off, counted by the chain, and taken by the preparation's walk.

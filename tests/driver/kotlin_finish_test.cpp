@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "codegen/kotlin/emitter.h"
 #include "driver/targets/kotlin/kotlin_finish.h"
 #include "tests/support/pass_harness.h"
+#include "transforms/kotlin/by_js_deferred.h"
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/member_refs.h"
 #include "transforms/kotlin/result_types.h"
@@ -63,7 +63,7 @@ TEST(KotlinModuleFinish, SameAsTheRewritesInTurn) {
   for (const auto& row : kRows) {
     const pass_test::Pass in_turn[] = {
         pass_test::Pass(kotlin::give_expected_result_types), pass_test::Pass(kotlin::fill_result_types),
-        pass_test::Pass(kotlin::lower_labelled_blocks), pass_test::Pass(codegen::kotlin::promote_by_js_deferred),
+        pass_test::Pass(kotlin::lower_labelled_blocks), pass_test::Pass(kotlin::promote_by_js_deferred),
         pass_test::Pass([](ast::Module& m) { EXPECT_TRUE(kotlin::rewrite_member_refs(m).empty()); })};
     const pass_test::Pass fused[] = {pass_test::Pass([](ast::Module& m) { EXPECT_TRUE(finish_kotlin_module(m).empty()); })};
     std::string want = pass_test::run_road(row.src, in_turn, kKotlin);

@@ -14,8 +14,8 @@
 
 #include "ast/placeholders.h"
 #include "common/diagnostics.h"
-#include "driver/chain/census/census_chain.h"
-#include "driver/chain/pass_chain.h"
+#include "chain/census/census_chain.h"
+#include "chain/pass_chain.h"
 #include "tests/support/pass_harness.h"
 #include "tests/support/run_on_stack.h"
 
@@ -387,6 +387,54 @@ TEST(PassChain, FusedGroupsShowEveryRowTheirWalkDoes) {
       if (!r) return;
       ASSERT_EQ(chain.timings().size(), c.ran.size());
       for (size_t i = 0; i < c.ran.size(); ++i) EXPECT_EQ(chain.timings()[i].ran, c.ran[i]) << i;
+    });
+  }
+}
+
+// Logs "<pass>:<name>" for every identifier through its leave hook; the row named "rename"
+// turns `a` into `z` too.
+struct HookNames : visit::VisitMut {
+  HookNames(std::string tag, Log* log) : tag(std::move(tag)), log(log) {}
+  std::string tag;
+  Log* log;
+  void leave_ident(Ident& n) override {
+    log->push_back(tag + ":" + n.sym.to_string());
+    if (tag == "rename" && n.sym == Atom("a")) n.sym = Atom("z");
+  }
+};
+
+// Consecutive rows made of hooks share one walk, their hooks called in row order at each node,
+// closed rows between them passed over; a row that needs the finished tree, a module pass and a
+// row that overrides a node's method each walk alone. Unfused, every row walks on its own. The
+// tree is the same either way.
+TEST(PassChain, RowsMadeOfHooksShareAWalk) {
+  for (bool fuse : {true, false}) {
+    SCOPED_TRACE(fuse ? "fused" : "unfused");
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module("a; b;");
+      Log log;
+      PassChain chain;
+      chain.add("rename", true, HookNames("rename", &log))
+          .add("closed", false, HookNames("x", &log))
+          .add("second", true, HookNames("2", &log))
+          .add("finished", true, HookNames("f", &log))
+          .needs_finished_tree()
+          .add("third", true, HookNames("3", &log))
+          .add("fourth", true, HookNames("4", &log))
+          .add_module_pass("module", true, [&](Module&) { log.push_back("m"); })
+          .add("fifth", true, HookNames("5", &log))
+          .add("methods", true, Names("n", &log))
+          .add("sixth", true, HookNames("6", &log));
+      chain.fuse_rows(fuse);
+      chain.check_after_each_pass(true);
+      ASSERT_TRUE(chain.run(m));
+      const Log fused = {"rename:a", "2:z",  "rename:b", "2:b", "f:z", "f:b", "3:z", "4:z", "3:b", "4:b",
+                         "m",        "5:z", "5:b",      "n:z", "n:b", "6:z", "6:b"};
+      const Log apart = {"rename:a", "rename:b", "2:z", "2:b", "f:z", "f:b", "3:z", "3:b", "4:z", "4:b",
+                         "m",        "5:z",      "5:b", "n:z", "n:b", "6:z", "6:b"};
+      EXPECT_EQ(log, fuse ? fused : apart);
+      ASSERT_EQ(chain.timings().size(), 10u);
+      for (const auto& t : chain.timings()) EXPECT_EQ(t.ran, t.name != "closed") << t.name;
     });
   }
 }

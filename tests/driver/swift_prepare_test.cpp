@@ -11,7 +11,7 @@
 
 #include "ast/debug.h"
 #include "bench/kotlin_module.h"
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 #include "driver/targets/swift/swift_options.h"
 #include "driver/targets/swift/swift_passes.h"
 #include "tests/support/fixture_text.h"

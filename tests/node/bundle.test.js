@@ -337,9 +337,11 @@ test('bundle functions: declarations that merge are one binding under their expo
       'export default function A(): number { return 1 }\n',
   };
   const want = {
-    bundleKotlin: 'enum class E(override val value: Int) : ZEKEnumInt {\n    a(1)\n}\nenum class E(override val value: Int) : ' +
-      'ZEKEnumInt {\n    b(2)\n}\ninterface A {\n    var n: Number\n}\nfun A(): Number {\n    return 1\n}\n' +
-      'val x = object : ::A {\n    override var n: Number = E.b\n}\nval runBlock1 = run {\n    console.log(A(), x)\n}\n',
+    // Kotlin has one enum class of the merged members, a supertype is no function reference and a
+    // member read as a number is its value.
+    bundleKotlin: 'enum class E(override val value: Int) : ZEKEnumInt {\n    a(1),\n    b(2)\n}\n' +
+      'interface A {\n    var n: Number\n}\nfun A(): Number {\n    return 1\n}\n' +
+      'val x = object : A {\n    override var n: Number = E.b.value\n}\nval runBlock1 = run {\n    console.log(A(), x)\n}\n',
     bundleSwift: 'enum E : ZEKEnumInt {\n    case a = 1\n}\nenum E : ZEKEnumInt {\n    case b = 2\n}\nprotocol A {\n' +
       '    var n: NSNumber { get set }\n}\nfunc A() -> NSNumber {\n    return 1\n}\nclass AObject : A {\n' +
       '    var n: NSNumber\n    init(_ n: NSNumber){\n        self.n = n\n    }\n}\nvar x: A = AObject(E.b)\n' +
@@ -752,6 +754,29 @@ test('bundle functions: graphs of each shape bundle to programs that print what 
       }
     }
   }
+});
+
+// An external package imported for its effects alone: Swift imports the module, Kotlin has no
+// import of a package (its imports name declarations and run nothing) and refuses it at its place.
+test('bundle functions: a package imported for its effects', async () => {
+  const files = {
+    'main.zek': "import './side'\nconsole.log('main')\n",
+    'side.zek': "import 'm2'\nconsole.log('side')\n",
+    'node_modules/m2/package.json': '{ "name": "m2", "type": "module", "main": "index.js" }\n',
+    'node_modules/m2/index.js': "console.log('m2')\n",
+  };
+  const top = (dir) => ({ input: { filename: path.join(dir, 'main.zek'), root: dir, externals: ['m2'] } });
+  const dir = tempDir();
+  for (const [name, text] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+    fs.writeFileSync(path.join(dir, name), text);
+  }
+  const options = (extname) => Buffer.from(JSON.stringify({ ...top(dir), output: { outDir: path.join(dir, 'out'), extname, noColor: true } }));
+  const swift = JSON.parse(await zek.bundleSwift(options('swift')));
+  assert.ok(fs.readFileSync(path.join(dir, 'out', swift.filename), 'utf8').startsWith('import m2\n'));
+  await assert.rejects(zek.bundleKotlin(options('kt')), (e) => e.code === 'GenericFailure' &&
+    e.message.includes("the import of 'm2' for its effects cannot be written as Kotlin") &&
+    e.message.includes(`(at ${path.join(dir, 'side.zek')}:1:8)`));
 });
 
 // Object rest, spread and empty patterns are lowered once every module is in: the copies and the

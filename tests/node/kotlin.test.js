@@ -326,7 +326,7 @@ test('toKotlinCode: forms Kotlin reads otherwise or not at all', async () => {
 });
 
 // The lowerings of a bundle leave sequences and temporaries too: a swap through an array.
-test('bundleKotlin: a swap is a temporary declared with its value, then one assignment each', async () => {
+test('bundleKotlin: a swap is a temporary declared with its value, then one assignment each; a loop head declares its own', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kt-swap-'));
   try {
     fs.writeFileSync(path.join(dir, 'main.zek'), 'export function sw(): number { let a = 1; let b = 2; [a, b] = [b, a]; return a }\n');
@@ -335,6 +335,20 @@ test('bundleKotlin: a swap is a temporary declared with its value, then one assi
     assert.strictEqual(fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8'),
       'fun sw(): Number {\n    var a: Number = 1\n    var b: Number = 2\n    var _ref = _zA(b, a)\n    a = _ref[0]\n    b = _ref[1]\n' +
       '    _ref\n    return a\n}\n');
+    // At the top of the module the swap's statements stand in a run block, which declares the
+    // temporary.
+    fs.writeFileSync(path.join(dir, 'main.zek'), 'let a = 1\nlet b = 2\n;[a, b] = [b, a]\nconsole.log(a, b)\n');
+    const top = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'out', top.filename), 'utf8'),
+      'var a: Number = 1\nvar b: Number = 2\nval runBlock1 = run {\n    var _ref = _zA(b, a)\n    a = _ref[0]\n    b = _ref[1]\n' +
+      '    _ref\n    console.log(a, b)\n}\n');
+    // A loop head's pattern is read through a temporary that the head declares.
+    fs.writeFileSync(path.join(dir, 'main.zek'),
+      'export function sum(ps: number[][]): number { let x = 0, y = 0; for ([x, y] of ps) {} return x + y }\n');
+    const head = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'out', head.filename), 'utf8'),
+      'fun sum(ps: ZEKArray<ZEKArray<Number>>): Number {\n    var x: Number = 0\n    var y: Number = 0\n' +
+      '    for(_ref in resolveZEKValueIterator(ps)){\n        x = _ref[0]\n        y = _ref[1]\n    }\n    return x + y\n}\n');
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

@@ -334,39 +334,39 @@ const CASES = [
     'fun getApp(): GenKivApp {\n' +
     '    return getKivApp() as GenKivApp\n' +
     '}\n'],
-  // The bundle lowers object spreads before it completes the classes; the options are still
-  // read with their spreads skipped.
-  ['spreads in the options of a module bundle\'s component are skipped, the other entries kept', {
+  // The bundle lowers object spreads before it completes the classes; a spread of a literal is
+  // read as its entries (a spread of a value is refused: see the options table below).
+  ['spreads of literals in the options of a module bundle\'s component are their entries', {
     'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
-    'counter.kvue': "const base = { name: 'counter' }\nconst more = ['stop']\n" +
-      "export default { ...base, props: { ...base, step: Number }, emits: ['go', ...more], methods: { ...base, add(): void {} } }\n" +
+    'counter.kvue': "export default { ...{ name: 'counter' }, props: { ...{ start: Number }, step: Number },\n" +
+      "  emits: ['go', ...['stop']], methods: { ...{}, add(): void {} } }\n" +
       'function CounterRender(): any { return null }\n',
   }, 'main.zek', { isModule: true }, {},
-    'val base = _zO("name" to "counter")\n' +
-    'val more = _zA("stop")\n' +
     'open class Counter : VueComponent {\n' +
     '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
     '    override fun `$render`(): Any {\n' +
     '        return null\n' +
     '    }\n' +
+    '    open var start: Number? by `$props`\n' +
     '    open var step: Number? by `$props`\n' +
     '    open var add = ::gen_add_fn\n' +
     '    open fun gen_add_fn(): Unit {}\n' +
     '    companion object {\n' +
+    '        var name = "counter"\n' +
     '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
     '            _nCS(_zA())\n' +
     '        }\n' +
     '        var inheritAttrs = true\n' +
     '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
-    '        var emits: Map<String, Any?> = _zM("go" to null)\n' +
-    '        var props = _nP(_zM("step" to _zM("type" to "Number")))\n' +
+    '        var emits: Map<String, Any?> = _zM("go" to null, "stop" to null)\n' +
+    '        var props = _nP(_zM("start" to _zM("type" to "Number"), "step" to _zM("type" to "Number")))\n' +
     '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
     '        var components: Map<String, CreateVueComponent> = _zM()\n' +
     '    }\n' +
     '}\n' +
     'val CounterClass = CreateVueComponent(Counter::class.java, fun(): VueComponentOptions {\n' +
-    '    return VueComponentOptions(type = "component", name = "", inheritAttrs = Counter.inheritAttrs, inject = Counter.inject, props = Counter.props, propsNeedCastKeys = Counter.propsNeedCastKeys, emits = Counter.emits, components = Counter.components, styles = Counter.styles)\n' +
+    '    return VueComponentOptions(type = "component", name = Counter.name, inheritAttrs = Counter.inheritAttrs, inject = Counter.inject, props = Counter.props, propsNeedCastKeys = Counter.propsNeedCastKeys, emits = Counter.emits, components = Counter.components, styles = Counter.styles)\n' +
     '}\n' +
     ', fun(instance, renderer): Counter {\n' +
     '    return Counter(instance)\n' +
@@ -737,11 +737,14 @@ test('bundleKotlin: component options are carried into the class or refused at t
     ['data: () => ({ a: 1 }),', ['    open var a: Number by `$data`\n', '        return _zM("a" to 1)\n']],
     ["methods: { 'plain'(): void {}, ok: (): void => {} },", ['    open var plain = ::gen_plain_fn\n', '    open var ok = ::gen_ok_fn\n']],
     ["inject: { theme: { from: 'th' } },", ['    open var theme: Any? by `$inject`\n', '_zM("theme" to _zM("from" to "th"))']],
+    // A spread of a literal object is its entries.
+    ['props: { ...{ a: String }, b: Number },', ['    open var a: String? by `$props`\n', '    open var b: Number? by `$props`\n']],
   ];
   for (const [options, texts] of CARRIED) {
     const code = await bundle(component(options), 'main.zek', { isModule: true });
     for (const text of texts) assert.ok(code.includes(text), `${options}: ${text}\n${code}`);
   }
+  const spread = ': the class takes only the entries written in place, not those of a value spread at run time; write them in place';
   const REFUSED = [
     ['mixins: [base],', "the mixin 'base' is not declared with defineMixin: declare it as const base = defineMixin({ ... }) (at ", 'c.kvue:3:12)'],
     ['data: { a: 1 },', 'the data option is no function: write it as data() { return { ... } } (at ', 'c.kvue:3:9)'],
@@ -750,10 +753,30 @@ test('bundleKotlin: component options are carried into the class or refused at t
     ['methods: { n: 1 },', "the method 'n' is no function: write it as name() { ... } (at ", 'c.kvue:3:14)'],
     ["inject: { theme: 'th' },", "the inject 'theme' is neither a type nor an options object: write theme: { type: T, from: 'key' } (at ", 'c.kvue:3:13)'],
     ['mixins: [kivCloud.mixinDatacom],', 'the cloud mixin kivCloud.mixinDatacom is not available in this build: its options are not built yet (at ', 'c.kvue:3:12)'],
+    // A spread of a value holds entries known only at run time.
+    ['...base, data() { return { a: 1 } },', `a spread in the component options${spread}`, 'c.kvue:3:6)'],
+    ['props: { ...shared, b: String },', `a spread in the props option${spread}`, 'c.kvue:3:15)'],
+    ["emits: [...more, 'go'],", `a spread in the emits option${spread}`, 'c.kvue:3:14)'],
+    ['methods: { ...base.methods },', `a spread in the methods option${spread}`, 'c.kvue:3:17)'],
+    ['data() { return { ...base, a: 1 } },', `a spread in the object data returns${spread}`, 'c.kvue:3:24)'],
   ];
   for (const [options, message, place] of REFUSED) {
     await assert.rejects(bundle(component(options), 'main.zek', { isModule: true }), (e) =>
       e.code === 'GenericFailure' && e.message.includes(message) && e.message.endsWith(place), options);
+  }
+  // The bindings setup returns or exposes, and the App's global data, are read as the file
+  // loads: a spread there fails the load, shown at the import.
+  await assert.rejects(bundle({
+    'App.kvue': 'export default {\n  globalData: { ...defaults, user: 1 },\n}\nfunction GenAppRender(): any { return h("view", null, null) }\n',
+  }, 'App.kvue', { isApp: true }), (e) => e.code === 'GenericFailure' &&
+    e.message.includes(`a spread in the globalData option${spread}`) && e.message.includes('App.kvue:2:20'));
+  for (const [options, message, place] of [
+    ['setup() { const a = ref(1); return { ...toRefs(state), a } },', `a spread in the object setup returns${spread}`, 'c.kvue:3:43\n'],
+    ["setup() { const a = ref(1); __expose({ ...more, a }); return (): any => h('view', null, null) },",
+      `a spread in the object __expose is given${spread}`, 'c.kvue:3:45\n'],
+  ]) {
+    await assert.rejects(bundle(component(options), 'main.zek', { isModule: true }), (e) =>
+      e.code === 'GenericFailure' && e.message.includes(message) && e.message.includes(place), options);
   }
 });
 

@@ -12,11 +12,6 @@ void AutoImportRefScanner::name_class_value(ClassProp& n) {
   cls->ident = Ident{key->span, key->sym, false};
 }
 
-void AutoImportRefScanner::visit_mut_class_prop(ClassProp& n) {
-  name_class_value(n);
-  visit::visit_mut_children_with(n, *this);
-}
-
 void scan_auto_import_refs(List<ModuleItem>& items) {
   AutoImportRefScanner pass;
   for (auto& item : items) visit::visit_mut_with(item, pass);

@@ -10,7 +10,10 @@ namespace zek::transforms {
 
 class AutoImportRefScanner : public visit::VisitMut {
  public:
-  void visit_mut_class_prop(ast::ClassProp& n) override;
+  visit::Flow enter_class_prop(ast::ClassProp& n) override {
+    name_class_value(n);
+    return visit::Flow::Descend;
+  }
   // Names the property's anonymous class value after an identifier key.
   static void name_class_value(ast::ClassProp& n);
 };

@@ -47,32 +47,16 @@ void AvailabilityAttrRewriter::rewrite_decorator(Decorator& d) const {
   }
 }
 
-void AvailabilityAttrRewriter::visit_mut_decorators(List<Decorator>& n) {
-  retain_available(n);
+visit::Flow AvailabilityAttrRewriter::enter_decorators(List<Decorator>& n) {
+  if (kept_.empty() || kept_.back() != &n) retain_available(n);
   for (auto& d : n) rewrite_decorator(d);
+  return visit::Flow::Skip;
 }
 
-void AvailabilityAttrRewriter::visit_mut_function(Function& n) {
+visit::Flow AvailabilityAttrRewriter::enter_function(Function& n) {
   retain_available(n.decorators);
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
-
-template <typename N>
-void AvailabilityAttrRewriter::walk_keeping_decorators(N& n) {
-  // The list is out of the node while the rest is walked, so the filter of
-  // visit_mut_decorators never sees it.
-  List<Decorator> kept = std::move(n.decorators);
-  n.decorators.clear();
-  visit::visit_mut_children_with(n, *this);
-  n.decorators = std::move(kept);
-  for (auto& d : n.decorators) rewrite_decorator(d);
-}
-
-void AvailabilityAttrRewriter::visit_mut_constructor(Constructor& n) { walk_keeping_decorators(n); }
-
-void AvailabilityAttrRewriter::visit_mut_ts_param_prop(TsParamProp& n) { walk_keeping_decorators(n); }
-
-void AvailabilityAttrRewriter::visit_mut_auto_accessor(AutoAccessor& n) { walk_keeping_decorators(n); }
 
 void rewrite_availability_attrs(List<ModuleItem>& items, std::string runtime) {
   AvailabilityAttrRewriter pass(std::move(runtime));

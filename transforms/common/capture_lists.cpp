@@ -37,18 +37,11 @@ void CaptureListRewriter::clean(Function& f) const {
   if (!keep_ && f.body) retain_items(f.body->stmts);
 }
 
-void CaptureListRewriter::visit_mut_fn_decl(FnDecl& n) {
-  visit::visit_mut_children_with(n, *this);
-  clean(*n.function);
-}
+void CaptureListRewriter::leave_fn_decl(FnDecl& n) { clean(*n.function); }
 
-void CaptureListRewriter::visit_mut_fn_expr(FnExpr& n) {
-  visit::visit_mut_children_with(n, *this);
-  clean(*n.function);
-}
+void CaptureListRewriter::leave_fn_expr(FnExpr& n) { clean(*n.function); }
 
-void CaptureListRewriter::visit_mut_arrow_expr(ArrowExpr& n) {
-  visit::visit_mut_children_with(n, *this);
+void CaptureListRewriter::leave_arrow_expr(ArrowExpr& n) {
   if (keep_) return;
   if (auto* block = n.body->get_if<BlockStmt>()) retain_items(block->stmts);
 }

@@ -14,9 +14,9 @@ namespace zek::transforms {
 class CaptureListRewriter : public visit::VisitMut {
  public:
   explicit CaptureListRewriter(ast::TargetLanguage target) : keep_(target == ast::TargetLanguage::Swift) {}
-  void visit_mut_fn_decl(ast::FnDecl& n) override;
-  void visit_mut_fn_expr(ast::FnExpr& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void leave_fn_decl(ast::FnDecl& n) override;
+  void leave_fn_expr(ast::FnExpr& n) override;
+  void leave_arrow_expr(ast::ArrowExpr& n) override;
 
   // Removes every capture-list marker statement of `stmts`, keeping the others in order.
   static void retain_items(ast::List<ast::Stmt>& stmts);

@@ -126,16 +126,13 @@ Opt<AccessModifier> wider_access(Opt<AccessModifier> a, Opt<AccessModifier> b) {
 }
 }  // namespace
 
-void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
+visit::Flow AccessorPropMerger::enter_class_members(List<ClassMember>& n) {
   // A list without accessors keeps its members where they are.
   const bool accessors = std::any_of(n.begin(), n.end(), [](const ClassMember& m) {
     const auto* method = m.get_if<ClassMethod>();
     return method && method->kind != MethodKind::Method;
   });
-  if (!accessors) {
-    for (auto& member : n) visit::visit_mut_children_with(member, *this);
-    return;
-  }
+  if (!accessors) return visit::Flow::Descend;
   List<ClassMember> members = std::move(n);
   n.clear();
   n.reserve(members.size());
@@ -190,7 +187,7 @@ void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
     (is_getter ? prop.getter : prop.setter) = std::move(*method);
     n.push_back(ClassMember(std::move(prop)));
   }
-  for (auto& member : n) visit::visit_mut_children_with(member, *this);
+  return visit::Flow::Descend;
 }
 
 namespace {

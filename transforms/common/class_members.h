@@ -24,7 +24,8 @@ class AccessorPropMerger : public visit::VisitMut {
   // Whether a property made from a static accessor is itself static (the Swift pipeline
   // keeps it, the Kotlin pipeline moves static members elsewhere first).
   explicit AccessorPropMerger(bool keep_static) : keep_static_(keep_static) {}
-  void visit_mut_class_members(ast::List<ast::ClassMember>& n) override;
+  // Merges the accessors of the list before its members are walked.
+  visit::Flow enter_class_members(ast::List<ast::ClassMember>& n) override;
 
  private:
   bool keep_static_;

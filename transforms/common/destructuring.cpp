@@ -525,7 +525,7 @@ void DestructuringFolder::rewrite_module_items(List<ModuleItem>& items) {
   }
   items = std::move(out);
   // Destructuring assignments, and loop heads that assign to a pattern, are lowered too.
-  lower_destructuring_assigns(items);
+  lower_destructuring_assigns(items, non_arkts_);
 }
 
 }  // namespace zek::transforms

@@ -146,8 +146,14 @@ void DestructuringAssignLowering::leave_stmt(Stmt& s) {
     Box<Pat> taken = std::move(*pat);
     VarDeclarator d;
     d.name = Pat(BindingIdent{ref, std::nullopt});
-    temps_.push_back(std::move(d));
-    left = ForHead(Box<Pat>(Pat(BindingIdent{ref, std::nullopt})));
+    if (declared_heads_) {
+      List<VarDeclarator> head;
+      head.push_back(std::move(d));
+      left = ForHead(Box<VarDecl>(VarDecl{SourceSpan(), VarDeclKind::Const, false, std::move(head)}));
+    } else {
+      temps_.push_back(std::move(d));
+      left = ForHead(Box<Pat>(Pat(BindingIdent{ref, std::nullopt})));
+    }
     Stmt first = tk::expr_stmt(SourceSpan(), lower(*taken, Box<Expr>(Expr(ref)), true, false));
     if (auto* block = body->get_if<BlockStmt>()) {
       block->stmts.insert(block->stmts.begin(), std::move(first));
@@ -163,8 +169,8 @@ void DestructuringAssignLowering::leave_stmt(Stmt& s) {
   StmtInjector::leave_stmt(s);
 }
 
-void lower_destructuring_assigns(List<ModuleItem>& items) {
-  DestructuringAssignLowering pass;
+void lower_destructuring_assigns(List<ModuleItem>& items, bool declared_heads) {
+  DestructuringAssignLowering pass(declared_heads);
   visit::prime_walk(pass);
   pass.visit_mut_module_items(items);
 }

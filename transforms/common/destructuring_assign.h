@@ -6,6 +6,9 @@
 // remaining properties as the declaration lowering does, computed keys are evaluated once
 // (they are also the excluded keys of a rest element), and defaults test `== null` like the
 // declaration lowering's. The temporaries are declared in a `var` before the statement.
+// With `declared_heads` (the Kotlin and Swift bundles, whose targets take no declaration without
+// a type or a value), a loop head's temporary is declared by the head itself instead:
+// for ([a, b] of pairs) is for (const _ref of pairs) { a = _ref[0], b = _ref[1]; }.
 #include <cstdint>
 
 #include "ast/nodes.h"
@@ -17,6 +20,7 @@ namespace zek::transforms {
 
 class DestructuringAssignLowering : public visit::SkipTypes<toolkit::StmtInjector> {
  public:
+  explicit DestructuringAssignLowering(bool declared_heads = false) : declared_heads_(declared_heads) {}
   void leave_expr(ast::Expr& e) override;
   void leave_stmt(ast::Stmt& s) override;
 
@@ -31,8 +35,9 @@ class DestructuringAssignLowering : public visit::SkipTypes<toolkit::StmtInjecto
   toolkit::FreshNames names_;
   ast::List<ast::VarDeclarator> temps_;
   uint32_t depth_ = 0;
+  bool declared_heads_;
 };
 
-void lower_destructuring_assigns(ast::List<ast::ModuleItem>& items);
+void lower_destructuring_assigns(ast::List<ast::ModuleItem>& items, bool declared_heads = false);
 
 }  // namespace zek::transforms

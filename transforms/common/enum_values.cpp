@@ -1,6 +1,9 @@
 #include "transforms/common/enum_values.h"
 
 #include <optional>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "transforms/toolkit/build.h"
 
@@ -29,7 +32,7 @@ std::optional<double> literal_value(const Expr& e) {
 
 }  // namespace
 
-void IntRangeLiteralRewriter::visit_mut_ts_enum_decl(TsEnumDecl& n) {
+visit::Flow IntRangeLiteralRewriter::enter_ts_enum_decl(TsEnumDecl& n) {
   if (!n.members.empty()) {
     const auto& first = n.members.front();
     const std::optional<double> start = first.init ? literal_value(**first.init) : 0.0;
@@ -50,13 +53,54 @@ void IntRangeLiteralRewriter::visit_mut_ts_enum_decl(TsEnumDecl& n) {
       }
     }
   }
-  for (auto& m : n.members)
-    if (m.init) visit::visit_mut_with(**m.init, *this);
+  // The members' names hold nothing it rewrites: walking them is walking their values.
+  return visit::Flow::Descend;
 }
 
 void number_enum_members(List<ModuleItem>& items) {
   IntRangeLiteralRewriter pass;
   for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
+namespace {
+
+// The enum an item declares (exported or not).
+TsEnumDecl* item_enum(ModuleItem& item) {
+  Decl* decl = nullptr;
+  if (auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
+  else if (auto* md = item.get_if<ModuleDecl>())
+    if (auto* ed = md->get_if<ExportDecl>()) decl = &ed->decl;
+  auto* boxed = decl ? decl->get_if<Box<TsEnumDecl>>() : nullptr;
+  return boxed ? &**boxed : nullptr;
+}
+
+}  // namespace
+
+void merge_enum_declarations(List<ModuleItem>& items) {
+  absl::flat_hash_map<Atom, TsEnumDecl*> first;
+  std::vector<size_t> merged;
+  for (size_t i = 0; i < items.size(); ++i) {
+    TsEnumDecl* e = item_enum(items[i]);
+    if (!e) continue;
+    auto [it, added] = first.try_emplace(e->id.sym, e);
+    if (added) continue;
+    TsEnumDecl& into = *it->second;
+    if (into.declare != e->declare || into.is_const != e->is_const) continue;
+    for (TsEnumMember& m : e->members) into.members.push_back(std::move(m));
+    merged.push_back(i);
+  }
+  if (merged.empty()) return;
+  List<ModuleItem> kept;
+  kept.reserve(items.size() - merged.size());
+  size_t next = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (next < merged.size() && merged[next] == i) {
+      ++next;
+      continue;
+    }
+    kept.push_back(std::move(items[i]));
+  }
+  items = std::move(kept);
 }
 
 }  // namespace zek::transforms

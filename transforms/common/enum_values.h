@@ -12,9 +12,16 @@ namespace zek::transforms {
 
 class IntRangeLiteralRewriter : public visit::VisitMut {
  public:
-  void visit_mut_ts_enum_decl(ast::TsEnumDecl& n) override;
+  visit::Flow enter_ts_enum_decl(ast::TsEnumDecl& n) override;
 };
 
 void number_enum_members(ast::List<ast::ModuleItem>& items);
+
+// Declarations of one enum name at the top of a module merge into one enum (enum E { a = 1 }
+// with enum E { b = 2 } is the enum of both members), which Kotlin writes as one enum class: a
+// later declaration's members join the first's, in order, and the later declarations go. The
+// members' values are written out first (above), each declaration counting from its own start.
+// Enums that differ in being ambient or const are left apart.
+void merge_enum_declarations(ast::List<ast::ModuleItem>& items);
 
 }  // namespace zek::transforms

@@ -76,8 +76,6 @@ void EtsImportScanner::block_arrow_body(ArrowExpr& n) {
     block.stmts.push_back(Stmt(std::move(ret)));
     *n.body = ArrowBody(std::move(block));
   }
-  for (auto& p : n.params) visit::visit_mut_with(p, *this);
-  visit::visit_mut_with(*n.body, *this);
 }
 
 void EtsImportRewriter::annotate_literal_type(AssignPat& n) {
@@ -93,8 +91,6 @@ void EtsImportRewriter::annotate_literal_type(AssignPat& n) {
           TsTypeAnn{SourceSpan(), Box<TsType>(TsType(TsKeywordType{SourceSpan(), *kind}))});
     }
   }
-  visit::visit_mut_with(*n.left, *this);
-  visit::visit_mut_with(*n.right, *this);
 }
 
 void run_ets_import_passes(List<ModuleItem>& items) {

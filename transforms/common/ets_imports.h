@@ -30,13 +30,19 @@ class EtsImportPathRewriter : public visit::SkipTypes<visit::VisitMut> {
 
 class EtsImportScanner : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override { block_arrow_body(n); }
+  visit::Flow enter_arrow_expr(ast::ArrowExpr& n) override {
+    block_arrow_body(n);
+    return visit::Flow::Descend;
+  }
   void block_arrow_body(ast::ArrowExpr& n);
 };
 
 class EtsImportRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_assign_pat(ast::AssignPat& n) override { annotate_literal_type(n); }
+  visit::Flow enter_assign_pat(ast::AssignPat& n) override {
+    annotate_literal_type(n);
+    return visit::Flow::Descend;
+  }
   void annotate_literal_type(ast::AssignPat& n);
 };
 

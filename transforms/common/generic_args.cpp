@@ -22,16 +22,15 @@ List<Box<TsType>> AndroidViewRewriter::keyword_args(int32_t count) const {
   return out;
 }
 
-void AndroidViewRewriter::visit_mut_ts_type_ref(TsTypeRef& n) {
-  if (n.type_params) {
-    visit::visit_mut_with(**n.type_params, *this);
-    return;
-  }
+visit::Flow AndroidViewRewriter::enter_ts_type_ref(TsTypeRef& n) {
+  // The name holds nothing the pass rewrites; arguments it gives are all keywords.
+  if (n.type_params) return visit::Flow::Descend;
   const auto* id = n.type_name.get_if<Ident>();
-  if (!id) return;
+  if (!id) return visit::Flow::Skip;
   auto it = counts_->find(id->sym);
-  if (it == counts_->end()) return;
+  if (it == counts_->end()) return visit::Flow::Skip;
   n.type_params = make_box(TsTypeParamInstantiation{n.span, keyword_args(it->second)});
+  return visit::Flow::Skip;
 }
 
 namespace {

@@ -28,7 +28,7 @@ class AndroidViewRewriter : public visit::VisitMut {
   // Reads `counts`, a table that outlives the pass (a process-wide one), without a copy.
   AndroidViewRewriter(const GenericArgCounts* counts, ast::TargetLanguage target)
       : counts_(std::shared_ptr<const GenericArgCounts>(), counts), swift_(target == ast::TargetLanguage::Swift) {}
-  void visit_mut_ts_type_ref(ast::TsTypeRef& n) override;
+  visit::Flow enter_ts_type_ref(ast::TsTypeRef& n) override;
   // instanceof operands and getAndroidView calls, once their children are done (a hook, so
   // long operator chains are still walked without nesting).
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr, ast::CallExpr>();

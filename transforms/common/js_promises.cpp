@@ -57,14 +57,14 @@ void JsPromiseTransform::rewrite_function(Function& f, std::string_view type_nam
   }
 }
 
-void JsPromiseTransform::visit_mut_fn_decl(FnDecl& n) {
+visit::Flow JsPromiseTransform::enter_fn_decl(FnDecl& n) {
   rewrite_function(*n.function, type_name_, promise_);
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
-void JsPromiseTransform::visit_mut_class_method(ClassMethod& n) {
+visit::Flow JsPromiseTransform::enter_class_method(ClassMethod& n) {
   rewrite_function(*n.function, type_name_, promise_);
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
 void derive_promise_return_types(List<ModuleItem>& items, std::string type_name, bool promise) {

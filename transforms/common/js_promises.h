@@ -17,8 +17,8 @@ namespace zek::transforms {
 class JsPromiseTransform : public visit::VisitMut {
  public:
   JsPromiseTransform(std::string type_name, bool promise) : type_name_(std::move(type_name)), promise_(promise) {}
-  void visit_mut_fn_decl(ast::FnDecl& n) override;
-  void visit_mut_class_method(ast::ClassMethod& n) override;
+  visit::Flow enter_fn_decl(ast::FnDecl& n) override;
+  visit::Flow enter_class_method(ast::ClassMethod& n) override;
 
   // The rewrite of one function. A plain object literal with no configured type name (empty)
   // leaves the function as it is: an empty type would print as no type at all.

@@ -361,37 +361,16 @@ void LoopsLowering::hoist_outliving_var_heads(List<T>& list) {
   list = std::move(out);
 }
 
-void LoopsLowering::visit_mut_stmts(List<Stmt>& list) {
+visit::Flow LoopsLowering::enter_stmts(List<Stmt>& list) {
   hoist_outliving_var_heads(list);
-  visit::VisitMut::visit_mut_stmts(list);
+  return visit::Flow::Descend;
 }
 
 bool LoopsLowering::walks_elements_only(const List<Stmt>& list) const { return !has_for_var_head(list); }
 
-void LoopsLowering::visit_mut_module_items(List<ModuleItem>& list) {
+visit::Flow LoopsLowering::enter_module_items(List<ModuleItem>& list) {
   hoist_outliving_var_heads(list);
-  walk_items(list);
-}
-
-void LoopsLowering::visit_mut_function(Function& n) {
-  ++closures_;
-  VisitMut::visit_mut_function(n);
-}
-void LoopsLowering::visit_mut_arrow_expr(ArrowExpr& n) {
-  ++closures_;
-  VisitMut::visit_mut_arrow_expr(n);
-}
-void LoopsLowering::visit_mut_class(Class& n) {
-  ++closures_;
-  VisitMut::visit_mut_class(n);
-}
-void LoopsLowering::visit_mut_getter_prop(GetterProp& n) {
-  ++closures_;
-  VisitMut::visit_mut_getter_prop(n);
-}
-void LoopsLowering::visit_mut_setter_prop(SetterProp& n) {
-  ++closures_;
-  VisitMut::visit_mut_setter_prop(n);
+  return visit::Flow::Descend;
 }
 
 void LoopsLowering::lower_for(Stmt& s, std::vector<Atom> labels, bool closures) {

@@ -96,28 +96,30 @@ class LoopsLowering : public visit::VisitMut {
   static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<ast::Stmt, ast::ForStmt, ast::LabeledStmt>();
   void enter_stmt(ast::Stmt& s) override;
   void leave_stmt(ast::Stmt& s) override;
-  void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
+  // A list's `var` heads that outlive their loops move out before its elements are walked.
+  visit::Flow enter_stmts(ast::List<ast::Stmt>& list) override;
+  visit::Flow enter_module_items(ast::List<ast::ModuleItem>& list) override;
   // Whether its walk of `list` is the default one: no `var` head in it to move.
   bool walks_elements_only(const ast::List<ast::Stmt>& list) const;
   // Whether some loop got per-iteration bindings or had its `var` head moved out: the only
   // lowerings that write assignments, tests or negations the loop did not hold already.
   bool made_new_syntax() const { return made_new_syntax_; }
-  void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
-  // The walk of the items of a list, once its `var` heads are in place (a chain may walk only
-  // some of the module's items).
-  virtual void walk_items(ast::List<ast::ModuleItem>& list) { visit::VisitMut::visit_mut_module_items(list); }
   // Closures are counted on the way, so that a loop without one inside is known to have no
   // head binding a closure keeps, without a search of its own.
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
-  void visit_mut_class(ast::Class& n) override;
-  void visit_mut_getter_prop(ast::GetterProp& n) override;
-  void visit_mut_setter_prop(ast::SetterProp& n) override;
+  visit::Flow enter_function(ast::Function&) override { return closure(); }
+  visit::Flow enter_arrow_expr(ast::ArrowExpr&) override { return closure(); }
+  visit::Flow enter_class(ast::Class&) override { return closure(); }
+  visit::Flow enter_getter_prop(ast::GetterProp&) override { return closure(); }
+  visit::Flow enter_setter_prop(ast::SetterProp&) override { return closure(); }
 
  private:
   // Moves the declarations of `var` heads that outlive their loops in front of the loops.
   template <typename T>
   void hoist_outliving_var_heads(ast::List<T>& list);
+  visit::Flow closure() {
+    ++closures_;
+    return visit::Flow::Descend;
+  }
   // `closures`: whether the loop holds a closure.
   void lower_for(ast::Stmt& s, std::vector<Atom> labels, bool closures);
   // The loop with one binding per iteration of each head name a closure in it names; none

@@ -93,10 +93,8 @@ void NumberLowering::leave_expr(Expr& e) {
   }
 }
 
-void NumberLowering::visit_mut_var_declarator(VarDeclarator& n) {
-  visit::visit_mut_with(n.name, *this);
+void NumberLowering::leave_var_declarator(VarDeclarator& n) {
   if (!n.init) return;
-  visit::visit_mut_with(**n.init, *this);
   auto* id = n.name.get_if<BindingIdent>();
   if (!id) return;
   Box<Expr>& init = *n.init;
@@ -116,27 +114,29 @@ void NumberLowering::visit_mut_var_declarator(VarDeclarator& n) {
   }
 }
 
-void NumberLowering::visit_mut_key_value_prop(KeyValueProp& n) {
+// A numeric value is walked for its divisions alone; a key other than a computed one holds
+// nothing the pass rewrites.
+visit::Flow NumberLowering::enter_key_value_prop(KeyValueProp& n) {
   if (utils::is_number_expr(*n.value)) {
     walk_literals(*n.value);
     if (number_objects_) n.value = wrapped(n.value);
-    return;
+    return visit::Flow::Skip;
   }
   if (utils::is_number_array_lit(*n.value)) {
     walk_literals(*n.value);
     if (number_objects_) wrap_number_elements(n.value->as<ArrayLit>().elems);
-    return;
+    return visit::Flow::Skip;
   }
-  if (auto* c = n.key.get_if<ComputedPropName>()) visit::visit_mut_with(*c->expr, *this);
-  visit::visit_mut_with(*n.value, *this);
+  return visit::Flow::Descend;
 }
 
-void NumberLowering::visit_mut_class_prop(ClassProp& n) {
-  if (!number_objects_) {
-    visit::visit_mut_children_with(n, *this);
-    if (n.value && !n.type_ann) n.type_ann = infer_number_type_ann(**n.value);
-    return;
-  }
+// Without number objects, an untyped numeric value is typed once it is walked.
+void NumberLowering::leave_class_prop(ClassProp& n) {
+  if (!number_objects_ && n.value && !n.type_ann) n.type_ann = infer_number_type_ann(**n.value);
+}
+
+visit::Flow NumberLowering::enter_class_prop(ClassProp& n) {
+  if (!number_objects_) return visit::Flow::Descend;
   if (n.value && n.type_ann) {
     Box<Expr>& value = *n.value;
     const TsType& t = *(*n.type_ann)->type_ann;
@@ -148,8 +148,7 @@ void NumberLowering::visit_mut_class_prop(ClassProp& n) {
                                                           utils::is_number_array_lit(*value)) {
       wrap_number_elements(value->as<ArrayLit>().elems);
     }
-    visit::visit_mut_children_with(n, *this);
-    return;
+    return visit::Flow::Descend;
   }
   if (n.value) {
     Box<Expr>& value = *n.value;
@@ -157,16 +156,16 @@ void NumberLowering::visit_mut_class_prop(ClassProp& n) {
       n.type_ann = infer_number_type_ann(*value);
       walk_literals(*value);
       value = wrapped(value);
-      return;
+      return visit::Flow::Skip;
     }
     if (utils::is_number_array_lit(*value)) {
       n.type_ann = infer_number_type_ann(*value);
       walk_literals(*value);
       wrap_number_elements(value->as<ArrayLit>().elems);
-      return;
+      return visit::Flow::Skip;
     }
   }
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
 void lower_numbers(List<ModuleItem>& items, bool number_objects) {

@@ -22,9 +22,10 @@ class NumberLowering : public visit::VisitMut {
   explicit NumberLowering(bool number_objects) : number_objects_(number_objects) {}
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr, ast::CallExpr, ast::NewExpr>();
   void leave_expr(ast::Expr& e) override;
-  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
-  void visit_mut_key_value_prop(ast::KeyValueProp& n) override;
-  void visit_mut_class_prop(ast::ClassProp& n) override;
+  void leave_var_declarator(ast::VarDeclarator& n) override;
+  visit::Flow enter_key_value_prop(ast::KeyValueProp& n) override;
+  visit::Flow enter_class_prop(ast::ClassProp& n) override;
+  void leave_class_prop(ast::ClassProp& n) override;
 
  private:
   bool number_objects_;

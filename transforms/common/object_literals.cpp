@@ -133,7 +133,7 @@ class ModuleArrayDeclarators : public visit::SkipTypes<visit::Visit> {
 
 }  // namespace
 
-void ObjectLitLowering::visit_mut_var_declarator(VarDeclarator& n) {
+visit::Flow ObjectLitLowering::enter_var_declarator(VarDeclarator& n) {
   // The module's own arrays, when taken before the walk (see collect_signatures), are not
   // taken again.
   if (array_locals_.size() > 1 || !module_arrays_taken_) note_array_local(n);
@@ -154,11 +154,10 @@ void ObjectLitLowering::visit_mut_var_declarator(VarDeclarator& n) {
       }
     }
   }
-  visit::visit_mut_with(n.name, *this);
-  if (n.init) visit::visit_mut_with(**n.init, *this);
+  return visit::Flow::Descend;
 }
 
-void ObjectLitLowering::visit_mut_class_prop(ClassProp& n) {
+visit::Flow ObjectLitLowering::enter_class_prop(ClassProp& n) {
   if (n.value && n.type_ann) {
     Box<Expr>& value = *n.value;
     const TsType& t = *(*n.type_ann)->type_ann;
@@ -171,8 +170,13 @@ void ObjectLitLowering::visit_mut_class_prop(ClassProp& n) {
       value = cast(std::move(value), std::move(type));
     }
   }
-  const bool was_class = n.value && (*n.value)->is<ClassExpr>();
-  visit::visit_mut_children_with(n, *this);
+  class_values_.push_back(n.value && (*n.value)->is<ClassExpr>());
+  return visit::Flow::Descend;
+}
+
+void ObjectLitLowering::leave_class_prop(ClassProp& n) {
+  const bool was_class = class_values_.back();
+  class_values_.pop_back();
   // A property whose value is a class expression declares a nested class; an object made
   // here for an interface is a value, which the parentheses keep one.
   if (!was_class && n.value && (*n.value)->is<ClassExpr>()) {
@@ -768,41 +772,52 @@ const TsType* returned_type(const Opt<Box<TsTypeAnn>>& declared, bool is_async) 
 
 }  // namespace
 
-void ObjectLitLowering::visit_mut_function(Function& n) {
-  const size_t marks = type_params_.size();
+visit::Flow ObjectLitLowering::enter_function(Function& n) {
+  type_param_marks_.push_back(type_params_.size());
   push_type_params(n.type_params);
   const TsType* ret = returned_type(n.return_type, n.is_async);
   returns_.push_back(n.is_generator ? nullptr : ret);
   array_locals_.emplace_back();
-  SkipTypes<visit::VisitMut>::visit_mut_function(n);
-  array_locals_.pop_back();
-  returns_.pop_back();
-  type_params_.resize(marks);
+  return visit::Flow::Descend;
 }
 
-void ObjectLitLowering::visit_mut_arrow_expr(ArrowExpr& n) {
-  const size_t marks = type_params_.size();
+void ObjectLitLowering::leave_function(Function&) {
+  array_locals_.pop_back();
+  returns_.pop_back();
+  type_params_.resize(type_param_marks_.back());
+  type_param_marks_.pop_back();
+}
+
+visit::Flow ObjectLitLowering::enter_arrow_expr(ArrowExpr& n) {
+  type_param_marks_.push_back(type_params_.size());
   push_type_params(n.type_params);
   const TsType* ret = returned_type(n.return_type, n.is_async);
   if (auto* body = n.body->get_if<Box<Expr>>()) type_literal(*body, ret);
   returns_.push_back(ret);
   array_locals_.emplace_back();
-  SkipTypes<visit::VisitMut>::visit_mut_arrow_expr(n);
-  array_locals_.pop_back();
-  returns_.pop_back();
-  type_params_.resize(marks);
+  return visit::Flow::Descend;
 }
 
-void ObjectLitLowering::visit_mut_constructor(Constructor& n) {
+void ObjectLitLowering::leave_arrow_expr(ArrowExpr&) {
+  array_locals_.pop_back();
+  returns_.pop_back();
+  type_params_.resize(type_param_marks_.back());
+  type_param_marks_.pop_back();
+}
+
+visit::Flow ObjectLitLowering::enter_constructor(Constructor&) {
   returns_.push_back(nullptr);
   array_locals_.emplace_back();
-  SkipTypes<visit::VisitMut>::visit_mut_constructor(n);
+  return visit::Flow::Descend;
+}
+
+void ObjectLitLowering::leave_constructor(Constructor&) {
   array_locals_.pop_back();
   returns_.pop_back();
 }
 
-void ObjectLitLowering::visit_mut_class(Class& n) {
-  const size_t marks = type_params_.size();
+visit::Flow ObjectLitLowering::enter_class(Class& n) {
+  type_param_marks_.push_back(type_params_.size());
   push_type_params(n.type_params);
   auto& methods = methods_.emplace_back();
   auto& arrays = array_props_.emplace_back();
@@ -818,15 +833,19 @@ void ObjectLitLowering::visit_mut_class(Class& n) {
     auto [it, fresh] = methods.try_emplace(*key, param_types(m->function->params));
     if (!fresh) it->second.reset();
   }
-  SkipTypes<visit::VisitMut>::visit_mut_class(n);
-  methods_.pop_back();
-  array_props_.pop_back();
-  type_params_.resize(marks);
+  return visit::Flow::Descend;
 }
 
-void ObjectLitLowering::visit_mut_return_stmt(ReturnStmt& n) {
+void ObjectLitLowering::leave_class(Class&) {
+  methods_.pop_back();
+  array_props_.pop_back();
+  type_params_.resize(type_param_marks_.back());
+  type_param_marks_.pop_back();
+}
+
+visit::Flow ObjectLitLowering::enter_return_stmt(ReturnStmt& n) {
   if (n.arg && !returns_.empty()) type_literal(*n.arg, returns_.back());
-  SkipTypes<visit::VisitMut>::visit_mut_return_stmt(n);
+  return visit::Flow::Descend;
 }
 
 void ObjectLitLowering::type_call_args(CallExpr& n) {

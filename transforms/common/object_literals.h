@@ -50,16 +50,24 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
   ObjectLitLowering(TypeLitTable table, ConstructionBuilder builder, JsonTypeNames json_types = {})
       : table_(std::move(table)), builder_(std::move(builder)), json_types_(std::move(json_types)) {}
-  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
-  void visit_mut_class_prop(ast::ClassProp& n) override;
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
-  void visit_mut_constructor(ast::Constructor& n) override;
-  void visit_mut_class(ast::Class& n) override;
-  void visit_mut_return_stmt(ast::ReturnStmt& n) override;
+  visit::Flow enter_var_declarator(ast::VarDeclarator& n) override;
+  visit::Flow enter_class_prop(ast::ClassProp& n) override;
+  void leave_class_prop(ast::ClassProp& n) override;
+  visit::Flow enter_function(ast::Function& n) override;
+  void leave_function(ast::Function& n) override;
+  visit::Flow enter_arrow_expr(ast::ArrowExpr& n) override;
+  void leave_arrow_expr(ast::ArrowExpr& n) override;
+  visit::Flow enter_constructor(ast::Constructor& n) override;
+  void leave_constructor(ast::Constructor& n) override;
+  visit::Flow enter_class(ast::Class& n) override;
+  void leave_class(ast::Class& n) override;
+  visit::Flow enter_return_stmt(ast::ReturnStmt& n) override;
   // Only calls (of the typed array builders) and casts are lowered on the way in; then the
-  // literals among the arguments of a call or `new` take the types of the parameters.
-  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::TsAsExpr, ast::NewExpr>();
+  // literals among the arguments of a call or `new` take the types of the parameters. (In the
+  // hook of every expression: a hook of the call's own kind would end the walk's single
+  // activation of a chain of calls there.)
+  static constexpr std::uint64_t kEnterExprKinds =
+      visit::kinds_of<ast::Expr, ast::CallExpr, ast::TsAsExpr, ast::NewExpr>();
   void enter_expr(ast::Expr& e) override {
     lower_object_lit(e);
     if (auto* call = e.get_if<ast::CallExpr>()) type_call_args(*call);
@@ -151,6 +159,10 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // The return type of each function being walked, innermost last (null: none to give).
   std::vector<const ast::TsType*> returns_;
   std::vector<Atom> type_params_;
+  // The type parameters in scope when each function and class being walked was entered.
+  std::vector<size_t> type_param_marks_;
+  // Of each class property being walked: whether its value was a class expression.
+  std::vector<bool> class_values_;
   ConstructionBuilder builder_;
   JsonTypeNames json_types_;
 };

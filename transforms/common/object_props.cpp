@@ -4,8 +4,7 @@ namespace zek::transforms {
 
 using namespace zek::ast;
 
-void ObjectPropExpander::visit_mut_prop(Prop& n) {
-  visit::visit_mut_children_with(n, *this);
+void ObjectPropExpander::leave_prop(Prop& n) {
   if (auto* id = n.get_if<Ident>()) {
     Ident key = *id;
     Box<Expr> value(Expr(std::move(*id)));

@@ -13,7 +13,7 @@ class ObjectPropExpander : public visit::VisitMut {
  public:
   explicit ObjectPropExpander(ast::TargetLanguage target = ast::TargetLanguage::Kotlin) : target_(target) {}
   // Expands the property after its children: nested literals first.
-  void visit_mut_prop(ast::Prop& n) override;
+  void leave_prop(ast::Prop& n) override;
 
  private:
   ast::TargetLanguage target_;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/diagnostics.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/injector.h"
 #include "transforms/toolkit/state.h"
+#include "utils/module_idents.h"
 
 namespace zek::transforms {
 
@@ -243,6 +245,11 @@ void OperatorAssignRewriter::visit_mut_module_items(List<ModuleItem>& items) {
   second_walk_.clear();
   walk_items(items);
   if (second_walk_.empty()) return;
+  // No renamer follows on the Kotlin and Swift roads: a temporary takes no name the module
+  // gives a value, which it would hide or be hidden by.
+  utils::ValueNameCollector used;
+  visit::visit_with(items, used);
+  names_.avoid(std::move(used.names));
   TempTakingExpansion again(names_, second_walk_);
   visit::prime_walk(again);
   again.visit_mut_module_items(items);
@@ -265,23 +272,23 @@ void OperatorsLowering::paren_fn_type(TsTypeAnn& ann, bool make_optional) {
   *ann.type_ann = std::move(wrapped);
 }
 
-void OperatorsLowering::visit_mut_param(Param& n) {
+visit::Flow OperatorsLowering::enter_param(Param& n) {
   if (auto* id = n.pat.get_if<BindingIdent>(); id && id->id.optional && id->type_ann) paren_fn_type(**id->type_ann, true);
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
-void OperatorsLowering::visit_mut_ts_property_signature(TsPropertySignature& n) {
+visit::Flow OperatorsLowering::enter_ts_property_signature(TsPropertySignature& n) {
   if (n.optional && n.type_ann) paren_fn_type(**n.type_ann, true);
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
-void OperatorsLowering::visit_mut_class_prop(ClassProp& n) {
+visit::Flow OperatorsLowering::enter_class_prop(ClassProp& n) {
   if (n.type_ann) {
     if (switches_.b && !switches_.a) paren_fn_type(**n.type_ann, n.is_optional);
     else if (n.is_optional) paren_fn_type(**n.type_ann, true);
     else if (n.definite && switches_.c) paren_fn_type(**n.type_ann, false);
   }
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
 void lower_operators(List<ModuleItem>& items, OperatorsLoweringSwitches switches) {

@@ -80,9 +80,9 @@ struct OperatorsLoweringSwitches {
 class OperatorsLowering : public visit::VisitMut {
  public:
   explicit OperatorsLowering(OperatorsLoweringSwitches switches) : switches_(switches) {}
-  void visit_mut_param(ast::Param& n) override;
-  void visit_mut_ts_property_signature(ast::TsPropertySignature& n) override;
-  void visit_mut_class_prop(ast::ClassProp& n) override;
+  visit::Flow enter_param(ast::Param& n) override;
+  visit::Flow enter_ts_property_signature(ast::TsPropertySignature& n) override;
+  visit::Flow enter_class_prop(ast::ClassProp& n) override;
 
   // Wraps a function type in parentheses, and then in its optional form when asked.
   static void paren_fn_type(ast::TsTypeAnn& ann, bool make_optional);

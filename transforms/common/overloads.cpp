@@ -329,38 +329,41 @@ void lower_overload_signatures(TargetLanguage target, List<ModuleItem>& items) {
 
 // ---- OptionalParamDefaulter
 
-void OptionalParamDefaulter::visit_mut_var_decl(VarDecl& n) {
+visit::Flow OptionalParamDefaulter::enter_var_decl(VarDecl&) {
   in_var_decl_ = true;
-  for (VarDeclarator& d : n.decls) {
-    visit::visit_mut_with(d.name, *this);
-    if (d.init) visit::visit_mut_with(**d.init, *this);
-  }
-  // Cleared, not restored: the parameters of functions after a nested declaration get
-  // their defaults again.
-  in_var_decl_ = false;
+  return visit::Flow::Descend;
 }
 
-void OptionalParamDefaulter::visit_mut_class_method(ClassMethod& n) {
+// Cleared, not restored: the parameters of functions after a nested declaration get their
+// defaults again.
+void OptionalParamDefaulter::leave_var_decl(VarDecl&) { in_var_decl_ = false; }
+
+visit::Flow OptionalParamDefaulter::enter_class_method(ClassMethod& n) {
   if (n.is_override) overriding_ = n.function.get();
-  visit::VisitMut::visit_mut_class_method(n);
-  overriding_ = nullptr;
+  return visit::Flow::Descend;
 }
 
-void OptionalParamDefaulter::visit_mut_function(Function& n) {
-  const bool saved = std::exchange(no_defaults_, &n == overriding_);
+void OptionalParamDefaulter::leave_class_method(ClassMethod&) { overriding_ = nullptr; }
+
+visit::Flow OptionalParamDefaulter::enter_function(Function& n) {
+  outer_no_defaults_.push_back(std::exchange(no_defaults_, &n == overriding_));
   overriding_ = nullptr;
-  visit::VisitMut::visit_mut_function(n);
-  no_defaults_ = saved;
+  return visit::Flow::Descend;
 }
 
-void OptionalParamDefaulter::visit_mut_param(Param& n) {
+void OptionalParamDefaulter::leave_function(Function&) {
+  no_defaults_ = outer_no_defaults_.back();
+  outer_no_defaults_.pop_back();
+}
+
+visit::Flow OptionalParamDefaulter::enter_param(Param& n) {
   if (!in_var_decl_ && !no_defaults_) {
     if (auto* id = n.pat.get_if<BindingIdent>(); id && id->id.optional) {
       BindingIdent left = std::move(*id);
       n.pat = Pat(AssignPat{SourceSpan(), Box<Pat>(Pat(std::move(left))), tk::null_expr(SourceSpan()), std::nullopt});
     }
   }
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
 void default_optional_params(List<ModuleItem>& items) {

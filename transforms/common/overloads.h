@@ -9,6 +9,7 @@
 // OptionalParamDefaulter gives optional identifier parameters the default null (not inside
 // a variable declaration's initializer; arrow parameters are patterns and stay).
 #include <optional>
+#include <vector>
 
 #include <tsl/ordered_map.h>
 
@@ -44,15 +45,19 @@ void lower_overload_signatures(ast::TargetLanguage target, ast::List<ast::Module
 // defaults of the member it overrides and refuses its own.
 class OptionalParamDefaulter : public visit::VisitMut {
  public:
-  void visit_mut_var_decl(ast::VarDecl& n) override;
-  void visit_mut_param(ast::Param& n) override;
-  void visit_mut_class_method(ast::ClassMethod& n) override;
-  void visit_mut_function(ast::Function& n) override;
+  visit::Flow enter_var_decl(ast::VarDecl& n) override;
+  void leave_var_decl(ast::VarDecl& n) override;
+  visit::Flow enter_param(ast::Param& n) override;
+  visit::Flow enter_class_method(ast::ClassMethod& n) override;
+  void leave_class_method(ast::ClassMethod& n) override;
+  visit::Flow enter_function(ast::Function& n) override;
+  void leave_function(ast::Function& n) override;
 
  private:
   bool in_var_decl_ = false;
   const ast::Function* overriding_ = nullptr;  // the function of the overriding method entered
   bool no_defaults_ = false;                   // the parameters walked are an override's
+  std::vector<bool> outer_no_defaults_;        // no_defaults_ of the functions around the one walked
 };
 
 void default_optional_params(ast::List<ast::ModuleItem>& items);

@@ -96,36 +96,39 @@ void ParamReassignRewriter::note(const Ident& id) {
   if (!frames_.empty()) log_.push_back(id.sym);
 }
 
-void ParamReassignRewriter::visit_mut_assign_expr(AssignExpr& n) {
+visit::Flow ParamReassignRewriter::enter_assign_expr(AssignExpr& n) {
   if (const auto* e = n.left.get_if<Box<Expr>>()) {
     if (const auto* id = (*e)->get_if<Ident>()) note(*id);
   } else if (const auto* id = n.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
     note(id->id);
   }
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
-void ParamReassignRewriter::visit_mut_update_expr(UpdateExpr& n) {
-  visit::visit_mut_children_with(n, *this);
+void ParamReassignRewriter::leave_update_expr(UpdateExpr& n) {
   if (const auto* id = n.arg->get_if<Ident>()) note(*id);
 }
 
-void ParamReassignRewriter::visit_mut_block_stmt(BlockStmt& n) {
-  Frame* f = frames_.empty() || frames_.back().body != &n ? nullptr : &frames_.back();
-  if (f) f->start = log_.size();
-  visit::visit_mut_children_with(n, *this);
-  // The walk of the body may have grown frames_, but every frame it pushed is gone again.
-  if (f) frames_.back().end = log_.size();
+visit::Flow ParamReassignRewriter::enter_block_stmt(BlockStmt& n) {
+  if (!frames_.empty() && frames_.back().body == &n) frames_.back().start = log_.size();
+  return visit::Flow::Descend;
 }
 
-template <typename N, typename Fill>
-void ParamReassignRewriter::walk_function(N& n, bool named, BlockStmt* body, Fill&& fill) {
-  if (!body || !named) {
-    visit::visit_mut_children_with(n, *this);
-    return;
-  }
-  frames_.push_back(Frame{body});
-  visit::visit_mut_children_with(n, *this);
+// The walk of the body may have grown frames_, but every frame it pushed is gone again.
+void ParamReassignRewriter::leave_block_stmt(BlockStmt& n) {
+  if (!frames_.empty() && frames_.back().body == &n) frames_.back().end = log_.size();
+}
+
+void ParamReassignRewriter::enter_function_like(bool named, BlockStmt* body) {
+  framed_.push_back(body && named);
+  if (body && named) frames_.push_back(Frame{body});
+}
+
+template <typename Fill>
+void ParamReassignRewriter::leave_function_like(BlockStmt* body, Fill&& fill) {
+  const bool framed = framed_.back();
+  framed_.pop_back();
+  if (!framed) return;
   Frame f = frames_.back();
   frames_.pop_back();
   std::vector<Atom> found;
@@ -138,32 +141,47 @@ void ParamReassignRewriter::walk_function(N& n, bool named, BlockStmt* body, Fil
   prepend_copies(found, body->stmts);
 }
 
-void ParamReassignRewriter::visit_mut_function(Function& n) {
+visit::Flow ParamReassignRewriter::enter_function(Function& n) {
   bool named = false;
   if (n.body)
     for (const Param& p : n.params) named = named || is_named(p.pat);
-  walk_function(n, named, n.body ? &*n.body : nullptr, [&](ParamTable& table) {
+  enter_function_like(named, n.body ? &*n.body : nullptr);
+  return visit::Flow::Descend;
+}
+
+void ParamReassignRewriter::leave_function(Function& n) {
+  leave_function_like(n.body ? &*n.body : nullptr, [&](ParamTable& table) {
     for (Param& p : n.params) add_param(table, p.pat);
   });
 }
 
-void ParamReassignRewriter::visit_mut_arrow_expr(ArrowExpr& n) {
+visit::Flow ParamReassignRewriter::enter_arrow_expr(ArrowExpr& n) {
   auto* body = n.body->get_if<BlockStmt>();
   bool named = false;
   if (body)
     for (const Pat& p : n.params) named = named || p.is<BindingIdent>();
-  walk_function(n, named, body, [&](ParamTable& table) {
+  enter_function_like(named, body);
+  return visit::Flow::Descend;
+}
+
+void ParamReassignRewriter::leave_arrow_expr(ArrowExpr& n) {
+  leave_function_like(n.body->get_if<BlockStmt>(), [&](ParamTable& table) {
     for (Pat& p : n.params)
       if (auto* id = p.get_if<BindingIdent>()) table.emplace(id->id.sym, id);
   });
 }
 
-void ParamReassignRewriter::visit_mut_constructor(Constructor& n) {
+visit::Flow ParamReassignRewriter::enter_constructor(Constructor& n) {
   bool named = false;
   if (n.body)
     for (const CtorParam& p : n.params)
       if (const auto* param = p.get_if<Param>()) named = named || is_named(param->pat);
-  walk_function(n, named, n.body ? &*n.body : nullptr, [&](ParamTable& table) {
+  enter_function_like(named, n.body ? &*n.body : nullptr);
+  return visit::Flow::Descend;
+}
+
+void ParamReassignRewriter::leave_constructor(Constructor& n) {
+  leave_function_like(n.body ? &*n.body : nullptr, [&](ParamTable& table) {
     for (CtorParam& p : n.params)
       if (auto* param = p.get_if<Param>()) add_param(table, param->pat);
   });

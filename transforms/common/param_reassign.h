@@ -39,12 +39,16 @@ void rewrite_reassigned_params(const ParamTable& table, ast::List<ast::Stmt>& bo
 // its own stretch of the log (its nested functions included), so no body is walked twice.
 class ParamReassignRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
-  void visit_mut_constructor(ast::Constructor& n) override;
-  void visit_mut_block_stmt(ast::BlockStmt& n) override;
-  void visit_mut_assign_expr(ast::AssignExpr& n) override;
-  void visit_mut_update_expr(ast::UpdateExpr& n) override;
+  visit::Flow enter_function(ast::Function& n) override;
+  void leave_function(ast::Function& n) override;
+  visit::Flow enter_arrow_expr(ast::ArrowExpr& n) override;
+  void leave_arrow_expr(ast::ArrowExpr& n) override;
+  visit::Flow enter_constructor(ast::Constructor& n) override;
+  void leave_constructor(ast::Constructor& n) override;
+  visit::Flow enter_block_stmt(ast::BlockStmt& n) override;
+  void leave_block_stmt(ast::BlockStmt& n) override;
+  visit::Flow enter_assign_expr(ast::AssignExpr& n) override;
+  void leave_update_expr(ast::UpdateExpr& n) override;
 
  private:
   // A function whose parameters may be reassigned, while its children are walked.
@@ -53,14 +57,18 @@ class ParamReassignRewriter : public visit::SkipTypes<visit::VisitMut> {
     size_t start = 0;  // the log's size when the body's walk began
     size_t end = 0;    // and when it ended
   };
-  // Walks the children of a function-like node with body `body`, then copies the parameters
-  // its body reassigned. `named` tells whether any parameter is a plain name (with or without
-  // a default); `fill` puts them in a table, which is made only when the body assigned a name.
-  template <typename N, typename Fill>
-  void walk_function(N& n, bool named, ast::BlockStmt* body, Fill&& fill);
+  // Entering a function-like node with body `body`: a frame while its children are walked, when
+  // any parameter is a plain name (with or without a default), as `named` tells.
+  void enter_function_like(bool named, ast::BlockStmt* body);
+  // Leaving it: copies the parameters its body reassigned; `fill` puts them in a table, which
+  // is made only when the body assigned a name.
+  template <typename Fill>
+  void leave_function_like(ast::BlockStmt* body, Fill&& fill);
   void note(const ast::Ident& id);
 
   std::vector<Frame> frames_;
+  // Per function-like node being walked: whether it has a frame.
+  std::vector<bool> framed_;
   std::vector<Atom> log_;
 };
 

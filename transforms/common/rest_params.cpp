@@ -70,16 +70,16 @@ void lower_rest_param(TargetLanguage target, Pat& arg, List<Stmt>& body) {
                                           .init = std::move(copy)}));
 }
 
-void OverrideParamSuppressor::visit_mut_rest_pat(RestPat& n) {
-  if (!n.type_ann) return;
+visit::Flow OverrideParamSuppressor::enter_rest_pat(RestPat& n) {
+  if (!n.type_ann) return visit::Flow::Skip;
   if (const TsType* elem = element_type(*(*n.type_ann)->type_ann)) {
     TsType reduced = *elem;
     *(*n.type_ann)->type_ann = std::move(reduced);
   }
+  return visit::Flow::Skip;
 }
 
-void OverrideParamSuppressor::visit_mut_function(Function& n) {
-  visit::visit_mut_children_with(n, *this);
+void OverrideParamSuppressor::leave_function(Function& n) {
   if (!n.body || n.params.empty()) return;
   auto* rest = n.params.back().pat.get_if<RestPat>();
   if (!rest) return;
@@ -87,8 +87,7 @@ void OverrideParamSuppressor::visit_mut_function(Function& n) {
   lower_rest_param(target_, *rest->arg, n.body->stmts);
 }
 
-void OverrideParamSuppressor::visit_mut_arrow_expr(ArrowExpr& n) {
-  visit::visit_mut_children_with(n, *this);
+void OverrideParamSuppressor::leave_arrow_expr(ArrowExpr& n) {
   if (n.params.empty()) return;
   auto* rest = n.params.back().get_if<RestPat>();
   if (!rest) return;

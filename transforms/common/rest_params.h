@@ -18,9 +18,9 @@ class OverrideParamSuppressor : public visit::VisitMut {
  public:
   // The Swift target, or the Kotlin behaviour for every other.
   explicit OverrideParamSuppressor(ast::TargetLanguage target) : target_(target) {}
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
-  void visit_mut_rest_pat(ast::RestPat& n) override;
+  void leave_function(ast::Function& n) override;
+  void leave_arrow_expr(ast::ArrowExpr& n) override;
+  visit::Flow enter_rest_pat(ast::RestPat& n) override;
 
  private:
   ast::TargetLanguage target_;

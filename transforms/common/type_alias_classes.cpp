@@ -103,27 +103,27 @@ std::optional<ClassDecl> type_alias_class(const TsTypeAliasDecl& alias, TargetLa
   return ClassDecl{alias.id, alias.declare, Box<Class>(std::move(c))};
 }
 
-void TypeAliasClassGenerator::visit_mut_module_item(ModuleItem& n) {
+visit::Flow TypeAliasClassGenerator::enter_module_item(ModuleItem& n) {
   auto* md = n.get_if<ModuleDecl>();
   auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
   const auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
   if (alias) {
     if (auto made = type_alias_class(**alias, target_)) {
       n = ModuleItem(Stmt(Decl(std::move(*made))));
-      return;
+      return visit::Flow::Skip;
     }
   }
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
-void TypeAliasClassGenerator::visit_mut_decl(Decl& n) {
+visit::Flow TypeAliasClassGenerator::enter_decl(Decl& n) {
   if (const auto* alias = n.get_if<Box<TsTypeAliasDecl>>()) {
     if (auto made = type_alias_class(**alias, target_)) {
       n = Decl(std::move(*made));
-      return;
+      return visit::Flow::Skip;
     }
   }
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
 void generate_type_alias_classes(List<ModuleItem>& items, TargetLanguage target) {

@@ -24,8 +24,9 @@ namespace zek::transforms {
 class TypeAliasClassGenerator : public visit::VisitMut {
  public:
   explicit TypeAliasClassGenerator(ast::TargetLanguage target = ast::TargetLanguage::Kotlin) : target_(target) {}
-  void visit_mut_module_item(ast::ModuleItem& n) override;
-  void visit_mut_decl(ast::Decl& n) override;
+  // A class made for an alias takes its place and is not walked.
+  visit::Flow enter_module_item(ast::ModuleItem& n) override;
+  visit::Flow enter_decl(ast::Decl& n) override;
 
  private:
   ast::TargetLanguage target_;

@@ -75,8 +75,7 @@ std::optional<TsType> call_signature_type(TsTypeLit& lit) {
 
 }  // namespace
 
-void TypeAnnRewriter::visit_mut_ts_type(TsType& t) {
-  visit::visit_mut_children_with(t, *this);
+void TypeAnnRewriter::leave_ts_type(TsType& t) {
   if (const auto* lit = t.get_if<TsLitType>()) {
     if (auto base = literal_base(*lit)) t = keyword(lit->span, *base);
   } else if (const auto* ui = t.get_if<TsUnionOrIntersectionType>()) {

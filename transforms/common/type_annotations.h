@@ -20,7 +20,7 @@ namespace zek::transforms {
 class TypeAnnRewriter : public visit::VisitMut {
  public:
   explicit TypeAnnRewriter(std::string json_object_type) : json_object_type_(std::move(json_object_type)) {}
-  void visit_mut_ts_type(ast::TsType& t) override;
+  void leave_ts_type(ast::TsType& t) override;
 
  private:
   std::string json_object_type_;

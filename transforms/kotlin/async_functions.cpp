@@ -2,7 +2,6 @@
 
 #include "transforms/kotlin/result_types.h"
 #include "transforms/toolkit/build.h"
-#include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
 
 namespace zek::kotlin {
@@ -142,13 +141,8 @@ const Atom& AsyncFunctionLowering::label() {
   return *made;
 }
 
-void AsyncFunctionLowering::visit_mut_function(Function& n) {
-  {
-    auto deeper = toolkit::scoped_set(depth_, depth_ + 1);
-    for (Param& p : n.params) visit::visit_mut_with(p, *this);
-    visit::visit_mut_with(n.decorators, *this);
-    if (n.body) visit::visit_mut_with(n.body->stmts, *this);
-  }
+void AsyncFunctionLowering::leave_function(Function& n) {
+  --depth_;
   if (!n.body) {
     n.is_async = false;
     return;
@@ -163,12 +157,8 @@ void AsyncFunctionLowering::visit_mut_function(Function& n) {
                   outer ? std::optional<std::string_view>(*outer) : std::nullopt, n.return_type, *n.body);
 }
 
-void AsyncFunctionLowering::visit_mut_arrow_expr(ArrowExpr& n) {
-  {
-    auto deeper = toolkit::scoped_set(depth_, depth_ + 1);
-    visit::visit_mut_with(n.params, *this);
-    visit::visit_mut_with(*n.body, *this);
-  }
+void AsyncFunctionLowering::leave_arrow_expr(ArrowExpr& n) {
+  --depth_;
   if (!n.is_async) return;
   n.is_async = false;
   auto* block = n.body->get_if<BlockStmt>();

@@ -17,12 +17,19 @@ class AsyncFunctionLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
   AsyncFunctionLowering(std::string label_base, unsigned depth) : label_base_(std::move(label_base)), depth_(depth) {}
   // Nested functions are lowered first, one label step deeper (w, w1, w2...).
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  visit::Flow enter_function(ast::Function&) override { return deeper(); }
+  void leave_function(ast::Function& n) override;
+  visit::Flow enter_arrow_expr(ast::ArrowExpr&) override { return deeper(); }
+  void leave_arrow_expr(ast::ArrowExpr& n) override;
 
  private:
   // The label of the functions at the current depth, made once per depth.
   const Atom& label();
+  // Into a function's children, and back out.
+  visit::Flow deeper() {
+    ++depth_;
+    return visit::Flow::Descend;
+  }
   std::string label_base_;
   unsigned depth_;
   std::vector<std::optional<Atom>> labels_;  // by depth

@@ -8,7 +8,7 @@ namespace zek::kotlin {
 
 using namespace zek::ast;
 
-void ThrowableCatchParam::visit_mut_try_stmt(TryStmt& n) {
+visit::Flow ThrowableCatchParam::enter_try_stmt(TryStmt& n) {
   if (n.handler && !n.handler->param) {
     // A Kotlin catch clause always names what it catches: a name the clause's body does not
     // hold, so that it hides nothing the body reads.
@@ -34,7 +34,7 @@ void ThrowableCatchParam::visit_mut_try_stmt(TryStmt& n) {
       }
     }
   }
-  visit::visit_mut_children_with(n, *this);
+  return visit::Flow::Descend;
 }
 
 void type_catch_params(Module& module) {

@@ -10,7 +10,7 @@ namespace zek::kotlin {
 class ThrowableCatchParam : public visit::SkipTypes<visit::VisitMut> {
  public:
   // Types the catch parameter, then walks the try block, the clause and the finalizer.
-  void visit_mut_try_stmt(ast::TryStmt& n) override;
+  visit::Flow enter_try_stmt(ast::TryStmt& n) override;
 };
 
 void type_catch_params(ast::Module& module);

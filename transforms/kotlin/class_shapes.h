@@ -20,27 +20,28 @@ namespace zek::kotlin {
 // const f = function g() {} -> const f = function () {}; the same for class property values.
 class FnExprNameStripper : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
-  void visit_mut_class_prop(ast::ClassProp& n) override;
+  visit::Flow enter_var_declarator(ast::VarDeclarator& n) override;
+  visit::Flow enter_class_prop(ast::ClassProp& n) override;
 };
 
 // constructor() { a(); super(1); b(); } -> the body a(); b() with the super call super(1);
 // a method "$constructor" keeps its super(...) call as the single decorator of its function.
 class ConstructorMethodRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_constructor(ast::Constructor& n) override;
-  void visit_mut_class_method(ast::ClassMethod& n) override;
+  void leave_constructor(ast::Constructor& n) override;
+  void leave_class_method(ast::ClassMethod& n) override;
 };
 
 // Static members (methods, properties whose value is not a class expression, static blocks)
 // move to the end of the class's companion list, in order.
 class StaticMembersToCompanion : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_class(ast::Class& n) override;
+  visit::Flow enter_class(ast::Class& n) override;
+  void leave_class(ast::Class& n) override;
   // While the members of a class that lost its static ones are walked: for each member left
   // in `n`, its place in the list before; none for any other list.
   const std::vector<std::uint32_t>* earlier_places(const ast::List<ast::ClassMember>& n) const {
-    return moved_from_ && moved_from_->list == &n ? &moved_from_->places : nullptr;
+    return !moved_from_.empty() && moved_from_.back().list == &n ? &moved_from_.back().places : nullptr;
   }
 
  private:
@@ -48,7 +49,10 @@ class StaticMembersToCompanion : public visit::SkipTypes<visit::VisitMut> {
     const ast::List<ast::ClassMember>* list;
     std::vector<std::uint32_t> places;
   };
-  const Compacted* moved_from_ = nullptr;  // of the innermost class being walked
+  // Of the classes being walked that lost members, innermost last (where they stay while
+  // nested classes come and go); and per class being walked, whether it is one.
+  std::deque<Compacted> moved_from_;
+  std::vector<bool> moved_;
 };
 
 // class A extends Base<T> {} (no constructor) -> class A extends Base<T>() {}. When Base is a

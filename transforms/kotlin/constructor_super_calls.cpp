@@ -26,14 +26,12 @@ Opt<CallExpr> take_super_calls(List<Stmt>& stmts) {
 
 }  // namespace
 
-void ConstructorMethodRewriter::visit_mut_constructor(Constructor& n) {
-  visit::visit_mut_children_with(n, *this);
+void ConstructorMethodRewriter::leave_constructor(Constructor& n) {
   if (!n.body) return;
   if (Opt<CallExpr> call = take_super_calls(n.body->stmts)) n.super_expr = std::move(call);
 }
 
-void ConstructorMethodRewriter::visit_mut_class_method(ClassMethod& n) {
-  visit::visit_mut_children_with(n, *this);
+void ConstructorMethodRewriter::leave_class_method(ClassMethod& n) {
   const auto* key = n.key.get_if<Ident>();
   if (!key || key->sym.str() != "$constructor" || !n.function->body) return;
   Opt<CallExpr> call = take_super_calls(n.function->body->stmts);

@@ -24,7 +24,7 @@ class BitwiseNotLowering : public visit::SkipTypes<visit::VisitMut> {
 // { m() {} } -> { m: function () {} }; a named function value loses its name.
 class MethodPropLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_prop(ast::Prop& n) override;
+  void leave_prop(ast::Prop& n) override;
 };
 
 // A member access after an optional chain becomes optional too; x?.[k] -> x?.get(k).

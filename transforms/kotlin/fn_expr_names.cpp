@@ -19,15 +19,17 @@ bool is_named_fn(const Opt<Box<Expr>>& value) {
 
 }  // namespace
 
-void FnExprNameStripper::visit_mut_var_declarator(VarDeclarator& n) {
+visit::Flow FnExprNameStripper::enter_var_declarator(VarDeclarator& n) {
   // A named function value is not walked further: its name goes and the rest stays.
-  if (is_named_fn(n.init)) return strip_name(n.init);
-  visit::visit_mut_children_with(n, *this);
+  if (!is_named_fn(n.init)) return visit::Flow::Descend;
+  strip_name(n.init);
+  return visit::Flow::Skip;
 }
 
-void FnExprNameStripper::visit_mut_class_prop(ClassProp& n) {
-  if (is_named_fn(n.value)) return strip_name(n.value);
-  visit::visit_mut_children_with(n, *this);
+visit::Flow FnExprNameStripper::enter_class_prop(ClassProp& n) {
+  if (!is_named_fn(n.value)) return visit::Flow::Descend;
+  strip_name(n.value);
+  return visit::Flow::Skip;
 }
 
 void strip_fn_expr_names(Module& module) {

@@ -82,11 +82,6 @@ void ObjectLiteralMapOfWrapper::leave_expr(Expr& n) {
                     tk::args(std::move(lit)), std::nullopt});
 }
 
-void ZekMapOfRewriter::visit_mut_object_lit(ObjectLit& n) {
-  ++met_;
-  VisitMut::visit_mut_object_lit(n);
-}
-
 void ZekMapOfRewriter::leave_expr(Expr& n) {
   auto* call = n.get_if<CallExpr>();
   if (!call || call->args.size() != 1) return;

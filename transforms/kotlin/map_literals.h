@@ -31,7 +31,10 @@ class ZekMapOfRewriter : public visit::VisitMut {
  public:
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr>();
   void leave_expr(ast::Expr& n) override;
-  void visit_mut_object_lit(ast::ObjectLit& n) override;
+  visit::Flow enter_object_lit(ast::ObjectLit&) override {
+    ++met_;
+    return visit::Flow::Descend;
+  }
   std::vector<Diagnostic> errors;
   // How many of the object literals walked so far are still in place (not taken apart into
   // pairs): a walk of an item that leaves this count as it found it left no object literal

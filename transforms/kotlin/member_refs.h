@@ -111,7 +111,12 @@ class MemberRefsOver : public Base {
   explicit MemberRefsOver(const ast::Module& module, A&&... base_args)
       : Base(std::forward<A>(base_args)...), names_(module) {}
   void visit_mut_class(ast::Class& n) override {
-    if (n.super_class) keep_name(**n.super_class);
+    if (n.super_class) {
+      keep_name(**n.super_class);
+      // A supertype is no function value either, though a function of its name is declared
+      // (an interface merged with a function).
+      if ((*n.super_class)->is<ast::Ident>()) supertypes_.insert(n.super_class->get());
+    }
     classes_.emplace_back(n);
     Base::visit_mut_class(n);
     classes_.pop_back();
@@ -153,7 +158,7 @@ class MemberRefsOver : public Base {
     } else if (auto refused = rewrite_member_ref(e, names_, enclosing)) {
       errors.push_back(std::move(*refused));
     } else if (&e != callee_ && decorators_ == 0) {
-      rewrite_function_value(e, names_, enclosing);
+      if (supertypes_.empty() || supertypes_.erase(&e) == 0) rewrite_function_value(e, names_, enclosing);
       if (!kept) rewrite_class_value(e, names_);
     }
   }
@@ -163,6 +168,7 @@ class MemberRefsOver : public Base {
   }
   void visit_mut_ts_expr_with_type_args(ast::TsExprWithTypeArgs& n) override {
     keep_name(*n.expr);
+    if (n.expr->is<ast::Ident>()) supertypes_.insert(n.expr.get());
     Base::visit_mut_ts_expr_with_type_args(n);
   }
   void visit_mut_decorator(ast::Decorator& n) override {
@@ -220,6 +226,8 @@ class MemberRefsOver : public Base {
   bool top_level_await_refused_ = false;
   // Bare names about to be walked where a class is no value; each leaves the set as it is met.
   absl::flat_hash_set<const ast::Expr*> kept_names_;
+  // Bare names about to be walked as a supertype, which no function reference stands for.
+  absl::flat_hash_set<const ast::Expr*> supertypes_;
   void keep_name(const ast::Expr& e) {
     if (e.is<ast::Ident>()) kept_names_.insert(&e);
   }

@@ -4,8 +4,7 @@ namespace zek::kotlin {
 
 using namespace zek::ast;
 
-void MethodPropLowering::visit_mut_prop(Prop& n) {
-  visit::visit_mut_children_with(n, *this);
+void MethodPropLowering::leave_prop(Prop& n) {
   if (auto* m = n.get_if<MethodProp>()) {
     PropKey key = std::move(m->key);
     Box<Expr> value(Expr(FnExpr{std::nullopt, std::move(m->function)}));

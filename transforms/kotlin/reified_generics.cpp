@@ -185,9 +185,15 @@ void mark_reified_generic(Function& f, bool inline_reified) {
   }
 }
 
-void ReifiedGenericMarker::visit_mut_function(Function& n) { mark_reified_generic(n, inline_reified_); }
+visit::Flow ReifiedGenericMarker::enter_function(Function& n) {
+  mark_reified_generic(n, inline_reified_);
+  return visit::Flow::Skip;
+}
 
-void ReifiedGenericMarker::visit_mut_class_method(ClassMethod& n) { mark_reified_generic(*n.function, inline_reified_); }
+visit::Flow ReifiedGenericMarker::enter_class_method(ClassMethod& n) {
+  mark_reified_generic(*n.function, inline_reified_);
+  return visit::Flow::Skip;
+}
 
 void LambdaReturnLabeler::enter_expr(Expr& n) {
   auto* arrow = n.get_if<ArrowExpr>();

@@ -17,8 +17,8 @@ class ReifiedGenericMarker : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit ReifiedGenericMarker(bool inline_reified) : inline_reified_(inline_reified) {}
   // Marks the function; functions nested in its body are not processed.
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_class_method(ast::ClassMethod& n) override;
+  visit::Flow enter_function(ast::Function& n) override;
+  visit::Flow enter_class_method(ast::ClassMethod& n) override;
 
  private:
   bool inline_reified_;

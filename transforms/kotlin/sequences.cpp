@@ -1,8 +1,10 @@
 #include "transforms/kotlin/sequences.h"
 
 #include <utility>
+#include <vector>
 
 #include "transforms/toolkit/build.h"
+#include "utils/module_idents.h"
 
 namespace zek::kotlin {
 
@@ -119,6 +121,34 @@ void rewrite_list(List<Item>& list, AsStmt as_stmt) {
   list = std::move(out);
 }
 
+// At the top of the module the statements are gathered into run blocks by now, so a bare
+// declaration there stands before the block holding the statement that assigns it. When that
+// block opens with the assignment and no other item names the temporary, the declaration moves
+// into the block with that value.
+void join_into_run_blocks(List<ModuleItem>& items) {
+  std::vector<size_t> joined;
+  for (size_t i = 0; i + 1 < items.size(); ++i) {
+    Stmt* before = items[i].get_if<Stmt>();
+    const Ident* name = before ? bare_declared_name(*before) : nullptr;
+    Stmt* next = items[i + 1].get_if<Stmt>();
+    auto* block = next ? next->get_if<BlockStmt>() : nullptr;
+    if (!name || !block || block->stmts.empty() || !assigned_value(block->stmts.front(), *name)) continue;
+    bool named_elsewhere = false;
+    for (size_t j = 0; j < items.size() && !named_elsewhere; ++j) {
+      if (j == i || j == i + 1) continue;
+      utils::ValueNameCollector names;
+      visit::visit_with(items[j], names);
+      named_elsewhere = names.names.contains(name->sym);
+    }
+    if (named_elsewhere) continue;
+    Box<Expr> value = std::move(*assigned_value(block->stmts.front(), *name));
+    before->as<Decl>().as<Box<VarDecl>>()->decls.front().init = std::move(value);
+    block->stmts.front() = std::move(*before);
+    joined.push_back(i);
+  }
+  for (auto it = joined.rbegin(); it != joined.rend(); ++it) items.erase(items.begin() + static_cast<std::ptrdiff_t>(*it));
+}
+
 }  // namespace
 
 void SequenceStatements::visit_mut_stmts(List<Stmt>& list) {
@@ -137,6 +167,7 @@ void SequenceStatements::visit_mut_module_items(List<ModuleItem>& items) {
     list_members_.pop_back();
   }
   rewrite_list(items, [](ModuleItem& item) { return item.get_if<Stmt>(); });
+  join_into_run_blocks(items);
 }
 
 void SequenceStatements::visit_marked_module_items(List<ModuleItem>& items, const std::vector<char>& walk) {
@@ -147,6 +178,7 @@ void SequenceStatements::visit_marked_module_items(List<ModuleItem>& items, cons
     list_members_.pop_back();
   }
   rewrite_list(items, [](ModuleItem& item) { return item.get_if<Stmt>(); });
+  join_into_run_blocks(items);
 }
 
 void SequenceStatements::leave_stmt(Stmt& s) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "transforms/toolkit/state.h"
-
 namespace zek::kotlin {
 
 using namespace zek::ast;
@@ -30,12 +28,10 @@ bool moves_to_companion(const ClassMember& m) {
 
 }  // namespace
 
-void StaticMembersToCompanion::visit_mut_class(Class& n) {
+visit::Flow StaticMembersToCompanion::enter_class(Class& n) {
   // A class with nothing to move keeps its member list as it is.
-  if (std::none_of(n.body.begin(), n.body.end(), moves_to_companion)) {
-    visit::visit_mut_children_with(n, *this);
-    return;
-  }
+  moved_.push_back(std::any_of(n.body.begin(), n.body.end(), moves_to_companion));
+  if (!moved_.back()) return visit::Flow::Descend;
   // The members that stay close up in place, in order.
   Compacted compacted{&n.body, {}};
   compacted.places.reserve(n.body.size());
@@ -50,8 +46,13 @@ void StaticMembersToCompanion::visit_mut_class(Class& n) {
     if (kept++ != i) n.body[kept - 1] = std::move(m);
   }
   n.body.erase(n.body.begin() + static_cast<std::ptrdiff_t>(kept), n.body.end());
-  auto walking = toolkit::scoped_set(moved_from_, &compacted);
-  visit::visit_mut_children_with(n, *this);
+  moved_from_.push_back(std::move(compacted));
+  return visit::Flow::Descend;
+}
+
+void StaticMembersToCompanion::leave_class(Class&) {
+  if (moved_.back()) moved_from_.pop_back();
+  moved_.pop_back();
 }
 
 void move_statics_to_companion(Module& module) {

@@ -1,6 +1,9 @@
 #include "transforms/pages/bundle_pass.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "ast/span.h"
 #include "transforms/common/param_shapes.h"
@@ -38,29 +41,14 @@ const Ident* member_name(const Expr& e) {
   return m ? m->prop.get_if<Ident>() : nullptr;
 }
 
-// ---- slot-data classes
-
-// Type-level syntax declares no class: it is not entered.
-class SlotDataFinder : public visit::SkipTypes<visit::Visit> {
- public:
-  explicit SlotDataFinder(SlotDataTable& table) : table_(table) {}
-  void visit_class_decl(const ClassDecl& n) override {
-    const auto* call = n.class_->super_class ? (*n.class_->super_class)->get_if<CallExpr>() : nullptr;
-    if (call && is_named(callee_ident(*call), "SlotData"))
-      table_.insert_or_assign(std::string(n.ident.sym.str()), n.ident.span.ctxt);
-  }
-
- private:
-  SlotDataTable& table_;
-};
-
 // ---- option objects with spreads
 
 // By the time the pass runs the bundle has lowered every object spread: { ...base, a } is now
 // ZEKJSONObject.assign({}, base, { a }). Where the option readers read an object as a list of
-// options or entries, and skip its spreads, such a call is that object again: its literal parts
-// in order, the spread sources left out. A value the class keeps for run time (a data entry's
-// value, a default) stays as the lowering wrote it.
+// options or entries, such a call is that object again: its literal parts in order. A spread
+// source that is no literal holds entries known only at run time, which the class cannot take as
+// members: it is refused at its place, naming the option that holds it. A value the class keeps
+// for run time (a data entry's value, a default) stays as the lowering wrote it.
 bool is_spread_assign(const Expr& e) {
   const auto* call = e.get_if<CallExpr>();
   const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
@@ -69,18 +57,24 @@ bool is_spread_assign(const Expr& e) {
          std::ranges::none_of(call->args, [](const ExprOrSpread& a) { return a.spread.has_value(); });
 }
 
-void unfold_spread_object(Box<Expr>& e) {
+void unfold_spread_object(Box<Expr>& e, std::string_view where, components::Refusals& refusals) {
   if (!is_spread_assign(*e)) return;
   CallExpr& call = e->as<CallExpr>();
   ObjectLit object{call.span, {}};
-  for (ExprOrSpread& arg : call.args)
-    if (auto* part = arg.expr->get_if<ObjectLit>())
-      for (ObjectLitItem& item : part->props) object.props.push_back(std::move(item));
+  for (ExprOrSpread& arg : call.args) {
+    auto* part = arg.expr->get_if<ObjectLit>();
+    if (!part) {
+      refuse_spread(*arg.expr, where, refusals);
+      continue;
+    }
+    for (ObjectLitItem& item : part->props) object.props.push_back(std::move(item));
+  }
   e = Box<Expr>(Expr(std::move(object)));
 }
 
 // The same for an array: [a, ...list, b] is now [a].concat(list, [b]) ([...list] is
-// list.slice()); read as entries it is its literal elements in order.
+// list.slice()); read as entries it is its literal elements in order, a list spread from a value
+// refused as above.
 bool is_spread_concat(const Expr& e) {
   const auto* call = e.get_if<CallExpr>();
   const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
@@ -89,13 +83,14 @@ bool is_spread_concat(const Expr& e) {
   return is_named(method, "concat") || (is_named(method, "slice") && call->args.empty());
 }
 
-void unfold_spread_array(Box<Expr>& e) {
+void unfold_spread_array(Box<Expr>& e, std::string_view where, components::Refusals& refusals) {
   if (!is_spread_concat(*e)) return;
   CallExpr& call = e->as<CallExpr>();
   ArrayLit array{call.span, {}};
-  auto take = [&array](Box<Expr>& part) {
-    if (auto* literal = part->get_if<ArrayLit>())
-      for (Opt<ExprOrSpread>& elem : literal->elems) array.elems.push_back(std::move(elem));
+  auto take = [&](Box<Expr>& part) {
+    auto* literal = part->get_if<ArrayLit>();
+    if (!literal) return refuse_spread(*part, where, refusals);
+    for (Opt<ExprOrSpread>& elem : literal->elems) array.elems.push_back(std::move(elem));
   };
   take(call.callee.as<Box<Expr>>()->as<MemberExpr>().obj);
   for (ExprOrSpread& arg : call.args) take(arg.expr);
@@ -104,72 +99,79 @@ void unfold_spread_array(Box<Expr>& e) {
 
 // The entries of an object value, each value unfolded too (the options of a prop, a computed
 // getter-and-setter, a watcher or an injection).
-void unfold_entry_objects(Box<Expr>& e) {
-  unfold_spread_object(e);
+void unfold_entry_objects(Box<Expr>& e, std::string_view where, components::Refusals& refusals) {
+  unfold_spread_object(e, where, refusals);
   auto* object = e->get_if<ObjectLit>();
   if (!object) return;
+  const std::string entry = "an entry of " + std::string(where);
   for (ObjectLitItem& item : object->props)
-    if (auto* p = item.get_if<Box<Prop>>(); p && (*p)->is<KeyValueProp>()) unfold_spread_object((*p)->as<KeyValueProp>().value);
+    if (auto* p = item.get_if<Box<Prop>>(); p && (*p)->is<KeyValueProp>())
+      unfold_spread_object((*p)->as<KeyValueProp>().value, entry, refusals);
 }
 
 // A props, emits or inject declaration, a list of names or an object; mergeModels(a, b)
 // merges several, each read like one.
-void unfold_declaration(Box<Expr>& e) {
-  unfold_spread_array(e);
-  unfold_entry_objects(e);
+void unfold_declaration(Box<Expr>& e, std::string_view where, components::Refusals& refusals) {
+  unfold_spread_array(e, where, refusals);
+  unfold_entry_objects(e, where, refusals);
 }
 
-void unfold_declarations(Box<Expr>& e) {
+void unfold_declarations(Box<Expr>& e, std::string_view where, components::Refusals& refusals) {
   auto* call = e->get_if<CallExpr>();
-  if (!call || !is_named(callee_ident(*call), "mergeModels")) return unfold_declaration(e);
-  for (ExprOrSpread& arg : call->args) unfold_declaration(arg.expr);
+  if (!call || !is_named(callee_ident(*call), "mergeModels")) return unfold_declaration(e, where, refusals);
+  for (ExprOrSpread& arg : call->args) unfold_declaration(arg.expr, where, refusals);
 }
 
 // The objects the top-level returns of a data or provide function give.
-void unfold_returned_objects(Function& fn) {
+void unfold_returned_objects(Function& fn, std::string_view where, components::Refusals& refusals) {
   if (!fn.body) return;
   for (Stmt& s : fn.body->stmts)
-    if (auto* r = s.get_if<ReturnStmt>(); r && r->arg) unfold_spread_object(*r->arg);
+    if (auto* r = s.get_if<ReturnStmt>(); r && r->arg) unfold_spread_object(*r->arg, where, refusals);
 }
 
-void unfold_option_objects(ObjectLit& options) {
+void unfold_option_objects(ObjectLit& options, components::Refusals& refusals) {
   for (ObjectLitItem& item : options.props) {
     auto* p = item.get_if<Box<Prop>>();
     if (!p) continue;
     if (auto* m = (*p)->get_if<MethodProp>()) {
-      if (utils::prop_name_is(m->key, "data") || utils::prop_name_is(m->key, "provide")) unfold_returned_objects(*m->function);
+      const std::optional<Atom> name = utils::prop_key_name(m->key);
+      if (name && (name->str() == "data" || name->str() == "provide"))
+        unfold_returned_objects(*m->function, "the object " + std::string(name->str()) + " returns", refusals);
       continue;
     }
     auto* kv = (*p)->get_if<KeyValueProp>();
-    if (!kv) continue;
+    const std::optional<Atom> name = kv ? utils::prop_key_name(kv->key) : std::nullopt;
+    if (!name) continue;
+    const std::string_view key = name->str();
+    const std::string where = "the " + std::string(key) + " option";
     Box<Expr>& value = kv->value;
-    if (utils::prop_name_is(kv->key, "props") || utils::prop_name_is(kv->key, "emits")) {
-      unfold_declarations(value);
-    } else if (utils::prop_name_is(kv->key, "inject")) {
-      unfold_declaration(value);
-    } else if (utils::prop_name_is(kv->key, "computed")) {
-      unfold_entry_objects(value);
-    } else if (utils::prop_name_is(kv->key, "watch")) {
+    if (key == "props" || key == "emits") {
+      unfold_declarations(value, where, refusals);
+    } else if (key == "inject") {
+      unfold_declaration(value, where, refusals);
+    } else if (key == "computed") {
+      unfold_entry_objects(value, where, refusals);
+    } else if (key == "watch") {
       // A watcher is a handler, an options object or a list of handlers.
-      unfold_entry_objects(value);
+      unfold_entry_objects(value, where, refusals);
       if (auto* watch = value->get_if<ObjectLit>())
         for (ObjectLitItem& entry : watch->props)
-          if (auto* w = entry.get_if<Box<Prop>>(); w && (*w)->is<KeyValueProp>()) unfold_spread_array((*w)->as<KeyValueProp>().value);
-    } else if (utils::prop_name_is(kv->key, "methods") || utils::prop_name_is(kv->key, "components") ||
-               utils::prop_name_is(kv->key, "provide")) {
-      unfold_spread_object(value);
-    }
-    if (utils::prop_name_is(kv->key, "data") || utils::prop_name_is(kv->key, "provide")) {
-      if (auto* fn = value->get_if<FnExpr>()) unfold_returned_objects(*fn->function);
-    } else if (utils::prop_name_is(kv->key, "mixins")) {
-      unfold_spread_array(value);
+          if (auto* w = entry.get_if<Box<Prop>>(); w && (*w)->is<KeyValueProp>())
+            unfold_spread_array((*w)->as<KeyValueProp>().value, "an entry of " + where, refusals);
+    } else if (key == "methods" || key == "components" || key == "provide") {
+      unfold_spread_object(value, where, refusals);
+    } else if (key == "mixins") {
+      unfold_spread_array(value, where, refusals);
       if (auto* list = value->get_if<ArrayLit>())
         for (Opt<ExprOrSpread>& elem : list->elems) {
           if (!elem) continue;
-          unfold_spread_object(elem->expr);
-          if (auto* mixin = elem->expr->get_if<ObjectLit>()) unfold_option_objects(*mixin);
+          unfold_spread_object(elem->expr, "the options of a mixin", refusals);
+          if (auto* mixin = elem->expr->get_if<ObjectLit>()) unfold_option_objects(*mixin, refusals);
         }
     }
+    if (key == "data" || key == "provide")
+      if (auto* fn = value->get_if<FnExpr>())
+        unfold_returned_objects(*fn->function, "the object " + std::string(key) + " returns", refusals);
   }
 }
 
@@ -215,23 +217,23 @@ class DefineMacroRewriter : public visit::VisitMut {
   bool take(const VarDecl& var) {
     if (auto mixin = define_macro_arg("defineMixin", var)) {
       Box<Expr> arg(*mixin->second);
-      unfold_spread_object(arg);
+      unfold_spread_object(arg, "the options of a mixin", refusals_);
       auto* object = arg->get_if<ObjectLit>();
       if (!object) return false;
-      unfold_option_objects(*object);
+      unfold_option_objects(*object, refusals_);
       state_.named_mixins.insert_or_assign(
           mixin->first, walk_component_options(ComponentKind::Page, *object, true, {}, {}, refusals_));
       return true;
     }
     if (auto emits = define_macro_arg("defineEmits", var)) {
       Box<Expr> arg(*emits->second);
-      unfold_declarations(arg);
+      unfold_declarations(arg, "the emits declaration", refusals_);
       state_.emits_idents.insert_or_assign(emits->first, std::move(arg));
       return true;
     }
     if (auto props = define_macro_arg("defineProps", var)) {
       Box<Expr> arg(*props->second);
-      unfold_declarations(arg);
+      unfold_declarations(arg, "the props declaration", refusals_);
       state_.props_idents.insert_or_assign(props->first, std::move(arg));
       return true;
     }
@@ -303,8 +305,8 @@ class PluginInstallRewriter : public visit::VisitMut {
       const auto* callee = call->callee.get_if<Box<Expr>>();
       if (!callee || !is_named(member_name(**callee), "mixin") || call->args.empty()) return true;
       // The call leaves the module when it names a mixin, so its object may be unfolded.
-      unfold_spread_object(call->args.front().expr);
-      if (auto* object = call->args.front().expr->get_if<ObjectLit>()) unfold_option_objects(*object);
+      unfold_spread_object(call->args.front().expr, "the options of a mixin", refusals_);
+      if (auto* object = call->args.front().expr->get_if<ObjectLit>()) unfold_option_objects(*object, refusals_);
       const Expr& arg = *call->args.front().expr;
       if (const auto* id = ident_of(arg)) {
         auto found = state_.named_mixins.find(id->sym);
@@ -580,20 +582,6 @@ void append_global_properties(tsl::ordered_map<Atom, Box<Expr>>& properties, Lis
 
 }  // namespace
 
-void find_slot_data_classes(const List<ModuleItem>& items, SlotDataTable& table) {
-  SlotDataFinder finder(table);
-  for (const ModuleItem& item : items) visit::visit_with(item, finder);
-}
-
-std::optional<std::pair<std::string, HygieneContext>> find_slot_data_class(const SlotDataTable& table,
-                                                                           std::string_view name) {
-  if (auto it = table.find(std::string(name)); it != table.end()) return std::pair{it->first, it->second};
-  for (const auto& [key, ctxt] : table)
-    if (key.size() > name.size() && key.ends_with(name) && key[key.size() - name.size() - 1] == '.')
-      return std::pair{key, ctxt};
-  return std::nullopt;
-}
-
 void take_define_macros(PluginInstallState& state, List<ModuleItem>& items, components::Refusals& refusals) {
   DefineMacroRewriter rewriter(state, refusals);
   visit::prime_walk(rewriter);
@@ -625,11 +613,11 @@ void rewrite_component_class(const KvueBundleContext& context, ClassDecl& decl, 
     if (!is_options_prop(m)) continue;
     auto& value = m.as<ClassProp>().value;
     if (!value) continue;
-    unfold_spread_object(*value);
+    unfold_spread_object(*value, "the component options", refusals);
     if ((*value)->is<ObjectLit>()) options = &(*value)->as<ObjectLit>();
   }
   if (!options) return;
-  unfold_option_objects(*options);
+  unfold_option_objects(*options, refusals);
   auto setup = scan_setup(*options, refusals);
   if (!setup) return;
 

@@ -20,12 +20,9 @@
 #include "transforms/components/refusals.h"
 #include "transforms/pages/option_merge.h"
 #include "transforms/pages/option_parts.h"
+#include "transforms/pages/slot_data_table.h"
 
 namespace zek::pages {
-
-// Slot-data class names (plain, or qualified by the bundle's seeds) with their contexts, in the
-// order they were added: a lookup by qualified suffix takes the first.
-using SlotDataTable = tsl::ordered_map<std::string, HygieneContext>;
 
 // Expressions of `defineProps`/`defineEmits` declarations, by the declared name.
 using MacroArgs = std::unordered_map<Atom, ast::Box<ast::Expr>>;
@@ -47,12 +44,6 @@ struct PluginInstallState {
   // Re-assigning a name moves it to the end.
   tsl::ordered_map<Atom, ast::Box<ast::Expr>> global_properties;
 };
-
-// Adds every class declared as `class X extends SlotData(...)` (class bodies not searched).
-void find_slot_data_classes(const ast::List<ast::ModuleItem>& items, SlotDataTable& table);
-// `name` itself, else the first entry ending in "." + name.
-std::optional<std::pair<std::string, HygieneContext>> find_slot_data_class(const SlotDataTable& table,
-                                                                           std::string_view name);
 
 // Removes the defineMixin/defineProps/defineEmits declarators of the module (at any depth) into
 // the state's tables.

@@ -1,5 +1,7 @@
 #include "transforms/pages/component_options.h"
 
+#include <algorithm>
+
 #include "ast/debug.h"
 #include "ast/span.h"
 #include "transforms/common/param_shapes.h"
@@ -7,6 +9,7 @@
 #include "transforms/components/registration.h"
 #include "transforms/components/shapes.h"
 #include "transforms/pages/generated_code.h"
+#include "transforms/pages/object_items.h"
 #include "transforms/pages/render_props.h"
 #include "transforms/pages/setup_links.h"
 #include "transforms/pages/slot_data.h"
@@ -65,7 +68,10 @@ void global_data(const ObjectLit& object, const std::optional<std::string>& pref
   Class cls = components::class_shape();
   for (const ObjectLitItem& item : object.props) {
     const auto* prop = item.get_if<Box<Prop>>();
-    if (!prop) continue;
+    if (!prop) {
+      refuse_spread(*item.as<SpreadElement>().expr, "the globalData option", refusals);
+      continue;
+    }
     const Prop& p = **prop;
     if (const auto* kv = p.get_if<KeyValueProp>()) {
       ClassProp field = components::prop(kv->key);
@@ -171,6 +177,31 @@ bool returns_arrow(const List<Stmt>& stmts) {
   return r && r->arg && (*r->arg)->is<ArrowExpr>();
 }
 
+// The options with each spread of a literal object replaced by its entries (in turn), so that they
+// are read like the others; a spread of any other value stays, for the bundle to refuse where it
+// reads the options. A literal with an accessor stays too: its spread holds the getter's value.
+void flatten_literal_spreads(List<ObjectLitItem>& entries) {
+  auto is_literal_spread = [](const ObjectLitItem& item) {
+    const auto* spread = item.get_if<SpreadElement>();
+    const auto* object = spread ? spread->expr->get_if<ObjectLit>() : nullptr;
+    return object && std::ranges::none_of(object->props, [](const ObjectLitItem& inner) {
+             const auto* p = inner.get_if<Box<Prop>>();
+             return p && ((*p)->is<GetterProp>() || (*p)->is<SetterProp>() || (*p)->is<GetterAndSetterProp>());
+           });
+  };
+  while (std::ranges::any_of(entries, is_literal_spread)) {
+    List<ObjectLitItem> flat;
+    for (ObjectLitItem& item : entries) {
+      if (!is_literal_spread(item)) {
+        flat.push_back(std::move(item));
+        continue;
+      }
+      for (ObjectLitItem& inner : item.as<SpreadElement>().expr->as<ObjectLit>().props) flat.push_back(std::move(inner));
+    }
+    entries = std::move(flat);
+  }
+}
+
 }  // namespace
 
 std::optional<std::vector<Atom>> collect_external_classes(const Expr& value) {
@@ -189,6 +220,7 @@ std::optional<std::vector<Atom>> collect_external_classes(const Expr& value) {
 
 ComponentOptionsRecord read_component_options(const OptionsRequest& request, List<ObjectLitItem>& entries,
                                               Refusals& refusals) {
+  flatten_literal_spreads(entries);
   ComponentOptionsRecord r;
   for (ObjectLitItem& item : entries) {
     auto* prop = item.get_if<Box<Prop>>();

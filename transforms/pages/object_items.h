@@ -1,8 +1,11 @@
 #pragma once
-// Reading the entries of an options object: the option readers skip spreads and look at
-// properties only.
+// Reading the entries of an options object: the option readers look at properties only; a
+// spread, whose entries are known only at run time, is refused where it would become members.
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "ast/span.h"
 
 #include "ast/nodes.h"
 #include "transforms/components/refusals.h"
@@ -14,6 +17,15 @@ namespace zek::pages {
 inline const ast::Prop* prop_of(const ast::ObjectLitItem& item) {
   const auto* p = item.get_if<ast::Box<ast::Prop>>();
   return p ? &**p : nullptr;
+}
+
+// Refuses a spread of `source` in the object or list `where` names: the class cannot take the
+// entries of a value spread at run time.
+inline void refuse_spread(const ast::Expr& source, std::string_view where, components::Refusals& refusals) {
+  refusals.add("a spread in " + std::string(where) +
+                   ": the class takes only the entries written in place, not those of a value spread at run time; "
+                   "write them in place",
+               ast::span_of(source));
 }
 
 // A method entry `key() {}` read as its value: the function expression it stands for.

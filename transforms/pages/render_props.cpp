@@ -2,6 +2,7 @@
 
 #include "ast/span.h"
 #include "transforms/components/shapes.h"
+#include "transforms/pages/object_items.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -40,9 +41,15 @@ void KvueExprRewriter::leave_expr(Expr& n) {
   List<Opt<ExprOrSpread>> pairs;
   for (ObjectLitItem& item : object->props) {
     auto* prop = item.get_if<Box<Prop>>();
-    if (!prop) continue;
+    if (!prop) {
+      refuse_spread(*item.as<SpreadElement>().expr, "an object of an element's props", refusals_);
+      continue;
+    }
     Prop& p = **prop;
-    if (auto* shorthand = p.get_if<Ident>()) {
+    if (p.is<GetterProp>() || p.is<SetterProp>() || p.is<GetterAndSetterProp>()) {
+      refusals_.add("an accessor in an object of an element's props has no entry of the map it becomes: write its value",
+                    span_of(p));
+    } else if (auto* shorthand = p.get_if<Ident>()) {
       pairs.push_back(tk::arg(pair(shorthand->sym.str(), Box<Expr>(*shorthand))));
     } else if (auto* kv = p.get_if<KeyValueProp>()) {
       if (auto key = components::key_text_or_refuse(kv->key, span_of(p), refusals_))

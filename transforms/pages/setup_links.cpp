@@ -129,7 +129,10 @@ void rewrite_expose_calls(List<Stmt>& stmts, const std::vector<Atom>& not_linked
     List<Opt<ExprOrSpread>> pairs;
     for (const ObjectLitItem& item : object->props) {
       const auto* prop = item.get_if<Box<Prop>>();
-      if (!prop) continue;
+      if (!prop) {
+        refuse_spread(*item.as<SpreadElement>().expr, "the object __expose is given", refusals);
+        continue;
+      }
       const Prop& p = **prop;
       if (const auto* shorthand = p.get_if<Ident>()) {
         Box<Expr> value = is_not_linked(not_linked, shorthand->sym) ? make_kotlin_function_ref(shorthand->sym.str())
@@ -161,7 +164,10 @@ void wrap_setup_return(Function& fn, components::Refusals& refusals) {
       List<Opt<ExprOrSpread>> pairs;
       for (const ObjectLitItem& item : object->props) {
         const auto* prop = item.get_if<Box<Prop>>();
-        if (!prop) continue;
+        if (!prop) {
+          refuse_spread(*item.as<SpreadElement>().expr, "the object setup returns", refusals);
+          continue;
+        }
         const Prop& p = **prop;
         if (const auto* shorthand = p.get_if<Ident>()) {
           pairs.push_back(tk::arg(make_pair_array(shorthand->sym.str(), Box<Expr>(*shorthand))));

@@ -14,7 +14,7 @@
 #include <tsl/ordered_map.h>
 
 #include "ast/nodes.h"
-#include "transforms/pages/bundle_pass.h"
+#include "transforms/pages/slot_data_table.h"
 
 namespace zek::pages {
 

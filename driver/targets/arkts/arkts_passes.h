@@ -13,7 +13,7 @@
 #include "ast/nodes.h"
 #include "common/diagnostics.h"
 #include "common/error_chain.h"
-#include "driver/chain/pass_chain.h"
+#include "chain/pass_chain.h"
 #include "driver/road/pass_errors.h"
 #include "loader/platform_env.h"
 #include "records/options.h"

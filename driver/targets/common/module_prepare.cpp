@@ -1,6 +1,6 @@
 #include "driver/targets/common/module_prepare.h"
 
-#include "driver/chain/census/census_counting.h"
+#include "chain/census/census_counting.h"
 
 #include "transforms/common/class_members.h"
 #include "transforms/common/null_unions.h"

@@ -10,7 +10,7 @@
 #include "ast/nodes.h"
 #include "common/comments.h"
 #include "common/diagnostics.h"
-#include "driver/chain/pass_chain.h"
+#include "chain/pass_chain.h"
 #include "driver/road/pass_errors.h"
 #include "driver/road/road.h"
 #include "loader/platform_env.h"

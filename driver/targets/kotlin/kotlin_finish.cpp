@@ -1,6 +1,6 @@
 #include "driver/targets/kotlin/kotlin_finish.h"
 
-#include "codegen/kotlin/emitter.h"
+#include "transforms/kotlin/by_js_deferred.h"
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/member_refs.h"
 #include "transforms/kotlin/result_types.h"
@@ -33,7 +33,7 @@ class ResultsAndLabels : public kotlin::LabelledBlockLowering {
     kotlin::fill_result_type(n);
     if (&n == named_) {
       named_ = nullptr;
-      codegen::kotlin::promote_by_js_function(name_, n);
+      kotlin::promote_by_js_function(name_, n);
     }
     kotlin::LabelledBlockLowering::visit_mut_function(n);
   }

@@ -7,7 +7,7 @@
 // return Deferred<T>; optional calls of methods and this["k"] reads of class members become
 // what Kotlin reads. The result is that of the rewrites run one after the other
 // (kotlin::give_expected_result_types, kotlin::fill_result_types,
-// kotlin::lower_labelled_blocks, codegen::kotlin::promote_by_js_deferred,
+// kotlin::lower_labelled_blocks, kotlin::promote_by_js_deferred,
 // kotlin::rewrite_member_refs): a function's expected result is read before its own is
 // filled, its result type comes from its own body before anything in that body is lowered,
 // and its promotion follows its result type.

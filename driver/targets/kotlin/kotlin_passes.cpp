@@ -4,12 +4,12 @@
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
-#include "driver/chain/census/census_counting.h"
-#include "driver/chain/census/pass_reaches.h"
-#include "driver/chain/joined_enter_hooks.h"
+#include "chain/census/census_counting.h"
+#include "chain/census/pass_reaches.h"
+#include "chain/joined_enter_hooks.h"
 #include "driver/targets/kotlin/declaration_cache.h"
 #include "driver/targets/kotlin/kotlin_finish.h"
-#include "driver/targets/kotlin/kotlin_hooks.h"
+#include "transforms/kotlin/pass_hooks.h"
 #include "loader/parse_source.h"
 #include "transforms/common/app_styles.h"
 #include "transforms/common/auto_import_refs.h"
@@ -57,6 +57,7 @@
 #include "transforms/kotlin/expression_rewrites.h"
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/map_literals.h"
+#include "transforms/kotlin/enum_value_reads.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/member_narrowing.h"
@@ -146,8 +147,8 @@ ast::Expr kotlin_construction(SourceSpan span, std::string_view type_name,
   // vanish from the value: such a literal stays a literal, and the object rewrite refuses it
   // naming the entry.
   for (const auto& item : props)
-    if (!object_literal_member_has_arg(item)) return ast::Expr(std::move(lit));
-  return ast::Expr(object_literal_member_hook(Atom(type_name), span, std::move(lit)));
+    if (!kotlin::object_literal_member_has_arg(item)) return ast::Expr(std::move(lit));
+  return ast::Expr(kotlin::object_literal_member_hook(Atom(type_name), span, std::move(lit)));
 }
 
 // The object types split into those that become classes and the names of those that stay
@@ -183,7 +184,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 79;
+constexpr size_t kKotlinChainRows = 81;
 
 }  // namespace
 
@@ -193,8 +194,6 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
   using namespace row_reach;
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
-  // Rows whose pass this road gives nothing to act on change nothing (see the rows).
-  auto unchanged = [](Module&) {};
 
   static const RenameCensus kotlin_renames = census_of_renames(kotlin_global_renamer().renames());
 
@@ -262,7 +261,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_declared("EtsImportRewriter", true, transforms::EtsImportRewriter{}, as_declared())
       // The automatic imports come from a table of the options; this road hands the row none,
       // so there is no name it could import.
-      .add_module_pass("AutoImportInjector", true, unchanged)
+      .add_idle("AutoImportInjector")
       // The arity table belongs to the pass that completes bare generic types.
       .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(&kotlin_type_arg_counts(), ast::TargetLanguage::Kotlin),
            acting_on(census_of_names({"Function", "Array", "Set", "Map", "getAndroidView"}),
@@ -331,6 +330,9 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{},
            by_part_alone(acting_on(census_of<ast::Regex>())))
       .add_declared("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, as_declared())
+      // Declarations of one enum name merge once their members' values are written out.
+      .add_module_pass("EnumDeclMerger", true, items(transforms::merge_enum_declarations))
+      .add_module_pass("EnumValueReads", true, kotlin::read_enum_values)
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
       // A loop's lowering reads only the loop (its labels are inside the part, closures are
       // counted from the loop in), and a list of parts whose `var` heads would move is walked
@@ -373,7 +375,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                      census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
                          assignments({ast::AssignOperator::Assign})))
       // No automatic-import table on this road: no used name matches one.
-      .add_module_pass("AutoImportNameMatcher", true, unchanged)
+      .add_idle("AutoImportNameMatcher")
       // A part (a statement of a function's body, a class member) starts with no loops around
       // it, however it is reached: the lowering keeps to its parts.
       .add_made_for_module<kotlin::SwitchLowering>(
@@ -459,7 +461,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                                        assignments({ast::AssignOperator::Assign}))))
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
-      .add_module_pass("CloudFunctionCallRewriter", true, unchanged)
+      .add_idle("CloudFunctionCallRewriter")
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))

@@ -18,7 +18,7 @@
 
 namespace zek::driver {
 
-// The chain tables (driver/chain/pass_chain.h, driver/chain/census/census_chain.h), which only
+// The chain tables (chain/pass_chain.h, chain/census/census_chain.h), which only
 // the units that build or run a table need whole.
 class PassChain;
 class CensusChain;

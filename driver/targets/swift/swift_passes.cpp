@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/hygiene.h"
-#include "driver/chain/census/census_counting.h"
-#include "driver/chain/census/pass_reaches.h"
+#include "chain/census/census_counting.h"
+#include "chain/census/pass_reaches.h"
 #include "driver/targets/common/module_prepare.h"
 
 #include "transforms/common/auto_import_refs.h"
@@ -110,8 +110,6 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
   using namespace row_reach;
   using ast::AssignOperator;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
-  // Rows whose pass this road gives nothing to act on change nothing (see the rows).
-  auto unchanged = [](Module&) {};
   // The Codable row's state: its first walk (the typed JSON calls) fills the Codable type set
   // that its second (the generation) reads.
   auto codable = std::make_shared<swift::CodableState>(std::move(s.codable));
@@ -183,8 +181,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                     by_part_alone(as_declared(NodeCensus{})))
       // The automatic imports come from a table of the options; this road hands the row none,
       // so there is no name it could import.
-      .add_module_pass("AutoImportInjector", true, unchanged)
-      .reach(acting_on_nothing())
+      .add_idle("AutoImportInjector")
       // Whatever the switches, only a function type in a type annotation is wrapped.
       .add("OperatorsLowering", true,
            transforms::OperatorsLowering(
@@ -321,8 +318,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                      census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
                          assignments({AssignOperator::Assign})))
       // No automatic-import table on this road: no used name matches one.
-      .add_module_pass("AutoImportNameMatcher", true, unchanged)
-      .reach(acting_on_nothing())
+      .add_idle("AutoImportNameMatcher")
       // Only these compound forms are expanded (Swift has no &&= and ||= either); the
       // temporaries some need are made by a second walk of their whole items.
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
@@ -366,8 +362,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                              census_of<ast::ForInStmt>() | assignments({AssignOperator::Assign}))))
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
-      .add_module_pass("CloudFunctionCallRewriter", true, unchanged)
-      .reach(acting_on_nothing())
+      .add_idle("CloudFunctionCallRewriter")
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(json_object_type),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(json_object_type)))))

@@ -15,8 +15,8 @@
 
 #include "ast/nodes.h"
 #include "common/error_chain.h"
-#include "driver/chain/census/census_chain.h"
-#include "driver/chain/pass_chain.h"
+#include "chain/census/census_chain.h"
+#include "chain/pass_chain.h"
 #include "driver/road/pass_errors.h"
 #include "loader/platform_env.h"
 #include "transforms/swift/chain_state.h"

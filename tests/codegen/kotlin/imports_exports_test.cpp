@@ -56,6 +56,11 @@ TEST(KotlinImports, SourcesThatAreNoPackagePathFailTheModule) {
       {"import \"a.b*\";", "error: import source \"a.b*\" is not a package path (at <anon>:1:8)"},
       {"import d from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path (at <anon>:1:15)"},
       {"import { a } from \"pkg.*\";", "error: import source \"pkg.*\" is not a package path (at <anon>:1:19)"},
+      // An import for its effects of one name imports a package, which a Kotlin import cannot.
+      {"import \"m2\";", "error: the import of 'm2' for its effects cannot be written as Kotlin: a Kotlin import names "
+                         "a declaration of a package and runs nothing; import the names the code uses from it by name (at <anon>:1:8)"},
+      {"import {} from 'm2';", "error: the import of 'm2' for its effects cannot be written as Kotlin: a Kotlin import names "
+                              "a declaration of a package and runs nothing; import the names the code uses from it by name (at <anon>:1:16)"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
@@ -136,25 +141,6 @@ TEST(KotlinExports, FormsWithoutKotlinTextFailWithTheirPlace) {
     specs[1] = ExportSpec(ExportDefaultSpecifier{d});
   });
   EXPECT_EQ(p.text, "error: a re-export from another module cannot be written as Kotlin (at <anon>:1:1)");
-}
-
-TEST(KotlinExports, ByJsPromotionHappensOnceOnTheTree) {
-  // The tree is rewritten before printing, so a second printing (the bundle hash) sees the
-  // same tree and prints the same text.
-  const char* src =
-      "export function loadByJs(): ZEKPromise<number> { return g(); }\n"
-      "class A { getByJs(): ZEKPromise<string> { return g(); } }";
-  std::string first, second;
-  auto printed = print_module(src, {}, false, [&](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
-    codegen::kotlin::promote_by_js_deferred(m);
-    const auto& fn = *m.body[0].as<ast::ModuleDecl>().as<ast::ExportDecl>().decl.as<ast::FnDecl>().function;
-    EXPECT_EQ((*fn.return_type)->type_ann->as<ast::TsTypeRef>().type_name.as<ast::Ident>().sym.str(), "Deferred");
-    codegen::kotlin::promote_by_js_deferred(m);  // a second run changes nothing
-  });
-  EXPECT_EQ(printed.text, kotlin(src));
-  EXPECT_EQ(printed.text,
-            "suspend fun loadByJs(): Deferred<Number> {\n    return g()\n}\nopen class A {\n    open suspend fun getByJs(): "
-            "Deferred<String> {\n        return g()\n    }\n}\n");
 }
 
 }  // namespace

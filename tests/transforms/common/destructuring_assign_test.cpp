@@ -56,13 +56,14 @@ TEST(DestructuringAssignLowering, Assignments) {
   }
 }
 
-// The bundle's lowerings, with the helper record a bundle job installs.
-void finalize(ast::Module& m) {
+// The bundle's lowerings, with the helper record a bundle job installs (for a Kotlin bundle, or
+// for an ArkTS one).
+void finalize(ast::Module& m, bool arkts = false) {
   Helpers helpers;
   HelpersScope scope(helpers);
   ObjectRestLowering::run({}, m);
   lower_object_spread({}, m.body);
-  DestructuringFolder folder;
+  DestructuringFolder folder(!arkts, arkts ? ast::TargetLanguage::ArkTS : ast::TargetLanguage::Kotlin);
   folder.rewrite_module_items(m.body);
 }
 
@@ -81,7 +82,9 @@ TEST(DestructuringAssignLowering, ThroughTheBundleLowerings) {
        "for (const x of xs.map((_param) => { var a = _param.a, r = _object_without_properties_loose(_param, ['a']);"
        " return r; })) {}"},
       {"swap", "[a, b] = [b, a];", "var _ref; (_ref = [b, a], a = _ref[0], b = _ref[1], _ref);"},
-      {"pattern head", "for ([a, b] of pairs) {}", "var _ref; for (_ref of pairs) { (a = _ref[0], b = _ref[1]); }"},
+      // A bundle for Kotlin or Swift declares a head's temporary in the head (neither takes a
+      // declaration without a type or a value); ArkTS's is declared before the loop, below.
+      {"pattern head", "for ([a, b] of pairs) {}", "for (const _ref of pairs) { (a = _ref[0], b = _ref[1]); }"},
       {"ambient declaration stays", "declare const {a, b}: Foo; declare let [c]: Bar; declare var {d, ...e}: Baz;",
        "declare const {a, b}: Foo; declare let [c]: Bar; declare var {d, ...e}: Baz;"},
   };
@@ -90,6 +93,9 @@ TEST(DestructuringAssignLowering, ThroughTheBundleLowerings) {
     finalize(m);
     expect_module(m, c.want, c.name);
   }
+  auto m = parse("for ([a, b] of pairs) {}");
+  finalize(m, true);
+  expect_module(m, "var _ref; for (_ref of pairs) { (a = _ref[0], b = _ref[1]); }", "pattern head on ArkTS");
 }
 
 // Setters and catch clauses take their pattern apart at the top of the body and keep one

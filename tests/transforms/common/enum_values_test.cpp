@@ -34,5 +34,21 @@ TEST(IntRangeLiteralRewriter, NumbersMembers) {
   pass_test::expect_rows(kRows, {pass_test::Pass([](ast::Module& m) { number_enum_members(m.body); })});
 }
 
+// Declarations of one name at the top of a module are one enum, each counting from its own start.
+const pass_test::Row kMerged[] = {
+    {"members in order", "enum E { a = 1 }\nlet x = 1;\nexport enum E { b, c }\nenum F { a }\nenum E { d = 'd' }",
+     "enum E { a = 1, b = 0, c = 1, d = 'd' }\nlet x = 1;\nenum F { a = 0 }"},
+    {"ambient or const apart", "enum E { a }\ndeclare enum E { b }\nconst enum E { c }",
+     "enum E { a = 0 }\ndeclare enum E { b = 0 }\nconst enum E { c = 0 }"},
+    {"nested enums are not merged", "function f() { enum G { a } enum G { b } }", "function f() { enum G { a = 0 } enum G { b = 0 } }"},
+};
+
+TEST(IntRangeLiteralRewriter, MergesDeclarationsOfOneName) {
+  pass_test::expect_rows(kMerged, {pass_test::Pass([](ast::Module& m) {
+                           number_enum_members(m.body);
+                           merge_enum_declarations(m.body);
+                         })});
+}
+
 }  // namespace
 }  // namespace zek::transforms

@@ -53,6 +53,12 @@ const Case kCompound[] = {
      " _ref2[_ref3] = _ref2[_ref3] >> 1; } else a = a | 1;"},
     {"parenthesised targets", "(a) |= 1; (x[f()]) &= 2; (o.p) ^= 3;",
      "(a) = a | 1; const _ref = x, _ref1 = f(); (_ref[_ref1]) = _ref[_ref1] & 2; (o.p) = o.p ^ 3;"},
+    // No renamer follows: a temporary takes no name the module gives a value (a member name or
+    // a property key names none).
+    {"names of the module skipped", "const _ref = 1; function g() { return _ref2; } x[f()] &= 1; log(_ref);",
+     "const _ref = 1; function g() { return _ref2; } const _ref1 = x, _ref3 = f(); _ref1[_ref3] = _ref1[_ref3] & 1; log(_ref);"},
+    {"member names and keys are no clash", "o._ref = { _ref1: 1 }; x[f()] &= 1;",
+     "o._ref = { _ref1: 1 }; const _ref = x, _ref1 = f(); _ref[_ref1] = _ref[_ref1] & 1;"},
 };
 
 TEST(OperatorAssignRewriter, Expands) {

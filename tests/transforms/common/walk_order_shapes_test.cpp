@@ -79,9 +79,9 @@ TEST(WalkOrder, DeclarationAndConsolePasses) {
       // A function's own decorators are filtered before anything of it is walked; then come its
       // parameters (decorators, pattern), its decorators and its body. Types are not entered.
       {"availability", "@d @e class C { @f m(@p a: A) { g; } }", "C @2 m @1 a @1 g"},
-      // The decorator lists of a parameter property and an auto accessor are rewritten without
-      // the filter (they never reach the list method); a plain parameter's list is filtered.
-      {"availability", "class C { constructor(@p public a, @q b) {} @r accessor c = 1; }", "C constructor a @1 b c"},
+      // The decorator lists of a parameter property and an auto accessor are met like any other,
+      // and rewritten without the filter; a plain parameter's list is filtered.
+      {"availability", "class C { constructor(@p public a, @q b) {} @r accessor c = 1; }", "C constructor @1 a @1 b c @1"},
       // The same for a function declaration.
       {"availability", "@d function f(@p a, @q @r b): R { e; }", "f @1 a @2 b @1 e"},
       // Its type parameters, heritage and members (not its name).

@@ -59,6 +59,9 @@ TEST(MemberRefRewriter, FunctionsReadAsValues) {
            "fun t(c: C, i: I) {\n    g(c::m)\n    g(i.p)\n    g(i::q)\n}\n"},
           // Decorators name no values.
           {"function f() {} @dec(f) class D { @f x = 1 }", "fun f() {}\n@dec(f)\nopen class D {\n    @f\n    open var x = 1\n}\n"},
+          // Nor do supertypes, though a function of the name is declared (an interface merged with it).
+          {"interface A { n: number } function A() {} class C extends A implements A { } g(A);",
+           "interface A {\n    var n: Number\n}\nfun A() {}\nopen class C : A, A {\n}\ng(::A)\n"},
       },
       kotlin::rewrite_member_refs, kotlin_after);
 }

@@ -29,6 +29,12 @@ TEST(SequenceStatements, Table) {
            "fun f() {\n    var _ref = _zA(b, a)\n    a = _ref[0]\n    b = _ref[1]\n    _ref\n}\n"},
           {"function f() { var t; g(); t = 1; let u: number; u = 2; var v; w = 3; }",
            "fun f() {\n    var t\n    g()\n    t = 1\n    var u: Number\n    u = 2\n    var v\n    w = 3\n}\n"},
+          // At the top of the module the statements stand in run blocks: a bare temporary that a
+          // block opens by assigning, and that no other item names, is declared there.
+          {"var _ref; { _ref = [b, a], a = _ref[0], _ref; }",
+           "{\n    var _ref = _zA(b, a)\n    a = _ref[0]\n    _ref\n}\n"},
+          {"var _ref; { _ref = [b, a], a = _ref[0]; }\nfunction g() { return _ref; }",
+           "var _ref\n{\n    _ref = _zA(b, a)\n    a = _ref[0]\n}\nfun g() {\n    return _ref\n}\n"},
       },
       kotlin::split_sequence_statements, kotlin_after);
 }

@@ -64,19 +64,19 @@ TEST(KvueBundlePass, ComponentClasses) {
            "defineComponentOptions = { props: { title: String }, data() { return { count: 1 as number }; } }; }",
            "class GenC extends VueComponent {\n    constructor(__ins: ComponentInternalInstance){\n        super(__ins);\n    }\n    $render() {\n        return h([\n            [\n                \"onUpdate:modelValue\",\n                ($event: number)=>{\n                    trySetRefValue(count, $event);\n                }\n            ],\n            [\n                \"onUpdate:x\",\n                ($event: any?)=>{\n                    this.other = $event;\n                }\n            ],\n            [\n                \"onUpdate\",\n                ($event)=>{}\n            ]\n        ], {\n            'onUpdate:title': ($event: string)=>{\n                this.title = $event;\n            },\n            onUpdateX: ($event)=>{}\n        });\n    }\n    go() {\n        this.$watch(function(): any? {\n            return this.count;\n        }, function(v: number, old: string) {\n            log(v);\n        }, {\n            deep: true\n        } as WatchOptions);\n        this.$watch('count', handler);\n        this.$watch(src, (v)=>{});\n        other.$watch('count', (v)=>{});\n    }\n    @by(\"$props\")\n    title: string;\n    @by(\"$data\")\n    count: number;\n    @Suppress(\"USELESS_CAST\")\n    data(): Map<string, any?> {\n        return _zM([\n            [\n                \"count\",\n                1 as number\n            ]\n        ]);\n    }\n    static inheritAttrs = true;\n    static inject: Map<string, Map<string, any?>> = _zM([]);\n    static emits: Map<string, any?> = _zM([]);\n    static props = _nP(_zM([\n        [\n            \"title\",\n            _zM([\n                [\n                    \"type\",\n                    \"String\"\n                ]\n            ])\n        ]\n    ]));\n    static propsNeedCastKeys: string[] = [];\n    static components: Map<string, CreateVueComponent> = _zM([]);\n}\n"},
           // The bundle's lowering wrote each object spread as ZEKJSONObject.assign(...): where
-          // the options are read as entries the call is its object again, the spread sources
-          // skipped; a value kept for run time keeps its call.
-          {"class GenC extends VueComponent { defineComponentOptions = ZEKJSONObject.assign({}, base, { "
-           "props: ZEKJSONObject.assign({}, shared, { a: ZEKJSONObject.assign({}, o, { type: Number, default: 1 }) }), "
-           "data() { return ZEKJSONObject.assign({}, base, { n: 1 as number, m: ZEKJSONObject.assign({}, base, { k: 1 }) }); }, "
-           "methods: ZEKJSONObject.assign({}, shared, { go() {} }), emits: mergeModels(['x'], ZEKJSONObject.assign({}, e, { y: null })), "
-           "mixins: [ZEKJSONObject.assign({}, base, { created() { c(); } })], keep: ZEKJSONObject.assign({}, base, { k: 1 }) }); }",
+          // the options are read as entries the call is its object again (spreads of literal
+          // objects); a value kept for run time keeps its call.
+          {"class GenC extends VueComponent { defineComponentOptions = ZEKJSONObject.assign({}, {}, { "
+           "props: ZEKJSONObject.assign({}, { a: ZEKJSONObject.assign({}, { type: Number }, { default: 1 }) }), "
+           "data() { return ZEKJSONObject.assign({}, { n: 1 as number }, { m: ZEKJSONObject.assign({}, base, { k: 1 }) }); }, "
+           "methods: ZEKJSONObject.assign({}, { go() {} }), emits: mergeModels(['x'], ZEKJSONObject.assign({}, { y: null })), "
+           "mixins: [ZEKJSONObject.assign({}, { created() { c(); } })], keep: ZEKJSONObject.assign({}, base, { k: 1 }) }); }",
            "class GenC extends VueComponent {\n    constructor(__ins: ComponentInternalInstance){\n        super(__ins);\n        onCreated(function() {\n            c();\n        }, __ins);\n    }\n    @by(\"$props\")\n    a: number;\n    @by(\"$data\")\n    n: number;\n    @by(\"$data\")\n    m: any?;\n    @Suppress(\"USELESS_CAST\")\n    data(): Map<string, any?> {\n        return _zM([\n            [\n                \"n\",\n                1 as number\n            ],\n            [\n                \"m\",\n                ZEKJSONObject.assign({}, base, {\n                    k: 1\n                })\n            ]\n        ]);\n    }\n    go = ZEKAndroid.getKotlinFunction(gen_go_fn);\n    gen_go_fn() {}\n    static inheritAttrs = true;\n    static inject: Map<string, Map<string, any?>> = _zM([]);\n    static emits: Map<string, any?> = _zM([\n        [\n            \"x\",\n            null\n        ],\n        [\n            \"y\",\n            null\n        ]\n    ]);\n    static props = _nP(_zM([\n        [\n            \"a\",\n            _zM([\n                [\n                    \"type\",\n                    \"Number\"\n                ],\n                [\n                    \"default\",\n                    1\n                ]\n            ])\n        ]\n    ]));\n    static propsNeedCastKeys = [\n        \"a\"\n    ];\n    static components: Map<string, CreateVueComponent> = _zM([]);\n}\n"},
-          // An array spread is now a concat (or a slice) of the literal parts and the spread
-          // sources: read as a list it is its literal elements.
-          {"class GenC extends VueComponent { defineComponentOptions = { props: ['a'].concat(more, ['b']), "
-           "emits: mergeModels(more.concat(['x'])), inject: more.slice(), mixins: more.concat([{ created() { c(); } }]), "
-           "data() { return { n: 1 as number }; }, watch: { n: [function (v) { f(v); }].concat(hs) } }; }",
+          // An array spread is now a concat (or a slice) of its parts: read as a list, a concat of
+          // literal lists is their elements.
+          {"class GenC extends VueComponent { defineComponentOptions = { props: ['a'].concat([], ['b']), "
+           "emits: mergeModels([].concat(['x'])), inject: [].slice(), mixins: [].concat([{ created() { c(); } }]), "
+           "data() { return { n: 1 as number }; }, watch: { n: [function (v) { f(v); }].concat([]) } }; }",
            "class GenC extends VueComponent {\n    constructor(__ins: ComponentInternalInstance){\n        super(__ins);\n        onCreated(function() {\n            c();\n        }, __ins);\n        this.$watch(function(): any? {\n            return this.n;\n        }, function(v: number) {\n            f(v);\n        });\n    }\n    @by(\"$props\")\n    a: any;\n    @by(\"$props\")\n    b: any;\n    @by(\"$data\")\n    n: number;\n    @Suppress(\"USELESS_CAST\")\n    data(): Map<string, any?> {\n        return _zM([\n            [\n                \"n\",\n                1 as number\n            ]\n        ]);\n    }\n    static inheritAttrs = true;\n    static inject: Map<string, Map<string, any?>> = _zM([]);\n    static emits: Map<string, any?> = _zM([\n        [\n            \"x\",\n            null\n        ]\n    ]);\n    static props = _nP(_zM([\n        [\n            \"a\",\n            _zM([])\n        ],\n        [\n            \"b\",\n            _zM([])\n        ]\n    ]));\n    static propsNeedCastKeys: string[] = [];\n    static components: Map<string, CreateVueComponent> = _zM([]);\n}\n"},
           // Not a component class, or no options object: unchanged.
           {"class A extends x.VueComponent { defineComponentOptions = {}; }\nclass B extends VueComponent { defineComponentOptions = opts; }\n"
@@ -159,6 +159,38 @@ TEST(KvueBundlePass, Refusals) {
     EXPECT_EQ(refusal(src), "not implemented: props key only support string-based syntax") << src;
   // Keys after install are not read.
   EXPECT_EQ(refusal("function main(app) { app.use({ install() {}, [k]: 1 }); }"), "");
+  // A spread of a value (now an argument of the lowering's assign, concat or slice) holds entries
+  // known only at run time: refused, naming the option that holds it.
+  const std::string spread = ": the class takes only the entries written in place, not those of a value spread at run time; "
+                             "write them in place";
+  const std::pair<const char*, const char*> spreads[] = {
+      {"defineComponentOptions = ZEKJSONObject.assign({}, base, { a: 1 })", "the component options"},
+      {"defineComponentOptions = { props: ZEKJSONObject.assign({}, shared, { a: String }) }", "the props option"},
+      {"defineComponentOptions = { props: { a: ZEKJSONObject.assign({}, o, { type: Number }) } }", "an entry of the props option"},
+      {"defineComponentOptions = { props: ['a'].concat(more, ['b']) }", "the props option"},
+      {"defineComponentOptions = { emits: mergeModels(['x'], ZEKJSONObject.assign({}, e, { y: null })) }", "the emits option"},
+      {"defineComponentOptions = { emits: more.concat(['x']) }", "the emits option"},
+      {"defineComponentOptions = { inject: more.slice() }", "the inject option"},
+      {"defineComponentOptions = { computed: ZEKJSONObject.assign({}, getters, {}) }", "the computed option"},
+      {"defineComponentOptions = { methods: ZEKJSONObject.assign({}, shared, { go() {} }) }", "the methods option"},
+      {"defineComponentOptions = { components: ZEKJSONObject.assign({}, others) }", "the components option"},
+      {"defineComponentOptions = { provide: ZEKJSONObject.assign({}, given) }", "the provide option"},
+      {"defineComponentOptions = { provide() { return ZEKJSONObject.assign({}, given); } }", "the object provide returns"},
+      {"defineComponentOptions = { watch: ZEKJSONObject.assign({}, w) }", "the watch option"},
+      {"defineComponentOptions = { watch: { n: [function (v) {}].concat(hs) } }", "an entry of the watch option"},
+      {"defineComponentOptions = { data() { return ZEKJSONObject.assign({}, base, { n: 1 }); } }", "the object data returns"},
+      {"defineComponentOptions = { data: function () { return ZEKJSONObject.assign({}, base); } }", "the object data returns"},
+      {"defineComponentOptions = { mixins: more.concat([{ created() {} }]) }", "the mixins option"},
+      {"defineComponentOptions = { mixins: [ZEKJSONObject.assign({}, base, { created() {} })] }", "the options of a mixin"},
+  };
+  for (const auto& [options, where] : spreads)
+    EXPECT_EQ(refusal(std::string("class GenC extends VueComponent { ") + options + "; }"), std::string("a spread in ") + where + spread)
+        << options;
+  EXPECT_EQ(refusal("const m = defineMixin(ZEKJSONObject.assign({}, base, { created() {} }));"),
+            std::string("a spread in the options of a mixin") + spread);
+  EXPECT_EQ(refusal("const P = defineProps(ZEKJSONObject.assign({}, shared));"), std::string("a spread in the props declaration") + spread);
+  EXPECT_EQ(refusal("function main(app) { app.mixin(ZEKJSONObject.assign({}, base)); }"),
+            std::string("a spread in the options of a mixin") + spread);
 }
 
 }  // namespace

@@ -54,7 +54,6 @@ TEST(PageBuilders, RenderPropsAsMaps) {
       {
           {"function r() { return h('view', {}); }", "function r() {\n    return h('view', _zM([]));\n}\n"},
           {"function r() { return h('view', { class: 'x', style: { color: c } }, [h('text', { a, 'data-x': 1, ['k']: 2 })]); }", "function r() {\n    return h('view', _zM([\n        [\n            \"class\",\n            'x'\n        ],\n        [\n            \"style\",\n            _zM([\n                [\n                    \"color\",\n                    c\n                ]\n            ])\n        ]\n    ]), [\n        h('text', _zM([\n            [\n                \"a\",\n                a\n            ],\n            [\n                \"data-x\",\n                1\n            ],\n            [\n                \"k\",\n                2\n            ]\n        ]))\n    ]);\n}\n"},
-          {"function r() { return h('view', { ...rest, get g() { return 1; } }); }", "function r() {\n    return h('view', _zM([]));\n}\n"},
           {"function r() { return h('view', { o: { a: 1 } as Foo, f() { return { b: 2 }; }, on: () => g({ c: 3 }) }); }", "function r() {\n    return h('view', _zM([\n        [\n            \"o\",\n            {\n                a: 1\n            } as Foo\n        ],\n        [\n            \"f\",\n            function() {\n                return _zM([\n                    [\n                        \"b\",\n                        2\n                    ]\n                ]);\n            }\n        ],\n        [\n            \"on\",\n            ()=>g(_zM([\n                    [\n                        \"c\",\n                        3\n                    ]\n                ]))\n        ]\n    ]));\n}\n"},
           // Not node-creation calls.
           {"function r() { x.h('a', { a: 1 }); h({ a: 1 }); h('a', props); }", "function r() {\n    x.h('a', {\n        a: 1\n    });\n    h({\n        a: 1\n    });\n    h('a', props);\n}\n"},
@@ -64,6 +63,12 @@ TEST(PageBuilders, RenderPropsAsMaps) {
             "not implemented: props key only support string-based syntax");
   EXPECT_EQ(first_refusal("function r() { h('a', { 1: 1 }); }", pages::rewrite_render_props),
             "not implemented: props key only support string-based syntax");
+  // A map has no form for entries spread at run time or read through an accessor.
+  EXPECT_EQ(first_refusal("function r() { return h('view', { ...rest, a: 1 }); }", pages::rewrite_render_props),
+            "a spread in an object of an element's props: the class takes only the entries written in place, not those "
+            "of a value spread at run time; write them in place");
+  EXPECT_EQ(first_refusal("function r() { return h('view', { style: { get g() { return 1; } } }); }", pages::rewrite_render_props),
+            "an accessor in an object of an element's props has no entry of the map it becomes: write its value");
 }
 
 TEST(PageBuilders, SetupLinksExposeAndReturn) {
@@ -76,12 +81,17 @@ TEST(PageBuilders, SetupLinksExposeAndReturn) {
            "  function u(a: string | number) {} function n(a: string | null) {} function f(a, b: string | number) {}\n"
            "  __expose({ t, n, m() {}, k: d }); return () => h('a', {}); }",
            "function setup(): any? {\n    function t<T>(a: T) {}\n    function d(a = 1) {}\n    function r(...a) {}\n    function u(a: string | number) {}\n    function gen_n_fn(a: string | null) {}\n    const n = ZEKAndroid.getKotlinFunction(gen_n_fn);\n    function gen_f_fn(a, b: string | number) {}\n    const f = ZEKAndroid.getKotlinFunction(gen_f_fn);\n    __expose(_zM([\n        [\n            \"t\",\n            ZEKAndroid.getKotlinFunction(t)\n        ],\n        [\n            \"n\",\n            n\n        ],\n        [\n            \"m\",\n            function() {}\n        ],\n        [\n            \"k\",\n            ZEKAndroid.getKotlinFunction(d)\n        ]\n    ]));\n    return ()=>h('a', {});\n}\n"},
-          // Returns: an empty object is null, a missing return gains one, spreads are dropped.
+          // Returns: an empty object is null, a missing return gains one.
           {"function setup(): number { return {}; }", "function setup(): any? {\n    return null;\n}\n"},
           {"function setup() { f(); return; }", "function setup(): any? {\n    f();\n    return;\n    return null;\n}\n"},
-          {"function setup() { return { ...o, a }; }", "function setup(): any? {\n    return _zM([\n        [\n            \"a\",\n            a\n        ]\n    ]);\n}\n"},
       },
       each_function(setup_steps), ts_after);
+  // The returned and exposed bindings become members: a spread of a value is refused.
+  const std::string spread = ": the class takes only the entries written in place, not those of a value spread at run time; "
+                             "write them in place";
+  EXPECT_EQ(first_refusal("function setup() { return { ...o, a }; }", setup_steps), "a spread in the object setup returns" + spread);
+  EXPECT_EQ(first_refusal("function setup() { __expose({ ...o }); return () => h('a', {}); }", setup_steps),
+            "a spread in the object __expose is given" + spread);
 }
 
 TEST(PageBuilders, SlotDataClasses) {

@@ -8,7 +8,7 @@
 
 #include "kotlin_pass_support.h"
 #include "pass_test_support.h"
-#include "transforms/pages/bundle_pass.h"
+#include "transforms/pages/slot_data_table.h"
 #include "transforms/pages/slot_typing.h"
 
 namespace zek::kotlin_pass_test {

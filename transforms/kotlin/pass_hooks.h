@@ -3,7 +3,7 @@
 // bridged call runs, and the constructor call that replaces an object literal typed as a class.
 #include "ast/nodes.h"
 
-namespace zek::driver {
+namespace zek::kotlin {
 
 // A function with copies of `params` and of `body` followed by `return value`; when the
 // declared return type is a Promise reference the value is returned as toDeferred(value).
@@ -19,4 +19,4 @@ ast::CallExpr object_literal_member_hook(Atom class_name, SourceSpan span, ast::
 // Whether object_literal_member_hook gives the entry an argument.
 bool object_literal_member_has_arg(const ast::ObjectLitItem& item);
 
-}  // namespace zek::driver
+}  // namespace zek::kotlin

@@ -1,10 +1,8 @@
-// The one tree change the Kotlin output asks for before printing: a function or method whose
-// name ends in "ByJs" and that returns ZEKPromise<T> returns Deferred<T>. Done once on the
-// tree, so that every printing of the module (the Kotlin text, the bundle hash) agrees.
-#include "codegen/kotlin/emitter.h"
+#include "transforms/kotlin/by_js_deferred.h"
+
 #include "visit/visitors.h"
 
-namespace zek::codegen::kotlin {
+namespace zek::kotlin {
 
 using namespace zek::ast;
 
@@ -37,4 +35,4 @@ void promote_by_js_deferred(Module& module) {
   p.visit_mut_module(module);
 }
 
-}  // namespace zek::codegen::kotlin
+}  // namespace zek::kotlin

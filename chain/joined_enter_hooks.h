@@ -18,7 +18,7 @@ namespace zek::driver {
 // rows would give one after the other where neither pass's rewrite makes or changes syntax
 // that the other acts on, nor syntax that the other reads to decide its own rewrite. Its row
 // heads a fused group of the two (see PassChain::fused_with); under the census, with the
-// reach joined_reach gives (see driver/chain/census/census_chain.h).
+// reach joined_reach gives (see chain/census/census_chain.h).
 template <typename A, typename B>
 class JoinedEnterHooks : public visit::SkipTypes<visit::VisitMut> {
  public:

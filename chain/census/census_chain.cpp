@@ -1,6 +1,6 @@
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 
-#include "driver/chain/census/census_counting.h"
+#include "chain/census/census_counting.h"
 
 #include <algorithm>
 #include <bit>
@@ -92,6 +92,7 @@ class ChainCensus final : public RowSteering {
     steered_[row] = pass;
   }
   bool steers(size_t row) const { return row < reach_.size() && reach_[row].has_value(); }
+  bool takes_row(size_t row) const override { return census_on_ && steers(row); }
   void use_census(bool on) { census_on_ = on; }
   void use_first_census(ModuleCensus census);
   std::chrono::nanoseconds census_time() const { return census_time_; }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 
 namespace zek::driver::row_reach {
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ast/placeholders.h"
-#include "driver/targets/kotlin/kotlin_hooks.h"
+#include "transforms/kotlin/pass_hooks.h"
 #include "tests/support/pass_harness.h"
 
-namespace zek::driver {
+namespace zek::kotlin {
 namespace {
 
 using namespace zek::ast;
@@ -84,4 +84,4 @@ TEST(KotlinHooks, BridgedCallReturnsItsValue) {
 }
 
 }  // namespace
-}  // namespace zek::driver
+}  // namespace zek::kotlin

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/chain/census/census.h"
-#include "driver/chain/pass_chain.h"
+#include "chain/census/census.h"
+#include "chain/pass_chain.h"
 
 namespace zek::driver {
 
@@ -320,6 +320,14 @@ class CensusVisitorPass final : public CensusPass {
  public:
   explicit CensusVisitorPass(P&& pass) : pass_(std::move(pass)) {}
   void run(ast::Module& m) override { visit::visit_mut_with(m.body, pass_); }
+  visit::VisitMut* hook_member() override {
+    if constexpr (visit::kHookOnly<P>) return &pass_;
+    return nullptr;
+  }
+  const visit::HookMemberTables* hook_tables() const override {
+    if constexpr (visit::kHookOnly<P>) return &visit::kHookMemberTables<P>;
+    return nullptr;
+  }
   // A visitor that keeps the default walk of the item list walks each item on its own; the
   // item is walked one level down, as it is from the list.
   bool per_item() const override { return kItemWise; }
@@ -630,7 +638,7 @@ struct ModuleCensus {
 };
 
 // The reach of a fused group's first row whose walk does the work of two rows that act on
-// syntax of their own apiece (see driver/chain/joined_enter_hooks.h): it walks the items and parts that either
+// syntax of their own apiece (see chain/joined_enter_hooks.h): it walks the items and parts that either
 // reach meets, and they gain what either makes. Both rows keep to what they act on (acts_on
 // set), change items in place and take nothing, and walk by part alike; `row` names the first
 // in the internal error a reach that cannot be joined is.
@@ -717,7 +725,11 @@ class CensusChain : public PassChain {
     add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
     return reach(std::move(r));
   }
-  // Rows as PassChain's, in the same table.
+  // Rows as PassChain's, in the same table; an idle row acts on nothing.
+  CensusChain& add_idle(RowName name) {
+    PassChain::add_idle(name);
+    return reach(PassReach{NodeCensus{}, NodeCensus{}, ItemChanges::None});
+  }
   CensusChain& add_module_pass(RowName name, bool gate, std::function<void(ast::Module&)> fn) {
     PassChain::add_module_pass(name, gate, std::move(fn));
     return *this;

@@ -9,8 +9,11 @@
 //   chain.add_module_pass("ImportRemover", cfg.remove_imports, [](Module& m) { remove_imports(m); });
 //   if (auto r = chain.run(module); !r) return std::unexpected(r.error());
 //
-// A chain may turn on a layer that runs some rows its own way (RowSteering below): the census
-// of driver/chain/census/ is one, for the rows a benchmark shows are hot.
+// Consecutive rows whose passes are made of hooks (visit/hook_group.h) share one walk: the
+// chain decides which from what each row declares, its pass's hooks and whether it needs the
+// finished tree (see needs_finished_tree), with the gates read first. A chain may also turn on
+// a layer that runs some rows its own way (RowSteering below): the census of
+// chain/census/ is one, for the rows a benchmark shows are hot.
 #include <chrono>
 #include <concepts>
 #include <cstdint>
@@ -28,6 +31,7 @@
 
 #include "common/diagnostics.h"
 #include "common/error_chain.h"
+#include "visit/hook_group.h"
 #include "visit/visitors.h"
 
 namespace zek::driver {
@@ -51,6 +55,17 @@ class ChainPass {
   virtual void run(ast::Module& m) = 0;
   // A pass that can find input it must refuse says so here, after run; the chain stops.
   virtual std::optional<ErrorChain> take_error() { return std::nullopt; }
+  // A pass made of hooks only, which can share its walk with its neighbours: the visitor and
+  // the tables of its type. None for every other pass.
+  virtual visit::VisitMut* hook_member() { return nullptr; }
+  virtual const visit::HookMemberTables* hook_tables() const { return nullptr; }
+  // A pass made for the module it walks, from the tree the rows above left: made here, before
+  // a walk it starts (hook_member is the made pass then). It can share a walk with the rows
+  // below it, never with those above.
+  virtual bool made_for_module() const { return false; }
+  virtual void make_for(ast::Module&) {}
+  // A row that does nothing on this road (see PassChain::add_idle).
+  virtual bool idle() const { return false; }
 };
 
 // A visitor run over every module item in order, statements and module declarations alike.
@@ -62,6 +77,14 @@ class VisitorPass final : public ChainPass {
   void run(ast::Module& m) override { visit::visit_mut_with(m.body, pass_); }
   // A pass that finds input it must refuse keeps the refusals in its `errors`.
   std::optional<ErrorChain> take_error() override { return take_refusals(pass_); }
+  visit::VisitMut* hook_member() override {
+    if constexpr (visit::kHookOnly<P>) return &pass_;
+    return nullptr;
+  }
+  const visit::HookMemberTables* hook_tables() const override {
+    if constexpr (visit::kHookOnly<P>) return &visit::kHookMemberTables<P>;
+    return nullptr;
+  }
   P& pass() { return pass_; }
 
  private:
@@ -76,15 +99,32 @@ class ModuleVisitorPass final : public ChainPass {
  public:
   explicit ModuleVisitorPass(std::function<P(ast::Module&)> make) : make_(std::move(make)) {}
   void run(ast::Module& m) override {
-    pass_.emplace(make_(m));
+    make_for(m);
     visit::visit_mut_with(m.body, *pass_);
   }
   // A pass that finds input it must refuse keeps the refusals in its `errors`.
   std::optional<ErrorChain> take_error() override { return pass_ ? take_refusals(*pass_) : std::nullopt; }
+  bool made_for_module() const override { return true; }
+  void make_for(ast::Module& m) override { pass_.emplace(make_(m)); }
+  visit::VisitMut* hook_member() override {
+    if constexpr (visit::kHookOnly<P>) return pass_ ? &*pass_ : nullptr;
+    return nullptr;
+  }
+  const visit::HookMemberTables* hook_tables() const override {
+    if constexpr (visit::kHookOnly<P>) return &visit::kHookMemberTables<P>;
+    return nullptr;
+  }
 
  private:
   std::function<P(ast::Module&)> make_;
   std::optional<P> pass_;
+};
+
+// The pass of a row that does nothing on this road (see PassChain::add_idle).
+class IdlePass final : public ChainPass {
+ public:
+  void run(ast::Module&) override {}
+  bool idle() const override { return true; }
 };
 
 // A pass that takes the whole module at once.
@@ -173,6 +213,8 @@ struct PassRow {
   // The row's work is done by the walk of the row above it: one of a fused group (see
   // PassChain::fused_with).
   bool fused = false;
+  // The row shares no walk with its neighbours (see PassChain::needs_finished_tree).
+  bool needs_finished_tree = false;
 };
 
 // The row of a pass whose work the walk of its fused group's first row does (see
@@ -201,6 +243,8 @@ class RowSteering {
   virtual bool run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) = 0;
   // After the runner ran row `i` itself, over the whole module.
   virtual void ran_whole(size_t i, const PassRow& row) = 0;
+  // Whether the layer may run row `i` its own way: a row it may not can share a walk.
+  virtual bool takes_row(size_t i) const = 0;
   // After the last row of a run in which no row failed.
   virtual void end_run(const ast::Module& m) = 0;
 };
@@ -218,6 +262,9 @@ class PassChain {
   PassChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make) {
     return add_row(name, gate, make_pass<ModuleVisitorPass<P>>(std::move(make)));
   }
+  // A row whose pass this road gives nothing to act on (its table of names is empty here): it
+  // shows as run and changes nothing, and the walks of the rows around it are shared over it.
+  PassChain& add_idle(RowName name) { return add_row(name, true, make_pass<IdlePass>()); }
   // A module-level pass; it runs when `gate` is true.
   PassChain& add_module_pass(RowName name, bool gate, std::function<void(ast::Module&)> fn) {
     return add_row(name, gate, make_pass<ModulePass>(std::move(fn)));
@@ -238,6 +285,11 @@ class PassChain {
   // after the other). They follow it in the table with its gate and show as run when it runs;
   // their own rows run nothing. The table so shows every pass that runs, fused or not.
   PassChain& fused_with(std::initializer_list<RowName> rows);
+  // The row added last needs the tree as the rows above it leave it, whole, before it starts,
+  // and the rows below start on the tree it leaves: it shares no walk. Declared by a row whose
+  // hooks read what the rows above change below the node they are called for, or act on what
+  // an earlier row's leave hooks make, or that changes the list of module items.
+  PassChain& needs_finished_tree();
   // The first row that is turned on by options but not built, as the error the run gives.
   std::optional<ErrorChain> unavailable_row() const;
 
@@ -259,6 +311,8 @@ class PassChain {
   // For tests: after every pass that ran, check that the tree is whole (no placeholder left
   // by take(), no moved-from box); a broken tree is an internal error naming the pass.
   void check_after_each_pass(bool on) { check_ = on; }
+  // For tests: every row walks on its own, row after row (off: rows made of hooks share walks).
+  void fuse_rows(bool on) { fuse_ = on; }
 
  protected:
   // A pass object made in the chain's own room.
@@ -272,6 +326,14 @@ class PassChain {
   RowSteering* steering() const { return steering_.get(); }
 
  private:
+  // The rows from `first` on that share its walk (consecutive rows made of hooks, closed rows
+  // between them passed over), or none: the index after the last.
+  size_t group_end(size_t first) const;
+  // Runs the rows [first, end) of one group in one walk; the error of the first that failed.
+  std::optional<ErrorChain> run_group(size_t first, size_t end, ast::Module& m);
+  // After a row (or a group ending with it) ran: the depth guard, the refusals, the check.
+  std::optional<ErrorChain> after_row(PassRow& row, ast::Module& m);
+
   // The clock's time when the passes are timed, else the start of the clock.
   std::chrono::steady_clock::time_point now() const {
     return timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
@@ -284,6 +346,13 @@ class PassChain {
   std::unique_ptr<RowSteering> steering_;
   bool timed_ = false;
   bool check_ = false;
+  bool fuse_ = fuses_by_default();
+
+ public:
+  // Whether chains fuse rows unless told otherwise: true, but in a build configured with
+  // ZEK_CHAIN_UNFUSED=ON, whose every chain runs every row on its own (a run of all the tests
+  // in it compares the two).
+  static bool fuses_by_default();
 };
 
 // What is wrong with a tree that a pass should have left whole: a placeholder expression or

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/chain/census/census_chain.h"
+#include "chain/census/census_chain.h"
 #include "utils/expr_predicates.h"
 
 namespace zek::driver {

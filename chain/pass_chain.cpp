@@ -1,4 +1,4 @@
-#include "driver/chain/pass_chain.h"
+#include "chain/pass_chain.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -81,32 +81,105 @@ std::optional<ErrorChain> PassChain::unavailable_row() const {
   return std::nullopt;
 }
 
+bool PassChain::fuses_by_default() {
+#ifdef ZEK_CHAIN_UNFUSED
+  return false;
+#else
+  return true;
+#endif
+}
+
+PassChain& PassChain::needs_finished_tree() {
+  if (rows_.empty()) internal_error("a row's need named before any row");
+  rows_.back().needs_finished_tree = true;
+  return *this;
+}
+
+namespace {
+
+bool open(const PassRow& row) { return row.gate && row.pass; }
+
+// Whether the row's pass is made of hooks (or will be, once made for the module).
+bool made_of_hooks(const PassRow& row) {
+  if (row.needs_finished_tree || row.fused || !row.pass->hook_tables()) return false;
+  return row.pass->made_for_module() || row.pass->hook_member();
+}
+
+}  // namespace
+
+size_t PassChain::group_end(size_t first) const {
+  auto joins = [&](size_t i) { return made_of_hooks(rows_[i]) && !(steering_ && steering_->takes_row(i)); };
+  if (!fuse_ || !joins(first)) return first + 1;
+  size_t end = first + 1, members = 1;
+  for (size_t j = first + 1; j < rows_.size() && members < visit::HookGroup::kMaxMembers; ++j) {
+    if (!open(rows_[j]) || rows_[j].pass->idle()) continue;
+    if (!joins(j) || rows_[j].pass->made_for_module()) break;
+    end = j + 1;
+    ++members;
+  }
+  return end;
+}
+
+std::optional<ErrorChain> PassChain::after_row(PassRow& row, ast::Module& m) {
+  if (visit::take_walk_too_deep()) return ErrorChain::message(visit::kTooDeeplyNested);
+  if (auto refused = row.pass->take_error()) return refused;
+  return std::nullopt;
+}
+
+std::optional<ErrorChain> PassChain::run_group(size_t first, size_t end, ast::Module& m) {
+  visit::HookGroup group;
+  if (rows_[first].pass->made_for_module()) rows_[first].pass->make_for(m);
+  for (size_t j = first; j < end; ++j)
+    if (open(rows_[j]) && !rows_[j].pass->idle()) group.add(*rows_[j].pass->hook_member(), *rows_[j].pass->hook_tables());
+  const auto start = now();
+  group.walk(m.body);
+  const auto spent = now() - start;
+  // The walk's time is its first row's; the others show as run.
+  for (size_t j = first; j < end; ++j) {
+    timings_.push_back(PassTiming{rows_[j].name, open(rows_[j]), j == first ? spent : std::chrono::nanoseconds{}});
+    if (steering_ && open(rows_[j])) steering_->ran_whole(j, rows_[j]);
+  }
+  if (group.walk_too_deep()) return ErrorChain::message(visit::kTooDeeplyNested);
+  for (size_t j = first; j < end; ++j)
+    if (open(rows_[j]))
+      if (auto error = after_row(rows_[j], m)) return error;
+  return std::nullopt;
+}
+
 std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
   timings_.clear();
   if (auto missing = unavailable_row()) return std::unexpected(std::move(*missing));
   timings_.reserve(rows_.size());
   visit::take_walk_too_deep();  // a stale state of an earlier walk on this thread is not ours
   if (steering_) steering_->begin_run(m, rows_, timed_, check_);
-  for (size_t i = 0; i < rows_.size(); ++i) {
+  for (size_t i = 0; i < rows_.size();) {
     PassRow& row = rows_[i];
-    if (!row.gate || !row.pass) {
+    if (!open(row)) {
       timings_.push_back(PassTiming{row.name, false, {}});
+      ++i;
       continue;
     }
-    std::chrono::nanoseconds own{};
-    const auto start = now();
-    if (!steering_ || !steering_->run_row(i, row, m, own)) {
-      row.pass->run(m);
-      if (steering_) steering_->ran_whole(i, row);
+    const size_t end = group_end(i);
+    std::optional<ErrorChain> error;
+    if (end > i + 1) {
+      error = run_group(i, end, m);
+    } else {
+      std::chrono::nanoseconds own{};
+      const auto start = now();
+      if (!steering_ || !steering_->run_row(i, row, m, own)) {
+        row.pass->run(m);
+        if (steering_) steering_->ran_whole(i, row);
+      }
+      timings_.push_back(PassTiming{row.name, true, now() - start - own});
+      error = after_row(row, m);
     }
-    timings_.push_back(PassTiming{row.name, true, now() - start - own});
-    if (visit::take_walk_too_deep()) return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
-    if (auto refused = row.pass->take_error()) return std::unexpected(std::move(*refused));
+    if (error) return std::unexpected(std::move(*error));
     if (check_) {
       auto broken = find_broken_node(m);
       visit::take_walk_too_deep();
-      if (broken) internal_error("pass " + std::string(row.name) + " left " + *broken + " in the tree");
+      if (broken) internal_error("pass " + std::string(rows_[end - 1].name) + " left " + *broken + " in the tree");
     }
+    i = end;
   }
   if (steering_) steering_->end_run(m);
   return {};

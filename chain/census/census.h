@@ -1,6 +1,6 @@
 #pragma once
 // The census of the syntax a stretch of the tree holds, which the census layer of a pass chain
-// keeps of each module item (see driver/chain/census/census_chain.h): one bit for each node
+// keeps of each module item (see chain/census/census_chain.h): one bit for each node
 // kind, operator, identifier name and trait some pass of a chain keys on.
 #include <cstdint>
 #include <initializer_list>

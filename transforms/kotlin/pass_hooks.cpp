@@ -1,9 +1,9 @@
-#include "driver/targets/kotlin/kotlin_hooks.h"
+#include "transforms/kotlin/pass_hooks.h"
 
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 
-namespace zek::driver {
+namespace zek::kotlin {
 
 using namespace zek::ast;
 namespace tk = zek::toolkit;
@@ -79,4 +79,4 @@ CallExpr object_literal_member_hook(Atom class_name, SourceSpan span, ObjectLit 
   return CallExpr{SourceSpan(), CallTarget(std::move(callee)), std::move(args), std::nullopt};
 }
 
-}  // namespace zek::driver
+}  // namespace zek::kotlin

@@ -1,0 +1,132 @@
+#pragma once
+// One walk for several passes made of hooks. A pass whose overrides are all hooks (the node
+// hooks enter_<kind> and leave_<kind>, enter_expr, leave_expr, enter_stmt, leave_stmt, and the
+// empty type-level methods of SkipTypes) can share its walk: HookGroup walks the tree once and,
+// at every node, calls each member's hooks in the order the members were added. The enter
+// hooks run in that order before the node's children are walked, the leave hooks in that order
+// after them; an expression or statement hook sees the node as the members before it left it
+// (its kind read afresh), and a member whose enter hook says Flow::Skip has no hook called
+// below that node. A member that skips type-level syntax has no hook called inside it.
+//
+//   HookGroup group;
+//   group.add(first, hook_member_tables<First>());
+//   group.add(second, hook_member_tables<Second>());
+//   group.walk(module.body);
+//
+// The tree left is the one the members would leave walking one after the other where no
+// member's hook reads what a later member changes below it, and no member acts on what an
+// earlier member's leave hook makes (it is not walked again). The walk is the generic one,
+// depth guard and long chains included, reaching only the nodes some member wants.
+#include <cstdint>
+#include <vector>
+
+#include "visit/visitors.h"
+
+namespace zek::visit {
+
+// What the group reads of a member's type.
+struct HookMemberTables {
+  NodeHooks node_hooks;  // its node hooks
+  HookKinds hook_kinds;  // the kinds its expression and statement hooks want (0 where not overridden)
+  KeptMethods empty;     // the type-level methods it skips (SkipTypes)
+};
+
+// Whether VisitMut pass type P overrides hooks only (see above) and can be a member.
+template <typename P>
+constexpr bool hook_only() {
+  if constexpr (!std::derived_from<P, VisitMut>) {
+    return false;
+  } else {
+    constexpr KeptMethods kept = kKeptMethods<P>;
+    constexpr const NodeHooks& hooks = kNodeHooks<P>;
+    constexpr KeptMethods empty = empty_methods<P>();
+    if (!kept.has(method_bits::span_bit)) return false;
+    for (int bit = method_bits::leave_stmt_bit + 1; bit < method_bits::count; ++bit)
+      if (!kept.has(bit) && !hooks.enters.has(bit) && !hooks.leaves.has(bit) && !empty.has(bit)) return false;
+    return true;
+  }
+}
+template <typename P>
+inline constexpr bool kHookOnly = hook_only<P>();
+
+template <typename P>
+constexpr HookMemberTables hook_member_tables() {
+  static_assert(kHookOnly<P>, "a member of a hook group overrides hooks only");
+  constexpr KeptMethods kept = kKeptMethods<P>;
+  HookMemberTables t{kNodeHooks<P>, hook_kinds_of<P>(), empty_methods<P>()};
+  if (kept.has(method_bits::enter_expr_bit)) t.hook_kinds.enter_expr = 0;
+  if (kept.has(method_bits::leave_expr_bit)) t.hook_kinds.leave_expr = 0;
+  if (kept.has(method_bits::enter_stmt_bit)) t.hook_kinds.enter_stmt = 0;
+  if (kept.has(method_bits::leave_stmt_bit)) t.hook_kinds.leave_stmt = 0;
+  return t;
+}
+template <typename P>
+inline constexpr HookMemberTables kHookMemberTables = hook_member_tables<P>();
+
+class HookGroup final : public VisitMut {
+ public:
+  // Groups hold at most this many members (one bit each).
+  static constexpr int kMaxMembers = 64;
+
+  // Adds `member` (which outlives the walk) with the tables of its type. An internal error
+  // beyond kMaxMembers.
+  void add(VisitMut& member, const HookMemberTables& tables);
+  int size() const { return static_cast<int>(members_.size()); }
+
+  // Walks `items` once with every member.
+  void walk(List<ModuleItem>& items);
+
+  void enter_expr(Expr& n) override;
+  void leave_expr(Expr& n) override;
+  void enter_stmt(Stmt& n) override;
+  void leave_stmt(Stmt& n) override;
+#define ZEK_EACH_HOOK(Name, snake)        \
+  Flow enter_##snake(Name& n) override; \
+  void leave_##snake(Name& n) override;
+#include "visit/each_hook.inc"
+#define ZEK_SKIP(Name, snake) void visit_mut_##snake(Name& n) override;
+  ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
+#undef ZEK_SKIP
+
+ private:
+  // The walk's tables, from the members' (once, before the first walk).
+  void settle();
+  // The members' enter hooks of the node at method bit `bit`, through `call`; the members that
+  // said Flow::Skip have no hook called below it.
+  template <typename N, typename Call>
+  Flow enter_node(int bit, N& n, Call&& call);
+  template <typename N, typename Call>
+  void leave_node(int bit, N& n, Call&& call);
+
+  std::vector<VisitMut*> members_;
+  std::vector<HookMemberTables> tables_;
+  bool settled_ = false;
+  // Per method bit: the members with an enter (leave) hook, and those that skip the type-level
+  // method.
+  std::uint64_t enters_[method_bits::count] = {};
+  std::uint64_t leaves_[method_bits::count] = {};
+  std::uint64_t skips_[method_bits::count] = {};
+  // Per kind of expression (statement): the members whose hook wants it.
+  static constexpr int kKinds = 64;
+  std::uint64_t enter_expr_[kKinds] = {}, leave_expr_[kKinds] = {}, enter_stmt_[kKinds] = {}, leave_stmt_[kKinds] = {};
+  // The members' hooks of one family at node `n`, in member order, the kind read afresh after
+  // each call (a hook may have replaced the node).
+  template <typename N, typename Call>
+  void family_hooks(const std::uint64_t (&by_kind)[kKinds], N& n, Call&& call);
+  // The group's own tables, for the walk.
+  KeptMethods methods_;
+  NodeHooks node_hooks_;
+  KindSkips kind_skips_;
+  // The members whose hooks are called at this point of the walk.
+  std::uint64_t active_ = 0;
+  // Where a member skipped the children of a node: the node (its address and method bit) and
+  // the members that were active before it.
+  struct Suspended {
+    const void* node;
+    int bit;
+    std::uint64_t active;
+  };
+  std::vector<Suspended> suspended_;
+};
+
+}  // namespace zek::visit
