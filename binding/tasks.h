@@ -12,6 +12,7 @@
 #include "binding/host/late_frees.h"
 #include "binding/host/task_diagnostics.h"
 #include "binding/napi_support.h"
+#include "common/deep_work.h"
 #include "driver/entries/task_entries.h"
 #include "driver/road/input_file.h"
 #include "loader/platform_env.h"
@@ -48,6 +49,29 @@ inline std::expected<SourceInput, std::string> load_task_source(TargetOptions& o
 }
 inline std::expected<SourceInput, std::string> load_task_source(CppCodeOptions& o, PlatformEnv& env) {
   return register_source(env, std::nullopt, std::move(o.code));
+}
+
+// Whether a pipeline failed where a worker's stack ran short: a walk, a lowering or a print
+// stopped there (also one whose stop came as an internal error).
+inline bool stopped_for_depth(const records::TaskError& e) {
+  for (const std::string& text : e.chain)
+    if (text.find(kTooDeeplyNestedText) != std::string::npos) return true;
+  return false;
+}
+
+// A pipeline's outcome; where it failed because a worker's stack ran short, the outcome of the
+// pipeline done again (`again`) as deep work, on a stack that holds any tree the parser accepts
+// (common/deep_work.h). The first run's reports go with its outcome: the second run reports
+// afresh.
+template <class Outcome, class Again>
+Outcome with_deep_retry(Outcome first, Again&& again) {
+  if (first || !stopped_for_depth(first.error())) return first;
+  std::optional<Outcome> deep;
+  const bool ran = run_deep_work([&] {
+    deep = records::run_guarded([&] { return again(); });
+  });
+  if (!ran || !deep) return first;
+  return std::move(*deep);
 }
 
 // Sources from this size up leave their syntax tree to the freeing thread (see
@@ -100,20 +124,30 @@ class PipelineTask final : public Task {
         // The output is written before the task ends; nothing later reads the input's text.
         CallSource held(std::move(*loaded));
         const SourceInput& source = held.input();
-        return run_with_task_diagnostics(source.map, colour_, [&] {
-          if constexpr (kLeavesTree) {
-            const bool large = source.file->text().size() >= kFreeLaterFrom;
-            return Pipeline(run_options, env, source, large ? &left : nullptr);
-          } else {
-            return Pipeline(run_options, env, source);
-          }
-        });
+        // The options of a second run, should one be needed (their source text has moved to the
+        // source already: the copy is small).
+        Options again = run_options;
+        auto run = [&](Options& o) {
+          return run_with_task_diagnostics(source.map, colour_, [&] {
+            if constexpr (kLeavesTree) {
+              const bool large = source.file->text().size() >= kFreeLaterFrom;
+              return Pipeline(o, env, source, large ? &left : nullptr);
+            } else {
+              return Pipeline(o, env, source);
+            }
+          });
+        };
+        return with_deep_retry(run(run_options), [&] { return run(again); });
       } else if constexpr (std::is_invocable_v<decltype(Pipeline), Options&, PlatformEnv&,
                                                  const records::RendererSettings&>) {
         // A bundle's modules register in the environment's map: what is reported at a place in
         // one of them is shown with its file and source text, as a compile's is.
-        return run_with_task_diagnostics(env.sources->current(), colour_,
-                                         [&] { return Pipeline(run_options, env, colour_); });
+        Options again = run_options;
+        auto run = [&](Options& o) {
+          return run_with_task_diagnostics(env.sources->current(), colour_,
+                                           [&] { return Pipeline(o, env, colour_); });
+        };
+        return with_deep_retry(run(run_options), [&] { return run(again); });
       } else {
         return Pipeline(run_options, env);
       }

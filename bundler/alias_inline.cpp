@@ -109,14 +109,17 @@ class AliasRewriter final : public visit::VisitMut {
     for (auto& d : n) visit_mut_var_declarator(d);
   }
 
-  void visit_mut_stmt(Stmt& n) override {
-    visit::visit_mut_children_with(n, *this);
+  // A declaration left without declarators goes, on the way out of it (the hook keeps long
+  // chains of statements in one activation).
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<Stmt, Decl>();
+  void leave_stmt(Stmt& n) override {
     const auto* d = n.get_if<Decl>();
     const auto* var = d ? d->get_if<Box<VarDecl>>() : nullptr;
     if (var && (*var)->decls.empty()) n = Stmt(EmptyStmt{SourceSpan()});
   }
 
   void visit_mut_module_items(List<ModuleItem>& n) override {
+    visit::prime_walk(*this);
     for (auto& item : n) visit_mut_module_item(item);
     std::erase_if(n, [](const ModuleItem& item) {
       const auto* s = item.get_if<Stmt>();

@@ -324,6 +324,13 @@ class ChainReads {
   bool read_in(const Atom& sym, HygieneContext ctxt) const;
 
  private:
+  // The sources of `c` that have sources of their own, found once per context.
+  const std::vector<HygieneContext>& chain_sources(const MergeContext& ctx, HygieneContext c);
+  // MergeContext::walk_sources through those only.
+  template <class Enter>
+  void walk(const MergeContext& ctx, HygieneContext c, Enter&& enter);
+
+  absl::flat_hash_map<HygieneContext, std::vector<HygieneContext>> chain_sources_;
   absl::flat_hash_set<IdentKey> names_;
   absl::flat_hash_set<IdentKey> read_;
   absl::flat_hash_set<HygieneContext> all_names_;

@@ -43,16 +43,17 @@ class ModuleDeclFinder final : public visit::SkipTypes<visit::Visit> {
       default: es_syntax_seen = true;
     }
   }
-  void visit_call_expr(const CallExpr& n) override {
-    visit::visit_children_with(n, *this);
-    const auto* callee = n.callee.get_if<Box<Expr>>();
-    const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
-    if (id && id->sym.str() == "require") commonjs_seen = true;
-  }
-  void visit_member_expr(const MemberExpr& n) override {
-    visit::visit_children_with(n, *this);
-    const auto* id = n.obj->get_if<Ident>();
-    if (id && (id->sym.str() == "module" || id->sym.str() == "exports")) commonjs_seen = true;
+  // require(...), module.x and exports.x, on the way out of them.
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CallExpr, MemberExpr>();
+  void leave_expr(const Expr& e) override {
+    if (const auto* call = e.get_if<CallExpr>()) {
+      const auto* callee = call->callee.get_if<Box<Expr>>();
+      const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+      if (id && id->sym.str() == "require") commonjs_seen = true;
+    } else if (const auto* m = e.get_if<MemberExpr>()) {
+      const auto* id = m->obj->get_if<Ident>();
+      if (id && (id->sym.str() == "module" || id->sym.str() == "exports")) commonjs_seen = true;
+    }
   }
 };
 
@@ -61,32 +62,28 @@ class CommonJsUseFinder final : public visit::SkipTypes<visit::Visit> {
   explicit CommonJsUseFinder(HygieneContext unresolved) : unresolved_(unresolved) {}
   std::optional<CommonJsUse> found;
 
+  // The items after the one that holds the first use are not entered. (Statements are: a
+  // method of theirs would nest per link of an else-if chain.)
   void visit_module_item(const ModuleItem& n) override {
     if (!found) visit::visit_children_with(n, *this);
   }
-  void visit_stmt(const Stmt& n) override {
-    if (!found) visit::visit_children_with(n, *this);
-  }
-  void visit_call_expr(const CallExpr& n) override {
+  // Calls and member reads are looked at on the way in: the hook keeps long chains of them in
+  // one activation. The first use met in the walk's order is the one found.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, CallExpr, MemberExpr>();
+  void enter_expr(const Expr& e) override {
     if (found) return;
-    const auto* callee = n.callee.get_if<Box<Expr>>();
-    const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
-    const auto* lit = n.args.size() == 1 && !n.args[0].spread ? n.args[0].expr->get_if<Lit>() : nullptr;
-    const auto* str = lit ? lit->get_if<Str>() : nullptr;
-    if (id && id->sym.str() == "require" && id->span.ctxt == unresolved_ && str) {
-      found = CommonJsUse{n.span, id->sym, str->value};
-      return;
+    if (const auto* n = e.get_if<CallExpr>()) {
+      const auto* callee = n->callee.get_if<Box<Expr>>();
+      const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+      const auto* lit = n->args.size() == 1 && !n->args[0].spread ? n->args[0].expr->get_if<Lit>() : nullptr;
+      const auto* str = lit ? lit->get_if<Str>() : nullptr;
+      if (id && id->sym.str() == "require" && id->span.ctxt == unresolved_ && str)
+        found = CommonJsUse{n->span, id->sym, str->value};
+    } else if (const auto* m = e.get_if<MemberExpr>()) {
+      const auto* id = m->obj->get_if<Ident>();
+      if (id && id->span.ctxt == unresolved_ && (id->sym.str() == "module" || id->sym.str() == "exports"))
+        found = CommonJsUse{m->span, id->sym, std::nullopt};
     }
-    visit::visit_children_with(n, *this);
-  }
-  void visit_member_expr(const MemberExpr& n) override {
-    if (found) return;
-    const auto* id = n.obj->get_if<Ident>();
-    if (id && id->span.ctxt == unresolved_ && (id->sym.str() == "module" || id->sym.str() == "exports")) {
-      found = CommonJsUse{n.span, id->sym, std::nullopt};
-      return;
-    }
-    visit::visit_children_with(n, *this);
   }
 
  private:
@@ -97,12 +94,13 @@ class RequireCalls final : public visit::SkipTypes<visit::Visit> {
  public:
   explicit RequireCalls(HygieneContext unresolved) : unresolved_(unresolved) {}
   std::vector<RequiredSource> sources;
-  void visit_call_expr(const CallExpr& n) override {
-    visit::visit_children_with(n, *this);
-    if (auto src = required_source(n, unresolved_))
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CallExpr>();
+  void leave_expr(const Expr& e) override {
+    const auto* call = e.get_if<CallExpr>();
+    if (auto src = call ? required_source(*call, unresolved_) : std::nullopt)
       if (std::find_if(sources.begin(), sources.end(), [&](const RequiredSource& r) { return r.source == *src; }) ==
           sources.end())
-        sources.push_back({*src, ast::span_of(*n.args[0].expr)});
+        sources.push_back({*src, ast::span_of(*call->args[0].expr)});
   }
 
  private:
@@ -115,8 +113,8 @@ class RequireReplacer final : public visit::SkipTypes<visit::VisitMut> {
   RequireReplacer(HygieneContext unresolved, const Replacement& replacement)
       : unresolved_(unresolved), replacement_(replacement) {}
   bool replaced = false;
-  void visit_mut_expr(Expr& e) override {
-    visit::visit_mut_children_with(e, *this);
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CallExpr>();
+  void leave_expr(Expr& e) override {
     auto* call = e.get_if<CallExpr>();
     if (!call) return;
     auto src = required_source(*call, unresolved_);
@@ -135,8 +133,8 @@ class RequireReplacer final : public visit::SkipTypes<visit::VisitMut> {
 class CjsDefaultRewriter final : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit CjsDefaultRewriter(HygieneContext ctxt) : ctxt_(ctxt) {}
-  void visit_mut_expr(Expr& e) override {
-    visit::visit_mut_children_with(e, *this);
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, Ident>();
+  void leave_expr(Expr& e) override {
     auto* id = e.get_if<Ident>();
     if (!id || id->sym.str() != "default") return;
     SourceSpan span = id->span;
@@ -216,7 +214,7 @@ List<ModuleItem> parse_helper() {
   auto parsed = parser::parse_module_source(**file, parser::SourceSyntax::plain(), 1, nullptr, recoverable);
   if (!parsed) stop("failed to parse the require helper: " + parsed.error().message());
   utils::SpanDropper dropper(false);
-  dropper.visit_mut_module_items(parsed->body);
+  visit::visit_mut_with(parsed->body, dropper);
   return std::move(parsed->body);
 }
 
@@ -224,7 +222,7 @@ List<ModuleItem> parse_helper() {
 
 std::optional<CommonJsUse> find_commonjs_use(const List<ModuleItem>& items, HygieneContext unresolved) {
   CommonJsUseFinder find(unresolved);
-  find.visit_module_items(items);
+  visit::visit_with(items, find);
   return find.found;
 }
 
@@ -245,7 +243,7 @@ std::optional<Atom> required_source(const CallExpr& call, HygieneContext unresol
 
 bool is_es_module(const List<ModuleItem>& items) {
   ModuleDeclFinder find;
-  find.visit_module_items(items);
+  visit::visit_with(items, find);
   // A script with no module syntax at all stays a CommonJS module even when it uses nothing of
   // CommonJS: loaded where it is imported, its code runs in import order beside the CommonJS
   // modules imported with it, where an ES module's code would run ahead of their loading.
@@ -255,14 +253,14 @@ bool is_es_module(const List<ModuleItem>& items) {
 
 std::vector<RequiredSource> collect_required_sources(const List<ModuleItem>& items, HygieneContext unresolved) {
   RequireCalls calls(unresolved);
-  calls.visit_module_items(items);
+  visit::visit_with(items, calls);
   return std::move(calls.sources);
 }
 
 bool replace_require_calls(List<ModuleItem>& items, HygieneContext unresolved,
                            const std::function<std::optional<Expr>(const Atom&, SourceSpan)>& replacement) {
   RequireReplacer r(unresolved, replacement);
-  r.visit_mut_module_items(items);
+  visit::visit_mut_with(items, r);
   return r.replaced;
 }
 
@@ -307,20 +305,20 @@ List<ModuleItem> import_of_commonjs(const ImportDecl& import, const Ident& load)
 
 void rewrite_cjs_default(List<ModuleItem>& items, HygieneContext ctxt) {
   CjsDefaultRewriter r(ctxt);
-  r.visit_mut_module_items(items);
+  visit::visit_mut_with(items, r);
 }
 
 Stmt wrap_cjs_module(HygieneContext require_ctxt, HygieneContext from, HygieneContext to, HygieneContext top_level,
                      const Ident& load, Module module) {
   {
     CjsContextRemapper remap(from, to);
-    remap.visit_mut_module_items(module.body);
+    visit::visit_mut_with(module.body, remap);
   }
   // A module that declares `module` or `exports` at its top level never reads the parameter
   // of that name, which would clash with its own binding in the function's scope: the
   // parameter takes a name the module does not use.
   NameScan names(top_level);
-  names.visit_module_items(module.body);
+  visit::visit_with(module.body, names);
   List<Param> params;
   for (std::string_view base : {"module", "exports"}) {
     std::string name(base);

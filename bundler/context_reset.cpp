@@ -13,9 +13,9 @@ template <typename Base>
 class CtxtResetter : public Base {
  public:
   void visit_mut_ident(Ident& n) override { n.span.ctxt = HygieneContext::empty(); }
-  void visit_mut_stmt(Stmt& n) override {
-    if (!n.is<DecoratorStmt>()) visit::visit_mut_children_with(n, *this);
-  }
+  // Not entered (an override of every statement's method would nest per link of an else-if
+  // chain).
+  void visit_mut_decorator_stmt(DecoratorStmt&) override {}
 };
 
 // Every identifier, type-level names included.
@@ -29,12 +29,12 @@ using ModuleCtxtResetter = CtxtResetter<visit::SkipTypes<visit::VisitMut>>;
 
 void reset_module_contexts(List<ModuleItem>& items) {
   ModuleCtxtResetter r;
-  r.visit_mut_module_items(items);
+  visit::visit_mut_with(items, r);
 }
 
 void reset_bundle_contexts(List<ModuleItem>& items) {
   BundleCtxtResetter r;
-  r.visit_mut_module_items(items);
+  visit::visit_mut_with(items, r);
 }
 
 }  // namespace zek::bundler

@@ -47,9 +47,38 @@ struct ExportTable {
   absl::flat_hash_map<Atom, ExportLink> outside;
   // The modules of its `export *` declarations, in order, with their sources.
   std::vector<std::pair<ModuleId, Atom>> stars;
+  // The places in `stars` that a search for a name goes into. A star module that lists all it
+  // may export (no `export *` of its own, nothing opaque) brings only the names it lists: it is
+  // searched for those alone, so a barrel of N modules costs each name one search, not N. The
+  // others are searched for every name.
+  std::vector<uint32_t> searched_stars;
+  absl::flat_hash_map<Atom, std::vector<uint32_t>> listed_stars;
   // The local bindings its imports make.
   absl::flat_hash_map<IdentKey, ExportLink> imported;
 };
+
+// Fills in the star plans (ExportTable::searched_stars, listed_stars), once every table is made.
+void plan_star_searches(absl::flat_hash_map<ModuleId, ExportTable>& tables) {
+  for (auto& [id, t] : tables) {
+    for (uint32_t i = 0; i < t.stars.size(); ++i) {
+      const auto star = tables.find(t.stars[i].first);
+      const bool lists_all = star != tables.end() && !star->second.opaque && !star->second.outside_bundle &&
+                             star->second.stars.empty() && star->second.stars_outside.empty();
+      if (!lists_all) {
+        t.searched_stars.push_back(i);
+        continue;
+      }
+      const ExportTable& leaf = star->second;
+      auto add = [&](const Atom& name) {
+        std::vector<uint32_t>& at = t.listed_stars[name];
+        if (at.empty() || at.back() != i) at.push_back(i);
+      };
+      for (const auto& [name, binding] : leaf.own) add(name);
+      for (const auto& [name, link] : leaf.reexported) add(name);
+      for (const auto& [name, link] : leaf.outside) add(name);
+    }
+  }
+}
 
 ExportTable export_table(const TransformedModule& tm) {
   ExportTable t;
@@ -70,22 +99,25 @@ ExportTable export_table(const TransformedModule& tm) {
         t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, std::nullopt, src.src.value});
       else if (s.alias) t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, s.alias->sym, src.src.value});
     }
-  auto bundled = [&](auto&& same) {
-    for (const auto& [src, specs] : tm.exports->reexports)
-      if (same(src)) return std::optional<ModuleId>(src.module_id);
-    return std::optional<ModuleId>();
-  };
+  // The bundled re-export sources by the export context the analysis gave them and by their
+  // text, the first of each kept.
+  absl::flat_hash_map<uint32_t, ModuleId> by_ctxt;
+  absl::flat_hash_set<Atom> bundled_sources;
+  for (const auto& [src, specs] : tm.exports->reexports) {
+    by_ctxt.try_emplace(src.export_ctxt.id, src.module_id);
+    bundled_sources.insert(src.src.value);
+  }
   for (const ModuleItem& item : tm.module->body) {
     const auto* d = item.get_if<ModuleDecl>();
     if (!d) continue;
     if (const auto* all = d->get_if<ExportAll>()) {
       // The analysis gave a bundled source's `export *` the export context of its module.
-      auto star = bundled([&](const ImportSource& src) { return src.export_ctxt == all->span.ctxt; });
-      if (star) t.stars.emplace_back(*star, all->src->value);
+      const auto star = by_ctxt.find(all->span.ctxt.id);
+      if (star != by_ctxt.end()) t.stars.emplace_back(star->second, all->src->value);
       else t.stars_outside.push_back(all->src->value);
     } else if (const auto* named = d->get_if<NamedExport>(); named && named->src) {
       const Atom& source = (*named->src)->value;
-      if (bundled([&](const ImportSource& src) { return src.src.value == source; })) {
+      if (bundled_sources.contains(source)) {
         // A module the bundle takes as outside it is named at its re-exports too.
         for (const ExportSpec& spec : named->specifiers) {
           const Ident* id = nullptr;
@@ -168,17 +200,20 @@ class ExportResolver {
   ExportResolver(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
     for (ModuleId id : modules)
       if (auto tm = scope.get_module(id)) tables_.emplace(id, export_table(*tm));
+    plan_star_searches(tables_);
   }
 
   // Answers are kept per (module, name): the modules of a bundle import the same names again
   // and again.
   Resolution resolve(ModuleId module, const Atom& name) {
-    auto [it, fresh] = answers_.try_emplace(Key{module, name});
-    if (fresh) {
-      walked_.clear();
-      it->second = walk(module, name);
-    }
-    return it->second;
+    const Key key{module, name};
+    if (auto it = answers_.find(key); it != answers_.end()) return it->second.resolution;
+    walked_.clear();
+    Resolution r = walk(module, name);
+    // A search's own pair is answered for later calls also where the search met a cycle (a
+    // settled answer the walk kept already).
+    answers_.try_emplace(key, Answer{r, false});
+    return r;
   }
 
  private:
@@ -188,9 +223,15 @@ class ExportResolver {
     explicit Frame(Key k) : key(std::move(k)) {}
     Key key;
     Stage stage = Stage::Start;
-    size_t next_star = 0;
+    // The next places in the table's searched_stars and in the stars that list the name.
+    size_t next_searched = 0;
+    size_t next_listed = 0;
+    const std::vector<uint32_t>* listed = nullptr;
     std::optional<Resolution> found;
     bool unknown = false;
+    // The search below met a pair it was still searching (a cycle), directly or through an
+    // answer that did: its answer holds for this search only.
+    bool cut = false;
     // The `export *` that lead outside the bundle and may bring the name; several different
     // ones leave it unknown which.
     std::optional<Resolution> outside;
@@ -199,6 +240,29 @@ class ExportResolver {
       if (!outside) outside = std::move(r);
       else if (!outside->same_outside(r)) outside_ambiguous = true;
     }
+    // The place in the table's `stars` of the next star to search, none when all are done.
+    std::optional<uint32_t> peek_star(const ExportTable& t) const {
+      const bool searched = next_searched < t.searched_stars.size();
+      const bool more_listed = listed && next_listed < listed->size();
+      if (searched && (!more_listed || t.searched_stars[next_searched] < (*listed)[next_listed]))
+        return t.searched_stars[next_searched];
+      if (more_listed) return (*listed)[next_listed];
+      return std::nullopt;
+    }
+    // Takes the star peek_star gave.
+    std::optional<uint32_t> next_star(const ExportTable& t) {
+      const std::optional<uint32_t> star = peek_star(t);
+      if (star && next_searched < t.searched_stars.size() && t.searched_stars[next_searched] == *star) ++next_searched;
+      else if (star) ++next_listed;
+      return star;
+    }
+  };
+  // An answer, and whether it was found without meeting a pair still searched: a settled answer
+  // is what a search of that pair alone gives, and holds for every later search that meets the
+  // pair, so that a chain of re-exports is followed once, not once per module on it.
+  struct Answer {
+    Resolution resolution;
+    bool settled = false;
   };
 
   // Within one search a pair met again gives its answer, or, while it is still searched, ends a
@@ -206,9 +270,21 @@ class ExportResolver {
   Resolution walk(ModuleId module, const Atom& name) {
     std::vector<Frame> stack;
     std::optional<Resolution> returned;
+    // An answer the frame on top of the stack takes from below: one that does not hold for
+    // every search makes the frame's own answer hold for this search only.
+    auto took = [&](bool settled) {
+      if (!settled && !stack.empty()) stack.back().cut = true;
+    };
     auto enter = [&](Key key) -> std::optional<Resolution> {
       auto [it, fresh] = walked_.try_emplace(key);
-      if (!fresh) return it->second.value_or(Resolution::of(Resolution::Kind::Circular, key.first));
+      if (!fresh) {
+        took(it->second && it->second->settled);
+        return it->second ? it->second->resolution : Resolution::of(Resolution::Kind::Circular, key.first);
+      }
+      if (auto known = answers_.find(key); known != answers_.end() && known->second.settled) {
+        it->second = known->second;
+        return known->second.resolution;
+      }
       stack.emplace_back(std::move(key));
       return std::nullopt;
     };
@@ -237,6 +313,7 @@ class ExportResolver {
           result = Resolution::of(Resolution::Kind::Missing, f.key.first, n);
         } else {
           f.stage = Stage::Stars;
+          if (auto at = t.listed_stars.find(n); at != t.listed_stars.end()) f.listed = &at->second;
           returned.reset();
           continue;
         }
@@ -267,13 +344,16 @@ class ExportResolver {
           returned.reset();
         }
         const ExportTable& t = table->second;
-        // A module outside the bundle is not searched: it may have the name.
-        while (!result && f.next_star < t.stars.size() && is_outside_bundle(t.stars[f.next_star].first)) {
-          const auto& [module, source] = t.stars[f.next_star++];
+        // The stars in their order; those that list what they bring and not this name would
+        // bring nothing. A module outside the bundle is not searched: it may have the name.
+        std::optional<uint32_t> star;
+        while (!result && (star = f.peek_star(t)) && is_outside_bundle(t.stars[*star].first)) {
+          f.next_star(t);
+          const auto& [module, source] = t.stars[*star];
           f.add_outside(Resolution::from_outside(f.key.first, f.key.second, ExportLink{module, f.key.second, source}));
         }
-        if (!result && f.next_star < t.stars.size()) {
-          Key next{t.stars[f.next_star++].first, f.key.second};
+        if (!result && (star = f.next_star(t))) {
+          Key next{t.stars[*star].first, f.key.second};
           returned = enter(std::move(next));  // `f` is not used past this point
           continue;
         }
@@ -289,8 +369,11 @@ class ExportResolver {
           else result = Resolution::of(Resolution::Kind::Missing, f.key.first, f.key.second);
         }
       }
-      walked_[f.key] = *result;
+      const Answer answer{*result, !f.cut};
+      walked_[f.key] = answer;
+      if (answer.settled) answers_[f.key] = answer;
       stack.pop_back();
+      took(answer.settled);
       returned = std::move(result);
     }
     return *returned;
@@ -302,9 +385,9 @@ class ExportResolver {
   }
 
   absl::flat_hash_map<ModuleId, ExportTable> tables_;
-  absl::flat_hash_map<Key, Resolution> answers_;
+  absl::flat_hash_map<Key, Answer> answers_;
   // The pairs the current search met: their answers, none while they are being searched.
-  absl::flat_hash_map<Key, std::optional<Resolution>> walked_;
+  absl::flat_hash_map<Key, std::optional<Answer>> walked_;
 };
 
 class ResolvedNames final : public ExportedNames {

@@ -60,7 +60,7 @@ class IdentReplacer final : public visit::VisitMut {
 
 void replace_idents(List<ModuleItem>& items, const IdentLookup& lookup) {
   IdentReplacer r(lookup);
-  r.visit_mut_module_items(items);
+  visit::visit_mut_with(items, r);
 }
 
 }  // namespace zek::bundler

@@ -8,17 +8,15 @@ namespace zek::bundler {
 
 using namespace zek::ast;
 
-bool ImportAnalysis::is_kept(const Atom& src) const {
-  return std::find(kept_namespaces.begin(), kept_namespaces.end(), src) != kept_namespaces.end();
-}
-
-void ImportAnalysis::add_import(const ImportDecl& decl) {
-  for (auto& entry : imports)
-    if (entry.src->value == decl.src->value) {
-      for (const auto& s : decl.specifiers) entry.specifiers.push_back(s);
-      return;
-    }
-  imports.push_back(decl);
+size_t ImportAnalysis::add_import(const ImportDecl& decl) {
+  auto [at, fresh] = entry_of_.try_emplace(decl.src->value, imports.size());
+  if (fresh) {
+    imports.push_back(decl);
+  } else {
+    ImportDecl& entry = imports[at->second];
+    for (const auto& s : decl.specifiers) entry.specifiers.push_back(s);
+  }
+  return at->second;
 }
 
 Ident require_ident(const IdentOrStr& n) {
@@ -77,46 +75,36 @@ class ImportAnalyzer final : public visit::VisitMut {
     if (rewrite_pass) mark_wrapped();
   }
 
-  void visit_mut_expr(Expr& e) override {
+  // On the way into an expression, and out of it: the hooks keep the walk of long chains in
+  // one activation.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, OptChainExpr, MemberExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MemberExpr, Ident>();
+  void enter_expr(Expr& e) override {
     // A module's namespace object is never null: `ns?.x` reads what `ns.x` reads, and as a
     // plain member read it lets the namespace give way to the binding x, where the namespace
     // kept whole would be an object whose members typed code cannot read.
     if (!rewrite_pass) plain_namespace_member(e);
-    visit::visit_mut_children_with(e, *this);
+    const MemberExpr* m = e.get_if<MemberExpr>();
+    if (auto* chain = e.get_if<OptChainExpr>()) {
+      m = chain->base->get_if<MemberExpr>();
+      // An optional read left here (a computed one, or not on a namespace) needs its object:
+      // the namespace stays whole.
+      if (!rewrite_pass && m)
+        if (auto* obj = m->obj->get_if<Ident>()) keep_namespace(to_key(*obj));
+    }
+    // Only a name read right before the dot is a member read of it: in `f(ns).x` the
+    // namespace is an argument, read whole.
+    if (m && m->obj->is<Ident>()) member_objects_.insert(&*m->obj);
+  }
+  void leave_expr(Expr& e) override {
+    const bool member_object = e.is<Ident>() && !member_objects_.empty() && member_objects_.erase(&e) > 0;
     if (rewrite_pass) {
       rewrite_namespace_member(e);
-    } else if (!in_member_object_ && e.is<Ident>()) {
+    } else if (!member_object && e.is<Ident>()) {
       keep_namespace(to_key(e.as<Ident>()));
     } else {
       analyze_member_expr(e);
     }
-  }
-
-  void visit_mut_member_expr(MemberExpr& n) override {
-    bool saved = in_member_object_;
-    // Only a name read right before the dot is a member read of it: in `f(ns).x` the
-    // namespace is an argument, read whole.
-    in_member_object_ = n.obj->is<Ident>();
-    visit::visit_mut_with(*n.obj, *this);
-    in_member_object_ = false;
-    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);
-    in_member_object_ = saved;
-  }
-
-  void visit_mut_super_prop_expr(SuperPropExpr& n) override {
-    bool saved = in_member_object_;
-    in_member_object_ = false;
-    visit::visit_mut_children_with(n, *this);
-    in_member_object_ = saved;
-  }
-
-  // An optional read left here (a computed one, or not on a namespace) needs its object: the
-  // namespace stays whole.
-  void visit_mut_opt_chain_expr(OptChainExpr& n) override {
-    if (!rewrite_pass)
-      if (auto* m = n.base->get_if<MemberExpr>())
-        if (auto* obj = m->obj->get_if<Ident>()) keep_namespace(to_key(*obj));
-    visit::visit_mut_children_with(n, *this);
   }
 
   // `{ ns }` reads the namespace as a whole value, as `ns` alone does.
@@ -193,7 +181,9 @@ class ImportAnalyzer final : public visit::VisitMut {
           }
         }
       }
-      analysis.add_import(d);
+      const size_t entry = analysis.add_import(d);
+      for (const auto& spec : d.specifiers)
+        if (const auto* star = spec.get_if<ImportStarAsSpecifier>()) note_namespace(entry, star->local);
       return;
     }
     if (analysis.is_kept(d.src->value)) return;
@@ -205,7 +195,7 @@ class ImportAnalyzer final : public visit::VisitMut {
     IdentKey ns = to_key(ns_at->as<ImportStarAsSpecifier>().local);
     auto uses = member_uses_.find(ns);
     if (uses == member_uses_.end() || uses->second.empty()) {
-      analysis.kept_namespaces.push_back(d.src->value);
+      analysis.keep(d.src->value);
       return;
     }
     List<ImportSpec> named;
@@ -239,25 +229,32 @@ class ImportAnalyzer final : public visit::VisitMut {
     if (n.asserts) visit::visit_mut_with(**n.asserts, *this);
   }
 
+  // An entry of the imports binds `local` as a namespace: the entries are found by name, in
+  // their order, where every read would otherwise search all of them.
+  void note_namespace(size_t entry, const Ident& local) {
+    auto& at = namespaces_[local.sym];
+    const std::pair<size_t, HygieneContext> one{entry, local.span.ctxt};
+    at.insert(std::upper_bound(at.begin(), at.end(), one,
+                               [](const auto& a, const auto& b) { return a.first < b.first; }),
+              one);
+  }
+
   void keep_namespace(const IdentKey& key) {
     imported_names_.erase(key);
     member_uses_.erase(key);
-    for (const auto& entry : analysis.imports)
-      for (const auto& s : entry.specifiers)
-        if (auto* ns = s.get_if<ImportStarAsSpecifier>())
-          if (to_key(ns->local) == key && !analysis.is_kept(entry.src->value))
-            analysis.kept_namespaces.push_back(entry.src->value);
+    auto it = namespaces_.find(key.sym);
+    if (it == namespaces_.end()) return;
+    for (const auto& [entry, ctxt] : it->second)
+      if (ctxt == key.ctxt) analysis.keep(analysis.imports[entry].src->value);
   }
 
   // The import that binds `ns` as a namespace, if it does. The imports of one module are one
   // entry, which may bind it as a namespace under several names.
   const ImportDecl* namespace_import_of(const Ident& ns) const {
-    for (const auto& d : analysis.imports)
-      for (const auto& s : d.specifiers)
-        if (const auto* star = s.get_if<ImportStarAsSpecifier>();
-            star && star->local.sym == ns.sym &&
-            (ns.span.ctxt == module_context_ || ns.span.ctxt == star->local.span.ctxt))
-          return &d;
+    auto it = namespaces_.find(ns.sym);
+    if (it == namespaces_.end()) return nullptr;
+    for (const auto& [entry, ctxt] : it->second)
+      if (ns.span.ctxt == module_context_ || ns.span.ctxt == ctxt) return &analysis.imports[entry];
     return nullptr;
   }
 
@@ -324,6 +321,8 @@ class ImportAnalyzer final : public visit::VisitMut {
         std::erase_if(entry.specifiers, [](const ImportSpec& s) { return s.is<ImportStarAsSpecifier>(); });
       }
     }
+    for (auto& [name, entries] : namespaces_)
+      std::erase_if(entries, [&](const auto& e) { return !analysis.is_kept(analysis.imports[e.first].src->value); });
     for (const Atom& src : wrapped)
       if (auto name = bundler_.resolve(file_, src.str()))
         bundler_.scope().set_wrapped(bundler_.scope().ids().generate(*name).id);
@@ -334,7 +333,10 @@ class ImportAnalyzer final : public visit::VisitMut {
   HygieneContext module_context_;
   absl::flat_hash_map<IdentKey, std::vector<IdentKey>> member_uses_;
   absl::flat_hash_map<IdentKey, HygieneContext> imported_names_;
-  bool in_member_object_ = false;
+  // Per name, the entries of the imports that bind it as a namespace (note_namespace).
+  absl::flat_hash_map<Atom, std::vector<std::pair<size_t, HygieneContext>>> namespaces_;
+  // The names read right before a dot, until their own walk is done.
+  absl::flat_hash_set<const Expr*> member_objects_;
 };
 
 }  // namespace

@@ -16,8 +16,8 @@ class ImportMetaInliner final : public visit::VisitMut {
  public:
   explicit ImportMetaInliner(Ident binding) : binding_(std::move(binding)) {}
   bool replaced = false;
-  void visit_mut_expr(Expr& e) override {
-    visit::visit_mut_children_with(e, *this);
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MetaPropExpr>();
+  void leave_expr(Expr& e) override {
     if (auto* meta = e.get_if<MetaPropExpr>(); meta && meta->kind == MetaPropName::ImportMeta) {
       e = Expr(binding_);
       replaced = true;
@@ -33,7 +33,7 @@ class ImportMetaInliner final : public visit::VisitMut {
 bool inline_import_meta(Module& m, const BundleHook& hook, const HookModuleInfo& info) {
   Ident binding = ident_with_ctxt(Atom("importMeta"), HygieneContext::empty().apply_mark(HygieneMark::fresh()));
   ImportMetaInliner inliner(binding);
-  inliner.visit_mut_module_items(m.body);
+  visit::visit_mut_with(m.body, inliner);
   if (!inliner.replaced) return false;
   auto props = hook.import_meta_props(m.span, info);
   if (!props) return true;

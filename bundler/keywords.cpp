@@ -47,12 +47,8 @@ bool KeywordRenamer::rename(Ident& id) {
   return true;
 }
 
-void KeywordRenamer::visit_mut_expr(Expr& n) {
-  if (Ident* id = n.get_if<Ident>()) {
-    rename(*id);
-    return;
-  }
-  visit::visit_mut_children_with(n, *this);
+void KeywordRenamer::enter_expr(Expr& n) {
+  if (Ident* id = n.get_if<Ident>()) rename(*id);
 }
 
 void KeywordRenamer::visit_mut_pat(Pat& n) {
@@ -99,9 +95,8 @@ void KeywordRenamer::visit_mut_prop_key(PropKey& n) {
   if (auto* c = n.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
 }
 
-void KeywordRenamer::visit_mut_member_expr(MemberExpr& n) {
-  visit_mut_expr(*n.obj);
-  if (auto* c = n.prop.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
+void KeywordRenamer::visit_mut_member_key(MemberKey& n) {
+  if (auto* c = n.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
 }
 
 void KeywordRenamer::visit_mut_super_prop_expr(SuperPropExpr& n) {
@@ -181,10 +176,6 @@ void KeywordRenamer::visit_mut_ctor_param(CtorParam& n) {
   visit::visit_mut_children_with(n, *this);
 }
 
-void KeywordRenamer::visit_mut_stmt(Stmt& n) {
-  if (n.is<DecoratorStmt>()) return;
-  visit::visit_mut_children_with(n, *this);
-}
 
 // The walk of type syntax: the names that refer to a binding (the entity a type reference or
 // query starts from, a heritage clause's name) and the type parameters a type declares follow

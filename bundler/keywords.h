@@ -25,7 +25,9 @@ class KeywordRenamer : public visit::SkipTypes<visit::VisitMut> {
   // The new identifier for `id`, or none when it keeps its name.
   std::optional<ast::Ident> replacement_for(const ast::Ident& id);
 
-  void visit_mut_expr(ast::Expr& n) override;
+  // A name read is renamed on the way into it.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::Ident>();
+  void enter_expr(ast::Expr& n) override;
   void visit_mut_pat(ast::Pat& n) override;
   void visit_mut_fn_decl(ast::FnDecl& n) override;
   void visit_mut_class_decl(ast::ClassDecl& n) override;
@@ -33,7 +35,8 @@ class KeywordRenamer : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_class_expr(ast::ClassExpr& n) override;
   void visit_mut_prop(ast::Prop& n) override;
   void visit_mut_prop_key(ast::PropKey& n) override;
-  void visit_mut_member_expr(ast::MemberExpr& n) override;
+  // A member's name is no binding: only a computed key is walked.
+  void visit_mut_member_key(ast::MemberKey& n) override;
   void visit_mut_super_prop_expr(ast::SuperPropExpr& n) override;
   void visit_mut_object_pat_item(ast::ObjectPatItem& n) override;
   void visit_mut_import_decl(ast::ImportDecl& n) override;
@@ -42,7 +45,9 @@ class KeywordRenamer : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_export_default_decl(ast::ExportDefaultDecl& n) override;
   void visit_mut_constructor(ast::Constructor& n) override;
   void visit_mut_ctor_param(ast::CtorParam& n) override;
-  void visit_mut_stmt(ast::Stmt& n) override;
+  // The dialect's decorator statement is not entered (an override of every statement's method
+  // would nest per link of an else-if chain).
+  void visit_mut_decorator_stmt(ast::DecoratorStmt&) override {}
   void visit_mut_ts_enum_decl(ast::TsEnumDecl& n) override;
   // Type syntax: names in it follow their bindings (see TypeNames in the source).
   void visit_mut_ts_type_ann(ast::TsTypeAnn& n) override;

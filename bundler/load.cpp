@@ -17,7 +17,9 @@
 #include "bundler/commonjs.h"
 #include "bundler/context_reset.h"
 #include "bundler/import_analysis.h"
+#include "common/deep_work.h"
 #include "transforms/base/resolver.h"
+#include "visit/visitors.h"
 
 namespace zek::bundler {
 
@@ -44,6 +46,9 @@ Bundler::Bundler(HygieneGlobals& globals, std::shared_ptr<SourceFileMap> source_
 }
 
 bool Bundler::large_graph(size_t loaded, size_t pending, size_t source_bytes) const {
+  // Deep work (common/deep_work.h) has its large stack on the calling thread only: a bundle made
+  // there is loaded on that thread alone.
+  if (in_deep_work()) return false;
   if (config_.threads > 0) return config_.threads > 1;
   return pending >= kWidePending || loaded >= kSerialModules || source_bytes >= kSerialBytes;
 }
@@ -103,13 +108,22 @@ struct ExportAnalysis {
   std::vector<std::pair<std::optional<Str>, std::vector<Specifier>>> entries;
 
   std::vector<Specifier>& entry(const std::optional<Str>& src) {
-    for (auto& [key, specs] : entries) {
-      if (key.has_value() != src.has_value()) continue;
+    // Only the entries of sources written at the same place can match: a module of many
+    // re-exports looks at those alone.
+    const uint64_t place = src ? (uint64_t{src->span.lo.value} << 32 | src->span.hi.value) : 0;
+    std::vector<size_t>& here = by_place_[{src.has_value(), place}];
+    for (size_t i : here) {
+      auto& [key, specs] = entries[i];
       if (!key || (key->value == src->value && key->raw == src->raw && key->span == src->span)) return specs;
     }
+    here.push_back(entries.size());
     entries.emplace_back(src, std::vector<Specifier>{});
     return entries.back().second;
   }
+
+ private:
+  // The entries by whether they have a source and the place of its text.
+  absl::flat_hash_map<std::pair<bool, uint64_t>, std::vector<size_t>> by_place_;
 };
 
 Specifier specific(IdentKey local, std::optional<IdentKey> alias = std::nullopt) {
@@ -165,6 +179,7 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
   Module module = std::move(loaded->module);
   const HygieneContext local_ctxt = HygieneContext::empty().apply_mark(identity.local_mark);
   const HygieneContext export_ctxt = HygieneContext::empty().apply_mark(identity.export_mark);
+  visit::take_walk_too_deep();  // a stale state of an earlier walk on this thread is not ours
   reset_module_contexts(module.body);
   {
     transforms::Resolver r(unresolved_mark_, identity.local_mark, true);
@@ -288,6 +303,13 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
         [&] { resolve_all([&](size_t i) { return reexport_entries[i]->first->value.str(); }, export_names); });
   });
 
+  // A walk of the module that stopped where the stack ran short saw only part of it: the load
+  // fails, as that of a module nested too deeply does.
+  if (visit::take_walk_too_deep()) {
+    ErrorChain e = ErrorChain::message(visit::kTooDeeplyNested);
+    e.context("failed to analyze module");
+    return std::unexpected(LoadFailure{std::move(e), std::nullopt});
+  }
   auto imports_record = std::make_shared<ModuleImports>();
   imports_record->required = std::move(required);
   auto exports_record = std::make_shared<ModuleExports>();

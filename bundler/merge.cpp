@@ -1,6 +1,8 @@
 // The bundle run: plan, preparation of every module for merging (import.meta, the import and
 // export rewrite into `const` aliases, the wrapping of modules whose namespace object is
 // needed) and the merge of the entry with its dependencies.
+#include <atomic>
+
 #include <fmt/format.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_group.h>
@@ -850,14 +852,38 @@ bool has_top_level_await(const List<ModuleItem>& items) {
   return scan.found;
 }
 
+// Only a context that re-exports others is ever asked whether it carries a name (a chain goes
+// from a binding's context into the contexts it is remapped to, each of which has sources): the
+// walks from a read go only through such contexts, so a barrel's reads do not reach every
+// module it re-exports.
+const std::vector<HygieneContext>& ChainReads::chain_sources(const MergeContext& ctx, HygieneContext c) {
+  auto [it, fresh] = chain_sources_.try_emplace(c);
+  if (fresh)
+    for (HygieneContext from : ctx.sources(c))
+      if (!ctx.sources(from).empty()) it->second.push_back(from);
+  return it->second;
+}
+
+template <class Enter>
+void ChainReads::walk(const MergeContext& ctx, HygieneContext c, Enter&& enter) {
+  if (ctx.sources(c).empty() || !enter(c)) return;
+  std::vector<HygieneContext> todo{c};
+  while (!todo.empty()) {
+    const HygieneContext at = todo.back();
+    todo.pop_back();
+    for (HygieneContext from : chain_sources(ctx, at))
+      if (enter(from)) todo.push_back(from);
+  }
+}
+
 void ChainReads::add(const MergeContext& ctx, const Atom& sym, HygieneContext ctxt) {
   read_.insert(IdentKey{sym, ctxt});
-  ctx.walk_sources(ctxt, [&](HygieneContext c) { return names_.insert(IdentKey{sym, c}).second; });
+  walk(ctx, ctxt, [&](HygieneContext c) { return names_.insert(IdentKey{sym, c}).second; });
 }
 
 void ChainReads::add_all(const MergeContext& ctx, HygieneContext ctxt) {
   all_read_.insert(ctxt);
-  ctx.walk_sources(ctxt, [&](HygieneContext c) { return all_names_.insert(c).second; });
+  walk(ctx, ctxt, [&](HygieneContext c) { return all_names_.insert(c).second; });
 }
 
 bool ChainReads::carries(const Atom& sym, HygieneContext ctxt) const {
@@ -1310,7 +1336,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   if (config_.target != TargetLanguage::Swift) {
     KeywordRenamer keywords(config_.target);
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-      for (ModuleItem& item : items) keywords.visit_mut_module_item(item);
+      for (ModuleItem& item : items) visit::visit_mut_with(item, keywords);
     });
   }
 
@@ -1392,6 +1418,10 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
       e.context("load_transformed failed");
       return std::unexpected(std::move(e));
     }
+    // The walks below stop where the stack runs short; what one of them saw only in part is not
+    // made into a bundle. (A stale state of an earlier walk on this thread is not ours.)
+    visit::take_walk_too_deep();
+    std::atomic<bool> walks_stopped = false;
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
@@ -1411,6 +1441,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
       tbb::parallel_for(size_t{0}, p.all.size(), [&](size_t i) {
         HygieneGlobals::Scope scope(globals_);
         records[i] = module_for_merging(ctx, p.all[i], p.all[i] == entry_id);
+        if (visit::take_walk_too_deep()) walks_stopped = true;
       });
     });
     absl::flat_hash_map<ModuleId, MergedModules> prepared;
@@ -1432,6 +1463,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     name_default_bindings(b.module.body);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
     finalize(b);
+    if (visit::take_walk_too_deep() || walks_stopped)
+      return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
 
     // A later run starts from an empty store.
     scope_ = std::make_unique<BundlerScope>();

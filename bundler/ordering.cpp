@@ -156,25 +156,31 @@ class MemberInitCollector final : public visit::SkipTypes<visit::Visit> {
     visit::visit_with(*n.right, *this);
     in_rhs_ = saved;
   }
-  void visit_call_expr(const CallExpr& n) override {
-    auto* callee = n.callee.get_if<Box<Expr>>();
-    if (callee && is_object_assign(**callee)) {
-      FlagScope assigning(in_object_assign_, true);
-      for (const auto& a : n.args) visit::visit_with(a, *this);
-      return;
-    }
-    if (callee) visit::visit_with(**callee, *this);
-    for (const auto& a : n.args) visit::visit_with(a, *this);
+  // The arguments of Object.assign(...) are walked as assigned to (its callee, a read of
+  // Object.assign, holds nothing the walk notes); a member read is looked at on the way out.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, CallExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CallExpr, MemberExpr>();
+  void enter_expr(const Expr& e) override {
+    auto* call = e.get_if<CallExpr>();
+    auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+    if (!callee || !is_object_assign(**callee)) return;
+    assigns_.push_back({&e, in_object_assign_});
+    in_object_assign_ = true;
   }
-  void visit_member_expr(const MemberExpr& n) override {
-    visit::visit_with(*n.obj, *this);
-    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_with(*c, *this);
-    auto* obj = n.obj->get_if<Ident>();
-    auto* prop = n.prop.get_if<Ident>();
-    if ((!in_rhs_ || in_object_assign_) && obj && prop && prop->sym.str() == "prototype") accessed.insert(to_key(*obj));
+  void leave_expr(const Expr& e) override {
+    if (auto* m = e.get_if<MemberExpr>()) {
+      auto* obj = m->obj->get_if<Ident>();
+      auto* prop = m->prop.get_if<Ident>();
+      if ((!in_rhs_ || in_object_assign_) && obj && prop && prop->sym.str() == "prototype") accessed.insert(to_key(*obj));
+    } else if (!assigns_.empty() && assigns_.back().first == &e) {
+      in_object_assign_ = assigns_.back().second;
+      assigns_.pop_back();
+    }
   }
 
  private:
+  // The Object.assign calls being walked, with in_object_assign_ as each found it.
+  std::vector<std::pair<const Expr*, bool>> assigns_;
   static bool is_object_assign(const Expr& e) {
     auto* m = e.get_if<MemberExpr>();
     auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
@@ -213,17 +219,32 @@ class LateInitFinder final : public visit::SkipTypes<visit::Visit> {
     FlagScope complex(in_complex_, true);
     visit::visit_children_with(n, *this);
   }
-  void visit_member_expr(const MemberExpr& n) override {
-    {
-      FlagScope complex(in_complex_, true);
-      visit::visit_with(*n.obj, *this);
+  // A member read's object is walked as complex, its computed key as what holds the read:
+  // the hooks keep long chains in one activation.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, MemberExpr>();
+  void enter_expr(const Expr& e) override {
+    auto* m = e.get_if<MemberExpr>();
+    if (!m) return;
+    reads_.push_back({&*m->obj, in_complex_});
+    in_complex_ = true;
+  }
+  // A member's name is no use of the variable.
+  void visit_member_key(const MemberKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, *this);
+  }
+  void leave_expr(const Expr& e) override {
+    if (!reads_.empty() && reads_.back().first == &e) {
+      in_complex_ = reads_.back().second;
+      reads_.pop_back();
     }
-    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_with(*c, *this);
   }
 
  private:
   IdentKey target_;
   bool in_complex_ = false;
+  // The objects of the member reads being walked, until their walk ends, with in_complex_ as
+  // the read found it.
+  std::vector<std::pair<const Expr*, bool>> reads_;
 };
 
 }  // namespace

@@ -33,9 +33,14 @@ void DeclaredBindingCollector::record(const Ident& id) {
   bindings.insert(std::move(key));
 }
 
-void DeclaredBindingCollector::visit_expr(const Expr& n) {
-  Restore mode(decl_mode, false);
-  visit::visit_children_with(n, *this);
+void DeclaredBindingCollector::enter_expr(const Expr&) {
+  mode_outside_.push_back(decl_mode);
+  decl_mode = false;
+}
+
+void DeclaredBindingCollector::leave_expr(const Expr&) {
+  decl_mode = mode_outside_.back();
+  mode_outside_.pop_back();
 }
 
 void DeclaredBindingCollector::visit_binding_ident(const BindingIdent& n) {
@@ -143,9 +148,8 @@ void DeclaredBindingCollector::visit_prop_key(const PropKey& n) {
   if (const auto* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
-void DeclaredBindingCollector::visit_member_expr(const MemberExpr& n) {
-  visit_expr(*n.obj);
-  if (const auto* c = n.prop.get_if<ComputedPropName>()) visit_expr(*c->expr);
+void DeclaredBindingCollector::visit_member_key(const MemberKey& n) {
+  if (const auto* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
 // ---- the choice of names
@@ -200,9 +204,13 @@ using FrameworkRefs = absl::flat_hash_map<Atom, std::vector<IdentKey>>;
 // that must stay. The framework names are left out; their free references go to `refs`.
 template <typename Walk>
 absl::flat_hash_set<Atom> names_in_use(Walk&& walk, bool eval_mode, FrameworkRefs* refs) {
+  // The walkers are handed to `walk` as visitors of the interface: each learns its own
+  // defaults first, so that long chains are walked in one activation.
   transforms::ContextIdentCollector used;
+  visit::prime_walk(used);
   walk(used);
   DeclaredBindingCollector declared(eval_mode ? std::optional(HygieneMark::root()) : std::nullopt);
+  visit::prime_walk(declared);
   walk(declared);
   absl::flat_hash_set<Atom> out;
   auto add = [&](const IdentKey& k, bool free) {
@@ -222,6 +230,7 @@ absl::flat_hash_set<Atom> names_in_use(Walk&& walk, bool eval_mode, FrameworkRef
 template <typename Walk>
 bool contains_eval(Walk&& walk) {
   transforms::EvalCallFinder finder(true);
+  visit::prime_walk(finder);
   walk(finder);
   return finder.found;
 }
@@ -231,6 +240,7 @@ RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module,
                   const absl::flat_hash_set<IdentKey>& first = {}) {
   transforms::ScopeBindingCollector scopes(HygieneMark::root(), true);
   scopes.interfaces_bind = true;
+  visit::prime_walk(scopes);
   walk(scopes);
   scopes.scope.gather_child_names();
   // The top-level bindings that are to keep their names take them before the others.
@@ -263,7 +273,7 @@ void PreservingRenamer::visit_mut_module(Module& m) {
   if (!has_eval) {
     RenameMap map = run_map(items, NameLimits{unresolved_, framework_refs_}, true, kept_);
     transforms::RenameApplier applier(map);
-    applier.visit_mut_module(m);
+    visit::visit_mut_with(m, applier);
     return;
   }
   visit_mut_module_items(m.body);
@@ -280,6 +290,7 @@ void PreservingRenamer::unit(N& n, Scan&& scan, Apply&& apply) {
   for (const Atom& name : names_in_use(scan, false, &refs)) avoid.insert(name);
   RenameMap map = run_map(scan, NameLimits{avoid, refs}, false);
   transforms::RenameApplier applier(map);
+  visit::prime_walk(applier);
   apply(applier);
 }
 

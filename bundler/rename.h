@@ -10,6 +10,7 @@
 // function-like unit without eval gets a run of its own.
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -47,7 +48,9 @@ class DeclaredBindingCollector : public visit::Visit {
   absl::flat_hash_set<IdentKey> preserved;
   bool decl_mode = false;
 
-  void visit_expr(const ast::Expr& n) override;
+  // Nothing inside an expression declares: the mode is off from its entry to its end.
+  void enter_expr(const ast::Expr& n) override;
+  void leave_expr(const ast::Expr& n) override;
   void visit_binding_ident(const ast::BindingIdent& n) override;
   void visit_assign_pat_prop(const ast::AssignPatProp& n) override;
   void visit_param(const ast::Param& n) override;
@@ -67,10 +70,13 @@ class DeclaredBindingCollector : public visit::Visit {
   void visit_ts_import_equals_decl(const ast::TsImportEqualsDecl&) override {}
   void visit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl&) override {}
   void visit_prop_key(const ast::PropKey& n) override;
-  void visit_member_expr(const ast::MemberExpr& n) override;
+  // A member's name is no binding: only a computed key is walked.
+  void visit_member_key(const ast::MemberKey& n) override;
 
  private:
   void record(const ast::Ident& id);
+  // decl_mode as each expression being walked found it, innermost last.
+  std::vector<bool> mode_outside_;
 };
 
 // Binding -> name it receives, and name -> the bindings given it so far in one run.

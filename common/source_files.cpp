@@ -306,6 +306,16 @@ void SourceFileMap::remove_source_file(const SourceFileRef& file) {
   if (it != files_.end() && *it == file) files_.erase(it);
 }
 
+void SourceFileMap::remove_source_files(const std::vector<SourceFileRef>& files) {
+  std::vector<const SourceFile*> gone;
+  gone.reserve(files.size());
+  for (const SourceFileRef& f : files)
+    if (f) gone.push_back(f.get());
+  std::sort(gone.begin(), gone.end());
+  std::unique_lock lock(mu_);
+  std::erase_if(files_, [&](const SourceFileRef& f) { return std::binary_search(gone.begin(), gone.end(), f.get()); });
+}
+
 SourceFileMap::SourceFileMap(std::unique_ptr<FileLoader> loader, uint32_t first_start)
     : loader_(std::move(loader)), next_start_(first_start == 0 ? 1 : first_start) {}
 

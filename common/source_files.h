@@ -221,6 +221,8 @@ class SourceFileMap {
   // handed out again, so a position kept from it can only miss, never name another file.
   // A file this map does not hold is left alone.
   void remove_source_file(const SourceFileRef& file);
+  // remove_source_file of each of `files`, in one pass over the map's list.
+  void remove_source_files(const std::vector<SourceFileRef>& files);
 
   // The registered files in position order.
   std::vector<SourceFileRef> files() const;

@@ -121,6 +121,8 @@ struct CommonThreadState {
   ColumnCursor cursor;
   ThreadStack stack;
   bool stack_read = false;
+  // The thread does deep work (common/deep_work.h).
+  bool deep_work = false;
 };
 
 inline CommonThreadState& common_thread_state() {

@@ -1,5 +1,9 @@
 #include "loader/zek_loader.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "ast/span.h"
@@ -149,7 +153,15 @@ ZekLoader::ZekLoader(LoaderOptions options, std::shared_ptr<PlatformEnv> env)
     : options_(std::move(options)), env_(std::move(env)) {}
 
 ZekLoader::~ZekLoader() {
-  for (const SourceInput& input : registered_) input.map->remove_source_file(input.file);
+  // Each map's files go in one pass over its list: one pass per file would grow with the square
+  // of a large graph. The files are in one map or a few.
+  std::vector<std::pair<SourceFileMap*, std::vector<SourceFileRef>>> by_map;
+  for (const SourceInput& input : registered_) {
+    auto it = std::find_if(by_map.begin(), by_map.end(), [&](const auto& m) { return m.first == input.map.get(); });
+    if (it == by_map.end()) it = by_map.emplace(by_map.end(), input.map.get(), std::vector<SourceFileRef>{});
+    it->second.push_back(input.file);
+  }
+  for (auto& [map, files] : by_map) map->remove_source_files(files);
 }
 
 void ZekLoader::keep(const SourceInput& input) const {

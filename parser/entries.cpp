@@ -1,10 +1,9 @@
 // The parse entries over a source file, and the simple-assignment-target test.
 #include "parser/entries.h"
 
-#include <pthread.h>
-
 #include <functional>
 
+#include "common/deep_work.h"
 #include "parser/parser.h"
 
 namespace zek::parser {
@@ -14,23 +13,6 @@ namespace {
 // Stack for a parse that the caller's stack could not hold: room for the deepest nesting
 // the parser accepts, with a wide margin. Only touched pages are ever committed.
 constexpr size_t kDeepParseStack = size_t(256) << 20;
-
-// Runs `f` on a thread of its own with a large stack and waits for it. False when no such
-// thread could be made.
-bool run_on_large_stack(const std::function<void()>& f) {
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  pthread_attr_setstacksize(&attr, kDeepParseStack);
-  pthread_t t;
-  auto trampoline = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  bool ok = pthread_create(&t, &attr, trampoline, const_cast<std::function<void()>*>(&f)) == 0;
-  pthread_attr_destroy(&attr);
-  if (ok) pthread_join(t, nullptr);
-  return ok;
-}
 
 // Runs one parse attempt. Most input parses on the caller's stack; input nested so deeply
 // that the caller's stack runs low (the parser notices before it overflows) is parsed again
@@ -59,7 +41,7 @@ std::expected<T, Error> run_parse(const std::function<std::expected<T, Error>(Sy
     std::optional<std::expected<T, Error>> deep;
     std::vector<Error> deep_errors;
     bool deep_ran_out = false;
-    if (run_on_large_stack([&] { deep = once(deep_errors, &deep_ran_out); }) && deep) {
+    if (run_on_large_stack(kDeepParseStack, [&] { deep = once(deep_errors, &deep_ran_out); }) && deep) {
       r = std::move(*deep);
       first_errors = std::move(deep_errors);
     }

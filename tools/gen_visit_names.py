@@ -54,6 +54,7 @@ def method_list(text, shapes):
     for ftype, method in sorted(shapes.items(), key=lambda kv: kv[1]):
         lines.append(f"//   visit_mut_{method}({ftype}&)  visit_{method}(const {ftype}&)  fold_{method}({ftype})")
     lines.append("//   hooks of VisitMut: enter_expr(Expr&)  leave_expr(Expr&)  enter_stmt(Stmt&)  leave_stmt(Stmt&)")
+    lines.append("//   hooks of Visit: the same, each taking a const node")
     return "\n".join(lines) + "\n"
 
 

@@ -273,3 +273,4 @@
 //   visit_mut_ts_types(List<Box<TsType>>&)  visit_ts_types(const List<Box<TsType>>&)  fold_ts_types(List<Box<TsType>>)
 //   visit_mut_var_declarators(List<VarDeclarator>&)  visit_var_declarators(const List<VarDeclarator>&)  fold_var_declarators(List<VarDeclarator>)
 //   hooks of VisitMut: enter_expr(Expr&)  leave_expr(Expr&)  enter_stmt(Stmt&)  leave_stmt(Stmt&)
+//   hooks of Visit: the same, each taking a const node

@@ -17,16 +17,23 @@ namespace zek::visit {
 using namespace zek::ast;
 
 // Nested visitor calls a walk makes before it stops descending and reports "too deeply
-// nested": a worker thread's stack holds this many with room to spare, and every tree the
-// parser accepts stays far below it (long chains are walked without nesting).
+// nested": a worker thread's stack holds this many with room to spare (long chains are walked
+// without nesting). Deep work (common/deep_work.h), on a stack that holds the deepest tree the
+// parser accepts, takes kDeepWalkDepth: more than twice the deepest walk of such a tree (4000
+// nested classes with a method each take between 40,000 and 60,000 levels), and far less than
+// a chain of a million links walked with a level per link, which stops there as anywhere.
 inline constexpr std::uint32_t kMaxWalkDepth = 20000;
+inline constexpr std::uint32_t kDeepWalkDepth = std::uint32_t(1) << 17;
+// The depth limit of a walk made on the calling thread: kMaxWalkDepth, or kDeepWalkDepth in
+// deep work.
+std::uint32_t walk_depth_limit();
 // Every this many levels of nesting the guard also measures the thread's stack.
 inline constexpr std::uint32_t kStackCheckEvery = 64;
 // The message of a walk stopped by the depth guard.
 inline constexpr const char* kTooDeeplyNested = "too deeply nested";
 
 // The place of every visitor method in a visitor's kept-methods table: the span method, the
-// four hooks (VisitMut only), then one per node kind and one per container shape.
+// four hooks (VisitMut and Visit), then one per node kind and one per container shape.
 namespace method_bits {
 enum : std::uint16_t {
   span_bit,
@@ -154,9 +161,9 @@ class WalkState {
   const NodeHooks* node_hooks = &kEveryNodeHook;
   // Visitor methods the walks have entered and not yet left.
   std::uint32_t depth = 0;
-  // The deepest nesting the walk may still enter: kMaxWalkDepth, or 0 once the walk has
+  // The deepest nesting the walk may still enter: walk_depth_limit(), or 0 once the walk has
   // stopped. The walks leave a call out only where it would not have reached this.
-  std::uint32_t depth_limit = kMaxWalkDepth;
+  std::uint32_t depth_limit = walk_depth_limit();
   // The depth at which a call next takes the guard's slow path: the next multiple of
   // kStackCheckEvery (where the stack is measured), or depth_limit if that comes first, so
   // that the inline check of every call is one comparison.
@@ -170,6 +177,12 @@ class WalkState {
 // Whether a walk on this thread stopped at the depth guard since the last call; clears it.
 // The pass chain asks after each pass, so a guard tripped in a nested visitor is seen too.
 bool take_walk_too_deep();
+
+// Whether the walks of a visitor with state `s` take `e`, met as the head of a link of a chain
+// (a member access's object, an operand on the left, a callee...), in place in the chain's
+// loop (visit/walk_impl.h, "access and operator chains"): its kind has a head and the visitor
+// keeps the default method of the kind. For a pass's own walk that stands for the generic one.
+bool walks_link_in_place(const WalkState& s, const Expr& e);
 
 class VisitMut {
  public:
@@ -218,6 +231,14 @@ class Visit {
   WalkState walk_state;
   bool walk_too_deep() const { return walk_state.too_deep; }
   virtual void visit_span(const SourceSpan& n);
+  // Hooks around every expression and statement that a default method walks, as VisitMut's:
+  // a reader that looks at expressions or statements of some kinds on the way in or out
+  // overrides these instead of visit_expr and visit_stmt (or the methods of chain links: a
+  // member access, a call...), and so keeps the single-activation walk of long chains.
+  virtual void enter_expr(const Expr&) {}
+  virtual void leave_expr(const Expr&) {}
+  virtual void enter_stmt(const Stmt&) {}
+  virtual void leave_stmt(const Stmt&) {}
 #define ZEK_STRUCT(Name, snake) virtual void visit_##snake(const Name& n);
 #define ZEK_ENUM(Name, snake) virtual void visit_##snake(const Name& n);
 #define ZEK_CONTAINER(Type, name) virtual void visit_##name(const Type& n);
@@ -319,7 +340,10 @@ constexpr std::uint32_t kept_defaults() {
   bits |= std::is_same_v<decltype(&V::visit_##snake), void (Visit::*)(const Name&)> ? 1u << i : 0u, ++i;
     ZEK_WALK_TRACKED(ZEK_KEEPS)
 #undef ZEK_KEEPS
-    bits |= 0xFu << kHookBit;  // no hooks
+    bits |= std::is_same_v<decltype(&V::enter_expr), void (Visit::*)(const Expr&)> ? 1u << kHookBit : 0u;
+    bits |= std::is_same_v<decltype(&V::leave_expr), void (Visit::*)(const Expr&)> ? 1u << (kHookBit + 1) : 0u;
+    bits |= std::is_same_v<decltype(&V::enter_stmt), void (Visit::*)(const Stmt&)> ? 1u << (kHookBit + 2) : 0u;
+    bits |= std::is_same_v<decltype(&V::leave_stmt), void (Visit::*)(const Stmt&)> ? 1u << (kHookBit + 3) : 0u;
   } else {
 #define ZEK_KEEPS(Name, snake) bits |= std::is_same_v<decltype(&V::fold_##snake), Name (Fold::*)(Name)> ? 1u << i : 0u, ++i;
     ZEK_WALK_TRACKED(ZEK_KEEPS)
@@ -346,7 +370,10 @@ constexpr KeptMethods kept_methods() {
     for (int w = 0; w < KeptMethods::kWords; ++w) k.words[w] &= ~(hooks.enters.words[w] | hooks.leaves.words[w]);
   } else if constexpr (std::derived_from<V, Visit>) {
     if (std::is_same_v<decltype(&V::visit_span), void (Visit::*)(const SourceSpan&)>) k.set(method_bits::span_bit);
-    for (int h = method_bits::enter_expr_bit; h <= method_bits::leave_stmt_bit; ++h) k.set(h);  // no hooks
+    if (std::is_same_v<decltype(&V::enter_expr), void (Visit::*)(const Expr&)>) k.set(method_bits::enter_expr_bit);
+    if (std::is_same_v<decltype(&V::leave_expr), void (Visit::*)(const Expr&)>) k.set(method_bits::leave_expr_bit);
+    if (std::is_same_v<decltype(&V::enter_stmt), void (Visit::*)(const Stmt&)>) k.set(method_bits::enter_stmt_bit);
+    if (std::is_same_v<decltype(&V::leave_stmt), void (Visit::*)(const Stmt&)>) k.set(method_bits::leave_stmt_bit);
 #define ZEK_EACH_METHOD(Name, snake) \
   if (std::is_same_v<decltype(&V::visit_##snake), void (Visit::*)(const Name&)>) k.set(method_bits::snake##_bit);
 #include "visit/each_method.inc"

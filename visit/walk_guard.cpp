@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "ast/fetch_ahead.h"
+#include "common/deep_work.h"
 #include "common/thread_context.h"
 #include "visit/visitors.h"
 
@@ -39,24 +40,26 @@ void note_too_deep(WalkState& s) {
   thread_state().too_deep = true;
 }
 
-// The first depth at or above `d` where a call must take the slow path.
-std::uint32_t check_from(std::uint32_t d) {
+// The first depth at or above `d` where a call must take the slow path, the limit at most.
+std::uint32_t check_from(std::uint32_t d, std::uint32_t limit) {
   const std::uint32_t every = kStackCheckEvery;
   const std::uint32_t next = (d + every - 1) / every * every;
-  return next < kMaxWalkDepth ? next : kMaxWalkDepth;
+  return next < limit ? next : limit;
 }
 
 }  // namespace
 
+std::uint32_t walk_depth_limit() { return in_deep_work() ? kDeepWalkDepth : kMaxWalkDepth; }
+
 bool enter_level_slow(WalkState& s) {
   const std::uint32_t d = s.depth;
-  if (s.too_deep || d >= kMaxWalkDepth || (d % kStackCheckEvery == 0 && stack_running_low())) {
+  if (s.too_deep || d >= s.depth_limit || (d % kStackCheckEvery == 0 && stack_running_low())) {
     --s.depth;
     if (!s.too_deep) note_too_deep(s);
     return false;
   }
   // The calls nested in this one check again at the next multiple above it.
-  s.check_at = check_from(d + 1);
+  s.check_at = check_from(d + 1, s.depth_limit);
   return true;
 }
 

@@ -549,14 +549,15 @@ bool keeps(I& v);
 template <typename I, typename E>
 [[gnu::noinline]] void iterate_tails_hooked(I& v, E& start, bool hooks_on_start);
 
-// The call of the method of an expression or a statement that a VisitMut visitor keeps: it
-// would walk the node with its hooks, so the walk does that here, without the call. A call
-// that is not left out or walked directly at its call site (call_node) is of a kind a hook
-// wants when the visitor keeps the method. Says whether it walked the node.
+// The call of the method of an expression or a statement that a VisitMut or Visit visitor
+// keeps: it would walk the node with its hooks, so the walk does that here, without the call. A
+// call that is not left out or walked directly at its call site (call_node) is of a kind a
+// hook wants when the visitor keeps the method. Says whether it walked the node.
 template <typename I, typename N>
 [[gnu::always_inline]] inline bool walk_kept_hooked(I& v, N& n) {
-  if constexpr (std::is_same_v<N, Expr> || std::is_same_v<N, Stmt>) {
-    if (keeps<N>(v)) {
+  using T = std::remove_const_t<N>;
+  if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) {
+    if (keeps<T>(v)) {
       iterate_tails_hooked(v, n, true);
       return true;
     }
@@ -581,7 +582,7 @@ template <typename N>
 inline void call_method(Visit& v, const N& n) {
   WalkState& s = v.walk_state;
   if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);
-  invoke(v, n);
+  if (!walk_kept_hooked(v, n)) invoke(v, n);
   --s.depth;
 }
 template <typename N>
@@ -700,16 +701,22 @@ void fold_field(Fold& v, T& f) {
   }
 }
 
-// ---- operator chains
-// The parser builds a+b+c+... as a chain nested to the left without a depth limit, and a
-// recursive walk needs two activations per link: 10^5 links overflow a worker's stack. When
-// the visitor keeps the default methods of both Expr and BinExpr, a chain is walked in one
-// activation: down the left spine (each link's fields before `left`), the leftmost operand,
-// then back up (each link's fields after `left`). The right operand of the top link is the
-// last thing its walk visits, so a BinExpr there continues the same loop: right-nested chains
-// (a ** b ** c) take no stack per link either. The visitor sees exactly the calls of the
-// recursive walk, in the same order. A visitor that overrides either method takes the
-// recursive walk, so its overrides run at every link as usual.
+// ---- access and operator chains
+// The parser builds a+b+c+..., a.b.c..., f()()(), a?.b?.c and a!.b! as chains nested to the
+// left without a depth limit, and a recursive walk needs two or more activations per link:
+// 10^5 links overflow a worker's stack. Each such link has a head, the child expression its
+// walk goes into first: a BinExpr's left operand, the object of a member access, what a call
+// or `new` calls, a tagged template's tag, the operand of `as`, `satisfies`, `!` or a type
+// assertion, the expression in parentheses, and through the nodes on the way, the object or
+// callee of an optional access or call. When the visitor keeps the default method of Expr, a
+// chain is walked in one activation: down the spine (each link's fields before its head), the
+// innermost operand, then back up (each link's fields after its head). A link goes on in place
+// where the visitor keeps the default method of its kind and of the nodes on the way to its
+// head; one whose method it overrides is walked by a call of that method as usual, and ends
+// the spine there. The right operand of a BinExpr at the top is the last thing its walk
+// visits, so a BinExpr there continues the same loop: right-nested chains (a ** b ** c) take
+// no stack per link either. The visitor sees exactly the calls of the recursive walk, in the
+// same order.
 
 // The node types whose default methods the chain walks look up, in the order of their bits
 // (ZEK_WALK_TRACKED in visit/visitors.h).
@@ -731,13 +738,19 @@ bool keeps(I& v) {
   static_assert(bit >= 0 && bit < kHookBit, "node type missing from ZEK_WALK_TRACKED");
   return v.walk_state.kept >> bit & 1u;
 }
+// The same for any node type with a method, from the visitor's kept-methods table.
+template <typename T, typename I>
+[[gnu::always_inline]] inline bool keeps_method(const I& v) {
+  return v.walk_state.methods->has(kMethodBit<T>);
+}
 
-// The hooks around expressions and statements (VisitMut only). A hook counts as overridden
-// while the visitor's defaults are unknown; its default does nothing, so calling it is safe.
+// The hooks around expressions and statements (VisitMut and Visit). A hook counts as
+// overridden while the visitor's defaults are unknown; its default does nothing, so calling
+// it is safe.
 enum class Hook { EnterExpr, LeaveExpr, EnterStmt, LeaveStmt };
 template <Hook H, typename I>
 [[gnu::always_inline]] inline bool hooked(I& v) {
-  if constexpr (!std::is_same_v<I, VisitMut>) {
+  if constexpr (std::is_same_v<I, Fold>) {
     return false;
   } else {
     return !(v.walk_state.kept >> (kHookBit + static_cast<int>(H)) & 1u);
@@ -745,31 +758,33 @@ template <Hook H, typename I>
 }
 template <typename I, typename E>
 [[gnu::always_inline]] inline void hook_enter(I& v, E& n) {
-  if constexpr (std::is_same_v<I, VisitMut>) {
+  if constexpr (!std::is_same_v<I, Fold>) {
+    using T = std::remove_const_t<E>;
     const HookKinds& want = v.walk_state.hook_kinds;
     const unsigned kind = static_cast<unsigned>(n.kind());
-    if constexpr (std::is_same_v<E, Expr>) {
+    if constexpr (std::is_same_v<T, Expr>) {
       if (hooked<Hook::EnterExpr>(v) && (want.enter_expr >> kind & 1u)) v.enter_expr(n);
-    } else if constexpr (std::is_same_v<E, Stmt>) {
+    } else if constexpr (std::is_same_v<T, Stmt>) {
       if (hooked<Hook::EnterStmt>(v) && (want.enter_stmt >> kind & 1u)) v.enter_stmt(n);
     }
   }
 }
 template <typename I, typename E>
 [[gnu::always_inline]] inline void hook_leave(I& v, E& n) {
-  if constexpr (std::is_same_v<I, VisitMut>) {
+  if constexpr (!std::is_same_v<I, Fold>) {
+    using T = std::remove_const_t<E>;
     const HookKinds& want = v.walk_state.hook_kinds;
     const unsigned kind = static_cast<unsigned>(n.kind());
-    if constexpr (std::is_same_v<E, Expr>) {
+    if constexpr (std::is_same_v<T, Expr>) {
       if (hooked<Hook::LeaveExpr>(v) && (want.leave_expr >> kind & 1u)) v.leave_expr(n);
-    } else if constexpr (std::is_same_v<E, Stmt>) {
+    } else if constexpr (std::is_same_v<T, Stmt>) {
       if (hooked<Hook::LeaveStmt>(v) && (want.leave_stmt >> kind & 1u)) v.leave_stmt(n);
     }
   }
 }
 template <typename I, typename E>
 bool leaves_hooked(I& v) {
-  if constexpr (std::is_same_v<E, Expr>) return hooked<Hook::LeaveExpr>(v);
+  if constexpr (std::is_same_v<std::remove_const_t<E>, Expr>) return hooked<Hook::LeaveExpr>(v);
   else return hooked<Hook::LeaveStmt>(v);
 }
 
@@ -799,7 +814,7 @@ class PendingLeaves {
 // Whether the leave hook of `v` is due for `n` now: the hook is overridden and wants n's kind.
 template <typename I, typename E>
 [[gnu::always_inline]] inline bool leave_wanted(I& v, const E& n) {
-  if constexpr (std::is_same_v<I, VisitMut>) {
+  if constexpr (!std::is_same_v<I, Fold>) {
     const HookKinds& want = v.walk_state.hook_kinds;
     const unsigned kind = static_cast<unsigned>(n.kind());
     if constexpr (std::is_same_v<std::remove_const_t<E>, Expr>) return hooked<Hook::LeaveExpr>(v) && (want.leave_expr >> kind & 1u);
@@ -809,22 +824,32 @@ template <typename I, typename E>
   }
 }
 
-template <typename I>
-bool chains_iterate(I& v) {
-  return keeps<Expr>(v) && keeps<BinExpr>(v);
-}
+// The field that holds a kind's head.
+template <typename T>
+constexpr auto kHead = nullptr;
+template <> constexpr auto kHead<BinExpr> = &BinExpr::left;
+template <> constexpr auto kHead<MemberExpr> = &MemberExpr::obj;
+template <> constexpr auto kHead<CallExpr> = &CallExpr::callee;
+template <> constexpr auto kHead<NewExpr> = &NewExpr::callee;
+template <> constexpr auto kHead<TaggedTpl> = &TaggedTpl::tag;
+template <> constexpr auto kHead<OptChainExpr> = &OptChainExpr::base;
+template <> constexpr auto kHead<OptCall> = &OptCall::callee;
+template <> constexpr auto kHead<TsAsExpr> = &TsAsExpr::expr;
+template <> constexpr auto kHead<TsSatisfiesExpr> = &TsSatisfiesExpr::expr;
+template <> constexpr auto kHead<TsInstantiation> = &TsInstantiation::expr;
+template <> constexpr auto kHead<TsTypeAssertion> = &TsTypeAssertion::expr;
+template <> constexpr auto kHead<TsNonNullExpr> = &TsNonNullExpr::expr;
+template <> constexpr auto kHead<ParenExpr> = &ParenExpr::expr;
+template <typename T>
+inline constexpr bool kHasHead = !std::is_same_v<decltype(kHead<T>), const std::nullptr_t>;
 
-template <typename F>
-struct IsLeftField : std::false_type {};
-template <>
-struct IsLeftField<Field<&BinExpr::left>> : std::true_type {};
-
-// Calls f on the fields of a BinExpr before (Before = true) or after its `left` operand.
+// Calls f on the fields of a link before (Before = true) or after its head.
 template <bool Before, typename N, typename F>
-void bin_fields(N& n, F&& f) {
+[[gnu::always_inline]] inline void head_fields(N& n, F&& f) {
+  using T = std::remove_const_t<N>;
   bool before = true;
-  NodeTraits<BinExpr>::for_each_field(n, [&](auto tag, auto& field) {
-    if constexpr (IsLeftField<decltype(tag)>::value) {
+  NodeTraits<T>::for_each_field(n, [&](auto tag, auto& field) {
+    if constexpr (std::is_same_v<decltype(tag), Field<kHead<T>>>) {
       before = false;
     } else {
       if (before == Before) f(field);
@@ -832,7 +857,108 @@ void bin_fields(N& n, F&& f) {
   });
 }
 
-// The links of a left spine from the top down; short spines stay in the inline slots.
+// One field through the visitor, for the walks of all three interfaces.
+template <typename I, typename T>
+[[gnu::always_inline]] inline void step_field(I& v, T& f) {
+  if constexpr (std::is_same_v<I, Fold>) fold_field(v, f);
+  else walk_field(v, f);
+}
+
+// The walk of link payload `p` down to its head: its fields before the head (and those of the
+// nodes on the way), and the head expression to be walked in place. Where the chain cannot
+// go on through it (a node on the way whose method the visitor overrides, a callee that is no
+// expression, a moved-from box), all of `p` is walked and the result is null.
+template <typename I, typename P>
+auto* head_down(I& v, P& p) {
+  using T = std::remove_const_t<P>;
+  using E = std::conditional_t<std::is_const_v<P>, const Expr, Expr>;
+  auto visit = [&](auto& field) { step_field(v, field); };
+  head_fields<true>(p, visit);
+  auto& head = p.*kHead<T>;
+  E* next = nullptr;
+  if constexpr (std::is_same_v<T, CallExpr>) {
+    auto* callee = head.template get_if<Box<Expr>>();
+    if (callee && *callee && keeps_method<CallTarget>(v)) next = &**callee;
+  } else if constexpr (std::is_same_v<T, OptChainExpr>) {
+    if (head && keeps_method<OptChainTarget>(v)) {
+      auto& target = *head;
+      if (auto* m = target.template get_if<MemberExpr>(); m && keeps_method<MemberExpr>(v)) next = head_down(v, *m);
+      else if (auto* c = target.template get_if<OptCall>(); c && keeps_method<OptCall>(v)) next = head_down(v, *c);
+      else visit(head);
+      if (!next) head_fields<false>(p, visit);
+      return next;
+    }
+  } else {
+    if (head) next = &*head;
+  }
+  if (!next) {
+    visit(head);
+    head_fields<false>(p, visit);
+  }
+  return next;
+}
+
+// The walk of link payload `p` after its head (head_down left a head to walk in place): the
+// fields after it, those of the nodes on the way first.
+template <typename I, typename P>
+void head_up(I& v, P& p) {
+  using T = std::remove_const_t<P>;
+  if constexpr (std::is_same_v<T, OptChainExpr>) {
+    auto& target = *(p.*kHead<T>);
+    if (auto* m = target.template get_if<MemberExpr>()) head_up(v, *m);
+    else head_up(v, target.template as<OptCall>());
+  }
+  head_fields<false>(p, [&](auto& field) { step_field(v, field); });
+}
+
+// The same for a link found by its kind: one function per payload in a table, null for the
+// kinds that have no head.
+template <typename I, typename E, typename P>
+E* link_down(I& v, E& e) {
+  if constexpr (kHasHead<P>) return head_down(v, e.template as<P>());
+  else return nullptr;
+}
+template <typename I, typename E, typename P>
+void link_up(I& v, E& e) {
+  if constexpr (kHasHead<P>) head_up(v, e.template as<P>());
+}
+template <typename I, typename E, typename... P>
+constexpr auto link_downs(TypeList<void, P...>) {
+  return std::array<E* (*)(I&, E&), sizeof...(P)>{&link_down<I, E, P>...};
+}
+template <typename I, typename E, typename... P>
+constexpr auto link_ups(TypeList<void, P...>) {
+  return std::array<void (*)(I&, E&), sizeof...(P)>{&link_up<I, E, P>...};
+}
+template <typename I, typename E>
+inline constexpr auto kLinkDowns = link_downs<I, E>(Expr::Payloads{});
+template <typename I, typename E>
+inline constexpr auto kLinkUps = link_ups<I, E>(Expr::Payloads{});
+
+// The kinds of Expr that have a head, and the method bit of each kind's payload.
+template <typename... P>
+constexpr std::uint64_t head_kinds(TypeList<void, P...>) {
+  std::uint64_t kinds = 0;
+  unsigned i = 0;
+  ((kinds |= kHasHead<P> ? std::uint64_t(1) << i : 0, ++i), ...);
+  return kinds;
+}
+inline constexpr std::uint64_t kHeadKinds = head_kinds(Expr::Payloads{});
+template <typename... P>
+constexpr auto payload_bits(TypeList<void, P...>) {
+  return std::array<std::int16_t, sizeof...(P)>{static_cast<std::int16_t>(kMethodBit<P>)...};
+}
+inline constexpr auto kExprPayloadBits = payload_bits(Expr::Payloads{});
+
+// Whether expression `e` goes on as a link of a chain walk of `v`: its kind has a head and `v`
+// keeps the default method of the kind.
+template <typename I, typename E>
+[[gnu::always_inline]] inline bool continues(const I& v, const E& e) {
+  const unsigned kind = static_cast<unsigned>(e.kind());
+  return (kHeadKinds >> kind & 1u) && v.walk_state.methods->has(kExprPayloadBits[kind]);
+}
+
+// The links of a spine from the top down; short spines stay in the inline slots.
 template <typename N>
 class Spine {
  public:
@@ -860,101 +986,113 @@ class Spine {
 template <typename I, typename E>
 inline void iterate_tails(I& v, E& start, bool hooks_on_start);
 
-// One loop for the chain walk of all three interfaces. `visit` walks one field through the
-// visitor (a nested call). Each link below the top is an Expr of its own, whose default
-// method the loop stands in for: the enter hook before the link's fields, the leave hook
-// after them. The right operand of the top link, when it is a BinExpr, becomes the next top
-// instead; its leave hook waits until the whole walk is done, as its call would have.
-template <typename I, typename N, typename Step>
-void iterate_bin_chain(I& v, N& start, Step&& visit) {
+// One loop for the chain walk of all three interfaces, from the children walk of `start`.
+// Each link below the top is an Expr of its own, whose default method the loop stands in for:
+// the enter hook before the link's fields, the leave hook after them. The right operand of a
+// BinExpr at the top, when it is a BinExpr, becomes the next top instead; its leave hook waits
+// until the whole walk is done, as its call would have.
+template <typename I, typename N>
+void iterate_head_chain(I& v, N& start) {
   using E = std::conditional_t<std::is_const_v<N>, const Expr, Expr>;
+  using B = std::conditional_t<std::is_const_v<N>, const BinExpr, BinExpr>;
   const bool enters = hooked<Hook::EnterExpr>(v);
   const bool leaves = hooked<Hook::LeaveExpr>(v);
-  // An operand that continues the loop: enter it; nothing, or the link it now holds.
-  auto link_in = [&](E& operand) -> N* {
-    if (enters) {
-      hook_enter(v, operand);
-      auto* link = operand.template get_if<BinExpr>();
-      if (!link) {
-        iterate_tails(v, operand, false);
-        hook_leave(v, operand);
-      }
-      return link;
-    }
-    return operand.template get_if<BinExpr>();
-  };
-  Spine<N> spine;
-  Spine<E> exprs;  // the Expr of each link but the top
+  Spine<E> links;
   PendingLeaves<E> right_tops;
-  N* top = &start;
-  while (top) {
-    spine.clear();
-    exprs.clear();
-    N* link = top;
-    for (;;) {
-      spine.push(link);
-      bin_fields<true>(*link, visit);
-      if (!link->left) [[unlikely]] {
-        visit(link->left);
-        break;
-      }
-      E& left = *link->left;
-      if (!enters && !left.template is<BinExpr>()) {
-        visit(link->left);
-        break;
-      }
-      N* next = link_in(left);
-      if (!next) break;
-      exprs.push(&left);
-      link = next;
-    }
-    top = nullptr;
-    for (size_t i = spine.size(); i-- > 0;) {
-      bin_fields<false>(*spine.at(i), [&](auto& field) {
-        if constexpr (is_box<std::remove_cvref_t<decltype(field)>>::value) {
-          if (i == 0) {
-            if (!field || (!enters && !field->template is<BinExpr>())) {
-              visit(field);
-              return;
-            }
-            if (N* next = link_in(*field)) {
-              top = next;
-              if (leaves && leave_wanted(v, *field)) right_tops.push(&*field);
-            }
-            return;
-          }
+  // One spine, from its top down to the innermost operand and back up; returns the BinExpr
+  // that goes on from the top's right operand, if one does.
+  auto spine = [&](auto& top) -> B* {
+    using T = std::remove_const_t<std::remove_reference_t<decltype(top)>>;
+    E* cur = head_down(v, top);
+    if (!cur) return nullptr;
+    links.clear();
+    while (cur) {
+      if (enters) hook_enter(v, *cur);
+      if (!continues(v, *cur)) {
+        // The innermost operand, walked as the call of its method would walk it.
+        if (enters) {
+          iterate_tails(v, *cur, false);
+          hook_leave(v, *cur);
+        } else {
+          step_field(v, *cur);
         }
-        visit(field);
-      });
-      if (i > 0 && leaves) hook_leave(v, *exprs.at(i - 1));
+        break;
+      }
+      E* next = kLinkDowns<I, E>[static_cast<unsigned>(cur->kind())](v, *cur);
+      if (!next) {
+        // Walked whole: the spine ends at it.
+        if (leaves) hook_leave(v, *cur);
+        break;
+      }
+      links.push(cur);
+      cur = next;
     }
-  }
+    for (size_t i = links.size(); i-- > 0;) {
+      E& link = *links.at(i);
+      kLinkUps<I, E>[static_cast<unsigned>(link.kind())](v, link);
+      if (leaves) hook_leave(v, link);
+    }
+    if constexpr (!std::is_same_v<T, BinExpr>) {
+      head_up(v, top);
+      return nullptr;
+    } else {
+      auto& right = top.right;
+      if (!right || !keeps_method<BinExpr>(v) || (!enters && !right->template is<BinExpr>())) {
+        step_field(v, right);
+        return nullptr;
+      }
+      if (enters) {
+        hook_enter(v, *right);
+        if (!right->template is<BinExpr>()) {
+          iterate_tails(v, *right, false);
+          hook_leave(v, *right);
+          return nullptr;
+        }
+      }
+      if (leaves && leave_wanted(v, *right)) right_tops.push(&*right);
+      return &right->template as<BinExpr>();
+    }
+  };
+  for (B* top = spine(start); top;) top = spine(*top);
   right_tops.run(v);
 }
 
-// Whether the chain loop is worth its setup for `top`: a link whose operands are no links (most
-// are: a < b, x + 1) gets from the loop, when no enter hook on expressions runs, exactly the
-// field-by-field walk below, which costs less.
+// Whether the chain loop is worth its setup for `top`: a link whose head is no link of its own
+// (most are: a < b, x.y, f(x)) gets from the loop, when no enter hook on expressions runs,
+// exactly the field-by-field walk below, which costs less.
 template <typename I, typename N>
-bool needs_chain_loop(I& v, N& top) {
-  if (!chains_iterate(v)) return false;
-  if (hooked<Hook::EnterExpr>(v)) return true;
-  return (top.left && top.left->template is<BinExpr>()) || (top.right && top.right->template is<BinExpr>());
+[[gnu::always_inline]] inline bool needs_chain_loop(I& v, N& top) {
+  using T = std::remove_const_t<N>;
+  if (!keeps<Expr>(v)) return false;
+  if constexpr (std::is_same_v<T, BinExpr>) {
+    if (hooked<Hook::EnterExpr>(v)) return true;
+    return (top.left && continues(v, *top.left)) || (top.right && top.right->template is<BinExpr>());
+  } else if constexpr (std::is_same_v<T, CallExpr>) {
+    const auto* callee = top.callee.template get_if<Box<Expr>>();
+    return callee && *callee && continues(v, **callee);
+  } else if constexpr (std::is_same_v<T, OptChainExpr>) {
+    if (!top.base) return false;
+    if (const auto* m = top.base->template get_if<MemberExpr>()) return m->obj && continues(v, *m->obj);
+    const auto& c = top.base->template as<OptCall>();
+    return c.callee && continues(v, *c.callee);
+  } else {
+    const auto& head = top.*kHead<T>;
+    return head && continues(v, *head);
+  }
 }
 
 template <typename V, typename N>
-void walk_bin_chain(V& v, N& top) {
-  auto visit = [&](auto& field) { walk_field(v, field); };
-  if (needs_chain_loop(v, top)) iterate_bin_chain(v, top, visit);
-  else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { visit(field); });
+void walk_head_chain(V& v, N& top) {
+  if (needs_chain_loop(v, top)) iterate_head_chain(v, top);
+  else NodeTraits<std::remove_const_t<N>>::for_each_field(top, [&](auto, auto& field) { walk_field(v, field); });
 }
 
-// The default fold of an Expr and of a BinExpr moves the node out and back unchanged apart
-// from its folded fields, so the chain is folded in place.
-inline void fold_bin_chain(Fold& v, BinExpr& top) {
-  auto fold = [&](auto& field) { fold_field(v, field); };
-  if (needs_chain_loop(v, top)) iterate_bin_chain(v, top, fold);
-  else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { fold(field); });
+// The default fold of an Expr and of a link moves the node out and back unchanged apart from
+// its folded fields, so the chain is folded in place.
+template <typename N>
+void fold_head_chain(Fold& v, N& top) {
+  if (needs_chain_loop(v, top)) iterate_head_chain(v, top);
+  else NodeTraits<N>::for_each_field(top, [&](auto, auto& field) { fold_field(v, field); });
 }
 
 // ---- single-child chains
@@ -1019,13 +1157,6 @@ auto* walk_all_but_tail(P& n, F&& f) {
   auto* child = tail_child(tail);
   if (!child && null_box(tail)) [[unlikely]] f(tail);  // the field walk notes the broken tree
   return child;
-}
-
-// One field through the visitor, for the walks of all three interfaces.
-template <typename I, typename T>
-[[gnu::always_inline]] inline void step_field(I& v, T& f) {
-  if constexpr (std::is_same_v<I, Fold>) fold_field(v, f);
-  else walk_field(v, f);
 }
 
 template <typename V, typename N>
@@ -1238,8 +1369,8 @@ void walk_children(V& v, N& n) {
     WalkOrder<T>::walk(n, [&](auto& field) { walk_field(v, field); });
   } else if constexpr (NodeTraits<T>::is_enum) {
     walk_payload(v, n);
-  } else if constexpr (std::is_same_v<T, BinExpr>) {
-    walk_bin_chain(v, n);
+  } else if constexpr (kHasHead<T>) {
+    walk_head_chain(v, n);
   } else {
     NodeTraits<T>::for_each_field(n, [&](auto, auto& field) { walk_field(v, field); });
   }
@@ -1264,8 +1395,8 @@ N fold_children(Fold& v, N n) {
     WalkOrder<N>::walk(n, [&](auto& field) { fold_field(v, field); });
   } else if constexpr (NodeTraits<N>::is_enum) {
     n.visit([&](auto& payload) { fold_field(v, payload); });
-  } else if constexpr (std::is_same_v<N, BinExpr>) {
-    fold_bin_chain(v, n);
+  } else if constexpr (kHasHead<N>) {
+    fold_head_chain(v, n);
   } else {
     NodeTraits<N>::for_each_field(n, [&](auto, auto& field) { fold_field(v, field); });
   }

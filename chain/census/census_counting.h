@@ -12,6 +12,7 @@
 //     prep.end_item(item, census);
 //   }
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -100,6 +101,14 @@ class Notes {
     return at;
   }
   void leave(size_t params) { params_.resize(params); }
+  // The note of a node that keeps no parameter names for its children (a link of a chain),
+  // made by the walk's enter hook.
+  template <typename N>
+  void note_in_hook(const N& n) {
+    if constexpr (census_bits::kBit<N> >= 0) census.kinds |= std::uint64_t(1) << census_bits::kBit<N>;
+    note(n);
+  }
+  void note(const ast::BinExpr& b) { note_link(b); }
   void note_ident(const ast::Ident& n) {
     census.names |= names_.bit_of(n.sym);
     if (const std::string_view text = n.sym.str(); !text.empty() && text.front() == '$') add(CensusTrait::DollarName);
@@ -230,12 +239,107 @@ class Notes {
   X(PrivateProp, private_prop) X(StaticBlock, static_block) X(VarDeclarator, var_declarator)     \
   X(KeyValueProp, key_value_prop) X(Function, function) X(ExprStmt, expr_stmt)
 
+// Of those, the expressions and statements that are links of chains (a.b as T as U, !!x,
+// x = y = z, a ? b : c ? d : e, else-if chains, nested loops), and binary links: noted in the
+// walk's enter hooks, so that the walk goes on taking such a chain in one activation. The
+// others are noted by their methods.
+#define ZEK_CENSUS_HOOKED_EXPRS(X)                                                                   \
+  X(BinExpr, bin_expr) X(TsAsExpr, ts_as_expr) X(TsInstantiation, ts_instantiation) X(CondExpr, cond_expr) \
+  X(OptChainExpr, opt_chain_expr) X(AwaitExpr, await_expr) X(UnaryExpr, unary_expr)                  \
+  X(AssignExpr, assign_expr) X(UpdateExpr, update_expr)
+#define ZEK_CENSUS_HOOKED_STMTS(X)                                                                 \
+  X(IfStmt, if_stmt) X(ForStmt, for_stmt) X(ForInStmt, for_in_stmt) X(ForOfStmt, for_of_stmt)     \
+  X(WhileStmt, while_stmt) X(DoWhileStmt, do_while_stmt)
+#define ZEK_CENSUS_BY_METHOD(X)                                                                      \
+  X(AssignPat, assign_pat) X(ArrowExpr, arrow_expr) X(TsTypeAliasDecl, ts_type_alias_decl)            \
+  X(FnExpr, fn_expr) X(FnDecl, fn_decl) X(RestPat, rest_pat) X(Regex, regex) X(TsEnumDecl, ts_enum_decl) \
+  X(ClassExpr, class_expr) X(TryStmt, try_stmt) X(Constructor, constructor) X(Class, class)          \
+  X(SwitchStmt, switch_stmt) X(MethodProp, method_prop) X(ObjectLit, object_lit) X(ArrayLit, array_lit) \
+  X(ClassMethod, class_method) X(Prop, prop) X(TsTypeParamDecl, ts_type_param_decl)                  \
+  X(Decorator, decorator) X(TsInterfaceDecl, ts_interface_decl) X(Param, param)                      \
+  X(ClassProp, class_prop) X(TsPropertySignature, ts_property_signature)                             \
+  X(PrivateMethod, private_method) X(TsFnOrConstructorType, ts_fn_or_constructor_type)               \
+  X(TsModuleDecl, ts_module_decl) X(TsLitType, ts_lit_type)                                          \
+  X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)              \
+  X(ImportDecl, import_decl) X(PrivateProp, private_prop) X(StaticBlock, static_block)               \
+  X(VarDeclarator, var_declarator) X(KeyValueProp, key_value_prop) X(Function, function)             \
+  X(ExprStmt, expr_stmt) X(SeqExpr, seq_expr)
+
+namespace census_detail {
+
+// Every noted kind is noted one way: the hooked and the method lists together are the noted
+// kinds and the binary link.
+template <size_t N>
+constexpr bool same_kinds(std::array<int, N> a, std::array<int, N> b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return a == b;
+}
+#define ZEK_CENSUS_BIT(Name, snake) visit::method_bits::snake##_bit,
+inline constexpr auto kNotedBits = std::to_array<int>(
+    {ZEK_CENSUS_KINDS(ZEK_CENSUS_BIT) ZEK_CENSUS_NOTED(ZEK_CENSUS_BIT) visit::method_bits::bin_expr_bit});
+inline constexpr auto kNotedWays = std::to_array<int>(
+    {ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_BIT) ZEK_CENSUS_HOOKED_STMTS(ZEK_CENSUS_BIT) ZEK_CENSUS_BY_METHOD(ZEK_CENSUS_BIT)});
+#undef ZEK_CENSUS_BIT
+static_assert(kNotedBits.size() == kNotedWays.size() && same_kinds(kNotedBits, kNotedWays),
+              "a noted kind is missing from the hooked and method lists, or is in both");
+
+#define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Expr, ast::Name>()
+inline constexpr std::uint64_t kHookedExprKinds = 0 ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_KIND_OF);
+#undef ZEK_CENSUS_KIND_OF
+#define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Stmt, ast::Name>()
+inline constexpr std::uint64_t kHookedStmtKinds = 0 ZEK_CENSUS_HOOKED_STMTS(ZEK_CENSUS_KIND_OF);
+#undef ZEK_CENSUS_KIND_OF
+
+// The kinds an enter hook of the census on Base's walk is called for: the census's, and those
+// of Base's own hook (every kind, where it names none).
+template <typename Base>
+constexpr std::uint64_t enter_expr_kinds() {
+  if (visit::kKeptMethods<Base>.has(visit::method_bits::enter_expr_bit)) return kHookedExprKinds;
+  if constexpr (requires { Base::kEnterExprKinds; }) return Base::kEnterExprKinds | kHookedExprKinds;
+  else return ~std::uint64_t(0);
+}
+template <typename Base>
+constexpr std::uint64_t enter_stmt_kinds() {
+  if (visit::kKeptMethods<Base>.has(visit::method_bits::enter_stmt_bit)) return kHookedStmtKinds;
+  if constexpr (requires { Base::kEnterStmtKinds; }) return Base::kEnterStmtKinds | kHookedStmtKinds;
+  else return ~std::uint64_t(0);
+}
+
+}  // namespace census_detail
+
+// The census's enter hooks: Base's first (a rewrite it makes there is what the census meets),
+// then the note of the node's kind, as its method would have noted it on the way in.
+#define ZEK_CENSUS_HOOKS(Const)                                                                \
+  static constexpr std::uint64_t kEnterExprKinds = census_detail::enter_expr_kinds<Base>();          \
+  static constexpr std::uint64_t kEnterStmtKinds = census_detail::enter_stmt_kinds<Base>();          \
+  void enter_expr(Const ast::Expr& e) override {                                                     \
+    Base::enter_expr(e);                                                                             \
+    switch (static_cast<int>(e.kind())) {                                                            \
+      ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_CASE_EXPR)                                                  \
+      default: break;                                                                                \
+    }                                                                                                \
+  }                                                                                                  \
+  void enter_stmt(Const ast::Stmt& s) override {                                                     \
+    Base::enter_stmt(s);                                                                             \
+    switch (static_cast<int>(s.kind())) {                                                            \
+      ZEK_CENSUS_HOOKED_STMTS(ZEK_CENSUS_CASE_STMT)                                                  \
+      default: break;                                                                                \
+    }                                                                                                \
+  }
+#define ZEK_CENSUS_CASE_EXPR(Name, snake) \
+  case ast::Expr::index_of<ast::Name>(): return note_in_hook(e.as<ast::Name>());
+#define ZEK_CENSUS_CASE_STMT(Name, snake) \
+  case ast::Stmt::index_of<ast::Name>(): return note_in_hook(s.as<ast::Name>());
+
 template <typename Base>
 class CensusCounting;
 
 // The census on a reading walk: each noted node's children are walked as the default does.
 template <>
 class CensusCounting<visit::Visit> : public visit::Visit, public census_detail::Notes {
+  using Base = visit::Visit;
+
  public:
   // The parts of `item`, if it has them, are counted into `store` on the next walk of it;
   // returns them.
@@ -251,30 +355,10 @@ class CensusCounting<visit::Visit> : public visit::Visit, public census_detail::
     visit::visit_children_with(n, static_cast<visit::Visit&>(*this)); \
     leave(at);                                                   \
   }
-  ZEK_CENSUS_KINDS(ZEK_CENSUS_VISIT)
-  ZEK_CENSUS_NOTED(ZEK_CENSUS_VISIT)
+  ZEK_CENSUS_BY_METHOD(ZEK_CENSUS_VISIT)
 #undef ZEK_CENSUS_VISIT
+  ZEK_CENSUS_HOOKS(const)
   void visit_ident(const ast::Ident& n) override { note_ident(n); }
-  // A chain of binary links is walked in a loop here, as the default walk does, so that a
-  // long chain takes no activation per link.
-  void visit_bin_expr(const ast::BinExpr& top) override {
-    const size_t base = links_.size();
-    links_.push_back(&top);
-    while (links_.size() > base) {
-      const ast::BinExpr* b = links_.back();
-      links_.pop_back();
-      note_link(*b);
-      for (const ast::Box<ast::Expr>* side : {&b->right, &b->left}) {
-        if (const auto* link = (*side)->get_if<ast::BinExpr>()) links_.push_back(link);
-        else visit::visit_with(**side, static_cast<visit::Visit&>(*this));
-      }
-    }
-  }
-
- private:
-  std::vector<const ast::BinExpr*> links_;  // binary links still to note, of every chain on the way
-
- public:
   void visit_stmts(const ast::List<ast::Stmt>& n) override {
     if (!count_parts(n, [this](const ast::Stmt& e) { visit::visit_with(e, static_cast<visit::Visit&>(*this)); }))
       visit::Visit::visit_stmts(n);
@@ -292,8 +376,10 @@ class CensusCounting<visit::Visit> : public visit::Visit, public census_detail::
 template <typename Base>
   requires std::derived_from<Base, visit::VisitMut>
 class CensusCounting<Base> : public Base, public census_detail::Notes {
-  // These Base walks as the default does: the census walks them itself.
-  static_assert(visit::kKeptMethods<Base>.has(visit::method_bits::bin_expr_bit) &&
+  // These Base walks as the default does: the census walks them itself, and the hooks reach
+  // every expression and statement.
+  static_assert(visit::kKeptMethods<Base>.has(visit::method_bits::expr_bit) &&
+                visit::kKeptMethods<Base>.has(visit::method_bits::stmt_bit) &&
                 visit::kKeptMethods<Base>.has(visit::method_bits::ident_bit) &&
                 visit::kKeptMethods<Base>.has(visit::method_bits::stmts_bit) &&
                 visit::kKeptMethods<Base>.has(visit::method_bits::class_members_bit));
@@ -335,23 +421,10 @@ class CensusCounting<Base> : public Base, public census_detail::Notes {
     Base::visit_mut_##snake(n);                \
     leave(at);                                 \
   }
-  ZEK_CENSUS_KINDS(ZEK_CENSUS_VISIT_MUT)
-  ZEK_CENSUS_NOTED(ZEK_CENSUS_VISIT_MUT)
+  ZEK_CENSUS_BY_METHOD(ZEK_CENSUS_VISIT_MUT)
 #undef ZEK_CENSUS_VISIT_MUT
+  ZEK_CENSUS_HOOKS()
   void visit_mut_ident(ast::Ident& n) override { note_ident(n); }
-  void visit_mut_bin_expr(ast::BinExpr& top) override {
-    const size_t base = links_.size();
-    links_.push_back(&top);
-    while (links_.size() > base) {
-      ast::BinExpr* b = links_.back();
-      links_.pop_back();
-      note_link(*b);
-      for (ast::Box<ast::Expr>* side : {&b->right, &b->left}) {
-        if (auto* link = (*side)->get_if<ast::BinExpr>()) links_.push_back(link);
-        else visit::visit_mut_with(**side, static_cast<visit::VisitMut&>(*this));
-      }
-    }
-  }
   void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
     const void* list = part_list;
     if (count_parts(n, [this](ast::Stmt& e) { visit::visit_mut_with(e, static_cast<visit::VisitMut&>(*this)); }))
@@ -368,7 +441,6 @@ class CensusCounting<Base> : public Base, public census_detail::Notes {
   }
 
  private:
-  std::vector<ast::BinExpr*> links_;  // binary links still to note, of every chain on the way
   size_t part_size_ = 0;
   size_t part_begin_ = 0;
   const void* part_list_seen_ = nullptr;

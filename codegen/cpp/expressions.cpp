@@ -116,6 +116,7 @@ const Expr* CppEmitter::chain_operand(const Expr& e) const {
       const Expr& obj = *b.as<MemberExpr>().obj;
       return obj.is<NewExpr>() ? nullptr : &obj;
     }
+    case Expr::Kind::TsNonNull: return e.as<TsNonNullExpr>().expr.get();
     default: return nullptr;
   }
 }
@@ -149,7 +150,8 @@ void CppEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
   const SourceSpan span = span_of(e);
   if (e.is<CallExpr>()) flush_pending_semi();
   leading_comments(span.lo, false);
-  if (!e.is<OptChainExpr>()) mark(span.lo);
+  // An optional link and a non-null assertion (whose value is its operand's) record no start.
+  if (!e.is<OptChainExpr>() && !e.is<TsNonNullExpr>()) mark(span.lo);
 }
 
 void CppEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
@@ -403,17 +405,16 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       emit_expr(*t.expr);
       break;
     }
+    case Expr::Kind::TsNonNull:
+      // A non-null assertion prints as a link of a chain (emit_chain); one without an operand
+      // (a broken tree) prints nothing.
+      break;
     case Expr::Kind::TsConstAssertion:
       leading_comments(span.lo, false);
       emit_expr(*e.as<TsConstAssertion>().expr);
       space();
       keyword_blank("as");
       keyword("const");
-      break;
-    case Expr::Kind::TsNonNull:
-      // The assertion is the type checker's alone: the value is the expression's.
-      leading_comments(span.lo, false);
-      emit_expr(*e.as<TsNonNullExpr>().expr);
       break;
     case Expr::Kind::TsAs: {
       const TsAsExpr& a = e.as<TsAsExpr>();

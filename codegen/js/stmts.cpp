@@ -279,21 +279,37 @@ void JsEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stmts, ListFo
   return emit_list(owner, &stmts, format, StmtItem{this}, StmtEnd{});
 }
 
-void JsEmitter::emit_if_stmt(const IfStmt& s) {
-  comments_at(s.span.lo);
-  commit();
-  record(s.span.lo);
-  opt_spaced("if (");
-  emit_expr(*s.test);
-  opt_spaced(") ");
-  emit_stmt(*s.cons);
-  if (s.alt) {
+void JsEmitter::emit_if_stmt(const IfStmt& first) {
+  // An else-if chain is printed in a loop; the end of each inner if (its end point, then the
+  // trailing comments and line end of its statement) follows the chain, innermost first.
+  std::vector<const IfStmt*> chain{&first};
+  for (;;) {
+    const IfStmt& s = *chain.back();
+    comments_at(s.span.lo);
+    commit();
+    record(s.span.lo);
+    opt_spaced("if (");
+    emit_expr(*s.test);
+    opt_spaced(") ");
+    emit_stmt(*s.cons);
+    if (!s.alt) break;
     if (s.cons->is<BlockStmt>()) opt_space();
     kw("else");
-    if (!cfg_.minify || stmt_starts_with_word_char(**s.alt)) space();
-    emit_stmt(**s.alt);
+    const Stmt& alt = **s.alt;
+    if (!cfg_.minify || stmt_starts_with_word_char(alt)) space();
+    const IfStmt* next = alt.get_if<IfStmt>();
+    if (!next) {
+      emit_stmt(alt);
+      break;
+    }
+    chain.push_back(next);
   }
-  return record(s.span.hi);
+  for (size_t i = chain.size(); i-- > 0;) {
+    record(chain[i]->span.hi);
+    if (i == 0) break;
+    trailing_at(span_of(**chain[i - 1]->alt).hi, true);
+    opt_line();
+  }
 }
 
 void JsEmitter::emit_switch_cases(SourceSpan owner, const List<SwitchCase>& cases) {

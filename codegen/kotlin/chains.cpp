@@ -91,6 +91,16 @@ template <typename Add>
   }
 }
 
+// Optional links and non-null assertions: links of their own between the runs of member
+// accesses and calls, printed by the same loop (emit_chain_across).
+bool is_boundary(const Expr& e) { return e.is<OptChainExpr>() || e.is<TsNonNullExpr>(); }
+
+// The operand of the innermost link of a run that ends at one (not at a call printed whole).
+const Expr& run_root(const Expr& last) {
+  const auto* call = last.get_if<CallExpr>();
+  return call ? *call->callee.as<Box<Expr>>() : *last.as<MemberExpr>().obj;
+}
+
 }  // namespace
 
 void KotlinEmitter::emit_access_open(const Expr& e, uint32_t& opened) {
@@ -185,6 +195,7 @@ void KotlinEmitter::emit_access_chain(const Expr& e) {
     return true;
   });
   if (end == ChainEnd::Full) [[unlikely]] return emit_long_access_chain(e);
+  if (end == ChainEnd::Operand && is_boundary(run_root(*links[count - 1]))) [[unlikely]] return emit_chain_across(e);
   return emit_chain_links(links, count, end == ChainEnd::WholeCall);
 }
 
@@ -194,6 +205,7 @@ void KotlinEmitter::emit_long_access_chain(const Expr& e) {
     links.push_back(link);
     return true;
   });
+  if (end == ChainEnd::Operand && is_boundary(run_root(*links.back()))) return emit_chain_across(e);
   return emit_chain_links(links.data(), links.size(), end == ChainEnd::WholeCall);
 }
 
@@ -202,12 +214,132 @@ void KotlinEmitter::emit_chain_links(const Expr* const* links, size_t count, boo
   uint32_t opened = UINT32_MAX;
   const size_t opens = whole ? count - 1 : count;
   for (size_t i = 0; i < opens; ++i) emit_access_open(*links[i], opened);
-  if (whole) {
-    emit_call_expr(last.as<CallExpr>());
-  } else {
-    const auto* last_call = last.get_if<CallExpr>();
-    emit_access_root(last_call ? *last_call->callee.as<Box<Expr>>() : *last.as<MemberExpr>().obj, opened);
+  if (whole) emit_call_expr(last.as<CallExpr>());
+  else emit_access_root(run_root(last), opened);
+  return emit_chain_closes(links, count, whole);
+}
+
+const Expr* KotlinEmitter::emit_boundary_open(const Expr& b) {
+  if (const auto* o = b.get_if<OptChainExpr>()) {
+    leading_comments(o->span.lo, false);
+    if (const auto* call = o->base->get_if<OptCall>()) return call->callee.get();
+    const auto& m = o->base->as<MemberExpr>();
+    if (const auto* n = m.obj->get_if<NewExpr>()) {
+      emit_new(*n, false);
+      return nullptr;
+    }
+    return m.obj.get();
   }
+  const auto& t = b.as<TsNonNullExpr>();
+  leading_comments(t.span.lo, false);
+  return t.expr.get();
+}
+
+void KotlinEmitter::emit_boundary_close(const Expr& b) {
+  if (const auto* o = b.get_if<OptChainExpr>()) {
+    if (const auto* call = o->base->get_if<OptCall>()) {
+      punct("?.invoke");
+      punct("(");
+      emit_expr_or_spreads(call->span, call->args, lf::CallArguments);
+      return punct(")");
+    }
+    const auto& m = o->base->as<MemberExpr>();
+    punct("?.");
+    if (const auto* c = m.prop.get_if<ComputedPropName>()) emit_computed_prop_name(*c);
+    else if (const auto* pn = m.prop.get_if<PrivateName>()) emit_private_name(*pn);
+    else emit_ident(m.prop.as<Ident>());
+    return;
+  }
+  punct("!!");
+}
+
+void KotlinEmitter::emit_chain_across(const Expr& top) {
+  // A chain whose runs of member accesses and calls are joined by optional links or non-null
+  // assertions (a?.b.c?.d, a!!.b!!): printed as the nested prints of each run and each such link
+  // would print them, from a stack of what is left to close instead of nested calls, so a long
+  // chain takes no stack per link. Each run opens and closes as emit_chain_links does; a link
+  // between runs writes its start, its operand, then its end (and, but for the top, the
+  // trailing comments its print is followed by).
+  struct Pending {
+    // A run; a link between runs; the top (a link, whose trailing comments are the caller's);
+    // the trailing comments of a run's print.
+    enum Kind : uint8_t { Run, Link, TopLink, Trailing } kind;
+    const Expr* e = nullptr;
+    size_t begin = 0, count = 0;
+    bool whole = false;
+  };
+  std::vector<Pending> pending;
+  std::vector<const Expr*> links;
+  // The next expression walked, as emit_expr would enter it (the read-ahead).
+  auto enter = [&](const Expr& x) {
+    if (ahead_.due(&x)) ahead_.advance(&x);
+  };
+  bool is_top = true;
+  for (const Expr* cur = &top; cur;) {
+    if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+    if (!is_boundary(*cur)) {
+      const size_t begin = links.size();
+      const ChainEnd end = walk_chain(*cur, config_.float_literals, [&](const Expr* link) {
+        links.push_back(link);
+        return true;
+      });
+      const size_t count = links.size() - begin;
+      const bool whole = end == ChainEnd::WholeCall;
+      const Expr& last = *links.back();
+      uint32_t opened = UINT32_MAX;
+      for (size_t i = 0; i < (whole ? count - 1 : count); ++i) emit_access_open(*links[begin + i], opened);
+      pending.push_back({Pending::Run, cur, begin, count, whole});
+      is_top = false;
+      if (whole) {
+        emit_call_expr(last.as<CallExpr>());
+        break;
+      }
+      const Expr& root = run_root(last);
+      if (!is_boundary(root)) {
+        emit_access_root(root, opened);
+        break;
+      }
+      // The root goes to emit_expr (an optional link or assertion is no name, `this` or `new`).
+      enter(root);
+      cur = &root;
+      continue;
+    }
+    const Expr* head = emit_boundary_open(*cur);
+    pending.push_back({is_top ? Pending::TopLink : Pending::Link, cur});
+    is_top = false;
+    if (!head) break;
+    if (head->is<MemberExpr>() || head->is<CallExpr>()) {
+      enter(*head);
+      if (comments_) pending.push_back({Pending::Trailing, head});
+      cur = head;
+    } else if (is_boundary(*head)) {
+      enter(*head);
+      cur = head;
+    } else {
+      emit_expr(*head);
+      cur = nullptr;
+    }
+  }
+  while (!pending.empty()) {
+    const Pending p = pending.back();
+    pending.pop_back();
+    switch (p.kind) {
+      case Pending::Run:
+        emit_chain_closes(links.data() + p.begin, p.count, p.whole);
+        links.resize(p.begin);
+        break;
+      case Pending::TopLink: emit_boundary_close(*p.e); break;
+      case Pending::Link:
+        emit_boundary_close(*p.e);
+        if (comments_) trailing_comments(span_of(*p.e).hi, true);
+        break;
+      case Pending::Trailing: trailing_comments(span_of(*p.e).hi, true); break;
+    }
+  }
+}
+
+void KotlinEmitter::emit_chain_closes(const Expr* const* links, size_t count, bool whole) {
+  const Expr& last = *links[count - 1];
   // The outermost link's trailing comments are the caller's (emit_expr).
   if (comments_) {
     if (!whole) emit_access_close(last);

@@ -362,6 +362,16 @@ class KotlinEmitter final : public PrinterFrame {
   // Prints a chain from its links, outermost first; `whole`: the innermost is a call printed
   // whole. Inlined into the two steps above.
   [[gnu::always_inline]] inline void emit_chain_links(const ast::Expr* const* links, size_t count, bool whole);
+  // The closing half of emit_chain_links: the links' ends, innermost first.
+  void emit_chain_closes(const ast::Expr* const* links, size_t count, bool whole);
+  // A chain with optional links or non-null assertions between its runs of accesses and calls,
+  // or one such link at its top: printed in one loop.
+  [[gnu::noinline]] void emit_chain_across(const ast::Expr& top);
+  // The start of an optional link or a non-null assertion: its comments, and for an optional
+  // access of a `new` its object; the operand still to print (none after a `new`).
+  const ast::Expr* emit_boundary_open(const ast::Expr& b);
+  // Its end: `?.name`, `?.invoke(...)` or `!!`.
+  void emit_boundary_close(const ast::Expr& b);
   // Opens a link of a chain; `opened` is where the last link opened (UINT32_MAX: none yet).
   [[gnu::always_inline]] inline void emit_access_open(const ast::Expr& e, uint32_t& opened);
   [[gnu::always_inline]] inline void emit_access_root(const ast::Expr& root, uint32_t opened);
@@ -375,6 +385,8 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_assign(const ast::AssignExpr& a);
   void emit_paren(const ast::ParenExpr& p);
   void emit_arrow(const ast::ArrowExpr& a);
+  // `as` and `satisfies`, a chain of them in one loop.
+  void emit_assertion_chain(const ast::Expr& top);
 
   // How an identifier's name is written, decided once per name: an identifier is written
   // many times and the decision reads the whole name several times.

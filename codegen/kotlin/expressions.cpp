@@ -59,6 +59,46 @@ inline void KotlinEmitter::emit_expr_here(const Expr& e) {
   return emit_expr_any(e);
 }
 
+void KotlinEmitter::emit_assertion_chain(const Expr& top) {
+  // A chain of them (a as T as U ...) nested to the left: each link's opening outside in, as
+  // emit_expr would open it, the innermost operand, then each link's type inside out.
+  absl::InlinedVector<const Expr*, 4> links;
+  const Expr* operand = &top;
+  for (;;) {
+    const Expr* inner = nullptr;
+    if (const auto* t = operand->get_if<TsAsExpr>()) inner = t->expr.get();
+    else if (const auto* t = operand->get_if<TsSatisfiesExpr>()) inner = t->expr.get();
+    else break;
+    if (!links.empty() && ahead_.due(operand)) ahead_.advance(operand);
+    leading_comments(span_of(*operand).lo, false);
+    links.push_back(operand);
+    operand = inner;
+  }
+  emit_expr(*operand);
+  for (size_t i = links.size(); i-- > 0;) {
+    const Expr& link = *links[i];
+    if (const auto* t = link.get_if<TsAsExpr>()) {
+      space();
+      // The keyword's place in the source: after the operand and its blank. A cast that a pass
+      // added has no keyword in the source, and the places after its operand hold other text.
+      uint32_t end = span_of(*t->expr).hi.value;
+      const bool written = usable_pos(end) && t->span.hi.value >= end + 3;
+      if (written) mark(SourcePos(end + 1));
+      keyword("as");
+      if (written) mark(SourcePos(end + 3));
+      if (t->optional) punct("?");
+      space();
+      emit_ts_type(*t->type_ann);
+    } else {
+      keyword(" satisfies ");
+      emit_ts_type(*link.as<TsSatisfiesExpr>().type_ann);
+    }
+    // The trailing comments of each inner link, as emit_expr prints them; the top's are its
+    // caller's.
+    if (i > 0 && comments_) trailing_comments(span_of(link).hi, true);
+  }
+}
+
 void KotlinEmitter::emit_expr_any(const Expr& e) {
   switch (e.kind()) {
     case ExprKind::This: {
@@ -200,30 +240,8 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       emit_expr(*t.expr);
       break;
     }
-    case ExprKind::TsNonNull: {
-      const auto& t = e.as<TsNonNullExpr>();
-      leading_comments(t.span.lo, false);
-      emit_expr(*t.expr);
-      punct("!!");
-      break;
-    }
-    case ExprKind::TsAs: {
-      const auto& t = e.as<TsAsExpr>();
-      leading_comments(t.span.lo, false);
-      emit_expr(*t.expr);
-      space();
-      // The keyword's place in the source: after the operand and its blank. A cast that a pass
-      // added has no keyword in the source, and the places after its operand hold other text.
-      uint32_t end = span_of(*t.expr).hi.value;
-      const bool written = usable_pos(end) && t.span.hi.value >= end + 3;
-      if (written) mark(SourcePos(end + 1));
-      keyword("as");
-      if (written) mark(SourcePos(end + 3));
-      if (t.optional) punct("?");
-      space();
-      emit_ts_type(*t.type_ann);
-      break;
-    }
+    case ExprKind::TsNonNull: emit_chain_across(e); break;
+    case ExprKind::TsAs: emit_assertion_chain(e); break;
     case ExprKind::TsInstantiation: {
       const auto& t = e.as<TsInstantiation>();
       leading_comments(t.span.lo, false);
@@ -234,35 +252,9 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       punct(">");
       break;
     }
-    case ExprKind::TsSatisfies: {
-      const auto& t = e.as<TsSatisfiesExpr>();
-      leading_comments(t.span.lo, false);
-      emit_expr(*t.expr);
-      keyword(" satisfies ");
-      emit_ts_type(*t.type_ann);
-      break;
-    }
+    case ExprKind::TsSatisfies: emit_assertion_chain(e); break;
     case ExprKind::PrivateName: emit_private_name(e.as<PrivateName>()); break;
-    case ExprKind::OptChain: {
-      const auto& o = e.as<OptChainExpr>();
-      leading_comments(o.span.lo, false);
-      if (const auto* call = o.base->get_if<OptCall>()) {
-        emit_expr(*call->callee);
-        punct("?.invoke");
-        punct("(");
-        emit_expr_or_spreads(call->span, call->args, lf::CallArguments);
-        punct(")");
-      } else {
-        const auto& m = o.base->as<MemberExpr>();
-        if (const auto* n = m.obj->get_if<NewExpr>()) emit_new(*n, false);
-        else emit_expr(*m.obj);
-        punct("?.");
-        if (const auto* c = m.prop.get_if<ComputedPropName>()) emit_computed_prop_name(*c);
-        else if (const auto* pn = m.prop.get_if<PrivateName>()) emit_private_name(*pn);
-        else emit_ident(m.prop.as<Ident>());
-      }
-      break;
-    }
+    case ExprKind::OptChain: emit_chain_across(e); break;
     case ExprKind::Invalid: {
       const auto& i = e.as<Invalid>();
       leading_comments(i.span.lo, false);

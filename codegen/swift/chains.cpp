@@ -37,7 +37,7 @@ enum class SpecialCall : uint8_t { None, Try, Await, GetPointer, ArgumentLabel }
 
 bool is_chain_link(const Expr& e) {
   const ExprKind k = e.kind();
-  return k == ExprKind::Member || k == ExprKind::Call || k == ExprKind::OptChain;
+  return k == ExprKind::Member || k == ExprKind::Call || k == ExprKind::OptChain || k == ExprKind::TsNonNull;
 }
 
 // The start of a link, where its own printing would begin.
@@ -45,6 +45,7 @@ SourcePos link_start(const Expr& e) {
   switch (e.kind()) {
     case ExprKind::Member: return e.as<MemberExpr>().span.lo;
     case ExprKind::Call: return e.as<CallExpr>().span.lo;
+    case ExprKind::TsNonNull: return e.as<TsNonNullExpr>().span.lo;
     default: return e.as<OptChainExpr>().span.lo;
   }
 }
@@ -66,6 +67,7 @@ SourcePos link_start(const Expr& e) {
       next = callee->get();
       break;
     }
+    case ExprKind::TsNonNull: next = link.as<TsNonNullExpr>().expr.get(); break;
     default: {
       const OptChainTarget& base = *link.as<OptChainExpr>().base;
       if (const auto* m = base.get_if<MemberExpr>()) next = m->obj.get();
@@ -108,6 +110,13 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
   for (size_t i = 0; i < opens; ++i) {
     const Expr& link = *links[i];
     const SourcePos lo = link_start(link);
+    // A non-null assertion prints its operand as an expression of its own: the links inside it
+    // open afresh, as that print's chain would.
+    if (link.is<TsNonNullExpr>()) {
+      if (lo.value != opened) leading_comments(lo, false);
+      opened = marked = UINT32_MAX;
+      continue;
+    }
     // A link that starts where the link outside it started adds nothing: its comments were
     // taken there and its point was recorded at this same place.
     if (lo.value == opened) continue;
@@ -131,6 +140,7 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
     switch (last.kind()) {
       case ExprKind::Member: root = last.as<MemberExpr>().obj.get(); break;
       case ExprKind::Call: root = last.as<CallExpr>().callee.as<Box<Expr>>().get(); break;
+      case ExprKind::TsNonNull: root = last.as<TsNonNullExpr>().expr.get(); break;
       default: {
         const OptChainTarget& base = *last.as<OptChainExpr>().base;
         root = base.is<MemberExpr>() ? base.as<MemberExpr>().obj.get() : base.as<OptCall>().callee.get();
@@ -230,6 +240,7 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
       emit_call_args(c.span, c.args, lf::CallArguments);
       return punct(")");
     }
+    case ExprKind::TsNonNull: return punct("!");
     default: {
       const OptChainTarget& base = *link.as<OptChainExpr>().base;
       if (const auto* oc = base.get_if<OptCall>()) {

@@ -265,12 +265,7 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
       leading_comments(c.span.lo, false);
       return emit_expr(*c.expr);
     }
-    case ExprKind::TsNonNull: {
-      const auto& n = e.as<TsNonNullExpr>();
-      leading_comments(n.span.lo, false);
-      emit_expr(*n.expr);
-      return punct("!");
-    }
+    case ExprKind::TsNonNull: return emit_access_chain(e);
     case ExprKind::TsAs: return emit_ts_as(e.as<TsAsExpr>());
     case ExprKind::TsInstantiation: {
       const auto& i = e.as<TsInstantiation>();
@@ -350,29 +345,52 @@ void SwiftEmitter::emit_unary(const UnaryExpr& u) {
 
 void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
   // Mostly one operator.
-  if (!outer.left->is<BinExpr>()) {
+  if (!outer.left->is<BinExpr>() && !outer.left->is<ParenExpr>()) {
     leading_comments(outer.span.lo, false);
     mark(outer.span.lo);
     emit_expr(*outer.left);
     return emit_bin_expr_trailing(outer);
   }
-  // A left-nested chain (a + b + c ...) is printed in a loop: the operands' openings outside
-  // in, the innermost left operand, then each operator and right operand inside out.
-  absl::InlinedVector<const BinExpr*, 16> links;
-  for (const BinExpr* b = &outer; b; b = b->left->get_if<BinExpr>()) links.push_back(b);
+  // A left-nested chain (a + b + c ..., or ((a << b) << c) << d, whose links stand in
+  // parentheses) is printed in a loop: the operands' openings outside in, the innermost left
+  // operand, then each operator and right operand inside out. A link in parentheses is printed
+  // as emit_paren would, its own chain starting afresh inside them.
+  struct Link {
+    const BinExpr* bin;
+    const ParenExpr* paren;  // the parenthesis the link stands in, if any
+  };
+  absl::InlinedVector<Link, 16> links;
+  for (Link l{&outer, nullptr}; l.bin;) {
+    links.push_back(l);
+    const Expr& left = *l.bin->left;
+    const ParenExpr* p = left.get_if<ParenExpr>();
+    l = {(p ? *p->expr : left).get_if<BinExpr>(), p};
+  }
   const size_t count = links.size();
   uint32_t opened = UINT32_MAX;
   for (size_t i = 0; i < count; ++i) {
-    const SourcePos lo = links[i]->span.lo;
+    if (const ParenExpr* p = links[i].paren) {
+      leading_comments(p->span.lo, false);
+      mark(p->span.lo);
+      punct("(");
+      opened = UINT32_MAX;
+    }
+    const SourcePos lo = links[i].bin->span.lo;
     if (lo.value == opened) continue;
     opened = lo.value;
     leading_comments(lo, false);
     mark(lo);
   }
-  emit_expr(*links[count - 1]->left);
+  // The innermost left operand, or a parenthesis holding no chain.
+  emit_expr(*links[count - 1].bin->left);
   for (size_t i = count; i-- > 0;) {
-    emit_bin_expr_trailing(*links[i]);
-    if (i > 0 && comments_) trailing_comments(links[i]->span.hi, true);
+    emit_bin_expr_trailing(*links[i].bin);
+    if (i > 0 && comments_) trailing_comments(links[i].bin->span.hi, true);
+    if (const ParenExpr* p = links[i].paren) {
+      if (p->span.hi.value != 0) mark(SourcePos(p->span.hi.value - 1));
+      punct(")");
+      if (comments_) trailing_comments(p->span.hi, true);
+    }
   }
 }
 

@@ -17,7 +17,9 @@ class ContextResetter : public visit::VisitMut {
 
 void reset_contexts(ast::Module& module) {
   ContextResetter resetter;
-  resetter.visit_mut_module_items(module.body);
+  // Through the typed entry, which lets the walk know the resetter's defaults: long chains
+  // are then walked in one activation.
+  visit::visit_mut_with(module.body, resetter);
 }
 
 void eliminate_dead_code(ast::Module& module, HygieneMark unresolved_mark, DeadCodeKeep keep) {

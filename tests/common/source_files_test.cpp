@@ -41,34 +41,43 @@ TEST(SourceFileMap, PositionsOfConsecutiveFiles) {
 }
 
 TEST(SourceFileMap, RemovedFilesAreNoLongerFound) {
-  // Each row removes some of four files (an empty one among them); the others keep their
-  // positions, the removed ones' positions miss, and no position is handed out again.
+  // Each row removes some of four files (an empty one among them), one by one and all at once;
+  // the others keep their positions, the removed ones' positions miss, and no position is handed
+  // out again.
   struct Case {
     std::vector<size_t> removed;
   };
   const Case cases[] = {{{}}, {{0}}, {{1}}, {{3}}, {{1, 2}}, {{0, 1, 2, 3}}, {{2, 2}}};
   for (const auto& c : cases) {
-    SourceFileMap map;
-    std::vector<SourceFileRef> files = {add(map, "a", "abc"), add(map, "b", ""), add(map, "c", "xy\n"),
-                                        add(map, "d", "0123456789")};
-    const SourcePos next = map.next_start_pos();
-    for (size_t i : c.removed) map.remove_source_file(files[i]);
-    map.remove_source_file(nullptr);
-    std::vector<bool> gone(files.size());
-    for (size_t i : c.removed) gone[i] = true;
-    size_t kept = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-      const SourceFile* want = gone[i] ? nullptr : files[i].get();
-      kept += !gone[i];
-      EXPECT_EQ(map.lookup_source_file(files[i]->start_pos()).get(), want) << i;
-      EXPECT_EQ(map.lookup_source_file(files[i]->end_pos()).get(), want) << i;
-      EXPECT_EQ(map.lookup_char_pos(files[i]->start_pos()).has_value(), !gone[i]) << i;
-      // A handle still held keeps the text.
-      EXPECT_EQ(files[i]->text().size(), std::vector<size_t>({3, 0, 3, 10})[i]);
+    for (const bool together : {false, true}) {
+      SourceFileMap map;
+      std::vector<SourceFileRef> files = {add(map, "a", "abc"), add(map, "b", ""), add(map, "c", "xy\n"),
+                                          add(map, "d", "0123456789")};
+      const SourcePos next = map.next_start_pos();
+      if (together) {
+        std::vector<SourceFileRef> removed = {nullptr};
+        for (size_t i : c.removed) removed.push_back(files[i]);
+        map.remove_source_files(removed);
+      } else {
+        for (size_t i : c.removed) map.remove_source_file(files[i]);
+        map.remove_source_file(nullptr);
+      }
+      std::vector<bool> gone(files.size());
+      for (size_t i : c.removed) gone[i] = true;
+      size_t kept = 0;
+      for (size_t i = 0; i < files.size(); ++i) {
+        const SourceFile* want = gone[i] ? nullptr : files[i].get();
+        kept += !gone[i];
+        EXPECT_EQ(map.lookup_source_file(files[i]->start_pos()).get(), want) << i;
+        EXPECT_EQ(map.lookup_source_file(files[i]->end_pos()).get(), want) << i;
+        EXPECT_EQ(map.lookup_char_pos(files[i]->start_pos()).has_value(), !gone[i]) << i;
+        // A handle still held keeps the text.
+        EXPECT_EQ(files[i]->text().size(), std::vector<size_t>({3, 0, 3, 10})[i]);
+      }
+      EXPECT_EQ(map.file_count(), kept);
+      EXPECT_EQ(map.next_start_pos(), next);
+      EXPECT_EQ(add(map, "e", "z")->start_pos(), next);
     }
-    EXPECT_EQ(map.file_count(), kept);
-    EXPECT_EQ(map.next_start_pos(), next);
-    EXPECT_EQ(add(map, "e", "z")->start_pos(), next);
   }
 }
 
@@ -87,6 +96,7 @@ TEST(SourceFileMap, RemovingLetsGoOfTheText) {
   SourceFileRef mine = add(map, "b", "abc");
   SourceFileRef theirs = add(other, "b", "abc");
   map.remove_source_file(theirs);
+  map.remove_source_files({theirs});
   EXPECT_EQ(map.lookup_source_file(mine->start_pos()), mine);
 }
 

@@ -1090,14 +1090,52 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   EXPECT_EQ(deep.kinds, 0u);
 }
 
-// An item nested past what the census walk follows (a long chain of assignments, which it
-// walks recursively) counts as holding everything: the passes still walk it, and the stop of
-// the census walk is not taken for one of theirs.
+// Chains of every kind the census notes a link of (assignments, conditionals, `as`, optional
+// accesses, `await`, unary operators, else-if and nested loops), far longer than a walk could
+// nest: counted in one activation, to the same census as two links of each.
+TEST(PassChain, TheCensusCountsLongChainsWhole) {
+  auto chain = [](int links) {
+    auto name = [](const char* n) { return Box<Expr>(Expr(Ident{SourceSpan(), Atom(n), false})); };
+    Box<Expr> e(BinExpr{SourceSpan(), BinaryOperator::Div, SourceSpan(), name("a"), name("b")});
+    for (int i = 0; i < links; ++i) {
+      switch (i % 6) {
+        case 0: e = Box<Expr>(AssignExpr{SourceSpan(), AssignOperator::AddAssign, AssignLeft(name("x")), std::move(e)}); break;
+        case 1: e = Box<Expr>(CondExpr{SourceSpan(), name("t"), name("u"), std::move(e)}); break;
+        case 2: e = Box<Expr>(UnaryExpr{SourceSpan(), UnaryOperator::Bang, std::move(e)}); break;
+        case 3: e = Box<Expr>(AwaitExpr{SourceSpan(), std::move(e)}); break;
+        case 4: e = Box<Expr>(TsAsExpr{SourceSpan(), false, std::move(e), Box<TsType>(TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsAnyKeyword}))}); break;
+        default:
+          e = Box<Expr>(OptChainExpr{SourceSpan(), SourceSpan(), Box<OptChainTarget>(OptChainTarget(MemberExpr{SourceSpan(), std::move(e), MemberKey(Ident{SourceSpan(), Atom("p"), false})}))});
+          break;
+      }
+    }
+    Stmt s(ExprStmt{SourceSpan(), std::move(e)});
+    for (int i = 0; i < links; ++i) {
+      if (i % 2) s = Stmt(IfStmt{SourceSpan(), name("c"), Box<Stmt>(Stmt(EmptyStmt{SourceSpan()})), Box<Stmt>(std::move(s))});
+      else s = Stmt(ForStmt{SourceSpan(), std::nullopt, std::nullopt, std::nullopt, Box<Stmt>(std::move(s))});
+    }
+    Module m;
+    m.body.push_back(ModuleItem(std::move(s)));
+    return m;
+  };
+  Module small = chain(12), large = chain(60000);
+  NodeCensus want, got;
+  want = driver::take_census(small.body[0]);
+  zek::testing::run_on_stack(8u << 20, [&] { got = driver::take_census(large.body[0]); });
+  EXPECT_FALSE(visit::take_walk_too_deep());
+  EXPECT_EQ(got, want);
+  EXPECT_NE(want, NodeCensus::everything());
+}
+
+// An item nested past what the census walk follows (array literals in array literals, which
+// it walks recursively) counts as holding everything: the passes still walk it, and the stop
+// of the census walk is not taken for one of theirs.
 TEST(PassChain, AnItemTooDeepToCountHoldsEverything) {
   Box<Expr> e(Ident{SourceSpan(), Atom("a"), false});
   for (int i = 0; i < 50000; ++i) {
-    e = Box<Expr>(AssignExpr{SourceSpan(), AssignOperator::Assign,
-                             AssignLeft(Box<Expr>(Expr(Ident{SourceSpan(), Atom("b"), false}))), std::move(e)});
+    List<Opt<ExprOrSpread>> elems;
+    elems.push_back(ExprOrSpread{std::nullopt, std::move(e)});
+    e = Box<Expr>(ArrayLit{SourceSpan(), std::move(elems)});
   }
   Module m;
   m.body.push_back(ModuleItem(Stmt(ExprStmt{SourceSpan(), std::move(e)})));

@@ -2,11 +2,15 @@
 // Hostile input to toKotlinCode: shapes whose lowering or printing once grew faster than the
 // input are measured at n and 4n (CPU time of the process, least of several runs, as in
 // hostile.test.js), with the output's growth; operator chains far longer than any program
-// holds go through the whole road on the module's worker threads; and what would grow without
-// bound, or has no Kotlin form, is refused with an error naming it and its place.
+// holds go through the whole road on the module's worker threads, and chains of every kind, and
+// nesting as deep as the parser takes, through every road; and what would grow without bound,
+// or has no Kotlin form, is refused with an error naming it and its place.
 const test = require('node:test');
 const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
 const zek = require('../..');
+const tempDir = require('./temp_dirs')('zek-hostile-');
 
 const codeOptions = (source) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source },
@@ -83,6 +87,74 @@ test('operator chains of a million operands go through the whole road', async ()
   // Two compiles at a time, each on a core for about half a second (the process peaks at about
   // 1.4 GB either way).
   for (let i = 0; i < ops.length; i += 2) await Promise.all(ops.slice(i, i + 2).map(check));
+});
+
+// Every road, the three bundles included: the text of `source` in main.zek, or the error.
+const ROADS = ['toKotlinCode', 'toSwiftCode', 'toArkTSCode', 'toCppCode', 'bundleKotlin', 'bundleSwift', 'bundleArkTS'];
+async function throughRoad(fn, source) {
+  const dir = tempDir();
+  const main = path.join(dir, 'main.zek');
+  fs.writeFileSync(main, source);
+  const bundle = fn.startsWith('bundle');
+  const options = fn === 'toCppCode' ? { code: source, treeshake: false } : {
+    input: { filename: main, root: dir, ...(bundle ? {} : { fileContent: source }) },
+    output: { outDir: path.join(dir, 'out'), extname: 'out', noColor: true },
+  };
+  try {
+    const text = await zek[fn](Buffer.from(JSON.stringify(options)));
+    if (fn === 'toCppCode') return String(text);
+    if (!bundle) return JSON.parse(text).code;
+    return fs.readdirSync(path.join(dir, 'out')).filter((f) => f.endsWith('.out'))
+      .map((f) => fs.readFileSync(path.join(dir, 'out', f), 'utf8')).join('');
+  } catch (e) {
+    return e;
+  }
+}
+
+test('chains of every kind go through every road', async () => {
+  // More links than a walk may nest even on the large stack of deep work: a road that took a
+  // level per link would stop.
+  const N = 140000;
+  const chains = [
+    `function t1(a: any) { return (${rep('a + ', N - 1)}a) }`,
+    `function t3(a: any) { return a${rep('.b', N)} }`,
+    `function t4(a: any) { return a${rep('.m()', N)} }`,
+    `function t5(a: any) { return a${rep('[0]', N)}${rep('()', N)} }`,
+    `function t6(a: any) { return a${rep('.b!', N)} }`,
+    `function t7(a: any) { a${rep('.b', N)} = 1; (${rep('a, ', N - 1)}a) }`,
+    `function t8(a: any) { ${rep('if (a) { f() } else ', N)}{ g() } }`,
+  ].join('\n');
+  // C++ has no `as` and runs statements only in functions; the bundles keep what the program
+  // uses.
+  const asserted = `function t9(a: any) { return a${rep(' as any', N)} }`;
+  const sourceOf = (fn) => fn === 'toCppCode' ? chains
+    : `${chains}\n${asserted}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9)\n`;
+  const check = async (fn) => {
+    const out = await throughRoad(fn, sourceOf(fn));
+    assert.ok(typeof out === 'string' && out.length > 7 * N, `${fn}: ${String(out).slice(0, 300)}`);
+  };
+  for (let i = 0; i < ROADS.length; i += 2) await Promise.all(ROADS.slice(i, i + 2).map(check));
+});
+
+test('nesting as deep as the parser takes goes through every road, and deeper is refused by it', async () => {
+  const nested = (n) => `${list(n, (i) => `function f${i}() {\nclass C${i} { m() {\n`)}${rep('} } }\n', n)}console.log(f0)\n`;
+  // Deeper than a worker thread's stack holds through the walks and prints of a road.
+  const deep = nested(1300);
+  for (const fn of ROADS) {
+    const out = await throughRoad(fn, deep);
+    if (fn === 'toCppCode') {
+      assert.ok(out instanceof Error && out.message.includes('a class cannot be written as C++'), String(out));
+    } else {
+      assert.ok(typeof out === 'string' && out.includes('f0'), `${fn}: ${String(out).slice(0, 300)}`);
+    }
+  }
+  // Past the parser's nesting limit: the same refusal on every road, at its place.
+  const deeper = nested(2200);
+  for (const fn of ROADS) {
+    const out = await throughRoad(fn, deeper);
+    assert.ok(out instanceof Error && out.message.includes("the parser's nesting limit was reached"), `${fn}: ${String(out).slice(0, 300)}`);
+    assert.match(out.message, fn === 'toCppCode' ? /<anon>:\d+:\d+/ : /main\.zek:\d+:\d+/, out.message);
+  }
 });
 
 test('what the Kotlin text has no form for, or would grow without bound, is refused where it stands', async () => {

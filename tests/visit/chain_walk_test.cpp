@@ -1,6 +1,6 @@
-// Operator chains: walked in one activation when the visitor keeps the default Expr and
-// BinExpr methods, with the calls of the recursive walk in the same order, and recursively
-// (reaching every override) when it does not.
+// Operator, access and single-child chains: walked in one activation when the visitor keeps
+// the default methods of Expr and of the links, with the calls of the recursive walk in the
+// same order, and recursively (reaching every override) where it does not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +36,44 @@ List<ModuleItem> mixed_chains() {
   CallExpr call{sp(34), CallTarget(named("f", 35)), {}, std::nullopt};
   call.args.push_back(ExprOrSpread{std::nullopt, bin(36, named("p", 38), named("q", 39))});
   out.push_back(expr_item(bin(40, bin(42, bx(std::move(call)), named("r", 44)), named("s", 45))));
+  return out;
+}
+
+// Access chains of every kind of link, mixed: a!.b[c](d)?.f?.(g), then `new` of it, a tag, the
+// type operators and parentheses around it, all on the left of a `+` whose right operand is a
+// member access; a call of super and one of import on the left of accesses; and an access
+// whose computed key holds a chain of its own.
+List<ModuleItem> access_chains() {
+  List<ModuleItem> out;
+  Box<Expr> e = named("a", 200);
+  e = bx(TsNonNullExpr{sp(201), std::move(e)});
+  e = bx(MemberExpr{sp(202), std::move(e), MemberKey(id("b", 203))});
+  e = bx(MemberExpr{sp(204), std::move(e), MemberKey(ComputedPropName{sp(205), named("c", 206)})});
+  CallExpr call{sp(207), CallTarget(std::move(e)), {}, std::nullopt};
+  call.args.push_back(ExprOrSpread{std::nullopt, named("d", 208)});
+  e = bx(std::move(call));
+  e = bx(OptChainExpr{sp(209), sp(210), Box<OptChainTarget>(OptChainTarget(MemberExpr{sp(211), std::move(e), MemberKey(id("f", 212))}))});
+  OptCall opt{sp(215), std::move(e), {}, targs(types("G"), 217)};
+  opt.args.push_back(ExprOrSpread{sp(218), named("g", 216)});
+  e = bx(OptChainExpr{sp(213), sp(214), Box<OptChainTarget>(OptChainTarget(std::move(opt)))});
+  e = bx(NewExpr{sp(219), std::move(e), List<ExprOrSpread>{}, std::nullopt});
+  e = bx(TaggedTpl{sp(220), std::move(e), std::nullopt, Box<Tpl>(Tpl{sp(221), {}, {}})});
+  e = bx(TsAsExpr{sp(222), false, std::move(e), tref("U", 223)});
+  e = bx(TsSatisfiesExpr{sp(224), std::move(e), tref("V", 225)});
+  e = bx(TsInstantiation{sp(226), std::move(e), targs(types("W"), 227)});
+  e = bx(TsTypeAssertion{sp(228), std::move(e), tref("X", 229)});
+  e = bx(ParenExpr{sp(230), std::move(e)});
+  e = bin(231, std::move(e), bx(MemberExpr{sp(233), named("x", 234), MemberKey(id("y", 235))}));
+  out.push_back(expr_item(std::move(e)));
+  CallExpr sup{sp(240), CallTarget(Super{sp(241)}), {}, std::nullopt};
+  out.push_back(expr_item(bx(MemberExpr{sp(242), bx(std::move(sup)), MemberKey(id("s", 243))})));
+  CallExpr imp{sp(244), CallTarget(Import{sp(245)}), {}, std::nullopt};
+  imp.args.push_back(ExprOrSpread{std::nullopt, named("m", 246)});
+  out.push_back(expr_item(bx(MemberExpr{sp(247), bx(std::move(imp)), MemberKey(id("then", 248))})));
+  Box<Expr> key = bx(MemberExpr{sp(250), bx(MemberExpr{sp(251), named("k", 252), MemberKey(id("l", 253))}),
+                                MemberKey(id("n", 254))});
+  out.push_back(expr_item(bx(MemberExpr{sp(255), bx(MemberExpr{sp(256), named("o", 257), MemberKey(id("p", 258))}),
+                                        MemberKey(ComputedPropName{sp(259), std::move(key)})})));
   return out;
 }
 
@@ -171,6 +209,20 @@ TEST(ChainWalk, OperatorChainsKeepTheRecursiveCallOrder) {
       "span@38", "q",       "span@39", "r",       "span@44", "s",       "span@45"});
 }
 
+TEST(ChainWalk, AccessChainsKeepTheRecursiveCallOrder) {
+  expect_all_walks(access_chains(), {
+      "span@231", "span@232", "span@230", "span@228", "span@226", "span@224", "span@222", "span@220", "span@219",
+      "span@213", "span@214", "span@215", "span@209", "span@210", "span@211", "span@207", "span@204", "span@202",
+      "span@201", "a",        "span@200", "b",        "span@203", "span@205", "c",        "span@206", "d",
+      "span@208", "f",        "span@212", "span@218", "g",        "span@216", "span@217", "G",        "span@221",
+      "span@223", "U",        "span@225", "V",        "span@227", "W",        "span@229", "X",        "span@233",
+      "x",        "span@234", "y",        "span@235",
+      "span@242", "span@240", "span@241", "s",        "span@243",
+      "span@247", "span@244", "span@245", "m",        "span@246", "then",     "span@248",
+      "span@255", "span@256", "o",        "span@257", "p",        "span@258", "span@259", "span@250", "span@251",
+      "k",        "span@252", "l",        "span@253", "n",        "span@254"});
+}
+
 TEST(ChainWalk, SingleChildChainsKeepTheRecursiveCallOrder) {
   expect_all_walks(tail_chains(), {
       "span@100", "a",        "span@101", "span@102", "b",        "span@103", "span@104", "c",        "span@105",
@@ -222,11 +274,14 @@ struct OwnLinks : Base {
   void visit_mut_if_stmt(IfStmt& n) override { own("if", n); }
   void visit_mut_while_stmt(WhileStmt& n) override { own("while", n); }
   void visit_mut_for_in_stmt(ForInStmt& n) override { own("for in", n); }
+  void visit_mut_call_expr(CallExpr& n) override { own("call", n); }
+  void visit_mut_opt_call(OptCall& n) override { own("optional call", n); }
+  void visit_mut_ts_as_expr(TsAsExpr& n) override { own("as", n); }
 };
 
 template <typename Hooked, typename ByHand>
 void expect_hooks_as_by_hand() {
-  for (auto make : {mixed_chains, tail_chains}) {
+  for (auto make : {mixed_chains, tail_chains, access_chains}) {
     List<ModuleItem> a = make(), b = make();
     Hooked hooked;
     ByHand by_hand;
@@ -240,6 +295,56 @@ void expect_hooks_as_by_hand() {
 TEST(ChainWalk, HooksRunWhereARecursiveWalkRunsThem) {
   expect_hooks_as_by_hand<HookedMut, HookedByHand>();
   expect_hooks_as_by_hand<OwnLinks<HookedMut>, OwnLinks<HookedByHand>>();
+}
+
+// The same for the hooks of a reader.
+struct HookedRead : FlatRead {
+  void enter_expr(const Expr& e) override { t.push_back("enter " + where(e)); }
+  void leave_expr(const Expr& e) override { t.push_back("leave " + where(e)); }
+  void enter_stmt(const Stmt&) override { t.push_back("enter stmt"); }
+  void leave_stmt(const Stmt&) override { t.push_back("leave stmt"); }
+};
+struct HookedReadByHand : FlatRead {
+  void visit_expr(const Expr& e) override {
+    t.push_back("enter " + where(e));
+    visit_children_with(e, *this);
+    t.push_back("leave " + where(e));
+  }
+  void visit_stmt(const Stmt& s) override {
+    t.push_back("enter stmt");
+    visit_children_with(s, *this);
+    t.push_back("leave stmt");
+  }
+};
+// A reader with methods of its own for two kinds of links, over either base.
+template <class Base>
+struct WithOwnReadLinks : Base {
+  void visit_member_expr(const MemberExpr& n) override {
+    this->t.push_back("member");
+    visit_children_with(n, *this);
+  }
+  void visit_cond_expr(const CondExpr& n) override {
+    this->t.push_back("cond");
+    visit_children_with(n, *this);
+  }
+};
+using OwnReadLinks = WithOwnReadLinks<HookedRead>;
+using OwnReadLinksByHand = WithOwnReadLinks<HookedReadByHand>;
+
+TEST(ChainWalk, ReaderHooksRunWhereARecursiveWalkRunsThem) {
+  auto expect = [](auto hooked, auto by_hand) {
+    for (auto make : {mixed_chains, tail_chains, access_chains}) {
+      const List<ModuleItem> items = make();
+      auto a = hooked;
+      auto b = by_hand;
+      visit_with(items, a);
+      visit_with(items, b);
+      EXPECT_EQ(a.t, b.t);
+      EXPECT_GT(a.t.size(), 40u);
+    }
+  };
+  expect(HookedRead{}, HookedReadByHand{});
+  expect(OwnReadLinks{}, OwnReadLinksByHand{});
 }
 
 // A BinExpr override is called at every link of a chain, each call nested in the outer one.
@@ -282,7 +387,7 @@ TEST(ChainWalk, RewritesInsideAChainLandInTheTree) {
 constexpr int kLinks = 100000;
 constexpr size_t kWorkerStack = 8u << 20;
 
-enum class Chain { LeftOperators, RightOperators, UnaryAndParens, Assignments, ElseIf };
+enum class Chain { LeftOperators, RightOperators, UnaryAndParens, Assignments, ElseIf, Members, Calls, Optional, Access };
 
 // One statement holding a chain of kLinks links, and the number of identifiers in it.
 std::pair<List<ModuleItem>, long> long_chain(Chain kind) {
@@ -310,11 +415,41 @@ std::pair<List<ModuleItem>, long> long_chain(Chain kind) {
       case Chain::Assignments:  // a = a = ... = a
         e = bx(AssignExpr{sp(2), AssignOperator::Assign, AssignLeft(Box<Pat>(bind("a"))), std::move(e)});
         break;
+      case Chain::Members:  // a.a.a...
+        e = bx(MemberExpr{sp(2), std::move(e), MemberKey(id("a", 1))});
+        break;
+      case Chain::Calls:  // a(a)(a)...
+      {
+        CallExpr c{sp(2), CallTarget(std::move(e)), {}, std::nullopt};
+        c.args.push_back(ExprOrSpread{std::nullopt, named("a", 1)});
+        e = bx(std::move(c));
+        break;
+      }
+      case Chain::Optional:  // a?.a?.(a)?.a...
+        if (i % 2) {
+          e = bx(OptChainExpr{sp(2), sp(3), Box<OptChainTarget>(OptChainTarget(MemberExpr{sp(2), std::move(e), MemberKey(id("a", 1))}))});
+        } else {
+          OptCall c{sp(2), std::move(e), {}, std::nullopt};
+          c.args.push_back(ExprOrSpread{std::nullopt, named("a", 1)});
+          e = bx(OptChainExpr{sp(2), sp(3), Box<OptChainTarget>(OptChainTarget(std::move(c)))});
+        }
+        break;
+      case Chain::Access:  // (a!.a[a] as T + a)... each kind of link in turn
+        switch (i % 5) {
+          case 0: e = bx(TsNonNullExpr{sp(2), std::move(e)}); break;
+          case 1: e = bx(MemberExpr{sp(2), std::move(e), MemberKey(ComputedPropName{sp(3), named("a", 1)})}); break;
+          case 2: e = bx(TsAsExpr{sp(2), false, std::move(e), tref("T")}); break;
+          case 3: e = bx(BinExpr{sp(2), BinaryOperator::Add, sp(3), std::move(e), named("a", 1)}); break;
+          default: e = bx(NewExpr{sp(2), std::move(e), std::nullopt, std::nullopt}); break;
+        }
+        break;
       case Chain::ElseIf:
         break;
     }
   }
-  long idents = kind == Chain::UnaryAndParens ? 1 : kLinks + 1L;
+  long idents = kind == Chain::UnaryAndParens ? 1 : kind == Chain::Access ? 1 + 2L * kLinks / 5 : kLinks + 1L;
+  // The type names of the `as` links are identifiers too.
+  if (kind == Chain::Access) idents += kLinks / 5;
   out.push_back(expr_item(std::move(e)));
   return {std::move(out), idents};
 }
@@ -353,13 +488,15 @@ TEST_P(LongChain, DefaultWalksFitAWorkerStack) {
 }
 
 std::string chain_name(const ::testing::TestParamInfo<Chain>& info) {
-  static const char* const names[] = {"LeftOperators", "RightOperators", "UnaryAndParens", "Assignments", "ElseIf"};
+  static const char* const names[] = {"LeftOperators", "RightOperators", "UnaryAndParens", "Assignments", "ElseIf",
+                                      "Members",       "Calls",          "Optional",       "Access"};
   return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LongChain,
                          ::testing::Values(Chain::LeftOperators, Chain::RightOperators, Chain::UnaryAndParens,
-                                           Chain::Assignments, Chain::ElseIf),
+                                           Chain::Assignments, Chain::ElseIf, Chain::Members, Chain::Calls,
+                                           Chain::Optional, Chain::Access),
                          chain_name);
 
 }  // namespace

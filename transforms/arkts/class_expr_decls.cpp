@@ -30,9 +30,9 @@ class OwnNameRefs : public visit::VisitMut {
   }
 
   // ---- names of something else
-  void visit_mut_member_expr(MemberExpr& n) override {
-    visit::visit_mut_with(*n.obj, *this);
-    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);
+  // A member's name is none of the names looked for: only a computed key is walked.
+  void visit_mut_member_key(MemberKey& n) override {
+    if (auto* c = n.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);
   }
   void visit_mut_super_prop_expr(SuperPropExpr& n) override {
     if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);

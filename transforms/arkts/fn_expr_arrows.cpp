@@ -16,14 +16,6 @@ void FnExprToArrowRewriter::visit_mut_function(Function& n) {
   last_ = uses_.leave();
 }
 
-void FnExprToArrowRewriter::leave_expr(Expr& n) {
-  // The function expression's walk ended just now: last_ is what its function used.
-  auto* fn = n.get_if<FnExpr>();
-  if (!fn || last_.own_name || !arrow_keeps_meaning(*fn->function, last_)) return;
-  Function f = std::move(*fn->function);
-  n = Expr(function_to_arrow(std::move(f)));
-}
-
 namespace {
 
 void parenthesize_arrow(Box<Expr>& e) {
@@ -35,19 +27,23 @@ void parenthesize_arrow(Box<Expr>& e) {
 
 }  // namespace
 
-void FnExprToArrowRewriter::visit_mut_call_expr(CallExpr& n) {
-  visit::visit_mut_children_with(n, *this);
-  if (auto* callee = n.callee.get_if<Box<Expr>>()) parenthesize_arrow(*callee);
-}
-
-void FnExprToArrowRewriter::visit_mut_member_expr(MemberExpr& n) {
-  visit::visit_mut_children_with(n, *this);
-  parenthesize_arrow(n.obj);
-}
-
-void FnExprToArrowRewriter::visit_mut_tagged_tpl(TaggedTpl& n) {
-  visit::visit_mut_children_with(n, *this);
-  parenthesize_arrow(n.tag);
+void FnExprToArrowRewriter::leave_expr(Expr& n) {
+  switch (n.kind()) {
+    case Expr::Kind::Call:
+      if (auto* callee = n.as<CallExpr>().callee.get_if<Box<Expr>>()) parenthesize_arrow(*callee);
+      return;
+    case Expr::Kind::Member: return parenthesize_arrow(n.as<MemberExpr>().obj);
+    case Expr::Kind::OptChain:
+      if (auto* m = n.as<OptChainExpr>().base->get_if<MemberExpr>()) parenthesize_arrow(m->obj);
+      return;
+    case Expr::Kind::TaggedTpl: return parenthesize_arrow(n.as<TaggedTpl>().tag);
+    default: break;
+  }
+  // The function expression's walk ended just now: last_ is what its function used.
+  auto* fn = n.get_if<FnExpr>();
+  if (!fn || last_.own_name || !arrow_keeps_meaning(*fn->function, last_)) return;
+  Function f = std::move(*fn->function);
+  n = Expr(function_to_arrow(std::move(f)));
 }
 
 void fn_exprs_to_arrows(List<ModuleItem>& items) {

@@ -77,15 +77,13 @@ class CallContextWalk : public visit::SkipTypes<visit::VisitMut> {
 
 class FnExprToArrowRewriter : public CallContextWalk {
  public:
-  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::FnExpr>();
+  // A function expression may be called or read as it stands (function () {}()); an arrow
+  // there needs parentheses: a call, member read or tag gets them on the way out.
+  static constexpr std::uint64_t kLeaveExprKinds =
+      visit::kinds_of<ast::Expr, ast::FnExpr, ast::CallExpr, ast::MemberExpr, ast::OptChainExpr, ast::TaggedTpl>();
   void leave_expr(ast::Expr& n) override;
   void visit_mut_fn_expr(ast::FnExpr& n) override;
   void visit_mut_function(ast::Function& n) override;
-  // A function expression may be called or read as it stands (function () {}()); an arrow
-  // there needs parentheses.
-  void visit_mut_call_expr(ast::CallExpr& n) override;
-  void visit_mut_member_expr(ast::MemberExpr& n) override;
-  void visit_mut_tagged_tpl(ast::TaggedTpl& n) override;
 
  private:
   Atom pending_name_;

@@ -54,14 +54,9 @@ void JsonObjectCastInserter::visit_mut_class_prop(ClassProp& n) {
   if (n.value && !n.type_ann) add_json_object_cast(*n.value);
 }
 
-void JsonObjectCastInserter::visit_mut_call_expr(CallExpr& n) {
-  visit::visit_mut_children_with(n, *this);
-  cast_args(n.args);
-}
-
-void JsonObjectCastInserter::visit_mut_new_expr(NewExpr& n) {
-  visit::visit_mut_children_with(n, *this);
-  if (n.args) cast_args(*n.args);
+void JsonObjectCastInserter::leave_expr(Expr& n) {
+  if (auto* call = n.get_if<CallExpr>()) cast_args(call->args);
+  else if (auto* made = n.get_if<NewExpr>(); made && made->args) cast_args(*made->args);
 }
 
 void JsonObjectTypeRewriter::leave_expr(Expr& n) {

@@ -20,8 +20,9 @@ class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
  public:
   void visit_mut_var_declarator(ast::VarDeclarator& n) override;
   void visit_mut_class_prop(ast::ClassProp& n) override;
-  void visit_mut_call_expr(ast::CallExpr& n) override;
-  void visit_mut_new_expr(ast::NewExpr& n) override;
+  // The arguments of a call or `new`, on the way out of it.
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr>();
+  void leave_expr(ast::Expr& n) override;
 };
 
 class JsonObjectTypeRewriter : public visit::VisitMut {

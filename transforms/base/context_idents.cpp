@@ -1,6 +1,8 @@
 // ContextIdentCollector and its companion for type positions (see finders.h).
 #include "transforms/base/finders.h"
 
+#include <absl/container/inlined_vector.h>
+
 namespace zek::transforms {
 
 void ContextIdentCollector::visit_ident(const Ident& n) {
@@ -11,31 +13,26 @@ void ContextIdentCollector::visit_prop_key(const PropKey& n) {
   if (const ComputedPropName* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
-void ContextIdentCollector::visit_member_expr(const MemberExpr& n) {
-  visit_expr(*n.obj);
-  if (const ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_expr(*c->expr);
+void ContextIdentCollector::visit_member_key(const MemberKey& n) {
+  if (const ComputedPropName* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
 void ContextIdentCollector::visit_super_prop_expr(const SuperPropExpr& n) {
   if (const ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
-void ContextIdentCollector::visit_call_expr(const CallExpr& n) {
-  if (const Box<Expr>* callee = n.callee.get_if<Box<Expr>>()) visit_expr(**callee);
-  bool saved = in_call_args;
-  in_call_args = true;
-  visit_expr_or_spreads(n.args);
-  in_call_args = saved;
-  if (n.type_args) visit_ts_type_param_instantiation(**n.type_args);
+void ContextIdentCollector::enter_expr(const Expr& e) {
+  const auto* chain = e.get_if<OptChainExpr>();
+  if (const auto* call = chain && chain->base ? chain->base->get_if<OptCall>() : nullptr) opt_call_args_.insert(&call->args);
 }
 
-void ContextIdentCollector::visit_new_expr(const NewExpr& n) {
-  visit_expr(*n.callee);
-  bool saved = in_call_args;
+void ContextIdentCollector::visit_expr_or_spreads(const List<ExprOrSpread>& n) {
+  // Such a list is the arguments of a call, of `new` or of an optional call.
+  if (!opt_call_args_.empty() && opt_call_args_.erase(&n) > 0) return Visit::visit_expr_or_spreads(n);
+  const bool saved = in_call_args;
   in_call_args = true;
-  if (n.args) visit_expr_or_spreads(*n.args);
+  Visit::visit_expr_or_spreads(n);
   in_call_args = saved;
-  if (n.type_args) visit_ts_type_param_instantiation(**n.type_args);
 }
 
 void ContextIdentCollector::visit_expr_or_spread(const ExprOrSpread& n) {
@@ -86,9 +83,15 @@ void ContextIdentCollector::visit_ts_fn_param(const TsFnTypeParam& n) {
 }
 
 void ContextIdentCollector::visit_ts_as_expr(const TsAsExpr& n) {
-  visit_expr(*n.expr);
-  TypeRefNameCollector types(ids);
-  types.visit_ts_type(*n.type_ann);
+  // A chain of them (a as T as U ...) in one loop: the innermost operand, then each link's type
+  // inside out, as the calls of each link's method would take them.
+  absl::InlinedVector<const TsAsExpr*, 4> links{&n};
+  while (const auto* inner = links.back()->expr->get_if<TsAsExpr>()) links.push_back(inner);
+  visit_expr(*links.back()->expr);
+  for (size_t i = links.size(); i-- > 0;) {
+    TypeRefNameCollector types(ids);
+    types.visit_ts_type(*links[i]->type_ann);
+  }
 }
 
 void TypeRefNameCollector::visit_ts_type_ref(const TsTypeRef& n) {

@@ -4,12 +4,10 @@
 
 namespace zek::transforms {
 
-void EvalCallFinder::visit_call_expr(const CallExpr& n) {
-  if (const Box<Expr>* callee = n.callee.get_if<Box<Expr>>()) {
-    visit_expr(**callee);
-    if (const Ident* id = (*callee)->get_if<Ident>(); id && id->sym.str() == "eval") found = true;
-  }
-  visit_expr_or_spreads(n.args);
+void EvalCallFinder::enter_expr(const Expr& e) {
+  const auto* call = e.get_if<CallExpr>();
+  const Box<Expr>* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+  if (const Ident* id = callee ? (*callee)->get_if<Ident>() : nullptr; id && id->sym.str() == "eval") found = true;
 }
 
 void EvalCallFinder::visit_with_stmt(const WithStmt& n) {
@@ -25,9 +23,8 @@ void EvalCallFinder::visit_prop_key(const PropKey& n) {
   if (const ComputedPropName* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
-void EvalCallFinder::visit_member_expr(const MemberExpr& n) {
-  visit_expr(*n.obj);
-  if (const ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_expr(*c->expr);
+void EvalCallFinder::visit_member_key(const MemberKey& n) {
+  if (const ComputedPropName* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
 void EvalCallFinder::visit_super_prop_expr(const SuperPropExpr& n) {

@@ -1,6 +1,8 @@
 #pragma once
 // The renaming's two read-only finders: which identifiers carry a hygiene context, and
 // whether code calls `eval` directly (or holds a with statement).
+#include <cstdint>
+
 #include <absl/container/flat_hash_set.h>
 
 #include "ast/ident_key.h"
@@ -23,16 +25,24 @@ class ContextIdentCollector : public visit::Visit {
 
   void visit_ident(const Ident& n) override;
   void visit_prop_key(const PropKey& n) override;
-  void visit_member_expr(const MemberExpr& n) override;
+  // A member's name is no reference: only a computed key is walked.
+  void visit_member_key(const MemberKey& n) override;
   void visit_super_prop_expr(const SuperPropExpr& n) override;
-  void visit_call_expr(const CallExpr& n) override;
-  void visit_new_expr(const NewExpr& n) override;
+  // The arguments of a call or `new` are walked with in_call_args set; an optional call's are
+  // walked as any other list.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, OptChainExpr>();
+  void enter_expr(const Expr& n) override;
+  void visit_expr_or_spreads(const List<ExprOrSpread>& n) override;
   void visit_expr_or_spread(const ExprOrSpread& n) override;
   void visit_named_export(const NamedExport& n) override;
   void visit_ts_interface_decl(const TsInterfaceDecl& n) override;
   void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override;
   void visit_ts_fn_param(const TsFnTypeParam& n) override;
   void visit_ts_as_expr(const TsAsExpr& n) override;
+
+ private:
+  // The argument lists of the optional calls entered, until they are walked.
+  absl::flat_hash_set<const List<ExprOrSpread>*> opt_call_args_;
 };
 
 // Adds the simple name of every type reference it meets to a shared set, context or not.
@@ -53,10 +63,13 @@ class EvalCallFinder : public visit::SkipTypes<visit::Visit> {
   bool found = false;
   bool count_with_stmts;
 
-  void visit_call_expr(const CallExpr& n) override;
+  // A call is looked at on the way into it.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, CallExpr>();
+  void enter_expr(const Expr& n) override;
   void visit_with_stmt(const WithStmt& n) override;
   void visit_prop_key(const PropKey& n) override;
-  void visit_member_expr(const MemberExpr& n) override;
+  // A member's name is no call: only a computed key is walked.
+  void visit_member_key(const MemberKey& n) override;
   void visit_super_prop_expr(const SuperPropExpr& n) override;
   void visit_named_export(const NamedExport& n) override;
   void visit_ts_import_equals_decl(const TsImportEqualsDecl&) override {}

@@ -95,18 +95,23 @@ void paren_in_place(Expr& e) {
 }
 
 // Whether a statement would take an `else` written after it.
-bool takes_else(const Stmt& s) {
-  switch (s.kind()) {
-    case StmtKind::If: {
-      const IfStmt& i = s.as<IfStmt>();
-      return !i.alt || takes_else(**i.alt);
+bool takes_else(const Stmt& first) {
+  // A loop down the statement's last branch: else-if chains and nested loops are long.
+  for (const Stmt* s = &first;;) {
+    switch (s->kind()) {
+      case StmtKind::If: {
+        const IfStmt& i = s->as<IfStmt>();
+        if (!i.alt) return true;
+        s = &**i.alt;
+        continue;
+      }
+      case StmtKind::Labeled: s = &*s->as<LabeledStmt>().body; continue;
+      case StmtKind::While: s = &*s->as<WhileStmt>().body; continue;
+      case StmtKind::For: s = &*s->as<ForStmt>().body; continue;
+      case StmtKind::ForIn: s = &*s->as<ForInStmt>().body; continue;
+      case StmtKind::ForOf: s = &*s->as<ForOfStmt>().body; continue;
+      default: return false;
     }
-    case StmtKind::Labeled: return takes_else(*s.as<LabeledStmt>().body);
-    case StmtKind::While: return takes_else(*s.as<WhileStmt>().body);
-    case StmtKind::For: return takes_else(*s.as<ForStmt>().body);
-    case StmtKind::ForIn: return takes_else(*s.as<ForInStmt>().body);
-    case StmtKind::ForOf: return takes_else(*s.as<ForOfStmt>().body);
-    default: return false;
   }
 }
 
@@ -195,32 +200,179 @@ Expr* typed_operand(Expr& e) {
   return nullptr;
 }
 
+bool callee_needs_parens(const Expr& c) {
+  if (is_any(c, ExprKind::Object, ExprKind::Unary, ExprKind::Bin, ExprKind::Cond, ExprKind::Yield, ExprKind::Await))
+    return true;
+  if (const Lit* l = c.get_if<Lit>()) return !l->is<Str>() && !l->is<Number>();
+  return false;
+}
+
 }  // namespace
 
-void Fixer::visit_mut_expr(Expr& e) {
-  if (adding_only_ && e.is<ParenExpr>()) {
-    // Parentheses kept in place guard what they hold, an `in` in a for statement's head too.
-    Restore for_header(in_for_header_, false);
-    visit_in(K::Unguarded, *e.as<ParenExpr>().expr);
-    return;
+namespace {
+
+// What a link of a chain of member reads, calls, optional ones, `new`, tagged templates, type
+// operators and parentheses waits for, in Fixer::visit_mut_expr's loop.
+enum class LinkStage : uint8_t { Start, AfterObject, AfterCallee, AfterNewCallee, AfterOptCallee, AfterTag, Done };
+
+}  // namespace
+
+// Chains of links (a.b.c..., f()()..., a?.b?.(c), new a.b(), a!.b, (a as T).b) nest to the left
+// without a depth limit: they are walked with a stack of links of their own, so a long chain
+// takes no call stack per link. Each link does what visit_mut_expr and the link's own method
+// would do: its parts before its head (a call's arguments), its head in the context the link
+// gives it, its parts after (a computed key), its rules, then its shape check in the context it
+// stands in.
+void Fixer::visit_mut_expr(Expr& top) {
+  struct Link {
+    Expr* e;
+    FixerContext saved;    // the context the link stands in
+    FixerContext own;      // the context its children get (a statement start passes on)
+    LinkStage stage;
+    // Parentheses kept in place, and in_for_header_ as they found it.
+    bool kept_paren = false;
+    bool for_header = false;
+  };
+  absl::InlinedVector<Link, 8> links;
+  links.push_back({&top, context_, context_, LinkStage::Start});
+  // Walks `head` next, as a link of its own standing in `context`.
+  auto head = [&](Expr& e, FixerContext context, LinkStage then) {
+    links.back().stage = then;
+    context_ = context;
+    links.push_back({&e, context, context, LinkStage::Start});
+  };
+  while (!links.empty()) {
+    Link& f = links.back();
+    Expr& e = *f.e;
+    switch (f.stage) {
+      case LinkStage::Start: {
+        if (adding_only_ && e.is<ParenExpr>()) {
+          // Parentheses kept in place guard what they hold, an `in` in a for statement's head too.
+          f.kept_paren = true;
+          f.for_header = std::exchange(in_for_header_, false);
+          head(*e.as<ParenExpr>().expr, FixerContext{K::Unguarded}, LinkStage::Done);
+          continue;
+        }
+        if (context_.kind == K::StatementStart) {
+          const UpdateExpr* u = e.get_if<UpdateExpr>();
+          bool starts_with_child = is_any(e, ExprKind::Bin, ExprKind::Assign, ExprKind::Member, ExprKind::Cond,
+                                          ExprKind::Seq, ExprKind::TaggedTpl, ExprKind::OptChain) ||
+                                   typed_operand(e) || (u && !u->prefix);
+          if (!starts_with_child) context_ = FixerContext{K::Unguarded};
+        }
+        strip_parens(e);
+        f.own = context_;
+        f.stage = LinkStage::Done;
+        switch (e.kind()) {
+          case ExprKind::Bin: visit_bin_chain(e); break;
+          case ExprKind::Member: {
+            MemberExpr& m = e.as<MemberExpr>();
+            if (m.obj) {
+              head(*m.obj, f.own, LinkStage::AfterObject);
+              continue;
+            }
+            visit::visit_mut_children_with(e, *this);
+            break;
+          }
+          case ExprKind::Call: {
+            CallExpr& c = e.as<CallExpr>();
+            visit_args(c.args);
+            if (Box<Expr>* callee = c.callee.get_if<Box<Expr>>()) {
+              head(**callee, FixerContext{K::CalleePosition, false}, LinkStage::AfterCallee);
+              continue;
+            }
+            break;
+          }
+          case ExprKind::New: {
+            NewExpr& n = e.as<NewExpr>();
+            if (n.args) visit_args(*n.args);
+            head(*n.callee, FixerContext{K::CalleePosition, true}, LinkStage::AfterNewCallee);
+            continue;
+          }
+          case ExprKind::OptChain: {
+            OptChainTarget& target = *e.as<OptChainExpr>().base;
+            if (MemberExpr* m = target.get_if<MemberExpr>(); m && m->obj) {
+              head(*m->obj, f.own, LinkStage::AfterObject);
+              continue;
+            }
+            if (OptCall* c = target.get_if<OptCall>()) {
+              visit_args(c->args);
+              head(*c->callee, FixerContext{K::CalleePosition, false}, LinkStage::AfterOptCallee);
+              continue;
+            }
+            visit::visit_mut_children_with(e, *this);
+            break;
+          }
+          case ExprKind::TaggedTpl:
+            head(*e.as<TaggedTpl>().tag, f.own, LinkStage::AfterTag);
+            continue;
+          case ExprKind::Paren: head(*e.as<ParenExpr>().expr, f.own, LinkStage::Done); continue;
+          case ExprKind::TsTypeAssertion: head(*e.as<TsTypeAssertion>().expr, f.own, LinkStage::Done); continue;
+          default:
+            // The type operators walk their operand, then types, which this pass leaves alone.
+            if (Expr* operand = typed_operand(e)) {
+              head(*operand, f.own, LinkStage::Done);
+              continue;
+            }
+            visit::visit_mut_children_with(e, *this);
+            break;
+        }
+        break;
+      }
+      case LinkStage::AfterObject: {
+        // A member read's computed key, then the object's own rules, in the read's context.
+        context_ = f.own;
+        MemberExpr* m = e.get_if<MemberExpr>();
+        if (!m) m = &e.as<OptChainExpr>().base->as<MemberExpr>();
+        if (ComputedPropName* c = m->prop.get_if<ComputedPropName>()) visit_in(K::Unguarded, *c->expr);
+        wrap_member_object(m->obj);
+        f.stage = LinkStage::Done;
+        break;
+      }
+      case LinkStage::AfterCallee: {
+        context_ = f.own;
+        Box<Expr>& callee = e.as<CallExpr>().callee.as<Box<Expr>>();
+        if (callee_needs_parens(*callee)) add_parens(*callee);
+        f.stage = LinkStage::Done;
+        break;
+      }
+      case LinkStage::AfterOptCallee: {
+        context_ = f.own;
+        Box<Expr>& callee = e.as<OptChainExpr>().base->as<OptCall>().callee;
+        if (callee_needs_parens(*callee)) add_parens(*callee);
+        f.stage = LinkStage::Done;
+        break;
+      }
+      case LinkStage::AfterNewCallee: {
+        context_ = f.own;
+        NewExpr& n = e.as<NewExpr>();
+        if (is_any(*n.callee, ExprKind::Unary, ExprKind::Bin, ExprKind::Assign, ExprKind::Call, ExprKind::Seq,
+                   ExprKind::Lit, ExprKind::Yield, ExprKind::Await))
+          add_parens(*n.callee);
+        f.stage = LinkStage::Done;
+        break;
+      }
+      case LinkStage::AfterTag: {
+        context_ = f.own;
+        TaggedTpl& t = e.as<TaggedTpl>();
+        if (is_any(*t.tag, ExprKind::Fn, ExprKind::Unary, ExprKind::Bin, ExprKind::Assign, ExprKind::Cond, ExprKind::Seq,
+                   ExprKind::Arrow))
+          add_parens(*t.tag);
+        visit_mut_tpl(*t.tpl);
+        f.stage = LinkStage::Done;
+        break;
+      }
+      case LinkStage::Done: {
+        const Link done = f;
+        links.pop_back();
+        context_ = done.saved;
+        if (done.kept_paren) in_for_header_ = done.for_header;
+        else check_expr_shape(e);
+        if (!links.empty()) context_ = links.back().own;
+        break;
+      }
+    }
   }
-  FixerContext saved = context_;
-  if (context_.kind == K::StatementStart) {
-    const UpdateExpr* u = e.get_if<UpdateExpr>();
-    bool starts_with_child = is_any(e, ExprKind::Bin, ExprKind::Assign, ExprKind::Member, ExprKind::Cond,
-                                    ExprKind::Seq, ExprKind::TaggedTpl, ExprKind::OptChain) ||
-                             typed_operand(e) || (u && !u->prefix);
-    if (!starts_with_child) context_ = FixerContext{K::Unguarded};
-  }
-  strip_parens(e);
-  if (e.is<BinExpr>()) {
-    visit_bin_chain(e);
-    context_ = saved;
-  } else {
-    visit::visit_mut_children_with(e, *this);
-  }
-  context_ = saved;
-  check_expr_shape(e);
 }
 
 // Operator chains nest without a depth limit (a + b + c ... to the left, a ** b ** c ... to
@@ -351,17 +503,32 @@ void Fixer::visit_mut_expr_stmt(ExprStmt& n) {
 }
 
 void Fixer::visit_mut_if_stmt(IfStmt& n) {
+  // An else-if chain nests without a depth limit: its links are walked in a loop (each as
+  // visit_mut_stmt would walk it), and the blocks their branches need are added on the way
+  // back, the innermost first.
+  absl::InlinedVector<IfStmt*, 8> chain{&n};
   {
     Restore r(context_, FixerContext{K::Unguarded});
-    visit_mut_expr(*n.test);
-    visit_mut_stmt(*n.cons);
-    if (n.alt) visit_mut_stmt(**n.alt);
+    for (IfStmt* cur = &n;;) {
+      visit_mut_expr(*cur->test);
+      visit_mut_stmt(*cur->cons);
+      if (!cur->alt) break;
+      IfStmt* next = (*cur->alt)->get_if<IfStmt>();
+      if (!next) {
+        visit_mut_stmt(**cur->alt);
+        break;
+      }
+      chain.push_back(next);
+      cur = next;
+    }
   }
-  if (takes_else(*n.cons)) {
-    SourceSpan s = span_of(*n.cons);
+  for (size_t i = chain.size(); i-- > 0;) {
+    IfStmt& link = *chain[i];
+    if (!takes_else(*link.cons)) continue;
+    SourceSpan s = span_of(*link.cons);
     List<Stmt> one;
-    one.push_back(std::move(*n.cons));
-    *n.cons = Stmt(BlockStmt{s, std::move(one)});
+    one.push_back(std::move(*link.cons));
+    *link.cons = Stmt(BlockStmt{s, std::move(one)});
   }
 }
 
@@ -433,15 +600,6 @@ void Fixer::visit_args(List<ExprOrSpread>& args) {
     if (!a.spread && is(*a.expr, ExprKind::Yield)) add_parens(*a.expr);
   }
 }
-
-namespace {
-bool callee_needs_parens(const Expr& c) {
-  if (is_any(c, ExprKind::Object, ExprKind::Unary, ExprKind::Bin, ExprKind::Cond, ExprKind::Yield, ExprKind::Await))
-    return true;
-  if (const Lit* l = c.get_if<Lit>()) return !l->is<Str>() && !l->is<Number>();
-  return false;
-}
-}  // namespace
 
 void Fixer::visit_mut_call_expr(CallExpr& n) {
   visit_args(n.args);

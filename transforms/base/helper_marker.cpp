@@ -63,9 +63,8 @@ void HelperMarker::visit_mut_var_declarator(VarDeclarator& n) {
   if (n.init) visit_mut_expr(**n.init);
 }
 
-void HelperMarker::visit_mut_member_expr(MemberExpr& n) {
-  visit_mut_expr(*n.obj);
-  if (ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
+void HelperMarker::visit_mut_member_key(MemberKey& n) {
+  if (ComputedPropName* c = n.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
 }
 
 void HelperMarker::visit_mut_super_prop_expr(SuperPropExpr& n) {

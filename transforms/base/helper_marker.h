@@ -21,7 +21,8 @@ class HelperMarker : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_fn_expr(FnExpr& n) override;
   void visit_mut_var_declarator(VarDeclarator& n) override;
   void visit_mut_param(Param& n) override;
-  void visit_mut_member_expr(MemberExpr& n) override;
+  // A member's name is no helper: only a computed key is walked.
+  void visit_mut_member_key(MemberKey& n) override;
   void visit_mut_super_prop_expr(SuperPropExpr& n) override;
   void visit_mut_prop_key(PropKey& n) override;
 

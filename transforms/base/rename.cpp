@@ -54,6 +54,8 @@ void RenameApplier::visit_mut_module_items(List<ModuleItem>& items) {
   out.reserve(items.size());
   for (ModuleItem& item : items) {
     RenameApplier child(map_);
+    // Told its defaults, the child's walk takes long chains in one activation.
+    visit::prime_walk(child);
     child.visit_mut_module_item(item);
     out.push_back(std::move(item));
     for (ModuleItem& p : child.pending_items) out.push_back(std::move(p));
@@ -204,9 +206,8 @@ void RenameApplier::visit_mut_module_item(ModuleItem& item) {
   pending_items.push_back(export_of(span, std::move(specs)));
 }
 
-void RenameApplier::visit_mut_member_expr(MemberExpr& n) {
-  visit_mut_expr(*n.obj);
-  if (ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
+void RenameApplier::visit_mut_member_key(MemberKey& n) {
+  if (ComputedPropName* c = n.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
 }
 
 void RenameApplier::visit_mut_super_prop_expr(SuperPropExpr& n) {

@@ -32,7 +32,8 @@ class RenameApplier : public visit::VisitMut {
   void visit_mut_ident(Ident& n) override;
   void visit_mut_module_items(List<ModuleItem>& n) override;
   void visit_mut_module_item(ModuleItem& n) override;
-  void visit_mut_member_expr(MemberExpr& n) override;
+  // A member's name is no binding: only a computed key is walked.
+  void visit_mut_member_key(MemberKey& n) override;
   void visit_mut_super_prop_expr(SuperPropExpr& n) override;
   void visit_mut_prop_key(PropKey& n) override;
   void visit_mut_prop(Prop& n) override;

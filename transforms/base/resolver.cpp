@@ -505,28 +505,40 @@ void Resolver::visit_mut_class_expr(ClassExpr& n) {
   visit_class_body(*n.class_);
 }
 
-void Resolver::visit_mut_member_expr(MemberExpr& n) {
-  visit_mut_expr(*n.obj);
-  if (ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
+void Resolver::visit_mut_member_key(MemberKey& n) {
+  if (ComputedPropName* c = n.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
 }
 
 void Resolver::visit_mut_super_prop_expr(SuperPropExpr& n) {
   if (ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
 }
 
-void Resolver::visit_mut_ts_type_assertion(TsTypeAssertion& n) {
-  visit_mut_ts_type(*n.type_ann);
-  visit_mut_expr(*n.expr);
-}
+void Resolver::visit_mut_ts_type_assertion(TsTypeAssertion& n) { walk_assertions(*n.type_ann, *n.expr); }
 
-void Resolver::visit_mut_ts_as_expr(TsAsExpr& n) {
-  visit_mut_ts_type(*n.type_ann);
-  visit_mut_expr(*n.expr);
-}
+void Resolver::visit_mut_ts_as_expr(TsAsExpr& n) { walk_assertions(*n.type_ann, *n.expr); }
 
-void Resolver::visit_mut_ts_satisfies_expr(TsSatisfiesExpr& n) {
-  visit_mut_ts_type(*n.type_ann);
-  visit_mut_expr(*n.expr);
+void Resolver::visit_mut_ts_satisfies_expr(TsSatisfiesExpr& n) { walk_assertions(*n.type_ann, *n.expr); }
+
+void Resolver::walk_assertions(TsType& type, Expr& operand) {
+  // Each assertion's type, then its operand: a chain of them (a as T as U ...) goes on in this
+  // loop, as the calls of each link's method would.
+  visit_mut_ts_type(type);
+  Expr* e = &operand;
+  for (;;) {
+    if (auto* a = e->get_if<TsAsExpr>()) {
+      visit_mut_ts_type(*a->type_ann);
+      e = &*a->expr;
+    } else if (auto* s = e->get_if<TsSatisfiesExpr>()) {
+      visit_mut_ts_type(*s->type_ann);
+      e = &*s->expr;
+    } else if (auto* t = e->get_if<TsTypeAssertion>()) {
+      visit_mut_ts_type(*t->type_ann);
+      e = &*t->expr;
+    } else {
+      break;
+    }
+  }
+  visit_mut_expr(*e);
 }
 
 void Resolver::visit_mut_pat(Pat& n) {

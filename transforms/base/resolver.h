@@ -228,11 +228,14 @@ class Resolver final : public visit::VisitMut {
   void visit_mut_fn_expr(FnExpr& n) override;
   void visit_mut_arrow_expr(ArrowExpr& n) override;
   void visit_mut_class_expr(ClassExpr& n) override;
-  void visit_mut_member_expr(MemberExpr& n) override;
+  // A member's name is no reference: only a computed key is resolved.
+  void visit_mut_member_key(MemberKey& n) override;
   void visit_mut_super_prop_expr(SuperPropExpr& n) override;
   void visit_mut_ts_type_assertion(TsTypeAssertion& n) override;
   void visit_mut_ts_as_expr(TsAsExpr& n) override;
   void visit_mut_ts_satisfies_expr(TsSatisfiesExpr& n) override;
+  // A type assertion's type, then its operand, a chain of them in one loop.
+  void walk_assertions(TsType& type, Expr& operand);
   void visit_mut_assign_pat(AssignPat& n) override;
   void visit_mut_key_value_pat_prop(KeyValuePatProp& n) override;
   void visit_mut_assign_pat_prop(AssignPatProp& n) override;

@@ -16,6 +16,8 @@ bool has_rest_param(const Function& f) {
 template <typename Step>
 void ScopeBindingCollector::open_child_scope(ScopeNodeKind kind, Step&& step) {
   ScopeBindingCollector child(top_level_mark, catch_params_outside);
+  // The child is walked by direct calls: it learns its defaults here, for long chains.
+  visit::prime_walk(child);
   child.scope.scope_kind = kind;
   child.eval_present = eval_present;
   child.in_declaration = in_declaration;

@@ -29,9 +29,20 @@ bool ScopeNode::can_take_name(const IdentKey& id, const Atom& candidate, const T
   for (const TakenNameIndex* level = &index; level; level = level->outer_index) {
     auto it = level->taken.find(candidate);
     if (it == level->taken.end()) continue;
-    for (const IdentKey& k : it->second) {
+    // The shorter side is searched: many bindings of one name each take it in a scope of few
+    // names, and a scope of many names meets names that few took.
+    if (it->second.size() <= name_set.size()) {
+      for (const IdentKey& k : it->second) {
+        if (k == id) continue;
+        if (name_set.contains(k)) return false;
+      }
+      continue;
+    }
+    for (const IdentKey& k : name_set) {
       if (k == id) continue;
-      if (name_set.contains(k)) return false;
+      auto names = level->took.find(k);
+      if (names != level->took.end() && std::find(names->second.begin(), names->second.end(), candidate) != names->second.end())
+        return false;
     }
   }
   return true;
@@ -50,26 +61,15 @@ void ScopeBindingCollector::declare_here(const Ident& id) { scope.declare(to_key
 
 // ---- expressions and patterns
 
-void ScopeBindingCollector::visit_expr(const Expr& n) {
-  Restore decl(in_declaration, false);
-  if (n.is<BinExpr>()) {
-    // Operator chains nest without a depth limit: the operands of a tree of binary
-    // expressions are visited in order from a stack of its own.
-    std::vector<const Expr*> stack{&n};
-    while (!stack.empty()) {
-      const Expr* e = stack.back();
-      stack.pop_back();
-      if (const BinExpr* b = e->get_if<BinExpr>()) {
-        stack.push_back(&*b->right);
-        stack.push_back(&*b->left);
-      } else {
-        visit_expr(*e);
-      }
-    }
-    return;
-  }
-  visit::visit_children_with(n, *this);
+void ScopeBindingCollector::enter_expr(const Expr&) {
+  declaration_outside_.push_back(in_declaration);
+  in_declaration = false;
+}
+
+void ScopeBindingCollector::leave_expr(const Expr& n) {
   if (const Ident* id = n.get_if<Ident>()) record_use(to_key(*id));
+  in_declaration = declaration_outside_.back();
+  declaration_outside_.pop_back();
 }
 
 void ScopeBindingCollector::visit_binding_ident(const BindingIdent& n) {
@@ -89,9 +89,8 @@ void ScopeBindingCollector::visit_prop_key(const PropKey& n) {
   if (const ComputedPropName* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
-void ScopeBindingCollector::visit_member_expr(const MemberExpr& n) {
-  visit_expr(*n.obj);
-  if (const ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_expr(*c->expr);
+void ScopeBindingCollector::visit_member_key(const MemberKey& n) {
+  if (const ComputedPropName* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
 }
 
 void ScopeBindingCollector::visit_super_prop_expr(const SuperPropExpr& n) {

@@ -4,6 +4,7 @@
 // every name declared or used there. After the walk the caller merges names upward and tests
 // candidate names against what other identifiers already took.
 #include <cstdint>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -22,9 +23,14 @@ enum class ScopeNodeKind : uint8_t { FunctionScope = 0, BlockScope = 1 };
 // The names already given out at one level of the renaming, and the enclosing level.
 struct TakenNameIndex {
   absl::flat_hash_map<Atom, List<IdentKey>> taken;
+  // The same the other way round: per identifier, the names it took.
+  absl::flat_hash_map<IdentKey, List<Atom>> took;
   const TakenNameIndex* outer_index = nullptr;
 
-  void add(const Atom& candidate, const IdentKey& id) { taken[candidate].push_back(id); }
+  void add(const Atom& candidate, const IdentKey& id) {
+    taken[candidate].push_back(id);
+    took[id].push_back(candidate);
+  }
   static const Atom& key_of(const Atom& handle) { return handle; }
 };
 
@@ -67,11 +73,14 @@ class ScopeBindingCollector : public visit::Visit {
   void record_use(const IdentKey& id);
 
   // ---- recording rules
-  void visit_expr(const Expr& n) override;
+  // Nothing inside an expression declares (its patterns assign); a name read is a use.
+  void enter_expr(const Expr& n) override;
+  void leave_expr(const Expr& n) override;
   void visit_binding_ident(const BindingIdent& n) override;
   void visit_assign_pat_prop(const AssignPatProp& n) override;
   void visit_prop_key(const PropKey& n) override;
-  void visit_member_expr(const MemberExpr& n) override;
+  // A member's name is no use of a binding: only a computed key is walked.
+  void visit_member_key(const MemberKey& n) override;
   void visit_super_prop_expr(const SuperPropExpr& n) override;
   void visit_var_decl(const VarDecl& n) override;
   void visit_param(const Param& n) override;
@@ -110,6 +119,8 @@ class ScopeBindingCollector : public visit::Visit {
  private:
   template <typename Step>
   void open_child_scope(ScopeNodeKind kind, Step&& step);
+  // in_declaration as each expression being walked found it, innermost last.
+  std::vector<bool> declaration_outside_;
   void function_parts(const Function& f);
   void loop_body(const Stmt& body);
   void declare_here(const Ident& id);

@@ -9,12 +9,6 @@ namespace tk = zek::toolkit;
 
 namespace {
 
-// The callee and the arguments, not the type arguments.
-void walk_callee_and_args(CallExpr& n, visit::VisitMut& v) {
-  if (auto* callee = n.callee.get_if<Box<Expr>>()) visit::visit_mut_with(**callee, v);
-  for (auto& a : n.args) visit::visit_mut_with(*a.expr, v);
-}
-
 const Str* as_str(const Expr& e) {
   const auto* lit = e.get_if<Lit>();
   return lit ? lit->get_if<Str>() : nullptr;
@@ -22,9 +16,10 @@ const Str* as_str(const Expr& e) {
 
 }  // namespace
 
-void ConsoleCallRewriter::visit_mut_call_expr(CallExpr& n) {
-  walk_callee_and_args(n, *this);
-  if (n.args.size() < 2) return;
+void ConsoleCallRewriter::leave_expr(Expr& e) {
+  auto* call = e.get_if<CallExpr>();
+  if (!call || call->args.size() < 2) return;
+  CallExpr& n = *call;
   auto* callee = n.callee.get_if<Box<Expr>>();
   const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
   if (!id || id->sym.str() != "__f__") return;
@@ -68,8 +63,14 @@ bool ConsoleLogRewriter::rewrite(CallExpr& n) {
   return true;
 }
 
-void ConsoleLogRewriter::visit_mut_call_expr(CallExpr& n) {
-  if (rewrite(n)) walk_callee_and_args(n, *this);
+void ConsoleLogRewriter::enter_expr(Expr& e) {
+  auto* call = e.get_if<CallExpr>();
+  if (!call || untouched_) return;
+  if (!rewrite(*call)) untouched_ = &e;
+}
+
+void ConsoleLogRewriter::leave_expr(Expr& e) {
+  if (untouched_ == &e) untouched_ = nullptr;
 }
 
 void rewrite_console_calls(List<ModuleItem>& items, TargetLanguage target) {

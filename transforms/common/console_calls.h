@@ -4,6 +4,7 @@
 // ConsoleLogRewriter appends " at file:line" to every console call (and consoleDebugError
 // call) that carries no position yet, and on ArkTS routes it through kiv.__log__. Only calls
 // are rewritten; types are not entered.
+#include <cstdint>
 #include <string>
 
 #include "ast/nodes.h"
@@ -15,7 +16,9 @@ namespace zek::transforms {
 class ConsoleCallRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit ConsoleCallRewriter(ast::TargetLanguage target) : target_(target) {}
-  void visit_mut_call_expr(ast::CallExpr& n) override;
+  // A call is rewritten on the way out of it.
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr>();
+  void leave_expr(ast::Expr& e) override;
 
  private:
   ast::TargetLanguage target_;
@@ -26,16 +29,23 @@ class ConsoleLogRewriter : public visit::SkipTypes<visit::VisitMut> {
   // `file_name` is the module's path as the loader knows it; `file` gives the lines.
   ConsoleLogRewriter(std::string file_name, SourceFileRef file, ast::TargetLanguage target)
       : file_name_(std::move(file_name)), file_(std::move(file)), target_(target) {}
-  void visit_mut_call_expr(ast::CallExpr& n) override;
+  // A call is rewritten on the way into it; nothing inside a call that carries a position
+  // already is.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr>();
+  void enter_expr(ast::Expr& e) override;
+  void leave_expr(ast::Expr& e) override;
 
  private:
-  // Rewrites the call; false when the call already carries a position (it is then not
-  // entered at all).
+  // Rewrites the call; false when the call already carries a position (nothing inside it is
+  // rewritten then).
   bool rewrite(ast::CallExpr& n);
 
   std::string file_name_;
   SourceFileRef file_;
   ast::TargetLanguage target_;
+  // The call carrying a position that the walk is inside, if any.
+  const ast::Expr* untouched_ = nullptr;
 };
 
 // The walk the loader runs: every item, in order.

@@ -34,7 +34,7 @@ bool holds_pattern(const N& n) {
 
 // Whether a rest element stands anywhere in the pattern (nested patterns included).
 bool holds_rest(const Pat& p, uint32_t depth = 0) {
-  if (depth > kMaxLoweredPatternDepth) stop(visit::kTooDeeplyNested);
+  if (depth > lowered_pattern_depth_limit()) stop(visit::kTooDeeplyNested);
   if (p.is<RestPat>()) return true;
   if (const auto* a = p.get_if<ArrayPat>()) {
     for (const auto& e : a->elems)
@@ -215,7 +215,7 @@ void DestructuringPatRewriter::visit_mut_export_decl(ExportDecl& n) {
 }
 
 void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, VarDeclarator decl) {
-  if (depth_ >= kMaxLoweredPatternDepth) stop(visit::kTooDeeplyNested);
+  if (depth_ >= lowered_pattern_depth_limit()) stop(visit::kTooDeeplyNested);
   ++depth_;
   struct Leave {
     uint32_t& d;

@@ -12,14 +12,17 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
+#include "common/deep_work.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
 
 // How deep patterns may nest in one another before the lowering stops with "too deeply
-// nested": each level costs several frames of recursion, and a worker thread's stack must
-// hold the deepest pattern the parser accepts.
+// nested": each level costs several frames of recursion, which a worker thread's stack holds
+// this many of; deep work (common/deep_work.h), on a stack that holds the deepest pattern the
+// parser accepts, goes on further.
 inline constexpr uint32_t kMaxLoweredPatternDepth = 1000;
+inline uint32_t lowered_pattern_depth_limit() { return in_deep_work() ? UINT32_MAX : kMaxLoweredPatternDepth; }
 
 // Whether a node holds a pattern other than a plain identifier binding (or an invalid one).
 // Like the rewriters below, it never enters type-level syntax.

@@ -40,7 +40,7 @@ Ident DestructuringAssignLowering::temp(List<Box<Expr>>& out, Box<Expr> value) {
 
 void DestructuringAssignLowering::assign_pattern(Pat& pat, Box<Expr> value, bool value_is_temp,
                                                  List<Box<Expr>>& out) {
-  if (depth_ >= kMaxLoweredPatternDepth) internal_error(visit::kTooDeeplyNested);
+  if (depth_ >= lowered_pattern_depth_limit()) internal_error(visit::kTooDeeplyNested);
   auto nested = toolkit::scoped_set(depth_, depth_ + 1);
   if (auto* id = pat.get_if<BindingIdent>()) {
     out.push_back(set(Box<Expr>(Expr(std::move(id->id))), std::move(value)));

@@ -21,8 +21,6 @@ void IdentMapRenamer::visit_mut_ident(Ident& n) {
   if (const Atom* to = renamed(n)) n.sym = *to;
 }
 
-void IdentMapRenamer::visit_mut_member_expr(MemberExpr& n) { visit::visit_mut_with(*n.obj, *this); }
-
 void IdentMapRenamer::visit_mut_ts_entity_name(TsEntityName& n) {
   TsEntityName* cur = &n;
   while (auto* q = cur->get_if<Box<TsQualifiedName>>()) cur = &(*q)->left;

@@ -23,7 +23,8 @@ class IdentMapRenamer : public visit::VisitMut {
   // The table is read once into atoms: a lookup per identifier then hashes one word.
   explicit IdentMapRenamer(const RenameMap& table);
   void visit_mut_ident(ast::Ident& n) override;
-  void visit_mut_member_expr(ast::MemberExpr& n) override;
+  // A member's name, and any name inside obj[...], is no binding: the key is not walked.
+  void visit_mut_member_key(ast::MemberKey&) override {}
   void visit_mut_ts_entity_name(ast::TsEntityName& n) override;
   void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& n) override;
   void visit_mut_prop_key(ast::PropKey& n) override;

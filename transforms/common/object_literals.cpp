@@ -848,7 +848,7 @@ visit::Flow ObjectLitLowering::enter_return_stmt(ReturnStmt& n) {
   return visit::Flow::Descend;
 }
 
-visit::Flow ObjectLitLowering::enter_call_expr(CallExpr& n) {
+void ObjectLitLowering::type_call_args(CallExpr& n) {
   if (auto* callee = n.callee.get_if<Box<Expr>>(); callee && !n.type_args) {
     const ParamTypes* params = nullptr;
     ParamTypes declared;
@@ -885,7 +885,6 @@ visit::Flow ObjectLitLowering::enter_call_expr(CallExpr& n) {
     }
     type_args_of(n.args, params);
   }
-  return visit::Flow::Descend;
 }
 
 void ObjectLitLowering::type_pushed_literals(CallExpr& n, const TsType& elem) {
@@ -893,13 +892,12 @@ void ObjectLitLowering::type_pushed_literals(CallExpr& n, const TsType& elem) {
     if (!a.spread) type_literal(a.expr, &elem);
 }
 
-visit::Flow ObjectLitLowering::enter_new_expr(NewExpr& n) {
+void ObjectLitLowering::type_new_args(NewExpr& n) {
   const auto* id = n.callee->get_if<Ident>();
   if (id && n.args && !n.type_args && takes_bare_literal(*n.args)) {
     const auto& ctors = classes().constructors;
     if (auto it = ctors.find(id->sym); it != ctors.end() && it->second) type_args_of(*n.args, &*it->second);
   }
-  return visit::Flow::Descend;
 }
 
 void lower_object_literals(List<ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder,

@@ -62,11 +62,19 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   visit::Flow enter_class(ast::Class& n) override;
   void leave_class(ast::Class& n) override;
   visit::Flow enter_return_stmt(ast::ReturnStmt& n) override;
-  visit::Flow enter_call_expr(ast::CallExpr& n) override;
-  visit::Flow enter_new_expr(ast::NewExpr& n) override;
-  // Only calls (of the typed array builders) and casts are lowered on the way in.
-  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::TsAsExpr>();
-  void enter_expr(ast::Expr& e) override { lower_object_lit(e); }
+  // Only calls (of the typed array builders) and casts are lowered on the way in; then the
+  // literals among the arguments of a call or `new` take the types of the parameters. (In the
+  // hook of every expression: a hook of the call's own kind would end the walk's single
+  // activation of a chain of calls there.)
+  static constexpr std::uint64_t kEnterExprKinds =
+      visit::kinds_of<ast::Expr, ast::CallExpr, ast::TsAsExpr, ast::NewExpr>();
+  void enter_expr(ast::Expr& e) override {
+    lower_object_lit(e);
+    if (auto* call = e.get_if<ast::CallExpr>()) type_call_args(*call);
+    else if (auto* n = e.get_if<ast::NewExpr>()) type_new_args(*n);
+  }
+  void type_call_args(ast::CallExpr& n);
+  void type_new_args(ast::NewExpr& n);
 
   void lower_object_lit(ast::Expr& e);
   // Reads the interfaces the module declares at its top level: a literal typed by one is an

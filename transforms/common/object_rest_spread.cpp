@@ -178,7 +178,7 @@ void ObjectRestLowering::push_binding(VarDeclarator decl) { insert_binding(vars.
 
 Pat ObjectRestLowering::split_rest_pattern(size_t& index, Pat pat, const Expr& obj, bool rest_as_assignment,
                                            bool index_array_elements) {
-  if (depth_ >= kMaxLoweredPatternDepth) internal_error(visit::kTooDeeplyNested);
+  if (depth_ >= lowered_pattern_depth_limit()) internal_error(visit::kTooDeeplyNested);
   ++depth_;
   struct Leave {
     uint32_t& d;

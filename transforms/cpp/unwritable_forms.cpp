@@ -6,6 +6,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/container/inlined_vector.h>
 #include <fmt/format.h>
 
 #include "ast/span.h"
@@ -289,13 +290,7 @@ class UnwritableForms final : public visit::VisitMut {
     }
   }
 
-  void visit_mut_call_expr(CallExpr& c) override {
-    if (c.callee.is<Super>()) return refuse("a `super` call", c.span);
-    if (c.callee.is<Import>()) return refuse("`import()`", c.span);
-    if (const Ident* key = zekcpp_key(*c.callee.as<Box<Expr>>())) return zekcpp_call(c, *key);
-    arguments(c.args);
-    visit::visit_mut_children_with(c, *this);
-  }
+  void visit_mut_call_expr(CallExpr& c) override { walk_access(nullptr, &c); }
 
   void visit_mut_new_expr(NewExpr& n) override {
     if (!n.callee->is<Ident>()) return refuse("a `new` of something other than a class name", n.span);
@@ -303,9 +298,63 @@ class UnwritableForms final : public visit::VisitMut {
     visit::visit_mut_children_with(n, *this);
   }
 
-  void visit_mut_member_expr(MemberExpr& m) override {
-    if (m.obj->is<Lit>()) return refuse("a member of a literal", m.span);
-    visit::visit_mut_children_with(m, *this);
+  void visit_mut_member_expr(MemberExpr& m) override { walk_access(&m, nullptr); }
+
+  // A chain of member reads and calls (a.b.c..., f()()..., a.m().m()..., a.b!.c!...) nests to the left
+  // without a depth limit: its links are looked at in a loop, each as it would be on its own (a
+  // member of a literal, a call of super, of import or of ZEKCPP is refused or taken whole, not
+  // entered), the object or callee of each walked in place (no hook of this walk wants a member
+  // read or a call), then the parts after it, the innermost link's first.
+  void walk_access(MemberExpr* m, CallExpr* c) {
+    absl::InlinedVector<std::pair<MemberExpr*, CallExpr*>, 4> links;
+    for (;;) {
+      Expr* head;
+      if (m) {
+        if (m->obj->is<Lit>()) {
+          refuse("a member of a literal", m->span);
+          break;
+        }
+        head = &*m->obj;
+      } else {
+        if (c->callee.is<Super>()) {
+          refuse("a `super` call", c->span);
+          break;
+        }
+        if (c->callee.is<Import>()) {
+          refuse("`import()`", c->span);
+          break;
+        }
+        if (const Ident* key = zekcpp_key(*c->callee.as<Box<Expr>>())) {
+          zekcpp_call(*c, *key);
+          break;
+        }
+        arguments(c->args);
+        head = &*c->callee.as<Box<Expr>>();
+      }
+      links.push_back({m, c});
+      // A non-null assertion or a parenthesis between two links has nothing of its own to look
+      // at: the chain goes on through it (a.b!.c!, (a.b).c).
+      for (;;) {
+        if (auto* n = head->get_if<TsNonNullExpr>()) head = &*n->expr;
+        else if (auto* p = head->get_if<ParenExpr>()) head = &*p->expr;
+        else break;
+      }
+      m = head->get_if<MemberExpr>();
+      c = head->get_if<CallExpr>();
+      if (!m && !c) {
+        visit::visit_mut_with(*head, *this);
+        break;
+      }
+    }
+    for (size_t i = links.size(); i-- > 0;) {
+      if (MemberExpr* read = links[i].first) {
+        visit::visit_mut_with(read->prop, *this);
+      } else {
+        CallExpr& call = *links[i].second;
+        visit::visit_mut_with(call.args, *this);
+        visit::visit_mut_with(call.type_args, *this);
+      }
+    }
   }
 
   void visit_mut_tpl(Tpl& t) override {

@@ -79,38 +79,50 @@ Box<Expr> null_lit() { return Box<Expr>(Expr(Lit(Null{SourceSpan()}))); }
 class ConditionTests : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit ConditionTests(absl::flat_hash_map<BindingKey, Declared> types) : types_(std::move(types)) {}
-  void visit_mut_if_stmt(IfStmt& n) override {
-    visit::visit_mut_children_with(n, *this);
-    condition(*n.test);
+  // A test is rewritten on the way out of its statement or conditional, after everything in
+  // it: the hooks keep else-if chains and nested conditionals in one activation.
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<Stmt, IfStmt, WhileStmt, DoWhileStmt, ForStmt>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CondExpr, IfStmt>();
+  void leave_stmt(Stmt& s) override {
+    switch (s.kind()) {
+      case Stmt::Kind::If: return condition(*s.as<IfStmt>().test);
+      case Stmt::Kind::While: return condition(*s.as<WhileStmt>().test);
+      case Stmt::Kind::DoWhile: return condition(*s.as<DoWhileStmt>().test);
+      case Stmt::Kind::For:
+        if (auto& test = s.as<ForStmt>().test) condition(**test);
+        return;
+      default: return;
+    }
   }
-  void visit_mut_while_stmt(WhileStmt& n) override {
-    visit::visit_mut_children_with(n, *this);
-    condition(*n.test);
-  }
-  void visit_mut_do_while_stmt(DoWhileStmt& n) override {
-    visit::visit_mut_children_with(n, *this);
-    condition(*n.test);
-  }
-  void visit_mut_for_stmt(ForStmt& n) override {
-    visit::visit_mut_children_with(n, *this);
-    if (n.test) condition(**n.test);
-  }
-  void visit_mut_cond_expr(CondExpr& n) override {
-    visit::visit_mut_children_with(n, *this);
-    condition(*n.test);
+  void leave_expr(Expr& e) override {
+    if (auto* c = e.get_if<CondExpr>()) condition(*c->test);
+    else if (auto* i = e.get_if<IfStmt>()) condition(*i->test);
   }
 
  private:
   // The test `e` as a Boolean, through parentheses, `!`, `&&` and `||`; a comparison under `!`
-  // is put in parentheses (under && and || it binds tighter as it stands).
-  void condition(Expr& e, bool negated = false) {
-    if (auto* p = e.get_if<ParenExpr>()) return condition(*p->expr);
-    if (auto* u = e.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Bang) return condition(*u->arg, true);
-    if (auto* b = e.get_if<BinExpr>(); b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr)) {
-      condition(*b->left);
-      condition(*b->right);
-      return;
+  // is put in parentheses (under && and || it binds tighter as it stands). A loop over the
+  // operands (&& and || chains are long), the leftmost first.
+  void condition(Expr& test) {
+    std::vector<std::pair<Expr*, bool>> todo{{&test, false}};
+    while (!todo.empty()) {
+      auto [e, negated] = todo.back();
+      todo.pop_back();
+      if (auto* p = e->get_if<ParenExpr>()) {
+        todo.push_back({&*p->expr, false});
+      } else if (auto* u = e->get_if<UnaryExpr>(); u && u->op == UnaryOperator::Bang) {
+        todo.push_back({&*u->arg, true});
+      } else if (auto* b = e->get_if<BinExpr>();
+                 b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr)) {
+        todo.push_back({&*b->right, false});
+        todo.push_back({&*b->left, false});
+      } else {
+        test_name(*e, negated);
+      }
     }
+  }
+  // A tested name, made a comparison where its declared type asks for one.
+  void test_name(Expr& e, bool negated) {
     const auto* id = e.get_if<Ident>();
     if (!id) return;
     auto it = types_.find(BindingKey{id->sym, id->span.ctxt});

@@ -30,21 +30,6 @@ const Ident* called_member(const Expr& callee) {
   return m ? m->prop.get_if<Ident>() : nullptr;
 }
 
-// Whether the class declares `name` as an instance method and as nothing else.
-bool declares_method_only(const Class& n, const Atom& name) {
-  bool method = false;
-  for (const auto& member : n.body) {
-    if (const auto* m = member.get_if<ClassMethod>()) {
-      if (utils::prop_key_name(m->key) != name) continue;
-      if (m->kind != MethodKind::Method || m->is_static) return false;
-      method = true;
-    } else if (const auto* p = member.get_if<ClassProp>()) {
-      if (utils::prop_key_name(p->key) == name) return false;
-    }
-  }
-  return method;
-}
-
 }  // namespace
 
 ModuleMemberNames::ModuleMemberNames(const Module& module) {
@@ -92,22 +77,31 @@ ModuleMemberNames::ModuleMemberNames(const Module& module) {
   }
 }
 
-namespace {
-
-// Whether the class declares a member (a method, accessor or property) named `name`.
-bool declares_member(const Class& n, const Atom& name) {
-  for (const auto& member : n.body) {
-    std::optional<Atom> key;
-    if (const auto* m = member.get_if<ClassMethod>()) key = utils::prop_key_name(m->key);
-    else if (const auto* p = member.get_if<ClassProp>()) key = utils::prop_key_name(p->key);
-    if (key == name) return true;
+const absl::flat_hash_map<Atom, bool>& ClassMembers::names() const {
+  if (!names_) {
+    names_.emplace();
+    for (const auto& member : class_->body) {
+      if (const auto* m = member.get_if<ClassMethod>()) {
+        if (auto key = utils::prop_key_name(m->key)) {
+          auto [at, fresh] = names_->try_emplace(*key, true);
+          if (m->kind != MethodKind::Method || m->is_static) at->second = false;
+        }
+      } else if (const auto* p = member.get_if<ClassProp>()) {
+        if (auto key = utils::prop_key_name(p->key)) (*names_)[*key] = false;
+      }
+    }
   }
-  return false;
+  return *names_;
 }
 
-}  // namespace
+bool ClassMembers::declares(const Atom& name) const { return names().contains(name); }
 
-std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const Class* enclosing) {
+bool ClassMembers::declares_method_only(const Atom& name) const {
+  auto it = names().find(name);
+  return it != names().end() && it->second;
+}
+
+std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing) {
   if (auto* chain = e.get_if<OptChainExpr>()) {
     auto* call = chain->base->get_if<OptCall>();
     const Ident* member = call ? called_member(*call->callee) : nullptr;
@@ -120,7 +114,7 @@ std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& m
   if (!m || !enclosing || !m->obj->is<ThisExpr>()) return std::nullopt;
   auto* computed = m->prop.get_if<ComputedPropName>();
   auto key = computed ? utils::literal_key_name(*computed->expr) : std::nullopt;
-  if (!key || !declares_member(*enclosing, *key)) return std::nullopt;
+  if (!key || !enclosing->declares(*key)) return std::nullopt;
   // The printer reads a '*' or "__overload__" in a name as the mark of a name the passes made
   // (a spread argument, an overload), which would print this["a*b"] as the product this.a*b.
   const std::string_view text = key->str();
@@ -130,7 +124,7 @@ std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& m
   return std::nullopt;
 }
 
-void rewrite_function_value(Expr& e, const ModuleMemberNames& module, const Class* enclosing) {
+void rewrite_function_value(Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing) {
   if (auto* id = e.get_if<Ident>()) {
     if (module.functions.contains(id->sym)) id->sym = Atom("::" + std::string(id->sym.str()));
     return;
@@ -139,7 +133,7 @@ void rewrite_function_value(Expr& e, const ModuleMemberNames& module, const Clas
   const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
   if (!prop) return;
   if (m->obj->is<ThisExpr>()) {
-    if (!enclosing || !declares_method_only(*enclosing, prop->sym)) return;
+    if (!enclosing || !enclosing->declares_method_only(prop->sym)) return;
     e = Expr(Ident{m->span, Atom("this::" + std::string(prop->sym.str())), false});
     return;
   }

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
@@ -48,14 +49,32 @@ struct ModuleMemberNames {
   absl::flat_hash_set<Atom> classes;
 };
 
+// The member names of a class (its methods, accessors and properties), read from it on the
+// first lookup and kept for the others: the reads of `this.f` in a class of many methods
+// search it once, not once each.
+class ClassMembers {
+ public:
+  explicit ClassMembers(const ast::Class& c) : class_(&c) {}
+  // Whether the class declares a member (a method, accessor or property) named `name`.
+  bool declares(const Atom& name) const;
+  // Whether it declares `name` as an instance method and as nothing else.
+  bool declares_method_only(const Atom& name) const;
+
+ private:
+  const ast::Class* class_;
+  // Per name, whether every member of that name is an instance method.
+  mutable std::optional<absl::flat_hash_map<Atom, bool>> names_;
+  const absl::flat_hash_map<Atom, bool>& names() const;
+};
+
 // The rewrite of one expression, on the way out of it; `enclosing` is the innermost class
 // around it, if any (its members are looked up only for a this["k"] read). Returns the
 // refusal of a this["k"] read whose name Kotlin text cannot spell as a member read.
 std::optional<Diagnostic> rewrite_member_ref(ast::Expr& e, const ModuleMemberNames& module,
-                                             const ast::Class* enclosing);
+                                             const ClassMembers* enclosing);
 // The rewrite of an expression read as a value (not called) that names a function of the
 // module or a method: a function reference.
-void rewrite_function_value(ast::Expr& e, const ModuleMemberNames& module, const ast::Class* enclosing);
+void rewrite_function_value(ast::Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing);
 // The rewrite of an expression read as a value that names a class of the module without a
 // companion object: its class reference.
 void rewrite_class_value(ast::Expr& e, const ModuleMemberNames& module);
@@ -98,7 +117,7 @@ class MemberRefsOver : public Base {
       // (an interface merged with a function).
       if ((*n.super_class)->is<ast::Ident>()) supertypes_.insert(n.super_class->get());
     }
-    classes_.push_back(&n);
+    classes_.emplace_back(n);
     Base::visit_mut_class(n);
     classes_.pop_back();
   }
@@ -124,7 +143,7 @@ class MemberRefsOver : public Base {
   }
   void leave_expr(ast::Expr& e) override {
     Base::leave_expr(e);
-    const ast::Class* enclosing = classes_.empty() ? nullptr : classes_.back();
+    const ClassMembers* enclosing = classes_.empty() ? nullptr : &classes_.back();
     const bool kept = !kept_names_.empty() && kept_names_.erase(&e) > 0;
     if (const auto* u = e.get_if<ast::UnaryExpr>(); u && u->op == ast::UnaryOperator::Delete) {
       errors.push_back(construct_refused("`delete`", u->span));
@@ -197,7 +216,7 @@ class MemberRefsOver : public Base {
  private:
   ModuleMemberNames names_;
   // The classes being walked, innermost last.
-  std::vector<const ast::Class*> classes_;
+  std::vector<ClassMembers> classes_;
   // What the call entered last calls, and the decorators being walked (their names are no
   // values either).
   const ast::Expr* callee_ = nullptr;

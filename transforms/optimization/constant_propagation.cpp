@@ -51,15 +51,9 @@ void ConstantPropagator::visit_mut_module_decl(ModuleDecl& d) {
   }
 }
 
-void ConstantPropagator::visit_mut_expr(Expr& e) {
-  if (const Ident* id = e.get_if<Ident>()) {
+void ConstantPropagator::enter_expr(Expr& e) {
+  if (const Ident* id = e.get_if<Ident>())
     if (const Expr* v = scope_->find(to_key(*id))) e = Expr(*v);
-    return;
-  }
-  // Neither side of an assignment is touched, nor the operand of ++ and --: a literal there
-  // would not even parse.
-  if (e.is<AssignExpr>() || e.is<UpdateExpr>()) return;
-  visit::visit_mut_children_with(e, *this);
 }
 
 void ConstantPropagator::visit_mut_function(Function& f) {

@@ -23,7 +23,14 @@ class ConstantPropagator : public visit::SkipTypes<visit::VisitMut> {
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_module_decl(ast::ModuleDecl& d) override;
-  void visit_mut_expr(ast::Expr& e) override;
+  // A name with a known constant value is replaced on the way in (the hook keeps long chains
+  // in one activation).
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::Ident>();
+  void enter_expr(ast::Expr& e) override;
+  // Neither side of an assignment is touched, nor the operand of ++ and --: a literal there
+  // would not even parse.
+  void visit_mut_assign_expr(ast::AssignExpr&) override {}
+  void visit_mut_update_expr(ast::UpdateExpr&) override {}
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_prop(ast::Prop& p) override;
   void visit_mut_var_decl(ast::VarDecl& d) override;

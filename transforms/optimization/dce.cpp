@@ -114,7 +114,7 @@ size_t DeadCodeEliminator::Tables::bytes() const {
   auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return n + held(analyses) + held(removed_uses) + held(journal) + held(touched) + held(kept_decls) + held(skips) +
          held(live_regions) + held(kept_nodes) + held(chains.left) + held(chains.first) + held(chains.pieces_of) +
-         held(chains.work) + held(chains.taken) + held(chains.outside) + held(chains.followed) +
+         held(chains.work) + held(chains.untaken) + held(chains.nested_from) + held(chains.pending) + held(chains.outside) + held(chains.followed) +
          held(chains.group_first) + held(chains.members) + held(chains.inside);
 }
 
@@ -905,7 +905,24 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
     d.dead[v] = 1;
     t.work.push_back(v);
   }
-  t.taken.assign(d.use_log.size(), 0);
+  const auto uses = static_cast<uint32_t>(d.use_log.size());
+  t.untaken.resize(uses + 1);
+  for (uint32_t i = 0; i <= uses; ++i) t.untaken[i] = i;
+  // The pieces nested in each piece are listed just before it (the log is in the order the
+  // analysis of each ended): a piece's run reaches back over those of the pieces it holds,
+  // which are found already.
+  const auto pieces = static_cast<uint32_t>(d.pieces.size());
+  t.nested_from.resize(pieces);
+  t.pending.resize(pieces + 1);
+  for (uint32_t p = 0; p < pieces; ++p) {
+    const uint32_t begin = d.pieces[p].begin;
+    uint32_t first = p;
+    while (first > 0 && d.pieces[first - 1].begin >= begin && d.pieces[first - 1].end > begin)
+      first = t.nested_from[first - 1];
+    t.nested_from[p] = first;
+    t.pending[p] = d.pieces[p].statement ? p : p + 1;
+  }
+  t.pending[pieces] = pieces;
   start_following_groups(d);
   while (!t.work.empty()) {
     const uint32_t v = t.work.back();
@@ -960,23 +977,35 @@ void DeadCodeEliminator::start_following_groups(const DceData& d) {
   }
 }
 
+namespace {
+
+// The first place at or after `i` that `next` leads to itself from (a union-find's root, the
+// path halved on the way).
+uint32_t next_open(std::vector<uint32_t>& next, uint32_t i) {
+  while (next[i] != i) {
+    next[i] = next[next[i]];
+    i = next[i];
+  }
+  return i;
+}
+
+}  // namespace
+
 // The uses of a removed piece go, with those of every piece nested in it: each logged use
 // once, however many of the pieces holding it go. The nested pieces are listed just before it,
 // the innermost first: taken in that order, each use goes with the innermost statement piece
 // holding it, whose binding made the use when it is marked as made by its own code.
 void DeadCodeEliminator::take_away_uses(DceData& d, uint32_t piece) {
   Tables::Chains& t = tables_.chains;
-  const DceData::PieceUses& outer = d.pieces[piece];
   // A piece that ends where this one starts holds none of its uses, nor is one listed before
-  // it nested in this one.
-  uint32_t first = piece;
-  while (first > 0 && d.pieces[first - 1].begin >= outer.begin && d.pieces[first - 1].end > outer.begin) --first;
-  for (uint32_t k = first; k <= piece; ++k) {
+  // it nested in this one (mark_dead_chains found where the nested ones begin). Each use, and
+  // each nested statement piece, is taken once: those taken already are passed over.
+  const uint32_t first = t.nested_from[piece];
+  for (uint32_t k = next_open(t.pending, first);; k = next_open(t.pending, k + 1)) {
+    if (k > piece) k = piece;
     const DceData::PieceUses& p = d.pieces[k];
-    if (k != piece && !p.statement) continue;
-    for (uint32_t i = p.begin; i < p.end; ++i) {
-      if (t.taken[i]) continue;
-      t.taken[i] = 1;
+    for (uint32_t i = next_open(t.untaken, p.begin); i < p.end; i = next_open(t.untaken, i + 1)) {
+      t.untaken[i] = i + 1;
       const uint32_t entry = d.use_log[i];
       const uint32_t u = entry & DceData::kNodeMask;
       UseCounts& c = t.left[u];
@@ -1007,6 +1036,9 @@ void DeadCodeEliminator::take_away_uses(DceData& d, uint32_t piece) {
       d.dead[u] = 1;
       if (t.first[u] != t.first[u + 1]) t.work.push_back(u);
     }
+    // Every use of the piece and of the pieces nested in it is taken now.
+    for (uint32_t j = next_open(t.pending, t.nested_from[k]); j <= k; j = next_open(t.pending, j + 1)) t.pending[j] = j + 1;
+    if (k == piece) break;
   }
 }
 

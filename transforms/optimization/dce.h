@@ -257,15 +257,20 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
     std::vector<uint8_t> kept_nodes;
     // mark_dead_chains's: the counts left by node, the statement pieces by node (offsets by
     // node into `pieces_of`), the bindings left to follow, and which logged uses were taken
-    // away. By group: whether it is followed, the uses of its members that code outside it
-    // makes, and the members (offsets by group into `members`); by node, the uses the other
-    // members of its group make of it.
+    // away (by use, the first one at or after it not taken). By piece, the first piece listed
+    // before it that a removal of it takes along, and the first piece at or after it that a
+    // removal of a piece holding it still has to take (the others are taken already, or are
+    // no statement pieces). By group: whether it is followed, the uses of its members that
+    // code outside it makes, and the members (offsets by group into `members`); by node, the
+    // uses the other members of its group make of it.
     struct Chains {
       std::vector<UseCounts> left;
       std::vector<uint32_t> first;
       std::vector<uint32_t> pieces_of;
       std::vector<uint32_t> work;
-      std::vector<uint8_t> taken;
+      std::vector<uint32_t> untaken;
+      std::vector<uint32_t> nested_from;
+      std::vector<uint32_t> pending;
       std::vector<uint8_t> followed;
       std::vector<uint32_t> outside;
       std::vector<uint32_t> group_first;

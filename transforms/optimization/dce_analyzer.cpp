@@ -470,6 +470,17 @@ class DceAnalyzer final : public visit::Visit {
   void walk_object(const ObjectLit& o);
   // The operator chain being walked, innermost link last (see walk_expr).
   std::vector<const BinExpr*> chain_;
+  // A chain of member reads, calls (optional ones too), `new` and non-null assertions, walked
+  // in one activation: down its spine to the innermost operand, then each link's parts after
+  // its head on the way back up, as the recursive walk orders them. The links being walked,
+  // innermost last.
+  void walk_access_chain(const Expr& top);
+  std::vector<const Expr*> access_;
+  // The types of a chain of `as` and `satisfies` being walked, innermost last (see walk_expr).
+  std::vector<const Box<TsType>*> asserted_;
+  // A call's look at what it calls (eval, a called function expression), and the callee to
+  // walk (none for a call of super or import).
+  const Box<Expr>* call_head(const CallExpr& c);
   void record_use(const IdentKey& id, bool is_write) { record_use(id.sym, data_.node_of(id), is_write); }
   // Called for every identifier the analysis counts: kept inline, with the rare paths
   // (numbering a new name, growing a table) out of line.
@@ -720,9 +731,12 @@ void DceAnalyzer::walk_expr(const Expr& e0) {
       case Expr::Kind::Ident: read(e->as<Ident>()); return;
       case Expr::Kind::Lit:
       case Expr::Kind::This: return;
-      case Expr::Kind::Member: visit_member_expr(e->as<MemberExpr>()); return;
+      case Expr::Kind::Member:
+      case Expr::Kind::Call:
+      case Expr::Kind::OptChain:
+      case Expr::Kind::New:
+      case Expr::Kind::TsNonNull: walk_access_chain(*e); return;
       case Expr::Kind::Assign: visit_assign_expr(e->as<AssignExpr>()); return;
-      case Expr::Kind::Call: visit_call_expr(e->as<CallExpr>()); return;
       case Expr::Kind::Bin: {
         const BinExpr* b = &e->as<BinExpr>();
         if (b->left && !b->left->is<BinExpr>()) {
@@ -784,6 +798,34 @@ void DceAnalyzer::walk_expr(const Expr& e0) {
         e = inner.get();
         continue;
       }
+      case Expr::Kind::TsAs:
+      case Expr::Kind::TsSatisfies: {
+        // A chain of them (a as T as U ...): down to the innermost operand, then each link's
+        // type on the way back up, as the recursive walk orders them.
+        const size_t base = asserted_.size();
+        const Box<Expr>* operand = nullptr;
+        for (const Expr* x = e;;) {
+          if (const auto* as = x->get_if<TsAsExpr>()) {
+            asserted_.push_back(&as->type_ann);
+            operand = &as->expr;
+          } else if (const auto* sat = x->get_if<TsSatisfiesExpr>()) {
+            asserted_.push_back(&sat->type_ann);
+            operand = &sat->expr;
+          } else {
+            break;
+          }
+          if (!*operand) break;
+          x = operand->get();
+        }
+        expr(*operand);
+        while (asserted_.size() > base) {
+          const Box<TsType>& type = *asserted_.back();
+          asserted_.pop_back();
+          if (type) visit_ts_type(*type);
+          else walk_state.null_box = true;
+        }
+        return;
+      }
       case Expr::Kind::Cond: {
         const CondExpr& c = e->as<CondExpr>();
         expr(c.test);
@@ -806,14 +848,74 @@ void DceAnalyzer::walk_expr(const Expr& e0) {
       case Expr::Kind::Tpl:
         for (const Box<Expr>& x : e->as<Tpl>().exprs) expr(x);
         return;
+      default: Visit::visit_expr(*e); return;
+    }
+  }
+}
+
+void DceAnalyzer::walk_access_chain(const Expr& top) {
+  // Down the spine: each link's part before its head (a call's look at what it calls), then
+  // the head, until the innermost operand.
+  const size_t base = access_.size();
+  const Expr* operand = &top;
+  for (;;) {
+    const Expr& e = *operand;
+    // The head, in its box; none for a call of super or import, which has no callee to walk.
+    const Box<Expr>* head = nullptr;
+    bool broken = false;
+    switch (e.kind()) {
+      case Expr::Kind::Member: head = &e.as<MemberExpr>().obj; break;
+      case Expr::Kind::Call: head = call_head(e.as<CallExpr>()); break;
+      case Expr::Kind::New: head = &e.as<NewExpr>().callee; break;
+      case Expr::Kind::TsNonNull: head = &e.as<TsNonNullExpr>().expr; break;
+      case Expr::Kind::OptChain: {
+        const Box<OptChainTarget>& target = e.as<OptChainExpr>().base;
+        if (!target) broken = true;
+        else if (const MemberExpr* m = target->get_if<MemberExpr>()) head = &m->obj;
+        else head = &target->as<OptCall>().callee;
+        break;
+      }
+      default: break;
+    }
+    if (!head && !broken && !e.is<CallExpr>()) break;  // the innermost operand
+    access_.push_back(&e);
+    // A moved-from box is noted as the generic walk notes it.
+    if (broken || (head && !*head)) walk_state.null_box = true;
+    operand = head && *head ? head->get() : nullptr;
+    if (!operand) break;
+  }
+  if (operand) expr(*operand);
+  // Back up: each link's parts after its head, innermost first.
+  while (access_.size() > base) {
+    const Expr& e = *access_.back();
+    access_.pop_back();
+    switch (e.kind()) {
+      case Expr::Kind::Member: visit_member_key(e.as<MemberExpr>().prop); break;
+      case Expr::Kind::Call: {
+        const CallExpr& c = e.as<CallExpr>();
+        walk_args(c.args);
+        if (c.type_args) visit_ts_type_param_instantiation(**c.type_args);
+        break;
+      }
       case Expr::Kind::New: {
-        const NewExpr& n = e->as<NewExpr>();
-        expr(n.callee);
+        const NewExpr& n = e.as<NewExpr>();
         if (n.args) walk_args(*n.args);
         if (n.type_args) visit_ts_type_param_instantiation(**n.type_args);
-        return;
+        break;
       }
-      default: Visit::visit_expr(*e); return;
+      case Expr::Kind::OptChain: {
+        const Box<OptChainTarget>& target = e.as<OptChainExpr>().base;
+        if (!target) break;
+        if (const MemberExpr* m = target->get_if<MemberExpr>()) {
+          visit_member_key(m->prop);
+        } else {
+          const OptCall& c = target->as<OptCall>();
+          walk_args(c.args);
+          if (c.type_args) visit_ts_type_param_instantiation(**c.type_args);
+        }
+        break;
+      }
+      default: break;
     }
   }
 }
@@ -980,11 +1082,20 @@ void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
 // An if in a statement's place (a list element or a statement's body) is noted as the walk
 // enters that place; an if met without the note is an if-expression.
 void DceAnalyzer::visit_if_stmt(const IfStmt& s) {
-  if (&s != statement_if_) data_.context_dependent = true;
-  statement_if_ = nullptr;
-  expr(s.test);
-  visit_body(*s.cons);
-  if (s.alt) visit_body(**s.alt);
+  // An else-if chain nests without a depth limit: an else branch that is an if goes on in
+  // this loop, as visit_body would walk it.
+  for (const IfStmt* cur = &s;;) {
+    if (cur != statement_if_) data_.context_dependent = true;
+    statement_if_ = nullptr;
+    expr(cur->test);
+    visit_body(*cur->cons);
+    if (!cur->alt) return;
+    const Stmt& alt = **cur->alt;
+    const IfStmt* next = alt.get_if<IfStmt>();
+    if (!next) return visit_body(alt);
+    statement_if_ = next;
+    cur = next;
+  }
 }
 
 void DceAnalyzer::visit_prop(const Prop& p) {
@@ -995,18 +1106,22 @@ void DceAnalyzer::visit_prop(const Prop& p) {
   visit::visit_children_with(p, *this);
 }
 
-void DceAnalyzer::visit_call_expr(const CallExpr& c) {
-  if (const Box<Expr>* callee = c.callee.get_if<Box<Expr>>()) {
-    if (is_ident_named(**callee, "eval")) {
-      scopes_.back().found_eval = true;
-      data_.context_dependent = true;
-    }
-    // A called function expression without arguments may be replaced by the object it returns.
-    const Expr* target = callee->get();
-    while (target->is<ParenExpr>()) target = target->as<ParenExpr>().expr.get();
-    if (target->is<FnExpr>() && c.args.empty()) force();
-    expr(*callee);
+const Box<Expr>* DceAnalyzer::call_head(const CallExpr& c) {
+  const Box<Expr>* callee = c.callee.get_if<Box<Expr>>();
+  if (!callee || !*callee) return callee;
+  if (is_ident_named(**callee, "eval")) {
+    scopes_.back().found_eval = true;
+    data_.context_dependent = true;
   }
+  // A called function expression without arguments may be replaced by the object it returns.
+  const Expr* target = callee->get();
+  while (target->is<ParenExpr>()) target = target->as<ParenExpr>().expr.get();
+  if (target->is<FnExpr>() && c.args.empty()) force();
+  return callee;
+}
+
+void DceAnalyzer::visit_call_expr(const CallExpr& c) {
+  if (const Box<Expr>* callee = call_head(c)) expr(*callee);
   walk_args(c.args);
   if (c.type_args) visit_ts_type_param_instantiation(**c.type_args);
 }

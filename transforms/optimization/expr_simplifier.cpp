@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <absl/container/inlined_vector.h>
+
 #include "common/diagnostics.h"
 #include "ast/fetch_ahead.h"
 #include "ast/held_top.h"
@@ -431,17 +433,12 @@ void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
       leave_kind<Expr::Kind::Cond>(e);
       return;
     }
-    case Expr::Kind::Member: {
+    case Expr::Kind::Member:
       // The object two levels down (the read's method, then the object's); a computed key
       // four (the key's method, the computed name's, then the expression's).
-      MemberExpr& m = e.as<MemberExpr>();
-      ComputedPropName* key = m.prop.get_if<ComputedPropName>();
-      if (!m.obj || (key && !key->expr)) break;
-      walk_child(*m.obj, level + 2, true);
-      if (key) walk_child(*key->expr, level + 4, true);
+      if (!walk_reads(e, level + 2)) break;
       leave_kind<Expr::Kind::Member>(e);
       return;
-    }
     case Expr::Kind::Array: {
       // Each element four levels down: the literal's method, the list's, the element's, then
       // its expression's. Holes are passed over.
@@ -481,6 +478,33 @@ void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
   walk_generic(e, level, called);
 }
 
+bool ExprSimplifier::walk_reads(Expr& start, uint32_t operands) {
+  // The generic walk's chain loop takes an object that is a read again in place: the reads
+  // below `start` count no levels, and every object and key is at the level of start's own.
+  Expr* spine[kSpineLinks];
+  size_t links = 0;
+  for (Expr* link = &start;;) {
+    MemberExpr& m = link->as<MemberExpr>();
+    const ComputedPropName* key = m.prop.get_if<ComputedPropName>();
+    if (!m.obj || (key && !key->expr) || links == kSpineLinks) return false;
+    spine[links++] = link;
+    if (m.obj->is<MemberExpr>()) {
+      link = &*m.obj;
+      continue;
+    }
+    // Any other link the loop takes in place is left to the generic walk.
+    if (visit::walks_link_in_place(walk_state, *m.obj)) return false;
+    break;
+  }
+  walk_child(*spine[links - 1]->as<MemberExpr>().obj, operands, true);
+  for (size_t i = links; i-- > 0;) {
+    if (ComputedPropName* key = spine[i]->as<MemberExpr>().prop.get_if<ComputedPropName>())
+      walk_child(*key->expr, operands + 2, true);
+    if (i > 0) leave_kind<Expr::Kind::Member>(*spine[i]);
+  }
+  return true;
+}
+
 bool ExprSimplifier::walk_chain(Expr& top, uint32_t level) {
   Expr* spine[kSpineLinks];
   size_t links = 0;
@@ -492,7 +516,17 @@ bool ExprSimplifier::walk_chain(Expr& top, uint32_t level) {
     link = &*b.left;
   }
   const uint32_t operands = level + 2;
-  walk_child(*spine[links - 1]->as<BinExpr>().left, operands, true);
+  // The leftmost operand, when the loop takes it in place as a link too: only a run of reads
+  // is walked here.
+  Expr& leftmost = *spine[links - 1]->as<BinExpr>().left;
+  if (leftmost.is<MemberExpr>()) {
+    if (!walk_reads(leftmost, operands)) return false;
+    leave_kind<Expr::Kind::Member>(leftmost);
+  } else if (visit::walks_link_in_place(walk_state, leftmost)) {
+    return false;
+  } else {
+    walk_child(leftmost, operands, true);
+  }
   for (size_t i = links; i-- > 0;) {
     Expr& right = *spine[i]->as<BinExpr>().right;
     if (i == 0 && right.is<BinExpr>()) {
@@ -649,36 +683,102 @@ void ExprSimplifier::visit_mut_return_stmt(ReturnStmt& s) {
   if (s.arg && !walk_idle(**s.arg)) walk_expr(**s.arg);
 }
 
-void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
-  FlagScope cal(in_callee, true);
-  if (Box<Expr>* cb = c.callee.get_if<Box<Expr>>()) {
-    Box<Expr>& callee = *cb;
-    if (SeqExpr* seq = callee->get_if<SeqExpr>()) {
-      if (seq->exprs.size() == 1) {
-        Box<Expr> only = std::move(seq->exprs[0]);
-        walk_expr(*only);
-        callee = std::move(only);
-      } else if (seq->exprs.size() >= 2 && is_member_or_eval(*seq->exprs.back())) {
-        const Expr& first = *seq->exprs.front();
-        if (!first.is<Ident>() && !first.is<Lit>()) seq->exprs.insert(seq->exprs.begin(), zero_lit());
-        visit_mut_seq_expr(*seq);
-      }
-    } else if (is_member_or_eval(*callee)) {
-      if (!walk_idle(*callee)) walk_expr(*callee);
-    } else {
-      walk_expr(*callee);
-      if (SeqExpr* s = callee->get_if<SeqExpr>()) {
-        // A sequence callee calls without a `this`; a leading 0 keeps it a sequence.
-        if (s->exprs.empty() || !is_zero_lit(*s->exprs.front())) s->exprs.insert(s->exprs.begin(), zero_lit());
-      }
-      // A callee that became a member access or `eval` can only have lost parentheses:
-      // (obj.m)() binds `this` and (eval)(s) is a direct eval just as obj.m() and eval(s)
-      // are, so it stays unwrapped.
-    }
+namespace {
+
+// The call a member read leads on to through member reads only (a.m().n.o()), with the reads
+// on the way appended to `reads`, outermost first. Null, with nothing appended, otherwise, or
+// where a box on the way is a moved-from one.
+template <typename Reads>
+CallExpr* next_call(Expr& callee, Reads& reads) {
+  const size_t start = reads.size();
+  Expr* cur = &callee;
+  while (MemberExpr* m = cur->get_if<MemberExpr>()) {
+    const ComputedPropName* key = m->prop.get_if<ComputedPropName>();
+    if (!m->obj || (key && !key->expr)) break;
+    reads.push_back(cur);
+    cur = &*m->obj;
   }
-  in_callee = false;
-  for (ExprOrSpread& a : c.args)
-    if (!walk_idle(*a.expr)) walk_expr(*a.expr);
+  CallExpr* c = cur->get_if<CallExpr>();
+  if (!c) reads.resize(start);
+  return c;
+}
+
+}  // namespace
+
+void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
+  // A chain of calls (f()()..., a.m().m()...) nests to the left without a depth limit: its calls
+  // are walked from a stack of their own, each as the recursive walk would walk it (callee
+  // first, with in_callee set, then the arguments), the reads between two calls included (their
+  // keys and folds after the inner call, as walk_reads takes them). The links count no levels.
+  struct Link {
+    CallExpr* call;
+    bool outer_in_callee;
+    // The reads between this call and the one its callee leads on to, outermost first, and where
+    // they start in `reads`.
+    size_t reads_begin = 0, reads_end = 0;
+  };
+  const uint32_t level = walk_state.depth;
+  absl::InlinedVector<Link, 2> links;
+  absl::InlinedVector<Expr*, 4> reads;
+  for (CallExpr* cur = &c; cur;) {
+    Link link{cur, in_callee};
+    in_callee = true;
+    CallExpr* next = nullptr;
+    if (Box<Expr>* cb = cur->callee.get_if<Box<Expr>>()) {
+      Box<Expr>& callee = *cb;
+      link.reads_begin = reads.size();
+      if (SeqExpr* seq = callee->get_if<SeqExpr>()) {
+        if (seq->exprs.size() == 1) {
+          Box<Expr> only = std::move(seq->exprs[0]);
+          walk_expr(*only);
+          callee = std::move(only);
+        } else if (seq->exprs.size() >= 2 && is_member_or_eval(*seq->exprs.back())) {
+          const Expr& first = *seq->exprs.front();
+          if (!first.is<Ident>() && !first.is<Lit>()) seq->exprs.insert(seq->exprs.begin(), zero_lit());
+          visit_mut_seq_expr(*seq);
+        }
+      } else if (callee->is<CallExpr>()) {
+        next = &callee->as<CallExpr>();
+      } else if (is_member_or_eval(*callee)) {
+        if (!walk_idle(*callee)) {
+          next = next_call(*callee, reads);
+          if (!next) walk_expr(*callee);
+        }
+      } else {
+        walk_expr(*callee);
+        if (SeqExpr* s = callee->get_if<SeqExpr>()) {
+          // A sequence callee calls without a `this`; a leading 0 keeps it a sequence.
+          if (s->exprs.empty() || !is_zero_lit(*s->exprs.front())) s->exprs.insert(s->exprs.begin(), zero_lit());
+        }
+        // A callee that became a member access or `eval` can only have lost parentheses:
+        // (obj.m)() binds `this` and (eval)(s) is a direct eval just as obj.m() and eval(s)
+        // are, so it stays unwrapped.
+      }
+      link.reads_end = reads.size();
+    }
+    links.push_back(link);
+    cur = next;
+  }
+  // Back up: each call's reads (their computed keys, then their folds, the innermost first),
+  // then its arguments.
+  while (!links.empty()) {
+    const Link link = links.back();
+    links.pop_back();
+    walk_state.depth = level;
+    for (size_t i = link.reads_end; i-- > link.reads_begin;) {
+      Expr& read = *reads[i];
+      if (ComputedPropName* key = read.as<MemberExpr>().prop.get_if<ComputedPropName>())
+        walk_child(*key->expr, level + 4, true);
+      leave_kind<Expr::Kind::Member>(read);
+    }
+    reads.resize(link.reads_begin);
+    in_callee = false;
+    walk_state.depth = level;
+    for (ExprOrSpread& a : link.call->args)
+      if (!walk_idle(*a.expr)) walk_expr(*a.expr);
+    in_callee = link.outer_in_callee;
+  }
+  walk_state.depth = level;
 }
 
 void ExprSimplifier::visit_mut_tagged_tpl(TaggedTpl& t) {

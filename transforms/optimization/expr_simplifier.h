@@ -178,6 +178,11 @@ class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
   // of its own at `level`. False, with nothing walked, where the chain loop would meet a
   // moved-from operand or a spine longer than the loop holds.
   bool walk_chain(ast::Expr& top, std::uint32_t level);
+  // A member read `start` and the reads it reads in turn, as the generic walk's chain loop
+  // walks them (their leave hooks included, but start's own), each object and key counted from
+  // `operands`, the level of start's object. False, with nothing walked, where a read's object
+  // is another kind of link the loop takes in place, or the run is longer than the loop holds.
+  bool walk_reads(ast::Expr& start, std::uint32_t operands);
   // The frames of recursion walk may still take (each of its frames costs one): chains of
   // parentheses, branches or operators, which count no level, deepen the stack only so far
   // before the generic walk takes over.

@@ -162,9 +162,8 @@ Expr GlobalInliner::expand(const Expr& value) {
   return copy;
 }
 
-void GlobalInliner::visit_mut_expr(Expr& e) {
+void GlobalInliner::leave_expr(Expr& e) {
   if (const Ident* id = e.get_if<Ident>(); id && bindings->contains(to_key(*id))) return;
-  visit::visit_mut_children_with(e, *this);
   if (MemberExpr* m = e.get_if<MemberExpr>()) {
     const MemberExpr* inner = m->obj->get_if<MemberExpr>();
     if (!inner) return;

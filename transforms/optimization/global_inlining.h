@@ -38,7 +38,9 @@ class GlobalInliner : public visit::SkipTypes<visit::VisitMut> {
   std::shared_ptr<const IdentKeySet> bindings;
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
-  void visit_mut_expr(ast::Expr& e) override;
+  // process.env.X and a global's name are replaced on the way out of them.
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::MemberExpr, ast::Ident>();
+  void leave_expr(ast::Expr& e) override;
   void visit_mut_prop(ast::Prop& p) override;
   void visit_mut_assign_expr(ast::AssignExpr& a) override;
 

@@ -47,9 +47,35 @@ void SwiftInstanceofRewriter::walk_keeping(N& n, const Expr* kept) {
   kept_.erase(kept);
 }
 
+void SwiftInstanceofRewriter::keep(const Expr* kept) {
+  if (kept && is_class_value(*kept)) kept_.insert(kept);
+}
+
+void SwiftInstanceofRewriter::enter_expr(Expr& n) {
+  switch (n.kind()) {
+    case Expr::Kind::New: return keep(n.as<NewExpr>().callee.get());
+    case Expr::Kind::Member: return keep(n.as<MemberExpr>().obj.get());
+    case Expr::Kind::Call: {
+      const auto* callee = n.as<CallExpr>().callee.get_if<Box<Expr>>();
+      return keep(callee ? callee->get() : nullptr);
+    }
+    case Expr::Kind::Bin: {
+      const BinExpr& b = n.as<BinExpr>();
+      return keep(b.op == BinaryOperator::InstanceOf ? b.right.get() : nullptr);
+    }
+    case Expr::Kind::Unary: {
+      const UnaryExpr& u = n.as<UnaryExpr>();
+      return keep(u.op == UnaryOperator::TypeOf ? u.arg.get() : nullptr);
+    }
+    case Expr::Kind::TaggedTpl: return keep(n.as<TaggedTpl>().tag.get());
+    default: return;
+  }
+}
+
 void SwiftInstanceofRewriter::leave_expr(Expr& n) {
   if (const auto* id = n.get_if<Ident>()) {
-    if (decorators_ == 0 && classes_.contains(id->sym) && !kept_.contains(&n)) n = std::move(*metatype_of(*id));
+    const bool kept = !kept_.empty() && kept_.erase(&n) > 0;
+    if (decorators_ == 0 && classes_.contains(id->sym) && !kept) n = std::move(*metatype_of(*id));
     return;
   }
   auto* bin = n.get_if<BinExpr>();
@@ -82,19 +108,6 @@ void SwiftInstanceofRewriter::visit_mut_prop(Prop& n) {
   visit::visit_mut_children_with(n, *this);
 }
 
-void SwiftInstanceofRewriter::visit_mut_new_expr(NewExpr& n) { walk_keeping(n, n.callee.get()); }
-void SwiftInstanceofRewriter::visit_mut_member_expr(MemberExpr& n) { walk_keeping(n, n.obj.get()); }
-void SwiftInstanceofRewriter::visit_mut_call_expr(CallExpr& n) {
-  const auto* callee = n.callee.get_if<Box<Expr>>();
-  walk_keeping(n, callee ? callee->get() : nullptr);
-}
-void SwiftInstanceofRewriter::visit_mut_bin_expr(BinExpr& n) {
-  walk_keeping(n, n.op == BinaryOperator::InstanceOf ? n.right.get() : nullptr);
-}
-void SwiftInstanceofRewriter::visit_mut_unary_expr(UnaryExpr& n) {
-  walk_keeping(n, n.op == UnaryOperator::TypeOf ? n.arg.get() : nullptr);
-}
-void SwiftInstanceofRewriter::visit_mut_tagged_tpl(TaggedTpl& n) { walk_keeping(n, n.tag.get()); }
 void SwiftInstanceofRewriter::visit_mut_class(Class& n) {
   walk_keeping(n, n.super_class ? n.super_class->get() : nullptr);
 }

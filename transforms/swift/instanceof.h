@@ -22,15 +22,15 @@ namespace zek::swift {
 class SwiftInstanceofRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr, ast::Ident>();
+  // The expressions whose child (a callee, an object, a tested type, typeof's operand, a tag)
+  // is no value: their walk keeps it as it is.
+  static constexpr std::uint64_t kEnterExprKinds =
+      visit::kinds_of<ast::Expr, ast::NewExpr, ast::MemberExpr, ast::CallExpr, ast::BinExpr, ast::UnaryExpr,
+                      ast::TaggedTpl>();
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  void enter_expr(ast::Expr& n) override;
   void leave_expr(ast::Expr& n) override;
   void visit_mut_prop(ast::Prop& n) override;
-  void visit_mut_new_expr(ast::NewExpr& n) override;
-  void visit_mut_member_expr(ast::MemberExpr& n) override;
-  void visit_mut_call_expr(ast::CallExpr& n) override;
-  void visit_mut_bin_expr(ast::BinExpr& n) override;
-  void visit_mut_unary_expr(ast::UnaryExpr& n) override;
-  void visit_mut_tagged_tpl(ast::TaggedTpl& n) override;
   void visit_mut_class(ast::Class& n) override;
   void visit_mut_export_default_expr(ast::ExportDefaultExpr& n) override;
   void visit_mut_decorator(ast::Decorator& n) override;
@@ -41,10 +41,13 @@ class SwiftInstanceofRewriter : public visit::SkipTypes<visit::VisitMut> {
   // Walks `n`'s children with `kept` (a child of n, when it is a bare name) left as it is.
   template <typename N>
   void walk_keeping(N& n, const ast::Expr* kept);
+  // Keeps `kept` (a child of the expression entered, when it is a bare name) as it is: it
+  // leaves the set when its own walk is done.
+  void keep(const ast::Expr* kept);
 
   // The module's class names that name nothing else.
   absl::flat_hash_set<Atom> classes_;
-  // Bare names in places where a class is not a value, while their parent is walked.
+  // Bare names in places where a class is not a value, until they are walked.
   absl::flat_hash_set<const ast::Expr*> kept_;
   // The decorators being walked: their names are no values, their type tests are rewritten.
   int decorators_ = 0;

@@ -1,6 +1,7 @@
 #include "transforms/swift/unwritable_forms.h"
 
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -102,9 +103,37 @@ class UnwritableForms final : public visit::Visit {
     refuse("a class static block", n.span);
     visit::visit_children_with(n, *this);
   }
-  void visit_bin_expr(const BinExpr& n) override {
-    if (n.op == BinaryOperator::In) refuse("the `in` operator", n.span);
-    visit::visit_children_with(n, *this);
+  // Operators, calls and optional calls are looked at on the way in: the hook keeps long chains
+  // of them in one activation.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr>();
+  void enter_expr(const Expr& e) override {
+    switch (e.kind()) {
+      case Expr::Kind::Bin:
+        if (e.as<BinExpr>().op == BinaryOperator::In) refuse("the `in` operator", e.as<BinExpr>().span);
+        return;
+      case Expr::Kind::Call: {
+        // A labelled argument whose value is an assignment: Swift's assignment gives no value.
+        const CallExpr& n = e.as<CallExpr>();
+        if (is_zekios_call(n, "argumentLabel") && n.args.size() == 2) {
+          const Expr& value = without_parens(*n.args[1].expr);
+          if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
+            refuse("an assignment used as the value of a labelled argument", n.span);
+          // Refused once, as the labelled argument's value.
+          if (const auto* a = value.get_if<AssignExpr>()) return label_values_.push_back(a);
+        }
+        return refuse_spread_args(n.args);
+      }
+      case Expr::Kind::OptChain:
+        if (const auto* call = e.as<OptChainExpr>().base->get_if<OptCall>()) refuse_spread_args(call->args);
+        return;
+      case Expr::Kind::Unary: {
+        const UnaryExpr& n = e.as<UnaryExpr>();
+        if (n.op == UnaryOperator::Delete) refuse("`delete`", n.span);
+        if (n.op == UnaryOperator::Void && !n.arg->is<Lit>()) refuse("`void` used as a value", n.span);
+        return;
+      }
+      default: return;
+    }
   }
   void visit_big_int(const BigInt& n) override { refuse("a BigInt literal", n.span); }
   void visit_debugger_stmt(const DebuggerStmt& n) override { refuse("a `debugger` statement", n.span); }
@@ -147,6 +176,10 @@ class UnwritableForms final : public visit::Visit {
   }
   // A Swift assignment gives no value: one is written only as a statement of its own.
   void visit_assign_expr(const AssignExpr& n) override {
+    if (!label_values_.empty() && label_values_.back() == &n) {
+      label_values_.pop_back();
+      return visit::visit_children_with(n, *this);
+    }
     if (const Expr* made = made_assignment_in_target(n)) {
       refuse_text("a compound assignment whose target's object is computed cannot be written as Swift; keep the "
                   "object in a constant first",
@@ -171,27 +204,8 @@ class UnwritableForms final : public visit::Visit {
     if (const auto* c = n.decl.get_if<ClassExpr>(); c && !c->ident) refuse("a default-exported class without a name", n.span);
     visit::visit_children_with(n, *this);
   }
-  void visit_call_expr(const CallExpr& n) override {
-    // A labelled argument whose value is an assignment: Swift's assignment gives no value.
-    if (is_zekios_call(n, "argumentLabel") && n.args.size() == 2) {
-      const Expr& value = without_parens(*n.args[1].expr);
-      if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
-        refuse("an assignment used as the value of a labelled argument", n.span);
-      // Refused once, as the labelled argument's value.
-      if (const auto* a = value.get_if<AssignExpr>()) {
-        visit::visit_with(*n.args[0].expr, *this);
-        return visit::visit_children_with(*a, *this);
-      }
-    }
-    refuse_spread_args(n.args);
-    visit::visit_children_with(n, *this);
-  }
   void visit_new_expr(const NewExpr& n) override {
     if (n.args) refuse_spread_args(*n.args);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_opt_call(const OptCall& n) override {
-    refuse_spread_args(n.args);
     visit::visit_children_with(n, *this);
   }
   void visit_meta_prop_expr(const MetaPropExpr& n) override {
@@ -266,11 +280,6 @@ class UnwritableForms final : public visit::Visit {
     if (n.is_await) refuse("`for await`", n.span);
     visit::visit_children_with(n, *this);
   }
-  void visit_unary_expr(const UnaryExpr& n) override {
-    if (n.op == UnaryOperator::Delete) refuse("`delete`", n.span);
-    if (n.op == UnaryOperator::Void && !n.arg->is<Lit>()) refuse("`void` used as a value", n.span);
-    visit::visit_children_with(n, *this);
-  }
   void visit_array_lit(const ArrayLit& n) override {
     for (const auto& e : n.elems) {
       if (e) continue;
@@ -281,6 +290,9 @@ class UnwritableForms final : public visit::Visit {
   }
 
  private:
+  // The values of labelled arguments that are assignments, refused as such: the walk enters
+  // each after its call, innermost last.
+  std::vector<const AssignExpr*> label_values_;
   // Swift passes no array as the separate arguments of a call: `...` there is a range.
   void refuse_spread_args(const List<ExprOrSpread>& args) {
     for (const auto& a : args)

@@ -68,8 +68,9 @@ TEST(WalkOrder, DeclarationAndConsolePasses) {
   const Case cases[] = {
       // Callee, then arguments; type arguments are not entered.
       {"console-call", "f<T>(a, g<U>(b));", "f a g b"},
-      // A call that already carries a position is not entered.
-      {"console-log", "console.log(x(), ' at a:1'); y(z);", "y z"},
+      // A call that already carries a position is walked as any other (nothing inside it is
+      // rewritten: see console_calls_test).
+      {"console-log", "console.log(x(), ' at a:1'); y(z);", "console log x y z"},
       // Callee, arguments, then type arguments; a wrapped call is not entered.
       {"global-fn", "f<T>(a); o.consoleDebugError(JSON.parse(s));", "f a T"},
       {"global-fn-arkts", "f(a); let v: T = g(b);", "v T"},

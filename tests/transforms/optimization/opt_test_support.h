@@ -64,8 +64,9 @@ struct DeepRun {
 
 // For each shape: finds the fewest wraps (below `limit`) at which the generic walk stops at
 // the guard, then checks, from two wraps under that point to two over it, that the pass's own
-// walk stops (and folds) exactly where the generic walk does. `run(shape, n, generic_only)`
-// builds and runs one tree of `n` wraps.
+// walk stops (and folds) exactly where the generic walk does. A shape the generic walk takes
+// in one activation (a chain) never stops it: there the pass's walk must not stop either, and
+// must fold at the bottom. `run(shape, n, generic_only)` builds and runs one tree of `n` wraps.
 template <typename Shape, typename Run>
 void expect_own_walk_stops_like_generic(std::initializer_list<Shape> shapes, int limit, Run run) {
   for (const Shape shape : shapes) {
@@ -75,7 +76,12 @@ void expect_own_walk_stops_like_generic(std::initializer_list<Shape> shapes, int
       if (run(shape, mid, true).too_deep) hi = mid;
       else lo = mid + 1;
     }
-    ASSERT_LT(lo, limit);
+    if (lo == limit) {
+      const DeepRun generic = run(shape, limit, true);
+      EXPECT_EQ(generic, (DeepRun{false, true}));
+      EXPECT_EQ(run(shape, limit, false), generic);
+      continue;
+    }
     for (int n = lo - 2; n <= lo + 2; ++n) {
       const DeepRun generic = run(shape, n, true);
       EXPECT_EQ(generic.too_deep, n >= lo);
