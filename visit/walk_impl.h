@@ -1201,6 +1201,12 @@ E* tail_step(I& v, E& cur) {
   }
   if constexpr (TailIn<P, T>) {
     if (keeps<T>(v) && keeps<P>(v)) return walk_all_but_tail(payload, visit);
+  } else if constexpr (is_box<P>::value) {
+    // A payload held through a box (a counted for loop) continues the chain as held inline.
+    using Q = typename P::element_type;
+    if constexpr (TailIn<Q, T>) {
+      if (payload && keeps<T>(v) && keeps<Q>(v)) return walk_all_but_tail(*payload, visit);
+    }
   }
   if constexpr (std::is_same_v<I, Fold>) fold_field(v, payload);
   else walk_payload_node(v, payload);
