@@ -193,6 +193,14 @@ void release_chunk(ThreadState& ts, ChunkHeader* h) {
 
 size_t node_pool_spare_bytes() { return detail::thread_state().chunks.spares.size() * detail::kChunkBytes; }
 
+void give_back_spare_chunks(size_t bytes) noexcept {
+  auto& spares = detail::thread_state().chunks.spares;
+  for (size_t given = 0; given < bytes && !spares.empty(); given += detail::kChunkBytes) {
+    give_system_chunk(spares.back());
+    spares.pop_back();
+  }
+}
+
 void give_freed_chunks_to_all() { detail::thread_state().chunks.gives_to_all = true; }
 
 size_t node_pool_shared_spare_bytes() {

@@ -28,6 +28,11 @@ namespace zek::ast {
 size_t node_pool_bytes_in_use();
 // Bytes of spare chunks the calling thread keeps for reuse. For measurements.
 size_t node_pool_spare_bytes();
+// Gives up to `bytes` of the calling thread's spare chunks back to the system (the thread keeps
+// their room in what the module keeps), for a writer about to bring in that many fresh pages of
+// a large text of its own while it frees a tree: the pages the tree leaves then make way for
+// the text's instead of adding to them.
+void give_back_spare_chunks(size_t bytes) noexcept;
 
 namespace detail {
 

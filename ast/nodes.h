@@ -44,6 +44,17 @@ constexpr int index_in(TypeList<void, Ts...>) {
   ((std::is_same_v<T, Ts> ? (found = i, ++count, ++i) : ++i), ...);
   return count == 1 ? found : -1;
 }
+// The variant that holds a T: the one whose payload is T, else the one whose payload is a Box<T>
+// (a large, rarely used payload is held boxed so that the enum stays small, and still reads as
+// a T through is<T>(), as<T>() and get_if<T>()). -1 when no variant holds a T.
+template <typename T, typename... Ts>
+constexpr int holder_index(TypeList<void, Ts...> l) {
+  const int direct = index_in<T>(l);
+  if (direct >= 0) return direct;
+  int i = 0, found = -1, count = 0;
+  ((std::is_same_v<Box<T>, Ts> ? (found = i, ++count, ++i) : ++i), ...);
+  return count == 1 ? found : -1;
+}
 template <typename... Ts>
 constexpr size_t max_size(TypeList<void, Ts...>) {
   size_t m = 1;
@@ -101,14 +112,17 @@ constexpr uint64_t variant_bits(std::initializer_list<bool> flags) {
     >;                                                                                      \
     inline Name();                                                                          \
     template <typename T, typename = std::enable_if_t<                                      \
-                              (detail::index_in<std::remove_cvref_t<T>>(Payloads{}) >= 0)>> \
-    Name(T&& payload) : kind_(static_cast<Kind>(detail::index_in<std::remove_cvref_t<T>>(Payloads{}))) { \
-      new (storage_) std::remove_cvref_t<T>(std::forward<T>(payload));                      \
+                              (detail::holder_index<std::remove_cvref_t<T>>(Payloads{}) >= 0)>> \
+    Name(T&& payload) : kind_(static_cast<Kind>(detail::holder_index<std::remove_cvref_t<T>>(Payloads{}))) { \
+      using P = std::remove_cvref_t<T>;                                                     \
+      if constexpr (boxed<P>()) new (storage_) Box<P>(std::forward<T>(payload));            \
+      else new (storage_) P(std::forward<T>(payload));                                      \
     }                                                                                       \
     /* Builds payload P in place from its fields (as P{fields...}), with P's variant. */   \
     template <typename P, typename... A>                                                    \
     explicit Name(std::in_place_type_t<P>, A&&... fields) : kind_(static_cast<Kind>(index_of<P>())) { \
-      ::new (storage_) P{std::forward<A>(fields)...};                                       \
+      if constexpr (boxed<P>()) ::new (storage_) Box<P>(Box<P>::template make<P>(std::forward<A>(fields)...)); \
+      else ::new (storage_) P{std::forward<A>(fields)...};                                  \
     }                                                                                       \
     Name(const Name& o);                                                                    \
     inline Name(Name&& o) noexcept;                                                         \
@@ -119,13 +133,25 @@ constexpr uint64_t variant_bits(std::initializer_list<bool> flags) {
     std::string_view variant_name() const;                                                  \
     template <typename T>                                                                   \
     static constexpr int index_of() {                                                       \
-      constexpr int i = detail::index_in<T>(Payloads{});                                    \
+      constexpr int i = detail::holder_index<T>(Payloads{});                                \
       static_assert(i >= 0, "type is not the payload of exactly one variant");             \
       return i;                                                                             \
     }                                                                                       \
+    /* Whether T is held through a Box (its variant's payload is Box<T>). */                \
+    template <typename T>                                                                   \
+    static constexpr bool boxed() { return detail::index_in<T>(Payloads{}) < 0; }           \
     template <typename T> bool is() const { return static_cast<int>(kind_) == index_of<T>(); } \
-    template <typename T> T& as() { return *std::launder(reinterpret_cast<T*>(storage_)); }    \
-    template <typename T> const T& as() const { return *std::launder(reinterpret_cast<const T*>(storage_)); } \
+    template <typename T> T& as() {                                                         \
+      if constexpr (boxed<T>()) {                                                           \
+        static_assert(index_of<T>() >= 0);                                                  \
+        return **std::launder(reinterpret_cast<Box<T>*>(storage_));                         \
+      }                                                                                     \
+      else return *std::launder(reinterpret_cast<T*>(storage_));                            \
+    }                                                                                       \
+    template <typename T> const T& as() const {                                             \
+      if constexpr (boxed<T>()) return **std::launder(reinterpret_cast<const Box<T>*>(storage_)); \
+      else return *std::launder(reinterpret_cast<const T*>(storage_));                      \
+    }                                                                                       \
     template <typename T> T* get_if() { return is<T>() ? &as<T>() : nullptr; }              \
     template <typename T> const T* get_if() const { return is<T>() ? &as<T>() : nullptr; }  \
     /* The live payload's address, for code that reads a part every payload of a set of  \

@@ -125,6 +125,9 @@ inline constexpr int kBit = -1;
   inline constexpr int kBit<Name> = snake##_bit;
 ZEK_CENSUS_KINDS(ZEK_CENSUS_BIT)
 #undef ZEK_CENSUS_BIT
+// A payload an enum holds through a box counts as the node it holds.
+template <typename T>
+inline constexpr int kBit<Box<T>> = kBit<T>;
 // The names of ZEK_CENSUS_NAMES in bit order.
 #define ZEK_CENSUS_NAME_TEXT(text) std::string_view(text),
 inline constexpr std::string_view kNames[] = {ZEK_CENSUS_NAMES(ZEK_CENSUS_NAME_TEXT)};

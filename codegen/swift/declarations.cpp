@@ -246,10 +246,12 @@ std::optional<double> enum_constant(const Expr& e, const TsEnumDecl& d,
 
 // The values of the members Swift cannot take as written (one for each member, none where the
 // written value stands): a constant computed from numbers becomes its number; any other is
-// refused at its place by `refuse`.
+// refused at its place by `refuse`. `numbers` gets every member's number, where it has one.
 template <typename Refuse>
-std::vector<std::optional<double>> computed_enum_values(const TsEnumDecl& d, Refuse&& refuse) {
+std::vector<std::optional<double>> computed_enum_values(const TsEnumDecl& d, Refuse&& refuse,
+                                                        std::vector<std::optional<double>>& numbers) {
   std::vector<std::optional<double>> out(d.members.size());
+  numbers.assign(d.members.size(), std::nullopt);
   absl::flat_hash_map<Atom, double> before;
   std::optional<double> last;
   for (size_t i = 0; i < d.members.size(); ++i) {
@@ -265,6 +267,7 @@ std::vector<std::optional<double>> computed_enum_values(const TsEnumDecl& d, Ref
       out[i] = value;
     }
     last = value;
+    numbers[i] = value;
     if (value && m.id.is<Ident>()) before.insert_or_assign(m.id.as<Ident>().sym, *value);
     else if (value) before.insert_or_assign(m.id.as<Str>().value, *value);
   }
@@ -280,15 +283,38 @@ std::string_view member_name(const TsEnumMember& m) {
 void SwiftEmitter::emit_enum(const TsEnumDecl& d) {
   // A Swift raw value is a literal: a value computed from constants is written as the number
   // it comes to.
-  std::vector<std::optional<double>> computed;
-  if (std::ranges::any_of(d.members, [](const TsEnumMember& m) { return m.init && !is_raw_value_literal(**m.init); }))
-    [[unlikely]] {
-    computed = computed_enum_values(d, [&](const TsEnumMember& m, const Expr& value) {
-      refuse(fmt::format("the enum member {}, whose value is neither a literal nor a constant number, cannot be "
-                         "written as Swift: a Swift raw value is a literal",
-                         member_name(m)),
-             span_of(value).lo);
-    });
+  std::vector<std::optional<double>> numbers;
+  std::vector<std::optional<double>> computed =
+      computed_enum_values(d, [&](const TsEnumMember& m, const Expr& value) {
+        refuse(fmt::format("the enum member {}, whose value is neither a literal nor a constant number, cannot be "
+                           "written as Swift: a Swift raw value is a literal",
+                           member_name(m)),
+               span_of(value).lo);
+      }, numbers);
+  if (std::ranges::none_of(computed, [](const std::optional<double>& v) { return v.has_value(); })) computed.clear();
+  // Swift gives a raw value to one case alone (two declarations of the enum merged, each counting
+  // from its own start, may have given it to two).
+  {
+    absl::flat_hash_map<double, size_t> number_at;
+    absl::flat_hash_map<std::string_view, size_t> string_at;
+    for (size_t i = 0; i < d.members.size(); ++i) {
+      const TsEnumMember& m = d.members[i];
+      const auto* lit = m.init ? (*m.init)->get_if<Lit>() : nullptr;
+      const Str* str = lit ? lit->get_if<Str>() : nullptr;
+      std::optional<size_t> first;
+      if (numbers[i]) {
+        auto [it, added] = number_at.try_emplace(*numbers[i] == 0 ? 0.0 : *numbers[i], i);
+        if (!added) first = it->second;
+      } else if (str) {
+        auto [it, added] = string_at.try_emplace(str->value.str(), i);
+        if (!added) first = it->second;
+      }
+      if (first)
+        refuse(fmt::format("the enum members {} and {} of {} have one value, which cannot be written as Swift: a Swift "
+                           "raw value names one case",
+                           member_name(d.members[*first]), member_name(m), d.id.sym.str()),
+               m.span.lo);
+    }
   }
   const auto value_of = [&](size_t i) {
     return i < computed.size() && computed[i] ? EnumValue::Number : enum_value_of(d.members[i]);

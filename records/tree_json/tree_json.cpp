@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "ast/node_pool.h"
 #include "ast/reflect.h"
 #include "common/diagnostics.h"
 #include "common/fresh_pages.h"
@@ -981,9 +982,10 @@ void ModuleJsonStream::take(ast::ModuleItem&& item) {
 }
 
 void ModuleJsonStream::ready_ahead(size_t upcoming) {
-  // Up to two megabytes past the write, once it comes within one of the end of what is in (a
-  // part of an item is about a quarter of one); `upcoming` bytes are about to be written at once.
-  constexpr size_t kAhead = size_t{2} << 20;
+  // Up to half a megabyte past the write, once it comes within a quarter of one of the end of
+  // what is in (about a part of an item); `upcoming` bytes are about to be written at once. What
+  // is brought in past the text's end is memory the call holds for nothing.
+  constexpr size_t kAhead = size_t{512} << 10;
   char* data;
   size_t block, at;
   if (form_ == Form::kUtf16) {
@@ -1003,7 +1005,12 @@ void ModuleJsonStream::ready_ahead(size_t upcoming) {
   const size_t need = at + upcoming;
   if (need + (kAhead >> 1) < ready_bytes_) return;
   const size_t to = std::min(block, std::max(need, ready_bytes_) + kAhead);
-  if (to > ready_bytes_) populate_for_writing(data + ready_bytes_, to - ready_bytes_);
+  if (to > ready_bytes_) {
+    // The nodes written so far were freed into spare chunks, which a large module written as one
+    // item (an object literal, a bundle's wrapper) would otherwise hold on top of its whole text.
+    ast::give_back_spare_chunks(to - ready_bytes_);
+    populate_for_writing(data + ready_bytes_, to - ready_bytes_);
+  }
   ready_bytes_ = to;
 }
 

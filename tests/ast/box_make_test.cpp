@@ -95,6 +95,44 @@ TEST(BoxMake, TypeEnumsAndPlainNodes) {
   });
 }
 
+// A large, rarely used payload is held through a Box inside its enum and still reads as itself:
+// built in place or from a finished payload, it is the same node, and a copy owns a payload of
+// its own.
+TEST(BoxMake, PayloadsHeldThroughABox) {
+  auto getter = [] { return GetterProp{sp(0, 9), PropKey(Ident{sp(4, 5), Atom(kLongName), false}), std::nullopt,
+                                       BlockStmt{sp(7, 9)}}; };
+  check<Prop>({
+      {"payload built in place in its box",
+       [&] {
+         return Box<Prop>::make<GetterProp>(sp(0, 9), PropKey(Ident{sp(4, 5), Atom(kLongName), false}), std::nullopt,
+                                            BlockStmt{sp(7, 9)});
+       },
+       [&] { return Box<Prop>(Prop(getter())); }},
+  });
+  check<TsType>({
+      {"type payload from a finished payload",
+       [] { return Box<TsType>::make<TsInferType>(sp(0, 7), TsTypeParam{sp(6, 7)}); },
+       [] { return Box<TsType>(TsType(TsInferType{sp(0, 7), TsTypeParam{sp(6, 7)}})); }},
+  });
+
+  Prop p(getter());
+  ASSERT_TRUE(p.is<GetterProp>());
+  EXPECT_EQ(p.kind(), Prop::Kind::Getter);
+  EXPECT_EQ(p.get_if<SetterProp>(), nullptr);
+  ASSERT_NE(p.get_if<GetterProp>(), nullptr);
+  EXPECT_EQ(&p.as<GetterProp>(), &*p.as<Box<GetterProp>>());
+  Prop copy = p;
+  copy.as<GetterProp>().span = sp(1, 9);
+  EXPECT_EQ(p.as<GetterProp>().span, sp(0, 9));
+  EXPECT_FALSE(copy == p);
+  Prop moved = std::move(copy);
+  EXPECT_EQ(moved.as<GetterProp>().span, sp(1, 9));
+
+  ObjectLitItem spread(SpreadElement{sp(0, 4), ident("rest", 3)});
+  ASSERT_TRUE(spread.is<SpreadElement>());
+  EXPECT_EQ(spread.as<SpreadElement>().dot3_token, sp(0, 4));
+}
+
 struct ThrowsOnCopy {
   ThrowsOnCopy() = default;
   ThrowsOnCopy(const ThrowsOnCopy&) { throw std::runtime_error("copy"); }

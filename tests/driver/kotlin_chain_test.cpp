@@ -43,7 +43,7 @@ const std::vector<std::string> kRows = {
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
     "CloudFunctionCallRewriter", "TypeAnnRewriter", "NarrowedMemberReads", "ConditionTests", "TypeAliasClassFiles",
     "sort_module_items", "SequenceStatements", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
-    "bind_default_export_values",
+    "KotlinUntypedDeclarations", "bind_default_export_values",
 };
 
 // The rows whose work the walk of the row above them does (a fused group).

@@ -251,7 +251,7 @@ test('bundleKotlin and bundleSwift: an anonymous default class is declared as a 
 
 // A Swift file, like a Kotlin one, exports what it declares: the names the entry exports are
 // the bundle's declarations, and another module's binding of such a name yields.
-test('bundleSwift: the entry\'s exports keep their names', async () => {
+test('bundleSwift: the entry\'s exports keep their names; temporaries and enums Swift reads', async () => {
   const top = { mode: 'production' };
   const cases = [
     ['a name exported under another name', {
@@ -264,6 +264,30 @@ test('bundleSwift: the entry\'s exports keep their names', async () => {
       'm1.zek': 'class K { v: number = 1 }\nexport function g(): number { return new K().v }\n',
     }, 'class K__1 {\n    var v: NSNumber = 1\n}\nfunc g() -> NSNumber {\n    return K__1().v\n}\nclass K {\n' +
       '    var v: NSNumber = 2\n}\nfunc h() -> NSNumber {\n    return K().v + g()\n}\n'],
+    // Swift takes no declaration without a type or a value: a swap's temporary is declared with
+    // the value it is first given.
+    ['a swap at the top and in a function', {
+      'main.zek': 'let x = 1, y = 2;\n[x, y] = [y, x]\nfunction sw(): number { let p = 1; let q = 2; [p, q] = [q, p]; return p }\n' +
+        'console.log(x, y, sw())\n',
+    }, 'var x: NSNumber = 1\nvar y: NSNumber = 2\nvar _ref = [\n    y,\n    x\n]\nx = _ref[0]\ny = _ref[1]\n_ref\n' +
+      'func sw() -> NSNumber {\n    var p: NSNumber = 1\n    var q: NSNumber = 2\n    var _ref1 = [\n        q,\n        p\n    ]\n' +
+      '    p = _ref1[0]\n    q = _ref1[1]\n    _ref1\n    return p\n}\nconsole.log(x, y, sw())\n'],
+    // A nested pattern in a loop head is read through temporaries declared with their values.
+    ['a nested pattern in a loop head', {
+      'main.zek': 'const xs: number[][][] = []\nlet a = 0, b = 0, c = 0\nfor ([[a, b], c] of xs) { console.log(a, b, c) }\n' +
+        'for (const [[d, e], f] of xs) { console.log(d, e, f) }\n',
+    }, 'var xs: [[[NSNumber]]] = []\nvar a: NSNumber = 0\nvar b: NSNumber = 0\nvar c: NSNumber = 0\n' +
+      'for _ref in resolveZEKValueIterator(xs){\n    var _ref1 = _ref[0]\n    a = _ref1[0]\n    b = _ref1[1]\n    c = _ref[1]\n' +
+      '    console.log(a, b, c)\n}\nfor ref in resolveZEKValueIterator(xs){\n    var _ref_ = ref[0]\n    var d = _ref_[0]\n' +
+      '    var e = _ref_[1]\n    var f = ref[1]\n    console.log(d, e, f)\n}\n'],
+    // Two declarations of one enum are one Swift enum, each counting from its own start; a case
+    // read as a number is its raw value.
+    ['an enum declared twice and read as a number', {
+      'main.zek': 'enum E { a, b }\nenum E { c = 5, d }\nenum F { x, y }\nconst n: number = E.a + 1\n' +
+        'function g(): number { return E.b }\nconsole.log(n, g(), E.d, F.y * 2)\n',
+    }, 'enum E : ZEKEnumInt {\n    case a = 0\n    case b = 1\n    case c = 5\n    case d = 6\n}\n' +
+      'enum F : ZEKEnumInt {\n    case x\n    case y\n}\nvar n: NSNumber = E.a.rawValue + 1\nfunc g() -> NSNumber {\n' +
+      '    return E.b.rawValue\n}\nconsole.log(n, g(), E.d, F.y.rawValue * 2)\n'],
   ];
   for (const [name, files, want] of cases)
     assert.strictEqual((await bundle(files, {}, top, 'bundleSwift', 'swift')).code, want, name);
@@ -342,9 +366,10 @@ test('bundle functions: declarations that merge are one binding under their expo
     bundleKotlin: 'enum class E(override val value: Int) : ZEKEnumInt {\n    a(1),\n    b(2)\n}\n' +
       'interface A {\n    var n: Number\n}\nfun A(): Number {\n    return 1\n}\n' +
       'val x = object : A {\n    override var n: Number = E.b.value\n}\nval runBlock1 = run {\n    console.log(A(), x)\n}\n',
-    bundleSwift: 'enum E : ZEKEnumInt {\n    case a = 1\n}\nenum E : ZEKEnumInt {\n    case b = 2\n}\nprotocol A {\n' +
+    // Swift too has one enum of the merged members, whose case read as a number is its raw value.
+    bundleSwift: 'enum E : ZEKEnumInt {\n    case a = 1\n    case b = 2\n}\nprotocol A {\n' +
       '    var n: NSNumber { get set }\n}\nfunc A() -> NSNumber {\n    return 1\n}\nclass AObject : A {\n' +
-      '    var n: NSNumber\n    init(_ n: NSNumber){\n        self.n = n\n    }\n}\nvar x: A = AObject(E.b)\n' +
+      '    var n: NSNumber\n    init(_ n: NSNumber){\n        self.n = n\n    }\n}\nvar x: A = AObject(E.b.rawValue)\n' +
       'console.log(A(), x)\n',
     bundleArkTS: 'enum E {\n    a = 1\n}\nenum E {\n    b = 2\n}\ninterface A {\n    n: number;\n}\nfunction A(): number {\n' +
       '    return 1;\n}\nconst x: A = {\n    n: E.b\n};\nconsole.log(A(), x);\n',

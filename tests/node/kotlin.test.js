@@ -512,6 +512,9 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['function f(p: number[]) { const [a, b] = p; return a }', {}, 'an array destructuring pattern cannot be written as Kotlin'],
     ['const f = ({ x }: any) => x', {}, 'an object destructuring pattern cannot be written as Kotlin'],
     ['for (const [k, v] of m) { g(k, v) }', {}, 'an array destructuring pattern cannot be written as Kotlin'],
+    // Kotlin declares a variable with a type or a value; one the next statement assigns takes that value.
+    ['function f(c: boolean): number {\n  let u\n  if (c) { u = 1 }\n  return 0\n}', {},
+      'the variable `u`, declared with neither a type nor a value, cannot be written as Kotlin; give it a type\n  --> /p/a.zek:2:7'],
     // Options that turn on a pass this build lacks fail instead of skipping it.
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],

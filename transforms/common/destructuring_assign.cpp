@@ -1,5 +1,7 @@
 #include "transforms/common/destructuring_assign.h"
 
+#include <iterator>
+
 #include "common/diagnostics.h"
 #include "transforms/common/destructuring.h"
 #include "transforms/common/object_rest_spread.h"
@@ -110,12 +112,16 @@ void DestructuringAssignLowering::assign_pattern(Pat& pat, Box<Expr> value, bool
   }
 }
 
-Box<Expr> DestructuringAssignLowering::lower(Pat& pat, Box<Expr> value, bool value_is_temp, bool keep_value) {
+Box<Expr> DestructuringAssignLowering::lower(Pat& pat, Box<Expr> value, bool value_is_temp, bool keep_value,
+                                             List<VarDeclarator>* declared_in_body) {
   List<Box<Expr>> out;
   Ident ref = value_is_temp ? value->as<Ident>() : temp(out, std::move(value));
   assign_pattern(pat, Box<Expr>(Expr(ref)), true, out);
   if (keep_value) out.push_back(Box<Expr>(Expr(ref)));
-  if (!temps_.empty()) {
+  if (declared_in_body) {
+    *declared_in_body = std::move(temps_);
+    temps_.clear();
+  } else if (!temps_.empty()) {
     VarDecl decl{SourceSpan(), VarDeclKind::Var, false, std::move(temps_)};
     temps_.clear();
     insert_before(Stmt(Decl(Box<VarDecl>(std::move(decl)))));
@@ -154,14 +160,22 @@ void DestructuringAssignLowering::leave_stmt(Stmt& s) {
       temps_.push_back(std::move(d));
       left = ForHead(Box<Pat>(Pat(BindingIdent{ref, std::nullopt})));
     }
-    Stmt first = tk::expr_stmt(SourceSpan(), lower(*taken, Box<Expr>(Expr(ref)), true, false));
+    // A head that declares its own temporary declares the inner ones in the body, before the
+    // statement that assigns them (where the road can give them their values), not before
+    // the loop.
+    List<VarDeclarator> inner;
+    Stmt first = tk::expr_stmt(SourceSpan(), lower(*taken, Box<Expr>(Expr(ref)), true, false,
+                                                   declared_heads_ ? &inner : nullptr));
+    List<Stmt> leading;
+    if (!inner.empty())
+      leading.push_back(tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(inner)}));
+    leading.push_back(std::move(first));
     if (auto* block = body->get_if<BlockStmt>()) {
-      block->stmts.insert(block->stmts.begin(), std::move(first));
+      block->stmts.insert(block->stmts.begin(), std::make_move_iterator(leading.begin()),
+                          std::make_move_iterator(leading.end()));
     } else {
-      List<Stmt> both;
-      both.push_back(std::move(first));
-      both.push_back(std::move(*body));
-      *body = tk::block_stmt(SourceSpan(), std::move(both));
+      leading.push_back(std::move(*body));
+      *body = tk::block_stmt(SourceSpan(), std::move(leading));
     }
   };
   if (auto* in = s.get_if<ForInStmt>()) rewrite_head(in->left, in->body);

@@ -8,7 +8,8 @@
 // declaration lowering's. The temporaries are declared in a `var` before the statement.
 // With `declared_heads` (the Kotlin and Swift bundles, whose targets take no declaration without
 // a type or a value), a loop head's temporary is declared by the head itself instead:
-// for ([a, b] of pairs) is for (const _ref of pairs) { a = _ref[0], b = _ref[1]; }.
+// for ([a, b] of pairs) is for (const _ref of pairs) { a = _ref[0], b = _ref[1]; }, and the
+// temporaries of a nested pattern there are declared in the body, before that statement.
 #include <cstdint>
 
 #include "ast/nodes.h"
@@ -30,7 +31,9 @@ class DestructuringAssignLowering : public visit::SkipTypes<toolkit::StmtInjecto
   void assign_pattern(ast::Pat& pat, ast::Box<ast::Expr> value, bool value_is_temp, ast::List<ast::Box<ast::Expr>>& out);
   ast::Ident temp(ast::List<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr> value);
   // The sequence that assigns `value` to the pattern, ending with the value when `keep_value`.
-  ast::Box<ast::Expr> lower(ast::Pat& pat, ast::Box<ast::Expr> value, bool value_is_temp, bool keep_value);
+  // Its temporaries are declared before the statement, or handed to `declared_in_body`.
+  ast::Box<ast::Expr> lower(ast::Pat& pat, ast::Box<ast::Expr> value, bool value_is_temp, bool keep_value,
+                            ast::List<ast::VarDeclarator>* declared_in_body = nullptr);
 
   toolkit::FreshNames names_;
   ast::List<ast::VarDeclarator> temps_;

@@ -4,8 +4,12 @@
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
+#include "transforms/common/bound_names.h"
 #include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
+#include "visit/visitors.h"
 
 namespace zek::transforms {
 
@@ -101,6 +105,156 @@ void merge_enum_declarations(List<ModuleItem>& items) {
     kept.push_back(std::move(items[i]));
   }
   items = std::move(kept);
+}
+
+void merge_repeated_enum_declarations(List<ModuleItem>& items) {
+  absl::flat_hash_map<Atom, size_t> declarations;
+  for (ModuleItem& item : items)
+    if (const TsEnumDecl* e = item_enum(item)) ++declarations[e->id.sym];
+  IntRangeLiteralRewriter numbering;
+  bool repeated = false;
+  for (ModuleItem& item : items) {
+    TsEnumDecl* e = item_enum(item);
+    if (!e || declarations[e->id.sym] < 2) continue;
+    numbering.visit_mut_ts_enum_decl(*e);
+    repeated = true;
+  }
+  if (repeated) merge_enum_declarations(items);
+}
+
+namespace {
+
+using EnumMembers = absl::flat_hash_map<Atom, absl::flat_hash_set<Atom>>;
+
+bool is_number_lit(const Expr& e) { return number_literal(e) != nullptr; }
+
+// A number literal, signed or not: the value of a member of a numeric enum once its values are
+// written out.
+bool is_signed_number_lit(const Expr& e) {
+  const auto* u = e.get_if<UnaryExpr>();
+  if (u && (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus)) return is_number_lit(*u->arg);
+  return is_number_lit(e);
+}
+
+// The operators of numbers alone (`+` also joins strings).
+bool is_arithmetic(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::Sub: case BinaryOperator::Mul: case BinaryOperator::Div: case BinaryOperator::Mod:
+    case BinaryOperator::Exp: case BinaryOperator::BitOr: case BinaryOperator::BitXor: case BinaryOperator::BitAnd:
+    case BinaryOperator::LShift: case BinaryOperator::RShift: case BinaryOperator::ZeroFillRShift:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_number_type(const Opt<Box<TsTypeAnn>>& ann) {
+  if (!ann) return false;
+  const auto* kw = (*ann)->type_ann->get_if<TsKeywordType>();
+  return kw && kw->kind == TsKeywordKind::TsNumberKeyword;
+}
+
+class EnumValueReader : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  EnumValueReader(const EnumMembers& enums, Atom value_name) : enums_(enums), value_name_(value_name) {}
+
+  void visit_mut_function(Function& n) override {
+    results_.push_back(is_number_type(n.return_type));
+    SkipTypes::visit_mut_function(n);
+    results_.pop_back();
+  }
+  void visit_mut_arrow_expr(ArrowExpr& n) override {
+    results_.push_back(is_number_type(n.return_type));
+    if (results_.back())
+      if (auto* body = n.body->get_if<Box<Expr>>()) read_value(*body);
+    SkipTypes::visit_mut_arrow_expr(n);
+    results_.pop_back();
+  }
+  void visit_mut_return_stmt(ReturnStmt& n) override {
+    if (n.arg && !results_.empty() && results_.back()) read_value(*n.arg);
+    SkipTypes::visit_mut_return_stmt(n);
+  }
+  void visit_mut_var_declarator(VarDeclarator& n) override {
+    const auto* id = n.name.get_if<BindingIdent>();
+    if (id && n.init && is_number_type(id->type_ann)) read_value(*n.init);
+    SkipTypes::visit_mut_var_declarator(n);
+  }
+  void visit_mut_class_prop(ClassProp& n) override {
+    if (n.value && is_number_type(n.type_ann)) read_value(*n.value);
+    SkipTypes::visit_mut_class_prop(n);
+  }
+  void visit_mut_bin_expr(BinExpr& n) override {
+    if (is_arithmetic(n.op)) {
+      read_value(n.left);
+      read_value(n.right);
+    } else if (n.op == BinaryOperator::Add) {
+      // A string beside it would read the entry as text: only beside a number.
+      const bool left = is_numeric(*n.left), right = is_numeric(*n.right);
+      if (right) read_value(n.left);
+      if (left) read_value(n.right);
+    }
+    SkipTypes::visit_mut_bin_expr(n);
+  }
+
+ private:
+  // E.a, for a numeric enum E of the module and a member a of it.
+  bool is_member(const Expr& e) const {
+    const auto* m = e.get_if<MemberExpr>();
+    const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
+    const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+    if (!obj || !prop) return false;
+    auto it = enums_.find(obj->sym);
+    return it != enums_.end() && it->second.contains(prop->sym);
+  }
+  // A number plain from the expression itself: a literal, a member, arithmetic of them.
+  bool is_numeric(const Expr& e) const {
+    if (is_signed_number_lit(e) || is_member(e)) return true;
+    if (const auto* p = e.get_if<ParenExpr>()) return is_numeric(*p->expr);
+    const auto* b = e.get_if<BinExpr>();
+    if (!b) return false;
+    return is_arithmetic(b->op) || (b->op == BinaryOperator::Add && is_numeric(*b->left) && is_numeric(*b->right));
+  }
+  void read_value(Box<Expr>& e) {
+    if (!is_member(*e)) return;
+    const SourceSpan span = span_of(*e);
+    e = toolkit::member({.span = span, .obj = std::move(e), .prop = value_name_});
+  }
+
+  const EnumMembers& enums_;
+  const Atom value_name_;
+  // Whether each function being walked, innermost last, returns a number.
+  std::vector<bool> results_;
+};
+
+}  // namespace
+
+void read_enum_values(Module& module, Atom value_name) {
+  EnumMembers enums;
+  for (const ModuleItem& item : module.body) {
+    const Decl* decl = utils::item_decl(item);
+    const auto* boxed = decl ? decl->get_if<Box<TsEnumDecl>>() : nullptr;
+    if (!boxed || (*boxed)->declare || (*boxed)->members.empty()) continue;
+    const TsEnumDecl& e = **boxed;
+    absl::flat_hash_set<Atom> members;
+    bool numeric = true;
+    for (const TsEnumMember& m : e.members) {
+      numeric = numeric && (!m.init || is_signed_number_lit(**m.init)) && m.id.is<Ident>();
+      if (numeric) members.insert(m.id.as<Ident>().sym);
+    }
+    if (numeric) enums.insert_or_assign(e.id.sym, std::move(members));
+  }
+  if (enums.empty()) return;
+  const BoundNames bound = collect_bound_names(module.body);
+  absl::erase_if(enums, [&](const auto& entry) {
+    const Atom& name = entry.first;
+    auto count = bound.enums.find(name);
+    return count == bound.enums.end() || count->second != 1 || bound.others.contains(name) ||
+           bound.functions.contains(name) || bound.classes.contains(name) || bound.namespaces.contains(name);
+  });
+  if (enums.empty()) return;
+  EnumValueReader reader(enums, value_name);
+  visit::prime_walk(reader);
+  visit::visit_mut_with(module, reader);
 }
 
 }  // namespace zek::transforms

@@ -23,5 +23,18 @@ void number_enum_members(ast::List<ast::ModuleItem>& items);
 // members' values are written out first (above), each declaration counting from its own start.
 // Enums that differ in being ambient or const are left apart.
 void merge_enum_declarations(ast::List<ast::ModuleItem>& items);
+// The same where the target writes a member without a value as the next number itself (a
+// Swift enum with an Int raw type): only the declarations of a name declared more than once get
+// their values written out before they merge, so an enum declared once keeps its form.
+void merge_repeated_enum_declarations(ast::List<ast::ModuleItem>& items);
+
+// A member of a numeric enum read as a number, where the target's enum entry is no number:
+// `const n: number = E.a`, a property typed number given E.a, `return E.a` from a function
+// returning number, and an enum member as an operand of arithmetic (`E.a * 2`, `E.a + 1`) read
+// the entry's number, `E.a.<value_name>` (Kotlin's `value`, Swift's `rawValue`). Only enums
+// declared once at the top of the module (merged declarations count once), whose members have
+// no value or a number literal and whose name nothing else binds, are read so; an enum member
+// compared or passed anywhere else stays an entry.
+void read_enum_values(ast::Module& module, ast::Atom value_name);
 
 }  // namespace zek::transforms

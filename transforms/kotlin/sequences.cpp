@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "transforms/common/bare_temporaries.h"
 #include "transforms/toolkit/build.h"
 #include "utils/module_idents.h"
 
@@ -10,6 +11,8 @@ namespace zek::kotlin {
 
 using namespace zek::ast;
 namespace tk = zek::toolkit;
+using transforms::assigned_value;
+using transforms::bare_declared_name;
 
 namespace {
 
@@ -60,29 +63,6 @@ List<Stmt> split(Stmt& s) {
     out.push_back(std::move(s));
   }
   return out;
-}
-
-// `var t` without a type or a value: its name.
-const Ident* bare_declared_name(const Stmt& s) {
-  const auto* decl = s.get_if<Decl>();
-  const auto* var = decl ? decl->get_if<Box<VarDecl>>() : nullptr;
-  if (!var || (*var)->declare || (*var)->kind == VarDeclKind::Const || (*var)->decls.size() != 1) return nullptr;
-  const VarDeclarator& d = (*var)->decls.front();
-  const auto* id = d.name.get_if<BindingIdent>();
-  if (!id || id->type_ann || d.init) return nullptr;
-  return &id->id;
-}
-
-// `t = e` as a statement, for the name `t`: the assigned value.
-Box<Expr>* assigned_value(Stmt& s, const Ident& name) {
-  auto* es = s.get_if<ExprStmt>();
-  auto* a = es ? es->expr->get_if<AssignExpr>() : nullptr;
-  if (!a || a->op != AssignOperator::Assign) return nullptr;
-  const Ident* target = nullptr;
-  if (auto* e = a->left.get_if<Box<Expr>>()) target = (*e)->get_if<Ident>();
-  else if (auto* p = a->left.get_if<Box<Pat>>(); p && (*p)->is<BindingIdent>()) target = &(*p)->as<BindingIdent>().id;
-  if (!target || target->sym != name.sym || target->span.ctxt != name.span.ctxt) return nullptr;
-  return &a->right;
 }
 
 // The list with every statement split and each bare declaration given the value the statement

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "transforms/common/bare_temporaries.h"
 #include "transforms/swift/markers.h"
 #include "utils/case_and_path.h"
 #include "visit/visitors.h"
@@ -315,6 +316,7 @@ class UnwritableForms final : public visit::Visit {
 std::vector<Diagnostic> refuse_forms_without_swift_text(const Module& module) {
   UnwritableForms walk;
   visit::visit_with(module, walk);
+  for (auto& e : transforms::refuse_untyped_declarations(module, "Swift")) walk.errors.push_back(std::move(e));
   return std::move(walk.errors);
 }
 

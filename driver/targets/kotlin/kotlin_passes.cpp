@@ -62,6 +62,7 @@
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/member_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
+#include "transforms/common/bare_temporaries.h"
 #include "transforms/kotlin/sequences.h"
 #include "transforms/kotlin/switches.h"
 #include "transforms/pages/app_class.h"
@@ -514,6 +515,9 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_checked_module_pass("ExpectedResultTypes", true,
                                [](Module& m) { return refuse_on(finish_kotlin_module(m)); })
       .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter"})
+      // Kotlin declares a variable with a type or a value.
+      .add_checked_module_pass("KotlinUntypedDeclarations", true,
+                               [](Module& m) { return refuse_on(transforms::refuse_untyped_declarations(m, "Kotlin")); })
       // A default-exported value, which the printer could only print as a bare top-level
       // expression, gets a name.
       .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));

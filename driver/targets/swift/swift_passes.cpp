@@ -18,6 +18,7 @@
 #include "transforms/common/configured_imports.h"
 #include "transforms/common/default_export_values.h"
 #include "transforms/common/dollar_idents.h"
+#include "transforms/common/enum_values.h"
 #include "transforms/common/ets_imports.h"
 #include "transforms/common/ext_api_requests.h"
 #include "transforms/common/for_in_of.h"
@@ -47,6 +48,7 @@
 #include "transforms/swift/any_hashable.h"
 #include "transforms/swift/argument_labels.h"
 #include "transforms/swift/array_spreads.h"
+#include "transforms/swift/bare_temporaries.h"
 #include "transforms/swift/builtin_names.h"
 #include "transforms/swift/class_adjustments.h"
 #include "transforms/swift/codable.h"
@@ -100,7 +102,7 @@ void make_codable(swift::CodableState& state, Module& m, const std::vector<char>
 }
 
 // The rows of the table below.
-constexpr size_t kSwiftChainRows = 67;
+constexpr size_t kSwiftChainRows = 70;
 
 }  // namespace
 
@@ -381,6 +383,13 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // gets a name.
       .add_checked_module_pass("SwiftFinallyExits", true,
                                [describe](Module& m) { return road::refuse_with(swift::refuse_finally_exits(m), describe); })
+      // Declarations of one enum name are one Swift enum (Swift takes no second declaration of
+      // a name); a member of a numeric enum read as a number is the case's raw value.
+      .add_module_pass("EnumDeclMerger", true, items(transforms::merge_repeated_enum_declarations))
+      .reach(changing_items_acting_on(census_of<ast::TsEnumDecl>()))
+      .add_module_pass("EnumValueReads", true,
+                       [](Module& m) { transforms::read_enum_values(m, ast::Atom("rawValue")); })
+      .reach(changing_items_acting_on(census_of<ast::TsEnumDecl>()))
       // Swift has no anonymous classes and no closure that names itself: objects typed by an
       // interface become classes declared at the top level, and such closures functions
       // declared before their statement.
@@ -415,6 +424,9 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
             return {};
           },
           acting_on(census_of<ast::FnDecl, ast::Class, ast::FnExpr>(), NodeCensus{}))
+      // A declaration without a type or a value takes the value the statement after it
+      // assigns first.
+      .add_module_pass("SwiftBareTemporaries", true, swift::declare_bare_temporaries)
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [describe](Module& m) {
                                  return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);

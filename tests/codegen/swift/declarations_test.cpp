@@ -80,10 +80,11 @@ TEST(SwiftDeclarations, Enums) {
       {"enum E { A = -1, B }", "enum E : ZEKEnumInt {\n    case A = -1\n    case B\n}\n"},
       {"enum E { A = 'a', B = 'b' }", "enum E : ZEKEnumString {\n    case A = \"a\"\n    case B = \"b\"\n}\n"},
       // A Swift raw value is a literal: a constant computed from numbers and the members
-      // before it is written as the number it comes to.
-      {"enum F { None = 0, A = 1 << 0, B = 1 << 1, AB = A | B, C = F.AB + 1, D, E = ~0, G = -(2 ** 3), H = 7 >>> 1 }",
+      // before it is written as the number it comes to (each value one case's: Swift gives a
+      // raw value to one case alone).
+      {"enum F { None = 0, A = 1 << 0, B = 1 << 1, AB = A | B, C = F.AB + 1, D, E = ~0, G = -(2 ** 3), H = 15 >>> 1 }",
        "enum F : ZEKEnumInt {\n    case None = 0\n    case A = 1\n    case B = 2\n    case AB = 3\n    case C = 4\n"
-       "    case D\n    case E = -1\n    case G = -8\n    case H = 3\n}\n"},
+       "    case D\n    case E = -1\n    case G = -8\n    case H = 7\n}\n"},
       {"enum E { A = (1), B = +2 }", "enum E : ZEKEnumInt {\n    case A = 1\n    case B = 2\n}\n"},
       {"enum E {}", "enum E : ZEKEnumInt {\n}\n"},
       {"enum E { 'x y' = 1 }", "enum E : ZEKEnumInt {\n    case \"x y\" = 1\n}\n"},
@@ -92,6 +93,21 @@ TEST(SwiftDeclarations, Enums) {
   EXPECT_EQ(swift("enum E { A, B = 'b' }"),
             "error: the enum E mixes number and string values (members A and B); a Swift enum has one raw type (at "
             "input.ts:1:1)");
+  // A raw value names one case: two members of one value (written, counted on or computed) are
+  // refused at the second; members of one name in different enums are not.
+  const Case shared[] = {
+      {"enum E { A = 1, B = 1 }", "members A and B of E have one value, which cannot be written as Swift: a Swift raw "
+                                  "value names one case (at input.ts:1:17)"},
+      {"enum E { A, B, C = 1 }", "members B and C of E have one value, which cannot be written as Swift: a Swift raw "
+                                 "value names one case (at input.ts:1:16)"},
+      {"enum E { A = 2, B = 1 << 1 }", "members A and B of E have one value, which cannot be written as Swift: a "
+                                       "Swift raw value names one case (at input.ts:1:17)"},
+      {"enum S { A = 'x', B = 'x' }", "members A and B of S have one value, which cannot be written as Swift: a Swift "
+                                      "raw value names one case (at input.ts:1:19)"},
+  };
+  for (const auto& c : shared) EXPECT_EQ(swift(c.src), std::string("error: the enum ") + c.want) << c.src;
+  EXPECT_EQ(swift("enum E { A = 1 } enum F { A = 1, B = 0 }"),
+            "enum E : ZEKEnumInt {\n    case A = 1\n}\nenum F : ZEKEnumInt {\n    case A = 1\n    case B = 0\n}\n");
   for (const char* src : {"enum E { A = other, B = 'b' }", "enum E { A = 'a'.length }", "enum E { A = B }",
                           "enum E { A = 1 / 0 }"}) {
     EXPECT_EQ(swift(src),

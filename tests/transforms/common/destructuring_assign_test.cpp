@@ -85,6 +85,10 @@ TEST(DestructuringAssignLowering, ThroughTheBundleLowerings) {
       // A bundle for Kotlin or Swift declares a head's temporary in the head (neither takes a
       // declaration without a type or a value); ArkTS's is declared before the loop, below.
       {"pattern head", "for ([a, b] of pairs) {}", "for (const _ref of pairs) { (a = _ref[0], b = _ref[1]); }"},
+      // The temporaries of a nested pattern there are declared in the body, before their
+      // assignments, where the roads give them their values.
+      {"nested pattern head", "for ([[a, b], c] of xs) g();",
+       "for (const _ref of xs) { var _ref1; (_ref1 = _ref[0], a = _ref1[0], b = _ref1[1], c = _ref[1]); g(); }"},
       {"ambient declaration stays", "declare const {a, b}: Foo; declare let [c]: Bar; declare var {d, ...e}: Baz;",
        "declare const {a, b}: Foo; declare let [c]: Bar; declare var {d, ...e}: Baz;"},
   };

@@ -50,5 +50,34 @@ TEST(IntRangeLiteralRewriter, MergesDeclarationsOfOneName) {
                          })});
 }
 
+// Where the target counts a member without a value itself, only the declarations of a repeated
+// name get their values written out before they merge.
+const pass_test::Row kRepeated[] = {
+    {"a repeated name merges, counted per declaration", "enum E { a, b }\nenum F { x }\nenum E { c = 5, d }",
+     "enum E { a = 0, b = 1, c = 5, d = 6 }\nenum F { x }"},
+    {"an enum declared once keeps its form", "enum E { a, b = 3, c }\nexport enum S { s = 's' }",
+     "enum E { a, b = 3, c }\nexport enum S { s = 's' }"},
+    {"string enums merge as they are", "enum S { a = 'a' }\nenum S { b = 'b' }", "enum S { a = 'a', b = 'b' }"},
+};
+
+TEST(IntRangeLiteralRewriter, MergesRepeatedDeclarationsAlone) {
+  pass_test::expect_rows(kRepeated, {pass_test::Pass([](ast::Module& m) { merge_repeated_enum_declarations(m.body); })});
+}
+
+// A member of a numeric enum read as a number reads the entry's number under the name given;
+// a member without a value counts as a number member.
+const pass_test::Row kReads[] = {
+    {"members without values", "enum E { a, b }\nconst n: number = E.a + 1;\nfunction g(): number { return E.b; }",
+     "enum E { a, b }\nconst n: number = E.a.rawValue + 1;\nfunction g(): number { return E.b.rawValue; }"},
+    {"an enum of a value computed stays", "enum E { a, b = f() }\nconst n: number = E.a + 1;",
+     "enum E { a, b = f() }\nconst n: number = E.a + 1;"},
+    {"a repeated enum stays", "enum E { a }\nenum E { b = 1 }\nconst n: number = E.a;",
+     "enum E { a }\nenum E { b = 1 }\nconst n: number = E.a;"},
+};
+
+TEST(EnumValueReads, UnderTheTargetsName) {
+  pass_test::expect_rows(kReads, {pass_test::Pass([](ast::Module& m) { read_enum_values(m, ast::Atom("rawValue")); })});
+}
+
 }  // namespace
 }  // namespace zek::transforms
