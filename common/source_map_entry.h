@@ -3,8 +3,11 @@
 // it landed at. Printers record these while they write, which costs a push and no counting;
 // the map writer turns byte offsets into output lines and UTF-16 columns in one forward pass
 // over the text (OutputPlaces), when it writes the map.
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -67,6 +70,82 @@ class SamePlacePoints {
   uint32_t first_ = 0;
   std::vector<uint32_t> more_;
 };
+
+// Defined here: the map writer calls both once a point.
+namespace source_map_detail {
+
+// The high bit of every byte of `x` that the count must look at closely: a byte of a
+// multi-byte character (0x80 and up) or a control byte below 0x10 ("\n" and "\r" among
+// them). Exact for each byte: no carry crosses from one byte into the next.
+inline uint64_t close_look_bytes(uint64_t x) {
+  const uint64_t upper_bits_set = (x & 0x7070707070707070ull) + 0x7F7F7F7F7F7F7F7Full;
+  return (x | ~upper_bits_set) & 0x8080808080808080ull;
+}
+
+inline bool plain_byte(unsigned char b) { return static_cast<unsigned char>(b - 0x10) < 0x70; }
+
+}  // namespace source_map_detail
+
+// Nearly all printed text is printable ASCII, one unit a byte, and is skipped eight bytes at
+// a time; line breaks and multi-byte characters are looked at one by one.
+[[gnu::always_inline]] inline OutputPlaces::Place OutputPlaces::at(size_t offset) {
+  using source_map_detail::close_look_bytes, source_map_detail::plain_byte;
+  const size_t end = std::min(offset, text_.size());
+  if (end < scanned_) {
+    scanned_ = 0;
+    line_ = 0;
+    column_ = 0;
+  }
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(text_.data());
+  size_t i = scanned_;
+  uint32_t line = line_;
+  uint32_t column = column_;
+  while (i < end) {
+    const size_t run = i;
+    while (i + 8 <= end) {
+      uint64_t x;
+      std::memcpy(&x, data + i, 8);
+      if (const uint64_t look = close_look_bytes(x)) {
+        i += static_cast<size_t>(std::countr_zero(look) / 8);
+        goto close_look;
+      }
+      i += 8;
+    }
+    while (i < end && plain_byte(data[i])) ++i;
+  close_look:
+    column += static_cast<uint32_t>(i - run);
+    if (i == end) break;
+    const unsigned char b = data[i];
+    if (b == '\n') {
+      // The second byte of "\r\n": the "\r" already ended the line.
+      if (i == 0 || data[i - 1] != '\r') ++line;
+      column = 0;
+    } else if (b == '\r') {
+      ++line;
+      column = 0;
+    } else {
+      column += static_cast<uint32_t>((b & 0xC0) != 0x80) + (b >= 0xF0);
+    }
+    ++i;
+  }
+  line_ = line;
+  column_ = column;
+  scanned_ = end;
+  return Place{line, column};
+}
+
+[[gnu::always_inline]] inline bool SamePlacePoints::add(uint32_t pos, OutputPlaces::Place place) {
+  if (place.line != line_ || place.column != column_) {
+    line_ = place.line;
+    column_ = place.column;
+    first_ = pos;
+    more_.clear();
+    return true;
+  }
+  if (pos == first_ || std::find(more_.begin(), more_.end(), pos) != more_.end()) return false;
+  more_.push_back(pos);
+  return true;
+}
 
 // Every point with its place, duplicates at one place left out, in recorded order: for tests
 // and tools that read a writer's points; the map writer resolves as it goes instead.

@@ -243,21 +243,8 @@ uint32_t utf16_column_offset(const SourceFile& file, SourcePos pos, Utf16OffsetC
 Utf16Resolver::Utf16Resolver(const SourceFile& file)
     : file_(&file), starts_(&file.line_starts()), chars_(&file.multibyte_chars()) {}
 
-std::optional<std::pair<uint32_t, uint32_t>> Utf16Resolver::resolve(SourcePos pos) {
-  if (!file_->contains(pos)) return std::nullopt;
-  const std::vector<SourcePos>& starts = *starts_;
-  // Points mostly move on by a line or two; a longer way, forward or back, is searched for.
-  constexpr size_t kSteps = 8;
-  size_t steps = 0;
-  while (line_ + 1 < starts.size() && starts[line_ + 1] <= pos && steps < kSteps) ++line_, ++steps;
-  if (pos < starts[line_] || (line_ + 1 < starts.size() && starts[line_ + 1] <= pos))
-    line_ = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
-  const SourcePos line_start = starts[line_];
-  const uint32_t bytes = pos.value - line_start.value;
-  // An ASCII file has no columns to correct.
-  if (chars_->empty()) return std::pair{static_cast<uint32_t>(line_), bytes};
-  const uint32_t excess = utf16_offset_in(*chars_, pos, at_pos_) - utf16_offset_in(*chars_, line_start, at_line_start_);
-  return std::pair{static_cast<uint32_t>(line_), bytes - excess};
+uint32_t Utf16Resolver::utf16_excess(SourcePos line_start, SourcePos pos) {
+  return utf16_offset_in(*chars_, pos, at_pos_) - utf16_offset_in(*chars_, line_start, at_line_start_);
 }
 
 // ---- the map of a print

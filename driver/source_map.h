@@ -9,6 +9,7 @@
 // text, from the byte offsets the writer recorded, in one forward pass) and
 // on the source side (resolved here from the file's table of multi-byte characters, walking
 // it forward from the previous lookup, so a map over ordered points costs one pass over it).
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -87,8 +88,8 @@ class SourceMapBuilder {
   // No source (a mapping without an original place) or no name.
   static constexpr uint32_t kNone = UINT32_MAX;
   // add_mapping with the original place's fields as they are (`source` kNone: no original).
-  void add_segment(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line, uint32_t column,
-                   uint32_t name) {
+  [[gnu::always_inline]] void add_segment(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line,
+                                          uint32_t column, uint32_t name) {
     const Mapping m{out_line, out_column, source, line, column, name};
     if (!mappings_.empty() && mappings_.back() == m) return;
     mappings_.push_back(m);
@@ -142,9 +143,28 @@ class Utf16Resolver {
   const std::vector<SourcePos>* starts_;
   const std::vector<MultiByteChar>* chars_;
   size_t line_ = 0;
+  // UTF-8 bytes beyond UTF-16 units of the multi-byte characters from the line's start to `pos`.
+  uint32_t utf16_excess(SourcePos line_start, SourcePos pos);
   Utf16OffsetCache at_line_start_;
   Utf16OffsetCache at_pos_;
 };
+
+// Defined here: the map builders call it once a point.
+[[gnu::always_inline]] inline std::optional<std::pair<uint32_t, uint32_t>> Utf16Resolver::resolve(SourcePos pos) {
+  if (!file_->contains(pos)) return std::nullopt;
+  const std::vector<SourcePos>& starts = *starts_;
+  // Points mostly move on by a line or two; a longer way, forward or back, is searched for.
+  constexpr size_t kSteps = 8;
+  size_t steps = 0;
+  while (line_ + 1 < starts.size() && starts[line_ + 1] <= pos && steps < kSteps) ++line_, ++steps;
+  if (pos < starts[line_] || (line_ + 1 < starts.size() && starts[line_ + 1] <= pos))
+    line_ = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+  const SourcePos line_start = starts[line_];
+  const uint32_t bytes = pos.value - line_start.value;
+  // An ASCII file has no columns to correct.
+  if (chars_->empty()) return std::pair{static_cast<uint32_t>(line_), bytes};
+  return std::pair{static_cast<uint32_t>(line_), bytes - utf16_excess(line_start, pos)};
+}
 
 // The map of a printed text from the points its writer recorded while writing it. Points at the
 // same output place (line and column) keep each position once; a point past the text is left out.

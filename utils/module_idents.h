@@ -8,10 +8,9 @@
 // its name under the start position of its span, for the source-map builder's name lookups.
 // The compile entries run visit_module_item on each item in order with one collector. A
 // later identifier at the same position replaces the recorded name.
-#include <functional>
-
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
-#include <tsl/ordered_map.h>
+#include <absl/hash/hash.h>
 
 #include "visit/visitors.h"
 
@@ -34,12 +33,13 @@ class ValueNameCollector : public visit::SkipTypes<visit::Visit> {
 };
 
 struct SourcePosHash {
-  size_t operator()(SourcePos p) const noexcept { return std::hash<uint32_t>()(p.value); }
+  size_t operator()(SourcePos p) const noexcept { return absl::Hash<uint32_t>()(p.value); }
 };
 
 class ModuleIdentCollector : public visit::SkipTypes<visit::Visit> {
  public:
-  tsl::ordered_map<SourcePos, Atom, SourcePosHash> names_by_pos;
+  // Not ordered: the source-map builder only looks names up.
+  absl::flat_hash_map<SourcePos, Atom, SourcePosHash> names_by_pos;
 
   void visit_ident(const ast::Ident& n) override;
 };

@@ -2,6 +2,7 @@
 // (declared interfaces, classes, aliases and export aliases at every depth).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ Entries collect(const List<ModuleItem>& items) {
   for (const ModuleItem& it : items) c.visit_module_item(it);
   Entries out;
   for (const auto& [pos, name] : c.names_by_pos) out.emplace_back(pos.value, name.to_string());
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -42,7 +44,7 @@ TEST(ModuleIdentCollector, ImportsRecordLocalBeforeImportedName) {
       SourceSpan(), id("c", 30), IdentOrStr(Str{sp(25), zek::Atom("s"), std::nullopt}), false}));
   imp.src = Box<Str>(Str{sp(40), zek::Atom("m"), std::nullopt});
   EXPECT_EQ(collect(items_of(item(ModuleDecl(std::move(imp))))),
-            (Entries{{7, "d"}, {20, "b"}, {15, "a"}, {30, "c"}}));
+            (Entries{{7, "d"}, {15, "a"}, {20, "b"}, {30, "c"}}));
 }
 
 TEST(ModuleIdentCollector, ExportsAndImportEquals) {
