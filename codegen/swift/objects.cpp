@@ -11,7 +11,7 @@ using namespace zek::ast;
 namespace {
 
 // A span that names a place of the source (not both ends zero, not in the reserved range).
-bool is_real(SourceSpan sp) { return !(sp.lo.value == 0 && sp.hi.value == 0) && sp.lo.value < 0xFFFEFFFFu; }
+bool is_real(SourceSpan sp) { return !sp.is_generated(); }
 
 bool is_original_position_prop(const ObjectLitItem& item) {
   const auto* prop = item.get_if<Box<Prop>>();

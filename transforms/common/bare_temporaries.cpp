@@ -31,7 +31,7 @@ class UntypedDeclarations final : public visit::Visit {
     visit::visit_children_with(n, *this);
   }
   void visit_var_decl(const VarDecl& n) override {
-    if (&n != loop_head_ && !n.declare && !(n.span.lo.value == 0 && n.span.hi.value == 0))
+    if (&n != loop_head_ && !n.declare && !n.span.is_dummy())
       for (const auto& d : n.decls) {
         const auto* id = d.name.get_if<BindingIdent>();
         if (id && !id->type_ann && !d.init)

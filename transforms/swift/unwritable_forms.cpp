@@ -23,7 +23,7 @@ const Expr& without_parens(const Expr& e) {
 }
 
 // A node a pass made, standing at no place of the source.
-bool at_no_place(SourceSpan span) { return span.lo.value == 0 && span.hi.value == 0; }
+bool at_no_place(SourceSpan span) { return span.is_dummy(); }
 
 // The temporary a compound assignment's expansion keeps the target's object in,
 // (_ref = o.a).b = _ref.b ?? 1: an assignment of no place in the source.
