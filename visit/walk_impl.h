@@ -19,6 +19,7 @@
 #include "ast/fetch_ahead.h"
 #include "ast/held_top.h"
 #include "ast/reflect.h"
+#include "ast/span.h"
 #include "visit/visitors.h"
 #include "visit/walk_order.h"
 
@@ -518,15 +519,37 @@ constexpr auto leaf_calls(TypeList<void, P...>) {
 template <typename I, typename E>
 inline constexpr auto kLeafCalls = leaf_calls<I, E>(typename std::remove_const_t<E>::Payloads{});
 
+// Notes `at` as where the walk stopped, unless a place is noted already (visit/walk_guard.cpp).
+void note_refused_at(SourcePos at);
+// The start of node or container `n` in the source: its own span's, or that of the first
+// element that has one; none where nothing in it has a span.
+template <typename N>
+SourcePos place_of(const N& n) {
+  using T = std::remove_cvref_t<N>;
+  if constexpr (is_vector<T>::value) {
+    for (const auto& e : n)
+      if (const SourcePos at = place_of(e); at.value != 0) return at;
+    return SourcePos();
+  } else if constexpr (is_optional<T>::value || is_box<T>::value) {
+    return n ? place_of(*n) : SourcePos();
+  } else if constexpr (requires { span_of(n); }) {
+    return span_of(n).lo;
+  } else {
+    return SourcePos();
+  }
+}
+static_assert(requires(const Expr& e, const Stmt& s) { span_of(e); span_of(s); }, "the walks name places by span_of");
+
 // A call that reached the guard's threshold (WalkState::check_at), which it has counted: the
 // guard's slow path decides whether it is made, and where the calls nested in it check next.
+// A call it refuses names the walk's stop place, if none is named yet.
 // When it ends the threshold is put back as it found it, so that the next call at its depth
 // checks again (also where a caller set the depth itself and later sets it back lower).
 template <typename I, typename N>
 [[gnu::noinline]] void call_checked(I& v, N& n) {
   WalkState& s = v.walk_state;
   const std::uint32_t threshold = s.check_at;
-  if (!enter_level_slow(s)) return;
+  if (!enter_level_slow(s)) return note_refused_at(place_of(n));
   invoke(v, n);
   if (!s.too_deep) s.check_at = threshold;
   --s.depth;
@@ -535,7 +558,10 @@ template <typename N>
 [[gnu::noinline]] N fold_checked(Fold& v, N&& n) {
   WalkState& s = v.walk_state;
   const std::uint32_t threshold = s.check_at;
-  if (!enter_level_slow(s)) return std::move(n);
+  if (!enter_level_slow(s)) {
+    note_refused_at(place_of(n));
+    return std::move(n);
+  }
   N out = invoke(v, std::move(n));
   if (!s.too_deep) s.check_at = threshold;
   --s.depth;
