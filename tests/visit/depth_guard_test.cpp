@@ -60,10 +60,13 @@ struct IdentRead : Visit {
 };
 
 // [[[ ... [x] ... ]]]: four levels per array (expression, array, element list, element).
-List<ModuleItem> arrays(int levels) {
-  Box<Expr> e = ex("x");
+// Placed in one line of `file` when given: the array `i` levels in starts at its column i + 1.
+List<ModuleItem> placed_arrays(int levels, const zek::SourceFile* file) {
+  const uint32_t start = file ? file->start_pos().value : 0;
+  auto at = [&](int in) { return file ? sp(start + static_cast<uint32_t>(in)) : SourceSpan(); };
+  Box<Expr> e = file ? bx(id("x", start + static_cast<uint32_t>(levels))) : ex("x");
   for (int i = 0; i < levels; ++i) {
-    ArrayLit a{SourceSpan(), {}};
+    ArrayLit a{at(levels - 1 - i), {}};
     a.elems.push_back(ExprOrSpread{std::nullopt, std::move(e)});
     e = bx(std::move(a));
   }
@@ -71,6 +74,7 @@ List<ModuleItem> arrays(int levels) {
   items.push_back(expr_item(std::move(e)));
   return items;
 }
+List<ModuleItem> arrays(int levels) { return placed_arrays(levels, nullptr); }
 
 // f(y, f(y, ... f(y, x) ... )): four levels per call (expression, call, argument list,
 // argument), each a kind the hooked visitor's leave hook wants. (A call in the first argument
@@ -233,20 +237,6 @@ TEST(DepthGuard, EveryShortcutStopsAtTheNestingOfAWalkThatMakesEveryCall) {
   }
 }
 
-// [[[ ... [x] ... ]]] in one line of `file`: the array `i` levels in starts at its column i.
-List<ModuleItem> placed_arrays(int levels, const zek::SourceFile& file) {
-  const uint32_t start = file.start_pos().value;
-  Box<Expr> e = bx(id("x", start + static_cast<uint32_t>(levels)));
-  for (int i = levels; i-- > 0;) {
-    ArrayLit a{sp(start + static_cast<uint32_t>(i)), {}};
-    a.elems.push_back(ExprOrSpread{std::nullopt, std::move(e)});
-    e = bx(std::move(a));
-  }
-  List<ModuleItem> items;
-  items.push_back(expr_item(std::move(e)));
-  return items;
-}
-
 // A walk stopped by the guard names the first node it left unwalked that has a place: the
 // array where the depth ran out, deep inside the nesting (four levels an array, so about
 // kMaxWalkDepth / 4 arrays in). The place outlives the flag's take, so that the caller that
@@ -260,7 +250,7 @@ TEST(DepthGuard, AStopNamesWhereTheDepthRanOut) {
   ASSERT_TRUE(first && second);
   zek::testing::run_on_stack(size_t(256) << 20, [&] {
     take_walk_too_deep();
-    List<ModuleItem> items = placed_arrays(levels, **first);
+    List<ModuleItem> items = placed_arrays(levels, &**first);
     IdentMut v;
     visit_mut_with(items, v);
     ASSERT_TRUE(v.walk_too_deep());
@@ -274,7 +264,7 @@ TEST(DepthGuard, AStopNamesWhereTheDepthRanOut) {
     name_walk_stop(e, &files);
     EXPECT_EQ(e.chain, (std::vector<std::string>{"failed to analyze module",
                                                  "too deeply nested (at deep.ts:1:" + std::to_string(in + 1) + ")"}));
-    List<ModuleItem> more = placed_arrays(levels, **second);
+    List<ModuleItem> more = placed_arrays(levels, &**second);
     IdentMut w;
     visit_mut_with(more, w);
     EXPECT_TRUE(take_walk_too_deep());
