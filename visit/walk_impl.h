@@ -1059,29 +1059,31 @@ inline void iterate_tails(I& v, E& start, bool hooks_on_start);
 // Each link below the top is an Expr of its own, whose default method the loop stands in for:
 // the enter hook before the link's fields, the leave hook after them. The right operand of a
 // BinExpr at the top, when it is a BinExpr, becomes the next top instead; its leave hook waits
-// until the whole walk is done, as its call would have.
+// until the whole walk is done, as its call would have. So does the first argument of a call at
+// the top, when it is a call, with the rest of the outer call's walk after it.
 template <typename I, typename N>
 void iterate_head_chain(I& v, N& start) {
   using E = std::conditional_t<std::is_const_v<N>, const Expr, Expr>;
   using B = std::conditional_t<std::is_const_v<N>, const BinExpr, BinExpr>;
   using C = std::conditional_t<std::is_const_v<N>, const CallExpr, CallExpr>;
+  // Tops go on through right operands from a BinExpr, through first arguments from a call.
+  constexpr bool kRightTops = std::is_same_v<std::remove_const_t<N>, BinExpr>;
+  constexpr bool kArgTops = std::is_same_v<std::remove_const_t<N>, CallExpr>;
   const bool enters = hooked<Hook::EnterExpr>(v);
   const bool leaves = hooked<Hook::LeaveExpr>(v);
   Spine<E> links;
   PendingLeaves<E> right_tops;
-  ArgCalls<C, E> arg_calls;
+  struct NoArgCalls {};
+  std::conditional_t<kArgTops, ArgCalls<C, E>, NoArgCalls> arg_calls;
   // What goes on from a top: the BinExpr of its right operand, or the call of its first
   // argument.
-  struct Next {
-    B* bin = nullptr;
-    C* call = nullptr;
-  };
+  using Next = std::conditional_t<kArgTops, C*, B*>;
   // One spine, from its top down to the innermost operand and back up; returns what goes on
   // from the top, if anything does.
   auto spine = [&](auto& top) -> Next {
     using T = std::remove_const_t<std::remove_reference_t<decltype(top)>>;
     E* cur = head_down(v, top);
-    if (!cur) return {};
+    if (!cur) return nullptr;
     links.clear();
     while (cur) {
       if (enters) hook_enter(v, *cur);
@@ -1117,43 +1119,48 @@ void iterate_head_chain(I& v, N& start) {
             iterate_tails(v, *first, false);
             hook_leave(v, *first);
             args_after_first(v, top);
-            return {};
+            return nullptr;
           }
         }
         arg_calls.push(&top, first);
-        return {nullptr, &first->template as<CallExpr>()};
+        return &first->template as<CallExpr>();
       }
     }
     if constexpr (!std::is_same_v<T, BinExpr>) {
       head_up(v, top);
-      return {};
+      return nullptr;
     } else {
       auto& right = top.right;
       if (!right || !keeps_method<BinExpr>(v) || (!enters && !right->template is<BinExpr>())) {
         step_field(v, right);
-        return {};
+        return nullptr;
       }
       if (enters) {
         hook_enter(v, *right);
         if (!right->template is<BinExpr>()) {
           iterate_tails(v, *right, false);
           hook_leave(v, *right);
-          return {};
+          return nullptr;
         }
       }
       if (leaves && leave_wanted(v, *right)) right_tops.push(&*right);
-      return {&right->template as<BinExpr>(), nullptr};
+      return &right->template as<BinExpr>();
     }
   };
-  for (Next top = spine(start); top.bin || top.call;) top = top.bin ? spine(*top.bin) : spine(*top.call);
-  // A top goes on either through right operands (from a BinExpr) or through first arguments
-  // (from a call), never both: the calls end their walks here, innermost first.
-  for (std::size_t i = arg_calls.size(); i-- > 0;) {
-    const auto [call, arg] = arg_calls.at(i);
-    if (leaves) hook_leave(v, *arg);
-    args_after_first(v, *call);
+  if constexpr (kRightTops) {
+    for (B* top = spine(start); top;) top = spine(*top);
+    right_tops.run(v);
+  } else if constexpr (kArgTops) {
+    for (C* top = spine(start); top;) top = spine(*top);
+    // The calls end their walks, innermost first.
+    for (std::size_t i = arg_calls.size(); i-- > 0;) {
+      const auto [call, arg] = arg_calls.at(i);
+      if (leaves) hook_leave(v, *arg);
+      args_after_first(v, *call);
+    }
+  } else {
+    spine(start);
   }
-  right_tops.run(v);
 }
 
 // Whether the chain loop is worth its setup for `top`: a link whose head is no link of its own
