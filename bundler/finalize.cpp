@@ -20,6 +20,12 @@ namespace zek::bundler {
 
 namespace {
 
+// The dead-code tables a bundle leaves to its thread's next run, at most: a small bundle's are
+// reused by the next one, as watch mode bundles again and again; a large bundle's would stay
+// through its own Kotlin, Swift or ArkTS passes and its print, and after it, for a run that
+// seldom comes.
+constexpr size_t kBundleDceSpareBytes = size_t{1} << 20;
+
 // What the entry exports, for a Kotlin or Swift bundle. Such a file exports what it declares:
 // a name exported under another name than its binding's becomes a declaration of the bundle
 // under that name, which no other binding may hold (`reserved`), and a binding exported under
@@ -116,7 +122,7 @@ void Bundler::finalize(Bundle& bundle) {
                               .keep_bare_imports = !arkts,
                               .drop_unused_var_decls = arkts,
                               .assume_pure = config_.no_side_effects},
-               unresolved_mark_);
+               unresolved_mark_, kBundleDceSpareBytes);
   inject_platform_apis(config_, bundle);
   {
     // The lowerings call helpers (the copy of an object rest, the check of an empty object
