@@ -92,10 +92,8 @@ void lower_for_targets(Module& m, TargetLanguage target) {
 
 }  // namespace
 
-std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, ModuleId entry) const {
-  auto tm = scope_->get_module(entry);
-  if (!tm) return std::nullopt;
-  const HygieneContext ctxt = default_binding(ident_with_ctxt(Atom("default"), tm->local_ctxt)).span.ctxt;
+std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, HygieneContext entry_ctxt) const {
+  const HygieneContext ctxt = default_binding(ident_with_ctxt(Atom("default"), entry_ctxt)).span.ctxt;
   for (const ModuleItem& item : items) {
     const auto* s = item.get_if<Stmt>();
     const auto* d = s ? s->get_if<Decl>() : nullptr;
@@ -107,7 +105,7 @@ std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, M
   return std::nullopt;
 }
 
-void Bundler::finalize(Bundle& bundle) {
+void Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
   HygieneGlobals::Scope scope(globals_);
   Module& m = bundle.module;
   const bool arkts = config_.target == TargetLanguage::ArkTS;
@@ -163,7 +161,7 @@ void Bundler::finalize(Bundle& bundle) {
     }
   }
   qualify_member_shadowed_refs(config_, m);
-  bundle.entry_default = entry_default_name(m.body, bundle.id);
+  bundle.entry_default = entry_default_name(m.body, entry_ctxt);
   reset_bundle_contexts(m.body);
   {
     auto f = transforms::fixer(config_.target);

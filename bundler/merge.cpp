@@ -1462,12 +1462,22 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.body = record.into_items();
     name_default_bindings(b.module.body);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
-    finalize(b);
+    // What the load and the merge kept of the modules (the store's outlines and import and export
+    // tables, the merge's own tables) is read no more: it goes before the bundle's last steps,
+    // which hold the whole tree. A later run starts from an empty store.
+    const HygieneContext entry_ctxt = (*entry)->local_ctxt;
+    entry->reset();
+    scope_ = std::make_unique<BundlerScope>();
+    record = MergedModules();
+    prepared = {};
+    records = {};
+    ctx.context_remap = {};
+    ctx.context_sources = {};
+    ctx.outside_exports = {};
+    ctx.wrapped_star_exports = {};
+    finalize(b, entry_ctxt);
     if (visit::take_walk_too_deep() || walks_stopped)
       return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
-
-    // A later run starts from an empty store.
-    scope_ = std::make_unique<BundlerScope>();
     std::vector<Bundle> out;
     out.push_back(std::move(b));
     return out;

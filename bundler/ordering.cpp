@@ -698,9 +698,18 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
   absl::flat_hash_map<ModuleId, List<ModuleItem>> by_module;
   OrderedSet<ModuleId> initial;
   initial.insert(entry);
+  // A module's first list is taken over whole, not copied item by item: a large module's items
+  // are then in one list, not in two.
+  size_t count = 0;
   auto take = [&](ModuleId id, List<ModuleItem>& items) {
+    count += items.size();
     auto& mine = by_module[id];
-    for (auto& i : items) mine.push_back(std::move(i));
+    if (mine.empty()) {
+      mine = std::move(items);
+    } else {
+      for (auto& i : items) mine.push_back(std::move(i));
+      List<ModuleItem>().swap(items);
+    }
     initial.insert(id);
   };
   // Modules queue in the record's order; a module's items are its prepended items, its body and
@@ -711,6 +720,7 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
   for (auto& [id, items] : record.appended) take(id, items);
 
   List<ModuleItem> out;
+  out.reserve(count);
   for (const auto& group : module_groups(std::move(initial.items), graph, cycles)) {
     std::vector<std::pair<ModuleId, List<ModuleItem>*>> members;
     for (auto it = group.rbegin(); it != group.rend(); ++it) {

@@ -54,7 +54,13 @@ uint32_t SourceMapBuilder::add_source(std::string_view name) {
 }
 
 void SourceMapBuilder::set_source_content(uint32_t source, std::string_view content) {
-  contents_.at(source) = std::string(content);
+  if (!held_) held_ = std::make_shared<std::deque<std::string>>();
+  contents_.at(source) = held_->emplace_back(content);
+}
+
+void SourceMapBuilder::set_source_file(uint32_t source, SourceFileRef file) {
+  contents_.at(source) = file->text();
+  files_.push_back(std::move(file));
 }
 
 bool SourceMapBuilder::has_source_content(uint32_t source) const { return contents_.at(source).has_value(); }
@@ -186,6 +192,8 @@ SourceMap SourceMapBuilder::build() {
   }
   map.sources = std::move(sources_);
   map.sources_content = std::move(contents_);
+  map.files = std::move(files_);
+  map.held = std::move(held_);
   map.names = std::move(names_);
   return map;
 }
@@ -354,7 +362,7 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
       if (added) {
         it->second = builder.add_source(source_map_file_name(config, file->name()));
         if (config.inline_sources_content && !builder.has_source_content(it->second))
-          builder.set_source_content(it->second, file->text());
+          builder.set_source_file(it->second, file);
       }
       file_source = it->second;
       resolver.emplace(*file);

@@ -11,7 +11,9 @@
 // it forward from the previous lookup, so a map over ordered points costs one pass over it).
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,7 +58,10 @@ void append_vlq(std::string& out, int64_t value);
 // A built map: sources (each with its content or none), names, and the encoded mappings.
 struct SourceMap {
   std::vector<std::string> sources;
-  std::vector<std::optional<std::string>> sources_content;
+  // Each content is the text of one of `files` or one of `held`.
+  std::vector<std::optional<std::string_view>> sources_content;
+  std::vector<SourceFileRef> files;
+  std::shared_ptr<const std::deque<std::string>> held;
   std::vector<std::string> names;
   std::string mappings;
 };
@@ -73,7 +78,11 @@ class SourceMapBuilder {
   SourceMapBuilder(const SourceMapBuilder&) = delete;
   SourceMapBuilder& operator=(const SourceMapBuilder&) = delete;
   uint32_t add_source(std::string_view name);
+  // The content of `source`, copied.
   void set_source_content(uint32_t source, std::string_view content);
+  // The content of `source`: the text of `file`, which the map holds rather than a copy (a
+  // large print's map would otherwise hold its sources twice).
+  void set_source_file(uint32_t source, SourceFileRef file);
   bool has_source_content(uint32_t source) const;
   uint32_t add_name(std::string_view name);
   size_t source_count() const { return sources_.size(); }
@@ -131,7 +140,9 @@ class SourceMapBuilder {
   void unorder();
 
   std::vector<std::string> sources_;
-  std::vector<std::optional<std::string>> contents_;
+  std::vector<std::optional<std::string_view>> contents_;
+  std::vector<SourceFileRef> files_;
+  std::shared_ptr<std::deque<std::string>> held_;
   absl::flat_hash_map<std::string, uint32_t> source_index_;
   std::vector<std::string> names_;
   absl::flat_hash_map<std::string, uint32_t> name_index_;
