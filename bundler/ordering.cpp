@@ -338,7 +338,7 @@ StatementGraph build_statement_graph(const List<ModuleItem>& items) {
       else at->second = i;
     }
     MemberInitCollector members;
-    members.visit_module_item(items[i]);
+    visit::visit_with(items[i], members);
     for (const IdentKey& k : members.accessed.items) {
       auto it = declaring.find(k);
       if (it == declaring.end()) continue;
@@ -350,14 +350,14 @@ StatementGraph build_statement_graph(const List<ModuleItem>& items) {
   for (const auto& [k, d] : uninitialised)
     for (uint32_t j = d + 1; j < n; ++j) {
       LateInitFinder f(k);
-      f.visit_module_item(items[j]);
+      visit::visit_with(items[j], f);
       if (!f.found) continue;
       declaring[k].push_back(j);
       break;
     }
   for (uint32_t i = 0; i < n; ++i) {
     RequiredIdCollector c;
-    c.visit_module_item(items[i]);
+    visit::visit_with(items[i], c);
     for (const auto& [key, kind] : c.required.items) {
       if (c.excluded.contains(key)) continue;
       auto it = declaring.find(key);
