@@ -122,7 +122,7 @@ class ReadsOrRuns final : public visit::Visit {
  public:
   static bool in(const Expr& e) {
     ReadsOrRuns v;
-    v.visit_expr(e);
+    visit::visit_with(e, v);
     return v.found_;
   }
 
@@ -644,7 +644,7 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
     TopLevelAwaitScanner scan;
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (const auto& item : items)
-        if (!scan.found) scan.visit_module_item(item);
+        if (!scan.found) visit::visit_with(item, scan);
     });
     // Re-exports of the module that stand for names other modules re-export. The entry keeps its
     // export lists (below): a copy would export each name twice.
@@ -848,7 +848,7 @@ std::vector<ModuleId> dependency_closure(const ModuleGraph& g, ModuleId start) {
 bool has_top_level_await(const List<ModuleItem>& items) {
   TopLevelAwaitScanner scan;
   for (const auto& item : items)
-    if (!scan.found) scan.visit_module_item(item);
+    if (!scan.found) visit::visit_with(item, scan);
   return scan.found;
 }
 
@@ -1136,7 +1136,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   if (!ctx.context_sources.empty()) {
     ChainReadScanner scan(ctx, reads);
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-      for (const auto& item : items) scan.visit_module_item(item);
+      for (const auto& item : items) visit::visit_with(item, scan);
     });
   }
   absl::flat_hash_set<IdentKey> declared;
@@ -1462,12 +1462,22 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.body = record.into_items();
     name_default_bindings(b.module.body);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
-    finalize(b);
+    // What the load and the merge kept of the modules (the store's outlines and import and export
+    // tables, the merge's own tables) is read no more: it goes before the bundle's last steps,
+    // which hold the whole tree. A later run starts from an empty store.
+    const HygieneContext entry_ctxt = (*entry)->local_ctxt;
+    entry->reset();
+    scope_ = std::make_unique<BundlerScope>();
+    record = MergedModules();
+    prepared = {};
+    records = {};
+    ctx.context_remap = {};
+    ctx.context_sources = {};
+    ctx.outside_exports = {};
+    ctx.wrapped_star_exports = {};
+    finalize(b, entry_ctxt);
     if (visit::take_walk_too_deep() || walks_stopped)
       return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
-
-    // A later run starts from an empty store.
-    scope_ = std::make_unique<BundlerScope>();
     std::vector<Bundle> out;
     out.push_back(std::move(b));
     return out;

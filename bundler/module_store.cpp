@@ -140,9 +140,14 @@ void MergedModules::append(ModuleId id, ModuleItem item) {
 }
 
 List<ModuleItem> MergedModules::into_items() {
+  size_t count = 0;
+  for_each_list([&](ModuleId, List<ModuleItem>& items) { count += items.size(); });
   List<ModuleItem> out;
+  out.reserve(count);
+  // Each list goes as soon as its items are moved: the record lives on beside the bundle.
   for_each_list([&](ModuleId, List<ModuleItem>& items) {
     for (auto& item : items) out.push_back(std::move(item));
+    List<ModuleItem>().swap(items);
   });
   return out;
 }
