@@ -1332,8 +1332,9 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     });
   });
 
-  // Bindings named like keywords of the target get other names.
-  if (config_.target != TargetLanguage::Swift) {
+  // Bindings named like keywords of the target get other names: only Kotlin's hard keywords
+  // are renamed (a walk for another target would change nothing).
+  if (config_.target == TargetLanguage::Kotlin) {
     KeywordRenamer keywords(config_.target);
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (ModuleItem& item : items) visit::visit_mut_with(item, keywords);
