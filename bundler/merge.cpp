@@ -1036,6 +1036,7 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
       }
     }
   }
+  std::vector<std::pair<ModuleId, ModuleItem>> imports;
   for (const OutsideExport& o : outside) {
     auto tm = scope_->get_module(o.module);
     if (!tm) stop("failed to get module");
@@ -1043,9 +1044,10 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
     // another binding of the bundle holds it.
     const Ident local = ident_with_ctxt(o.imported && o.imported->str() != "default" ? *o.imported : o.name,
                                         HygieneContext::empty().apply_mark(HygieneMark::fresh()));
-    record.append(o.module, outside_import(o.source, o.imported, local, injected_ctxt_, o.at));
-    record.append(o.module, alias_item(ident_with_ctxt(o.name, tm->export_ctxt), local, injected_ctxt_));
+    imports.emplace_back(o.module, outside_import(o.source, o.imported, local, injected_ctxt_, o.at));
+    imports.emplace_back(o.module, alias_item(ident_with_ctxt(o.name, tm->export_ctxt), local, injected_ctxt_));
   }
+  record.append_all(imports);
   if (listed.empty()) return;
   auto objects = namespace_objects(record);
   for (const auto& [id, names] : listed) {
@@ -1119,8 +1121,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
     items = std::move(out);
   });
-  for (auto& [id, item] : queued) record.append(id, std::move(item));
-  queued.clear();
+  record.append_all(queued);
   bind_outside_exports(ctx, record);
 
   // Re-exported bindings get the constants that carry them into the re-exporting contexts where
@@ -1171,8 +1172,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       }
     }
   });
-  for (auto& [id, item] : queued) record.append(id, std::move(item));
-  queued.clear();
+  record.append_all(queued);
 
   // `export *` of wrapped modules: the bindings they bring join the namespace object.
   {
@@ -1332,8 +1332,9 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     });
   });
 
-  // Bindings named like keywords of the target get other names.
-  if (config_.target != TargetLanguage::Swift) {
+  // Bindings named like keywords of the target get other names: only Kotlin's hard keywords
+  // are renamed (a walk for another target would change nothing).
+  if (config_.target == TargetLanguage::Kotlin) {
     KeywordRenamer keywords(config_.target);
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (ModuleItem& item : items) visit::visit_mut_with(item, keywords);
