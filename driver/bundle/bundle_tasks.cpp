@@ -131,7 +131,7 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
       .file_name = {},
       .root = options.input.root,
       .inline_sources_content = true,
-      .want_map = true,
+      .want_map = !out.source_map.empty(),
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
@@ -146,16 +146,18 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
 }
 
 // The print request of a bundle: no comments (bundle output carries none), the sources named
-// after their own files and inlined, and the map always made. The tree goes once printed.
-EmitRequest bundle_request(bundler::Bundle& bundle, const SourceFileMap* files, const std::string& root) {
+// after their own files and inlined, and the map made when the options ask for one. The tree
+// goes once printed.
+EmitRequest bundle_request(bundler::Bundle& bundle, const SourceFileMap* files, const records::InputBaseOptions& input,
+                           const records::OutputBaseOptions& output) {
   return EmitRequest{
       .module = &bundle.module,
       .files = files,
       .comments = nullptr,
       .file_name = {},
-      .root = root,
+      .root = input.root,
       .inline_sources_content = true,
-      .want_map = true,
+      .want_map = !output.source_map.empty(),
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
@@ -238,7 +240,7 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
     scan.visit_module_items(bundle.module.body);
     exports = std::move(scan.export_aliases);
   }
-  auto code = emit_arkts_module(*env.hygiene, bundle_request(bundle, files.get(), options.input.root));
+  auto code = emit_arkts_module(*env.hygiene, bundle_request(bundle, files.get(), options.input, options.output));
   if (!code) return code;
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);
@@ -260,7 +262,7 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
   // A public bundle prints its declarations as a plug-in's are printed.
   config.is_plugin = options.output.is_public || options.output.is_plugin;
-  auto code = emit_swift_module(*env.hygiene, bundle_request(bundle, files.get(), options.input.root), config);
+  auto code = emit_swift_module(*env.hygiene, bundle_request(bundle, files.get(), options.input, options.output), config);
   if (!code) return code;
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);

@@ -152,7 +152,9 @@ GlobalInliner GlobalInliner::from_options(const std::optional<GlobalPassOption>&
 
 void GlobalInliner::visit_mut_module_items(List<ModuleItem>& items) {
   visit::prime_walk(*this);
-  bindings = std::make_shared<IdentKeySet>(collect_declared_names(items));
+  // The names the module declares only keep a global's name from being replaced: without
+  // globals they keep nothing, and are not collected.
+  if (!globals->empty()) bindings = std::make_shared<IdentKeySet>(collect_declared_names(items));
   for (ModuleItem& it : items) visit_mut_module_item(it);
 }
 
