@@ -93,11 +93,13 @@ test('operator chains of a million operands go through the whole road', async ()
 const ROADS = ['toKotlinCode', 'toSwiftCode', 'toArkTSCode', 'toCppCode', 'bundleKotlin', 'bundleSwift', 'bundleArkTS'];
 // With `modules`, main.zek also imports a constant from each of that many more modules (after
 // the source, whose places stay as they are), and its last console.log logs them first: a graph
-// large enough to be loaded and merged on the pool, whose entry is no leaf.
+// large enough to be loaded and merged on the pool. The first of them imports main.zek back: in
+// that cycle the items of main.zek are ordered among another module's.
 async function throughRoad(fn, source, modules = 0) {
   const dir = tempDir();
   const main = path.join(dir, 'main.zek');
-  for (let i = 0; i < modules; i++) fs.writeFileSync(path.join(dir, `m${i}.zek`), `export const v${i} = ${i}\n`);
+  for (let i = 0; i < modules; i++)
+    fs.writeFileSync(path.join(dir, `m${i}.zek`), `${i ? '' : "import './main'\n"}export const v${i} = ${i}\n`);
   const imports = list(modules, (i) => `import { v${i} } from './m${i}'\n`);
   const logged = list(modules, (i) => `v${i}, `);
   fs.writeFileSync(main, modules ? source.replace(/console\.log\((?![^]*console\.log\()/, `console.log(${logged}`) + imports : source);
