@@ -224,4 +224,33 @@ void BM_SmallCall(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallCall)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// For instruction counts under callgrind, where a timed benchmark runs too few calls: each
+// module of the mix once (BM_SmallMixOnce), or one call on the 1 MB module of
+// bench/small_modules.js (BM_LargeCallOnce). A call's count is the inclusive count of the
+// road's compile function (compile_kotlin_code, ...) divided by its calls.
+void BM_SmallMixOnce(benchmark::State& state) { BM_SmallCall(state); }
+BENCHMARK(BM_SmallMixOnce)->DenseRange(0, 2)->Iterations(kSmallMixModules)->Unit(benchmark::kMillisecond);
+
+void BM_LargeCallOnce(benchmark::State& state) {
+  static const std::string text = call_options_text(kotlin_module(1'000'000), "/bench/large.zek", true);
+  auto run = [&](auto read, auto compile) {
+    auto env = loader::platform_env(loader::EnvKind::Plain);
+    for (auto _ : state) {
+      auto options = read(records::decode_options_text(text));
+      auto call = std::move(*options);
+      auto loaded = loader::register_source(*env, call.input.filename, std::move(*call.input.file_content));
+      loader::CallSource held(std::move(*loaded));
+      DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+      DiagnosticHandler::Scope scope(handler);
+      if (!compile(call, *env, held.input(), nullptr)) state.SkipWithError("the compile failed");
+    }
+  };
+  switch (state.range(0)) {
+    case kKotlin: return run(records::read_kotlin_options, driver::compile_kotlin_code);
+    case kSwift: return run(records::read_swift_options, driver::compile_swift_code);
+    default: return run(records::read_arkts_options, driver::compile_arkts_code);
+  }
+}
+BENCHMARK(BM_LargeCallOnce)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1036,6 +1036,7 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
       }
     }
   }
+  std::vector<std::pair<ModuleId, ModuleItem>> imports;
   for (const OutsideExport& o : outside) {
     auto tm = scope_->get_module(o.module);
     if (!tm) stop("failed to get module");
@@ -1043,9 +1044,10 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
     // another binding of the bundle holds it.
     const Ident local = ident_with_ctxt(o.imported && o.imported->str() != "default" ? *o.imported : o.name,
                                         HygieneContext::empty().apply_mark(HygieneMark::fresh()));
-    record.append(o.module, outside_import(o.source, o.imported, local, injected_ctxt_, o.at));
-    record.append(o.module, alias_item(ident_with_ctxt(o.name, tm->export_ctxt), local, injected_ctxt_));
+    imports.emplace_back(o.module, outside_import(o.source, o.imported, local, injected_ctxt_, o.at));
+    imports.emplace_back(o.module, alias_item(ident_with_ctxt(o.name, tm->export_ctxt), local, injected_ctxt_));
   }
+  record.append_all(imports);
   if (listed.empty()) return;
   auto objects = namespace_objects(record);
   for (const auto& [id, names] : listed) {
@@ -1119,8 +1121,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
     items = std::move(out);
   });
-  for (auto& [id, item] : queued) record.append(id, std::move(item));
-  queued.clear();
+  record.append_all(queued);
   bind_outside_exports(ctx, record);
 
   // Re-exported bindings get the constants that carry them into the re-exporting contexts where
@@ -1171,8 +1172,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       }
     }
   });
-  for (auto& [id, item] : queued) record.append(id, std::move(item));
-  queued.clear();
+  record.append_all(queued);
 
   // `export *` of wrapped modules: the bindings they bring join the namespace object.
   {
@@ -1463,12 +1463,22 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.body = record.into_items();
     name_default_bindings(b.module.body);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
-    finalize(b);
+    // What the load and the merge kept of the modules (the store's outlines and import and export
+    // tables, the merge's own tables) is read no more: it goes before the bundle's last steps,
+    // which hold the whole tree. A later run starts from an empty store.
+    const HygieneContext entry_ctxt = (*entry)->local_ctxt;
+    entry->reset();
+    scope_ = std::make_unique<BundlerScope>();
+    record = MergedModules();
+    prepared = {};
+    records = {};
+    ctx.context_remap = {};
+    ctx.context_sources = {};
+    ctx.outside_exports = {};
+    ctx.wrapped_star_exports = {};
+    finalize(b, entry_ctxt);
     if (visit::take_walk_too_deep() || walks_stopped)
       return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
-
-    // A later run starts from an empty store.
-    scope_ = std::make_unique<BundlerScope>();
     std::vector<Bundle> out;
     out.push_back(std::move(b));
     return out;

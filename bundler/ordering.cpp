@@ -637,6 +637,12 @@ std::vector<uint32_t> statement_order(const List<ModuleItem>& items, const std::
     ++emitted_count;
     order.push_back(i);
   };
+  // Per module range, the first item not yet emitted: the search for an earlier item still to
+  // come starts there, not at the range's start, so a range emitted in order costs its length
+  // once rather than its square.
+  std::vector<uint32_t> first_open;
+  first_open.reserve(modules.size());
+  for (const Range& r : modules) first_open.push_back(r.start);
   // Injected items that need each other in a cycle would come back without end: after this
   // many steps the rest goes in index order.
   const uint64_t budget = (uint64_t{n} + 1) * (uint64_t{n} + 1) * 4 + 64;
@@ -678,7 +684,9 @@ std::vector<uint32_t> statement_order(const List<ModuleItem>& items, const std::
       continue;
     }
     bool deferred = false;
-    for (uint32_t j = range->start; j < range->end; ++j) {
+    uint32_t& open = first_open[static_cast<size_t>(range - modules.data())];
+    while (open < range->end && emitted[open]) ++open;
+    for (uint32_t j = open; j < range->end; ++j) {
       if (emitted[j] || j == i) continue;
       if (j > i) break;
       if (!detour.insert(pair_key(i, j)).second) continue;
@@ -703,9 +711,18 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
   absl::flat_hash_map<ModuleId, List<ModuleItem>> by_module;
   OrderedSet<ModuleId> initial;
   initial.insert(entry);
+  // A module's first list is taken over whole, not copied item by item: a large module's items
+  // are then in one list, not in two.
+  size_t count = 0;
   auto take = [&](ModuleId id, List<ModuleItem>& items) {
+    count += items.size();
     auto& mine = by_module[id];
-    for (auto& i : items) mine.push_back(std::move(i));
+    if (mine.empty()) {
+      mine = std::move(items);
+    } else {
+      for (auto& i : items) mine.push_back(std::move(i));
+      List<ModuleItem>().swap(items);
+    }
     initial.insert(id);
   };
   // Modules queue in the record's order; a module's items are its prepended items, its body and
@@ -716,6 +733,7 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
   for (auto& [id, items] : record.appended) take(id, items);
 
   List<ModuleItem> out;
+  out.reserve(count);
   for (const auto& group : module_groups(std::move(initial.items), graph, cycles)) {
     std::vector<std::pair<ModuleId, List<ModuleItem>*>> members;
     for (auto it = group.rbegin(); it != group.rend(); ++it) {

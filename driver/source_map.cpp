@@ -1,6 +1,7 @@
 #include "driver/source_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -53,7 +54,13 @@ uint32_t SourceMapBuilder::add_source(std::string_view name) {
 }
 
 void SourceMapBuilder::set_source_content(uint32_t source, std::string_view content) {
-  contents_.at(source) = std::string(content);
+  if (!held_) held_ = std::make_shared<std::deque<std::string>>();
+  contents_.at(source) = held_->emplace_back(content);
+}
+
+void SourceMapBuilder::set_source_file(uint32_t source, SourceFileRef file) {
+  contents_.at(source) = file->text();
+  files_.push_back(std::move(file));
 }
 
 bool SourceMapBuilder::has_source_content(uint32_t source) const { return contents_.at(source).has_value(); }
@@ -73,56 +80,120 @@ void SourceMapBuilder::add_mapping(uint32_t out_line, uint32_t out_column, std::
               original->name ? *original->name : kNone);
 }
 
-SourceMap SourceMapBuilder::build() {
-  // Writers record in output order; a caller that did not gets its points ordered here.
-  auto before = [](const Mapping& a, const Mapping& b) {
-    return a.out_line != b.out_line ? a.out_line < b.out_line : a.out_column < b.out_column;
-  };
-  if (!std::is_sorted(mappings_.begin(), mappings_.end(), before)) {
-    std::stable_sort(mappings_.begin(), mappings_.end(), before);
+// Room for the separator and the five values of at most 13 digits of one segment.
+constexpr size_t kSegmentRoom = 1 + 5 * 13;
+
+void SourceMapBuilder::reserve_mappings(size_t n) {
+  reserved_ = n;
+  if (ordered_) {
+    // Most segments take fewer than eight bytes: room for that many up front, grown as needed.
+    cursor_.reset();
+    text_.reserve(n * 8);
+  } else {
+    mappings_.reserve(n);
   }
+}
+
+void SourceMapBuilder::encode(const Mapping& m) {
+  if (!cursor_) cursor_.emplace(text_);
+  encode(*cursor_, encoder_, m);
+}
+
+void SourceMapBuilder::encode(TextCursor& out, Encoder& state, const Mapping& m) {
+  // Written in place: room is made for the line breaks before the segment and for the
+  // segment itself, then the digits are put straight in.
+  if (state.line < m.out_line) {
+    const size_t breaks = m.out_line - state.line;
+    out.reserve(breaks);
+    std::memset(out.p, ';', breaks);
+    out.p += breaks;
+    state.line = m.out_line;
+    state.column = 0;
+    state.first_on_line = true;
+  }
+  out.reserve(kSegmentRoom);
+  char* p = out.p;
+  if (!state.first_on_line) *p++ = ',';
+  state.first_on_line = false;
+  p = put_vlq(p, int64_t(m.out_column) - state.column);
+  state.column = m.out_column;
+  if (m.source != kNone) {
+    p = put_vlq(p, int64_t(m.source) - state.source);
+    p = put_vlq(p, int64_t(m.line) - state.src_line);
+    p = put_vlq(p, int64_t(m.column) - state.src_column);
+    state.source = m.source;
+    state.src_line = m.line;
+    state.src_column = m.column;
+    if (m.name != kNone) {
+      p = put_vlq(p, int64_t(m.name) - state.name);
+      state.name = m.name;
+    }
+  }
+  out.p = p;
+}
+
+void SourceMapBuilder::unorder() {
+  // The text holds what encode wrote: segments of one, four or five values, "," between the
+  // segments of a line and ";" ending each line.
+  ordered_ = false;
+  cursor_.reset();
+  mappings_.reserve(std::max(reserved_, count_ + 1));
+  static constexpr auto kDigitValue = [] {
+    std::array<int8_t, 128> v{};
+    v.fill(-1);
+    for (size_t i = 0; i < kVlqDigits.size(); ++i) v[static_cast<unsigned char>(kVlqDigits[i])] = int8_t(i);
+    return v;
+  }();
+  int64_t values[5] = {0, 0, 0, 0, 0};  // column, source, line, column, name: the last of each
+  uint32_t line = 0;
+  size_t i = 0;
+  const std::string_view text = text_;
+  while (i < text.size()) {
+    if (text[i] == ';') {
+      ++line, ++i;
+      values[0] = 0;
+      continue;
+    }
+    if (text[i] == ',') ++i;
+    size_t fields = 0;
+    while (i < text.size() && text[i] != ',' && text[i] != ';') {
+      uint64_t v = 0;
+      for (int shift = 0;; shift += 5) {
+        const int digit = kDigitValue[static_cast<unsigned char>(text[i++]) & 127];
+        v |= uint64_t(digit & 31) << shift;
+        if (!(digit & 32)) break;
+      }
+      // The sign is in the lowest bit (see put_vlq).
+      const int64_t delta = (v & 1) ? -int64_t(v >> 1) : int64_t(v >> 1);
+      values[fields++] += delta;
+    }
+    Mapping m{line, uint32_t(values[0]), kNone, 0, 0, kNone};
+    if (fields >= 4) m.source = uint32_t(values[1]), m.line = uint32_t(values[2]), m.column = uint32_t(values[3]);
+    if (fields == 5) m.name = uint32_t(values[4]);
+    mappings_.push_back(m);
+  }
+  std::string().swap(text_);
+}
+
+SourceMap SourceMapBuilder::build() {
   SourceMap map;
-  {
-    // Written in place: room is made for each segment (a separator and five values of at most
-    // 13 digits) and the line breaks before it, then the digits are put straight in.
+  if (ordered_) {
+    cursor_.reset();
+    map.mappings = std::move(text_);
+  } else {
+    // Points that came out of order are ordered here, those of one place as they came.
+    std::stable_sort(mappings_.begin(), mappings_.end(), [](const Mapping& a, const Mapping& b) {
+      return a.out_line != b.out_line ? a.out_line < b.out_line : a.out_column < b.out_column;
+    });
+    Encoder state;
     TextCursor out(map.mappings);
     out.reserve(mappings_.size() * 8);
-    uint32_t line = 0;
-    int64_t prev_column = 0, prev_source = 0, prev_src_line = 0, prev_src_column = 0, prev_name = 0;
-    bool first_on_line = true;
-    for (const Mapping& m : mappings_) {
-      if (line < m.out_line) {
-        const size_t breaks = m.out_line - line;
-        out.reserve(breaks);
-        std::memset(out.p, ';', breaks);
-        out.p += breaks;
-        line = m.out_line;
-        prev_column = 0;
-        first_on_line = true;
-      }
-      out.reserve(1 + 5 * 13);
-      char* p = out.p;
-      if (!first_on_line) *p++ = ',';
-      first_on_line = false;
-      p = put_vlq(p, int64_t(m.out_column) - prev_column);
-      prev_column = m.out_column;
-      if (m.source != kNone) {
-        p = put_vlq(p, int64_t(m.source) - prev_source);
-        p = put_vlq(p, int64_t(m.line) - prev_src_line);
-        p = put_vlq(p, int64_t(m.column) - prev_src_column);
-        prev_source = m.source;
-        prev_src_line = m.line;
-        prev_src_column = m.column;
-        if (m.name != kNone) {
-          p = put_vlq(p, int64_t(m.name) - prev_name);
-          prev_name = m.name;
-        }
-      }
-      out.p = p;
-    }
+    for (const Mapping& m : mappings_) encode(out, state, m);
   }
   map.sources = std::move(sources_);
   map.sources_content = std::move(contents_);
+  map.files = std::move(files_);
+  map.held = std::move(held_);
   map.names = std::move(names_);
   return map;
 }
@@ -291,7 +362,7 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
       if (added) {
         it->second = builder.add_source(source_map_file_name(config, file->name()));
         if (config.inline_sources_content && !builder.has_source_content(it->second))
-          builder.set_source_content(it->second, file->text());
+          builder.set_source_file(it->second, file);
       }
       file_source = it->second;
       resolver.emplace(*file);

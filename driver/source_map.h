@@ -11,7 +11,9 @@
 // it forward from the previous lookup, so a map over ordered points costs one pass over it).
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +23,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "common/error_chain.h"
+#include "common/json_writer.h"
 #include "common/source_files.h"
 #include "common/source_map_entry.h"
 #include "utils/module_idents.h"
@@ -55,17 +58,31 @@ void append_vlq(std::string& out, int64_t value);
 // A built map: sources (each with its content or none), names, and the encoded mappings.
 struct SourceMap {
   std::vector<std::string> sources;
-  std::vector<std::optional<std::string>> sources_content;
+  // Each content is the text of one of `files` or one of `held`.
+  std::vector<std::optional<std::string_view>> sources_content;
+  std::vector<SourceFileRef> files;
+  std::shared_ptr<const std::deque<std::string>> held;
   std::vector<std::string> names;
   std::string mappings;
 };
 
 // Collects sources, names and mappings; sources and names are kept once each (by text), and
-// a mapping equal to the one before it is dropped.
+// a mapping equal to the one before it is dropped. Mappings that come in output order (as the
+// printers record them) are encoded as they come: a large print's map is then held as its
+// text alone, never also as a table of every mapping. The first one that comes out of order
+// turns the text back into the table, which build() sorts.
 class SourceMapBuilder {
  public:
+  SourceMapBuilder() = default;
+  // The cursor points into the builder's own text.
+  SourceMapBuilder(const SourceMapBuilder&) = delete;
+  SourceMapBuilder& operator=(const SourceMapBuilder&) = delete;
   uint32_t add_source(std::string_view name);
+  // The content of `source`, copied.
   void set_source_content(uint32_t source, std::string_view content);
+  // The content of `source`: the text of `file`, which the map holds rather than a copy (a
+  // large print's map would otherwise hold its sources twice).
+  void set_source_file(uint32_t source, SourceFileRef file);
   bool has_source_content(uint32_t source) const;
   uint32_t add_name(std::string_view name);
   size_t source_count() const { return sources_.size(); }
@@ -83,7 +100,7 @@ class SourceMapBuilder {
   SourceMap build();
 
   // Room for `n` mappings in all.
-  void reserve_mappings(size_t n) { mappings_.reserve(n); }
+  void reserve_mappings(size_t n);
 
   // No source (a mapping without an original place) or no name.
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -91,8 +108,14 @@ class SourceMapBuilder {
   [[gnu::always_inline]] void add_segment(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line,
                                           uint32_t column, uint32_t name) {
     const Mapping m{out_line, out_column, source, line, column, name};
-    if (!mappings_.empty() && mappings_.back() == m) return;
-    mappings_.push_back(m);
+    if (count_ != 0 && last_ == m) return;
+    if (ordered_ && count_ != 0 &&
+        (m.out_line < last_.out_line || (m.out_line == last_.out_line && m.out_column < last_.out_column)))
+      unorder();
+    last_ = m;
+    ++count_;
+    if (ordered_) encode(m);
+    else mappings_.push_back(m);
   }
 
  private:
@@ -105,12 +128,34 @@ class SourceMapBuilder {
     uint32_t name;  // kNone: none
     friend bool operator==(const Mapping&, const Mapping&) = default;
   };
+  // The encoding of a mapping at or after the last one, relative to the one before it.
+  struct Encoder {
+    uint32_t line = 0;
+    int64_t column = 0, source = 0, src_line = 0, src_column = 0, name = 0;
+    bool first_on_line = true;
+  };
+  void encode(const Mapping& m);
+  static void encode(TextCursor& out, Encoder& state, const Mapping& m);
+  // A mapping came before the last one: the mappings encoded so far become the table again.
+  void unorder();
+
   std::vector<std::string> sources_;
-  std::vector<std::optional<std::string>> contents_;
+  std::vector<std::optional<std::string_view>> contents_;
+  std::vector<SourceFileRef> files_;
+  std::shared_ptr<std::deque<std::string>> held_;
   absl::flat_hash_map<std::string, uint32_t> source_index_;
   std::vector<std::string> names_;
   absl::flat_hash_map<std::string, uint32_t> name_index_;
+  // Every mapping so far in output order: encoded in `text_`. Else they are in `mappings_`.
+  bool ordered_ = true;
+  std::string text_;
+  // Writes into `text_` while mappings are encoded as they come.
+  std::optional<TextCursor> cursor_;
+  Encoder encoder_;
   std::vector<Mapping> mappings_;
+  Mapping last_{};
+  size_t count_ = 0;
+  size_t reserved_ = 0;
 };
 
 // The text written in "sources" for a file: the configured file name; else, with a root and

@@ -715,8 +715,10 @@ void fold_field(Fold& v, T& f) {
 // head; one whose method it overrides is walked by a call of that method as usual, and ends
 // the spine there. The right operand of a BinExpr at the top is the last thing its walk
 // visits, so a BinExpr there continues the same loop: right-nested chains (a ** b ** c) take
-// no stack per link either. The visitor sees exactly the calls of the recursive walk, in the
-// same order.
+// no stack per link either. So does a call's first argument when it is a call of its own
+// (f(g(h(x), 2), 1), what a runtime helper applied to its own result makes): the rest of the
+// outer call's arguments waits until the inner call's walk is done. The visitor sees exactly the
+// calls of the recursive walk, in the same order.
 
 // The node types whose default methods the chain walks look up, in the order of their bits
 // (ZEK_WALK_TRACKED in visit/visitors.h).
@@ -958,6 +960,47 @@ template <typename I, typename E>
   return (kHeadKinds >> kind & 1u) && v.walk_state.methods->has(kExprPayloadBits[kind]);
 }
 
+// The first argument of call `c` when the chain walk goes on into it in place: it is a call
+// itself, spread-free, and `v` keeps the default methods of an argument list, an argument and a
+// call, whose calls would only walk on.
+template <typename I, typename C>
+[[gnu::always_inline]] inline auto* first_arg_call(I& v, C& c) {
+  using E = std::conditional_t<std::is_const_v<C>, const Expr, Expr>;
+  E* none = nullptr;
+  if (c.args.empty()) return none;
+  auto& first = c.args.front();
+  if (first.spread || !first.expr || !first.expr->template is<CallExpr>()) return none;
+  if (!keeps_method<List<ExprOrSpread>>(v) || !keeps_method<ExprOrSpread>(v) || !keeps_method<CallExpr>(v)) return none;
+  return &*first.expr;
+}
+// The calls whose first argument went on in place, outermost first, each with that argument's
+// expression (the next call, held as the Expr its leave hook is for). Few walks meet more
+// than one (f(g(x))): two stay inline, so the loop's frame stays small.
+template <typename C, typename E>
+class ArgCalls {
+ public:
+  void push(C* call, E* arg) {
+    if (size_ < kInline) inline_[size_] = {call, arg};
+    else more_.push_back({call, arg});
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  std::pair<C*, E*> at(std::size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+ private:
+  static constexpr std::size_t kInline = 2;
+  std::pair<C*, E*> inline_[kInline];
+  std::vector<std::pair<C*, E*>> more_;
+  std::size_t size_ = 0;
+};
+
+// The walk of call `c` after its first argument: the other arguments, then the type arguments.
+template <typename I, typename C>
+void args_after_first(I& v, C& c) {
+  for (std::size_t i = 1; i < c.args.size(); ++i) step_field(v, c.args[i]);
+  step_field(v, c.type_args);
+}
+
 // The links of a spine from the top down; short spines stay in the inline slots.
 template <typename N>
 class Spine {
@@ -995,16 +1038,24 @@ template <typename I, typename N>
 void iterate_head_chain(I& v, N& start) {
   using E = std::conditional_t<std::is_const_v<N>, const Expr, Expr>;
   using B = std::conditional_t<std::is_const_v<N>, const BinExpr, BinExpr>;
+  using C = std::conditional_t<std::is_const_v<N>, const CallExpr, CallExpr>;
   const bool enters = hooked<Hook::EnterExpr>(v);
   const bool leaves = hooked<Hook::LeaveExpr>(v);
   Spine<E> links;
   PendingLeaves<E> right_tops;
-  // One spine, from its top down to the innermost operand and back up; returns the BinExpr
-  // that goes on from the top's right operand, if one does.
-  auto spine = [&](auto& top) -> B* {
+  ArgCalls<C, E> arg_calls;
+  // What goes on from a top: the BinExpr of its right operand, or the call of its first
+  // argument.
+  struct Next {
+    B* bin = nullptr;
+    C* call = nullptr;
+  };
+  // One spine, from its top down to the innermost operand and back up; returns what goes on
+  // from the top, if anything does.
+  auto spine = [&](auto& top) -> Next {
     using T = std::remove_const_t<std::remove_reference_t<decltype(top)>>;
     E* cur = head_down(v, top);
-    if (!cur) return nullptr;
+    if (!cur) return {};
     links.clear();
     while (cur) {
       if (enters) hook_enter(v, *cur);
@@ -1032,28 +1083,50 @@ void iterate_head_chain(I& v, N& start) {
       kLinkUps<I, E>[static_cast<unsigned>(link.kind())](v, link);
       if (leaves) hook_leave(v, link);
     }
+    if constexpr (std::is_same_v<T, CallExpr>) {
+      if (E* first = first_arg_call(v, top)) {
+        if (enters) {
+          hook_enter(v, *first);
+          if (!first->template is<CallExpr>()) {
+            iterate_tails(v, *first, false);
+            hook_leave(v, *first);
+            args_after_first(v, top);
+            return {};
+          }
+        }
+        arg_calls.push(&top, first);
+        return {nullptr, &first->template as<CallExpr>()};
+      }
+    }
     if constexpr (!std::is_same_v<T, BinExpr>) {
       head_up(v, top);
-      return nullptr;
+      return {};
     } else {
       auto& right = top.right;
       if (!right || !keeps_method<BinExpr>(v) || (!enters && !right->template is<BinExpr>())) {
         step_field(v, right);
-        return nullptr;
+        return {};
       }
       if (enters) {
         hook_enter(v, *right);
         if (!right->template is<BinExpr>()) {
           iterate_tails(v, *right, false);
           hook_leave(v, *right);
-          return nullptr;
+          return {};
         }
       }
       if (leaves && leave_wanted(v, *right)) right_tops.push(&*right);
-      return &right->template as<BinExpr>();
+      return {&right->template as<BinExpr>(), nullptr};
     }
   };
-  for (B* top = spine(start); top;) top = spine(*top);
+  for (Next top = spine(start); top.bin || top.call;) top = top.bin ? spine(*top.bin) : spine(*top.call);
+  // A top goes on either through right operands (from a BinExpr) or through first arguments
+  // (from a call), never both: the calls end their walks here, innermost first.
+  for (std::size_t i = arg_calls.size(); i-- > 0;) {
+    const auto [call, arg] = arg_calls.at(i);
+    if (leaves) hook_leave(v, *arg);
+    args_after_first(v, *call);
+  }
   right_tops.run(v);
 }
 
@@ -1069,7 +1142,7 @@ template <typename I, typename N>
     return (top.left && continues(v, *top.left)) || (top.right && top.right->template is<BinExpr>());
   } else if constexpr (std::is_same_v<T, CallExpr>) {
     const auto* callee = top.callee.template get_if<Box<Expr>>();
-    return callee && *callee && continues(v, **callee);
+    return (callee && *callee && continues(v, **callee)) || first_arg_call(v, top);
   } else if constexpr (std::is_same_v<T, OptChainExpr>) {
     if (!top.base) return false;
     if (const auto* m = top.base->template get_if<MemberExpr>()) return m->obj && continues(v, *m->obj);

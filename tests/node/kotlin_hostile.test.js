@@ -124,11 +124,13 @@ test('chains of every kind go through every road', async () => {
     `function t7(a: any) { a${rep('.b', N)} = 1; (${rep('a, ', N - 1)}a) }`,
     `function t8(a: any) { ${rep('if (a) { f() } else ', N)}{ g() } }`,
   ].join('\n');
-  // C++ has no `as` and runs statements only in functions; the bundles keep what the program
-  // uses.
+  // C++ has no `as` and no `instanceof`, and runs statements only in functions; the bundles
+  // keep what the program uses. Swift tests a type with a runtime call, each link's call inside
+  // the arguments of the next one's.
   const asserted = `function t9(a: any) { return a${rep(' as any', N)} }`;
+  const tested = `class A {}\nfunction t10(a: any) { return (a${rep(' instanceof A', N)}) }`;
   const sourceOf = (fn) => fn === 'toCppCode' ? chains
-    : `${chains}\n${asserted}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9)\n`;
+    : `${chains}\n${asserted}\n${tested}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9, t10)\n`;
   const check = async (fn) => {
     const out = await throughRoad(fn, sourceOf(fn));
     assert.ok(typeof out === 'string' && out.length > 7 * N, `${fn}: ${String(out).slice(0, 300)}`);

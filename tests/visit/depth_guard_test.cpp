@@ -69,12 +69,14 @@ List<ModuleItem> arrays(int levels) {
   return items;
 }
 
-// f(f( ... f(x) ... )): four levels per call (expression, call, argument list, argument),
-// each a kind the hooked visitor's leave hook wants.
+// f(y, f(y, ... f(y, x) ... )): four levels per call (expression, call, argument list,
+// argument), each a kind the hooked visitor's leave hook wants. (A call in the first argument
+// would go on as a chain, in place.)
 List<ModuleItem> calls(int levels) {
   Box<Expr> e = ex("x");
   for (int i = 0; i < levels; ++i) {
     CallExpr c{SourceSpan(), CallTarget(ex("f")), {}, std::nullopt};
+    c.args.push_back(ExprOrSpread{std::nullopt, ex("y")});
     c.args.push_back(ExprOrSpread{std::nullopt, std::move(e)});
     e = bx(std::move(c));
   }
