@@ -1302,7 +1302,9 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
-  on_pool([&] { inline_aliases(injected_ctxt_, record); });
+  bool aliases_whole = true;
+  on_pool([&] { aliases_whole = inline_aliases(injected_ctxt_, record); });
+  if (!aliases_whole) stop(visit::kTooDeeplyNested);
 
   // Order: module groups, and the items of each group after what they need.
   {
