@@ -1,6 +1,6 @@
 #include "bundler/alias_inline.h"
 
-#include <atomic>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -183,7 +183,7 @@ AliasMap chain_ends(const AliasMap& aliases) {
 
 }  // namespace
 
-bool inline_aliases(HygieneContext injected, MergedModules& record) {
+std::optional<SourcePos> inline_aliases(HygieneContext injected, MergedModules& record) {
   AliasMap aliases;
   {
     AliasCollector collect(injected, aliases);
@@ -195,15 +195,19 @@ bool inline_aliases(HygieneContext injected, MergedModules& record) {
   const AliasMap targets = chain_ends(aliases);
   std::vector<List<ModuleItem>*> lists;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) { lists.push_back(&items); });
-  std::atomic<bool> stopped = false;
+  std::mutex mu;
+  std::optional<SourcePos> stopped;
   tbb::parallel_for(size_t{0}, lists.size(), [&](size_t i) {
     AliasRewriter rewrite(targets);
     rewrite.visit_mut_module_items(*lists[i]);
-    // A walk stopped for depth notes it on the thread it ran on, which may be one of the
-    // pool's: it is read there, and handed back.
-    if (visit::take_walk_too_deep()) stopped = true;
+    // A walk stopped for depth notes it, and its place, on the thread it ran on, which may be
+    // one of the pool's: they are read there, and handed back.
+    if (!visit::take_walk_too_deep()) return;
+    const SourcePos at = visit::walk_stop_place();
+    std::lock_guard lock(mu);
+    if (!stopped || stopped->value == 0) stopped = at;
   });
-  return !stopped;
+  return stopped;
 }
 
 }  // namespace zek::bundler

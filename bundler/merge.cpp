@@ -1302,9 +1302,9 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
-  bool aliases_whole = true;
-  on_pool([&] { aliases_whole = inline_aliases(injected_ctxt_, record); });
-  if (!aliases_whole) stop(visit::kTooDeeplyNested);
+  std::optional<SourcePos> aliases_stopped;
+  on_pool([&] { aliases_stopped = inline_aliases(injected_ctxt_, record); });
+  if (aliases_stopped) stop(visit::too_deeply_nested_at(*aliases_stopped, source_map_.get()));
 
   // Order: module groups, and the items of each group after what they need.
   {
