@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ast/node_pool.h"
 #include "driver/road/output_writer.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
@@ -46,6 +47,7 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
 
   {
     HygieneGlobals::Scope scope(hygiene);
+    ast::RecycledNodes recycled;
     if (auto r = traits.passes(call.env, *module); !r) return std::unexpected(r.error());
   }
 
