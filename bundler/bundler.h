@@ -357,6 +357,9 @@ struct MergedModules {
 
   void add_dep(MergedModules&& other);
   void append(ModuleId id, ast::ModuleItem item);
+  // `append` of each (module, item) in turn, finding each module's list once; `items` is left
+  // empty.
+  void append_all(std::vector<std::pair<ModuleId, ast::ModuleItem>>& items);
   // Every item list, in order: the prepended lists, the module bodies, the appended lists.
   template <class F>
   void for_each_list(F&& f) {

@@ -69,12 +69,11 @@ class RequiredIdCollector final : public visit::SkipTypes<visit::Visit> {
 
   void insert(const IdentKey& k) { required.insert({k, in_weak_ ? StatementGraph::Kind::Weak : StatementGraph::Kind::Strong}); }
 
-  void visit_expr(const Expr& e) override {
-    if (auto* id = e.get_if<Ident>()) {
-      if (!(in_var_decl_ && in_assign_lhs_)) insert(to_key(*id));
-      return;
-    }
-    visit::visit_children_with(e, *this);
+  // A name read is noted on the way in, in the hook: the walk then keeps long chains of
+  // members, calls and operators in one activation.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident>();
+  void enter_expr(const Expr& e) override {
+    if (auto* id = e.get_if<Ident>(); id && !(in_var_decl_ && in_assign_lhs_)) insert(to_key(*id));
   }
   void visit_pat(const Pat& p) override {
     if (auto* b = p.get_if<BindingIdent>()) {
@@ -637,6 +636,12 @@ std::vector<uint32_t> statement_order(const List<ModuleItem>& items, const std::
     ++emitted_count;
     order.push_back(i);
   };
+  // Per module range, the first item not yet emitted: the search for an earlier item still to
+  // come starts there, not at the range's start, so a range emitted in order costs its length
+  // once rather than its square.
+  std::vector<uint32_t> first_open;
+  first_open.reserve(modules.size());
+  for (const Range& r : modules) first_open.push_back(r.start);
   // Injected items that need each other in a cycle would come back without end: after this
   // many steps the rest goes in index order.
   const uint64_t budget = (uint64_t{n} + 1) * (uint64_t{n} + 1) * 4 + 64;
@@ -678,7 +683,9 @@ std::vector<uint32_t> statement_order(const List<ModuleItem>& items, const std::
       continue;
     }
     bool deferred = false;
-    for (uint32_t j = range->start; j < range->end; ++j) {
+    uint32_t& open = first_open[static_cast<size_t>(range - modules.data())];
+    while (open < range->end && emitted[open]) ++open;
+    for (uint32_t j = open; j < range->end; ++j) {
       if (emitted[j] || j == i) continue;
       if (j > i) break;
       if (!detour.insert(pair_key(i, j)).second) continue;

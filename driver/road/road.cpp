@@ -8,6 +8,7 @@
 #include "driver/road/output_writer.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
+#include "visit/visitors.h"
 
 namespace zek::driver::road {
 
@@ -48,7 +49,11 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
   {
     HygieneGlobals::Scope scope(hygiene);
     ast::RecycledNodes recycled;
-    if (auto r = traits.passes(call.env, *module); !r) return std::unexpected(r.error());
+    if (auto r = traits.passes(call.env, *module); !r) {
+      // A walk stopped for depth names where it stopped.
+      visit::name_walk_stop(r.error(), call.source.map.get());
+      return std::unexpected(std::move(r.error()));
+    }
   }
 
   bool want_map = !out.source_map.empty();

@@ -316,6 +316,18 @@ TEST(ZekLoader, DiagnosticsBecomeTheError) {
   EXPECT_NE(json.error().chain[0].find("\"line\":1"), std::string::npos) << json.error().chain[0];
 }
 
+// A source that an alias leads outside the root fails the load with its message, on every
+// target (the import paths are resolved in a walk shared with the console rewriting).
+TEST(ZekLoader, ImportPathsOutsideTheRoot) {
+  for (auto target : {ast::TargetLanguage::Kotlin, ast::TargetLanguage::Swift, ast::TargetLanguage::ArkTS}) {
+    const std::string outcome =
+        Loader(target, EnvKind::Android, [](LoaderOptions& o) { o.paths[Atom("@/lib/")] = Atom("/elsewhere/"); })
+            .text("passes.zek");
+    EXPECT_NE(outcome.find("import source \"@/lib/helper\" leads outside the project root"), std::string::npos)
+        << outcome;
+  }
+}
+
 // Loads on a pool give the same modules whatever the number of threads.
 TEST(ZekLoader, SameModulesOnAnyPool) {
   const std::vector<std::string> files = {"main.zek",     "lib/helper.zek", "data.json",   "static/img/logo.png",
