@@ -189,11 +189,12 @@ BENCHMARK(BM_SmallCallStages)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->
 // The calls as the binding's worker runs them, each in one piece: options, source, pipeline,
 // result text (a small tree is freed in the call).
 template <typename Options, typename Compile>
-void run_calls(benchmark::State& state, records::ReadResult<Options> (*read)(std::string_view), Compile compile) {
+void run_calls(benchmark::State& state, const std::vector<std::string>& texts,
+               records::ReadResult<Options> (*read)(std::string_view), Compile compile) {
   auto env = loader::platform_env(loader::EnvKind::Plain);
   size_t bytes = 0, call = 0;
   for (auto _ : state) {
-    const std::string& text = mix().texts[call++ % mix().texts.size()];
+    const std::string& text = texts[call++ % texts.size()];
     auto options = read(records::decode_options_text(text));
     auto run = std::move(*options);
     bytes += run.input.file_content->size();
@@ -217,9 +218,9 @@ void run_calls(benchmark::State& state, records::ReadResult<Options> (*read)(std
 
 void BM_SmallCall(benchmark::State& state) {
   switch (state.range(0)) {
-    case kKotlin: return run_calls(state, records::read_kotlin_options, driver::compile_kotlin_code);
-    case kSwift: return run_calls(state, records::read_swift_options, driver::compile_swift_code);
-    default: return run_calls(state, records::read_arkts_options, driver::compile_arkts_code);
+    case kKotlin: return run_calls(state, mix().texts, records::read_kotlin_options, driver::compile_kotlin_code);
+    case kSwift: return run_calls(state, mix().texts, records::read_swift_options, driver::compile_swift_code);
+    default: return run_calls(state, mix().texts, records::read_arkts_options, driver::compile_arkts_code);
   }
 }
 BENCHMARK(BM_SmallCall)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -232,23 +233,11 @@ void BM_SmallMixOnce(benchmark::State& state) { BM_SmallCall(state); }
 BENCHMARK(BM_SmallMixOnce)->DenseRange(0, 2)->Iterations(kSmallMixModules)->Unit(benchmark::kMillisecond);
 
 void BM_LargeCallOnce(benchmark::State& state) {
-  static const std::string text = call_options_text(kotlin_module(1'000'000), "/bench/large.zek", true);
-  auto run = [&](auto read, auto compile) {
-    auto env = loader::platform_env(loader::EnvKind::Plain);
-    for (auto _ : state) {
-      auto options = read(records::decode_options_text(text));
-      auto call = std::move(*options);
-      auto loaded = loader::register_source(*env, call.input.filename, std::move(*call.input.file_content));
-      loader::CallSource held(std::move(*loaded));
-      DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
-      DiagnosticHandler::Scope scope(handler);
-      if (!compile(call, *env, held.input(), nullptr)) state.SkipWithError("the compile failed");
-    }
-  };
+  static const std::vector<std::string> large{call_options_text(kotlin_module(1'000'000), "/bench/large.zek", true)};
   switch (state.range(0)) {
-    case kKotlin: return run(records::read_kotlin_options, driver::compile_kotlin_code);
-    case kSwift: return run(records::read_swift_options, driver::compile_swift_code);
-    default: return run(records::read_arkts_options, driver::compile_arkts_code);
+    case kKotlin: return run_calls(state, large, records::read_kotlin_options, driver::compile_kotlin_code);
+    case kSwift: return run_calls(state, large, records::read_swift_options, driver::compile_swift_code);
+    default: return run_calls(state, large, records::read_arkts_options, driver::compile_arkts_code);
   }
 }
 BENCHMARK(BM_LargeCallOnce)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -8,12 +8,13 @@
 // empty statement, and the empty statements of item lists go.
 //
 // A chain is followed to its end; aliases that lead round in a cycle are left as they are.
-// A second alias of one name stops the run.
+// A second alias of one name stops the run. False when a rewrite's walk stopped where its
+// thread's stack ran short (the lists are then not whole).
 #include "ast/nodes.h"
 #include "bundler/bundler.h"
 
 namespace zek::bundler {
 
-void inline_aliases(HygieneContext injected, MergedModules& record);
+bool inline_aliases(HygieneContext injected, MergedModules& record);
 
 }  // namespace zek::bundler

@@ -283,6 +283,7 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
       .fused_with({"BranchSimplifier"});
   if (auto r = chain.run(ctx.module); !r) {
     if (component_refused) return {};
+    visit::name_walk_stop(r.error(), &ctx.files);
     return std::unexpected(std::move(r.error()));
   }
   return {};
