@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ast/node_pool.h"
 #include "driver/road/output_writer.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
@@ -47,6 +48,7 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
 
   {
     HygieneGlobals::Scope scope(hygiene);
+    ast::RecycledNodes recycled;
     if (auto r = traits.passes(call.env, *module); !r) {
       // A walk stopped for depth names where it stopped.
       visit::name_walk_stop(r.error(), call.source.map.get());
