@@ -1027,26 +1027,50 @@ void args_after_first(I& v, C& c) {
   step_field(v, c.type_args);
 }
 
-// The links of a spine from the top down; short spines stay in the inline slots.
+// The first argument of call link `link` when the chain walk goes on into it in place: an
+// expression that goes on as a link itself (a comparison whose left operand is a call of its
+// own, as a runtime type test makes of a < b instanceof C < d ...), spread-free, where `v`
+// keeps the default methods of an argument list and an argument, whose calls would only walk on.
+template <typename I, typename E>
+[[gnu::always_inline]] inline E* first_arg_link(I& v, E& link) {
+  auto* c = link.template get_if<CallExpr>();
+  if (!c || c->args.empty()) return nullptr;
+  auto& first = c->args.front();
+  if (first.spread || !first.expr || !continues(v, *first.expr)) return nullptr;
+  if (!keeps_method<List<ExprOrSpread>>(v) || !keeps_method<ExprOrSpread>(v)) return nullptr;
+  return &*first.expr;
+}
+
+// The links of the spines being walked, from the top down, each marked once the walk went on
+// into its first argument in place (its other arguments then wait for that argument's spine);
+// short spines stay in the inline slots.
 template <typename N>
 class Spine {
  public:
+  struct Link {
+    N* node;
+    bool in_first_arg;
+  };
   void push(N* n) {
-    if (size_ < kInline) inline_[size_] = n;
-    else more_.push_back(n);
+    if (size_ < kInline) inline_[size_] = {n, false};
+    else more_.push_back({n, false});
     ++size_;
+  }
+  void pop() {
+    --size_;
+    if (size_ >= kInline) more_.pop_back();
   }
   void clear() {
     size_ = 0;
     more_.clear();
   }
   size_t size() const { return size_; }
-  N* at(size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+  Link& back() { return size_ <= kInline ? inline_[size_ - 1] : more_.back(); }
 
  private:
   static constexpr size_t kInline = 16;
-  N* inline_[kInline];
-  std::vector<N*> more_;
+  Link inline_[kInline];
+  std::vector<Link> more_;
   size_t size_ = 0;
 };
 
@@ -1082,33 +1106,51 @@ void iterate_head_chain(I& v, N& start) {
   // from the top, if anything does.
   auto spine = [&](auto& top) -> Next {
     using T = std::remove_const_t<std::remove_reference_t<decltype(top)>>;
-    E* cur = head_down(v, top);
-    if (!cur) return nullptr;
+    E* head = head_down(v, top);
+    if (!head) return nullptr;
     links.clear();
-    while (cur) {
-      if (enters) hook_enter(v, *cur);
-      if (!continues(v, *cur)) {
-        // The innermost operand, walked as the call of its method would walk it.
-        if (enters) {
-          iterate_tails(v, *cur, false);
-          hook_leave(v, *cur);
-        } else {
-          step_field(v, *cur);
+    // Down a spine from `cur`, as the call of its method would walk it up to its innermost
+    // operand: the links' enter hooks and fields before their heads.
+    auto descend = [&](E* cur) {
+      while (cur) {
+        if (enters) hook_enter(v, *cur);
+        if (!continues(v, *cur)) {
+          // The innermost operand, walked as the call of its method would walk it.
+          if (enters) {
+            iterate_tails(v, *cur, false);
+            hook_leave(v, *cur);
+          } else {
+            step_field(v, *cur);
+          }
+          break;
         }
-        break;
+        E* next = kLinkDowns<I, E>[static_cast<unsigned>(cur->kind())](v, *cur);
+        if (!next) {
+          // Walked whole: the spine ends at it.
+          if (leaves) hook_leave(v, *cur);
+          break;
+        }
+        links.push(cur);
+        cur = next;
       }
-      E* next = kLinkDowns<I, E>[static_cast<unsigned>(cur->kind())](v, *cur);
-      if (!next) {
-        // Walked whole: the spine ends at it.
-        if (leaves) hook_leave(v, *cur);
-        break;
+    };
+    descend(head);
+    // Back up, innermost link first. A call whose first argument goes on as a spine of its
+    // own walks that spine here, its other arguments once the spine is done.
+    while (links.size() > 0) {
+      auto& entry = links.back();
+      E& link = *entry.node;
+      if (entry.in_first_arg) {
+        links.pop();
+        args_after_first(v, link.template as<CallExpr>());
+      } else if (E* first = first_arg_link(v, link)) {
+        entry.in_first_arg = true;
+        descend(first);
+        continue;
+      } else {
+        links.pop();
+        kLinkUps<I, E>[static_cast<unsigned>(link.kind())](v, link);
       }
-      links.push(cur);
-      cur = next;
-    }
-    for (size_t i = links.size(); i-- > 0;) {
-      E& link = *links.at(i);
-      kLinkUps<I, E>[static_cast<unsigned>(link.kind())](v, link);
       if (leaves) hook_leave(v, link);
     }
     if constexpr (std::is_same_v<T, CallExpr>) {

@@ -182,17 +182,18 @@ test('nesting as deep as the parser takes goes through every road, and deeper is
   }
 });
 
-test('a walk stopped for depth names the place where it stopped', async () => {
+test('a print stopped for depth names the place where it stopped', async () => {
   // On Swift a type test is a runtime call whose first argument holds the comparison before it,
-  // and the comparison the call before that: calls and comparisons nest in turn, which the
-  // walks take one level at a time, deeper than even deep work holds.
+  // and the comparison the call before that: calls and comparisons nest in turn. The walks
+  // take such a chain in one activation; the printer takes it one level at a time, deeper than
+  // even deep work holds.
   const N = 100000;
   const source = `class A {}\nfunction t(a: any, b: any) {\n  return (a${rep(' instanceof A < b', N)})\n}\nconsole.log(t)\n`;
   for (const fn of ['toSwiftCode', 'bundleSwift']) {
     const out = await throughRoad(fn, source);
     assert.ok(out instanceof Error, `${fn}: ${String(out).slice(0, 200)}`);
     // The chain's links all start where it does, on line 3.
-    assert.match(out.message, /^too deeply nested \(at .*main\.zek:3:11\)$/, `${fn}: ${out.message}`);
+    assert.match(out.message, /too deeply nested to print \(at .*main\.zek:3:11\)$/, `${fn}: ${out.message}`);
   }
 });
 

@@ -110,6 +110,40 @@ List<ModuleItem> first_arg_calls() {
   return out;
 }
 
+// Calls whose first argument is a chain of another kind, as a runtime type test makes of
+// a < b instanceof C < d: o.f(o.f(g(x) + y, z)!.p + w, v)<T> + u, the inner call's first
+// argument through a member and a non-null assertion; and k(m(n).q + r, s).t + h(...j(i)), whose
+// call on the right has a spread first argument.
+List<ModuleItem> first_arg_chains() {
+  List<ModuleItem> out;
+  auto call = [](uint32_t lo, Box<Expr> first, Box<Expr> second, Opt<Box<TsTypeParamInstantiation>> ta) {
+    Box<Expr> callee = bx(MemberExpr{sp(lo + 1), named("o", lo + 2), MemberKey(id("f", lo + 3))});
+    CallExpr c{sp(lo), CallTarget(std::move(callee)), {}, std::move(ta)};
+    c.args.push_back(ExprOrSpread{std::nullopt, std::move(first)});
+    c.args.push_back(ExprOrSpread{std::nullopt, std::move(second)});
+    return bx(std::move(c));
+  };
+  CallExpr g{sp(400), CallTarget(named("g", 401)), {}, std::nullopt};
+  g.args.push_back(ExprOrSpread{std::nullopt, named("x", 402)});
+  Box<Expr> e = call(403, bin(407, bx(std::move(g)), named("y", 409)), named("z", 410), std::nullopt);
+  e = bx(MemberExpr{sp(411), bx(TsNonNullExpr{sp(412), std::move(e)}), MemberKey(id("p", 413))});
+  e = call(414, bin(418, std::move(e), named("w", 420)), named("v", 421), targs(types("T"), 422));
+  out.push_back(expr_item(bin(423, std::move(e), named("u", 425))));
+  CallExpr m{sp(430), CallTarget(named("m", 431)), {}, std::nullopt};
+  m.args.push_back(ExprOrSpread{std::nullopt, named("n", 432)});
+  Box<Expr> mq = bx(MemberExpr{sp(433), bx(std::move(m)), MemberKey(id("q", 434))});
+  CallExpr k{sp(435), CallTarget(named("k", 436)), {}, std::nullopt};
+  k.args.push_back(ExprOrSpread{std::nullopt, bin(437, std::move(mq), named("r", 439))});
+  k.args.push_back(ExprOrSpread{std::nullopt, named("s", 440)});
+  Box<Expr> kt = bx(MemberExpr{sp(441), bx(std::move(k)), MemberKey(id("t", 442))});
+  CallExpr j{sp(443), CallTarget(named("j", 444)), {}, std::nullopt};
+  j.args.push_back(ExprOrSpread{std::nullopt, named("i", 445)});
+  CallExpr h{sp(446), CallTarget(named("h", 447)), {}, std::nullopt};
+  h.args.push_back(ExprOrSpread{sp(448), bx(std::move(j))});
+  out.push_back(expr_item(bin(449, std::move(kt), bx(std::move(h)))));
+  return out;
+}
+
 // Spans with a position, as "span@N"; the statements around the chains have none.
 void show(Trace& t, const SourceSpan& s) {
   if (!s.lo.is_dummy()) t.push_back("span@" + std::to_string(s.lo.value));
@@ -266,6 +300,18 @@ TEST(ChainWalk, FirstArgumentCallsKeepTheRecursiveCallOrder) {
       "span@322", "v",        "span@324", "span@325", "m",        "span@326", "n",        "span@327"});
 }
 
+TEST(ChainWalk, FirstArgumentChainsKeepTheRecursiveCallOrder) {
+  expect_all_walks(first_arg_chains(), {
+      "span@423", "span@424", "span@414", "span@415", "o", "span@416", "f", "span@417", "span@418",
+      "span@419", "span@411", "span@412", "span@403", "span@404", "o", "span@405", "f", "span@406",
+      "span@407", "span@408", "span@400", "g", "span@401", "x", "span@402", "y", "span@409",
+      "z", "span@410", "p", "span@413", "w", "span@420", "v", "span@421", "span@422",
+      "T", "u", "span@425", "span@449", "span@450", "span@441", "span@435", "k", "span@436",
+      "span@437", "span@438", "span@433", "span@430", "m", "span@431", "n", "span@432", "q",
+      "span@434", "r", "span@439", "s", "span@440", "t", "span@442", "span@446", "h",
+      "span@447", "span@448", "span@443", "j", "span@444", "i", "span@445"});
+}
+
 TEST(ChainWalk, SingleChildChainsKeepTheRecursiveCallOrder) {
   expect_all_walks(tail_chains(), {
       "span@100", "a",        "span@101", "span@102", "b",        "span@103", "span@104", "c",        "span@105",
@@ -324,7 +370,7 @@ struct OwnLinks : Base {
 
 template <typename Hooked, typename ByHand>
 void expect_hooks_as_by_hand() {
-  for (auto make : {mixed_chains, tail_chains, access_chains, first_arg_calls}) {
+  for (auto make : {mixed_chains, tail_chains, access_chains, first_arg_calls, first_arg_chains}) {
     List<ModuleItem> a = make(), b = make();
     Hooked hooked;
     ByHand by_hand;
@@ -376,7 +422,7 @@ using OwnReadLinksByHand = WithOwnReadLinks<HookedReadByHand>;
 
 TEST(ChainWalk, ReaderHooksRunWhereARecursiveWalkRunsThem) {
   auto expect = [](auto hooked, auto by_hand) {
-    for (auto make : {mixed_chains, tail_chains, access_chains, first_arg_calls}) {
+    for (auto make : {mixed_chains, tail_chains, access_chains, first_arg_calls, first_arg_chains}) {
       const List<ModuleItem> items = make();
       auto a = hooked;
       auto b = by_hand;
@@ -431,7 +477,8 @@ constexpr int kLinks = 100000;
 constexpr size_t kWorkerStack = 8u << 20;
 
 enum class Chain {
-  LeftOperators, RightOperators, UnaryAndParens, Assignments, ElseIf, Members, Calls, Optional, Access, FirstArguments
+  LeftOperators, RightOperators, UnaryAndParens, Assignments, ElseIf, Members, Calls, Optional, Access, FirstArguments,
+  FirstArgumentOperators
 };
 
 // One statement holding a chain of kLinks links, and the number of identifiers in it.
@@ -497,12 +544,22 @@ std::pair<List<ModuleItem>, long> long_chain(Chain kind) {
         e = bx(std::move(c));
         break;
       }
+      case Chain::FirstArgumentOperators:  // o.f(o.f(... + a, a) + a, a) + a
+      {
+        Box<Expr> callee = bx(MemberExpr{sp(2), named("o", 1), MemberKey(id("f", 1))});
+        CallExpr c{sp(2), CallTarget(std::move(callee)), {}, std::nullopt};
+        c.args.push_back(ExprOrSpread{std::nullopt, std::move(e)});
+        c.args.push_back(ExprOrSpread{std::nullopt, named("a", 1)});
+        e = bx(BinExpr{sp(2), BinaryOperator::Add, sp(3), bx(std::move(c)), named("a", 1)});
+        break;
+      }
       case Chain::ElseIf:
         break;
     }
   }
   long idents = kind == Chain::UnaryAndParens ? 1 : kind == Chain::Access ? 1 + 2L * kLinks / 5 : kLinks + 1L;
   if (kind == Chain::FirstArguments) idents = 3L * kLinks + 1;
+  if (kind == Chain::FirstArgumentOperators) idents = 4L * kLinks + 1;
   // The type names of the `as` links are identifiers too.
   if (kind == Chain::Access) idents += kLinks / 5;
   out.push_back(expr_item(std::move(e)));
@@ -544,14 +601,16 @@ TEST_P(LongChain, DefaultWalksFitAWorkerStack) {
 
 std::string chain_name(const ::testing::TestParamInfo<Chain>& info) {
   static const char* const names[] = {"LeftOperators", "RightOperators", "UnaryAndParens", "Assignments", "ElseIf",
-                                      "Members",       "Calls",          "Optional",       "Access", "FirstArguments"};
+                                      "Members",       "Calls",          "Optional",       "Access", "FirstArguments",
+                                      "FirstArgumentOperators"};
   return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LongChain,
                          ::testing::Values(Chain::LeftOperators, Chain::RightOperators, Chain::UnaryAndParens,
                                            Chain::Assignments, Chain::ElseIf, Chain::Members, Chain::Calls,
-                                           Chain::Optional, Chain::Access, Chain::FirstArguments),
+                                           Chain::Optional, Chain::Access, Chain::FirstArguments,
+                                           Chain::FirstArgumentOperators),
                          chain_name);
 
 }  // namespace
