@@ -13,32 +13,9 @@ namespace zek::driver {
 
 // ---- Base64 VLQ
 
-namespace {
-
-// The digits of `value` at `p` (at most 13); returns the end of what it wrote.
-[[gnu::always_inline]] inline char* put_vlq(char* p, int64_t value) {
-  // The sign goes into the lowest bit; then five bits per digit, lowest first, the sixth bit
-  // saying that more digits follow.
-  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
-  // Most deltas are small: one digit.
-  if (v < 32) {
-    *p = kVlqDigits[v];
-    return p + 1;
-  }
-  do {
-    uint32_t digit = v & 31;
-    v >>= 5;
-    if (v) digit |= 32;
-    *p++ = kVlqDigits[digit];
-  } while (v);
-  return p;
-}
-
-}  // namespace
-
 void append_vlq(std::string& out, int64_t value) {
   char digits[16];
-  out.append(digits, put_vlq(digits, value));
+  out.append(digits, source_map_detail::put_vlq(digits, value));
 }
 
 // ---- builder
@@ -74,53 +51,19 @@ void SourceMapBuilder::add_mapping(uint32_t out_line, uint32_t out_column, std::
 }
 
 SourceMap SourceMapBuilder::build() {
-  // Writers record in output order; a caller that did not gets its points ordered here.
-  auto before = [](const Mapping& a, const Mapping& b) {
-    return a.out_line != b.out_line ? a.out_line < b.out_line : a.out_column < b.out_column;
-  };
-  if (!std::is_sorted(mappings_.begin(), mappings_.end(), before)) {
-    std::stable_sort(mappings_.begin(), mappings_.end(), before);
+  if (!in_order_) {
+    // Mappings that may have come out of order are ordered here, then written.
+    auto before = [](const Mapping& a, const Mapping& b) {
+      return a.out_line != b.out_line ? a.out_line < b.out_line : a.out_column < b.out_column;
+    };
+    if (!std::is_sorted(mappings_.begin(), mappings_.end(), before))
+      std::stable_sort(mappings_.begin(), mappings_.end(), before);
+    text_.reserve(mappings_.size() * 8);
+    for (const Mapping& m : mappings_) write(m);
   }
+  text_.finish();
   SourceMap map;
-  {
-    // Written in place: room is made for each segment (a separator and five values of at most
-    // 13 digits) and the line breaks before it, then the digits are put straight in.
-    TextCursor out(map.mappings);
-    out.reserve(mappings_.size() * 8);
-    uint32_t line = 0;
-    int64_t prev_column = 0, prev_source = 0, prev_src_line = 0, prev_src_column = 0, prev_name = 0;
-    bool first_on_line = true;
-    for (const Mapping& m : mappings_) {
-      if (line < m.out_line) {
-        const size_t breaks = m.out_line - line;
-        out.reserve(breaks);
-        std::memset(out.p, ';', breaks);
-        out.p += breaks;
-        line = m.out_line;
-        prev_column = 0;
-        first_on_line = true;
-      }
-      out.reserve(1 + 5 * 13);
-      char* p = out.p;
-      if (!first_on_line) *p++ = ',';
-      first_on_line = false;
-      p = put_vlq(p, int64_t(m.out_column) - prev_column);
-      prev_column = m.out_column;
-      if (m.source != kNone) {
-        p = put_vlq(p, int64_t(m.source) - prev_source);
-        p = put_vlq(p, int64_t(m.line) - prev_src_line);
-        p = put_vlq(p, int64_t(m.column) - prev_src_column);
-        prev_source = m.source;
-        prev_src_line = m.line;
-        prev_src_column = m.column;
-        if (m.name != kNone) {
-          p = put_vlq(p, int64_t(m.name) - prev_name);
-          prev_name = m.name;
-        }
-      }
-      out.p = p;
-    }
-  }
+  map.mappings = std::move(mappings_text_);
   map.sources = std::move(sources_);
   map.sources_content = std::move(contents_);
   map.names = std::move(names_);
@@ -253,6 +196,15 @@ namespace {
 
 using Original = SourceMapBuilder::Original;
 
+// Whether the points were recorded in output order, as the printers record them: their places
+// then come in order too, and the builder writes each mapping as it comes.
+bool in_output_order(std::span<const SourceMapEntry> entries) {
+  // Every pair looked at, without a branch a pair: the loop runs several pairs a step.
+  bool ordered = true;
+  for (size_t i = 1; i < entries.size(); ++i) ordered &= entries[i - 1].offset <= entries[i].offset;
+  return ordered;
+}
+
 // The rules both builders share: positions to files, sources added on first use, lines and
 // UTF-16 columns. `place_entry(file, source, line, column, pos)` gives the original place of
 // a resolved point, or nothing to leave the point out.
@@ -319,7 +271,10 @@ bool is_ident_char(char c) {
 
 // Whether `file`'s text holds the whole word `name` at `pos`.
 bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
-  const std::string_view text = file.text().substr(pos.value - file.start_pos().value);
+  // The file holds `pos`: the rest of its text from there.
+  const std::string_view whole = file.text();
+  const size_t at = pos.value - file.start_pos().value;
+  const std::string_view text(whole.data() + at, whole.size() - at);
   return text.starts_with(name) && (text.size() == name.size() || !is_ident_char(text[name.size()]));
 }
 
@@ -327,9 +282,10 @@ bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
 
 SourceMap build_source_map(const SourceFileMap& files, std::string_view text, std::span<const SourceMapEntry> entries,
                            const SourceMapBuildConfig& config) {
-  SourceMapBuilder builder;
+  SourceMapBuilder builder(in_output_order(entries));
   // A name's index by its atom: the names of a print repeat, and an atom is found by identity
-  // without hashing its characters.
+  // without hashing its characters. Two atoms of one text are one atom, so an atom not seen
+  // yet is a name not kept yet.
   absl::flat_hash_map<Atom, uint32_t> name_index;
   return build_map(builder, files, text, entries, config,
                    [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
@@ -339,7 +295,7 @@ SourceMap build_source_map(const SourceFileMap& files, std::string_view text, st
                          const std::string_view word = it->second.str();
                          if (!config.names_as_written || written_at(file, pos, word)) {
                            auto [at, added] = name_index.try_emplace(it->second, 0);
-                           if (added) at->second = builder.add_name(word);
+                           if (added) at->second = builder.add_new_name(word);
                            name = at->second;
                          }
                        }
@@ -359,7 +315,7 @@ SourceMap build_bundle_source_map(const SourceFileMap& files, std::string_view t
   absl::flat_hash_map<std::pair<SourceName::Kind, std::string>, Loaded> loaded;
   const SourceFile* current_file = nullptr;
   Loaded* current = nullptr;
-  SourceMapBuilder builder;
+  SourceMapBuilder builder(in_output_order(entries));
   return build_map(
       builder, files, text, entries, config,
       [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) -> std::optional<Original> {

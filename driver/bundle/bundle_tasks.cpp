@@ -52,8 +52,10 @@ bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast
   c.artifact_scoped_slots = artifact_scoped_slots_by_package(options.output.transform.kiv_modules_artifacts);
   const auto& transform = options.output.transform;
   c.ext_api_default_namespace = transform.kiv_ext_api_default_namespace;
-  c.ext_api_namespaces = transform.kiv_ext_api_namespaces;
-  c.ext_api_default_parameters = transform.kiv_ext_api_default_parameters;
+  // The bundler's maps are of another kind than the record's: the entries go over in order.
+  c.ext_api_namespaces.insert(transform.kiv_ext_api_namespaces.begin(), transform.kiv_ext_api_namespaces.end());
+  c.ext_api_default_parameters.insert(transform.kiv_ext_api_default_parameters.begin(),
+                                      transform.kiv_ext_api_default_parameters.end());
   c.cloud_default_namespace = transform.kiv_cloud_default_namespace;
   return c;
 }
