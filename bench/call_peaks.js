@@ -9,8 +9,9 @@
 // Sources: everyday module code (bench/kotlin_source.js; for toCppCode, functions of numbers and
 // loops, which the C++ road writes) and one exported object literal (not for toCppCode: C++ has
 // no such value); the bundles read the same text from a file as their only module.
-// Usage: node bench/call_peaks.js [MB] [--burst] [--roads=parse,toKotlinCode,...] [--kind=module|object]
-//   (MB of source, default 4; --burst adds the eight-call runs)
+// Usage: node bench/call_peaks.js [MB] [--burst] [--map] [--roads=parse,toKotlinCode,...] [--kind=module|object]
+//   (MB of source, default 4; --burst adds the eight-call runs; --map has the bundles write their
+//   source maps too, as a build that keeps maps asks for them)
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -63,8 +64,9 @@ function source(kind, bytes, road) {
   return road === 'toCppCode' ? cppModule(bytes) : kotlinModule(bytes);
 }
 
-// The call of `road` on `text`, as a function returning its promise; bundles read `dir/main.zek`.
-function caller(zek, road, text, dir) {
+// The call of `road` on `text`, as a function returning its promise; bundles read `dir/main.zek`
+// (and with `map` write their maps under `dir/maps`).
+function caller(zek, road, text, dir, map) {
   if (road === 'parse') {
     const opts = Buffer.from('{}');
     return () => zek.parse(text, opts);
@@ -77,7 +79,8 @@ function caller(zek, road, text, dir) {
     fs.writeFileSync(path.join(dir, 'main.zek'), text);
     const opts = Buffer.from(JSON.stringify({
       input: { filename: path.join(dir, 'main.zek'), root: dir },
-      output: { outDir: path.join(dir, 'out'), extname: EXT[road], noColor: true, package: 'com.example' },
+      output: { outDir: path.join(dir, 'out'), extname: EXT[road], noColor: true, package: 'com.example',
+        ...(map ? { sourceMap: path.join(dir, 'maps') } : {}) },
     }));
     return () => zek[road](opts);
   }
@@ -93,14 +96,14 @@ const status = (key) => Number(/(\d+) kB/.exec(fs.readFileSync('/proc/self/statu
 
 const settledRss = require('../tests/node/settled_rss');
 
-async function child(road, kind, bytes, calls) {
+async function child(road, kind, bytes, calls, map) {
   const zek = require('..');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bench-peaks-'));
   try {
-    const small = caller(zek, road, source(kind, 4096, road), dir);
+    const small = caller(zek, road, source(kind, 4096, road), dir, map);
     await small();
     const text = source(kind, bytes, road);
-    const call = caller(zek, road, text, dir);
+    const call = caller(zek, road, text, dir, map);
     const before = await settledRss();
     // The peak from here on: the system keeps it from the reset.
     fs.writeFileSync('/proc/self/clear_refs', '5');
@@ -118,10 +121,10 @@ async function child(road, kind, bytes, calls) {
   }
 }
 
-function run(road, kind, bytes, calls, env) {
+function run(road, kind, bytes, calls, env, map) {
   const out = execFileSync(process.execPath, ['--expose-gc', '--max-semi-space-size=1', __filename, '--child', road,
-    kind, String(bytes), String(calls)], { encoding: 'utf8', env: { ...process.env, ...env }, maxBuffer: 1 << 20,
-    stdio: ['ignore', 'pipe', 'pipe'] });
+    kind, String(bytes), String(calls), map ? 'map' : 'nomap'], { encoding: 'utf8', env: { ...process.env, ...env },
+    maxBuffer: 1 << 20, stdio: ['ignore', 'pipe', 'pipe'] });
   return JSON.parse(out);
 }
 
@@ -132,6 +135,8 @@ function main() {
   const roads = roadsArg ? roadsArg.slice(8).split(',') : ROADS;
   const kindArg = args.find((a) => a.startsWith('--kind='));
   const kinds = kindArg ? [kindArg.slice(7)] : ['module', 'object'];
+  const map = args.includes('--map');
+  if (map) console.log('the bundles write their source maps');
   const bytes = Math.round(mb * 1e6);
   console.log(`load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   for (const kind of kinds) {
@@ -139,11 +144,11 @@ function main() {
       if (road === 'toCppCode' && kind === 'object') continue;
       let line;
       try {
-        const one = run(road, kind, bytes, 1, {});
+        const one = run(road, kind, bytes, 1, {}, map);
         line = `${kind.padEnd(6)} ${road.padEnd(12)} peak ${(one.peak / 1e6).toFixed(0).padStart(5)} MB ` +
           `${(one.peak / one.source).toFixed(1).padStart(5)} B/B`;
         if (args.includes('--burst')) {
-          const eight = run(road, kind, bytes, 8, { UV_THREADPOOL_SIZE: '8' });
+          const eight = run(road, kind, bytes, 8, { UV_THREADPOOL_SIZE: '8' }, map);
           const held = eight.after.map((b) => (b / 1e6).toFixed(0)).join(' ');
           const last = eight.after[eight.after.length - 1];
           line += `   burst of 8 on a pool of 8: held ${held} MB; ${(last / eight.peak).toFixed(2)}x one peak`;
@@ -158,7 +163,7 @@ function main() {
 }
 
 if (process.argv[2] === '--child') {
-  child(process.argv[3], process.argv[4], Number(process.argv[5]), Number(process.argv[6]));
+  child(process.argv[3], process.argv[4], Number(process.argv[5]), Number(process.argv[6]), process.argv[7] === 'map');
 } else {
   main();
 }

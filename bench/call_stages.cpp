@@ -189,11 +189,12 @@ BENCHMARK(BM_SmallCallStages)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->
 // The calls as the binding's worker runs them, each in one piece: options, source, pipeline,
 // result text (a small tree is freed in the call).
 template <typename Options, typename Compile>
-void run_calls(benchmark::State& state, records::ReadResult<Options> (*read)(std::string_view), Compile compile) {
+void run_calls(benchmark::State& state, const std::vector<std::string>& texts,
+               records::ReadResult<Options> (*read)(std::string_view), Compile compile) {
   auto env = loader::platform_env(loader::EnvKind::Plain);
   size_t bytes = 0, call = 0;
   for (auto _ : state) {
-    const std::string& text = mix().texts[call++ % mix().texts.size()];
+    const std::string& text = texts[call++ % texts.size()];
     auto options = read(records::decode_options_text(text));
     auto run = std::move(*options);
     bytes += run.input.file_content->size();
@@ -217,11 +218,28 @@ void run_calls(benchmark::State& state, records::ReadResult<Options> (*read)(std
 
 void BM_SmallCall(benchmark::State& state) {
   switch (state.range(0)) {
-    case kKotlin: return run_calls(state, records::read_kotlin_options, driver::compile_kotlin_code);
-    case kSwift: return run_calls(state, records::read_swift_options, driver::compile_swift_code);
-    default: return run_calls(state, records::read_arkts_options, driver::compile_arkts_code);
+    case kKotlin: return run_calls(state, mix().texts, records::read_kotlin_options, driver::compile_kotlin_code);
+    case kSwift: return run_calls(state, mix().texts, records::read_swift_options, driver::compile_swift_code);
+    default: return run_calls(state, mix().texts, records::read_arkts_options, driver::compile_arkts_code);
   }
 }
 BENCHMARK(BM_SmallCall)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// For instruction counts under callgrind, where a timed benchmark runs too few calls: each
+// module of the mix once (BM_SmallMixOnce), or one call on the 1 MB module of
+// bench/small_modules.js (BM_LargeCallOnce). A call's count is the inclusive count of the
+// road's compile function (compile_kotlin_code, ...) divided by its calls.
+void BM_SmallMixOnce(benchmark::State& state) { BM_SmallCall(state); }
+BENCHMARK(BM_SmallMixOnce)->DenseRange(0, 2)->Iterations(kSmallMixModules)->Unit(benchmark::kMillisecond);
+
+void BM_LargeCallOnce(benchmark::State& state) {
+  static const std::vector<std::string> large{call_options_text(kotlin_module(1'000'000), "/bench/large.zek", true)};
+  switch (state.range(0)) {
+    case kKotlin: return run_calls(state, large, records::read_kotlin_options, driver::compile_kotlin_code);
+    case kSwift: return run_calls(state, large, records::read_swift_options, driver::compile_swift_code);
+    default: return run_calls(state, large, records::read_arkts_options, driver::compile_arkts_code);
+  }
+}
+BENCHMARK(BM_LargeCallOnce)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -357,6 +357,9 @@ struct MergedModules {
 
   void add_dep(MergedModules&& other);
   void append(ModuleId id, ast::ModuleItem item);
+  // `append` of each (module, item) in turn, finding each module's list once; `items` is left
+  // empty.
+  void append_all(std::vector<std::pair<ModuleId, ast::ModuleItem>>& items);
   // Every item list, in order: the prepended lists, the module bodies, the appended lists.
   template <class F>
   void for_each_list(F&& f) {
@@ -481,12 +484,13 @@ class Bundler {
   // The names the modules export from modules outside the bundle become imports of the bundle
   // (merge_deps).
   void bind_outside_exports(MergeContext& ctx, MergedModules& record);
-  void finalize(Bundle& bundle);
+  // `entry_ctxt`: the entry's local context.
+  void finalize(Bundle& bundle, HygieneContext entry_ctxt);
   // Every `default` binding of the merged items, and every reference to one, becomes its
   // default_binding; exported names stay `default`.
   void name_default_bindings(ast::List<ast::ModuleItem>& items) const;
   // The name the entry's default-exported value has after renaming (contexts still set).
-  std::optional<Atom> entry_default_name(const ast::List<ast::ModuleItem>& items, ModuleId entry) const;
+  std::optional<Atom> entry_default_name(const ast::List<ast::ModuleItem>& items, HygieneContext entry_ctxt) const;
 
   BundlerConfig config_;
   HygieneGlobals& globals_;

@@ -20,6 +20,12 @@ namespace zek::bundler {
 
 namespace {
 
+// The dead-code tables a bundle leaves to its thread's next run, at most: a small bundle's are
+// reused by the next one, as watch mode bundles again and again; a large bundle's would stay
+// through its own Kotlin, Swift or ArkTS passes and its print, and after it, for a run that
+// seldom comes.
+constexpr size_t kBundleDceSpareBytes = size_t{1} << 20;
+
 // What the entry exports, for a Kotlin or Swift bundle. Such a file exports what it declares:
 // a name exported under another name than its binding's becomes a declaration of the bundle
 // under that name, which no other binding may hold (`reserved`), and a binding exported under
@@ -86,10 +92,8 @@ void lower_for_targets(Module& m, TargetLanguage target) {
 
 }  // namespace
 
-std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, ModuleId entry) const {
-  auto tm = scope_->get_module(entry);
-  if (!tm) return std::nullopt;
-  const HygieneContext ctxt = default_binding(ident_with_ctxt(Atom("default"), tm->local_ctxt)).span.ctxt;
+std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, HygieneContext entry_ctxt) const {
+  const HygieneContext ctxt = default_binding(ident_with_ctxt(Atom("default"), entry_ctxt)).span.ctxt;
   for (const ModuleItem& item : items) {
     const auto* s = item.get_if<Stmt>();
     const auto* d = s ? s->get_if<Decl>() : nullptr;
@@ -101,7 +105,7 @@ std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, M
   return std::nullopt;
 }
 
-void Bundler::finalize(Bundle& bundle) {
+void Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
   HygieneGlobals::Scope scope(globals_);
   Module& m = bundle.module;
   const bool arkts = config_.target == TargetLanguage::ArkTS;
@@ -116,7 +120,7 @@ void Bundler::finalize(Bundle& bundle) {
                               .keep_bare_imports = !arkts,
                               .drop_unused_var_decls = arkts,
                               .assume_pure = config_.no_side_effects},
-               unresolved_mark_);
+               unresolved_mark_, kBundleDceSpareBytes);
   inject_platform_apis(config_, bundle);
   {
     // The lowerings call helpers (the copy of an object rest, the check of an empty object
@@ -157,7 +161,7 @@ void Bundler::finalize(Bundle& bundle) {
     }
   }
   qualify_member_shadowed_refs(config_, m);
-  bundle.entry_default = entry_default_name(m.body, bundle.id);
+  bundle.entry_default = entry_default_name(m.body, entry_ctxt);
   reset_bundle_contexts(m.body);
   {
     auto f = transforms::fixer(config_.target);

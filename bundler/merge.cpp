@@ -122,7 +122,7 @@ class ReadsOrRuns final : public visit::Visit {
  public:
   static bool in(const Expr& e) {
     ReadsOrRuns v;
-    v.visit_expr(e);
+    visit::visit_with(e, v);
     return v.found_;
   }
 
@@ -644,7 +644,7 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
     TopLevelAwaitScanner scan;
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (const auto& item : items)
-        if (!scan.found) scan.visit_module_item(item);
+        if (!scan.found) visit::visit_with(item, scan);
     });
     // Re-exports of the module that stand for names other modules re-export. The entry keeps its
     // export lists (below): a copy would export each name twice.
@@ -848,7 +848,7 @@ std::vector<ModuleId> dependency_closure(const ModuleGraph& g, ModuleId start) {
 bool has_top_level_await(const List<ModuleItem>& items) {
   TopLevelAwaitScanner scan;
   for (const auto& item : items)
-    if (!scan.found) scan.visit_module_item(item);
+    if (!scan.found) visit::visit_with(item, scan);
   return scan.found;
 }
 
@@ -1036,6 +1036,7 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
       }
     }
   }
+  std::vector<std::pair<ModuleId, ModuleItem>> imports;
   for (const OutsideExport& o : outside) {
     auto tm = scope_->get_module(o.module);
     if (!tm) stop("failed to get module");
@@ -1043,9 +1044,10 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
     // another binding of the bundle holds it.
     const Ident local = ident_with_ctxt(o.imported && o.imported->str() != "default" ? *o.imported : o.name,
                                         HygieneContext::empty().apply_mark(HygieneMark::fresh()));
-    record.append(o.module, outside_import(o.source, o.imported, local, injected_ctxt_, o.at));
-    record.append(o.module, alias_item(ident_with_ctxt(o.name, tm->export_ctxt), local, injected_ctxt_));
+    imports.emplace_back(o.module, outside_import(o.source, o.imported, local, injected_ctxt_, o.at));
+    imports.emplace_back(o.module, alias_item(ident_with_ctxt(o.name, tm->export_ctxt), local, injected_ctxt_));
   }
+  record.append_all(imports);
   if (listed.empty()) return;
   auto objects = namespace_objects(record);
   for (const auto& [id, names] : listed) {
@@ -1119,8 +1121,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
     items = std::move(out);
   });
-  for (auto& [id, item] : queued) record.append(id, std::move(item));
-  queued.clear();
+  record.append_all(queued);
   bind_outside_exports(ctx, record);
 
   // Re-exported bindings get the constants that carry them into the re-exporting contexts where
@@ -1136,7 +1137,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   if (!ctx.context_sources.empty()) {
     ChainReadScanner scan(ctx, reads);
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-      for (const auto& item : items) scan.visit_module_item(item);
+      for (const auto& item : items) visit::visit_with(item, scan);
     });
   }
   absl::flat_hash_set<IdentKey> declared;
@@ -1171,8 +1172,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       }
     }
   });
-  for (auto& [id, item] : queued) record.append(id, std::move(item));
-  queued.clear();
+  record.append_all(queued);
 
   // `export *` of wrapped modules: the bindings they bring join the namespace object.
   {
@@ -1302,7 +1302,9 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
-  on_pool([&] { inline_aliases(injected_ctxt_, record); });
+  std::optional<SourcePos> aliases_stopped;
+  on_pool([&] { aliases_stopped = inline_aliases(injected_ctxt_, record); });
+  if (aliases_stopped) stop(visit::too_deeply_nested_at(*aliases_stopped, source_map_.get()));
 
   // Order: module groups, and the items of each group after what they need.
   {
@@ -1332,8 +1334,9 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     });
   });
 
-  // Bindings named like keywords of the target get other names.
-  if (config_.target != TargetLanguage::Swift) {
+  // Bindings named like keywords of the target get other names: only Kotlin's hard keywords
+  // are renamed (a walk for another target would change nothing).
+  if (config_.target == TargetLanguage::Kotlin) {
     KeywordRenamer keywords(config_.target);
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (ModuleItem& item : items) visit::visit_mut_with(item, keywords);
@@ -1422,6 +1425,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     // made into a bundle. (A stale state of an earlier walk on this thread is not ours.)
     visit::take_walk_too_deep();
     std::atomic<bool> walks_stopped = false;
+    // Where the first of them to stop for depth stopped, as far as it knows.
+    std::atomic<std::uint32_t> stopped_at = 0;
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
@@ -1441,7 +1446,11 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
       tbb::parallel_for(size_t{0}, p.all.size(), [&](size_t i) {
         HygieneGlobals::Scope scope(globals_);
         records[i] = module_for_merging(ctx, p.all[i], p.all[i] == entry_id);
-        if (visit::take_walk_too_deep()) walks_stopped = true;
+        if (visit::take_walk_too_deep()) {
+          walks_stopped = true;
+          std::uint32_t none = 0;
+          stopped_at.compare_exchange_strong(none, visit::walk_stop_place().value);
+        }
       });
     });
     absl::flat_hash_map<ModuleId, MergedModules> prepared;
@@ -1462,12 +1471,27 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.body = record.into_items();
     name_default_bindings(b.module.body);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
-    finalize(b);
-    if (visit::take_walk_too_deep() || walks_stopped)
-      return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
-
-    // A later run starts from an empty store.
+    // What the load and the merge kept of the modules (the store's outlines and import and export
+    // tables, the merge's own tables) is read no more: it goes before the bundle's last steps,
+    // which hold the whole tree. A later run starts from an empty store.
+    const HygieneContext entry_ctxt = (*entry)->local_ctxt;
+    entry->reset();
     scope_ = std::make_unique<BundlerScope>();
+    record = MergedModules();
+    prepared = {};
+    records = {};
+    ctx.context_remap = {};
+    ctx.context_sources = {};
+    ctx.outside_exports = {};
+    ctx.wrapped_star_exports = {};
+    finalize(b, entry_ctxt);
+    if (visit::take_walk_too_deep()) {
+      std::uint32_t none = 0;
+      stopped_at.compare_exchange_strong(none, visit::walk_stop_place().value);
+      walks_stopped = true;
+    }
+    if (walks_stopped)
+      return std::unexpected(ErrorChain::message(visit::too_deeply_nested_at(SourcePos(stopped_at.load()), source_map_.get())));
     std::vector<Bundle> out;
     out.push_back(std::move(b));
     return out;

@@ -139,10 +139,28 @@ void MergedModules::append(ModuleId id, ModuleItem item) {
   appended.emplace_back(id, std::move(items));
 }
 
+void MergedModules::append_all(std::vector<std::pair<ModuleId, ModuleItem>>& items) {
+  if (items.empty()) return;
+  // The first list of each module, as `append` finds it.
+  absl::flat_hash_map<ModuleId, size_t> at;
+  for (size_t i = 0; i < appended.size(); ++i) at.try_emplace(appended[i].first, i);
+  for (auto& [id, item] : items) {
+    auto [it, fresh] = at.try_emplace(id, appended.size());
+    if (fresh) appended.emplace_back(id, List<ModuleItem>());
+    appended[it->second].second.push_back(std::move(item));
+  }
+  items.clear();
+}
+
 List<ModuleItem> MergedModules::into_items() {
+  size_t count = 0;
+  for_each_list([&](ModuleId, List<ModuleItem>& items) { count += items.size(); });
   List<ModuleItem> out;
+  out.reserve(count);
+  // Each list goes as soon as its items are moved: the record lives on beside the bundle.
   for_each_list([&](ModuleId, List<ModuleItem>& items) {
     for (auto& item : items) out.push_back(std::move(item));
+    List<ModuleItem>().swap(items);
   });
   return out;
 }

@@ -69,12 +69,11 @@ class RequiredIdCollector final : public visit::SkipTypes<visit::Visit> {
 
   void insert(const IdentKey& k) { required.insert({k, in_weak_ ? StatementGraph::Kind::Weak : StatementGraph::Kind::Strong}); }
 
-  void visit_expr(const Expr& e) override {
-    if (auto* id = e.get_if<Ident>()) {
-      if (!(in_var_decl_ && in_assign_lhs_)) insert(to_key(*id));
-      return;
-    }
-    visit::visit_children_with(e, *this);
+  // A name read is noted on the way in, in the hook: the walk then keeps long chains of
+  // members, calls and operators in one activation.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident>();
+  void enter_expr(const Expr& e) override {
+    if (auto* id = e.get_if<Ident>(); id && !(in_var_decl_ && in_assign_lhs_)) insert(to_key(*id));
   }
   void visit_pat(const Pat& p) override {
     if (auto* b = p.get_if<BindingIdent>()) {
@@ -338,7 +337,7 @@ StatementGraph build_statement_graph(const List<ModuleItem>& items) {
       else at->second = i;
     }
     MemberInitCollector members;
-    members.visit_module_item(items[i]);
+    visit::visit_with(items[i], members);
     for (const IdentKey& k : members.accessed.items) {
       auto it = declaring.find(k);
       if (it == declaring.end()) continue;
@@ -350,14 +349,14 @@ StatementGraph build_statement_graph(const List<ModuleItem>& items) {
   for (const auto& [k, d] : uninitialised)
     for (uint32_t j = d + 1; j < n; ++j) {
       LateInitFinder f(k);
-      f.visit_module_item(items[j]);
+      visit::visit_with(items[j], f);
       if (!f.found) continue;
       declaring[k].push_back(j);
       break;
     }
   for (uint32_t i = 0; i < n; ++i) {
     RequiredIdCollector c;
-    c.visit_module_item(items[i]);
+    visit::visit_with(items[i], c);
     for (const auto& [key, kind] : c.required.items) {
       if (c.excluded.contains(key)) continue;
       auto it = declaring.find(key);
@@ -584,6 +583,11 @@ bool is_injected(const ModuleItem& item, HygieneContext injected) {
   return named && named->span.ctxt == injected;
 }
 
+bool is_export_list(const ModuleItem& item) {
+  const auto* d = item.get_if<ModuleDecl>();
+  return d && d->is<NamedExport>();
+}
+
 struct IgnoreFlags {
   bool all = false;
   bool weak = false;
@@ -632,6 +636,12 @@ std::vector<uint32_t> statement_order(const List<ModuleItem>& items, const std::
     ++emitted_count;
     order.push_back(i);
   };
+  // Per module range, the first item not yet emitted: the search for an earlier item still to
+  // come starts there, not at the range's start, so a range emitted in order costs its length
+  // once rather than its square.
+  std::vector<uint32_t> first_open;
+  first_open.reserve(modules.size());
+  for (const Range& r : modules) first_open.push_back(r.start);
   // Injected items that need each other in a cycle would come back without end: after this
   // many steps the rest goes in index order.
   const uint64_t budget = (uint64_t{n} + 1) * (uint64_t{n} + 1) * 4 + 64;
@@ -673,7 +683,9 @@ std::vector<uint32_t> statement_order(const List<ModuleItem>& items, const std::
       continue;
     }
     bool deferred = false;
-    for (uint32_t j = range->start; j < range->end; ++j) {
+    uint32_t& open = first_open[static_cast<size_t>(range - modules.data())];
+    while (open < range->end && emitted[open]) ++open;
+    for (uint32_t j = open; j < range->end; ++j) {
       if (emitted[j] || j == i) continue;
       if (j > i) break;
       if (!detour.insert(pair_key(i, j)).second) continue;
@@ -698,9 +710,18 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
   absl::flat_hash_map<ModuleId, List<ModuleItem>> by_module;
   OrderedSet<ModuleId> initial;
   initial.insert(entry);
+  // A module's first list is taken over whole, not copied item by item: a large module's items
+  // are then in one list, not in two.
+  size_t count = 0;
   auto take = [&](ModuleId id, List<ModuleItem>& items) {
+    count += items.size();
     auto& mine = by_module[id];
-    for (auto& i : items) mine.push_back(std::move(i));
+    if (mine.empty()) {
+      mine = std::move(items);
+    } else {
+      for (auto& i : items) mine.push_back(std::move(i));
+      List<ModuleItem>().swap(items);
+    }
     initial.insert(id);
   };
   // Modules queue in the record's order; a module's items are its prepended items, its body and
@@ -711,6 +732,7 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
   for (auto& [id, items] : record.appended) take(id, items);
 
   List<ModuleItem> out;
+  out.reserve(count);
   for (const auto& group : module_groups(std::move(initial.items), graph, cycles)) {
     std::vector<std::pair<ModuleId, List<ModuleItem>*>> members;
     for (auto it = group.rbegin(); it != group.rend(); ++it) {
@@ -744,6 +766,13 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
     Range injected{static_cast<uint32_t>(chunk.size()), 0};
     for (auto& i : injected_items) chunk.push_back(std::move(i));
     injected.end = static_cast<uint32_t>(chunk.size());
+    // The items of one module keep their order among themselves, and an export list declares
+    // nothing, so no item needs one: a module whose injected items are all export lists stands
+    // as it is, the lists after the declarations they name.
+    if (ranges.size() <= 1 && std::all_of(chunk.begin() + injected.start, chunk.end(), is_export_list)) {
+      for (auto& i : chunk) out.push_back(std::move(i));
+      continue;
+    }
     StatementGraph g = build_statement_graph(chunk);
     for (uint32_t i : statement_order(chunk, ranges, injected, g)) out.push_back(std::move(chunk[i]));
   }

@@ -171,6 +171,7 @@ bool shadows_framework_ref(const ScopeNode& scope, const Atom& candidate, const 
 void assign_names(ScopeNode& scope, const NameLimits& limits, RenameMap& map, ReverseNameMap& reverse, bool is_root) {
   List<IdentKey> queue = std::move(scope.rename_queue);
   scope.rename_queue.clear();
+  absl::flat_hash_set<IdentKey>().swap(scope.queued);
   // Per name, where the search for the scope's next binding of that name starts. A candidate
   // refused to one binding is refused to every later one of the scope: the names to avoid stay,
   // and a name taken by a binding of the scope (all of them are in its names) stays taken. So
@@ -190,6 +191,10 @@ void assign_names(ScopeNode& scope, const NameLimits& limits, RenameMap& map, Re
       break;
     }
   }
+  // The scope's names are asked no more: each child tests its candidates against its own. The
+  // outermost scope holds the names of the whole bundle, which go before the children's names
+  // are given out.
+  absl::flat_hash_set<IdentKey>().swap(scope.name_set);
   for (ScopeNode& child : scope.child_scopes) assign_names(child, limits, map, reverse, false);
 }
 
@@ -235,6 +240,13 @@ bool contains_eval(Walk&& walk) {
   return finder.found;
 }
 
+// The sets that kept each scope's queue free of repeats: the queues are complete once the walk
+// is done, and the sets go before every scope gathers the names of its descendants.
+void drop_queued(ScopeNode& scope) {
+  absl::flat_hash_set<IdentKey>().swap(scope.queued);
+  for (ScopeNode& child : scope.child_scopes) drop_queued(child);
+}
+
 template <typename Walk>
 RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module,
                   const absl::flat_hash_set<IdentKey>& first = {}) {
@@ -242,6 +254,7 @@ RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module,
   scopes.interfaces_bind = true;
   visit::prime_walk(scopes);
   walk(scopes);
+  drop_queued(scopes.scope);
   scopes.scope.gather_child_names();
   // The top-level bindings that are to keep their names take them before the others.
   if (!first.empty())

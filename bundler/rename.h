@@ -91,7 +91,8 @@ struct NameLimits {
 };
 
 // Chooses a name for every binding queued in `scope` and its descendants (outer scopes first,
-// bindings in declaration order); empties the queues. `is_root` tells the module's own top
+// bindings in declaration order); empties the queues, and each scope's names once its own
+// bindings have theirs. `is_root` tells the module's own top
 // level, where a binding with a framework name is the declaration the framework refers to.
 void assign_names(transforms::ScopeNode& scope, const NameLimits& limits, RenameMap& map, ReverseNameMap& reverse,
                   bool is_root);

@@ -1,6 +1,7 @@
 #include "driver/source_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -13,9 +14,38 @@ namespace zek::driver {
 
 // ---- Base64 VLQ
 
+namespace {
+
+// The digits of `value` at `p` (at most 13); returns the end of what it wrote.
+[[gnu::always_inline]] inline char* put_vlq(char* p, int64_t value) {
+  // The sign goes into the lowest bit; then five bits per digit, lowest first, the sixth bit
+  // saying that more digits follow.
+  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
+  // Most deltas are small: one digit.
+  if (v < 32) {
+    *p = kVlqDigits[v];
+    return p + 1;
+  }
+  // Most of the others: two.
+  if (v < 1024) {
+    p[0] = kVlqDigits[(v & 31) | 32];
+    p[1] = kVlqDigits[v >> 5];
+    return p + 2;
+  }
+  do {
+    uint32_t digit = v & 31;
+    v >>= 5;
+    if (v) digit |= 32;
+    *p++ = kVlqDigits[digit];
+  } while (v);
+  return p;
+}
+
+}  // namespace
+
 void append_vlq(std::string& out, int64_t value) {
   char digits[16];
-  out.append(digits, source_map_detail::put_vlq(digits, value));
+  out.append(digits, put_vlq(digits, value));
 }
 
 // ---- builder
@@ -30,7 +60,13 @@ uint32_t SourceMapBuilder::add_source(std::string_view name) {
 }
 
 void SourceMapBuilder::set_source_content(uint32_t source, std::string_view content) {
-  contents_.at(source) = std::string(content);
+  if (!held_) held_ = std::make_shared<std::deque<std::string>>();
+  contents_.at(source) = held_->emplace_back(content);
+}
+
+void SourceMapBuilder::set_source_file(uint32_t source, SourceFileRef file) {
+  contents_.at(source) = file->text();
+  files_.push_back(std::move(file));
 }
 
 bool SourceMapBuilder::has_source_content(uint32_t source) const { return contents_.at(source).has_value(); }
@@ -50,22 +86,120 @@ void SourceMapBuilder::add_mapping(uint32_t out_line, uint32_t out_column, std::
               original->name ? *original->name : kNone);
 }
 
-SourceMap SourceMapBuilder::build() {
-  if (!in_order_) {
-    // Mappings that may have come out of order are ordered here, then written.
-    auto before = [](const Mapping& a, const Mapping& b) {
-      return a.out_line != b.out_line ? a.out_line < b.out_line : a.out_column < b.out_column;
-    };
-    if (!std::is_sorted(mappings_.begin(), mappings_.end(), before))
-      std::stable_sort(mappings_.begin(), mappings_.end(), before);
-    text_.reserve(mappings_.size() * 8);
-    for (const Mapping& m : mappings_) write(m);
+// Room for the separator and the five values of at most 13 digits of one segment.
+constexpr size_t kSegmentRoom = 1 + 5 * 13;
+
+void SourceMapBuilder::reserve_mappings(size_t n) {
+  reserved_ = n;
+  if (ordered_) {
+    // Most segments take fewer than eight bytes: room for that many up front, grown as needed.
+    cursor_.reset();
+    text_.reserve(n * 8);
+  } else {
+    mappings_.reserve(n);
   }
-  text_.finish();
+}
+
+void SourceMapBuilder::encode(const Mapping& m) {
+  if (!cursor_) cursor_.emplace(text_);
+  encode(*cursor_, encoder_, m);
+}
+
+void SourceMapBuilder::encode(TextCursor& out, Encoder& state, const Mapping& m) {
+  // Written in place: room is made for the line breaks before the segment and for the
+  // segment itself, then the digits are put straight in.
+  if (state.line < m.out_line) {
+    const size_t breaks = m.out_line - state.line;
+    out.reserve(breaks);
+    std::memset(out.p, ';', breaks);
+    out.p += breaks;
+    state.line = m.out_line;
+    state.column = 0;
+    state.first_on_line = true;
+  }
+  out.reserve(kSegmentRoom);
+  char* p = out.p;
+  if (!state.first_on_line) *p++ = ',';
+  state.first_on_line = false;
+  p = put_vlq(p, int64_t(m.out_column) - state.column);
+  state.column = m.out_column;
+  if (m.source != kNone) {
+    p = put_vlq(p, int64_t(m.source) - state.source);
+    p = put_vlq(p, int64_t(m.line) - state.src_line);
+    p = put_vlq(p, int64_t(m.column) - state.src_column);
+    state.source = m.source;
+    state.src_line = m.line;
+    state.src_column = m.column;
+    if (m.name != kNone) {
+      p = put_vlq(p, int64_t(m.name) - state.name);
+      state.name = m.name;
+    }
+  }
+  out.p = p;
+}
+
+void SourceMapBuilder::unorder() {
+  // The text holds what encode wrote: segments of one, four or five values, "," between the
+  // segments of a line and ";" ending each line.
+  ordered_ = false;
+  cursor_.reset();
+  mappings_.reserve(std::max(reserved_, count_ + 1));
+  static constexpr auto kDigitValue = [] {
+    std::array<int8_t, 128> v{};
+    v.fill(-1);
+    for (size_t i = 0; i < kVlqDigits.size(); ++i) v[static_cast<unsigned char>(kVlqDigits[i])] = int8_t(i);
+    return v;
+  }();
+  int64_t values[5] = {0, 0, 0, 0, 0};  // column, source, line, column, name: the last of each
+  uint32_t line = 0;
+  size_t i = 0;
+  const std::string_view text = text_;
+  while (i < text.size()) {
+    if (text[i] == ';') {
+      ++line, ++i;
+      values[0] = 0;
+      continue;
+    }
+    if (text[i] == ',') ++i;
+    size_t fields = 0;
+    while (i < text.size() && text[i] != ',' && text[i] != ';') {
+      uint64_t v = 0;
+      for (int shift = 0;; shift += 5) {
+        const int digit = kDigitValue[static_cast<unsigned char>(text[i++]) & 127];
+        v |= uint64_t(digit & 31) << shift;
+        if (!(digit & 32)) break;
+      }
+      // The sign is in the lowest bit (see put_vlq).
+      const int64_t delta = (v & 1) ? -int64_t(v >> 1) : int64_t(v >> 1);
+      values[fields++] += delta;
+    }
+    Mapping m{line, uint32_t(values[0]), kNone, 0, 0, kNone};
+    if (fields >= 4) m.source = uint32_t(values[1]), m.line = uint32_t(values[2]), m.column = uint32_t(values[3]);
+    if (fields == 5) m.name = uint32_t(values[4]);
+    mappings_.push_back(m);
+  }
+  std::string().swap(text_);
+}
+
+SourceMap SourceMapBuilder::build() {
   SourceMap map;
-  map.mappings = std::move(mappings_text_);
+  if (ordered_) {
+    cursor_.reset();
+    map.mappings = std::move(text_);
+  } else {
+    // Points that came out of order are ordered here, those of one place as they came.
+    std::stable_sort(mappings_.begin(), mappings_.end(), [](const Mapping& a, const Mapping& b) {
+      return a.out_line != b.out_line ? a.out_line < b.out_line : a.out_column < b.out_column;
+    });
+    Encoder state;
+    TextCursor out(map.mappings);
+    out.reserve(mappings_.size() * 8);
+    for (const Mapping& m : mappings_) encode(out, state, m);
+  }
   map.sources = std::move(sources_);
   map.sources_content = std::move(contents_);
+  map.files = std::move(files_);
+  map.held = std::move(held_);
   map.names = std::move(names_);
   return map;
 }
@@ -196,15 +330,6 @@ namespace {
 
 using Original = SourceMapBuilder::Original;
 
-// Whether the points were recorded in output order, as the printers record them: their places
-// then come in order too, and the builder writes each mapping as it comes.
-bool in_output_order(std::span<const SourceMapEntry> entries) {
-  // Every pair looked at, without a branch a pair: the loop runs several pairs a step.
-  bool ordered = true;
-  for (size_t i = 1; i < entries.size(); ++i) ordered &= entries[i - 1].offset <= entries[i].offset;
-  return ordered;
-}
-
 // The rules both builders share: positions to files, sources added on first use, lines and
 // UTF-16 columns. `place_entry(file, source, line, column, pos)` gives the original place of
 // a resolved point, or nothing to leave the point out.
@@ -243,7 +368,7 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
       if (added) {
         it->second = builder.add_source(source_map_file_name(config, file->name()));
         if (config.inline_sources_content && !builder.has_source_content(it->second))
-          builder.set_source_content(it->second, file->text());
+          builder.set_source_file(it->second, file);
       }
       file_source = it->second;
       resolver.emplace(*file);
@@ -282,7 +407,7 @@ bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
 
 SourceMap build_source_map(const SourceFileMap& files, std::string_view text, std::span<const SourceMapEntry> entries,
                            const SourceMapBuildConfig& config) {
-  SourceMapBuilder builder(in_output_order(entries));
+  SourceMapBuilder builder;
   // A name's index by its atom: the names of a print repeat, and an atom is found by identity
   // without hashing its characters. Two atoms of one text are one atom, so an atom not seen
   // yet is a name not kept yet.
@@ -315,7 +440,7 @@ SourceMap build_bundle_source_map(const SourceFileMap& files, std::string_view t
   absl::flat_hash_map<std::pair<SourceName::Kind, std::string>, Loaded> loaded;
   const SourceFile* current_file = nullptr;
   Loaded* current = nullptr;
-  SourceMapBuilder builder(in_output_order(entries));
+  SourceMapBuilder builder;
   return build_map(
       builder, files, text, entries, config,
       [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) -> std::optional<Original> {

@@ -11,7 +11,9 @@
 // it forward from the previous lookup, so a map over ordered points costs one pass over it).
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,21 +58,31 @@ void append_vlq(std::string& out, int64_t value);
 // A built map: sources (each with its content or none), names, and the encoded mappings.
 struct SourceMap {
   std::vector<std::string> sources;
-  std::vector<std::optional<std::string>> sources_content;
+  // Each content is the text of one of `files` or one of `held`.
+  std::vector<std::optional<std::string_view>> sources_content;
+  std::vector<SourceFileRef> files;
+  std::shared_ptr<const std::deque<std::string>> held;
   std::vector<std::string> names;
   std::string mappings;
 };
 
 // Collects sources, names and mappings; sources and names are kept once each (by text), and
-// a mapping equal to the one before it is dropped. A builder told that its mappings come in
-// output order (line, then column, never back) writes each one's digits as it comes; any
-// other keeps them, to be ordered and written by build().
+// a mapping equal to the one before it is dropped. Mappings that come in output order (as the
+// printers record them) are encoded as they come: a large print's map is then held as its
+// text alone, never also as a table of every mapping. The first one that comes out of order
+// turns the text back into the table, which build() sorts.
 class SourceMapBuilder {
  public:
-  explicit SourceMapBuilder(bool in_output_order = false) : in_order_(in_output_order), text_(mappings_text_) {}
-
+  SourceMapBuilder() = default;
+  // The cursor points into the builder's own text.
+  SourceMapBuilder(const SourceMapBuilder&) = delete;
+  SourceMapBuilder& operator=(const SourceMapBuilder&) = delete;
   uint32_t add_source(std::string_view name);
+  // The content of `source`, copied.
   void set_source_content(uint32_t source, std::string_view content);
+  // The content of `source`: the text of `file`, which the map holds rather than a copy (a
+  // large print's map would otherwise hold its sources twice).
+  void set_source_file(uint32_t source, SourceFileRef file);
   bool has_source_content(uint32_t source) const;
   uint32_t add_name(std::string_view name);
   // A name whose text the builder holds under no index yet: its caller keeps one index per
@@ -93,11 +105,8 @@ class SourceMapBuilder {
 
   SourceMap build();
 
-  // Room for about `n` mappings in all.
-  void reserve_mappings(size_t n) {
-    if (in_order_) text_.reserve(n * 4);
-    else mappings_.reserve(n);
-  }
+  // Room for `n` mappings in all.
+  void reserve_mappings(size_t n);
 
   // No source (a mapping without an original place) or no name.
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -105,9 +114,13 @@ class SourceMapBuilder {
   [[gnu::always_inline]] void add_segment(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line,
                                           uint32_t column, uint32_t name) {
     const Mapping m{out_line, out_column, source, line, column, name};
-    if (last_ == m) return;
+    if (count_ != 0 && last_ == m) return;
+    if (ordered_ && count_ != 0 &&
+        (m.out_line < last_.out_line || (m.out_line == last_.out_line && m.out_column < last_.out_column)))
+      unorder();
     last_ = m;
-    if (in_order_) write(m);
+    ++count_;
+    if (ordered_) encode(m);
     else mappings_.push_back(m);
   }
 
@@ -121,88 +134,35 @@ class SourceMapBuilder {
     uint32_t name;  // kNone: none
     friend bool operator==(const Mapping&, const Mapping&) = default;
   };
-  // The Base64 VLQ digits of `m`, each field counted from the same field before it.
-  inline void write(const Mapping& m);
+  // The encoding of a mapping at or after the last one, relative to the one before it.
+  struct Encoder {
+    uint32_t line = 0;
+    int64_t column = 0, source = 0, src_line = 0, src_column = 0, name = 0;
+    bool first_on_line = true;
+  };
+  void encode(const Mapping& m);
+  static void encode(TextCursor& out, Encoder& state, const Mapping& m);
+  // A mapping came before the last one: the mappings encoded so far become the table again.
+  void unorder();
 
-  bool in_order_;
-  // The mapping added last; at first one that no print reaches (the last line's last column).
-  Mapping last_{UINT32_MAX, UINT32_MAX, 0, 0, 0, 0};
   std::vector<std::string> sources_;
-  std::vector<std::optional<std::string>> contents_;
+  std::vector<std::optional<std::string_view>> contents_;
+  std::vector<SourceFileRef> files_;
+  std::shared_ptr<std::deque<std::string>> held_;
   absl::flat_hash_map<std::string, uint32_t> source_index_;
   std::vector<std::string> names_;
   absl::flat_hash_map<std::string, uint32_t> name_index_;
-  std::vector<Mapping> mappings_;  // kept for ordering when they may come out of order
-  // The digits written so far, and the fields they count from.
-  std::string mappings_text_;
-  TextCursor text_;
-  uint32_t out_line_ = 0;
-  int64_t prev_column_ = 0, prev_source_ = 0, prev_src_line_ = 0, prev_src_column_ = 0, prev_name_ = 0;
-  bool first_on_line_ = true;
+  // Every mapping so far in output order: encoded in `text_`. Else they are in `mappings_`.
+  bool ordered_ = true;
+  std::string text_;
+  // Writes into `text_` while mappings are encoded as they come.
+  std::optional<TextCursor> cursor_;
+  Encoder encoder_;
+  std::vector<Mapping> mappings_;
+  Mapping last_{};
+  size_t count_ = 0;
+  size_t reserved_ = 0;
 };
-
-// Defined here: the map builders write a mapping once a point.
-namespace source_map_detail {
-
-// The digits of `value` at `p` (at most 13); returns the end of what it wrote.
-[[gnu::always_inline]] inline char* put_vlq(char* p, int64_t value) {
-  // The sign goes into the lowest bit; then five bits per digit, lowest first, the sixth bit
-  // saying that more digits follow.
-  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
-  // Most deltas are small: one digit.
-  if (v < 32) {
-    *p = kVlqDigits[v];
-    return p + 1;
-  }
-  // Most of the others: two.
-  if (v < 1024) {
-    p[0] = kVlqDigits[(v & 31) | 32];
-    p[1] = kVlqDigits[v >> 5];
-    return p + 2;
-  }
-  do {
-    uint32_t digit = v & 31;
-    v >>= 5;
-    if (v) digit |= 32;
-    *p++ = kVlqDigits[digit];
-  } while (v);
-  return p;
-}
-
-}  // namespace source_map_detail
-
-[[gnu::always_inline]] inline void SourceMapBuilder::write(const Mapping& m) {
-  if (out_line_ < m.out_line) {
-    // Mostly one line on.
-    const size_t breaks = m.out_line - out_line_;
-    text_.reserve(breaks);
-    for (size_t i = 0; i < breaks; ++i) text_.p[i] = ';';
-    text_.p += breaks;
-    out_line_ = m.out_line;
-    prev_column_ = 0;
-    first_on_line_ = true;
-  }
-  // Room for a separator and five values of at most 13 digits, then the digits go straight in.
-  text_.reserve(1 + 5 * 13);
-  char* p = text_.p;
-  if (!first_on_line_) *p++ = ',';
-  first_on_line_ = false;
-  p = source_map_detail::put_vlq(p, int64_t(m.out_column) - prev_column_);
-  prev_column_ = m.out_column;
-  if (m.source != kNone) {
-    p = source_map_detail::put_vlq(p, int64_t(m.source) - prev_source_);
-    p = source_map_detail::put_vlq(p, int64_t(m.line) - prev_src_line_);
-    p = source_map_detail::put_vlq(p, int64_t(m.column) - prev_src_column_);
-    prev_source_ = m.source;
-    prev_src_line_ = m.line;
-    prev_src_column_ = m.column;
-    if (m.name != kNone) {
-      p = source_map_detail::put_vlq(p, int64_t(m.name) - prev_name_);
-      prev_name_ = m.name;
-    }
-  }
-  text_.p = p;
-}
 
 // The text written in "sources" for a file: the configured file name; else, with a root and
 // a real path, the path relative to the root; else the file's display name.

@@ -1,6 +1,9 @@
 #include "loader/post_parse.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "chain/pass_chain.h"
@@ -151,6 +154,38 @@ bool is_page_component(std::string_view asset_rel, const LoaderOptions& options)
   return !plugin && (asset_rel.find(".kvue") != std::string_view::npos || asset_rel.find(".vue") != std::string_view::npos);
 }
 
+// The import-path resolver as a row made of hooks, so that its walk is shared with the rows
+// below it: made for the module (on Swift it first reads which imported names the module
+// reads); the errors it met go to the task's diagnostics once its walk is done, as the
+// row's own, the chain going on.
+class ImportPathRow final : public driver::ChainPass {
+ public:
+  explicit ImportPathRow(transforms::ImportPathContext ctx) : ctx_(std::move(ctx)) {}
+  void run(ast::Module& m) override {
+    make_for(m);
+    visit::visit_mut_with(m.body, *pass_);
+  }
+  bool made_for_module() const override { return true; }
+  void make_for(ast::Module& m) override {
+    pass_.emplace(ctx_);
+    if (ctx_.target == TargetLanguage::Swift) pass_->read_unbound = transforms::read_unbound_swift_imports(m.body);
+  }
+  std::optional<ErrorChain> take_error() override {
+    if (pass_)
+      for (auto& e : std::exchange(pass_->errors, {}))
+        DiagnosticHandler::expect_current().emit(Diagnostic::error(std::move(e.message)).with_span(e.span));
+    return std::nullopt;
+  }
+  visit::VisitMut* hook_member() override { return pass_ ? &*pass_ : nullptr; }
+  const visit::HookMemberTables* hook_tables() const override {
+    return &visit::kHookMemberTables<transforms::ImportPathResolver>;
+  }
+
+ private:
+  transforms::ImportPathContext ctx_;
+  std::optional<transforms::ImportPathResolver> pass_;
+};
+
 }  // namespace
 
 RewrittenForms rewritten_forms(std::string_view asset_rel, const LoaderOptions& options) {
@@ -186,18 +221,20 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
   driver::PassChain chain;
   chain.reserve_rows(16);
   chain
-      .add_module_pass("GlobalInliner", true,
-                       [&options](ast::Module& m) { opt::GlobalInliner::from_options(options.globals).visit_mut_module_items(m.body); })
+      .add_made_for_module<opt::GlobalInliner>("GlobalInliner", true,
+                                               [&options](ast::Module& m) {
+                                                 auto inliner = opt::GlobalInliner::from_options(options.globals);
+                                                 inliner.prepare(m.body);
+                                                 return inliner;
+                                               })
       // Components: page components (".kvue", or ".vue" outside a plug-in build) and the ".vue"
       // files of a plug-in become generated classes.
       .add_checked_module_pass("NativeComponents", plugin && ctx.name_text.ends_with(".vue"),
                                component_step(native_component_step))
       .add_checked_module_pass("KvueFilePass", !plugin && is_page_component(ctx.asset_rel, options),
                                component_step(kvue_component_step))
-      .add_module_pass("EtsImportPathRewriter", target == TargetLanguage::ArkTS,
-                       [&](ast::Module& m) {
-                         transforms::EtsImportPathRewriter(options.root, ctx.asset_rel, arkts_output_path(options)).run(m.body);
-                       })
+      .add("EtsImportPathRewriter", target == TargetLanguage::ArkTS,
+           transforms::EtsImportPathRewriter(options.root, ctx.asset_rel, arkts_output_path(options)))
       .add_module_pass("lower_overload_signatures", target == TargetLanguage::Kotlin || target == TargetLanguage::Swift,
                        [target](ast::Module& m) { transforms::lower_overload_signatures(target, m.body); })
       .add_module_pass("auto_import", true, [&options](ast::Module& m) { transforms::auto_import(options.auto_imports, m.body); })
@@ -218,12 +255,9 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
                          transforms::ModuleItemScanner(options.drop_imports.value_or(absl::flat_hash_set<std::string>{}))
                              .visit_mut_module_items(m.body);
                        })
-      .add_module_pass("resolve_import_paths", true,
-                       [&](ast::Module& m) {
-                         transforms::ImportPathContext paths{options.root, ctx.name_text, options.paths, target};
-                         for (auto& e : transforms::resolve_import_paths(m.body, paths))
-                           DiagnosticHandler::expect_current().emit(Diagnostic::error(std::move(e.message)).with_span(e.span));
-                       })
+      .add_row("resolve_import_paths", true,
+               std::make_unique<ImportPathRow>(
+                   transforms::ImportPathContext{options.root, ctx.name_text, options.paths, target}))
       .add_module_pass("inject_source_positions",
                        development && !is_component && target != TargetLanguage::ArkTS &&
                            ctx.asset_rel.find("/@tarvexio/") == std::string::npos,
@@ -236,7 +270,7 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
                        [&ctx, target](ast::Module& m) {
                          transforms::rewrite_console_logs(m.body, ctx.asset_rel, ctx.source_file, target);
                        })
-      .add_module_pass("rewrite_console_calls", true, [target](ast::Module& m) { transforms::rewrite_console_calls(m.body, target); })
+      .add("rewrite_console_calls", true, transforms::ConsoleCallRewriter(target))
       // One walk for both simplifiers.
       .add_module_pass("ExprSimplifier", true,
                        [&options](ast::Module& m) {
@@ -249,6 +283,7 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
       .fused_with({"BranchSimplifier"});
   if (auto r = chain.run(ctx.module); !r) {
     if (component_refused) return {};
+    visit::name_walk_stop(r.error(), &ctx.files);
     return std::unexpected(std::move(r.error()));
   }
   return {};

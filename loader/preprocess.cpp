@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -207,6 +208,11 @@ std::expected<std::string, PreprocessError> preprocess(const std::string& path, 
   if (!pre) return std::unexpected(pre.error());
 
   std::string out;
+  // The text is at most the file's bytes and the line feed a last line may gain: room for it
+  // up front, as the text is kept for the whole run (a string grown by doubling would hold up
+  // to twice that).
+  struct stat st;
+  if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<size_t>(st.st_size) + 1);
   std::string pending;  // the part of the current line read so far
   uint32_t index = 0;
   // `terminated`: the line ended with a line feed. Only a "\r" right before that feed belongs to

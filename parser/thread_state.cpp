@@ -16,9 +16,11 @@ ThreadState::~ThreadState() {
 
 namespace {
 
-constexpr size_t kMaxKeptWords = size_t{1} << 14;  // about 1.5 MB of table at most
-constexpr size_t kMaxKeptTexts = size_t{1} << 14;
-constexpr size_t kMaxKeptTextBytes = size_t{1} << 20;
+// A table starts over at its bound (about 1.5 MB of words), so it is kept unless one text alone
+// passes the texts' bound.
+constexpr size_t kMaxKeptWords = WordAtoms::kMaxWords;
+constexpr size_t kMaxKeptTexts = RawTextInterner::kMaxTexts;
+constexpr size_t kMaxKeptTextBytes = RawTextInterner::kMaxTextBytes;
 
 template <class Table>
 void let_go_if_outgrown(std::shared_ptr<Table>& kept, const std::shared_ptr<Table>& mine) {

@@ -19,6 +19,7 @@
 #include "ast/fetch_ahead.h"
 #include "ast/held_top.h"
 #include "ast/reflect.h"
+#include "ast/span.h"
 #include "visit/visitors.h"
 #include "visit/walk_order.h"
 
@@ -518,15 +519,37 @@ constexpr auto leaf_calls(TypeList<void, P...>) {
 template <typename I, typename E>
 inline constexpr auto kLeafCalls = leaf_calls<I, E>(typename std::remove_const_t<E>::Payloads{});
 
+// Notes `at` as where the walk stopped, unless a place is noted already (visit/walk_guard.cpp).
+void note_refused_at(SourcePos at);
+// The start of node or container `n` in the source: its own span's, or that of the first
+// element that has one; none where nothing in it has a span.
+template <typename N>
+SourcePos place_of(const N& n) {
+  using T = std::remove_cvref_t<N>;
+  if constexpr (is_vector<T>::value) {
+    for (const auto& e : n)
+      if (const SourcePos at = place_of(e); at.value != 0) return at;
+    return SourcePos();
+  } else if constexpr (is_optional<T>::value || is_box<T>::value) {
+    return n ? place_of(*n) : SourcePos();
+  } else if constexpr (requires { span_of(n); }) {
+    return span_of(n).lo;
+  } else {
+    return SourcePos();
+  }
+}
+static_assert(requires(const Expr& e, const Stmt& s) { span_of(e); span_of(s); }, "the walks name places by span_of");
+
 // A call that reached the guard's threshold (WalkState::check_at), which it has counted: the
 // guard's slow path decides whether it is made, and where the calls nested in it check next.
+// A call it refuses names the walk's stop place, if none is named yet.
 // When it ends the threshold is put back as it found it, so that the next call at its depth
 // checks again (also where a caller set the depth itself and later sets it back lower).
 template <typename I, typename N>
 [[gnu::noinline]] void call_checked(I& v, N& n) {
   WalkState& s = v.walk_state;
   const std::uint32_t threshold = s.check_at;
-  if (!enter_level_slow(s)) return;
+  if (!enter_level_slow(s)) return note_refused_at(place_of(n));
   invoke(v, n);
   if (!s.too_deep) s.check_at = threshold;
   --s.depth;
@@ -535,7 +558,10 @@ template <typename N>
 [[gnu::noinline]] N fold_checked(Fold& v, N&& n) {
   WalkState& s = v.walk_state;
   const std::uint32_t threshold = s.check_at;
-  if (!enter_level_slow(s)) return std::move(n);
+  if (!enter_level_slow(s)) {
+    note_refused_at(place_of(n));
+    return std::move(n);
+  }
   N out = invoke(v, std::move(n));
   if (!s.too_deep) s.check_at = threshold;
   --s.depth;
@@ -715,8 +741,10 @@ void fold_field(Fold& v, T& f) {
 // head; one whose method it overrides is walked by a call of that method as usual, and ends
 // the spine there. The right operand of a BinExpr at the top is the last thing its walk
 // visits, so a BinExpr there continues the same loop: right-nested chains (a ** b ** c) take
-// no stack per link either. The visitor sees exactly the calls of the recursive walk, in the
-// same order.
+// no stack per link either. So does a call's first argument when it is a call of its own
+// (f(g(h(x), 2), 1), what a runtime helper applied to its own result makes): the rest of the
+// outer call's arguments waits until the inner call's walk is done. The visitor sees exactly the
+// calls of the recursive walk, in the same order.
 
 // The node types whose default methods the chain walks look up, in the order of their bits
 // (ZEK_WALK_TRACKED in visit/visitors.h).
@@ -958,6 +986,47 @@ template <typename I, typename E>
   return (kHeadKinds >> kind & 1u) && v.walk_state.methods->has(kExprPayloadBits[kind]);
 }
 
+// The first argument of call `c` when the chain walk goes on into it in place: it is a call
+// itself, spread-free, and `v` keeps the default methods of an argument list, an argument and a
+// call, whose calls would only walk on.
+template <typename I, typename C>
+[[gnu::always_inline]] inline auto* first_arg_call(I& v, C& c) {
+  using E = std::conditional_t<std::is_const_v<C>, const Expr, Expr>;
+  E* none = nullptr;
+  if (c.args.empty()) return none;
+  auto& first = c.args.front();
+  if (first.spread || !first.expr || !first.expr->template is<CallExpr>()) return none;
+  if (!keeps_method<List<ExprOrSpread>>(v) || !keeps_method<ExprOrSpread>(v) || !keeps_method<CallExpr>(v)) return none;
+  return &*first.expr;
+}
+// The calls whose first argument went on in place, outermost first, each with that argument's
+// expression (the next call, held as the Expr its leave hook is for). Few walks meet more
+// than one (f(g(x))): two stay inline, so the loop's frame stays small.
+template <typename C, typename E>
+class ArgCalls {
+ public:
+  void push(C* call, E* arg) {
+    if (size_ < kInline) inline_[size_] = {call, arg};
+    else more_.push_back({call, arg});
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  std::pair<C*, E*> at(std::size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+ private:
+  static constexpr std::size_t kInline = 2;
+  std::pair<C*, E*> inline_[kInline];
+  std::vector<std::pair<C*, E*>> more_;
+  std::size_t size_ = 0;
+};
+
+// The walk of call `c` after its first argument: the other arguments, then the type arguments.
+template <typename I, typename C>
+void args_after_first(I& v, C& c) {
+  for (std::size_t i = 1; i < c.args.size(); ++i) step_field(v, c.args[i]);
+  step_field(v, c.type_args);
+}
+
 // The links of a spine from the top down; short spines stay in the inline slots.
 template <typename N>
 class Spine {
@@ -990,18 +1059,28 @@ inline void iterate_tails(I& v, E& start, bool hooks_on_start);
 // Each link below the top is an Expr of its own, whose default method the loop stands in for:
 // the enter hook before the link's fields, the leave hook after them. The right operand of a
 // BinExpr at the top, when it is a BinExpr, becomes the next top instead; its leave hook waits
-// until the whole walk is done, as its call would have.
+// until the whole walk is done, as its call would have. So does the first argument of a call at
+// the top, when it is a call, with the rest of the outer call's walk after it.
 template <typename I, typename N>
 void iterate_head_chain(I& v, N& start) {
   using E = std::conditional_t<std::is_const_v<N>, const Expr, Expr>;
   using B = std::conditional_t<std::is_const_v<N>, const BinExpr, BinExpr>;
+  using C = std::conditional_t<std::is_const_v<N>, const CallExpr, CallExpr>;
+  // Tops go on through right operands from a BinExpr, through first arguments from a call.
+  constexpr bool kRightTops = std::is_same_v<std::remove_const_t<N>, BinExpr>;
+  constexpr bool kArgTops = std::is_same_v<std::remove_const_t<N>, CallExpr>;
   const bool enters = hooked<Hook::EnterExpr>(v);
   const bool leaves = hooked<Hook::LeaveExpr>(v);
   Spine<E> links;
   PendingLeaves<E> right_tops;
-  // One spine, from its top down to the innermost operand and back up; returns the BinExpr
-  // that goes on from the top's right operand, if one does.
-  auto spine = [&](auto& top) -> B* {
+  struct NoArgCalls {};
+  std::conditional_t<kArgTops, ArgCalls<C, E>, NoArgCalls> arg_calls;
+  // What goes on from a top: the BinExpr of its right operand, or the call of its first
+  // argument.
+  using Next = std::conditional_t<kArgTops, C*, B*>;
+  // One spine, from its top down to the innermost operand and back up; returns what goes on
+  // from the top, if anything does.
+  auto spine = [&](auto& top) -> Next {
     using T = std::remove_const_t<std::remove_reference_t<decltype(top)>>;
     E* cur = head_down(v, top);
     if (!cur) return nullptr;
@@ -1032,6 +1111,21 @@ void iterate_head_chain(I& v, N& start) {
       kLinkUps<I, E>[static_cast<unsigned>(link.kind())](v, link);
       if (leaves) hook_leave(v, link);
     }
+    if constexpr (std::is_same_v<T, CallExpr>) {
+      if (E* first = first_arg_call(v, top)) {
+        if (enters) {
+          hook_enter(v, *first);
+          if (!first->template is<CallExpr>()) {
+            iterate_tails(v, *first, false);
+            hook_leave(v, *first);
+            args_after_first(v, top);
+            return nullptr;
+          }
+        }
+        arg_calls.push(&top, first);
+        return &first->template as<CallExpr>();
+      }
+    }
     if constexpr (!std::is_same_v<T, BinExpr>) {
       head_up(v, top);
       return nullptr;
@@ -1053,8 +1147,20 @@ void iterate_head_chain(I& v, N& start) {
       return &right->template as<BinExpr>();
     }
   };
-  for (B* top = spine(start); top;) top = spine(*top);
-  right_tops.run(v);
+  if constexpr (kRightTops) {
+    for (B* top = spine(start); top;) top = spine(*top);
+    right_tops.run(v);
+  } else if constexpr (kArgTops) {
+    for (C* top = spine(start); top;) top = spine(*top);
+    // The calls end their walks, innermost first.
+    for (std::size_t i = arg_calls.size(); i-- > 0;) {
+      const auto [call, arg] = arg_calls.at(i);
+      if (leaves) hook_leave(v, *arg);
+      args_after_first(v, *call);
+    }
+  } else {
+    spine(start);
+  }
 }
 
 // Whether the chain loop is worth its setup for `top`: a link whose head is no link of its own
@@ -1069,7 +1175,7 @@ template <typename I, typename N>
     return (top.left && continues(v, *top.left)) || (top.right && top.right->template is<BinExpr>());
   } else if constexpr (std::is_same_v<T, CallExpr>) {
     const auto* callee = top.callee.template get_if<Box<Expr>>();
-    return callee && *callee && continues(v, **callee);
+    return (callee && *callee && continues(v, **callee)) || first_arg_call(v, top);
   } else if constexpr (std::is_same_v<T, OptChainExpr>) {
     if (!top.base) return false;
     if (const auto* m = top.base->template get_if<MemberExpr>()) return m->obj && continues(v, *m->obj);

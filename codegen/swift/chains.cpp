@@ -3,6 +3,8 @@
 // argument lists.
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
 #include "utils/expr_predicates.h"
@@ -78,9 +80,20 @@ SourcePos link_start(const Expr& e) {
   return is_chain_link(*next) ? next : nullptr;
 }
 
+// The call `e` is when its first argument is a call that its print takes in the loop of
+// emit_first_arg_chain: its arguments are printed after its links, as a plain call's are.
+[[gnu::always_inline]] inline const CallExpr* first_arg_call(const Expr& e) {
+  const auto* c = e.get_if<CallExpr>();
+  if (!c || c->args.empty()) return nullptr;
+  const ExprOrSpread& first = c->args.front();
+  if (first.spread || !first.expr->is<CallExpr>()) return nullptr;
+  return c->callee.is<Box<Expr>>() && special_call_of(*c) == SpecialCall::None ? c : nullptr;
+}
+
 }  // namespace
 
-void SwiftEmitter::emit_access_chain(const Expr& e) {
+// Inlined into its two callers: the print of most chains takes no call more.
+[[gnu::always_inline]] inline void SwiftEmitter::emit_access_links(const Expr& e, bool args_open) {
   // The links from the outermost in; a call printed whole is kept as the last link. Most
   // chains have a few links, kept in a small array here; a longer one goes to the step that
   // keeps its links in heap room.
@@ -89,20 +102,55 @@ void SwiftEmitter::emit_access_chain(const Expr& e) {
   size_t count = 0;
   bool whole = false;
   for (const Expr* cur = &e; cur; cur = inner_link(*cur, whole)) {
-    if (count == kShortChain) [[unlikely]] return emit_long_access_chain(e);
+    if (count == kShortChain) [[unlikely]] return emit_long_access_chain(e, args_open);
     links[count++] = cur;
   }
-  return emit_chain_links(links, count, whole);
+  return emit_chain_links(links, count, whole, args_open);
 }
 
-void SwiftEmitter::emit_long_access_chain(const Expr& e) {
+void SwiftEmitter::emit_access_chain(const Expr& e) {
+  if (first_arg_call(e)) [[unlikely]] return emit_first_arg_chain(e);
+  return emit_access_links(e, false);
+}
+
+void SwiftEmitter::emit_first_arg_chain(const Expr& e) {
+  // The calls from the outermost in, each printed up to its opening parenthesis; then the
+  // innermost, whole; then each one's other arguments, inside out. Around the first argument
+  // go the comments its print as an argument and as an expression would take.
+  absl::InlinedVector<const CallExpr*, 8> calls;
+  const Expr* cur = &e;
+  for (const CallExpr* c; (c = first_arg_call(*cur));) {
+    emit_access_links(*cur, true);
+    calls.push_back(c);
+    cur = c->args.front().expr.get();
+    leading_comments(span_of(*cur).lo, false);
+    if (ahead_.due(cur)) [[unlikely]] ahead_.advance(cur);
+  }
+  emit_access_links(*cur, false);
+  for (size_t i = calls.size(); i-- > 0;) {
+    const CallExpr& c = *calls[i];
+    if (comments_) {
+      trailing_comments(span_of(*c.args.front().expr).hi, true);
+      trailing_comments(span_of(c.args.front()).hi, false);
+    }
+    for (size_t k = 1; k < c.args.size(); ++k) {
+      punct(",");
+      opt_space();
+      emit_expr_or_spread(c.args[k]);
+      if (comments_) trailing_comments(span_of(c.args[k]).hi, false);
+    }
+    punct(")");
+  }
+}
+
+void SwiftEmitter::emit_long_access_chain(const Expr& e, bool args_open) {
   std::vector<const Expr*> links;
   bool whole = false;
   for (const Expr* cur = &e; cur; cur = inner_link(*cur, whole)) links.push_back(cur);
-  return emit_chain_links(links.data(), links.size(), whole);
+  return emit_chain_links(links.data(), links.size(), whole, args_open);
 }
 
-void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool whole) {
+void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool whole, bool args_open) {
   const size_t opens = whole ? count - 1 : count;
   uint32_t opened = UINT32_MAX;
   // Where the last point of the openings was written (an optional link writes none).
@@ -149,8 +197,15 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
     }
     emit_chain_root(*root, marked);
   }
+  // The outermost call's opening, where its arguments are left to the caller.
+  auto open_args = [&] {
+    const auto& c = links[0]->as<CallExpr>();
+    if (c.type_args && config_.is_pure_swift) emit_ts_type_args(**c.type_args);
+    return punct("(");
+  };
   if (comments_) {
     for (size_t i = close_from; i-- > 0;) {
+      if (i == 0 && args_open) return open_args();
       emit_chain_link_close(*links[i]);
       if (i > 0) trailing_comments(span_of(*links[i]).hi, true);
     }
@@ -159,6 +214,7 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
   // Without comments, a call's arguments and an access by a name written as it stands are
   // written here; the other links go to their printer.
   for (size_t i = close_from; i-- > 0;) {
+    if (i == 0 && args_open) return open_args();
     const Expr& link = *links[i];
     if (link.kind() == ExprKind::Call) {
       const auto& c = link.as<CallExpr>();

@@ -336,8 +336,13 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_bin_expr_trailing(const ast::BinExpr& b);
   void emit_assign(const ast::AssignExpr& a);
   void emit_access_chain(const ast::Expr& e);
-  void emit_long_access_chain(const ast::Expr& e);
-  void emit_chain_links(const ast::Expr* const* links, size_t count, bool whole);
+  // A chain whose outermost link is a call; with `args_open` its print stops after that call's
+  // opening parenthesis, the arguments left to the caller.
+  void emit_access_links(const ast::Expr& e, bool args_open);
+  void emit_long_access_chain(const ast::Expr& e, bool args_open);
+  void emit_chain_links(const ast::Expr* const* links, size_t count, bool whole, bool args_open);
+  // Calls nested through their first arguments (f(g(h(x), 2), 1)), printed in a loop.
+  void emit_first_arg_chain(const ast::Expr& e);
   // The chain's innermost operand; `marked` is the position of the openings' last point.
   void emit_chain_root(const ast::Expr& root, uint32_t marked);
   void emit_chain_link_close(const ast::Expr& link);

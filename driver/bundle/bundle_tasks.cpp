@@ -20,6 +20,7 @@
 #include "loader/zek_loader.h"
 #include "records/results.h"
 #include "transforms/common/exported_type_literals.h"
+#include "visit/visitors.h"
 
 #include <algorithm>
 
@@ -119,9 +120,11 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
   KotlinPassOptions pass_options = kotlin_pass_options(options);
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
-  if (auto r = run_kotlin_passes(env, bundle.module, out.package, pass_options); !r)
-    return std::unexpected(r.error());
   std::shared_ptr<SourceFileMap> files = env.sources->current();
+  if (auto r = run_kotlin_passes(env, bundle.module, out.package, pass_options); !r) {
+    visit::name_walk_stop(r.error(), files.get());
+    return std::unexpected(r.error());
+  }
   KotlinEmitRequest request{
       .module = &bundle.module,
       .files = files.get(),
@@ -130,7 +133,7 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
       .file_name = {},
       .root = options.input.root,
       .inline_sources_content = true,
-      .want_map = true,
+      .want_map = !out.source_map.empty(),
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
@@ -145,16 +148,18 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
 }
 
 // The print request of a bundle: no comments (bundle output carries none), the sources named
-// after their own files and inlined, and the map always made. The tree goes once printed.
-EmitRequest bundle_request(bundler::Bundle& bundle, const SourceFileMap* files, const std::string& root) {
+// after their own files and inlined, and the map made when the options ask for one. The tree
+// goes once printed.
+EmitRequest bundle_request(bundler::Bundle& bundle, const SourceFileMap* files, const records::InputBaseOptions& input,
+                           const records::OutputBaseOptions& output) {
   return EmitRequest{
       .module = &bundle.module,
       .files = files,
       .comments = nullptr,
       .file_name = {},
-      .root = root,
+      .root = input.root,
       .inline_sources_content = true,
-      .want_map = true,
+      .want_map = !output.source_map.empty(),
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
@@ -225,8 +230,10 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
     o.returned_value = bundle.entry_default;
     return o;
   }();
-  if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r)
+  if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r) {
+    visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
+  }
   // The names the bundle exports under, as its export lists give them (read before the print,
   // which lets go of the tree).
   std::vector<std::string> exports;
@@ -235,7 +242,7 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
     scan.visit_module_items(bundle.module.body);
     exports = std::move(scan.export_aliases);
   }
-  auto code = emit_arkts_module(*env.hygiene, bundle_request(bundle, files.get(), options.input.root));
+  auto code = emit_arkts_module(*env.hygiene, bundle_request(bundle, files.get(), options.input, options.output));
   if (!code) return code;
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);
@@ -250,12 +257,14 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
   pass_options.strip_exports = true;
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   // A refused form is named with its module and place.
-  if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options), road::placed_in(files)); !r)
+  if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options), road::placed_in(files)); !r) {
+    visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
+  }
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
   // A public bundle prints its declarations as a plug-in's are printed.
   config.is_plugin = options.output.is_public || options.output.is_plugin;
-  auto code = emit_swift_module(*env.hygiene, bundle_request(bundle, files.get(), options.input.root), config);
+  auto code = emit_swift_module(*env.hygiene, bundle_request(bundle, files.get(), options.input, options.output), config);
   if (!code) return code;
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);

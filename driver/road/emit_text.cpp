@@ -36,8 +36,11 @@ TaskResult<CodeOutput> finish_emit(EmitBuffers buffers, const EmitRequest& r) {
     if (!r.bundle_map) config.file_name = r.file_name;
     config.root = r.root;
     config.inline_sources_content = r.inline_sources_content;
-    auto json = write_source_map_json(r.bundle_map ? build_bundle_source_map(*r.files, text, buffers.entries, config)
-                                                   : build_source_map(*r.files, text, buffers.entries, config));
+    SourceMap map = r.bundle_map ? build_bundle_source_map(*r.files, text, buffers.entries, config)
+                                 : build_source_map(*r.files, text, buffers.entries, config);
+    // The points are in the map now: they go before its JSON is written.
+    std::vector<SourceMapEntry>().swap(buffers.entries);
+    auto json = write_source_map_json(map);
     if (!json) return std::unexpected(json.error());
     out.map = std::move(*json);
   }

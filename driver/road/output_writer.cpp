@@ -406,14 +406,23 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
   }
   ManifestSession session(std::move(manifest), dir);
 
-  std::string main_text;
-  if (w.banner) main_text += *w.banner + "\n";
-  main_text += out.code;
-  if (w.footer) main_text += "\n" + *w.footer;
+  // The code and its map are written as printed; only a banner or a footer makes a copy of them.
+  std::string framed;
+  std::string_view main_text = out.code;
+  if (w.banner || w.footer) {
+    if (w.banner) framed += *w.banner + "\n";
+    framed += out.code;
+    if (w.footer) framed += "\n" + *w.footer;
+    main_text = framed;
+  }
   // The banner's lines push the code down, and its map with it.
-  std::optional<std::string> main_map = out.map;
-  if (w.banner && main_map)
-    shift_source_map_lines(*main_map, static_cast<size_t>(std::ranges::count(*w.banner, '\n')) + 1);
+  std::optional<std::string> shifted_map;
+  const std::string* main_map = out.map ? &*out.map : nullptr;
+  if (w.banner && main_map) {
+    shifted_map = *main_map;
+    shift_source_map_lines(*shifted_map, static_cast<size_t>(std::ranges::count(*w.banner, '\n')) + 1);
+    main_map = &*shifted_map;
+  }
 
   FileOutput result;
   result.filename = w.output_name;

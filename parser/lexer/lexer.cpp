@@ -25,7 +25,8 @@ namespace {
 // Most words of a file were met in the files before it, so each thread keeps one word table
 // from parse to parse instead of filling a new one each time (parser/thread_state.h). A lexer
 // takes it when no other lexer (or copy of one) still holds it; otherwise it gets a table of its
-// own. A table that holds many words is not kept: it goes with the last lexer that uses it.
+// own. A table starts over once it holds its most words (WordAtoms::kMaxWords), so what a thread
+// keeps stays bounded.
 std::shared_ptr<WordAtoms> thread_word_atoms() {
   std::shared_ptr<WordAtoms>& kept = thread_state().words;
   if (kept && kept.use_count() == 1 && thread_keeps(*kept)) return kept;

@@ -1,5 +1,6 @@
 #include "parser/lexer/raw_texts.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zek::parser {
@@ -65,6 +66,10 @@ RawTextInterner::Entry& RawTextInterner::intern_entry(std::string_view text) {
       if (t.size() == text.size() && same_bytes(t.data(), text.data(), t.size())) return e;
     }
   }
+  if (texts_.size() >= kMaxTexts || bytes_ + text.size() > kMaxTextBytes) [[unlikely]] {
+    start_over();
+    i = h & mask;  // free in the emptied table
+  }
   texts_.push_back(Entry{SharedText(text), Atom()});
   bytes_ += text.size();
   slots_[i] = Slot{h, static_cast<uint32_t>(texts_.size())};
@@ -82,6 +87,13 @@ SharedText RawTextInterner::intern_owned(std::string&& text) {
   SharedText t = intern(std::string_view(text));
   std::string().swap(text);
   return t;
+}
+
+void RawTextInterner::start_over() {
+  texts_.clear();
+  std::fill(slots_.begin(), slots_.end(), Slot{});
+  short_slots_.fill(ShortSlot{});
+  bytes_ = 0;
 }
 
 void RawTextInterner::grow() {

@@ -22,6 +22,11 @@ class RawTextInterner {
     Atom value;
   };
 
+  // The most texts, and bytes of them, the set remembers; a text past them empties it first (see
+  // WordAtoms::kMaxWords): the texts themselves live with the tokens and nodes that hold them.
+  static constexpr size_t kMaxTexts = size_t{1} << 14;
+  static constexpr size_t kMaxTextBytes = size_t{1} << 20;
+
   RawTextInterner() = default;
   // The existing text with this content (one more reference), or a new remembered one.
   SharedText intern(std::string_view text) { return intern_entry(text).text; }
@@ -66,6 +71,7 @@ class RawTextInterner {
   [[gnu::noinline]] Entry& intern_short_miss(ShortSlot& s, uint64_t head, const char* p, size_t n);
   static uint64_t hash(std::string_view s);
   void grow();
+  void start_over();
 
   std::vector<Slot> slots_;
   std::vector<Entry> texts_;

@@ -30,6 +30,12 @@ class WordAtoms {
     mutable AtomStock stock;
   };
 
+  // The most words the table holds; a word past them empties it first. A file of names met once
+  // each (the keys of a large object literal, its strings' values) would otherwise grow a table of
+  // some hundred bytes a word that lives as long as the parse; a name met again after the table
+  // starts over costs one more lookup in the process-wide interner.
+  static constexpr size_t kMaxWords = size_t{1} << 14;
+
   // `classify` gives the class of a word met for the first time.
   using Classify = uint8_t (*)(std::string_view);
   explicit WordAtoms(Classify classify) : slots_(kInitialSlots), classify_(classify) {}
@@ -159,7 +165,8 @@ class WordAtoms {
       return last_;
     }
     if (used_ + 1 > slots_.size() / 2) {
-      grow();
+      if (used_ >= kMaxWords) start_over();
+      else grow();
       i = h >> shift_;
       while (slots_[i].len != kEmptyLen) i = (i + 1) & mask_;
     }
@@ -182,6 +189,18 @@ class WordAtoms {
     std::memcpy(dst, bytes.data(), bytes.size());
     block_used_ += bytes.size();
     return dst;
+  }
+
+  // Empties the table, keeping its size and one block for the texts of longer words.
+  void start_over() {
+    for (Entry& e : slots_) {
+      if (e.len == kEmptyLen) continue;
+      e.stock.give_back(e.atom);
+      e = Entry{};
+    }
+    used_ = 0;
+    if (!blocks_.empty()) blocks_.resize(1);
+    block_used_ = 0;
   }
 
   // Doubles the table; entries keep their hash inputs (head, length, text), so it is

@@ -14,13 +14,15 @@ using namespace zek::ast;
 using pass_test::Road;
 using pass_test::Row;
 
-bool is_separator(const ModuleItem& item) {
+bool is_marker(const ModuleItem& item, std::string_view text) {
   auto* s = item.get_if<Stmt>();
   auto* e = s ? s->get_if<ExprStmt>() : nullptr;
   auto* lit = e ? e->expr->get_if<Lit>() : nullptr;
   auto* str = lit ? lit->get_if<Str>() : nullptr;
-  return str && str->value.str() == "---";
+  return str && str->value.str() == text;
 }
+
+bool is_separator(const ModuleItem& item) { return is_marker(item, "---"); }
 
 // The module's items split at the separators into the modules of one cyclic chunk, sorted.
 void sort_as_chunk(Module& m) {
@@ -47,6 +49,49 @@ void sort_as_chunk(Module& m) {
 }
 
 const Road kRoad{.loose = true, .resolve = true};
+
+// The module as the one module of its chunk, which imports a module outside the chunk (it is
+// no leaf); the declarations and export lists after the statement "injected" are the bundler's
+// own, as the merge injects them. Sorted.
+void sort_one_module(Module& m) {
+  MergedModules record;
+  record.injected_ctxt = HygieneContext::empty().apply_mark(HygieneMark::fresh());
+  Module module;
+  bool injected = false;
+  for (auto& item : m.body) {
+    if (is_marker(item, "injected")) {
+      injected = true;
+      continue;
+    }
+    if (injected) {
+      if (auto* d = item.get_if<ModuleDecl>()) {
+        if (auto* named = d->get_if<NamedExport>()) named->span.ctxt = record.injected_ctxt;
+      } else if (auto* decl = item.as<Stmt>().get_if<Decl>()) {
+        if (auto* var = decl->get_if<Box<VarDecl>>()) (*var)->span.ctxt = record.injected_ctxt;
+      }
+    }
+    module.body.push_back(std::move(item));
+  }
+  record.modules.emplace_back(0, std::move(module));
+  ModuleGraph graph;
+  graph.add_edge(0, 1);
+  m.body = sort_items(record, 0, graph, {});
+}
+
+TEST(StatementOrder, OneModuleChunks) {
+  const Row rows[] = {
+      {"the module's items keep their order, its export lists after the declarations they name",
+       "foo();\nfunction foo() {}\nconst x = 1;\n\"injected\";\nexport { x };\nexport { foo };\n",
+       "foo();\nfunction foo() {}\nconst x = 1;\nexport { x };\nexport { foo };\n"},
+      {"an injected declaration comes before the statement that needs it",
+       "console.log(a);\nconst b = 1;\n\"injected\";\nconst a = 2;\n",
+       "const a = 2;\nconsole.log(a);\nconst b = 1;\n"},
+      {"beside export lists too",
+       "console.log(a);\nconst b = 1;\n\"injected\";\nexport { b };\nconst a = 2;\n",
+       "const a = 2;\nconsole.log(a);\nconst b = 1;\nexport { b };\n"},
+  };
+  pass_test::expect_rows(rows, {pass_test::Pass(sort_one_module)}, kRoad);
+}
 
 TEST(StatementOrder, CyclicChunks) {
   const Row rows[] = {

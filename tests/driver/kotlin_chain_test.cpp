@@ -49,6 +49,7 @@ const std::vector<std::string> kRows = {
 // The rows whose work the walk of the row above them does (a fused group).
 const std::set<std::string> kFused = {
     "BitwiseNotLowering", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
+    "KotlinUntypedDeclarations",
 };
 
 // The rows whose gate is an option (or the app class); every other row is always on.
@@ -419,8 +420,12 @@ TEST(KotlinPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
   // Array literals and JSON-object builds the object-literal lowering types without an object
   // literal in their item, and an array declared in one item that another item pushes onto.
   const std::string array_parts = pass_test::fixture_text("chains/kotlin_array_parts.zek");
-  const std::string sources[] = {keyed,       plain_loops,  param_props, async_parts, static_parts, map_parts,
-                                 array_parts, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
+  // Classes without a constructor of their own whose bases' constructors are forwarded (their
+  // defaults holding what later rows act on), beside items without a class, and enums merged
+  // and read as numbers.
+  const std::string bases = pass_test::fixture_text("chains/kotlin_bases.zek");
+  const std::string sources[] = {keyed,       plain_loops, param_props, async_parts, static_parts, map_parts,
+                                 array_parts, bases,       read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   // The census off, counted by the chain, and taken by the preparation's walk.
   enum Census { kOff, kCounted, kGiven };
   for (const auto& source : sources) {

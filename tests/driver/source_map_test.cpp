@@ -2,7 +2,10 @@
 // its JSON.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/source_map.h"
 #include "tests/driver/printed_points.h"
@@ -236,6 +239,40 @@ TEST(SourceMap, PointsOutOfOutputOrder) {
   const std::string expected = build_source_map(files, text, in_order, {}).mappings;
   EXPECT_EQ(expected, "AAAA,IAAI,IAAI;AACR,IAAI,EAAA;AAAG");
   for (const auto& points : orders) EXPECT_EQ(build_source_map(files, text, points, {}).mappings, expected);
+}
+
+// Mappings that come in output order are encoded as they come; the first one out of order
+// turns what was encoded back into mappings. Whatever came before it (segments of one, four and
+// five values, empty lines, values of many digits and deltas either way, the largest values),
+// the map is the one of the same mappings added in order.
+TEST(SourceMap, BuilderMappingsOutOfOrder) {
+  using O = SourceMapBuilder::Original;
+  struct M {
+    uint32_t line, column;
+    std::optional<O> original;
+  };
+  constexpr uint32_t kBig = 0x7FFFFFFFu;
+  const std::vector<M> in_order = {
+      {0, 0, O{0, 0, 0, 0}},       {0, 7, std::nullopt},          {0, 9, O{1, 3, 2, {}}},
+      {2, 1, O{0, 900, 70000, 1}}, {2, 40, O{1, 0, 0, 0}},        {5, 0, std::nullopt},
+      {5, 3, O{0, 2, 1, {}}},      {9, kBig, O{1, kBig, kBig, 1}}, {12, 4, O{0, 0, 0, 0}},
+  };
+  // The mappings from each one on are added first, then those before it: the first of these is
+  // the first out of order, after encoded mappings of every kind.
+  for (size_t moved = 1; moved < in_order.size(); ++moved) {
+    auto build = [&](bool reorder) {
+      SourceMapBuilder b;
+      b.add_source("a.zek");
+      b.add_source("b.zek");
+      b.add_name("n");
+      b.add_name("m");
+      std::vector<M> list = in_order;
+      if (reorder) std::rotate(list.begin(), list.begin() + moved, list.end());
+      for (const M& m : list) b.add_mapping(m.line, m.column, m.original);
+      return b.build().mappings;
+    };
+    EXPECT_EQ(build(true), build(false)) << moved;
+  }
 }
 
 // Several files: each is one source, added on first use; points jump between them.

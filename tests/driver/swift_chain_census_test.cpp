@@ -64,6 +64,10 @@ const std::string kSwiftLateParts = pass_test::fixture_text("chains/swift_late_p
 // in one item that another pushes onto.
 const std::string kSwiftObjectLits = pass_test::fixture_text("chains/swift_object_lits.zek");
 
+// Finalizers that leave their `defer` body, refused in an item beside items without a try
+// statement, after imports to sort.
+const std::string kSwiftFinallyExits = pass_test::fixture_text("chains/swift_finally_exits.zek");
+
 // The chain leaves a module item out of a pass only where walking it could change nothing: with
 // the census on and off, every pass leaves the same module behind (or fails the same way), over
 // the parser's corpora, the example and benchmark sources and the modules above, under the option
@@ -79,6 +83,7 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
       pass_test::fixture_text("parser/valid_corpus.ts"),
       kSwiftLateParts,
       kSwiftObjectLits,
+      kSwiftFinallyExits,
   };
   const auto sets = option_sets();
   for (const auto& source : sources) {

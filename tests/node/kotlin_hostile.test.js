@@ -91,10 +91,18 @@ test('operator chains of a million operands go through the whole road', async ()
 
 // Every road, the three bundles included: the text of `source` in main.zek, or the error.
 const ROADS = ['toKotlinCode', 'toSwiftCode', 'toArkTSCode', 'toCppCode', 'bundleKotlin', 'bundleSwift', 'bundleArkTS'];
-async function throughRoad(fn, source) {
+// With `modules`, main.zek also imports a constant from each of that many more modules (after
+// the source, whose places stay as they are), and its last console.log logs them first: a graph
+// large enough to be loaded and merged on the pool. The first of them imports main.zek back: in
+// that cycle the items of main.zek are ordered among another module's.
+async function throughRoad(fn, source, modules = 0) {
   const dir = tempDir();
   const main = path.join(dir, 'main.zek');
-  fs.writeFileSync(main, source);
+  for (let i = 0; i < modules; i++)
+    fs.writeFileSync(path.join(dir, `m${i}.zek`), `${i ? '' : "import './main'\n"}export const v${i} = ${i}\n`);
+  const imports = list(modules, (i) => `import { v${i} } from './m${i}'\n`);
+  const logged = list(modules, (i) => `v${i}, `);
+  fs.writeFileSync(main, modules ? source.replace(/console\.log\((?![^]*console\.log\()/, `console.log(${logged}`) + imports : source);
   const bundle = fn.startsWith('bundle');
   const options = fn === 'toCppCode' ? { code: source, treeshake: false } : {
     input: { filename: main, root: dir, ...(bundle ? {} : { fileContent: source }) },
@@ -111,6 +119,10 @@ async function throughRoad(fn, source) {
   }
 }
 
+// A bundle's text without the lines that name the constants of throughRoad's other modules
+// (their declarations) or log (the call that logs them too).
+const withoutGraph = (text) => text.split('\n').filter((l) => !/\bv\d+\b|console\.log/.test(l)).join('\n');
+
 test('chains of every kind go through every road', async () => {
   // More links than a walk may nest even on the large stack of deep work: a road that took a
   // level per link would stop.
@@ -124,14 +136,22 @@ test('chains of every kind go through every road', async () => {
     `function t7(a: any) { a${rep('.b', N)} = 1; (${rep('a, ', N - 1)}a) }`,
     `function t8(a: any) { ${rep('if (a) { f() } else ', N)}{ g() } }`,
   ].join('\n');
-  // C++ has no `as` and runs statements only in functions; the bundles keep what the program
-  // uses.
+  // C++ has no `as` and no `instanceof`, and runs statements only in functions; the bundles
+  // keep what the program uses. Swift tests a type with a runtime call, each link's call inside
+  // the arguments of the next one's.
   const asserted = `function t9(a: any) { return a${rep(' as any', N)} }`;
+  const tested = `class A {}\nfunction t10(a: any) { return (a${rep(' instanceof A', N)}) }`;
   const sourceOf = (fn) => fn === 'toCppCode' ? chains
-    : `${chains}\n${asserted}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9)\n`;
+    : `${chains}\n${asserted}\n${tested}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9, t10)\n`;
   const check = async (fn) => {
     const out = await throughRoad(fn, sourceOf(fn));
     assert.ok(typeof out === 'string' && out.length > 7 * N, `${fn}: ${String(out).slice(0, 300)}`);
+    if (!fn.startsWith('bundle')) return;
+    // In a graph of twenty modules the chains bundle as they do alone: the same text but for
+    // the other modules' constants and their use.
+    const wide = await throughRoad(fn, sourceOf(fn), 19);
+    assert.ok(typeof wide === 'string', `${fn} in a graph of 20 modules: ${String(wide).slice(0, 300)}`);
+    assert.ok(withoutGraph(wide) === withoutGraph(out), `${fn} in a graph of 20 modules: another text`);
   };
   for (let i = 0; i < ROADS.length; i += 2) await Promise.all(ROADS.slice(i, i + 2).map(check));
 });
@@ -147,6 +167,11 @@ test('nesting as deep as the parser takes goes through every road, and deeper is
     } else {
       assert.ok(typeof out === 'string' && out.includes('f0'), `${fn}: ${String(out).slice(0, 300)}`);
     }
+    if (!fn.startsWith('bundle')) continue;
+    // Loaded and merged on the pool, whose threads have stacks of their own.
+    const wide = await throughRoad(fn, deep, 19);
+    assert.ok(typeof wide === 'string' && withoutGraph(wide) === withoutGraph(out),
+      `${fn} in a graph of 20 modules: ${String(wide).slice(0, 300)}`);
   }
   // Past the parser's nesting limit: the same refusal on every road, at its place.
   const deeper = nested(2200);
@@ -154,6 +179,20 @@ test('nesting as deep as the parser takes goes through every road, and deeper is
     const out = await throughRoad(fn, deeper);
     assert.ok(out instanceof Error && out.message.includes("the parser's nesting limit was reached"), `${fn}: ${String(out).slice(0, 300)}`);
     assert.match(out.message, fn === 'toCppCode' ? /<anon>:\d+:\d+/ : /main\.zek:\d+:\d+/, out.message);
+  }
+});
+
+test('a walk stopped for depth names the place where it stopped', async () => {
+  // On Swift a type test is a runtime call whose first argument holds the comparison before it,
+  // and the comparison the call before that: calls and comparisons nest in turn, which the
+  // walks take one level at a time, deeper than even deep work holds.
+  const N = 100000;
+  const source = `class A {}\nfunction t(a: any, b: any) {\n  return (a${rep(' instanceof A < b', N)})\n}\nconsole.log(t)\n`;
+  for (const fn of ['toSwiftCode', 'bundleSwift']) {
+    const out = await throughRoad(fn, source);
+    assert.ok(out instanceof Error, `${fn}: ${String(out).slice(0, 200)}`);
+    // The chain's links all start where it does, on line 3.
+    assert.match(out.message, /^too deeply nested \(at .*main\.zek:3:11\)$/, `${fn}: ${out.message}`);
   }
 });
 

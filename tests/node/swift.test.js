@@ -44,6 +44,12 @@ test('toSwiftCode: small programs to Swift text', async () => {
       '    case 3:\n        break\n    default:\n        g()\n        h()\n        break\n}\n'],
     ['new Date and instanceof', 'let d = new Date(ms);\nlet t = x instanceof Foo;', {},
       'var d = Date.init(ms)\nvar t = ZEKiOS.instanceof(x, Foo.self)\n'],
+    // Each test of a chain stands in the first argument of the next one's call.
+    ['a chain of instanceof, and one in a condition', 'let t = x instanceof A instanceof B instanceof C;\n' +
+      'if (x instanceof A instanceof B && y instanceof C) { f(g(h(x), 1), 2) }', {},
+      'var t = ZEKiOS.instanceof(ZEKiOS.instanceof(ZEKiOS.instanceof(x, A.self), B.self), C.self)\n' +
+      'if (ZEKiOS.instanceof(ZEKiOS.instanceof(x, A.self), B.self) && ZEKiOS.instanceof(y, C.self)) {\n' +
+      '    f(g(h(x), 1), 2)\n}\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',

@@ -37,6 +37,40 @@ TEST(LexerQuickPathsTest, CacheAnswersWithTheTablesEntries) {
   EXPECT_EQ(in.size(), texts.size());
 }
 
+// Past its bound on texts or bytes the interner starts over: it never remembers more, the cache
+// answers no text with an entry of before the new start, and every text still comes back with
+// its own bytes (and equal texts as one, within a start).
+TEST(LexerQuickPathsTest, InternerStartsOverAtItsBounds) {
+  auto buf = [](std::string t) { return t + std::string(8, 'z'); };
+  struct Case {
+    const char* what;
+    size_t count;
+    std::string (*text)(size_t);
+  };
+  const Case cases[] = {
+      {"short texts past the count", 3 * RawTextInterner::kMaxTexts,
+       [](size_t i) { return std::to_string(i * 7919 % 99999989); }},
+      {"long texts past the bytes", 3 * RawTextInterner::kMaxTextBytes / 4000,
+       [](size_t i) { return std::to_string(i) + std::string(4000, 'x'); }},
+  };
+  for (const Case& c : cases) {
+    RawTextInterner in;
+    for (int round = 0; round < 2; ++round) {
+      for (size_t i = 0; i < c.count; ++i) {
+        const std::string t = c.text(i);
+        RawTextInterner::Entry& e = t.size() <= 8 ? in.intern_short(buf(t).data(), t.size()) : in.intern_entry(t);
+        ASSERT_EQ(e.text.str(), t) << c.what;
+        ASSERT_EQ(&in.intern_entry(t), &e) << c.what;
+        ASSERT_LE(in.size(), RawTextInterner::kMaxTexts) << c.what;
+        ASSERT_LE(in.bytes(), RawTextInterner::kMaxTextBytes) << c.what;
+        // A text met all along keeps its slot of the cache across each new start.
+        const std::string hot = i % 2 ? "7" : "'7'";
+        ASSERT_EQ(in.intern_short(buf(hot).data(), hot.size()).text.str(), hot) << c.what;
+      }
+    }
+  }
+}
+
 // Numbers and strings of up to 8 bytes read many times, with enough different ones in
 // between that they evict each other from the cache: the values and raw texts stay right,
 // and equal raw texts stay one shared text.

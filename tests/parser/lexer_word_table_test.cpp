@@ -104,5 +104,34 @@ TEST(LexerWordTableTest, TokensTakeReferencesFromTheEntrysStock) {
   EXPECT_EQ(stock.left(), 0u);
 }
 
+// Past its bound the table starts over: it never holds more than kMaxWords words, and every
+// word, met before the new start or after it, keyword or name, short or long, is answered with
+// its own atom and class. The references a start-over drops (the table's and its stocks') are
+// given back: once the tokens are gone, so are the names.
+TEST(LexerWordTableTest, StartsOverAtItsBoundAndStillAnswersRight) {
+  const size_t before = dynamic_atom_count();
+  {
+    WordAtoms table(&word_class);
+    std::vector<std::string> words = {"function", "null", "true", "instanceof", "in"};
+    for (size_t i = 0; i < 3 * WordAtoms::kMaxWords; ++i) words.push_back("name_of_word_" + std::to_string(i));
+    std::vector<Atom> tokens;
+    for (int round = 0; round < 2; ++round) {
+      for (size_t i = 0; i < words.size(); ++i) {
+        // The keywords come back between the names, on both sides of each new start.
+        const std::string& w = i % 1000 == 999 ? words[i % 5] : words[i];
+        std::string b = padded(w);
+        const WordAtoms::Entry& e = table.get(b.data(), w.size(), b.data() + b.size());
+        ASSERT_EQ(e.atom, Atom(w)) << w;
+        ASSERT_EQ(e.code, word_class(w)) << w;
+        ASSERT_EQ(w.size() <= 8 ? table.find_short(b.data(), w.size()) : table.find_long(b.data(), w.size()), &e) << w;
+        if (i % 7 == 0) tokens.push_back(e.stock.copy(e.atom));
+        ASSERT_LE(table.size(), WordAtoms::kMaxWords);
+      }
+    }
+    for (size_t i = 0; i < tokens.size(); ++i) EXPECT_EQ(tokens[i], Atom(tokens[i].str())) << i;
+  }
+  EXPECT_EQ(dynamic_atom_count(), before);
+}
+
 }  // namespace
 }  // namespace zek::parser

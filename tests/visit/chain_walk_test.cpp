@@ -77,6 +77,39 @@ List<ModuleItem> access_chains() {
   return out;
 }
 
+// Calls nested through their first arguments, as a runtime helper applied to its own result
+// makes them: o.f(o.f(o.f(g(x), y)<T>, z), w), the innermost with a spread first argument
+// and the middle one with type arguments; and h(...k(u)(v), m(n)), whose first argument is a
+// spread.
+List<ModuleItem> first_arg_calls() {
+  List<ModuleItem> out;
+  auto call = [](uint32_t lo, const char* obj, List<ExprOrSpread> args, Opt<Box<TsTypeParamInstantiation>> ta) {
+    Box<Expr> callee = bx(MemberExpr{sp(lo + 1), named(obj, lo + 2), MemberKey(id("f", lo + 3))});
+    return bx(CallExpr{sp(lo), CallTarget(std::move(callee)), std::move(args), std::move(ta)});
+  };
+  auto args = [](Opt<SourceSpan> spread, Box<Expr> first, Box<Expr> second) {
+    List<ExprOrSpread> a;
+    a.push_back(ExprOrSpread{spread, std::move(first)});
+    a.push_back(ExprOrSpread{std::nullopt, std::move(second)});
+    return a;
+  };
+  CallExpr g{sp(300), CallTarget(named("g", 301)), {}, std::nullopt};
+  g.args.push_back(ExprOrSpread{std::nullopt, named("x", 302)});
+  Box<Expr> e = call(303, "o", args(sp(307), bx(std::move(g)), named("y", 308)), std::nullopt);
+  e = call(309, "o", args(std::nullopt, std::move(e), named("z", 313)), targs(types("T"), 314));
+  e = call(315, "o", args(std::nullopt, std::move(e), named("w", 319)), std::nullopt);
+  out.push_back(expr_item(std::move(e)));
+  CallExpr k{sp(320), CallTarget(named("k", 321)), {}, std::nullopt};
+  k.args.push_back(ExprOrSpread{std::nullopt, named("u", 322)});
+  CallExpr kv{sp(323), CallTarget(bx(std::move(k))), {}, std::nullopt};
+  kv.args.push_back(ExprOrSpread{std::nullopt, named("v", 324)});
+  CallExpr m{sp(325), CallTarget(named("m", 326)), {}, std::nullopt};
+  m.args.push_back(ExprOrSpread{std::nullopt, named("n", 327)});
+  CallExpr h{sp(328), CallTarget(named("h", 329)), args(sp(330), bx(std::move(kv)), bx(std::move(m))), std::nullopt};
+  out.push_back(expr_item(bx(std::move(h))));
+  return out;
+}
+
 // Spans with a position, as "span@N"; the statements around the chains have none.
 void show(Trace& t, const SourceSpan& s) {
   if (!s.lo.is_dummy()) t.push_back("span@" + std::to_string(s.lo.value));
@@ -223,6 +256,16 @@ TEST(ChainWalk, AccessChainsKeepTheRecursiveCallOrder) {
       "k",        "span@252", "l",        "span@253", "n",        "span@254"});
 }
 
+TEST(ChainWalk, FirstArgumentCallsKeepTheRecursiveCallOrder) {
+  expect_all_walks(first_arg_calls(), {
+      "span@315", "span@316", "o",        "span@317", "f",        "span@318", "span@309", "span@310", "o",
+      "span@311", "f",        "span@312", "span@303", "span@304", "o",        "span@305", "f",        "span@306",
+      "span@307", "span@300", "g",        "span@301", "x",        "span@302", "y",        "span@308", "z",
+      "span@313", "span@314", "T",        "w",        "span@319",
+      "span@328", "h",        "span@329", "span@330", "span@323", "span@320", "k",        "span@321", "u",
+      "span@322", "v",        "span@324", "span@325", "m",        "span@326", "n",        "span@327"});
+}
+
 TEST(ChainWalk, SingleChildChainsKeepTheRecursiveCallOrder) {
   expect_all_walks(tail_chains(), {
       "span@100", "a",        "span@101", "span@102", "b",        "span@103", "span@104", "c",        "span@105",
@@ -281,7 +324,7 @@ struct OwnLinks : Base {
 
 template <typename Hooked, typename ByHand>
 void expect_hooks_as_by_hand() {
-  for (auto make : {mixed_chains, tail_chains, access_chains}) {
+  for (auto make : {mixed_chains, tail_chains, access_chains, first_arg_calls}) {
     List<ModuleItem> a = make(), b = make();
     Hooked hooked;
     ByHand by_hand;
@@ -333,7 +376,7 @@ using OwnReadLinksByHand = WithOwnReadLinks<HookedReadByHand>;
 
 TEST(ChainWalk, ReaderHooksRunWhereARecursiveWalkRunsThem) {
   auto expect = [](auto hooked, auto by_hand) {
-    for (auto make : {mixed_chains, tail_chains, access_chains}) {
+    for (auto make : {mixed_chains, tail_chains, access_chains, first_arg_calls}) {
       const List<ModuleItem> items = make();
       auto a = hooked;
       auto b = by_hand;
@@ -387,7 +430,9 @@ TEST(ChainWalk, RewritesInsideAChainLandInTheTree) {
 constexpr int kLinks = 100000;
 constexpr size_t kWorkerStack = 8u << 20;
 
-enum class Chain { LeftOperators, RightOperators, UnaryAndParens, Assignments, ElseIf, Members, Calls, Optional, Access };
+enum class Chain {
+  LeftOperators, RightOperators, UnaryAndParens, Assignments, ElseIf, Members, Calls, Optional, Access, FirstArguments
+};
 
 // One statement holding a chain of kLinks links, and the number of identifiers in it.
 std::pair<List<ModuleItem>, long> long_chain(Chain kind) {
@@ -443,11 +488,21 @@ std::pair<List<ModuleItem>, long> long_chain(Chain kind) {
           default: e = bx(NewExpr{sp(2), std::move(e), std::nullopt, std::nullopt}); break;
         }
         break;
+      case Chain::FirstArguments:  // o.f(o.f(...(a, a)..., a), a)
+      {
+        Box<Expr> callee = bx(MemberExpr{sp(2), named("o", 1), MemberKey(id("f", 1))});
+        CallExpr c{sp(2), CallTarget(std::move(callee)), {}, std::nullopt};
+        c.args.push_back(ExprOrSpread{std::nullopt, std::move(e)});
+        c.args.push_back(ExprOrSpread{std::nullopt, named("a", 1)});
+        e = bx(std::move(c));
+        break;
+      }
       case Chain::ElseIf:
         break;
     }
   }
   long idents = kind == Chain::UnaryAndParens ? 1 : kind == Chain::Access ? 1 + 2L * kLinks / 5 : kLinks + 1L;
+  if (kind == Chain::FirstArguments) idents = 3L * kLinks + 1;
   // The type names of the `as` links are identifiers too.
   if (kind == Chain::Access) idents += kLinks / 5;
   out.push_back(expr_item(std::move(e)));
@@ -489,14 +544,14 @@ TEST_P(LongChain, DefaultWalksFitAWorkerStack) {
 
 std::string chain_name(const ::testing::TestParamInfo<Chain>& info) {
   static const char* const names[] = {"LeftOperators", "RightOperators", "UnaryAndParens", "Assignments", "ElseIf",
-                                      "Members",       "Calls",          "Optional",       "Access"};
+                                      "Members",       "Calls",          "Optional",       "Access", "FirstArguments"};
   return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LongChain,
                          ::testing::Values(Chain::LeftOperators, Chain::RightOperators, Chain::UnaryAndParens,
                                            Chain::Assignments, Chain::ElseIf, Chain::Members, Chain::Calls,
-                                           Chain::Optional, Chain::Access),
+                                           Chain::Optional, Chain::Access, Chain::FirstArguments),
                          chain_name);
 
 }  // namespace

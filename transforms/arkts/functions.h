@@ -108,13 +108,20 @@ class NestedFunctionRewriter : public CallContextWalk {
 
 class OptionalParamRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_constructor(ast::Constructor& n) override;
-  void visit_mut_param(ast::Param& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  visit::Flow enter_function(ast::Function& n) override;
+  void leave_function(ast::Function&) override { restore(); }
+  visit::Flow enter_constructor(ast::Constructor& n) override;
+  void leave_constructor(ast::Constructor&) override { restore(); }
+  visit::Flow enter_param(ast::Param& n) override;
+  void leave_param(ast::Param& n) override;
+  void leave_arrow_expr(ast::ArrowExpr& n) override;
 
  private:
+  // Sets signature_ until the node entered is left, where the value before comes back.
+  visit::Flow enter_with(bool signature);
+  void restore();
   bool signature_ = false;  // the parameters met belong to a function without a body
+  std::vector<bool> outer_;  // signature_ of the nodes around the walk, innermost last
 };
 
 class InstanceofTypeArgsStripper : public visit::SkipTypes<visit::VisitMut> {

@@ -10,10 +10,10 @@ std::optional<std::string_view> import_source_without_extension(std::string_view
   return std::nullopt;
 }
 
-void EtsImportExtRewriter::visit_mut_import_decl(ImportDecl& n) {
-  auto cut = import_source_without_extension(n.src->value.str());
-  if (!cut) return;
-  n.src = Box<Str>(Str{n.src->span, Atom(*cut), std::nullopt});
+visit::Flow EtsImportExtRewriter::enter_import_decl(ImportDecl& n) {
+  if (auto cut = import_source_without_extension(n.src->value.str()))
+    n.src = Box<Str>(Str{n.src->span, Atom(*cut), std::nullopt});
+  return visit::Flow::Skip;
 }
 
 void strip_import_extensions(List<ModuleItem>& items) {

@@ -13,7 +13,8 @@ namespace zek::arkts {
 
 class EtsImportExtRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_import_decl(ast::ImportDecl& n) override;
+  // The source is all it rewrites: nothing below the declaration is walked.
+  visit::Flow enter_import_decl(ast::ImportDecl& n) override;
 };
 
 // The source text without its last ".ets", ".js" or ".ts"; none when it has none.

@@ -1,5 +1,7 @@
 #include "transforms/arkts/functions.h"
-#include "transforms/base/restore.h"
+
+#include <utility>
+
 #include "transforms/common/type_queries.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -19,27 +21,29 @@ std::optional<Pat> rewrite_optional_param(Pat& pat, bool signature) {
   return Pat(AssignPat{SourceSpan(), Box<Pat>(std::move(pat)), Box<Expr>(Expr(Lit(Null{SourceSpan()}))), std::nullopt});
 }
 
-void OptionalParamRewriter::visit_mut_function(Function& n) {
-  transforms::Restore r(signature_, !n.body);
-  visit::visit_mut_children_with(n, *this);
+visit::Flow OptionalParamRewriter::enter_with(bool signature) {
+  outer_.push_back(std::exchange(signature_, signature));
+  return visit::Flow::Descend;
 }
 
-void OptionalParamRewriter::visit_mut_constructor(Constructor& n) {
-  transforms::Restore r(signature_, !n.body);
-  visit::visit_mut_children_with(n, *this);
+void OptionalParamRewriter::restore() {
+  signature_ = outer_.back();
+  outer_.pop_back();
 }
 
-void OptionalParamRewriter::visit_mut_param(Param& n) {
-  // What the parameter holds (a decorator's arrow, say) is not the signature's.
-  {
-    transforms::Restore r(signature_, false);
-    visit::visit_mut_children_with(n, *this);
-  }
+visit::Flow OptionalParamRewriter::enter_function(Function& n) { return enter_with(!n.body); }
+
+visit::Flow OptionalParamRewriter::enter_constructor(Constructor& n) { return enter_with(!n.body); }
+
+// What the parameter holds (a decorator's arrow, say) is not the signature's.
+visit::Flow OptionalParamRewriter::enter_param(Param&) { return enter_with(false); }
+
+void OptionalParamRewriter::leave_param(Param& n) {
+  restore();
   if (auto made = rewrite_optional_param(n.pat, signature_)) n.pat = std::move(*made);
 }
 
-void OptionalParamRewriter::visit_mut_arrow_expr(ArrowExpr& n) {
-  visit::visit_mut_children_with(n, *this);
+void OptionalParamRewriter::leave_arrow_expr(ArrowExpr& n) {
   for (Pat& p : n.params)
     if (auto made = rewrite_optional_param(p, false)) p = std::move(*made);
 }

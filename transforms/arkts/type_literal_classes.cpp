@@ -71,8 +71,7 @@ std::optional<ClassMember> convert_type_lit_member(TsInterfaceMember& member) {
   return std::nullopt;
 }
 
-void TypeLitAliasClassRewriter::visit_mut_decl(Decl& n) {
-  visit::visit_mut_children_with(n, *this);
+void TypeLitAliasClassRewriter::leave_decl(Decl& n) {
   auto* alias = n.get_if<Box<TsTypeAliasDecl>>();
   auto* lit = alias ? (*alias)->type_ann->get_if<TsTypeLit>() : nullptr;
   if (!lit) return;

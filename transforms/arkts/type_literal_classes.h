@@ -18,7 +18,7 @@ namespace zek::arkts {
 
 class TypeLitAliasClassRewriter : public visit::VisitMut {
  public:
-  void visit_mut_decl(ast::Decl& n) override;
+  void leave_decl(ast::Decl& n) override;
 };
 
 // The class property for one member of the object type (moved from), or none.

@@ -99,6 +99,8 @@ ModuleItem make_default_import_decl(std::optional<Atom> local, std::string_view 
 }
 
 void annotate_doc_comments(const CommentStore& comments, TargetLanguage target, List<ModuleItem>& items) {
+  // Every tag is read from a comment: a module without any has nothing to annotate.
+  if (comments.empty()) return;
   DocCommentAnnotator pass(comments, target);
   for (auto& item : items) visit::visit_mut_with(item, pass);
   if (pass.uses_serialized_name && target == TargetLanguage::Kotlin) {

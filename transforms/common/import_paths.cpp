@@ -73,11 +73,11 @@ void ImportPathResolver::resolve_source(Str& src) {
   }
 }
 
-void ImportPathResolver::visit_mut_import_decl(ImportDecl& n) {
+visit::Flow ImportPathResolver::enter_import_decl(ImportDecl& n) {
   resolve_source(*n.src);
-  if (ctx_.target != TargetLanguage::Swift || n.specifiers.empty()) return;
+  if (ctx_.target != TargetLanguage::Swift || n.specifiers.empty()) return visit::Flow::Skip;
   std::string_view s = n.src->value.str();
-  if (s.starts_with("@/") || s.find('/') != s.npos || s.find('.') != s.npos) return;
+  if (s.starts_with("@/") || s.find('/') != s.npos || s.find('.') != s.npos) return visit::Flow::Skip;
   // A bare module name is a native module: only renamed bindings need a declaration of their own.
   // A namespace or default name the module reads stays, to be refused where the Swift chain
   // finds it (no Swift import binds it).
@@ -86,13 +86,18 @@ void ImportPathResolver::visit_mut_import_decl(ImportDecl& n) {
     if (named) return !named->imported;
     return std::ranges::none_of(read_unbound, [&](const UnboundImport& u) { return u.spec == &spec; });
   });
+  return visit::Flow::Skip;
 }
 
-void ImportPathResolver::visit_mut_named_export(NamedExport& n) {
+visit::Flow ImportPathResolver::enter_named_export(NamedExport& n) {
   if (n.src) resolve_source(**n.src);
+  return visit::Flow::Skip;
 }
 
-void ImportPathResolver::visit_mut_export_all(ExportAll& n) { resolve_source(*n.src); }
+visit::Flow ImportPathResolver::enter_export_all(ExportAll& n) {
+  resolve_source(*n.src);
+  return visit::Flow::Skip;
+}
 
 std::vector<ImportPathError> resolve_import_paths(List<ModuleItem>& items, const ImportPathContext& ctx) {
   ImportPathResolver pass(ctx);

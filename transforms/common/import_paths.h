@@ -38,9 +38,11 @@ std::optional<std::string> resolve_import_alias(const ImportAliasTable& aliases,
 class ImportPathResolver : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit ImportPathResolver(const ImportPathContext& ctx);
-  void visit_mut_import_decl(ast::ImportDecl& n) override;
-  void visit_mut_named_export(ast::NamedExport& n) override;
-  void visit_mut_export_all(ast::ExportAll& n) override;
+  // A declaration's source is rewritten on the way into it, and nothing inside it is walked:
+  // made of hooks, the resolver can share its walk with the rows beside it.
+  visit::Flow enter_import_decl(ast::ImportDecl& n) override;
+  visit::Flow enter_named_export(ast::NamedExport& n) override;
+  visit::Flow enter_export_all(ast::ExportAll& n) override;
 
   std::vector<ImportPathError> errors;
   // On Swift: the namespace and default imports whose names the module reads (see

@@ -59,6 +59,8 @@ void SourcePositionInjector::rewrite_class(const Ident& name, Class& cls) {
     if (key && key->sym.str() == kPositionMethod) return;
   }
   if (target_ == TargetLanguage::Swift && cls.super_class) return;
+  // Room for one member more, not twice the members: the list is as long as the tree lives.
+  cls.body.reserve(cls.body.size() + 1);
   cls.body.insert(cls.body.begin(), position_method(make_source_map_position(name), target_));
   cls.implements.push_back(source_map_interface());
 }

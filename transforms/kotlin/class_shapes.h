@@ -111,5 +111,8 @@ void move_statics_to_companion(ast::Module& module);
 // Every named base without a constructor in the class (`every_base`, the constructor
 // invocation option) or only the module's own classes.
 void write_super_constructor_calls(ast::Module& module, bool every_base);
+// The same walking only the items marked in `walk` (one mark per item; every item past its
+// end): the others hold no class. The bases are looked up among every item's classes.
+void write_super_constructor_calls_in_items(ast::Module& module, const std::vector<char>& walk, bool every_base);
 
 }  // namespace zek::kotlin

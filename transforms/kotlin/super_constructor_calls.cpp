@@ -187,6 +187,10 @@ void SuperConstructorCall::visit_mut_class(Class& n) {
 }
 
 void write_super_constructor_calls(Module& module, bool every_base) {
+  write_super_constructor_calls_in_items(module, {}, every_base);
+}
+
+void write_super_constructor_calls_in_items(Module& module, const std::vector<char>& walk, bool every_base) {
   SuperConstructorCall::ClassTable classes;
   for (const ModuleItem& item : module.body) {
     const Decl* d = nullptr;
@@ -202,7 +206,8 @@ void write_super_constructor_calls(Module& module, bool every_base) {
   // Only the module's own classes are bases to call: without one there is nothing to do.
   if (!every_base && classes.empty()) return;
   SuperConstructorCall pass(&classes, every_base);
-  visit::visit_mut_with(module, pass);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], pass);
 }
 
 }  // namespace zek::kotlin

@@ -43,9 +43,8 @@ void label_args(List<ExprOrSpread>& args) {
 
 }  // namespace
 
-void SwiftArgumentLabelRewriter::visit_mut_call_expr(CallExpr& n) {
-  label_args(n.args);
-  visit::visit_mut_children_with(n, *this);
+void SwiftArgumentLabelRewriter::enter_expr(Expr& e) {
+  if (auto* call = e.get_if<CallExpr>()) label_args(call->args);
 }
 
 void SwiftArgumentLabelRewriter::visit_mut_new_expr(NewExpr& n) {

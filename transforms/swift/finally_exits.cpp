@@ -124,10 +124,13 @@ class FinallyWalk final : public visit::Visit {
 
 }  // namespace
 
-std::vector<Diagnostic> refuse_finally_exits(const Module& module) {
-  FinallyWalk walk;
-  visit::visit_with(module, walk);
-  return std::move(walk.errors);
+std::vector<Diagnostic> refuse_finally_exits(const Module& module) { return refuse_finally_exits_in_items(module, {}); }
+
+std::vector<Diagnostic> refuse_finally_exits_in_items(const Module& module, const std::vector<char>& walk) {
+  FinallyWalk finally;
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_with(module.body[i], finally);
+  return std::move(finally.errors);
 }
 
 }  // namespace zek::swift

@@ -50,8 +50,10 @@ void JsonTypeArgRewriter::collect(const TsType& type) {
   visit::visit_with(type, collector);
 }
 
-void JsonTypeArgRewriter::visit_mut_call_expr(CallExpr& n) {
-  visit::visit_mut_children_with(n, *this);
+void JsonTypeArgRewriter::leave_expr(Expr& e) {
+  auto* call = e.get_if<CallExpr>();
+  if (!call) return;
+  CallExpr& n = *call;
   if (const Ident* method = typed_json_method(n)) {
     const bool assign = method->sym.str() == "assign";
     const TsType& type = *n.type_args->get()->params.front();

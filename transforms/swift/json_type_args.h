@@ -5,6 +5,8 @@
 // labelled `type = ...`), and loses the type argument. The object-type aliases the type
 // reaches join the Codable type set, so that their data classes become Codable. Inner calls
 // are rewritten first.
+#include <cstdint>
+
 #include "ast/nodes.h"
 #include "transforms/swift/codable.h"
 #include "visit/visitors.h"
@@ -14,7 +16,9 @@ namespace zek::swift {
 class JsonTypeArgRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit JsonTypeArgRewriter(CodableState& state) : state_(state) {}
-  void visit_mut_call_expr(ast::CallExpr& n) override;
+  // A leave hook, so that calls nested in calls are walked in one activation.
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr>();
+  void leave_expr(ast::Expr& e) override;
 
  private:
   // Adds the object-type aliases `type` reaches to the Codable type set.

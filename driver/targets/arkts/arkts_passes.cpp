@@ -62,20 +62,20 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                               return road::refuse_with(arkts::wrap_module_in_function(*state, m), describe);
                             })
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(state->target))
-      .add_module_pass("InstanceofTypeArgsStripper", true, items(arkts::strip_instanceof_type_args))
+      .add("InstanceofTypeArgsStripper", true, arkts::InstanceofTypeArgsStripper{})
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(state->numeric_type_names))
       // The row reads nothing of the chain's state, so it has no table to import from; the
       // configured automatic imports are added by the auto_import row below.
       .add_module_pass("AutoImportInjector", true, [](Module&) {})
-      .add_module_pass("OptionalParamRewriter", true, items(arkts::optional_params_to_nullable))
-      .add_module_pass("TypeLitAliasClassRewriter", true, items(arkts::type_literal_aliases_to_classes))
+      .add("OptionalParamRewriter", true, arkts::OptionalParamRewriter{})
+      .add("TypeLitAliasClassRewriter", true, arkts::TypeLitAliasClassRewriter{})
       .add_module_pass("NestedFunctionRewriter", true, items(arkts::nested_functions_to_arrows))
       .add_module_pass("ClassExprDeclRewriter", true, arkts::class_exprs_to_decls)
       .add_module_pass("FnExprToArrowRewriter", true, items(arkts::fn_exprs_to_arrows))
       .add_module_pass("StaticBlockMerger", true, items(arkts::merge_static_blocks))
       .add_module_pass("JsonObjectCastInserter", true, items(arkts::insert_json_object_casts))
-      .add_module_pass("JsonObjectTypeRewriter", true, items(arkts::construct_json_objects))
-      .add_module_pass("EtsImportExtRewriter", true, items(arkts::strip_import_extensions))
+      .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
+      .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
       .add_module_pass("auto_import", true,
                        [state](Module& m) { transforms::auto_import(state->auto_imports, m.body); })
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))

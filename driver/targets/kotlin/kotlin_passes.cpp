@@ -333,7 +333,9 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_declared("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, as_declared())
       // Declarations of one enum name merge once their members' values are written out.
       .add_module_pass("EnumDeclMerger", true, items(transforms::merge_enum_declarations))
+      .reach(changing_items_acting_on(census_of<ast::TsEnumDecl>()))
       .add_module_pass("EnumValueReads", true, kotlin::read_enum_values)
+      .reach(changing_items_acting_on(census_of<ast::TsEnumDecl>()))
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
       // A loop's lowering reads only the loop (its labels are inside the part, closures are
       // counted from the loop in), and a list of parts whose `var` heads would move is walked
@@ -422,10 +424,16 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
            by_part_alone(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
       // The option writes every named base as a call; a class of the module is called whatever
       // it says, since Kotlin requires that call of a class that has a constructor.
-      .add_module_pass("SuperConstructorCall", true,
-                       [every_base = c.constructor_invocation](Module& m) {
-                         kotlin::write_super_constructor_calls(m, every_base);
-                       })
+      // Only the items holding a class are walked; a base is looked up among every item's
+      // classes. What a forwarding constructor holds comes from its base: the items walked are
+      // counted afresh.
+      .add_masked_module_pass("SuperConstructorCall", true,
+                              [every_base = c.constructor_invocation](Module& m, const std::vector<char>& walk)
+                                  -> std::expected<void, ErrorChain> {
+                                kotlin::write_super_constructor_calls_in_items(m, walk, every_base);
+                                return {};
+                              },
+                              acting_on(census_of<ast::Class>()))
       .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{},
            by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
       .add_declared("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{}, by_part_alone(as_declared()))
@@ -512,12 +520,11 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // in their final shape. Optional calls of methods and this["k"] reads of class members,
       // as Kotlin reads them; a destructuring pattern left is refused. All in one walk (see
       // kotlin_finish.h).
+      // Kotlin declares a variable with a type or a value: the same walk reads the variables.
       .add_checked_module_pass("ExpectedResultTypes", true,
-                               [](Module& m) { return refuse_on(finish_kotlin_module(m)); })
-      .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter"})
-      // Kotlin declares a variable with a type or a value.
-      .add_checked_module_pass("KotlinUntypedDeclarations", true,
-                               [](Module& m) { return refuse_on(transforms::refuse_untyped_declarations(m, "Kotlin")); })
+                               [](Module& m) { return refuse_on(finish_and_check_kotlin_module(m)); })
+      .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
+                   "KotlinUntypedDeclarations"})
       // A default-exported value, which the printer could only print as a bare top-level
       // expression, gets a name.
       .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));

@@ -377,12 +377,17 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
            by_part_alone(acting_on(census_of_names({"Map", "Set", "ZEKMap", "ZEKSet"}), NodeCensus{})))
       // Only the first constructor of a class is marked, from the class.
       .add("SwiftWorkerTaskInit", true, swift::SwiftWorkerTaskInit{}, acting_on(census_of<ast::Constructor>(), NodeCensus{}))
+      // Only a module with imports has any to sort: one without keeps its census.
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
+      .reach(PassReach{census_of<ast::ImportDecl>(), NodeCensus{}, ItemChanges::Any})
       // What the printer could only print as invalid Swift: a finally that leaves its `defer`
       // body and the forms Swift has no text for are refused, and a default-exported value
-      // gets a name.
-      .add_checked_module_pass("SwiftFinallyExits", true,
-                               [describe](Module& m) { return road::refuse_with(swift::refuse_finally_exits(m), describe); })
+      // gets a name. Finalizers are read only in the items holding a try statement.
+      .add_masked_module_pass("SwiftFinallyExits", true,
+                              [describe](Module& m, const std::vector<char>& walk) {
+                                return road::refuse_with(swift::refuse_finally_exits_in_items(m, walk), describe);
+                              },
+                              acting_on(census_of<ast::TryStmt>(), NodeCensus{}))
       // Declarations of one enum name are one Swift enum (Swift takes no second declaration of
       // a name); a member of a numeric enum read as a number is the case's raw value.
       .add_module_pass("EnumDeclMerger", true, items(transforms::merge_repeated_enum_declarations))

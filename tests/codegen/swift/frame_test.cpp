@@ -49,6 +49,9 @@ TEST(SwiftFrame, Comments) {
       {"function f() {\n  // inside\n  g();\n}", "func f() {\n    // inside\n    g()\n}\n"},
       {"class A {\n  // member\n  x = 1;\n}", "class A {\n    // member\n    var x = 1\n}\n"},
       {"f(a /* x */, b);", "f(a /* x */ , b)\n"},
+      // Calls nested through their first arguments keep each argument's comments.
+      {"f(/* a */ g(h(x), y /* c */), z /* e */);", "f(/* a */ g(h(x), y /* c */ ), z /* e */ )\n"},
+      {"f(g(h(x), /* a */ y), z);", "f(g(h(x), /* a */ y), z)\n"},
       {"function g() {\n  /* only */\n}", "func g() {\n/* only */ }\n"},
       {"export const a = 1; // t\n/* u */ export const b = 2;", "var a = 1 // t\n/* u */ var b = 2\n"},
       // An empty object with a comment inside takes the lines of an object with entries.
@@ -130,21 +133,41 @@ TEST(SwiftFrame, LongChainsPrintOnASmallStack) {
   std::string calls = "x = a";
   for (int i = 0; i < kLinks; ++i) calls += ".b(c)?.d";
   calls += ";";
+  // x = f(f(...f(a, a)..., a), a): calls nested through their first arguments, which the
+  // parser reads as nesting, so made from the chain a + a + ... + a.
+  std::string firsts = "x = ";
+  for (int i = 0; i < kLinks; ++i) firsts += "f(";
+  firsts += "a";
+  for (int i = 0; i < kLinks; ++i) firsts += ", a)";
+  firsts += ";";
+  auto calls_of_adds = [](Module& m, CommentStore*) {
+    Box<Expr>* at = &m.body[0].as<Stmt>().as<ExprStmt>().expr->as<AssignExpr>().right;
+    while ((*at)->is<BinExpr>()) {
+      BinExpr& b = (*at)->as<BinExpr>();
+      CallExpr c{b.span, CallTarget(Box<Expr>(Ident{SourceSpan(), Atom("f"), false})), {}, std::nullopt};
+      c.args.push_back(ExprOrSpread{std::nullopt, std::move(b.left)});
+      c.args.push_back(ExprOrSpread{std::nullopt, std::move(b.right)});
+      **at = Expr(std::move(c));
+      at = &(*at)->as<CallExpr>().args[0].expr;
+    }
+  };
   std::string ifs = "function f(x: number) {";
   for (int i = 0; i < kLinks; ++i) {
     if (i) ifs += " else ";
     ifs += "if (x == " + std::to_string(i) + ") { g() }";
   }
   ifs += "}";
-  std::string add_text, call_text, if_text;
+  std::string add_text, call_text, first_text, if_text;
   zek::testing::run_on_stack(kWorkerStack, [&] {
     add_text = swift(adds);
     call_text = swift(calls);
+    first_text = print_module(adds, {}, false, calls_of_adds).text;
     if_text = swift(ifs);
   });
   EXPECT_EQ(add_text.size(), adds.size());
   EXPECT_TRUE(add_text.starts_with("x = a + a + a")) << add_text.substr(0, 100);
   EXPECT_EQ(call_text, calls.substr(0, calls.size() - 1) + "\n");
+  EXPECT_EQ(first_text, firsts.substr(0, firsts.size() - 1) + "\n");
   ASSERT_FALSE(if_text.starts_with("error:")) << if_text.substr(0, 200);
   EXPECT_NE(if_text.find("} else if (x == 19999) {\n        g()\n    }\n}\n"), std::string::npos);
 }
@@ -179,7 +202,9 @@ TEST(SwiftFrame, DeepNestingStopsWithAnError) {
     const std::string src = zek::testing::nest(s.prefix, s.open, 1000, s.mid, s.close);
     zek::testing::run_on_stack(kWorkerStack, [&] { text = swift(src); });
     if (text.starts_with("error:")) {
-      EXPECT_EQ(text, "error: too deeply nested to print") << s.open;
+      // The stop names the place where the stack ran short, deep inside the nesting.
+      EXPECT_TRUE(zek::testing::stopped_inside(text, "error: too deeply nested to print", src, s.prefix, s.open))
+          << s.open << ": " << text;
       continue;
     }
     EXPECT_GT(text.size(), 1000u) << s.open;
