@@ -128,6 +128,7 @@ void* new_chunk(ThreadState& ts) {
 
 ThreadState::~ThreadState() {
   // Everything here goes through this block itself: the thread's slot is already empty.
+  settle_recycled(*this);
   settle_owed(*this);
   retire_current(*this);
   for (void* c : chunks.spares) give_system_chunk(c);
@@ -164,6 +165,23 @@ void owe_slow(ThreadState& ts, ChunkHeader* h) noexcept {
   BumpState& b = ts.bump;
   b.owed_chunk = h;
   b.owed = 1;
+}
+
+void settle_recycled(ThreadState& ts) noexcept {
+  RecycleState& r = ts.recycle;
+  if (r.blocks == 0) return;
+  BumpState& b = ts.bump;
+  for (void*& list : r.lists) {
+    for (void* p = std::exchange(list, nullptr); p;) {
+      void* next = *static_cast<void**>(p);
+      ChunkHeader* h = chunk_of(p);
+      if (h == b.owed_chunk) ++b.owed;
+      else owe_slow(ts, h);
+      p = next;
+    }
+  }
+  r.blocks = 0;
+  settle_owed(ts);
 }
 
 void release_chunk(ThreadState& ts, ChunkHeader* h) {

@@ -5,8 +5,10 @@
 // whole, so nodes are carved from 64 KiB chunks by bumping a per-thread pointer, and a chunk
 // is released when the last node carved from it is freed (kept as a spare, or given back to the
 // system: common/system_blocks.h). A freed node's memory is
-// not reused on its own; the chunk's count of live nodes is all the bookkeeping, which keeps
-// both allocation and freeing to a few instructions and lets any thread free any node.
+// reused by the thread that freed it while its chunk is still the current one, or while the
+// thread recycles (RecycledNodes, below); otherwise the chunk's count of live nodes is all the
+// bookkeeping, which keeps both allocation and freeing to a few instructions and lets any thread
+// free any node.
 // List buffers (ast/list_alloc.h) are blocks of the same kind: the list knows its buffer's
 // size when it frees it, so a block needs no header either.
 //
@@ -76,6 +78,12 @@ inline constexpr bool pooled_bytes(size_t bytes) {
     ++b.allocs;
     return f;
   }
+  RecycleState& r = ts.recycle;
+  if (void* f = r.lists[cls]) {
+    r.lists[cls] = *static_cast<void**>(f);
+    --r.blocks;
+    return f;
+  }
   const size_t rounded = (cls + 1) * kNodeAlign;
   if (static_cast<size_t>(b.end - b.cur) < rounded) [[unlikely]]
     return node_alloc_slow(ts, rounded);
@@ -97,10 +105,20 @@ inline constexpr bool pooled_bytes(size_t bytes) {
     --b.allocs;
     return;
   }
+  RecycleState& r = ts.recycle;
+  if (r.depth != 0 && r.blocks < kMaxRecycled) {
+    *static_cast<void**>(p) = r.lists[cls];
+    r.lists[cls] = p;
+    ++r.blocks;
+    return;
+  }
   if (h == b.owed_chunk) ++b.owed;
   else owe_slow(ts, h);
 }
 [[gnu::always_inline]] inline void pool_free(void* p, size_t bytes) noexcept { pool_free(thread_state(), p, bytes); }
+
+// Takes the recycled blocks off their chunks' balances (releasing the chunks that empties).
+void settle_recycled(ThreadState& ts) noexcept;
 
 template <size_t Size, size_t Align>
 inline constexpr bool kPooled = pooled_bytes(Size) && Align <= kNodeAlign;
@@ -162,4 +180,23 @@ void node_delete(T* p) noexcept {
 }
 
 }  // namespace detail
+
+// While one lives, the blocks the calling thread frees from chunks other than its current one are
+// handed out again before fresh room (up to detail::kMaxRecycled blocks at a time); when the last
+// one ends, those still unused go back to their chunks. For the passes, which free old nodes
+// around the subtrees they keep and make new ones as they go; not for a drop of a whole tree,
+// whose room nothing takes again.
+class RecycledNodes {
+ public:
+  RecycledNodes() : ts_(detail::thread_state()) { ++ts_.recycle.depth; }
+  ~RecycledNodes() {
+    if (--ts_.recycle.depth == 0) detail::settle_recycled(ts_);
+  }
+  RecycledNodes(const RecycledNodes&) = delete;
+  RecycledNodes& operator=(const RecycledNodes&) = delete;
+
+ private:
+  detail::ThreadState& ts_;
+};
+
 }  // namespace zek::ast

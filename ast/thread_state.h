@@ -40,6 +40,21 @@ struct BumpState {
   int64_t owed = 0;
 };
 
+// Blocks of other chunks than the current one, freed while the thread recycles (see
+// RecycledNodes in ast/node_pool.h): handed out again, by size, before the current chunk is
+// bumped further. A pass that rebuilds the tree frees the old nodes around the subtrees it keeps;
+// without this their room stayed in chunks that the kept subtrees hold, while the new nodes took
+// fresh chunks. The balance of a listed block's chunk still counts it as live (so its chunk
+// stays), until it is handed out again or the lists are settled.
+struct RecycleState {
+  void* lists[kNodeClasses] = {};
+  // Blocks in the lists; past kMaxRecycled, frees go to their chunks' balances as usual.
+  uint32_t blocks = 0;
+  // Scopes of recycling entered and not left.
+  uint32_t depth = 0;
+};
+inline constexpr uint32_t kMaxRecycled = uint32_t{1} << 16;
+
 // Spare chunks kept for reuse, so that compiling file after file does not hand memory back to
 // the system and fault it in again each time.
 struct SpareChunks {
@@ -95,6 +110,7 @@ struct EqWork {
 
 struct ThreadState {
   BumpState bump;
+  RecycleState recycle;
   DropState drop;
   std::vector<DeferredDrop> drops;
   WorkList copy;

@@ -1,5 +1,6 @@
 #include "bundler/alias_inline.h"
 
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -182,7 +183,7 @@ AliasMap chain_ends(const AliasMap& aliases) {
 
 }  // namespace
 
-void inline_aliases(HygieneContext injected, MergedModules& record) {
+std::optional<SourcePos> inline_aliases(HygieneContext injected, MergedModules& record) {
   AliasMap aliases;
   {
     AliasCollector collect(injected, aliases);
@@ -194,10 +195,19 @@ void inline_aliases(HygieneContext injected, MergedModules& record) {
   const AliasMap targets = chain_ends(aliases);
   std::vector<List<ModuleItem>*> lists;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) { lists.push_back(&items); });
+  std::mutex mu;
+  std::optional<SourcePos> stopped;
   tbb::parallel_for(size_t{0}, lists.size(), [&](size_t i) {
     AliasRewriter rewrite(targets);
     rewrite.visit_mut_module_items(*lists[i]);
+    // A walk stopped for depth notes it, and its place, on the thread it ran on, which may be
+    // one of the pool's: they are read there, and handed back.
+    if (!visit::take_walk_too_deep()) return;
+    const SourcePos at = visit::walk_stop_place();
+    std::lock_guard lock(mu);
+    if (!stopped || stopped->value == 0) stopped = at;
   });
+  return stopped;
 }
 
 }  // namespace zek::bundler

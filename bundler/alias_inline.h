@@ -8,12 +8,16 @@
 // empty statement, and the empty statements of item lists go.
 //
 // A chain is followed to its end; aliases that lead round in a cycle are left as they are.
-// A second alias of one name stops the run.
+// A second alias of one name stops the run. Where a rewrite's walk stopped because its
+// thread's stack ran short, the place it stopped at (position 0 where unknown): the lists are
+// then not whole. Nothing when every list was rewritten whole.
+#include <optional>
+
 #include "ast/nodes.h"
 #include "bundler/bundler.h"
 
 namespace zek::bundler {
 
-void inline_aliases(HygieneContext injected, MergedModules& record);
+std::optional<SourcePos> inline_aliases(HygieneContext injected, MergedModules& record);
 
 }  // namespace zek::bundler

@@ -1,7 +1,10 @@
 #include "bundler/import_analysis.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "common/scoped.h"
 #include "visit/visitors.h"
 
 namespace zek::bundler {
@@ -36,7 +39,15 @@ class ImportAnalyzer final : public visit::VisitMut {
   bool rewrite_pass = false;
 
   void visit_mut_module_items(List<ModuleItem>& items) override {
-    for (auto& item : items) {
+    // The module's own items, not those of a namespace body inside one of them.
+    const bool top = !in_items_;
+    FlagScope nested(in_items_, true);
+    for (size_t i = 0; i < items.size(); ++i) {
+      ModuleItem& item = items[i];
+      if (top) {
+        if (rewrite_pass && !rewrites_[i] && !is_import_or_export_list(item)) continue;
+        item_ = i;
+      }
       if (auto* s = item.get_if<Stmt>()) {
         visit::visit_mut_with(*s, *this);
         continue;
@@ -56,10 +67,18 @@ class ImportAnalyzer final : public visit::VisitMut {
         visit::visit_mut_children_with(d, *this);
       }
     }
+    const bool settle = top && !rewrite_pass;
+    if (settle) {
+      rewrites_.assign(items.size(), false);
+      for (const auto& [at, sym] : member_reads_)
+        if (namespaces_.contains(sym)) rewrites_[at] = true;
+    }
     // Empty statements go; declarations left without declarators go.
     List<ModuleItem> kept;
     kept.reserve(items.size());
-    for (auto& item : items) {
+    std::vector<bool> kept_rewrites;
+    for (size_t i = 0; i < items.size(); ++i) {
+      ModuleItem& item = items[i];
       if (auto* s = item.get_if<Stmt>()) {
         if (s->is<EmptyStmt>()) continue;
         if (auto* decl = s->get_if<Decl>())
@@ -70,8 +89,10 @@ class ImportAnalyzer final : public visit::VisitMut {
           }
       }
       kept.push_back(std::move(item));
+      if (settle) kept_rewrites.push_back(rewrites_[i]);
     }
     items = std::move(kept);
+    if (settle) rewrites_ = std::move(kept_rewrites);
     if (rewrite_pass) mark_wrapped();
   }
 
@@ -97,6 +118,8 @@ class ImportAnalyzer final : public visit::VisitMut {
     if (m && m->obj->is<Ident>()) member_objects_.insert(&*m->obj);
   }
   void leave_expr(Expr& e) override {
+    if (const auto* m = e.get_if<MemberExpr>())
+      if (const auto* obj = m->obj->get_if<Ident>()) note_member_read(*obj);
     const bool member_object = e.is<Ident>() && !member_objects_.empty() && member_objects_.erase(&e) > 0;
     if (rewrite_pass) {
       rewrite_namespace_member(e);
@@ -123,6 +146,7 @@ class ImportAnalyzer final : public visit::VisitMut {
     auto* q = n.type_name.get_if<Box<TsQualifiedName>>();
     const Ident* left = q ? (*q)->left.get_if<Ident>() : nullptr;
     if (!left) return;
+    note_member_read(*left);
     Expr member(MemberExpr{SourceSpan(), Box<Expr>(Expr(*left)), MemberKey((*q)->right)});
     if (!rewrite_pass) {
       analyze_member_expr(member);
@@ -148,6 +172,18 @@ class ImportAnalyzer final : public visit::VisitMut {
   }
 
  private:
+  // Every rewrite of the second pass reads a member of a name that an import binds as a
+  // namespace: the first pass notes, per item of the module, the names it reads members of
+  // (whatever they bind: an import may come after the read), and the second walks only the
+  // items among them that read one of a namespace name, besides the import and export lists.
+  void note_member_read(const Ident& object) {
+    if (!rewrite_pass) member_reads_.emplace_back(item_, object.sym);
+  }
+  static bool is_import_or_export_list(const ModuleItem& item) {
+    const auto* d = item.get_if<ModuleDecl>();
+    return d && (d->is<ImportDecl>() || d->is<NamedExport>());
+  }
+
   // The export `member` of the namespace `ns` names, when `ns` is a namespace import kept whole:
   // an object to code, and an object holds no types, so a type names the member itself.
   std::optional<Ident> member_of(const Ident& ns, const Ident& member) const {
@@ -337,6 +373,12 @@ class ImportAnalyzer final : public visit::VisitMut {
   absl::flat_hash_map<Atom, std::vector<std::pair<size_t, HygieneContext>>> namespaces_;
   // The names read right before a dot, until their own walk is done.
   absl::flat_hash_set<const Expr*> member_objects_;
+  // The first pass's member reads (the item, the name read), and per item whether the second
+  // pass walks it (see note_member_read).
+  std::vector<std::pair<size_t, Atom>> member_reads_;
+  std::vector<bool> rewrites_;
+  size_t item_ = 0;
+  bool in_items_ = false;
 };
 
 }  // namespace

@@ -306,9 +306,13 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
   // A walk of the module that stopped where the stack ran short saw only part of it: the load
   // fails, as that of a module nested too deeply does.
   if (visit::take_walk_too_deep()) {
+    const SourcePos at = visit::walk_stop_place();
     ErrorChain e = ErrorChain::message(visit::kTooDeeplyNested);
-    e.context("failed to analyze module");
-    return std::unexpected(LoadFailure{std::move(e), std::nullopt});
+    if (at.value == 0) {
+      e.context("failed to analyze module");
+      return std::unexpected(LoadFailure{std::move(e), std::nullopt});
+    }
+    return fail_analysis(std::move(e), SourceSpan(at, at));
   }
   auto imports_record = std::make_shared<ModuleImports>();
   imports_record->required = std::move(required);

@@ -1326,7 +1326,9 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
-  on_pool([&] { inline_aliases(injected_ctxt_, record); });
+  std::optional<SourcePos> aliases_stopped;
+  on_pool([&] { aliases_stopped = inline_aliases(injected_ctxt_, record); });
+  if (aliases_stopped) stop(visit::too_deeply_nested_at(*aliases_stopped, source_map_.get()));
 
   // Order: module groups, and the items of each group after what they need.
   {
@@ -1447,6 +1449,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     // made into a bundle. (A stale state of an earlier walk on this thread is not ours.)
     visit::take_walk_too_deep();
     std::atomic<bool> walks_stopped = false;
+    // Where the first of them to stop for depth stopped, as far as it knows.
+    std::atomic<std::uint32_t> stopped_at = 0;
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
@@ -1466,7 +1470,11 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
       tbb::parallel_for(size_t{0}, p.all.size(), [&](size_t i) {
         HygieneGlobals::Scope scope(globals_);
         records[i] = module_for_merging(ctx, p.all[i], p.all[i] == entry_id);
-        if (visit::take_walk_too_deep()) walks_stopped = true;
+        if (visit::take_walk_too_deep()) {
+          walks_stopped = true;
+          std::uint32_t none = 0;
+          stopped_at.compare_exchange_strong(none, visit::walk_stop_place().value);
+        }
       });
     });
     absl::flat_hash_map<ModuleId, MergedModules> prepared;
@@ -1501,8 +1509,13 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     ctx.outside_exports = {};
     ctx.wrapped_star_exports = {};
     finalize(b, entry_ctxt);
-    if (visit::take_walk_too_deep() || walks_stopped)
-      return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
+    if (visit::take_walk_too_deep()) {
+      std::uint32_t none = 0;
+      stopped_at.compare_exchange_strong(none, visit::walk_stop_place().value);
+      walks_stopped = true;
+    }
+    if (walks_stopped)
+      return std::unexpected(ErrorChain::message(visit::too_deeply_nested_at(SourcePos(stopped_at.load()), source_map_.get())));
     std::vector<Bundle> out;
     out.push_back(std::move(b));
     return out;

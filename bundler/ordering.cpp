@@ -69,12 +69,11 @@ class RequiredIdCollector final : public visit::SkipTypes<visit::Visit> {
 
   void insert(const IdentKey& k) { required.insert({k, in_weak_ ? StatementGraph::Kind::Weak : StatementGraph::Kind::Strong}); }
 
-  void visit_expr(const Expr& e) override {
-    if (auto* id = e.get_if<Ident>()) {
-      if (!(in_var_decl_ && in_assign_lhs_)) insert(to_key(*id));
-      return;
-    }
-    visit::visit_children_with(e, *this);
+  // A name read is noted on the way in, in the hook: the walk then keeps long chains of
+  // members, calls and operators in one activation.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident>();
+  void enter_expr(const Expr& e) override {
+    if (auto* id = e.get_if<Ident>(); id && !(in_var_decl_ && in_assign_lhs_)) insert(to_key(*id));
   }
   void visit_pat(const Pat& p) override {
     if (auto* b = p.get_if<BindingIdent>()) {

@@ -61,7 +61,9 @@ void PrinterFrame::stop(EmitError error) { throw Stopped{std::move(error)}; }
 
 void PrinterFrame::stop(SourceSpan at, EmitError error) { throw Stopped{std::move(error), at}; }
 
-void PrinterFrame::too_deep() { stop(StackGuard::too_deep().error()); }
+void PrinterFrame::too_deep_at_pos(SourcePos pos) const {
+  stop(EmitError{placed(StackGuard::too_deep().error().message, pos)});
+}
 
 void PrinterFrame::print_comment(const Comment& c) {
   mark(c.span.lo);
@@ -174,7 +176,7 @@ void PrinterFrame::print_qualified_name(const JSXMemberExpr& n) {
 }
 
 void PrinterFrame::print_jsx_element(const JSXElement& e) {
-  guard_depth();
+  guard_depth(e);
   const JSXOpeningElement& o = e.opening;
   punct("<");
   print_jsx_tag_name(o.name);
@@ -192,7 +194,7 @@ void PrinterFrame::print_jsx_element(const JSXElement& e) {
 }
 
 void PrinterFrame::print_jsx_fragment(const JSXFragment& f) {
-  guard_depth();
+  guard_depth(f);
   punct("<>");
   print_jsx_children(f.span, f.children);
   return punct("</>");

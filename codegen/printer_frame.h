@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ast/nodes.h"
+#include "ast/span.h"
 #include "codegen/read_ahead.h"
 #include "codegen/stack_guard.h"
 #include "codegen/text_writer.h"
@@ -122,7 +123,12 @@ class PrinterFrame {
   [[noreturn, gnu::cold, gnu::noinline]] static void stop(EmitError error);
   // The same, naming the node the print stopped at.
   [[noreturn, gnu::cold, gnu::noinline]] static void stop(SourceSpan at, EmitError error);
-  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep();
+  // Stops the print where the stack ran short, naming the place of node `n`.
+  template <typename N>
+  [[noreturn, gnu::cold, gnu::noinline]] void too_deep_at(const N& n) const {
+    too_deep_at_pos(ast::span_of(n).lo);
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] void too_deep_at_pos(SourcePos pos) const;
   // Runs an entry's print, returning the error that stopped it; where it stopped goes to
   // `stopped_at` when given (a print that runs through leaves it as it was).
   template <typename Print>
@@ -135,8 +141,10 @@ class PrinterFrame {
     }
     return {};
   }
-  [[gnu::always_inline]] void guard_depth() {
-    if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  // Stops the print at node `n` where the stack runs short.
+  template <typename N>
+  [[gnu::always_inline]] void guard_depth(const N& n) {
+    if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(n);
   }
 
   // ---- small writing steps (the language's printers call these directly)

@@ -221,18 +221,20 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
   driver::PassChain chain;
   chain.reserve_rows(16);
   chain
-      .add_module_pass("GlobalInliner", true,
-                       [&options](ast::Module& m) { opt::GlobalInliner::from_options(options.globals).visit_mut_module_items(m.body); })
+      .add_made_for_module<opt::GlobalInliner>("GlobalInliner", true,
+                                               [&options](ast::Module& m) {
+                                                 auto inliner = opt::GlobalInliner::from_options(options.globals);
+                                                 inliner.prepare(m.body);
+                                                 return inliner;
+                                               })
       // Components: page components (".kvue", or ".vue" outside a plug-in build) and the ".vue"
       // files of a plug-in become generated classes.
       .add_checked_module_pass("NativeComponents", plugin && ctx.name_text.ends_with(".vue"),
                                component_step(native_component_step))
       .add_checked_module_pass("KvueFilePass", !plugin && is_page_component(ctx.asset_rel, options),
                                component_step(kvue_component_step))
-      .add_module_pass("EtsImportPathRewriter", target == TargetLanguage::ArkTS,
-                       [&](ast::Module& m) {
-                         transforms::EtsImportPathRewriter(options.root, ctx.asset_rel, arkts_output_path(options)).run(m.body);
-                       })
+      .add("EtsImportPathRewriter", target == TargetLanguage::ArkTS,
+           transforms::EtsImportPathRewriter(options.root, ctx.asset_rel, arkts_output_path(options)))
       .add_module_pass("lower_overload_signatures", target == TargetLanguage::Kotlin || target == TargetLanguage::Swift,
                        [target](ast::Module& m) { transforms::lower_overload_signatures(target, m.body); })
       .add_module_pass("auto_import", true, [&options](ast::Module& m) { transforms::auto_import(options.auto_imports, m.body); })
@@ -281,6 +283,7 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
       .fused_with({"BranchSimplifier"});
   if (auto r = chain.run(ctx.module); !r) {
     if (component_refused) return {};
+    visit::name_walk_stop(r.error(), &ctx.files);
     return std::unexpected(std::move(r.error()));
   }
   return {};

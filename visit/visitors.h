@@ -6,11 +6,17 @@
 // methods it cares about and calls the children walk itself where it wants to continue.
 #include <concepts>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
 
 #include "ast/nodes.h"
+
+namespace zek {
+class SourceFileMap;
+struct ErrorChain;
+}  // namespace zek
 
 namespace zek::visit {
 
@@ -177,6 +183,17 @@ class WalkState {
 // Whether a walk on this thread stopped at the depth guard since the last call; clears it.
 // The pass chain asks after each pass, so a guard tripped in a nested visitor is seen too.
 bool take_walk_too_deep();
+// Where the last walk on this thread that stopped at the guard stopped: the start of the first
+// node it left unwalked that has a place in the source (none when no such node had one). It
+// stays until a stop after take_walk_too_deep records afresh, so that the caller that turns
+// the stop into an error can name it.
+SourcePos walk_stop_place();
+// The error of a stop at `at`: "too deeply nested", with the place in `files` as
+// " (at file:line:column)" when it is known.
+std::string too_deeply_nested_at(SourcePos at, const SourceFileMap* files);
+// The entries of `e` that are the bare error of a walk's stop ("too deeply nested", as the
+// pass chain gives it) name the place of the last stop on this thread.
+void name_walk_stop(ErrorChain& e, const SourceFileMap* files);
 
 // Whether the walks of a visitor with state `s` take `e`, met as the head of a link of a chain
 // (a member access's object, an operand on the left, a callee...), in place in the chain's

@@ -1,8 +1,13 @@
 // The depth guard of the walks: the slow paths that the inline check in walk_impl.h calls.
 #include <cstdint>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "ast/fetch_ahead.h"
 #include "common/deep_work.h"
+#include "common/error_chain.h"
+#include "common/source_files.h"
 #include "common/thread_context.h"
 #include "visit/visitors.h"
 
@@ -12,6 +17,8 @@ namespace zek::visit {
 struct ThreadState {
   // Set when a walk on this thread stops at the guard; read and cleared by take_walk_too_deep.
   bool too_deep = false;
+  // Where that walk stopped (walk_stop_place); reset when a stop sets too_deep afresh.
+  SourcePos stop_place{};
   // The tree memory the list walks fetched ahead and have not walked past (ast/fetch_ahead.h).
   ast::FetchedRange fetched;
 };
@@ -37,7 +44,9 @@ void note_too_deep(WalkState& s) {
   s.too_deep = true;
   s.depth_limit = 0;
   s.check_at = 0;  // every later call takes the slow path, which refuses it
-  thread_state().too_deep = true;
+  ThreadState& ts = thread_state();
+  if (!ts.too_deep) ts.stop_place = SourcePos();
+  ts.too_deep = true;
 }
 
 // The first depth at or above `d` where a call must take the slow path, the limit at most.
@@ -65,7 +74,30 @@ bool enter_level_slow(WalkState& s) {
 
 namespace walk_detail {
 ast::FetchedRange& fetched_range() { return thread_state().fetched; }
+
+void note_refused_at(SourcePos at) {
+  ThreadState& ts = thread_state();
+  if (ts.stop_place.value == 0 && at.value != 0 && !at.is_reserved()) ts.stop_place = at;
+}
 }  // namespace walk_detail
+
+SourcePos walk_stop_place() {
+  const ThreadState* ts = thread_block_if_made<ThreadState, &ThreadContext::visit>();
+  return ts ? ts->stop_place : SourcePos();
+}
+
+std::string too_deeply_nested_at(SourcePos at, const SourceFileMap* files) {
+  std::string message(kTooDeeplyNested);
+  if (!files || at.value == 0) return message;
+  auto loc = files->lookup_char_pos(at);
+  if (!loc || !loc->file) return message;
+  return fmt::format("{} (at {}:{}:{})", message, loc->file->name().display(), loc->line, loc->col + 1);
+}
+
+void name_walk_stop(ErrorChain& e, const SourceFileMap* files) {
+  for (std::string& text : e.chain)
+    if (text == kTooDeeplyNested) text = too_deeply_nested_at(walk_stop_place(), files);
+}
 
 bool take_walk_too_deep() {
   ThreadState* ts = thread_block_if_made<ThreadState, &ThreadContext::visit>();

@@ -19,6 +19,7 @@
 #include "ast/fetch_ahead.h"
 #include "ast/held_top.h"
 #include "ast/reflect.h"
+#include "ast/span.h"
 #include "visit/visitors.h"
 #include "visit/walk_order.h"
 
@@ -518,15 +519,37 @@ constexpr auto leaf_calls(TypeList<void, P...>) {
 template <typename I, typename E>
 inline constexpr auto kLeafCalls = leaf_calls<I, E>(typename std::remove_const_t<E>::Payloads{});
 
+// Notes `at` as where the walk stopped, unless a place is noted already (visit/walk_guard.cpp).
+void note_refused_at(SourcePos at);
+// The start of node or container `n` in the source: its own span's, or that of the first
+// element that has one; none where nothing in it has a span.
+template <typename N>
+SourcePos place_of(const N& n) {
+  using T = std::remove_cvref_t<N>;
+  if constexpr (is_vector<T>::value) {
+    for (const auto& e : n)
+      if (const SourcePos at = place_of(e); at.value != 0) return at;
+    return SourcePos();
+  } else if constexpr (is_optional<T>::value || is_box<T>::value) {
+    return n ? place_of(*n) : SourcePos();
+  } else if constexpr (requires { span_of(n); }) {
+    return span_of(n).lo;
+  } else {
+    return SourcePos();
+  }
+}
+static_assert(requires(const Expr& e, const Stmt& s) { span_of(e); span_of(s); }, "the walks name places by span_of");
+
 // A call that reached the guard's threshold (WalkState::check_at), which it has counted: the
 // guard's slow path decides whether it is made, and where the calls nested in it check next.
+// A call it refuses names the walk's stop place, if none is named yet.
 // When it ends the threshold is put back as it found it, so that the next call at its depth
 // checks again (also where a caller set the depth itself and later sets it back lower).
 template <typename I, typename N>
 [[gnu::noinline]] void call_checked(I& v, N& n) {
   WalkState& s = v.walk_state;
   const std::uint32_t threshold = s.check_at;
-  if (!enter_level_slow(s)) return;
+  if (!enter_level_slow(s)) return note_refused_at(place_of(n));
   invoke(v, n);
   if (!s.too_deep) s.check_at = threshold;
   --s.depth;
@@ -535,7 +558,10 @@ template <typename N>
 [[gnu::noinline]] N fold_checked(Fold& v, N&& n) {
   WalkState& s = v.walk_state;
   const std::uint32_t threshold = s.check_at;
-  if (!enter_level_slow(s)) return std::move(n);
+  if (!enter_level_slow(s)) {
+    note_refused_at(place_of(n));
+    return std::move(n);
+  }
   N out = invoke(v, std::move(n));
   if (!s.too_deep) s.check_at = threshold;
   --s.depth;
@@ -1033,29 +1059,31 @@ inline void iterate_tails(I& v, E& start, bool hooks_on_start);
 // Each link below the top is an Expr of its own, whose default method the loop stands in for:
 // the enter hook before the link's fields, the leave hook after them. The right operand of a
 // BinExpr at the top, when it is a BinExpr, becomes the next top instead; its leave hook waits
-// until the whole walk is done, as its call would have.
+// until the whole walk is done, as its call would have. So does the first argument of a call at
+// the top, when it is a call, with the rest of the outer call's walk after it.
 template <typename I, typename N>
 void iterate_head_chain(I& v, N& start) {
   using E = std::conditional_t<std::is_const_v<N>, const Expr, Expr>;
   using B = std::conditional_t<std::is_const_v<N>, const BinExpr, BinExpr>;
   using C = std::conditional_t<std::is_const_v<N>, const CallExpr, CallExpr>;
+  // Tops go on through right operands from a BinExpr, through first arguments from a call.
+  constexpr bool kRightTops = std::is_same_v<std::remove_const_t<N>, BinExpr>;
+  constexpr bool kArgTops = std::is_same_v<std::remove_const_t<N>, CallExpr>;
   const bool enters = hooked<Hook::EnterExpr>(v);
   const bool leaves = hooked<Hook::LeaveExpr>(v);
   Spine<E> links;
   PendingLeaves<E> right_tops;
-  ArgCalls<C, E> arg_calls;
+  struct NoArgCalls {};
+  std::conditional_t<kArgTops, ArgCalls<C, E>, NoArgCalls> arg_calls;
   // What goes on from a top: the BinExpr of its right operand, or the call of its first
   // argument.
-  struct Next {
-    B* bin = nullptr;
-    C* call = nullptr;
-  };
+  using Next = std::conditional_t<kArgTops, C*, B*>;
   // One spine, from its top down to the innermost operand and back up; returns what goes on
   // from the top, if anything does.
   auto spine = [&](auto& top) -> Next {
     using T = std::remove_const_t<std::remove_reference_t<decltype(top)>>;
     E* cur = head_down(v, top);
-    if (!cur) return {};
+    if (!cur) return nullptr;
     links.clear();
     while (cur) {
       if (enters) hook_enter(v, *cur);
@@ -1091,43 +1119,48 @@ void iterate_head_chain(I& v, N& start) {
             iterate_tails(v, *first, false);
             hook_leave(v, *first);
             args_after_first(v, top);
-            return {};
+            return nullptr;
           }
         }
         arg_calls.push(&top, first);
-        return {nullptr, &first->template as<CallExpr>()};
+        return &first->template as<CallExpr>();
       }
     }
     if constexpr (!std::is_same_v<T, BinExpr>) {
       head_up(v, top);
-      return {};
+      return nullptr;
     } else {
       auto& right = top.right;
       if (!right || !keeps_method<BinExpr>(v) || (!enters && !right->template is<BinExpr>())) {
         step_field(v, right);
-        return {};
+        return nullptr;
       }
       if (enters) {
         hook_enter(v, *right);
         if (!right->template is<BinExpr>()) {
           iterate_tails(v, *right, false);
           hook_leave(v, *right);
-          return {};
+          return nullptr;
         }
       }
       if (leaves && leave_wanted(v, *right)) right_tops.push(&*right);
-      return {&right->template as<BinExpr>(), nullptr};
+      return &right->template as<BinExpr>();
     }
   };
-  for (Next top = spine(start); top.bin || top.call;) top = top.bin ? spine(*top.bin) : spine(*top.call);
-  // A top goes on either through right operands (from a BinExpr) or through first arguments
-  // (from a call), never both: the calls end their walks here, innermost first.
-  for (std::size_t i = arg_calls.size(); i-- > 0;) {
-    const auto [call, arg] = arg_calls.at(i);
-    if (leaves) hook_leave(v, *arg);
-    args_after_first(v, *call);
+  if constexpr (kRightTops) {
+    for (B* top = spine(start); top;) top = spine(*top);
+    right_tops.run(v);
+  } else if constexpr (kArgTops) {
+    for (C* top = spine(start); top;) top = spine(*top);
+    // The calls end their walks, innermost first.
+    for (std::size_t i = arg_calls.size(); i-- > 0;) {
+      const auto [call, arg] = arg_calls.at(i);
+      if (leaves) hook_leave(v, *arg);
+      args_after_first(v, *call);
+    }
+  } else {
+    spine(start);
   }
-  right_tops.run(v);
 }
 
 // Whether the chain loop is worth its setup for `top`: a link whose head is no link of its own

@@ -87,7 +87,7 @@ void CppEmitter::emit_expr_reading_ahead(const Expr& e) {
 }
 
 void CppEmitter::emit_expr_here(const Expr& e) {
-  guard_depth();
+  guard_depth(e);
   // Names and literals without comments are most of the expressions printed.
   if (!comments_) {
     if (const auto* id = e.get_if<Ident>()) return emit_ident(*id);

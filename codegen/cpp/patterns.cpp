@@ -12,7 +12,7 @@ namespace zek::codegen::cpp {
 using namespace zek::ast;
 
 void CppEmitter::emit_pat(const Pat& p) {
-  guard_depth();
+  guard_depth(p);
   switch (p.kind()) {
     case Pat::Kind::Ident: emit_typed_binding(p.as<BindingIdent>()); break;
     case Pat::Kind::Array: emit_array_pat(p.as<ArrayPat>()); break;

@@ -11,7 +11,7 @@ namespace zek::codegen::cpp {
 using namespace zek::ast;
 
 void CppEmitter::emit_stmt_in(const Stmt& s) {
-  guard_depth();
+  guard_depth(s);
   const Stmt::Kind k = s.kind();
   // A block writes its own comments and positions, and has no tail.
   if (k == Stmt::Kind::Block) return emit_block_stmt(s.as<BlockStmt>());

@@ -23,7 +23,7 @@ std::string_view keyword_type_text(TsKeywordKind k) { return kKeywordTypeTexts[s
 }  // namespace
 
 void CppEmitter::emit_ts_type(const TsType& t) {
-  guard_depth();
+  guard_depth(t);
   if (!t.is<TsImportType>()) leading_comments(span_of(t).lo, false);
   switch (t.kind()) {
     case TsType::Kind::TsKeywordType: {

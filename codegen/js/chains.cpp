@@ -177,7 +177,7 @@ void JsEmitter::emit_name_member(const MemberExpr& m) {
 // Every expression that emit_expr does not print itself: a chain node, through emit_chain;
 // any other kind through emit_expr_node.
 void JsEmitter::emit_expr_any(const Expr& e) {
-  if (stack_exhausted()) [[unlikely]] too_deep();
+  if (stack_exhausted()) [[unlikely]] too_deep_at(e);
   if (e.is<Ident>()) return emit_ident_and_comments(e.as<Ident>());
   const Expr* head = chain_head(e);
   if (!head) return emit_expr_node(e);

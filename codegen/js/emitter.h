@@ -217,7 +217,12 @@ class JsEmitter {
   // into the print's error. The steps between hold nothing that the unwinding leaves broken.
   StackGuard stack_guard_;
   bool stack_exhausted() const { return stack_guard_.exhausted(); }
-  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep();
+  // Naming the place of node `n`, where the print ran short of stack.
+  template <typename N>
+  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep_at(const N& n) {
+    too_deep_at_pos(ast::span_of(n).lo);
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep_at_pos(SourcePos pos);
 
   // ---- small writing steps
   [[gnu::always_inline]] void kw(std::string_view t) { wr_.write_keyword(t); }

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <fmt/format.h>
+
 #include "ast/span.h"
 #include "codegen/js/emitter.h"
 #include "common/diagnostics.h"
@@ -21,11 +23,14 @@ JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr
 }
 
 namespace {
-// What too_deep throws; only emit_module catches it.
-struct TooDeepToPrint {};
+// What too_deep_at throws, with the place of the node the print stopped at; only
+// emit_module catches it.
+struct TooDeepToPrint {
+  SourcePos at;
+};
 }  // namespace
 
-void JsEmitter::too_deep() { throw TooDeepToPrint{}; }
+void JsEmitter::too_deep_at_pos(SourcePos pos) { throw TooDeepToPrint{pos}; }
 
 EmitResult JsEmitter::emit_module(const Module& m) {
   try {
@@ -38,10 +43,15 @@ EmitResult JsEmitter::emit_module(const Module& m) {
     for (const ModuleItem& item : m.body) emit_module_item(item);
     trailing_at(m.span.hi, true);
     if (!cfg_.omit_last_semi) commit();
-  } catch (const TooDeepToPrint&) {
+  } catch (const TooDeepToPrint& stop) {
     // The text written so far stays; the chains left open are let go.
     chain_nodes_.clear();
-    return StackGuard::too_deep();
+    const char* message = StackGuard::too_deep().error().message;
+    if (stop.at.value == 0 || stop.at.is_reserved() || !files_) return std::unexpected(EmitError{message});
+    auto loc = files_->lookup_char_pos(stop.at);
+    if (!loc || !loc->file) return std::unexpected(EmitError{message});
+    return std::unexpected(
+        EmitError{fmt::format("{} (at {}:{}:{})", message, loc->file->name().display(), loc->line, loc->col + 1)});
   }
   return {};
 }

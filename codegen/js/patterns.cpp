@@ -9,7 +9,7 @@ namespace zek::codegen {
 using namespace zek::ast;
 
 void JsEmitter::emit_pat(const Pat& p) {
-  if (stack_exhausted()) [[unlikely]] too_deep();
+  if (stack_exhausted()) [[unlikely]] too_deep_at(p);
   SourcePos end;
   switch (p.kind()) {
     case Pat::Kind::Ident: {

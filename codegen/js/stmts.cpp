@@ -12,7 +12,7 @@ using namespace zek::ast;
 // Blocks nest as deeply as the source does: their path through the printer is kept to small
 // frames, and every other statement is printed out of line.
 void JsEmitter::emit_stmt(const Stmt& s) {
-  if (stack_exhausted()) [[unlikely]] too_deep();
+  if (stack_exhausted()) [[unlikely]] too_deep_at(s);
   switch (s.kind()) {
     case Stmt::Kind::Block: return emit_block_stmt(s.as<BlockStmt>());
     case Stmt::Kind::Expr: return emit_expr_stmt(s);

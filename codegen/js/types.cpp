@@ -30,7 +30,7 @@ void JsEmitter::emit_ts_type(const TsType& t) {
 }
 
 void JsEmitter::emit_ts_type_any(const TsType& t) {
-  if (stack_exhausted()) [[unlikely]] too_deep();
+  if (stack_exhausted()) [[unlikely]] too_deep_at(t);
   if (!t.is<TsImportType>()) comments_before(t);
   switch (t.kind()) {
     case TsType::Kind::TsKeywordType: {

@@ -276,7 +276,7 @@ void KotlinEmitter::emit_chain_across(const Expr& top) {
   };
   bool is_top = true;
   for (const Expr* cur = &top; cur;) {
-    if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+    if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(*cur);
     if (!is_boundary(*cur)) {
       const size_t begin = links.size();
       const ChainEnd end = walk_chain(*cur, config_.float_literals, [&](const Expr* link) {

@@ -33,7 +33,7 @@ void KotlinEmitter::emit_expr_reading_ahead(const Expr& e) {
 }
 
 inline void KotlinEmitter::emit_expr_here(const Expr& e) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(e);
   if (!comments_) [[likely]] {
     switch (e.kind()) {
       case ExprKind::Ident: return emit_ident(e.as<Ident>());
@@ -592,7 +592,7 @@ void KotlinEmitter::emit_if_stmt(const IfStmt& first) {
 }
 
 void KotlinEmitter::emit_pat(const Pat& p) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(p);
   // A name without a comment store has nothing after it: no frame here.
   if (!comments_ && p.kind() == PatKind::Ident) [[likely]] return emit_binding_ident(p.as<BindingIdent>());
   switch (p.kind()) {

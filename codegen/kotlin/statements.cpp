@@ -40,7 +40,7 @@ bool for_head_ends_with_alnum(const ForHead& h) {
 }  // namespace
 
 void KotlinEmitter::emit_stmt_in(const Stmt& s) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(s);
   if (comments_ && no_comments_in(span_of(s))) [[unlikely]]
     return without_store([&] { return emit_stmt_in(s); });
   switch (s.kind()) {
@@ -231,7 +231,7 @@ void KotlinEmitter::emit_return(const ReturnStmt& r) {
 }
 
 void KotlinEmitter::emit_stmt_plain(const Stmt& s) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(s);
   switch (s.kind()) {
     case StmtKind::Expr: emit_expr(*s.as<ExprStmt>().expr); break;
     case StmtKind::Return: emit_return(s.as<ReturnStmt>()); break;
@@ -272,7 +272,7 @@ void KotlinEmitter::emit_block_stmt(const BlockStmt& b) {
 // declares nothing is written as its statements, in place (so a break or continue in it
 // still reaches its loop); one that declares names keeps them to itself in a run block.
 void KotlinEmitter::emit_nested_block(const BlockStmt& b) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(b);
   const bool declares = std::ranges::any_of(b.stmts, [](const Stmt& s) { return s.is<Decl>(); });
   if (declares || config_.minify) {
     keyword(by_minify("run", "run "));

@@ -61,7 +61,7 @@ void KotlinEmitter::emit_ts_type_arg_list(SourceSpan owner, const List<Box<TsTyp
 // The most common kinds go to their printers with nothing to do afterwards, so this step
 // keeps no frame of its own.
 void KotlinEmitter::emit_ts_type(const TsType& t) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(t);
   if (!comments_) [[likely]] {
     switch (t.kind()) {
       case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());

@@ -84,12 +84,29 @@ SourcePos link_start(const Expr& e) {
 // emit_first_arg_chain: its arguments are printed after its links, as a plain call's are.
 [[gnu::always_inline]] inline const CallExpr* first_arg_call(const Expr& e) {
   const auto* c = e.get_if<CallExpr>();
-  if (!c || c->args.empty() || !c->callee.is<Box<Expr>>() || special_call_of(*c) != SpecialCall::None) return nullptr;
+  if (!c || c->args.empty()) return nullptr;
   const ExprOrSpread& first = c->args.front();
-  return !first.spread && first.expr->is<CallExpr>() ? c : nullptr;
+  if (first.spread || !first.expr->is<CallExpr>()) return nullptr;
+  return c->callee.is<Box<Expr>>() && special_call_of(*c) == SpecialCall::None ? c : nullptr;
 }
 
 }  // namespace
+
+// Inlined into its two callers: the print of most chains takes no call more.
+[[gnu::always_inline]] inline void SwiftEmitter::emit_access_links(const Expr& e, bool args_open) {
+  // The links from the outermost in; a call printed whole is kept as the last link. Most
+  // chains have a few links, kept in a small array here; a longer one goes to the step that
+  // keeps its links in heap room.
+  constexpr size_t kShortChain = 8;
+  const Expr* links[kShortChain];
+  size_t count = 0;
+  bool whole = false;
+  for (const Expr* cur = &e; cur; cur = inner_link(*cur, whole)) {
+    if (count == kShortChain) [[unlikely]] return emit_long_access_chain(e, args_open);
+    links[count++] = cur;
+  }
+  return emit_chain_links(links, count, whole, args_open);
+}
 
 void SwiftEmitter::emit_access_chain(const Expr& e) {
   if (first_arg_call(e)) [[unlikely]] return emit_first_arg_chain(e);
@@ -124,21 +141,6 @@ void SwiftEmitter::emit_first_arg_chain(const Expr& e) {
     }
     punct(")");
   }
-}
-
-void SwiftEmitter::emit_access_links(const Expr& e, bool args_open) {
-  // The links from the outermost in; a call printed whole is kept as the last link. Most
-  // chains have a few links, kept in a small array here; a longer one goes to the step that
-  // keeps its links in heap room.
-  constexpr size_t kShortChain = 8;
-  const Expr* links[kShortChain];
-  size_t count = 0;
-  bool whole = false;
-  for (const Expr* cur = &e; cur; cur = inner_link(*cur, whole)) {
-    if (count == kShortChain) [[unlikely]] return emit_long_access_chain(e, args_open);
-    links[count++] = cur;
-  }
-  return emit_chain_links(links, count, whole, args_open);
 }
 
 void SwiftEmitter::emit_long_access_chain(const Expr& e, bool args_open) {

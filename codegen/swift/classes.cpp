@@ -197,7 +197,7 @@ void SwiftEmitter::emit_class_members(SourceSpan parent, const List<ClassMember>
 }
 
 void SwiftEmitter::emit_class_member(const ClassMember& m) {
-  guard_depth();
+  guard_depth(m);
   switch (m.kind()) {
     case ClassMemberKind::Constructor: return emit_constructor(m.as<Constructor>());
     case ClassMemberKind::Method: return emit_class_method(m.as<ClassMethod>());

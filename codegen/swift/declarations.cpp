@@ -32,7 +32,7 @@ bool is_ambient_decl(const Decl& d) {
 }
 
 void SwiftEmitter::emit_decl(const Decl& d) {
-  guard_depth();
+  guard_depth(d);
   // What `declare` names exists elsewhere, where Swift finds it through the file's imports: a
   // declaration here would be another binding of the name (a global `var` without a value, an
   // empty class) hiding it.

@@ -123,7 +123,7 @@ static_assert(std::ranges::all_of(kBinaryWords, [](const TextWord& w) { return w
 
 void SwiftEmitter::emit_expr(const Expr& e) {
   if (ahead_.due(&e)) [[unlikely]] ahead_.advance(&e);
-  guard_depth();
+  guard_depth(e);
   if (!comments_) [[likely]] {
     // The most common kinds, with nothing to do after them without a comment store.
     switch (e.kind()) {

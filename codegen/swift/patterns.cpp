@@ -23,7 +23,7 @@ const TsType* escaping_argument(const TsTypeAnn& ann) {
 }  // namespace
 
 void SwiftEmitter::emit_pat(const Pat& p) {
-  guard_depth();
+  guard_depth(p);
   switch (p.kind()) {
     case PatKind::Ident: emit_binding_ident(p.as<BindingIdent>()); break;
     case PatKind::Array: emit_array_pat(p.as<ArrayPat>()); break;

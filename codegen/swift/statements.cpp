@@ -9,7 +9,7 @@ namespace zek::codegen::swift {
 using namespace zek::ast;
 
 void SwiftEmitter::emit_stmt_in(const Stmt& s) {
-  guard_depth();
+  guard_depth(s);
   switch (s.kind()) {
     case StmtKind::Block: return emit_block_stmt(s.as<BlockStmt>());
     case StmtKind::Empty: leading_comments(s.as<EmptyStmt>().span.lo, false); break;
@@ -165,7 +165,7 @@ void SwiftEmitter::emit_listed_stmt(const Stmt& s) {
 void SwiftEmitter::emit_stmt_plain(const Stmt& s) {
   if (s.is<BlockStmt>()) [[unlikely]] return emit_listed_stmt(s);
   if (comments_) return emit_stmt_in(s);
-  guard_depth();
+  guard_depth(s);
   switch (s.kind()) {
     case StmtKind::Expr: emit_expr_stmt(*s.as<ExprStmt>().expr); break;
     case StmtKind::Return: emit_return(s.as<ReturnStmt>()); break;
@@ -485,7 +485,7 @@ void SwiftEmitter::emit_if_stmt(const IfStmt& first) {
       emit_stmt_in(alt);
       break;
     }
-    guard_depth();
+    guard_depth(alt);
     inner.push_back(next);
     s = next;
   }

@@ -64,7 +64,7 @@ std::string_view mapped_modifier_prefix(MappedTypeModifier m) {
 // Without a comment store the commonest kinds go to their printers with nothing to do
 // afterwards, so this step keeps no frame of its own.
 void SwiftEmitter::emit_ts_type(const TsType& t) {
-  guard_depth();
+  guard_depth(t);
   if (!comments_) [[likely]] {
     switch (t.kind()) {
       case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
@@ -563,7 +563,7 @@ std::optional<Ident> SwiftEmitter::protocol_member_name(const Expr& key, bool co
 }
 
 void SwiftEmitter::emit_ts_type_element(const TsInterfaceMember& m) {
-  guard_depth();
+  guard_depth(m);
   switch (m.kind()) {
     case TsInterfaceMemberKind::TsPropertySignature: {
       const auto& p = m.as<TsPropertySignature>();

@@ -21,6 +21,7 @@
 #include "records/results.h"
 #include "transforms/common/exported_type_literals.h"
 #include "transforms/optimization/dce.h"
+#include "visit/visitors.h"
 
 #include <algorithm>
 
@@ -121,9 +122,11 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
   KotlinPassOptions pass_options = kotlin_pass_options(options);
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
-  if (auto r = run_kotlin_passes(env, bundle.module, out.package, pass_options); !r)
-    return std::unexpected(r.error());
   std::shared_ptr<SourceFileMap> files = env.sources->current();
+  if (auto r = run_kotlin_passes(env, bundle.module, out.package, pass_options); !r) {
+    visit::name_walk_stop(r.error(), files.get());
+    return std::unexpected(r.error());
+  }
   KotlinEmitRequest request{
       .module = &bundle.module,
       .files = files.get(),
@@ -229,8 +232,10 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
     o.returned_value = bundle.entry_default;
     return o;
   }();
-  if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r)
+  if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r) {
+    visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
+  }
   // The dead-code tables the chain kept for the thread's next run would stay through the print
   // beside the text: a large bundle's go (a small one's are reused by the next bundle).
   opt::drop_dce_spares_over(kBundleDceSpareBytes);
@@ -257,8 +262,10 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
   pass_options.strip_exports = true;
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   // A refused form is named with its module and place.
-  if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options), road::placed_in(files)); !r)
+  if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options), road::placed_in(files)); !r) {
+    visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
+  }
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
   // A public bundle prints its declarations as a plug-in's are printed.
   config.is_plugin = options.output.is_public || options.output.is_plugin;

@@ -4,9 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "ast/node_pool.h"
 #include "driver/road/output_writer.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
+#include "visit/visitors.h"
 
 namespace zek::driver::road {
 
@@ -46,7 +48,12 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
 
   {
     HygieneGlobals::Scope scope(hygiene);
-    if (auto r = traits.passes(call.env, *module); !r) return std::unexpected(r.error());
+    ast::RecycledNodes recycled;
+    if (auto r = traits.passes(call.env, *module); !r) {
+      // A walk stopped for depth names where it stopped.
+      visit::name_walk_stop(r.error(), call.source.map.get());
+      return std::unexpected(std::move(r.error()));
+    }
   }
 
   bool want_map = !out.source_map.empty();

@@ -2,6 +2,7 @@
 // freed while its chunk is still being carved is handed out again.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -160,6 +161,49 @@ TEST_F(NodePool, FreesAlternatingBetweenChunksReleaseEveryChunk) {
       EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes) << chunks << " chunks";
       EXPECT_EQ(keep->a, 1);
     }
+  }
+}
+
+// While recycling, the room of nodes freed in retired chunks goes to the next nodes of its size
+// before any fresh chunk is taken; what is left in the lists when the scope ends goes back to its
+// chunks, which come back once their last node goes. Nodes still live keep their values.
+TEST_F(NodePool, RecyclingFillsFreedRoomOfOldChunksFirst) {
+  const size_t per_chunk = (detail::kChunkBytes - detail::kChunkHeaderBytes) / 16;
+  struct Case {
+    const char* what;
+    size_t chunks;
+    size_t every;   // every `every`-th node of the old chunks is freed
+    size_t remade;  // nodes made again while recycling, per node freed (1: all; 0: none)
+  };
+  const Case cases[] = {
+      {"every other node, all made again", 8, 2, 1},
+      {"every node, all made again", 4, 1, 1},
+      {"past the lists' bound, none made again", 3 * detail::kMaxRecycled / per_chunk + 1, 1, 0},
+      {"every third node, none made again", 8, 3, 0},
+  };
+  for (const Case& c : cases) {
+    const size_t base = node_pool_bytes_in_use();
+    {
+      std::vector<std::optional<Box<Small>>> made;
+      made.reserve(c.chunks * per_chunk);
+      for (size_t i = 0; i < c.chunks * per_chunk; ++i) made.emplace_back(Small{static_cast<int>(i), 0});
+      {
+        List<Box<Small>> more(per_chunk + 1);  // every node made sits in a retired chunk
+      }
+      std::vector<Box<Small>> remade;
+      {
+        RecycledNodes recycling;
+        size_t freed = 0;
+        for (size_t i = 0; i < made.size(); i += c.every, ++freed) made[i].reset();
+        const size_t held = node_pool_bytes_in_use();
+        for (size_t i = 0; i < freed * c.remade; ++i) remade.emplace_back(Small{-1, static_cast<int>(i)});
+        if (c.remade != 0) EXPECT_LE(node_pool_bytes_in_use(), held + detail::kChunkBytes) << c.what;
+      }
+      for (size_t i = 0; i < made.size(); i += 97)
+        if (i % c.every != 0) EXPECT_EQ((*made[i])->a, static_cast<int>(i)) << c.what;
+      for (size_t i = 0; i < remade.size(); i += 89) EXPECT_EQ(remade[i]->b, static_cast<int>(i)) << c.what;
+    }
+    EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes) << c.what;
   }
 }
 

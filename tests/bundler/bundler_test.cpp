@@ -1052,6 +1052,41 @@ TEST(Bundler, EntryExportsListedOnce) {
 
 // A namespace read in types as in code (ns.Box) gives way to the named import like the code
 // reads do, so no type is left naming the namespace.
+// A namespace's member reads name the exports themselves wherever the module's items read
+// them: before the import, in a function, a default export, a class's heritage and a type,
+// with the namespace kept whole by another item or not; items that read members of other
+// names stay as they are.
+TEST(Bundler, NamespaceMemberReadsInEveryItem) {
+  struct Case {
+    const char* name;
+    const char* main;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"read before the import", "export const v = ns.k\nimport * as ns from './m'\n",
+       "const k = 1;\nconst v = k;\nexport { v as v };\n"},
+      {"in a function, a default export and a class's heritage",
+       "import * as ns from './m'\nexport function f(): number { return ns.k + 1 }\n"
+       "export class C implements ns.I { n: number = 1 }\nexport default ns.k * 2\n",
+       "const k = 1;\ninterface I {\n    n: number;\n}\nfunction f(): number {\n    return k + 1;\n}\n"
+       "class C implements I {\n    n: number = 1;\n}\nconst _default = k * 2;\nexport { f as f };\nexport { C as C };\n"
+       "export { _default as default };\n"},
+      {"in types", "import * as ns from './m'\nexport let t: ns.T = 1\nexport function g(a: ns.T): ns.T { return a }\n",
+       "type T = number;\nlet t: T = 1;\nfunction g(a: T): T {\n    return a;\n}\nexport { t as t };\nexport { g as g };\n"},
+      {"kept whole by another item", "import * as ns from './m'\nexport const o = [ns]\nexport const v = ns.k\n",
+       "const k = 1;\nconst mod = {\n    k: k\n};\nconst o = [\n    mod\n];\nconst v = k;\nexport { o as o };\n"
+       "export { v as v };\n"},
+      {"beside member reads of other names",
+       "import * as ns from './m'\nconst box = { k: 2 }\nexport const w = box.k\nexport const v = ns.k\n",
+       "const k = 1;\nconst box = {\n    k: 2\n};\nconst w = box.k;\nconst v = k;\nexport { w as w };\nexport { v as v };\n"},
+  };
+  const char* m = "export const k = 1\nexport type T = number\nexport interface I { n: number }\n";
+  for (const Case& c : cases) {
+    Graph g({{"main.zek", c.main}, {"m.zek", m}});
+    EXPECT_EQ(bundle_graph(g, 1).text, c.want) << c.name;
+  }
+}
+
 TEST(Bundler, NamespaceReadInTypes) {
   Graph g({{"main.zek", "import * as m from './m'\nexport const v: m.Box = m.make()\n"},
            {"m.zek", "export class Box { n: number = 1 }\nexport function make(): Box { return new Box() }\n"}});

@@ -50,8 +50,10 @@ TEST(PrintNesting, ThousandLevelsOfEveryShapeOnASmallStack) {
   for (const auto& s : shapes) {
     // The deepest nesting of the shape that the parser reads, 1,000 levels at least.
     ParsedSource parsed;
+    std::string src;
     for (int n : {3990, 3000, 2000, 1000}) {
-      parsed = parse_source(nest(s.prefix, s.open, n, s.mid, s.close));
+      src = nest(s.prefix, s.open, n, s.mid, s.close);
+      parsed = parse_source(src);
       if (parsed.module) break;
     }
     ASSERT_TRUE(parsed.module) << s.open << ": " << parsed.errors;
@@ -67,7 +69,9 @@ TEST(PrintNesting, ThousandLevelsOfEveryShapeOnASmallStack) {
     const bool may_be_too_deep = s.may_be_too_deep;
 #endif
     if (printed.print_error && may_be_too_deep) {
-      EXPECT_EQ(*printed.print_error, "too deeply nested to print") << s.open;
+      // The stop names the place where the stack ran short, deep inside the nesting.
+      EXPECT_TRUE(zek::testing::stopped_inside(*printed.print_error, "too deeply nested to print", src, s.prefix, s.open))
+          << s.open << ": " << *printed.print_error;
       continue;
     }
     EXPECT_FALSE(printed.print_error) << s.open;

@@ -49,6 +49,7 @@ const std::vector<std::string> kRows = {
 // The rows whose work the walk of the row above them does (a fused group).
 const std::set<std::string> kFused = {
     "BitwiseNotLowering", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
+    "KotlinUntypedDeclarations",
 };
 
 // The rows whose gate is an option (or the app class); every other row is always on.

@@ -8,6 +8,7 @@
 
 #include "driver/targets/kotlin/kotlin_finish.h"
 #include "tests/support/pass_harness.h"
+#include "transforms/common/bare_temporaries.h"
 #include "transforms/kotlin/by_js_deferred.h"
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/member_refs.h"
@@ -99,6 +100,44 @@ TEST(KotlinModuleFinish, RefusesWhatTheMemberPassRefuses) {
                         })},
                         kKotlin);
     EXPECT_EQ(got, want) << src;
+  }
+}
+
+// The walk that also reads the variables declared with neither a type nor a value gives the
+// tree and the refusals of the finish followed by that check: the variables of declarations
+// anywhere (nested functions, lambdas, labelled blocks, loops, namespaces, exports), but for
+// loop heads and ambient declarations, in their order; the destructuring patterns when the
+// finish refuses any.
+TEST(KotlinModuleFinish, ChecksUntypedVariablesOnTheWay) {
+  const char* sources[] = {
+      "let a; const b = 1; var c: number; function f() { let d; L: { var e; if (a) break L; } "
+      "return () => { let g, h = 2; return h; }; }",
+      "for (let x of xs) { let y; } for (const k in o) {} for (let i, j = 0; j < 1; j++) {}",
+      "declare let z; export let q; if (q) { var r; } else { let s = q; }",
+      "class C { m() { let u; const w = (v: number) => { var t; return v; }; } }",
+      "let a; const [p] = xs; function f() { let d; }",
+      "const a = 1; function f(x: number) { return x; }",
+  };
+  auto messages = [](const std::vector<Diagnostic>& ds) {
+    std::vector<std::string> out;
+    for (const auto& d : ds) out.emplace_back(std::string(d.first_message()) + " @" + std::to_string(d.span.primary_span()->lo.value));
+    return out;
+  };
+  for (const char* src : sources) {
+    std::vector<std::string> want, got;
+    std::string want_text = pass_test::run_road(src, std::vector<pass_test::Pass>{pass_test::Pass([&](ast::Module& m) {
+                                                  auto refused = finish_kotlin_module(m);
+                                                  if (refused.empty()) refused = transforms::refuse_untyped_declarations(m, "Kotlin");
+                                                  want = messages(refused);
+                                                })},
+                                                kKotlin);
+    std::string got_text = pass_test::run_road(src, std::vector<pass_test::Pass>{pass_test::Pass([&](ast::Module& m) {
+                                                 got = messages(finish_and_check_kotlin_module(m));
+                                               })},
+                                               kKotlin);
+    EXPECT_EQ(got, want) << src;
+    EXPECT_EQ(got_text, want_text) << src;
+    EXPECT_FALSE(want.empty() && std::string(src).find("let a;") != std::string::npos) << src;
   }
 }
 

@@ -316,6 +316,19 @@ TEST(ZekLoader, DiagnosticsBecomeTheError) {
   EXPECT_NE(json.error().chain[0].find("\"line\":1"), std::string::npos) << json.error().chain[0];
 }
 
+// On ArkTS the globals are inlined in the walk that rewrites the sources of the imports of
+// script files: a read of a global or of process.env, a shorthand property of a global, never
+// an assignment's target.
+TEST(ZekLoader, GlobalsBesideArkTSImportPaths) {
+  const Loader loader(ast::TargetLanguage::ArkTS, EnvKind::Android, [](LoaderOptions& o) {
+    o.globals->vars = {{"DEBUG", "false"}};
+    o.globals->envs = std::vector<std::pair<std::string, std::string>>{{"NODE_ENV", "dev"}};
+  });
+  EXPECT_EQ(loader.text("ets_globals.zek"),
+            expand("import { h } from \"..@/lib/helper.ets\";\nexport const mode = \"dev\";\nexport const on = {\n"
+                   "    DEBUG: false\n};\nexport function set(): void {\n    process.env.NODE_ENV = h(false);\n}\n"));
+}
+
 // A source that an alias leads outside the root fails the load with its message, on every
 // target (the import paths are resolved in a walk shared with the console rewriting).
 TEST(ZekLoader, ImportPathsOutsideTheRoot) {

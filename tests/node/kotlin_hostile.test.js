@@ -91,10 +91,18 @@ test('operator chains of a million operands go through the whole road', async ()
 
 // Every road, the three bundles included: the text of `source` in main.zek, or the error.
 const ROADS = ['toKotlinCode', 'toSwiftCode', 'toArkTSCode', 'toCppCode', 'bundleKotlin', 'bundleSwift', 'bundleArkTS'];
-async function throughRoad(fn, source) {
+// With `modules`, main.zek also imports a constant from each of that many more modules (after
+// the source, whose places stay as they are), and its last console.log logs them first: a graph
+// large enough to be loaded and merged on the pool. The first of them imports main.zek back: in
+// that cycle the items of main.zek are ordered among another module's.
+async function throughRoad(fn, source, modules = 0) {
   const dir = tempDir();
   const main = path.join(dir, 'main.zek');
-  fs.writeFileSync(main, source);
+  for (let i = 0; i < modules; i++)
+    fs.writeFileSync(path.join(dir, `m${i}.zek`), `${i ? '' : "import './main'\n"}export const v${i} = ${i}\n`);
+  const imports = list(modules, (i) => `import { v${i} } from './m${i}'\n`);
+  const logged = list(modules, (i) => `v${i}, `);
+  fs.writeFileSync(main, modules ? source.replace(/console\.log\((?![^]*console\.log\()/, `console.log(${logged}`) + imports : source);
   const bundle = fn.startsWith('bundle');
   const options = fn === 'toCppCode' ? { code: source, treeshake: false } : {
     input: { filename: main, root: dir, ...(bundle ? {} : { fileContent: source }) },
@@ -110,6 +118,10 @@ async function throughRoad(fn, source) {
     return e;
   }
 }
+
+// A bundle's text without the lines that name the constants of throughRoad's other modules
+// (their declarations) or log (the call that logs them too).
+const withoutGraph = (text) => text.split('\n').filter((l) => !/\bv\d+\b|console\.log/.test(l)).join('\n');
 
 test('chains of every kind go through every road', async () => {
   // More links than a walk may nest even on the large stack of deep work: a road that took a
@@ -134,6 +146,12 @@ test('chains of every kind go through every road', async () => {
   const check = async (fn) => {
     const out = await throughRoad(fn, sourceOf(fn));
     assert.ok(typeof out === 'string' && out.length > 7 * N, `${fn}: ${String(out).slice(0, 300)}`);
+    if (!fn.startsWith('bundle')) return;
+    // In a graph of twenty modules the chains bundle as they do alone: the same text but for
+    // the other modules' constants and their use.
+    const wide = await throughRoad(fn, sourceOf(fn), 19);
+    assert.ok(typeof wide === 'string', `${fn} in a graph of 20 modules: ${String(wide).slice(0, 300)}`);
+    assert.ok(withoutGraph(wide) === withoutGraph(out), `${fn} in a graph of 20 modules: another text`);
   };
   for (let i = 0; i < ROADS.length; i += 2) await Promise.all(ROADS.slice(i, i + 2).map(check));
 });
@@ -149,6 +167,11 @@ test('nesting as deep as the parser takes goes through every road, and deeper is
     } else {
       assert.ok(typeof out === 'string' && out.includes('f0'), `${fn}: ${String(out).slice(0, 300)}`);
     }
+    if (!fn.startsWith('bundle')) continue;
+    // Loaded and merged on the pool, whose threads have stacks of their own.
+    const wide = await throughRoad(fn, deep, 19);
+    assert.ok(typeof wide === 'string' && withoutGraph(wide) === withoutGraph(out),
+      `${fn} in a graph of 20 modules: ${String(wide).slice(0, 300)}`);
   }
   // Past the parser's nesting limit: the same refusal on every road, at its place.
   const deeper = nested(2200);
@@ -156,6 +179,20 @@ test('nesting as deep as the parser takes goes through every road, and deeper is
     const out = await throughRoad(fn, deeper);
     assert.ok(out instanceof Error && out.message.includes("the parser's nesting limit was reached"), `${fn}: ${String(out).slice(0, 300)}`);
     assert.match(out.message, fn === 'toCppCode' ? /<anon>:\d+:\d+/ : /main\.zek:\d+:\d+/, out.message);
+  }
+});
+
+test('a walk stopped for depth names the place where it stopped', async () => {
+  // On Swift a type test is a runtime call whose first argument holds the comparison before it,
+  // and the comparison the call before that: calls and comparisons nest in turn, which the
+  // walks take one level at a time, deeper than even deep work holds.
+  const N = 100000;
+  const source = `class A {}\nfunction t(a: any, b: any) {\n  return (a${rep(' instanceof A < b', N)})\n}\nconsole.log(t)\n`;
+  for (const fn of ['toSwiftCode', 'bundleSwift']) {
+    const out = await throughRoad(fn, source);
+    assert.ok(out instanceof Error, `${fn}: ${String(out).slice(0, 200)}`);
+    // The chain's links all start where it does, on line 3.
+    assert.match(out.message, /^too deeply nested \(at .*main\.zek:3:11\)$/, `${fn}: ${out.message}`);
   }
 });
 

@@ -14,9 +14,12 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/run_on_stack.h"
 #include "tests/visit/build_helpers.h"
+#include "common/error_chain.h"
+#include "common/source_files.h"
 #include "visit/visitors.h"
 
 using namespace zek::ast;
@@ -57,10 +60,13 @@ struct IdentRead : Visit {
 };
 
 // [[[ ... [x] ... ]]]: four levels per array (expression, array, element list, element).
-List<ModuleItem> arrays(int levels) {
-  Box<Expr> e = ex("x");
+// Placed in one line of `file` when given: the array `i` levels in starts at its column i + 1.
+List<ModuleItem> placed_arrays(int levels, const zek::SourceFile* file) {
+  const uint32_t start = file ? file->start_pos().value : 0;
+  auto at = [&](int in) { return file ? sp(start + static_cast<uint32_t>(in)) : SourceSpan(); };
+  Box<Expr> e = file ? bx(id("x", start + static_cast<uint32_t>(levels))) : ex("x");
   for (int i = 0; i < levels; ++i) {
-    ArrayLit a{SourceSpan(), {}};
+    ArrayLit a{at(levels - 1 - i), {}};
     a.elems.push_back(ExprOrSpread{std::nullopt, std::move(e)});
     e = bx(std::move(a));
   }
@@ -68,6 +74,7 @@ List<ModuleItem> arrays(int levels) {
   items.push_back(expr_item(std::move(e)));
   return items;
 }
+List<ModuleItem> arrays(int levels) { return placed_arrays(levels, nullptr); }
 
 // f(y, f(y, ... f(y, x) ... )): four levels per call (expression, call, argument list,
 // argument), each a kind the hooked visitor's leave hook wants. (A call in the first argument
@@ -228,6 +235,43 @@ TEST(DepthGuard, EveryShortcutStopsAtTheNestingOfAWalkThatMakesEveryCall) {
       EXPECT_LT(stops, runs) << shape.name << " from " << start;
     }
   }
+}
+
+// A walk stopped by the guard names the first node it left unwalked that has a place: the
+// array where the depth ran out, deep inside the nesting (four levels an array, so about
+// kMaxWalkDepth / 4 arrays in). The place outlives the flag's take, so that the caller that
+// turns the stop into an error can name it, and a later stop names its own. The chain's bare
+// error becomes "too deeply nested (at file:line:column)"; other errors stay as they are.
+TEST(DepthGuard, AStopNamesWhereTheDepthRanOut) {
+  zek::SourceFileMap files;
+  const int levels = 6000;
+  auto first = files.new_source_file(zek::SourceName::custom("deep.ts"), std::string(levels + 1, ' '));
+  auto second = files.new_source_file(zek::SourceName::custom("deeper.ts"), std::string(levels + 1, ' '));
+  ASSERT_TRUE(first && second);
+  zek::testing::run_on_stack(size_t(256) << 20, [&] {
+    take_walk_too_deep();
+    List<ModuleItem> items = placed_arrays(levels, &**first);
+    IdentMut v;
+    visit_mut_with(items, v);
+    ASSERT_TRUE(v.walk_too_deep());
+    const uint32_t in = walk_stop_place().value - (*first)->start_pos().value;
+    EXPECT_GT(in, kMaxWalkDepth / 4 - 10);
+    EXPECT_LT(in, kMaxWalkDepth / 4 + 10);
+    EXPECT_TRUE(take_walk_too_deep());
+    const SourcePos at = walk_stop_place();
+    zek::ErrorChain e = zek::ErrorChain::message("too deeply nested");
+    e.context("failed to analyze module");
+    name_walk_stop(e, &files);
+    EXPECT_EQ(e.chain, (std::vector<std::string>{"failed to analyze module",
+                                                 "too deeply nested (at deep.ts:1:" + std::to_string(in + 1) + ")"}));
+    List<ModuleItem> more = placed_arrays(levels, &**second);
+    IdentMut w;
+    visit_mut_with(more, w);
+    EXPECT_TRUE(take_walk_too_deep());
+    EXPECT_NE(walk_stop_place(), at);
+    EXPECT_EQ(too_deeply_nested_at(walk_stop_place(), &files).substr(0, 30), "too deeply nested (at deeper.t");
+    EXPECT_EQ(too_deeply_nested_at(SourcePos(), &files), "too deeply nested");
+  });
 }
 
 // A walk that went deep comes back with its threshold where it started, so that a later

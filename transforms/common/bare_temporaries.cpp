@@ -23,36 +23,41 @@ class UntypedDeclarations final : public visit::Visit {
   std::vector<Diagnostic> errors;
 
   void visit_for_of_stmt(const ForOfStmt& n) override {
-    loop_head_ = head_declaration(n.left);
+    loop_head_ = loop_head_declaration(n.left);
     visit::visit_children_with(n, *this);
   }
   void visit_for_in_stmt(const ForInStmt& n) override {
-    loop_head_ = head_declaration(n.left);
+    loop_head_ = loop_head_declaration(n.left);
     visit::visit_children_with(n, *this);
   }
   void visit_var_decl(const VarDecl& n) override {
-    if (&n != loop_head_ && !n.declare && !n.span.is_dummy())
-      for (const auto& d : n.decls) {
-        const auto* id = d.name.get_if<BindingIdent>();
-        if (id && !id->type_ann && !d.init)
-          errors.push_back(Diagnostic::error(fmt::format("the variable `{}`, declared with neither a type nor a "
-                                                         "value, cannot be written as {}; give it a type",
-                                                         id->id.sym.str(), target_))
-                               .with_span(d.span));
-      }
+    if (&n != loop_head_) refuse_untyped_variables(n, target_, errors);
     visit::visit_children_with(n, *this);
   }
 
  private:
-  static const VarDecl* head_declaration(const ForHead& head) {
-    const auto* decl = head.get_if<Box<VarDecl>>();
-    return decl ? &**decl : nullptr;
-  }
   std::string_view target_;
   const VarDecl* loop_head_ = nullptr;
 };
 
 }  // namespace
+
+const VarDecl* loop_head_declaration(const ForHead& head) {
+  const auto* decl = head.get_if<Box<VarDecl>>();
+  return decl ? &**decl : nullptr;
+}
+
+void refuse_untyped_variables(const VarDecl& decl, std::string_view target, std::vector<Diagnostic>& errors) {
+  if (decl.declare || decl.span.is_dummy()) return;
+  for (const auto& d : decl.decls) {
+    const auto* id = d.name.get_if<BindingIdent>();
+    if (id && !id->type_ann && !d.init)
+      errors.push_back(Diagnostic::error(fmt::format("the variable `{}`, declared with neither a type nor a "
+                                                     "value, cannot be written as {}; give it a type",
+                                                     id->id.sym.str(), target))
+                           .with_span(d.span));
+  }
+}
 
 std::vector<Diagnostic> refuse_untyped_declarations(const Module& module, std::string_view target) {
   UntypedDeclarations walk(target);

@@ -24,5 +24,10 @@ ast::Box<ast::Expr>* assigned_value(ast::Stmt& s, const ast::Ident& name);
 // Swift) declares a variable with a type or a value. A loop head's variable takes the elements,
 // and the temporaries passes declare (at no place) are given their values by those passes.
 std::vector<Diagnostic> refuse_untyped_declarations(const ast::Module& module, std::string_view target);
+// The same for the variables of one declaration, added to `errors`; a walk that reads them on
+// its way leaves out the declaration of a loop head (loop_head_declaration).
+void refuse_untyped_variables(const ast::VarDecl& decl, std::string_view target, std::vector<Diagnostic>& errors);
+// The declaration a for-in or for-of loop's head makes, if it makes one.
+const ast::VarDecl* loop_head_declaration(const ast::ForHead& head);
 
 }  // namespace zek::transforms

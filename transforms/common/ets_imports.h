@@ -19,7 +19,12 @@ class EtsImportPathRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   EtsImportPathRewriter(std::string root, std::string module_file, std::string target_file)
       : root_(std::move(root)), module_file_(std::move(module_file)), target_file_(std::move(target_file)) {}
-  void visit_mut_import_decl(ast::ImportDecl& n) override { rewrite_import_decl(n); }
+  // An import's source is rewritten on the way into it, and nothing inside it is walked: made
+  // of hooks, the rewriter can share its walk with the rows beside it.
+  visit::Flow enter_import_decl(ast::ImportDecl& n) override {
+    rewrite_import_decl(n);
+    return visit::Flow::Skip;
+  }
   void rewrite_import_decl(ast::ImportDecl& n);
   // The module's items: import declarations are the only nodes it rewrites.
   void run(ast::List<ast::ModuleItem>& items);

@@ -76,11 +76,20 @@ Box<Expr> compare(BinaryOperator op, const Ident& id, Box<Expr> right) {
 Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
 Box<Expr> null_lit() { return Box<Expr>(Expr(Lit(Null{SourceSpan()}))); }
 
-class ConditionTests : public visit::SkipTypes<visit::VisitMut> {
+// A tested name, and whether it is tested under `!`.
+struct TestedName {
+  Expr* name;
+  bool negated;
+};
+
+// The names tested as conditions, found on the way out of each statement or conditional
+// (after everything in it: the hooks keep else-if chains and nested conditionals in one
+// activation), in the order their tests are rewritten. No two tests reach one name, and a
+// rewrite changes nothing another test reaches: the tests are rewritten once all are found,
+// and a module without a tested name needs no declared types.
+class TestedNames : public visit::SkipTypes<visit::VisitMut> {
  public:
-  explicit ConditionTests(absl::flat_hash_map<BindingKey, Declared> types) : types_(std::move(types)) {}
-  // A test is rewritten on the way out of its statement or conditional, after everything in
-  // it: the hooks keep else-if chains and nested conditionals in one activation.
+  std::vector<TestedName> found;
   static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<Stmt, IfStmt, WhileStmt, DoWhileStmt, ForStmt>();
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CondExpr, IfStmt>();
   void leave_stmt(Stmt& s) override {
@@ -100,8 +109,7 @@ class ConditionTests : public visit::SkipTypes<visit::VisitMut> {
   }
 
  private:
-  // The test `e` as a Boolean, through parentheses, `!`, `&&` and `||`; a comparison under `!`
-  // is put in parentheses (under && and || it binds tighter as it stands). A loop over the
+  // The test `e` as a Boolean, through parentheses, `!`, `&&` and `||`. A loop over the
   // operands (&& and || chains are long), the leftmost first.
   void condition(Expr& test) {
     std::vector<std::pair<Expr*, bool>> todo{{&test, false}};
@@ -116,36 +124,35 @@ class ConditionTests : public visit::SkipTypes<visit::VisitMut> {
                  b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr)) {
         todo.push_back({&*b->right, false});
         todo.push_back({&*b->left, false});
-      } else {
-        test_name(*e, negated);
+      } else if (e->is<Ident>()) {
+        found.push_back({e, negated});
       }
     }
   }
-  // A tested name, made a comparison where its declared type asks for one.
-  void test_name(Expr& e, bool negated) {
-    const auto* id = e.get_if<Ident>();
-    if (!id) return;
-    auto it = types_.find(BindingKey{id->sym, id->span.ctxt});
-    if (it == types_.end() || !it->second.type) return;
-    const Ident name = *id;
-    Box<Expr> test;
-    switch (test_of(*it->second.type, it->second.optional)) {
-      case Test::Keep: return;
-      case Test::NotEmpty: test = compare(BinaryOperator::NotEq, name, empty_string()); break;
-      case Test::IsTrue: test = compare(BinaryOperator::EqEq, name, Box<Expr>(Expr(Lit(Bool{SourceSpan(), true})))); break;
-      case Test::NotNull: test = compare(BinaryOperator::NotEq, name, null_lit()); break;
-      case Test::NotNullOrEmpty:
-        test = tk::bin({.span = name.span,
-                        .op = BinaryOperator::LogicalAnd,
-                        .left = compare(BinaryOperator::NotEq, name, null_lit()),
-                        .right = compare(BinaryOperator::NotEq, name, empty_string())});
-        break;
-    }
-    e = negated ? Expr(ParenExpr{name.span, std::move(test)}) : std::move(*test);
-  }
-
-  absl::flat_hash_map<BindingKey, Declared> types_;
 };
+
+// A tested name, made a comparison where its declared type asks for one; a comparison under
+// `!` is put in parentheses (under && and || it binds tighter as it stands).
+void compare_tested_name(Expr& e, bool negated, const absl::flat_hash_map<BindingKey, Declared>& types) {
+  const auto& id = e.as<Ident>();
+  auto it = types.find(BindingKey{id.sym, id.span.ctxt});
+  if (it == types.end() || !it->second.type) return;
+  const Ident name = id;
+  Box<Expr> test;
+  switch (test_of(*it->second.type, it->second.optional)) {
+    case Test::Keep: return;
+    case Test::NotEmpty: test = compare(BinaryOperator::NotEq, name, empty_string()); break;
+    case Test::IsTrue: test = compare(BinaryOperator::EqEq, name, Box<Expr>(Expr(Lit(Bool{SourceSpan(), true})))); break;
+    case Test::NotNull: test = compare(BinaryOperator::NotEq, name, null_lit()); break;
+    case Test::NotNullOrEmpty:
+      test = tk::bin({.span = name.span,
+                      .op = BinaryOperator::LogicalAnd,
+                      .left = compare(BinaryOperator::NotEq, name, null_lit()),
+                      .right = compare(BinaryOperator::NotEq, name, empty_string())});
+      break;
+  }
+  e = negated ? Expr(ParenExpr{name.span, std::move(test)}) : std::move(*test);
+}
 
 }  // namespace
 
@@ -154,13 +161,14 @@ void compare_tested_values(Module& module) {
 }
 
 void compare_tested_values_in_items(Module& module, const std::vector<char>& walk) {
+  TestedNames tested;
+  visit::prime_walk(tested);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], tested);
+  if (tested.found.empty()) return;
   DeclaredTypes declared;
   visit::visit_with(module, declared);
-  if (declared.types.empty()) return;
-  ConditionTests pass(std::move(declared.types));
-  visit::prime_walk(pass);
-  for (size_t i = 0; i < module.body.size(); ++i)
-    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], pass);
+  for (const TestedName& t : tested.found) compare_tested_name(*t.name, t.negated, declared.types);
 }
 
 }  // namespace zek::kotlin

@@ -150,21 +150,34 @@ GlobalInliner GlobalInliner::from_options(const std::optional<GlobalPassOption>&
   return GlobalInliner(std::move(envs), std::move(globals));
 }
 
-void GlobalInliner::visit_mut_module_items(List<ModuleItem>& items) {
-  visit::prime_walk(*this);
+void GlobalInliner::prepare(const List<ModuleItem>& items) {
   // The names the module declares only keep a global's name from being replaced: without
   // globals they keep nothing, and are not collected.
   if (!globals->empty()) bindings = std::make_shared<IdentKeySet>(collect_declared_names(items));
-  for (ModuleItem& it : items) visit_mut_module_item(it);
+}
+
+void GlobalInliner::run(List<ModuleItem>& items) {
+  prepare(items);
+  for (ModuleItem& it : items) visit::visit_mut_with(it, *this);
 }
 
 Expr GlobalInliner::expand(const Expr& value) {
   Expr copy(value);
-  visit_mut_expr(copy);
+  visit::visit_mut_with(copy, *this);
   return copy;
 }
 
+visit::Flow GlobalInliner::enter_assign_expr(AssignExpr& a) {
+  if (Box<Pat>* p = a.left.get_if<Box<Pat>>()) {
+    if (Box<Expr>* pe = (*p)->get_if<Box<Expr>>()) targets_.insert(pe->get());
+  } else {
+    targets_.insert(a.left.as<Box<Expr>>().get());
+  }
+  return visit::Flow::Descend;
+}
+
 void GlobalInliner::leave_expr(Expr& e) {
+  if (!targets_.empty() && targets_.erase(&e) > 0) return;
   if (const Ident* id = e.get_if<Ident>(); id && bindings->contains(to_key(*id))) return;
   if (MemberExpr* m = e.get_if<MemberExpr>()) {
     const MemberExpr* inner = m->obj->get_if<MemberExpr>();
@@ -201,8 +214,7 @@ void GlobalInliner::leave_expr(Expr& e) {
   }
 }
 
-void GlobalInliner::visit_mut_prop(Prop& p) {
-  visit::visit_mut_children_with(p, *this);
+void GlobalInliner::leave_prop(Prop& p) {
   Ident* id = p.get_if<Ident>();
   if (!id || bindings->contains(to_key(*id))) return;
   auto it = globals->find(id->sym);
@@ -213,18 +225,6 @@ void GlobalInliner::visit_mut_prop(Prop& p) {
   expanding_.erase(name);
   Ident key = *id;
   p = Prop(KeyValueProp{PropKey(std::move(key)), Box<Expr>(std::move(value))});
-}
-
-void GlobalInliner::visit_mut_assign_expr(AssignExpr& a) {
-  visit_mut_expr(*a.right);
-  // The target itself is never replaced (an assignment to a global name or to
-  // process.env.X keeps its target); only its parts are visited.
-  if (Box<Pat>* p = a.left.get_if<Box<Pat>>()) {
-    if (Box<Expr>* pe = (*p)->get_if<Box<Expr>>()) visit::visit_mut_children_with(**pe, *this);
-    else visit_mut_pat(**p);
-  } else {
-    visit::visit_mut_children_with(*a.left.as<Box<Expr>>(), *this);
-  }
 }
 
 }  // namespace zek::opt

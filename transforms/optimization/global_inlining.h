@@ -37,18 +37,27 @@ class GlobalInliner : public visit::SkipTypes<visit::VisitMut> {
   std::shared_ptr<const ExprMap> globals;
   std::shared_ptr<const IdentKeySet> bindings;
 
-  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
-  // process.env.X and a global's name are replaced on the way out of them.
+  // Reads the names the module declares (the walk of `items` then replaces no global of
+  // theirs); run() does that and walks.
+  void prepare(const ast::List<ast::ModuleItem>& items);
+  void run(ast::List<ast::ModuleItem>& items);
+  // Made of hooks, the inliner can share its walk with the rows below it. process.env.X and a
+  // global's name are replaced on the way out of them, a shorthand property of a global's name
+  // on the way out of the property.
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::MemberExpr, ast::Ident>();
   void leave_expr(ast::Expr& e) override;
-  void visit_mut_prop(ast::Prop& p) override;
-  void visit_mut_assign_expr(ast::AssignExpr& a) override;
+  void leave_prop(ast::Prop& p) override;
+  // The target of an assignment is never replaced (an assignment to a global name or to
+  // process.env.X keeps its target); its parts are.
+  visit::Flow enter_assign_expr(ast::AssignExpr& a) override;
 
  private:
   // A global's value, with the globals it names expanded in turn.
   ast::Expr expand(const ast::Expr& value);
   // Names being expanded; a value that names itself (directly or through others) stops there.
   absl::flat_hash_set<Atom> expanding_;
+  // The assignment targets met and not yet left.
+  absl::flat_hash_set<const ast::Expr*> targets_;
 };
 
 // The expression a `vars` value text stands for: a string literal for quoted text (quotes

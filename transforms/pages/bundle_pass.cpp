@@ -677,7 +677,10 @@ std::expected<void, Diagnostic> kvue_bundle_pass(KvueBundleContext& context, Mod
   }
   remove_slots_type_imports(module.body);
   append_global_properties(state.global_properties, module.body);
-  if (visit::take_walk_too_deep()) refusals.add(visit::kTooDeeplyNested, SourceSpan());
+  if (visit::take_walk_too_deep()) {
+    const SourcePos at = visit::walk_stop_place();
+    refusals.add(visit::kTooDeeplyNested, SourceSpan(at, at));
+  }
   if (auto first = refusals.first()) return std::unexpected(std::move(*first));
   return {};
 }

@@ -498,7 +498,10 @@ std::vector<SourceSpan> retyped_instance_queries(const List<ModuleItem>& body) {
 std::expected<void, Diagnostic> kvue_file_pass(const KvueFileRequest& request, List<ModuleItem>& body) {
   Refusals refusals;
   FilePass(request, refusals).run(body);
-  if (visit::take_walk_too_deep()) refusals.add(visit::kTooDeeplyNested, SourceSpan());
+  if (visit::take_walk_too_deep()) {
+    const SourcePos at = visit::walk_stop_place();
+    refusals.add(visit::kTooDeeplyNested, SourceSpan(at, at));
+  }
   if (auto first = refusals.first()) return std::unexpected(std::move(*first));
   return {};
 }

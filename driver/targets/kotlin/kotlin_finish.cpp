@@ -1,5 +1,6 @@
 #include "driver/targets/kotlin/kotlin_finish.h"
 
+#include "transforms/common/bare_temporaries.h"
 #include "transforms/kotlin/by_js_deferred.h"
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/member_refs.h"
@@ -51,18 +52,45 @@ class ResultsAndLabels : public kotlin::LabelledBlockLowering {
 
 // Expected results are read as each function is entered, before its own result is filled, as
 // when their pass runs first; the member references are rewritten on the way out of each
-// expression, after everything above has read it, as when their pass runs last.
+// expression, after everything above has read it, as when their pass runs last. When asked,
+// the variables declared with neither a type nor a value are read on the way too: nothing of
+// the walk gives a variable a type or a value, or declares one.
 class KotlinModuleFinish final : public kotlin::MemberRefsOver<kotlin::ExpectedResultsOver<ResultsAndLabels>> {
  public:
-  explicit KotlinModuleFinish(Module& module) : MemberRefsOver(module, module) {}
+  explicit KotlinModuleFinish(Module& module, bool check_untyped)
+      : MemberRefsOver(module, module), check_untyped_(check_untyped) {}
+  std::vector<Diagnostic> untyped;
+
+  void visit_mut_for_of_stmt(ForOfStmt& n) override {
+    loop_head_ = transforms::loop_head_declaration(n.left);
+    MemberRefsOver::visit_mut_for_of_stmt(n);
+  }
+  void visit_mut_for_in_stmt(ForInStmt& n) override {
+    loop_head_ = transforms::loop_head_declaration(n.left);
+    MemberRefsOver::visit_mut_for_in_stmt(n);
+  }
+  void visit_mut_var_decl(VarDecl& n) override {
+    if (check_untyped_ && &n != loop_head_) transforms::refuse_untyped_variables(n, "Kotlin", untyped);
+    MemberRefsOver::visit_mut_var_decl(n);
+  }
+
+ private:
+  bool check_untyped_;
+  const VarDecl* loop_head_ = nullptr;
 };
 
 }  // namespace
 
 std::vector<Diagnostic> finish_kotlin_module(Module& module) {
-  KotlinModuleFinish pass(module);
+  KotlinModuleFinish pass(module, false);
   visit::visit_mut_with(module, pass);
   return std::move(pass.errors);
+}
+
+std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module) {
+  KotlinModuleFinish pass(module, true);
+  visit::visit_mut_with(module, pass);
+  return std::move(pass.errors.empty() ? pass.untyped : pass.errors);
 }
 
 }  // namespace zek::driver

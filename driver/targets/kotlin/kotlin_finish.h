@@ -21,5 +21,9 @@ namespace zek::driver {
 // Returns the destructuring patterns refused (Kotlin cannot read them), each where it stands;
 // a module with any must not be printed.
 std::vector<Diagnostic> finish_kotlin_module(ast::Module& module);
+// The same walk, which also reads the variables declared with neither a type nor a value, as
+// transforms::refuse_untyped_declarations would after it: the walk's refusals if it made any,
+// else those variables', each refused where it stands.
+std::vector<Diagnostic> finish_and_check_kotlin_module(ast::Module& module);
 
 }  // namespace zek::driver

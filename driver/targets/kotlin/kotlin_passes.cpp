@@ -520,12 +520,11 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // in their final shape. Optional calls of methods and this["k"] reads of class members,
       // as Kotlin reads them; a destructuring pattern left is refused. All in one walk (see
       // kotlin_finish.h).
+      // Kotlin declares a variable with a type or a value: the same walk reads the variables.
       .add_checked_module_pass("ExpectedResultTypes", true,
-                               [](Module& m) { return refuse_on(finish_kotlin_module(m)); })
-      .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter"})
-      // Kotlin declares a variable with a type or a value.
-      .add_checked_module_pass("KotlinUntypedDeclarations", true,
-                               [](Module& m) { return refuse_on(transforms::refuse_untyped_declarations(m, "Kotlin")); })
+                               [](Module& m) { return refuse_on(finish_and_check_kotlin_module(m)); })
+      .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
+                   "KotlinUntypedDeclarations"})
       // A default-exported value, which the printer could only print as a bare top-level
       // expression, gets a name.
       .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));

@@ -83,15 +83,20 @@ TEST(KotlinNesting, ThousandLevelsOfEveryShapeOnASmallStack) {
     const std::string src = nest(s.prefix, s.open, 1000, s.mid, s.close);
     zek::testing::run_on_stack(kWorkerStack, [&] { text = kotlin(src); });
     if (text.starts_with("error:")) {
-      EXPECT_EQ(text, "error: too deeply nested to print") << s.open;
+      // The stop names the place where the stack ran short, deep inside the nesting.
+      EXPECT_TRUE(zek::testing::stopped_inside(text, "error: too deeply nested to print", src, s.prefix, s.open))
+          << s.open << ": " << text;
       continue;
     }
     EXPECT_GT(text.size(), 1000u) << s.open;
   }
   // Blocks that declare nothing print as their statements, in place, however deep.
   std::string text;
-  zek::testing::run_on_stack(kWorkerStack, [&] { text = kotlin(nest("", "{ ", 1000, "x();", " }")); });
-  EXPECT_TRUE(text == "{\n    x()\n}\n" || text == "error: too deeply nested to print") << text.substr(0, 200);
+  const std::string blocks = nest("", "{ ", 1000, "x();", " }");
+  zek::testing::run_on_stack(kWorkerStack, [&] { text = kotlin(blocks); });
+  EXPECT_TRUE(text == "{\n    x()\n}\n" ||
+              zek::testing::stopped_inside(text, "error: too deeply nested to print", blocks, "", "{ "))
+      << text.substr(0, 200);
 }
 
 // Elements and fragments nested a thousand deep (each holding the next as a child) print, or
@@ -103,7 +108,8 @@ TEST(KotlinNesting, ThousandLevelsOfJsxOnASmallStack) {
     std::string text;
     zek::testing::run_on_stack(kWorkerStack, [&] { text = kotlin_expr(src, {}, true); });
     if (text.starts_with("error:")) {
-      EXPECT_EQ(text, "error: too deeply nested to print") << open;
+      EXPECT_TRUE(zek::testing::stopped_inside(text, "error: too deeply nested to print", src, "", open))
+          << open << ": " << text;
       continue;
     }
     EXPECT_GT(text.size(), 3000u) << open;

@@ -202,7 +202,9 @@ TEST(SwiftFrame, DeepNestingStopsWithAnError) {
     const std::string src = zek::testing::nest(s.prefix, s.open, 1000, s.mid, s.close);
     zek::testing::run_on_stack(kWorkerStack, [&] { text = swift(src); });
     if (text.starts_with("error:")) {
-      EXPECT_EQ(text, "error: too deeply nested to print") << s.open;
+      // The stop names the place where the stack ran short, deep inside the nesting.
+      EXPECT_TRUE(zek::testing::stopped_inside(text, "error: too deeply nested to print", src, s.prefix, s.open))
+          << s.open << ": " << text;
       continue;
     }
     EXPECT_GT(text.size(), 1000u) << s.open;

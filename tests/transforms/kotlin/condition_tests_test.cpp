@@ -25,6 +25,12 @@ TEST(ConditionTests, Table) {
            "function h(v: string) { if (v) g(); }\nfunction k(v: Foo) { if (v) g(); }",
            "fun f(n: Number, b: Boolean, u, s: String) {\n    if (n || b || u || s.length) g()\n}\n"
            "fun h(v: String) {\n    if (v) g()\n}\nfun k(v: Foo) {\n    if (v) g()\n}\n"},
+          // Else-if chains, conditionals nested in tests and branches, a name tested in one place
+          // and compared in another: each test once, the inner ones as the outer.
+          {"function f(s: string, o?: Foo, b?: boolean) { if (s) g(); else if (!o) h(); else if (b && (o ? s : b)) k(); "
+           "return (s ? o : b) ? (b ? 1 : 2) : s == o; }",
+           "fun f(s: String, o: Foo?, b: Boolean?) {\n    if (s != \"\") g()\n    else if (!(o != null)) h()\n"
+           "    else if (b == true && (o != null ? s : b)) k()\n    return (s != \"\" ? o : b) ? (b == true ? 1 : 2) : s == o\n}\n"},
       },
       kotlin::compare_tested_values, kotlin_after);
 }

@@ -50,7 +50,7 @@ TEST(ConstantPropagation, Table) {
 Pass inline_with(std::optional<opt::GlobalPassOption> options) {
   return [options](Env&, Module& m) {
     opt::GlobalInliner g = opt::GlobalInliner::from_options(options);
-    g.visit_mut_module_items(m.body);
+    g.run(m.body);
   };
 }
 
