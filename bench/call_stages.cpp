@@ -157,7 +157,7 @@ void run_stages(benchmark::State& state, Road road, records::ReadResult<Options>
     if (plain) records::give_back_code_texts(std::move(*plain));
     utils::ModuleIdentCollector names;
     start = std::chrono::steady_clock::now();
-    for (const auto& item : module->body) visit::visit_with(item, names);
+    names.collect(*module);
     request.want_map = true;
     request.names = &names.names_by_pos;
     auto out = traits.print(*env->hygiene, request);

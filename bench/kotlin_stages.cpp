@@ -74,7 +74,7 @@ void BM_KotlinStages(benchmark::State& state) {
     utils::ModuleIdentCollector names;
     if (want_map)
       stages.run("map_names", [&] {
-        for (const auto& item : module->body) visit::visit_with(item, names);
+        names.collect(*module);
       });
     auto out = stages.run("emit", [&] {
       driver::KotlinEmitRequest request{.module = &*module,

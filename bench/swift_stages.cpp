@@ -76,7 +76,7 @@ void BM_SwiftStages(benchmark::State& state) {
     utils::ModuleIdentCollector names;
     if (want_map)
       stages.run("map_names", [&] {
-        for (const auto& item : module->body) visit::visit_with(item, names);
+        names.collect(*module);
       });
     auto out = stages.run("emit", [&] {
       driver::EmitRequest request{.module = &*module,

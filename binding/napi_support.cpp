@@ -456,13 +456,14 @@ void Task::set_engine_result(EngineText&& text) {
 
 void Task::ready_text() {
   auto* text = std::get_if<std::string>(&result);
-  if (!text || one_byte_ || wide_ready_ || text->size() < kLendFrom) return;
-  // Checked here, on the worker, to keep the JavaScript thread's share of a call small. A text
-  // that is not ASCII is decoded here too, into a pooled two-byte text: the JavaScript thread
-  // then takes it over (or copies it) without decoding it, and the UTF-8 text goes back to
-  // the pool at once.
+  if (!text || one_byte_ || wide_ready_) return;
+  // Checked here, on the worker, to keep the JavaScript thread's share of a call small: an
+  // ASCII text, small or large, is then copied (or lent) as it is, without the engine reading
+  // it as UTF-8 first. A large text that is not ASCII is decoded here too, into a pooled
+  // two-byte text: the JavaScript thread then takes it over (or copies it) without decoding
+  // it, and the UTF-8 text goes back to the pool at once.
   one_byte_ = all_ascii(*text);
-  if (one_byte_) return;
+  if (one_byte_ || text->size() < kLendFrom) return;
   // A text whose characters all have a one-byte form (accented Latin letters, say) takes that
   // form: half the memory of two bytes a character, and the engine's faster strings.
   std::string narrow = take_result_buffer(text->size());

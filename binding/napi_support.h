@@ -100,9 +100,10 @@ std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env,
 //
 // A text result becomes a JavaScript string with the same text, made so that the JavaScript
 // thread does little more than hand memory over: the task's writer may hand it over already
-// in the form the engine keeps such strings in (set_engine_result); else, on the worker, a
-// large text is checked for ASCII, and one that is not ASCII is turned into that form
-// (Latin-1 when every character has a one-byte form, UTF-16 otherwise). On the JavaScript
+// in the form the engine keeps such strings in (set_engine_result); else, on the worker, the
+// text is checked for ASCII (which the engine then copies without reading it as UTF-8), and a
+// large one that is not ASCII is turned into that form (Latin-1 when every character has a
+// one-byte form, UTF-16 otherwise). On the JavaScript
 // thread, a large text is then lent to the string (no copy, no
 // fresh block in the engine's heap) and comes back to the result pool when the engine lets go
 // of the string. Result texts taken from the pool (take_result_buffer) and any other text go

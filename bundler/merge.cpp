@@ -209,10 +209,33 @@ class MergePreparer {
         out.push_back(std::move(item));
       }
     }
+    make_appended();
     return out;
   }
 
  private:
+  // An item to append after the module's own: an export list, or (`alias` set) the alias of a
+  // namespace that an export list after it exports.
+  struct ToAppend {
+    std::vector<std::pair<Ident, Ident>> specs;
+    SourceSpan span;
+    std::optional<std::pair<Ident, Ident>> alias;
+  };
+
+  // The appended items are made once the module's own are. Made each beside the alias of its
+  // export, the export lists, which live on to the target's passes (or the print), would hold
+  // the memory of the aliases, which goes when they are inlined.
+  void make_appended() {
+    for (const ToAppend& a : to_append_) {
+      if (a.alias) appended_.push_back(alias_item(a.alias->first, a.alias->second, injected_));
+      else appended_.push_back(export_item(a.specs, a.span, injected_));
+    }
+    to_append_.clear();
+  }
+  void append_export(std::vector<std::pair<Ident, Ident>> specs, SourceSpan span) {
+    to_append_.push_back(ToAppend{std::move(specs), span, std::nullopt});
+  }
+
   // The names the module exports as values, by declaration or by a local export list. An
   // interface or type alias of such a name (a type and a value may share one) is exported
   // through the value's export: a second alias of the name would be one too many. So is a
@@ -287,7 +310,7 @@ class MergePreparer {
   void export_local(const Ident& local, SourceSpan span, List<ModuleItem>& out) {
     Ident exported = exported_of(local);
     out.push_back(alias_item(exported, local, injected_));
-    appended_.push_back(export_item({{local, exported}}, span, injected_));
+    append_export({{local, exported}}, span);
   }
 
   void export_decl(SourceSpan span, Decl decl, List<ModuleItem>& out) {
@@ -317,7 +340,7 @@ class MergePreparer {
         out.push_back(alias_item(exported, b, injected_));
         specs.emplace_back(b, exported);
       }
-      appended_.push_back(export_item(specs, span, injected_));
+      append_export(std::move(specs), span);
     }
   }
 
@@ -334,8 +357,8 @@ class MergePreparer {
         if (!mod)
           stop("internal error: entered unreachable code: Modules reexported with `export * as foo from './foo'` should "
                "be marked as a wrapped esm");
-        appended_.push_back(alias_item(*name, *mod, injected_));
-        appended_.push_back(export_item({{*mod, *name}}, ns->span, injected_));
+        to_append_.push_back(ToAppend{{}, SourceSpan(), std::pair(*name, *mod)});
+        append_export({{*mod, *name}}, ns->span);
       } else if (auto* def = spec.get_if<ExportDefaultSpecifier>()) {
         out.push_back(alias_item(def->exported, default_local(), injected_));
       } else {
@@ -374,13 +397,14 @@ class MergePreparer {
 
   void export_default(SourceSpan span, List<ModuleItem>& out) {
     out.push_back(alias_item(default_export(), default_local(), injected_));
-    appended_.push_back(export_item({{default_local(), default_export()}}, span, injected_));
+    append_export({{default_local(), default_export()}}, span);
   }
 
   Bundler& b_;
   const TransformedModule& tm_;
   MergeContext& ctx_;
   List<ModuleItem>& appended_;
+  std::vector<ToAppend> to_append_;
   absl::flat_hash_set<IdentKey> value_exports_;
   absl::flat_hash_set<IdentKey> exported_locals_;
   bool default_value_ = false;

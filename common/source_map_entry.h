@@ -111,7 +111,15 @@ inline bool plain_byte(unsigned char b) { return static_cast<unsigned char>(b - 
       }
       i += 8;
     }
-    while (i < end && plain_byte(data[i])) ++i;
+    // The last few bytes before `end` in one word too, where the text goes on past them.
+    if (i < end && i + 8 <= text_.size()) {
+      uint64_t x;
+      std::memcpy(&x, data + i, 8);
+      const uint64_t look = close_look_bytes(x) & ((uint64_t{1} << (8 * (end - i))) - 1);
+      i = look ? i + static_cast<size_t>(std::countr_zero(look) / 8) : end;
+    } else {
+      while (i < end && plain_byte(data[i])) ++i;
+    }
   close_look:
     column += static_cast<uint32_t>(i - run);
     if (i == end) break;

@@ -26,6 +26,12 @@ namespace {
     *p = kVlqDigits[v];
     return p + 1;
   }
+  // Most of the others: two.
+  if (v < 1024) {
+    p[0] = kVlqDigits[(v & 31) | 32];
+    p[1] = kVlqDigits[v >> 5];
+    return p + 2;
+  }
   do {
     uint32_t digit = v & 31;
     v >>= 5;
@@ -390,7 +396,10 @@ bool is_ident_char(char c) {
 
 // Whether `file`'s text holds the whole word `name` at `pos`.
 bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
-  const std::string_view text = file.text().substr(pos.value - file.start_pos().value);
+  // The file holds `pos`: the rest of its text from there.
+  const std::string_view whole = file.text();
+  const size_t at = pos.value - file.start_pos().value;
+  const std::string_view text(whole.data() + at, whole.size() - at);
   return text.starts_with(name) && (text.size() == name.size() || !is_ident_char(text[name.size()]));
 }
 
@@ -400,7 +409,8 @@ SourceMap build_source_map(const SourceFileMap& files, std::string_view text, st
                            const SourceMapBuildConfig& config) {
   SourceMapBuilder builder;
   // A name's index by its atom: the names of a print repeat, and an atom is found by identity
-  // without hashing its characters.
+  // without hashing its characters. Two atoms of one text are one atom, so an atom not seen
+  // yet is a name not kept yet.
   absl::flat_hash_map<Atom, uint32_t> name_index;
   return build_map(builder, files, text, entries, config,
                    [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
@@ -410,7 +420,7 @@ SourceMap build_source_map(const SourceFileMap& files, std::string_view text, st
                          const std::string_view word = it->second.str();
                          if (!config.names_as_written || written_at(file, pos, word)) {
                            auto [at, added] = name_index.try_emplace(it->second, 0);
-                           if (added) at->second = builder.add_name(word);
+                           if (added) at->second = builder.add_new_name(word);
                            name = at->second;
                          }
                        }

@@ -85,6 +85,12 @@ class SourceMapBuilder {
   void set_source_file(uint32_t source, SourceFileRef file);
   bool has_source_content(uint32_t source) const;
   uint32_t add_name(std::string_view name);
+  // A name whose text the builder holds under no index yet: its caller keeps one index per
+  // text itself. (A builder takes its names either so or through add_name.)
+  uint32_t add_new_name(std::string_view name) {
+    names_.emplace_back(name);
+    return static_cast<uint32_t>(names_.size() - 1);
+  }
   size_t source_count() const { return sources_.size(); }
 
   struct Original {

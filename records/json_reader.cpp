@@ -149,8 +149,9 @@ ReadStatus JsonReader::parse_escape(std::string& out) {
 }
 
 namespace {
-// A string read this far is taken for a long one (see parse_string_body).
-constexpr size_t kLongString = 4096;
+// A string read this far is taken for a long one (see parse_string_body): an inline source
+// text passes it within its first lines, and the names and paths of the options stay below it.
+constexpr size_t kLongString = 256;
 
 // What each one-character escape stands for (0: not one of them).
 constexpr auto kShortEscapes = [] {
@@ -264,6 +265,9 @@ ReadStatus JsonReader::parse_long_string_rest(std::string& out) {
       w += decoded.size();
     }
   });
+  // A string that ends well short of the room it got (one before a larger text) gives the
+  // room back: it lives as long as the options do.
+  if (out.capacity() > out.size() + out.size() / 2 + 4096) out.shrink_to_fit();
   return status;
 }
 

@@ -84,7 +84,7 @@ ReadStatus read_value(JsonReader& r, std::vector<T>& out) {
 }
 
 template <class T>
-ReadStatus read_value(JsonReader& r, tsl::ordered_set<T>& out) {
+ReadStatus read_value(JsonReader& r, RecordSet<T>& out) {
   out.clear();
   return read_seq(r, [&]() -> ReadStatus {
     T item{};
@@ -96,7 +96,7 @@ ReadStatus read_value(JsonReader& r, tsl::ordered_set<T>& out) {
 
 // Objects keyed by names; a key given twice keeps the later value.
 template <class V>
-ReadStatus read_value(JsonReader& r, tsl::ordered_map<Atom, V>& out) {
+ReadStatus read_value(JsonReader& r, RecordMap<Atom, V>& out) {
   out.clear();
   if (auto st = r.open_map("a map"); !st) return st;
   ReadStatus inner;

@@ -11,20 +11,18 @@
 #include <variant>
 #include <vector>
 
-#include <tsl/ordered_map.h>
-#include <tsl/ordered_set.h>
-
 #include "common/atom.h"
 #include "records/json_reader.h"
+#include "records/record_collections.h"
 
 namespace zek::records {
 
 using AtomList = std::vector<Atom>;
 using AtomListList = std::vector<AtomList>;
-using AtomSet = tsl::ordered_set<Atom>;
-using AtomMap = tsl::ordered_map<Atom, Atom>;
-using AtomListMap = tsl::ordered_map<Atom, AtomList>;
-using AtomListListMap = tsl::ordered_map<Atom, AtomListList>;
+using AtomSet = RecordSet<Atom>;
+using AtomMap = RecordMap<Atom, Atom>;
+using AtomListMap = RecordMap<Atom, AtomList>;
+using AtomListListMap = RecordMap<Atom, AtomListList>;
 
 struct KivCloudObjectInfo {
   Atom name;
@@ -78,7 +76,7 @@ struct TransformOptions {
 // The environment names of the global-inlining pass: a set of names (from a JSON array) or
 // name-to-value pairs (from a JSON object).
 struct GlobalInliningPassEnvs {
-  using List = tsl::ordered_set<std::string>;
+  using List = RecordSet<std::string>;
   std::variant<List, AtomMap> value;
 
   bool is_list() const { return value.index() == 0; }

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include <tsl/ordered_map.h>
+#include "records/record_collections.h"
 
 namespace zek::records {
 
-using StringMap = tsl::ordered_map<std::string, std::string>;
+using StringMap = RecordMap<std::string, std::string>;
 
 struct FileOutput {
   std::string filename;

@@ -6,8 +6,8 @@
 // property keys (which name no binding) are left out.
 // ModuleIdentCollector: records, for every identifier of a module outside type-level syntax,
 // its name under the start position of its span, for the source-map builder's name lookups.
-// The compile entries run visit_module_item on each item in order with one collector. A
-// later identifier at the same position replaces the recorded name.
+// The compile entries collect() a whole module with one collector. A later identifier at the
+// same position replaces the recorded name.
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
@@ -41,6 +41,8 @@ class ModuleIdentCollector : public visit::SkipTypes<visit::Visit> {
   // Not ordered: the source-map builder only looks names up.
   absl::flat_hash_map<SourcePos, Atom, SourcePosHash> names_by_pos;
 
+  // Records the names of every item of `module`, in order.
+  void collect(const ast::Module& module);
   void visit_ident(const ast::Ident& n) override;
 };
 

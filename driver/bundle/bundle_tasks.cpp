@@ -20,6 +20,7 @@
 #include "loader/zek_loader.h"
 #include "records/results.h"
 #include "transforms/common/exported_type_literals.h"
+#include "transforms/optimization/dce.h"
 #include "visit/visitors.h"
 
 #include <algorithm>
@@ -37,6 +38,9 @@ using records::TaskResult;
 
 namespace {
 
+// The dead-code tables a bundle's chain leaves to its thread's next run, at most.
+constexpr size_t kBundleDceSpareBytes = size_t{1} << 20;
+
 bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast::TargetLanguage target,
                                       int pool_threads) {
   bundler::BundlerConfig c;
@@ -53,8 +57,10 @@ bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast
   c.artifact_scoped_slots = artifact_scoped_slots_by_package(options.output.transform.kiv_modules_artifacts);
   const auto& transform = options.output.transform;
   c.ext_api_default_namespace = transform.kiv_ext_api_default_namespace;
-  c.ext_api_namespaces = transform.kiv_ext_api_namespaces;
-  c.ext_api_default_parameters = transform.kiv_ext_api_default_parameters;
+  // The bundler's maps are of another kind than the record's: the entries go over in order.
+  c.ext_api_namespaces.insert(transform.kiv_ext_api_namespaces.begin(), transform.kiv_ext_api_namespaces.end());
+  c.ext_api_default_parameters.insert(transform.kiv_ext_api_default_parameters.begin(),
+                                      transform.kiv_ext_api_default_parameters.end());
   c.cloud_default_namespace = transform.kiv_cloud_default_namespace;
   return c;
 }
@@ -232,6 +238,9 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
   }
+  // The dead-code tables the chain kept for the thread's next run would stay through the print
+  // beside the text: a large bundle's go (a small one's are reused by the next bundle).
+  opt::drop_dce_spares_over(kBundleDceSpareBytes);
   // The names the bundle exports under, as its export lists give them (read before the print,
   // which lets go of the tree).
   std::vector<std::string> exports;

@@ -58,8 +58,7 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
 
   bool want_map = !out.source_map.empty();
   utils::ModuleIdentCollector names;
-  if (want_map)
-    for (const auto& item : module->body) visit::visit_with(item, names);
+  if (want_map) names.collect(*module);
 
   EmitRequest request{
       .module = &*module,

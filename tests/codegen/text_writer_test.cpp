@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -622,6 +623,36 @@ TEST(OutputPlaces, OffsetsOutOfOrderAndPastTheEnd) {
     const OutputPlaces::Place p = places.at(c.offset);
     EXPECT_EQ(p.line, c.line) << c.offset;
     EXPECT_EQ(p.column, c.column) << c.offset;
+  }
+}
+
+// Places asked in order at every step size, so that each offset is reached from each distance
+// within and across eight-byte words: line breaks of each kind and characters of two, three
+// and four bytes, at any place in a word, count as a plain count of the bytes does.
+TEST(OutputPlaces, OffsetsInOrderAtEveryStep) {
+  const std::string text =
+      "let a = 1\r\nb\u00e9c = \"\u20ac\"\rd(\U0001F600)\n\n  e\u00e9\u00e9\u00e9 + f; // \U0001F600\u20ac\ttail";
+  // The place read off the text before the offset: its line breaks ("\r\n" once, a "\r" just
+  // before the offset already one), then the UTF-16 units after the last of them.
+  auto counted = [&](size_t offset) {
+    const std::string_view before = std::string_view(text).substr(0, offset);
+    uint32_t line = 0;
+    size_t line_start = 0;
+    for (size_t k = 0; k < before.size(); ++k) {
+      const bool pair_start = before[k] == '\r' && k + 1 < before.size() && before[k + 1] == '\n';
+      if ((before[k] == '\n' || before[k] == '\r') && !pair_start) ++line, line_start = k + 1;
+    }
+    const std::string_view last = before.substr(line_start);
+    const auto units = std::count_if(last.begin(), last.end(), [](char c) { return (c & 0xC0) != 0x80; }) +
+                       std::count_if(last.begin(), last.end(), [](char c) { return (c & 0xF8) == 0xF0; });
+    return std::pair{line, static_cast<uint32_t>(units)};
+  };
+  for (size_t step = 1; step <= 17; ++step) {
+    OutputPlaces places(text);
+    for (size_t offset = 0; offset <= text.size(); offset += step) {
+      const OutputPlaces::Place p = places.at(offset);
+      EXPECT_EQ(std::pair(p.line, p.column), counted(offset)) << "offset " << offset << ", step " << step;
+    }
   }
 }
 

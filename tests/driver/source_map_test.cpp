@@ -27,7 +27,8 @@ TEST(SourceMap, Vlq) {
   struct Case {
     int64_t value;
     const char* text;
-  } cases[] = {{0, "A"}, {1, "C"}, {-1, "D"}, {15, "e"}, {-15, "f"}, {16, "gB"}, {-17, "jB"}, {1000, "w+B"},
+  } cases[] = {{0, "A"}, {1, "C"}, {-1, "D"}, {15, "e"}, {-15, "f"}, {16, "gB"}, {-17, "jB"}, {511, "+f"},
+               {-511, "/f"}, {512, "ggB"}, {-512, "hgB"}, {1000, "w+B"},
                {2147483647, "+/////D"}, {-2147483648LL, "hgggggE"}};
   for (const Case& c : cases) {
     std::string out;
@@ -218,6 +219,26 @@ TEST(SourceMap, BuilderSegments) {
   b.add_mapping(3, 1001, O{a, 2, 0, n});
   SourceMap map = b.build();
   EXPECT_EQ(map.mappings, "AAAAA,eAAgB,C;EAChBA;;w+BC+2oEKC,CD92oELD");
+}
+
+// Points a writer recorded out of output order map as the same points recorded in order: the
+// builder orders them before it writes their mappings (points in order are written as they
+// come). A point repeated right after itself is still one mapping either way.
+TEST(SourceMap, PointsOutOfOutputOrder) {
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("a.zek"), "let a = b;\nfoo(bar);\n");
+  const uint32_t s = f->start_pos().value;
+  const std::string text = plain_lines();
+  const std::vector<SourceMapEntry> in_order = points_at(text, {
+      {s, 0, 0}, {s + 4, 0, 4}, {s + 4, 0, 4}, {s + 8, 0, 8}, {s + 11, 1, 0}, {s + 15, 1, 4}, {s + 15, 1, 6}, {s + 18, 2, 0}});
+  std::vector<std::vector<SourceMapEntry>> orders = {
+      {in_order[4], in_order[0], in_order[1], in_order[2], in_order[3], in_order[5], in_order[6], in_order[7]},
+      {in_order[7], in_order[6], in_order[5], in_order[4], in_order[3], in_order[2], in_order[1], in_order[0]},
+      {in_order[0], in_order[5], in_order[1], in_order[2], in_order[6], in_order[7], in_order[3], in_order[4]},
+  };
+  const std::string expected = build_source_map(files, text, in_order, {}).mappings;
+  EXPECT_EQ(expected, "AAAA,IAAI,IAAI;AACR,IAAI,EAAA;AAAG");
+  for (const auto& points : orders) EXPECT_EQ(build_source_map(files, text, points, {}).mappings, expected);
 }
 
 // Mappings that come in output order are encoded as they come; the first one out of order

@@ -166,6 +166,10 @@ TEST(JsonReader, LongStringsReadWhole) {
       {"one plain run", body(1200, "abcdefgh"), body(1200, "abcdefgh")},
       {"escape at the boundary", std::string(4095, 'x') + R"(\t)" + std::string(5000, 'y'),
        std::string(4095, 'x') + "\t" + std::string(5000, 'y')},
+      {"escape at the long string's start", std::string(255, 'x') + R"(\t)" + std::string(300, 'y'),
+       std::string(255, 'x') + "\t" + std::string(300, 'y')},
+      {"just long", std::string(256, 'x'), std::string(256, 'x')},
+      {"just short", std::string(255, 'x') + R"(\n)", std::string(255, 'x') + "\n"},
       {"beyond ASCII", body(800, "\xC3\xA9" R"(\u00e9\ud83d\ude00;)"), body(800, "\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80;")},
       {"every one-character escape", body(600, R"(a\"b\\c\/d\be\ff\ng\rh\ti)"), body(600, "a\"b\\c/d\be\ff\ng\rh\ti")},
       {"escapes back to back", std::string(4100, 'z') + body(3000, R"(\n\t\u0041)"), std::string(4100, 'z') + body(3000, "\n\tA")},
@@ -188,6 +192,19 @@ TEST(JsonReader, LongStringsReadWhole) {
     EXPECT_TRUE(*r->input.file_content == c.want) << c.name;
     EXPECT_EQ(r->mode, "after") << c.name;
   }
+}
+
+// A long string read before a much longer text keeps no room for the rest of the input, which
+// it would hold as long as the options live.
+TEST(JsonReader, LongStringBeforeALargerOneKeepsNoRoom) {
+  const std::string banner(300, 'b'), source(1 << 20, 's');
+  auto r = read_kotlin_options(R"({"output": {"banner": ")" + banner + R"("}, "input": {"fileContent": ")" + source +
+                               R"("}})");
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_TRUE(r->output.banner && r->input.file_content);
+  EXPECT_EQ(*r->output.banner, banner);
+  EXPECT_EQ(*r->input.file_content, source);
+  EXPECT_LT(r->output.banner->capacity(), 2 * banner.size() + 4096);
 }
 
 // A fault met after a string has become long is reported as it is in a short one, at the

@@ -506,6 +506,11 @@ size_t dce_spare_bytes() {
   return holder && holder->tables ? holder->tables->bytes() : 0;
 }
 
+void drop_dce_spares_over(size_t bytes) {
+  auto* holder = static_cast<SpareHolder*>(spare_slot());
+  if (holder && holder->tables && holder->tables->bytes() > bytes) holder->take();
+}
+
 // ---------------------------------------------------------------------------------------
 // Decisions
 

@@ -421,5 +421,8 @@ inline constexpr size_t kDceSpareBytes = size_t{16} << 20;
 void run_dce(ast::Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most = kDceSpareBytes);
 // The bytes of tables the thread keeps for its next run (0 when none).
 size_t dce_spare_bytes();
+// Lets go of the tables the thread keeps when they hold more than `bytes`: for a caller about to
+// hold much else, whose large run is seldom followed by another.
+void drop_dce_spares_over(size_t bytes);
 
 }  // namespace zek::opt

@@ -813,6 +813,23 @@ TEST(DeadCodeElimination, SpareTables) {
     release_kept(room);
   });
   EXPECT_EQ(kept_bytes(), kept_before);
+  // A caller may let go of kept tables larger than it wants held: they give their room back,
+  // tables within its bound stay, and the next run works as before.
+  zek::testing::run_on_stack(size_t{8} << 20, [&] {
+    opt::drop_dce_spares_over(0);
+    ASSERT_EQ(run(programs[0], configs[0], opt::kDceSpareBytes), want[0][0]);
+    const size_t large = opt::dce_spare_bytes();
+    ASSERT_GT(large, 0u);
+    opt::drop_dce_spares_over(large);
+    EXPECT_EQ(opt::dce_spare_bytes(), large);
+    const size_t kept_with = kept_bytes();
+    opt::drop_dce_spares_over(large - 1);
+    EXPECT_EQ(opt::dce_spare_bytes(), 0u);
+    EXPECT_EQ(kept_bytes(), kept_with - large);
+    ASSERT_EQ(run(programs[1], configs[0], opt::kDceSpareBytes), want[0][1]);
+    EXPECT_GT(opt::dce_spare_bytes(), 0u);
+  });
+  EXPECT_EQ(kept_bytes(), kept_before);
 }
 
 }  // namespace
