@@ -187,6 +187,7 @@ class KotlinEmitter final : public PrinterFrame {
   // ---- expressions
   void emit_expr(const ast::Expr& e);
   void emit_bin_expr_trailing(const ast::BinExpr& b);
+  void emit_right_operand(const ast::BinExpr& b);
   void emit_assign_target(const ast::AssignLeft& t);
   void emit_expr_or_spread(const ast::ExprOrSpread& e);
   void emit_expr_or_spreads(SourceSpan owner, const ast::List<ast::ExprOrSpread>& list, uint32_t format);

@@ -323,6 +323,53 @@ void KotlinEmitter::emit_power(const BinExpr& b) {
   return punct(")");
 }
 
+namespace {
+
+// Kotlin's grouping of the binary operators it is written with, tightest first: multiplicative,
+// additive, the infix words (one level for shifts and bit operations alike), `?:`, `in` and
+// `is`, comparison, equality, `&&`, `||`; all group to the left. A power is a call, tighter
+// than any of them.
+constexpr int kotlin_level(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::Exp: return 11;
+    case BinaryOperator::Mul:
+    case BinaryOperator::Div:
+    case BinaryOperator::Mod: return 10;
+    case BinaryOperator::Add:
+    case BinaryOperator::Sub: return 9;
+    case BinaryOperator::LShift:
+    case BinaryOperator::RShift:
+    case BinaryOperator::ZeroFillRShift:
+    case BinaryOperator::BitAnd:
+    case BinaryOperator::BitOr:
+    case BinaryOperator::BitXor: return 8;
+    case BinaryOperator::NullishCoalescing: return 7;
+    case BinaryOperator::In:
+    case BinaryOperator::InstanceOf: return 6;
+    case BinaryOperator::Lt:
+    case BinaryOperator::LtEq:
+    case BinaryOperator::Gt:
+    case BinaryOperator::GtEq: return 5;
+    case BinaryOperator::EqEq:
+    case BinaryOperator::NotEq:
+    case BinaryOperator::EqEqEq:
+    case BinaryOperator::NotEqEq: return 4;
+    case BinaryOperator::LogicalAnd: return 3;
+    case BinaryOperator::LogicalOr: return 2;
+  }
+  return 0;
+}
+
+// Whether an operand of `parent` that is itself a `child` operation needs parentheses for Kotlin
+// to read the tree's grouping: the source's parentheses are kept apart, so this is about
+// JavaScript's levels and Kotlin's differing.
+constexpr bool kotlin_wraps(BinaryOperator parent, BinaryOperator child, bool left) {
+  const int p = kotlin_level(parent), c = kotlin_level(child);
+  return c < p || (c == p && !left);
+}
+
+}  // namespace
+
 void KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
   if (outer.op == BinaryOperator::Exp) return emit_power(outer);
   // The left spine of a chain is followed with a loop: a chain of any length costs one
@@ -342,8 +389,15 @@ void KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
   const BinExpr* const* const links = chain.data();
   leading_comments(outer.span.lo, false);
   mark(outer.span.lo);
+  // A link Kotlin would not group as the tree does stands in parentheses: their openings go
+  // before the first leaf, outside in, each closing after its link's right operand.
+  for (size_t i = 1; i < count; ++i)
+    if (kotlin_wraps(links[i - 1]->op, links[i]->op, true)) punct("(");
   emit_expr(*links[count - 1]->left);
-  for (size_t i = count; i-- > 0;) emit_bin_expr_trailing(*links[i]);
+  for (size_t i = count; i-- > 0;) {
+    emit_bin_expr_trailing(*links[i]);
+    if (i > 0 && kotlin_wraps(links[i - 1]->op, links[i]->op, true)) punct(")");
+  }
 }
 
 namespace {
@@ -394,7 +448,7 @@ void KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
     if (w_.write_marked_word_at(' ', b.op_span.lo, word.bytes, word.size)) [[likely]] {
       w_.add_source_pos(b.op_span.hi);
       space();
-      return emit_expr(*b.right);
+      return emit_right_operand(b);
     }
   }
   bool before = !config_.minify;
@@ -425,7 +479,15 @@ void KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
     after = after || is_bitwise(b.op);
   }
   if (after) space();
-  return emit_expr(*b.right);
+  return emit_right_operand(b);
+}
+
+void KotlinEmitter::emit_right_operand(const BinExpr& b) {
+  const auto* right = b.right->get_if<BinExpr>();
+  if (!right || !kotlin_wraps(b.op, right->op, false)) [[likely]] return emit_expr(*b.right);
+  punct("(");
+  emit_expr(*b.right);
+  return punct(")");
 }
 
 void KotlinEmitter::emit_assign_target(const AssignLeft& t) {

@@ -334,6 +334,7 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_unary(const ast::UnaryExpr& u);
   void emit_bin_chain(const ast::BinExpr& b);
   void emit_bin_expr_trailing(const ast::BinExpr& b);
+  void emit_right_operand(const ast::BinExpr& b);
   void emit_assign(const ast::AssignExpr& a);
   void emit_access_chain(const ast::Expr& e);
   // A chain whose outermost link is a call; with `args_open` its print stops after that call's

@@ -343,6 +343,63 @@ void SwiftEmitter::emit_unary(const UnaryExpr& u) {
   }
 }
 
+namespace {
+
+// Swift's standard grouping of the binary operators it is written with, tightest first: shifts
+// (not associative), multiplication (`&` among them), addition (`|` and `^` among them), casts,
+// `??`, comparison with equality (not associative), `&&`, `||`. `**` and `>>>` are the runtime's
+// own operators, printed as they stand: 0, nothing is added around or inside them.
+enum class SwiftAssoc : uint8_t { Left, Right, None };
+struct SwiftGroup {
+  int level;
+  SwiftAssoc assoc;
+};
+constexpr SwiftGroup swift_group(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::LShift:
+    case BinaryOperator::RShift: return {10, SwiftAssoc::None};
+    case BinaryOperator::Mul:
+    case BinaryOperator::Div:
+    case BinaryOperator::Mod:
+    case BinaryOperator::BitAnd: return {9, SwiftAssoc::Left};
+    case BinaryOperator::Add:
+    case BinaryOperator::Sub:
+    case BinaryOperator::BitOr:
+    case BinaryOperator::BitXor: return {8, SwiftAssoc::Left};
+    case BinaryOperator::InstanceOf: return {7, SwiftAssoc::Left};
+    case BinaryOperator::NullishCoalescing: return {6, SwiftAssoc::Right};
+    case BinaryOperator::Lt:
+    case BinaryOperator::LtEq:
+    case BinaryOperator::Gt:
+    case BinaryOperator::GtEq:
+    case BinaryOperator::EqEq:
+    case BinaryOperator::NotEq:
+    case BinaryOperator::EqEqEq:
+    case BinaryOperator::NotEqEq: return {5, SwiftAssoc::None};
+    case BinaryOperator::LogicalAnd: return {4, SwiftAssoc::Left};
+    case BinaryOperator::LogicalOr: return {3, SwiftAssoc::Left};
+    case BinaryOperator::ZeroFillRShift:
+    case BinaryOperator::Exp:
+    case BinaryOperator::In: break;
+  }
+  return {0, SwiftAssoc::Left};
+}
+
+// Whether an operand of `parent` that is itself a `child` operation needs parentheses for Swift
+// to read the tree's grouping (the source's own parentheses are kept apart). A `??` in the left
+// operand of a `??` is left as it is: either grouping gives the first value that is not nil,
+// trying the operands in order.
+constexpr bool swift_wraps(BinaryOperator parent, BinaryOperator child, bool left) {
+  const SwiftGroup p = swift_group(parent), c = swift_group(child);
+  if (p.level == 0 || c.level == 0 || c.level > p.level) return false;
+  if (c.level < p.level) return true;
+  if (p.assoc == SwiftAssoc::None) return true;
+  if (parent == BinaryOperator::NullishCoalescing) return false;
+  return left != (p.assoc == SwiftAssoc::Left);
+}
+
+}  // namespace
+
 void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
   // Mostly one operator.
   if (!outer.left->is<BinExpr>() && !outer.left->is<ParenExpr>()) {
@@ -374,6 +431,9 @@ void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
       mark(p->span.lo);
       punct("(");
       opened = UINT32_MAX;
+    } else if (i > 0 && swift_wraps(links[i - 1].bin->op, links[i].bin->op, true)) {
+      // A link Swift would group otherwise than the tree does.
+      punct("(");
     }
     const SourcePos lo = links[i].bin->span.lo;
     if (lo.value == opened) continue;
@@ -385,6 +445,7 @@ void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
   emit_expr(*links[count - 1].bin->left);
   for (size_t i = count; i-- > 0;) {
     emit_bin_expr_trailing(*links[i].bin);
+    if (i > 0 && !links[i].paren && swift_wraps(links[i - 1].bin->op, links[i].bin->op, true)) punct(")");
     if (i > 0 && comments_) trailing_comments(links[i].bin->span.hi, true);
     if (const ParenExpr* p = links[i].paren) {
       if (p->span.hi.value != 0) mark(SourcePos(p->span.hi.value - 1));
@@ -403,7 +464,7 @@ void SwiftEmitter::emit_bin_expr_trailing(const BinExpr& b) {
     if (w_.write_marked_word_at(' ', b.op_span.lo, word.bytes, word.size)) [[likely]] {
       mark(b.op_span.hi);
       space();
-      return emit_expr(*b.right);
+      return emit_right_operand(b);
     }
   }
   const bool keyword_op = b.op == BinaryOperator::In || b.op == BinaryOperator::InstanceOf;
@@ -425,7 +486,15 @@ void SwiftEmitter::emit_bin_expr_trailing(const BinExpr& b) {
   } else if (keyword_op ? expr_starts_with_word_char(*b.right) : needs_space_before_rhs(*b.right, b.op) || bitwise) {
     space();
   }
-  return emit_expr(*b.right);
+  return emit_right_operand(b);
+}
+
+void SwiftEmitter::emit_right_operand(const BinExpr& b) {
+  const auto* right = b.right->get_if<BinExpr>();
+  if (!right || !swift_wraps(b.op, right->op, false)) [[likely]] return emit_expr(*b.right);
+  punct("(");
+  emit_expr(*b.right);
+  return punct(")");
 }
 
 void SwiftEmitter::emit_assign(const AssignExpr& a) {

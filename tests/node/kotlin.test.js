@@ -744,3 +744,11 @@ test('toKotlinCode on large modules: the same bytes one after another, in flight
   }
   fs.rmSync(dir, { recursive: true, force: true });
 });
+
+const { TARGET_GROUPING, groupingSource, printedValue } = require('./binary_grouping');
+
+test('toKotlinCode: an operand Kotlin would group otherwise stands in parentheses', async () => {
+  for (const [source, printed] of TARGET_GROUPING) {
+    assert.strictEqual(printedValue(await kotlin(groupingSource(source))), printed, source);
+  }
+});

@@ -445,3 +445,11 @@ test('toSwiftCode: getter and setter signatures of a protocol are its properties
     await assert.rejects(zek.toSwiftCode(codeOptions(source)), (e) => e.message.includes(message), source);
   }
 });
+
+const { TARGET_GROUPING, groupingSource, printedValue } = require('./binary_grouping');
+
+test('toSwiftCode: an operand Swift would group otherwise stands in parentheses', async () => {
+  for (const [source, , printed] of TARGET_GROUPING) {
+    assert.strictEqual(printedValue(await swift(groupingSource(source))), printed, source);
+  }
+});

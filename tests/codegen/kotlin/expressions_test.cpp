@@ -26,7 +26,7 @@ TEST(KotlinExpressions, Table) {
       {"a instanceof B", "a is B"},
       {"a ?? b", "a ?: b"},
       {"a & b", "a and b"},
-      {"a | b ^ c", "a or b xor c"},
+      {"a | b ^ c", "a or (b xor c)"},
       {"a << 1 >> 2 >>> 3", "a shl 1 shr 2 ushr 3"},
       {"a === b !== c", "a === b !== c"},
       {"a ** 2", "Math.pow(a, 2)"},

@@ -236,7 +236,7 @@ TEST(KotlinFrame, ChainsOfAnyLengthKeepTheirNamesPoints) {
 }
 
 TEST(KotlinFrame, WriterDialectSpellsBitwiseOperatorsAsWords) {
-  EXPECT_EQ(kotlin("x = a & b | c ^ d << 1 >> 2 >>> 3;"), "x = a and b or c xor d shl 1 shr 2 ushr 3\n");
+  EXPECT_EQ(kotlin("x = a & b | c ^ d << 1 >> 2 >>> 3;"), "x = a and b or (c xor (d shl 1 shr 2 ushr 3))\n");
 }
 
 // The emitter's way to the writer tells the operators Kotlin spells as words on its own: every

@@ -126,7 +126,7 @@ TEST(SwiftExpressions, Operators) {
       {"a ? b : c", "a ? b : c"},
       {"a, b", "a\nb"},
       {"a ?? b", "a ?? b"},
-      {"a & b | c ^ d << 1 >> 2 >>> 3", "a & b | c ^ d << 1 >> 2 >>> 3"},
+      {"a & b | c ^ d << 1 >> 2 >>> 3", "a & b | (c ^ (d << 1) >> 2 >>> 3)"},
       {"a === b && c !== d || e ** f", "a === b && c !== d || e ** f"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift_expr(c.src), c.want) << c.src;
