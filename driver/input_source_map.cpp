@@ -75,6 +75,8 @@ bool apply_delta(uint32_t& field, int64_t delta, uint64_t limit = uint64_t(UINT3
   return true;
 }
 
+}  // namespace
+
 std::expected<std::vector<InputSourceMap::Token>, ErrorChain> decode_mappings(std::string_view text, size_t sources,
                                                                               size_t names) {
   using Token = InputSourceMap::Token;
@@ -130,8 +132,6 @@ std::expected<std::vector<InputSourceMap::Token>, ErrorChain> decode_mappings(st
   if (!std::is_sorted(tokens.begin(), tokens.end(), before)) std::stable_sort(tokens.begin(), tokens.end(), before);
   return tokens;
 }
-
-}  // namespace
 
 std::expected<InputSourceMap, ErrorChain> InputSourceMap::from_json(std::string_view text) {
   using nlohmann::json;

@@ -78,4 +78,9 @@ using InputSourceMapOutcome = std::expected<std::optional<InputSourceMap>, Error
 // followed by a line break names a path that does not exist, and "<path>.map" is tried.
 InputSourceMapOutcome load_input_source_map(const SourceFile& file);
 
+// The points of a map's "mappings" text with `sources` sources and `names` names, in output
+// order (those of one place as they come). Fails on text that is not such mappings.
+std::expected<std::vector<InputSourceMap::Token>, ErrorChain> decode_mappings(std::string_view text, size_t sources,
+                                                                              size_t names);
+
 }  // namespace zek::driver

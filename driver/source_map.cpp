@@ -144,40 +144,11 @@ void SourceMapBuilder::unorder() {
   ordered_ = false;
   cursor_.reset();
   mappings_.reserve(std::max(reserved_, count_ + 1));
-  static constexpr auto kDigitValue = [] {
-    std::array<int8_t, 128> v{};
-    v.fill(-1);
-    for (size_t i = 0; i < kVlqDigits.size(); ++i) v[static_cast<unsigned char>(kVlqDigits[i])] = int8_t(i);
-    return v;
-  }();
-  int64_t values[5] = {0, 0, 0, 0, 0};  // column, source, line, column, name: the last of each
-  uint32_t line = 0;
-  size_t i = 0;
-  const std::string_view text = text_;
-  while (i < text.size()) {
-    if (text[i] == ';') {
-      ++line, ++i;
-      values[0] = 0;
-      continue;
-    }
-    if (text[i] == ',') ++i;
-    size_t fields = 0;
-    while (i < text.size() && text[i] != ',' && text[i] != ';') {
-      uint64_t v = 0;
-      for (int shift = 0;; shift += 5) {
-        const int digit = kDigitValue[static_cast<unsigned char>(text[i++]) & 127];
-        v |= uint64_t(digit & 31) << shift;
-        if (!(digit & 32)) break;
-      }
-      // The sign is in the lowest bit (see put_vlq).
-      const int64_t delta = (v & 1) ? -int64_t(v >> 1) : int64_t(v >> 1);
-      values[fields++] += delta;
-    }
-    Mapping m{line, uint32_t(values[0]), kNone, 0, 0, kNone};
-    if (fields >= 4) m.source = uint32_t(values[1]), m.line = uint32_t(values[2]), m.column = uint32_t(values[3]);
-    if (fields == 5) m.name = uint32_t(values[4]);
-    mappings_.push_back(m);
-  }
+  // The text is this builder's own, so it always reads; an index is only told apart from kNone.
+  auto points = decode_mappings(text_, kNone, kNone);
+  if (!points) unreachable("a source map builder's own mappings do not read");
+  for (const InputSourceMap::Token& t : *points)
+    mappings_.push_back(Mapping{t.dst_line, t.dst_column, t.source, t.src_line, t.src_column, t.name});
   std::string().swap(text_);
 }
 
