@@ -50,6 +50,12 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'var t = ZEKiOS.instanceof(ZEKiOS.instanceof(ZEKiOS.instanceof(x, A.self), B.self), C.self)\n' +
       'if (ZEKiOS.instanceof(ZEKiOS.instanceof(x, A.self), B.self) && ZEKiOS.instanceof(y, C.self)) {\n' +
       '    f(g(h(x), 1), 2)\n}\n'],
+    // Tests and comparisons in turn: each comparison stands in the first argument of the
+    // next test's call, and that call in the comparison's left operand.
+    ['tests that turn with comparisons', 'let t = a instanceof A < b instanceof B < c instanceof C;\n' +
+      'f(g(x) + 1 < h(y) instanceof B, 2)', {},
+      'var t = ZEKiOS.instanceof(ZEKiOS.instanceof(ZEKiOS.instanceof(a, A.self) < b, B.self) < c, C.self)\n' +
+      'f(ZEKiOS.instanceof(g(x) + 1 < h(y), B.self), 2)\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',
