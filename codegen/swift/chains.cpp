@@ -244,6 +244,7 @@ void SwiftEmitter::emit_spine(const Expr& top) {
           emit_expr_or_spread(args[k]);
           if (comments_) trailing_comments(span_of(args[k]).hi, false);
         }
+        comments_before_close_paren(c.e->as<CallExpr>().span.hi, true);
         punct(")");
         break;
       }
@@ -518,9 +519,20 @@ void SwiftEmitter::emit_call_args(SourceSpan parent, const List<ExprOrSpread>& a
                                         lf::OptionalIfAbsent)) == 0);
     return emit_plain_args(args);
   }
-  return emit_list(parent, args.data(), args.size(), true, format,
-                   [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
-                   [](const ExprOrSpread& e) { return span_of(e); });
+  emit_list(parent, args.data(), args.size(), true, format, [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
+            [](const ExprOrSpread& e) { return span_of(e); });
+  return comments_before_close_paren(parent.hi, !args.empty());
+}
+
+void SwiftEmitter::comments_before_close_paren(SourcePos end, bool after_arg) {
+  // A block comment after the last argument (`f(g(x) /* c */)`), or one alone in the list, is
+  // kept as a leading comment of the closing parenthesis, the last character of the call.
+  if (!comments_ || end.value == 0) return;
+  const SourcePos at(end.value - 1);
+  if (!comments_->has_leading(at)) return;
+  // After an argument it is written as a comment after one is, a blank before it.
+  if (after_arg && !config_.minify) w_.write_comment(" ");
+  return emit_leading_comments_at(at);
 }
 
 void SwiftEmitter::emit_plain_args(const List<ExprOrSpread>& args) {

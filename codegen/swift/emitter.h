@@ -379,6 +379,8 @@ class SwiftEmitter final : public PrinterFrame {
   bool emit_special_call(const ast::CallExpr& c);
   void emit_new_expr(const ast::NewExpr& n, bool drop_empty_args);
   void emit_call_args(SourceSpan parent, const ast::List<ast::ExprOrSpread>& args, uint32_t format);
+  // The comments that stand before the closing parenthesis of the call or `new` ending at `end`.
+  void comments_before_close_paren(SourcePos end, bool after_arg);
   // Call or new arguments without a comment store: a comma and a blank (unless minify)
   // between them, written directly.
   void emit_plain_args(const ast::List<ast::ExprOrSpread>& args);

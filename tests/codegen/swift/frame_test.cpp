@@ -52,6 +52,16 @@ TEST(SwiftFrame, Comments) {
       // Calls nested through their first arguments keep each argument's comments.
       {"f(/* a */ g(h(x), y /* c */), z /* e */);", "f(/* a */ g(h(x), y /* c */ ), z /* e */ )\n"},
       {"f(g(h(x), /* a */ y), z);", "f(g(h(x), /* a */ y), z)\n"},
+      // A comment before a call's closing parenthesis, after a call's or an empty list: the
+      // source keeps it for that parenthesis.
+      {"f(g(x) /* c */);", "f(g(x) /* c */ )\n"},
+      {"f(y, g(h(x)) /* c */);", "f(y, g(h(x)) /* c */ )\n"},
+      {"f(g(h(x) /* c */), 1);", "f(g(h(x) /* c */ ), 1)\n"},
+      {"a.m(x).n(g(x) /* c */);", "a.m(x).n(g(x) /* c */ )\n"},
+      {"f(new C(g(x) /* c */) /* d */);", "f(C(g(x) /* c */ ) /* d */ )\n"},
+      {"f(x, /* c */);", "f(x /* c */ )\n"},
+      {"f(/* c */);", "f(/* c */ )\n"},
+      {"f(x,\n  // c\n);", "f(x // c\n)\n"},
       {"function g() {\n  /* only */\n}", "func g() {\n/* only */ }\n"},
       {"export const a = 1; // t\n/* u */ export const b = 2;", "var a = 1 // t\n/* u */ var b = 2\n"},
       // An empty object with a comment inside takes the lines of an object with entries.
