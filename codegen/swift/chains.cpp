@@ -239,12 +239,13 @@ void SwiftEmitter::emit_spine(const Expr& top) {
         const auto& args = c.e->as<CallExpr>().args;
         if (comments_) trailing_comments(span_of(args.front()).hi, false);
         for (size_t k = 1; k < args.size(); ++k) {
+          if (comments_) comments_before_comma(span_of(args[k - 1]).hi, span_of(args[k]).lo);
           punct(",");
           opt_space();
           emit_expr_or_spread(args[k]);
           if (comments_) trailing_comments(span_of(args[k]).hi, false);
         }
-        comments_before_close_paren(c.e->as<CallExpr>().span.hi, true);
+        if (comments_) comments_before_close_paren(c.e->as<CallExpr>().span.hi, true);
         punct(")");
         break;
       }
@@ -519,9 +520,27 @@ void SwiftEmitter::emit_call_args(SourceSpan parent, const List<ExprOrSpread>& a
                                         lf::OptionalIfAbsent)) == 0);
     return emit_plain_args(args);
   }
-  emit_list(parent, args.data(), args.size(), true, format, [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
+  emit_list(parent, args.data(), args.size(), true, format,
+            [&](const ExprOrSpread& e) {
+              emit_expr_or_spread(e);
+              if (&e == &args.back()) return;
+              // The comments after the argument, then those before the comma after it.
+              trailing_comments(span_of(e).hi, false);
+              return comments_before_comma(span_of(e).hi, span_of(*(&e + 1)).lo);
+            },
             [](const ExprOrSpread& e) { return span_of(e); });
   return comments_before_close_paren(parent.hi, !args.empty());
+}
+
+void SwiftEmitter::comments_before_comma(SourcePos from, SourcePos to) {
+  // A block comment after an argument that ends in a parenthesis or a bracket (`f(g(x) /* c
+  // */, y)`) is kept as a leading comment of the comma after it, which stands somewhere
+  // between the two arguments: the only comments held there are the comma's.
+  if (!comments_ || from.value == 0) return;
+  const uint32_t at = comments_->next_held_from(from);
+  if (at >= to.value || !comments_->has_leading(SourcePos(at))) return;
+  if (!config_.minify) w_.write_comment(" ");
+  return emit_leading_comments_at(SourcePos(at));
 }
 
 void SwiftEmitter::comments_before_close_paren(SourcePos end, bool after_arg) {

@@ -381,6 +381,9 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_call_args(SourceSpan parent, const ast::List<ast::ExprOrSpread>& args, uint32_t format);
   // The comments that stand before the closing parenthesis of the call or `new` ending at `end`.
   void comments_before_close_paren(SourcePos end, bool after_arg);
+  // The comments that stand before the comma between the arguments that end at `from` and
+  // start at `to`.
+  void comments_before_comma(SourcePos from, SourcePos to);
   // Call or new arguments without a comment store: a comma and a blank (unless minify)
   // between them, written directly.
   void emit_plain_args(const ast::List<ast::ExprOrSpread>& args);

@@ -322,14 +322,14 @@ test('toSwiftCode: export lists, re-exports, destructuring and computed member n
     '    override func m(_ x: NSNumber) {}\n}\n');
 });
 
-test('toSwiftCode: a comment before a call\'s closing parenthesis is printed there, its point on the comment', async () => {
-  const source = 'f(g(x) /* c */)\nf(y, h(z) /* d */)\nnew C(g(x) /* e */)\nf(y, /* k */)\n';
+test('toSwiftCode: a comment before a call\'s closing parenthesis or a comma is printed there, its point on the comment', async () => {
+  const source = 'f(g(x) /* c */)\nf(y, h(z) /* d */)\nnew C(g(x) /* e */)\nf(y, /* k */)\nf(g(x) /* m */, y)\n';
   const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' }, { comments: true })));
-  assert.strictEqual(result.code, 'f(g(x) /* c */ )\nf(y, h(z) /* d */ )\nC(g(x) /* e */ )\nf(y /* k */ )\n');
+  assert.strictEqual(result.code, 'f(g(x) /* c */ )\nf(y, h(z) /* d */ )\nC(g(x) /* e */ )\nf(y /* k */ )\nf(g(x) /* m */ , y)\n');
   const lines = result.code.split('\n'), sourceLines = source.split('\n');
   const consumer = await new SourceMapConsumer(JSON.parse(result.map));
   try {
-    for (const [line, text] of [[1, '/* c */'], [2, '/* d */'], [3, '/* e */'], [4, '/* k */']]) {
+    for (const [line, text] of [[1, '/* c */'], [2, '/* d */'], [3, '/* e */'], [4, '/* k */'], [5, '/* m */']]) {
       const o = consumer.originalPositionFor({ line, column: lines[line - 1].indexOf(text) });
       assert.deepStrictEqual([o.line, o.column], [line, sourceLines[line - 1].indexOf(text)], text);
     }

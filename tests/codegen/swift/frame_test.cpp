@@ -62,6 +62,10 @@ TEST(SwiftFrame, Comments) {
       {"f(x, /* c */);", "f(x /* c */ )\n"},
       {"f(/* c */);", "f(/* c */ )\n"},
       {"f(x,\n  // c\n);", "f(x // c\n)\n"},
+      // One before the comma after such an argument is the comma's.
+      {"f(g(x) /* c */, y);", "f(g(x) /* c */ , y)\n"},
+      {"f(g(h(x)) /* c */ /* d */, [1] /* e */, z);", "f(g(h(x)) /* c */ /* d */ , [\n    1\n] /* e */ , z)\n"},
+      {"f(g(x)\n  // c\n  , y);", "f(g(x) // c\n, y)\n"},
       {"function g() {\n  /* only */\n}", "func g() {\n/* only */ }\n"},
       {"export const a = 1; // t\n/* u */ export const b = 2;", "var a = 1 // t\n/* u */ var b = 2\n"},
       // An empty object with a comment inside takes the lines of an object with entries.
