@@ -332,7 +332,7 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_expr(const ast::Expr& e);
   void emit_expr_any(const ast::Expr& e);
   void emit_unary(const ast::UnaryExpr& u);
-  void emit_bin_chain(const ast::Expr& e);
+  void emit_bin_chain(const ast::BinExpr& b);
   // A link of a left-nested run of binary operators, and the parenthesis it stands in, if any.
   struct BinLink {
     const ast::BinExpr* bin;

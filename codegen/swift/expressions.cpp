@@ -136,7 +136,7 @@ void SwiftEmitter::emit_expr(const Expr& e) {
         if (lit.is<Number>()) return emit_num_lit(lit.as<Number>());
         return emit_lit(lit);
       }
-      case ExprKind::Bin: return emit_bin_chain(e);
+      case ExprKind::Bin: return emit_bin_chain(e.as<BinExpr>());
       case ExprKind::This: return w_.write_keyword("self", e.as<ThisExpr>().span);
       case ExprKind::Assign: return emit_assign(e.as<AssignExpr>());
       case ExprKind::Object: return emit_object_lit(e.as<ObjectLit>());
@@ -164,7 +164,7 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
     case ExprKind::Fn: return emit_fn_expr(e.as<FnExpr>());
     case ExprKind::Unary: return emit_unary(e.as<UnaryExpr>());
     case ExprKind::Update: return SharedForms::update(*this, e.as<UpdateExpr>());
-    case ExprKind::Bin: return emit_bin_chain(e);
+    case ExprKind::Bin: return emit_bin_chain(e.as<BinExpr>());
     case ExprKind::Assign: return emit_assign(e.as<AssignExpr>());
     case ExprKind::Member:
     case ExprKind::Call:
@@ -400,8 +400,7 @@ constexpr bool swift_wraps(BinaryOperator parent, BinaryOperator child, bool lef
 
 }  // namespace
 
-void SwiftEmitter::emit_bin_chain(const Expr& e) {
-  const auto& outer = e.as<BinExpr>();
+void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
   // Mostly one operator.
   if (!outer.left->is<BinExpr>() && !outer.left->is<ParenExpr>()) {
     leading_comments(outer.span.lo, false);
