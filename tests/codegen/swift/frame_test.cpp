@@ -200,12 +200,14 @@ TEST(SwiftFrame, LongChainsPrintOnASmallStack) {
     ifs += "if (x == " + std::to_string(i) + ") { g() }";
   }
   ifs += "}";
-  std::string add_text, call_text, first_text, turns_text, if_text;
+  std::string add_text, call_text, first_text, turns_text, turns_commented_text, if_text;
   zek::testing::run_on_stack(kWorkerStack, [&] {
     add_text = swift(adds);
     call_text = swift(calls);
     first_text = print_module(adds, {}, false, calls_of_adds).text;
     turns_text = print_module(adds, {}, false, turns_of_adds).text;
+    // A comment after the chain keeps the comment store on through its print.
+    turns_commented_text = print_module(adds + " // end", {}, false, turns_of_adds).text;
     if_text = swift(ifs);
   });
   EXPECT_EQ(add_text.size(), adds.size());
@@ -213,6 +215,8 @@ TEST(SwiftFrame, LongChainsPrintOnASmallStack) {
   EXPECT_EQ(call_text, calls.substr(0, calls.size() - 1) + "\n");
   EXPECT_EQ(first_text, firsts.substr(0, firsts.size() - 1) + "\n");
   EXPECT_EQ(turns_text, "x = " + turns_open + "a" + turns_close + "\n") << turns_text.substr(0, 200);
+  EXPECT_EQ(turns_commented_text, "x = " + turns_open + "a" + turns_close + " // end\n")
+      << turns_commented_text.substr(0, 200);
   ASSERT_FALSE(if_text.starts_with("error:")) << if_text.substr(0, 200);
   EXPECT_NE(if_text.find("} else if (x == 19999) {\n        g()\n    }\n}\n"), std::string::npos);
 }
