@@ -116,6 +116,9 @@ async function throughRoad(fn, source, modules = 0) {
       .map((f) => fs.readFileSync(path.join(dir, 'out', f), 'utf8')).join('');
   } catch (e) {
     return e;
+  } finally {
+    // The chains' sources and outputs take megabytes: each call's folder goes when it is read.
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
