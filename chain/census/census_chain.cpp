@@ -555,7 +555,11 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   }
   const auto start = now();
   ItemCounter counter;
+  // An item the pass walked and left as it was keeps its census.
+  const std::vector<char>* unchanged = pass.unchanged();
+  if (unchanged && unchanged->size() != n) unchanged = nullptr;
   for (const std::uint32_t i : met_) {
+    if (unchanged && (*unchanged)[i]) continue;
     if (count_parts_) {
       census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
       note_part_spans(m.body[i], parts_[i]);

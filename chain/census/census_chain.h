@@ -49,6 +49,10 @@ class CensusPass : public ChainPass {
   // pass walked the item whole and left none of what its row takes (see PassReach::takes);
   // none when the pass does not tell.
   virtual const std::vector<char>* emptied() const { return nullptr; }
+  // After a run: one mark per module item (at its place when the pass started), set where the
+  // pass walked the item and left it as it was, so that the item keeps its census where the
+  // row would have it counted afresh; none when the pass does not tell.
+  virtual const std::vector<char>* unchanged() const { return nullptr; }
   // A pass that walks module items one by one, each on its own: run() is run_item() on every
   // item in order, and the chain may call run_item() on some of them instead.
   virtual bool per_item() const { return false; }
@@ -424,11 +428,16 @@ class ItemFilteredPass final : public CensusPass {
     if constexpr (kTellsLeft) return &pass_.emptied;
     return nullptr;
   }
+  const std::vector<char>* unchanged() const override {
+    if constexpr (kTellsChanges) return &pass_.unchanged;
+    return nullptr;
+  }
   void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
     pass_.items = m.body.data();
     pass_.item_count = std::min(walk.size(), m.body.size());
     pass_.walk = &walk;
     if constexpr (kTellsLeft) pass_.emptied.assign(m.body.size(), 0);
+    if constexpr (kTellsChanges) pass_.unchanged.assign(m.body.size(), 0);
     visit::prime_walk(pass_);
     error_ = run_(pass_, m);
     pass_.items = nullptr;
@@ -452,6 +461,9 @@ class ItemFilteredPass final : public CensusPass {
   // A pass that keeps a running count of what it left in place of the syntax its row takes
   // (left_in_place()): an item whose walk left none of it is marked in `emptied`.
   static constexpr bool kTellsLeft = requires(const P& p) { { p.left_in_place() } -> std::convertible_to<std::size_t>; };
+  // A pass that keeps a running count of the changes it made (changes()): an item whose walk
+  // made none is marked in `unchanged`.
+  static constexpr bool kTellsChanges = requires(const P& p) { { p.changes() } -> std::convertible_to<std::size_t>; };
   class Filtered final : public P {
    public:
     explicit Filtered(P&& p) : P(std::move(p)) {}
@@ -465,20 +477,22 @@ class ItemFilteredPass final : public CensusPass {
     const std::vector<char>* walk = nullptr;
     std::vector<ItemPartWalk>* parts = nullptr;
     std::vector<std::int32_t> part_of_item;
-    std::vector<char> emptied;  // see CensusPass::emptied
+    std::vector<char> emptied;    // see CensusPass::emptied
+    std::vector<char> unchanged;  // see CensusPass::unchanged
     void visit_mut_module_item(ast::ModuleItem& n) override {
       const std::ptrdiff_t i = place_of(n);
       if (i >= 0 && !(*walk)[static_cast<size_t>(i)]) return;
       ItemPartWalk* by_part = find_parts(i);
       if (!by_part) {
-        if constexpr (kTellsLeft) {
-          const std::size_t left = P::left_in_place();
-          P::visit_mut_module_item(n);
-          if (i >= 0 && static_cast<size_t>(i) < emptied.size() && P::left_in_place() == left)
-            emptied[static_cast<size_t>(i)] = 1;
-        } else {
-          P::visit_mut_module_item(n);
-        }
+        [[maybe_unused]] std::size_t left = 0, changes = 0;
+        if constexpr (kTellsLeft) left = P::left_in_place();
+        if constexpr (kTellsChanges) changes = P::changes();
+        P::visit_mut_module_item(n);
+        const auto at = static_cast<size_t>(i);
+        if constexpr (kTellsLeft)
+          if (i >= 0 && at < emptied.size() && P::left_in_place() == left) emptied[at] = 1;
+        if constexpr (kTellsChanges)
+          if (i >= 0 && at < unchanged.size() && P::changes() == changes) unchanged[at] = 1;
         return;
       }
       if (by_part->alone && walk_alone(n, *by_part)) return;
@@ -601,16 +615,32 @@ class ItemFilteredPass final : public CensusPass {
 class MaskedModulePass final : public CensusPass {
  public:
   using Fn = std::function<std::expected<void, ErrorChain>(ast::Module&, const std::vector<char>&)>;
+  // The same for a pass that tells which items it left as they were (see
+  // CensusPass::unchanged): it marks them in the last vector, one mark per item, clear when it
+  // starts.
+  using TellingFn =
+      std::function<std::expected<void, ErrorChain>(ast::Module&, const std::vector<char>&, std::vector<char>&)>;
   explicit MaskedModulePass(Fn fn) : fn_(std::move(fn)) {}
+  explicit MaskedModulePass(TellingFn fn) : telling_(std::move(fn)) {}
   void run(ast::Module& m) override { run_filtered(m, std::vector<char>(m.body.size(), 1)); }
   bool filters_items() const override { return true; }
   void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
-    if (auto r = fn_(m, walk); !r) error_ = std::move(r.error());
+    std::expected<void, ErrorChain> r;
+    if (telling_) {
+      unchanged_.assign(m.body.size(), 0);
+      r = telling_(m, walk, unchanged_);
+    } else {
+      r = fn_(m, walk);
+    }
+    if (!r) error_ = std::move(r.error());
   }
+  const std::vector<char>* unchanged() const override { return telling_ ? &unchanged_ : nullptr; }
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
 
  private:
   Fn fn_;
+  TellingFn telling_;
+  std::vector<char> unchanged_;
   std::optional<ErrorChain> error_;
 };
 
@@ -722,6 +752,10 @@ class CensusChain : public PassChain {
   }
   // A module-level pass told which items to walk (see MaskedModulePass), and what it reaches.
   CensusChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::Fn fn, PassReach r) {
+    add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
+    return reach(std::move(r));
+  }
+  CensusChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::TellingFn fn, PassReach r) {
     add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
     return reach(std::move(r));
   }

@@ -175,6 +175,7 @@ void AssignmentValues::enter_expr(Expr& e) {
     if (!body || !assignment_in(**body)) return;
     // Declared to return nothing: the assignment is all the body does.
     if (void_type(arrow->return_type)) {
+      ++changes_;
       List<Stmt> stmts;
       const SourceSpan span = span_of(**body);
       stmts.push_back(tk::expr_stmt(span, std::move(*body)));
@@ -200,8 +201,10 @@ void AssignmentValues::leave_expr(Expr& e) {
     // The value a hoisted assignment left in its place needs no parentheses, nor does an
     // assignment as a statement, which Kotlin takes bare only.
     if ((p == Place::Whole && is_stable(*paren->expr) && !paren->expr->is<ParenExpr>()) ||
-        (p == Place::Statement && assignment_in(*paren->expr)))
+        (p == Place::Statement && assignment_in(*paren->expr))) {
+      ++changes_;
       e = Expr(std::move(*paren->expr));
+    }
     return;
   }
   auto* a = e.get_if<AssignExpr>();
@@ -236,6 +239,7 @@ void AssignmentValues::leave_expr(Expr& e) {
     return;
   }
   // run { t = v; t }: nothing runs between the assignment and the read.
+  ++changes_;
   const Ident read = *name;
   const SourceSpan span = a->span;
   List<Box<Expr>> steps;
@@ -263,6 +267,7 @@ Ident AssignmentValues::fresh_name(std::string_view base) {
 }
 
 Box<Expr> AssignmentValues::keep_in_temp(Box<Expr> value, std::string_view base) {
+  ++changes_;
   Ident temp = fresh_name(base);
   insert_before(tk::var_decl(
       {.span = SourceSpan(), .kind = VarDeclKind::Const, .name = tk::binding(temp), .init = std::move(value)}));
@@ -287,6 +292,7 @@ void AssignmentValues::keep_target_parts(Expr& t, const Expr& later) {
 }
 
 Opt<Box<Expr>> AssignmentValues::hoist(AssignExpr& a) {
+  ++changes_;
   const SourceSpan span = a.span;
   if (const Ident* name = target_name(a)) {
     const Ident read = *name;

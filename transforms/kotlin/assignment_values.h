@@ -48,6 +48,8 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
   void visit_mut_decorator(ast::Decorator&) override {}
 
   std::vector<Diagnostic> errors;
+  // How many rewrites the pass has made so far (an item walked without one is as it was).
+  std::size_t changes() const { return changes_; }
 
   // Where an expression stands, for an assignment there.
   enum class Place : uint8_t {
@@ -83,6 +85,7 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
   toolkit::FreshNames names_;
   ast::List<ast::ModuleItem>* items_ = nullptr;  // the module's own
   std::optional<absl::flat_hash_set<Atom>> taken_;
+  std::size_t changes_ = 0;
 };
 
 }  // namespace zek::kotlin

@@ -211,7 +211,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
       // Assignments read as values, while every assignment is still the source's (later rows
       // write named arguments as assignments): statements before the statement that reads
-      // them, or run blocks. Items without an assignment are left out; an item it walked is
+      // them, or run blocks. Items without an assignment are left out; an item it changed is
       // counted afresh.
       .add_item_filtered("AssignmentValues", true, kotlin::AssignmentValues{},
                          refusing([](kotlin::AssignmentValues& p, Module& m) {
@@ -425,12 +425,13 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // The option writes every named base as a call; a class of the module is called whatever
       // it says, since Kotlin requires that call of a class that has a constructor.
       // Only the items holding a class are walked; a base is looked up among every item's
-      // classes. What a forwarding constructor holds comes from its base: the items walked are
-      // counted afresh.
+      // classes. What a forwarding constructor holds comes from its base: the items it changed
+      // are counted afresh.
       .add_masked_module_pass("SuperConstructorCall", true,
-                              [every_base = c.constructor_invocation](Module& m, const std::vector<char>& walk)
+                              [every_base = c.constructor_invocation](Module& m, const std::vector<char>& walk,
+                                                                      std::vector<char>& unchanged)
                                   -> std::expected<void, ErrorChain> {
-                                kotlin::write_super_constructor_calls_in_items(m, walk, every_base);
+                                kotlin::write_super_constructor_calls_in_items(m, walk, every_base, &unchanged);
                                 return {};
                               },
                               acting_on(census_of<ast::Class>()))
