@@ -125,6 +125,9 @@ struct PassReach {
   // none of it in an item (CensusPass::emptied), the item's census no longer shows it, so
   // that later rows acting on it leave the item out without counting it afresh.
   std::optional<NodeCensus> takes = std::nullopt;
+  // With acts_on: an item the pass acts on holds some of this as well (an item holding none
+  // of it is left as it is, whatever else of acts_on it holds).
+  std::optional<NodeCensus> acts_also_on = std::nullopt;
 };
 
 // What visitor type P acts on, read from its type as the walk reads it: the node kinds of the

@@ -211,14 +211,15 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
       // Assignments read as values, while every assignment is still the source's (later rows
       // write named arguments as assignments): statements before the statement that reads
-      // them, or run blocks. Items without an assignment are left out; an item it changed is
-      // counted afresh.
+      // them, or run blocks. Items without an assignment whose value may be read, and without
+      // parentheses (which the pass leaves out around a value it reads again, or an assignment
+      // as a statement), are left out; an item it changed is counted afresh.
       .add_item_filtered("AssignmentValues", true, kotlin::AssignmentValues{},
                          refusing([](kotlin::AssignmentValues& p, Module& m) {
                            p.visit_mut_module_items(m.body);
                            return std::move(p.errors);
                          }),
-           inserting_items_acting_on(census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::AddAssign,
+           acting_also_on(inserting_items_acting_on(census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::AddAssign,
                                                        ast::AssignOperator::SubAssign, ast::AssignOperator::MulAssign,
                                                        ast::AssignOperator::DivAssign, ast::AssignOperator::ModAssign,
                                                        ast::AssignOperator::LShiftAssign, ast::AssignOperator::RShiftAssign,
@@ -226,7 +227,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                                        ast::AssignOperator::BitOrAssign, ast::AssignOperator::BitXorAssign,
                                                        ast::AssignOperator::BitAndAssign, ast::AssignOperator::ExpAssign,
                                                        ast::AssignOperator::AndAssign, ast::AssignOperator::OrAssign,
-                                                       ast::AssignOperator::NullishAssign})))
+                                                       ast::AssignOperator::NullishAssign})),
+                          census_of<ast::ParenExpr>() | census_of_traits({CensusTrait::AssignValue})))
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
            acting_on(census_of_traits({CensusTrait::CaptureListMarker}), NodeCensus{}))
       .add("ReifiedGenericMarker", true, kotlin::ReifiedGenericMarker(c.enable_inline_reified),
