@@ -506,8 +506,10 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         part_walks_.push_back(std::move(w));
       }
     }
+    pass.know_census(&census_);
     if (part_walks_.empty()) pass.run_filtered(m, walked_);
     else pass.run_filtered_parts(m, walked_, part_walks_);
+    pass.know_census(nullptr);
   } else {
     if (r.acts_on && met_.empty()) return {};
     pass.run(m);

@@ -81,6 +81,9 @@ class CensusPass : public ChainPass {
   // only the items marked in `walk` (one mark per item, in order), and does the rest of its
   // work (tables of the whole module, items it adds) as run() does.
   virtual bool filters_items() const { return false; }
+  // Before run_filtered(): the census of each module item as the chain keeps it, for a pass
+  // that reads some items for other syntax than what it acts on; null after the run.
+  virtual void know_census(const std::vector<NodeCensus>*) {}
   virtual void run_filtered(ast::Module& m, const std::vector<char>& walk) { run(m); }
   // run_filtered(), walking the items of `parts` (in list order) by part where it can
   // (walks_parts(), see run_item_parts), and telling which it could.
@@ -615,34 +618,59 @@ class ItemFilteredPass final : public CensusPass {
 
 // A module-level pass told which items to walk (see CensusPass::run_filtered); it may refuse
 // its input as CheckedModulePass does.
+// What a module pass told which items to walk (see MaskedModulePass) learns of the items, and
+// tells of them.
+class MaskedItems {
+ public:
+  MaskedItems(const std::vector<char>& walk, const std::vector<NodeCensus>* census, std::vector<char>& unchanged)
+      : walk(walk), census_(census), unchanged_(unchanged) {}
+  // One mark per item: the items to walk.
+  const std::vector<char>& walk;
+  // Whether item `i` may hold any of `c`, as far as the census knows (every item may, without
+  // a census).
+  bool may_hold(size_t i, const NodeCensus& c) const {
+    return !census_ || i >= census_->size() || (*census_)[i].meets(c);
+  }
+  // Item `i` was walked and left as it was (see CensusPass::unchanged).
+  void left_as_it_was(size_t i) {
+    if (i < unchanged_.size()) unchanged_[i] = 1;
+  }
+
+ private:
+  const std::vector<NodeCensus>* census_;
+  std::vector<char>& unchanged_;
+};
+
 class MaskedModulePass final : public CensusPass {
  public:
   using Fn = std::function<std::expected<void, ErrorChain>(ast::Module&, const std::vector<char>&)>;
-  // The same for a pass that tells which items it left as they were (see
-  // CensusPass::unchanged): it marks them in the last vector, one mark per item, clear when it
-  // starts.
-  using TellingFn =
-      std::function<std::expected<void, ErrorChain>(ast::Module&, const std::vector<char>&, std::vector<char>&)>;
+  // The same for a pass that reads the census of the items, or tells which it left as they
+  // were (see MaskedItems).
+  using ItemsFn = std::function<std::expected<void, ErrorChain>(ast::Module&, MaskedItems&)>;
   explicit MaskedModulePass(Fn fn) : fn_(std::move(fn)) {}
-  explicit MaskedModulePass(TellingFn fn) : telling_(std::move(fn)) {}
+  explicit MaskedModulePass(ItemsFn fn) : items_fn_(std::move(fn)) {}
   void run(ast::Module& m) override { run_filtered(m, std::vector<char>(m.body.size(), 1)); }
   bool filters_items() const override { return true; }
+  void know_census(const std::vector<NodeCensus>* items) override { census_ = items; }
   void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
     std::expected<void, ErrorChain> r;
-    if (telling_) {
+    if (items_fn_) {
       unchanged_.assign(m.body.size(), 0);
-      r = telling_(m, walk, unchanged_);
+      MaskedItems items(walk, census_, unchanged_);
+      r = items_fn_(m, items);
     } else {
       r = fn_(m, walk);
     }
+    census_ = nullptr;
     if (!r) error_ = std::move(r.error());
   }
-  const std::vector<char>* unchanged() const override { return telling_ ? &unchanged_ : nullptr; }
+  const std::vector<char>* unchanged() const override { return items_fn_ ? &unchanged_ : nullptr; }
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
 
  private:
   Fn fn_;
-  TellingFn telling_;
+  ItemsFn items_fn_;
+  const std::vector<NodeCensus>* census_ = nullptr;
   std::vector<char> unchanged_;
   std::optional<ErrorChain> error_;
 };
@@ -758,7 +786,7 @@ class CensusChain : public PassChain {
     add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
     return reach(std::move(r));
   }
-  CensusChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::TellingFn fn, PassReach r) {
+  CensusChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::ItemsFn fn, PassReach r) {
     add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
     return reach(std::move(r));
   }

@@ -559,14 +559,14 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
        [](CensusChain& c, Log& log) {
          c.add_masked_module_pass(
               "ifs", true,
-              [](Module& m, const std::vector<char>& walk, std::vector<char>& unchanged) -> std::expected<void, ErrorChain> {
+              [](Module& m, driver::MaskedItems& items) -> std::expected<void, ErrorChain> {
                 for (size_t i = 0; i < m.body.size(); ++i) {
-                  if (!walk[i]) continue;
+                  if (!items.walk[i]) continue;
                   if (m.body[i].is<Stmt>() && m.body[i].as<Stmt>().is<IfStmt>()) {
                     CountedIfToCall p;
                     visit::visit_mut_with(m.body[i], p);
                   } else {
-                    unchanged[i] = 1;
+                    items.left_as_it_was(i);
                   }
                 }
                 return {};
@@ -575,6 +575,20 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
              .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
        },
        {"n:Number", "n:x", "n:Number"}},
+      {"a module pass told which items to walk asks what the others may hold",
+       [](CensusChain& c, Log& log) {
+         c.add_masked_module_pass(
+             "masked", true,
+             [&log](Module& m, driver::MaskedItems& items) -> std::expected<void, ErrorChain> {
+               std::string marks;
+               for (size_t i = 0; i < m.body.size(); ++i)
+                 marks += items.walk[i] ? 'w' : items.may_hold(i, census_of<SwitchStmt>()) ? 's' : '-';
+               log.push_back(marks);
+               return {};
+             },
+             PassReach{census_of<IfStmt>(), NodeCensus{}});
+       },
+       {"-ssw"}},
       {"an item a pass adds is counted",
        [](CensusChain& c, Log& log) {
          c.add_module_pass("adds", true,

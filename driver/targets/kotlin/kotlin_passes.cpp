@@ -430,10 +430,12 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // classes. What a forwarding constructor holds comes from its base: the items it changed
       // are counted afresh.
       .add_masked_module_pass("SuperConstructorCall", true,
-                              [every_base = c.constructor_invocation](Module& m, const std::vector<char>& walk,
-                                                                      std::vector<char>& unchanged)
+                              [every_base = c.constructor_invocation](Module& m, MaskedItems& items)
                                   -> std::expected<void, ErrorChain> {
-                                kotlin::write_super_constructor_calls_in_items(m, walk, every_base, &unchanged);
+                                std::vector<char> unchanged(m.body.size(), 0);
+                                kotlin::write_super_constructor_calls_in_items(m, items.walk, every_base, &unchanged);
+                                for (size_t i = 0; i < unchanged.size(); ++i)
+                                  if (unchanged[i]) items.left_as_it_was(i);
                                 return {};
                               },
                               acting_on(census_of<ast::Class>()))
@@ -480,10 +482,14 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
       // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
-      // of these are read.
+      // of these are walked, and the members are read from those holding a declaration.
       .add_masked_module_pass("NarrowedMemberReads", true,
-                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-                                kotlin::assert_narrowed_member_reads_in_items(m, walk);
+                              [](Module& m, MaskedItems& items) -> std::expected<void, ErrorChain> {
+                                std::vector<char> declaring(m.body.size(), 0);
+                                for (size_t i = 0; i < declaring.size(); ++i)
+                                  declaring[i] = (i >= items.walk.size() || items.walk[i]) &&
+                                                 items.may_hold(i, census_of<ast::ClassProp, ast::TsPropertySignature>());
+                                kotlin::assert_narrowed_member_reads_in_items(m, items.walk, &declaring);
                                 return {};
                               },
                               acting_on(census_of<ast::ClassProp, ast::TsPropertySignature, ast::IfStmt, ast::CondExpr>() |
