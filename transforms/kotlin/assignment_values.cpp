@@ -128,6 +128,7 @@ void AssignmentValues::refuse(std::string what, SourceSpan span) {
 
 void AssignmentValues::enter_stmt(Stmt& s) {
   SkipTypes::enter_stmt(s);
+  in_step_.push_back(0);
   if (auto* es = s.get_if<ExprStmt>()) {
     mark(*es->expr, Place::Statement);
   } else if (auto* ret = s.get_if<ReturnStmt>(); ret && ret->arg) {
@@ -138,7 +139,20 @@ void AssignmentValues::enter_stmt(Stmt& s) {
     if (f->init)
       if (auto* e = f->init->get_if<Box<Expr>>()) mark(**e, Place::Statement);
     if (f->update) mark(**f->update, Place::Statement);
+    step_ = f->update ? &**f->update : nullptr;
   }
+}
+
+void AssignmentValues::leave_stmt(Stmt& s) {
+  in_step_.pop_back();
+  if (s.is<ForStmt>()) step_ = nullptr;  // a step the hooks never met (i++) is not met later
+  SkipTypes::leave_stmt(s);
+}
+
+void AssignmentValues::visit_mut_arrow_body(ArrowBody& body) {
+  in_step_.push_back(0);
+  SkipTypes::visit_mut_arrow_body(body);
+  in_step_.pop_back();
 }
 
 void AssignmentValues::visit_mut_var_decl(VarDecl& n) {
@@ -147,6 +161,10 @@ void AssignmentValues::visit_mut_var_decl(VarDecl& n) {
 }
 
 void AssignmentValues::enter_expr(Expr& e) {
+  if (&e == step_) {
+    step_ = nullptr;
+    if (!in_step_.empty()) in_step_.back() = 1;
+  }
   const Place p = pending_.empty() ? Place::Value : take_place(e);
   if (e.is<ParenExpr>() || e.is<AssignExpr>()) leave_places_.push_back(p);
   if (auto* paren = e.get_if<ParenExpr>()) {
@@ -186,8 +204,9 @@ void AssignmentValues::enter_expr(Expr& e) {
   } else if (auto* a = e.get_if<AssignExpr>()) {
     if (a->op != AssignOperator::Assign) return;
     // The value of an assignment whose own value is not read, or is read from it, is written
-    // by it.
-    if ((p == Place::Statement || p == Place::Whole || p == Place::Chain || (p == Place::ArrowBody && !target_name(*a))) &&
+    // by it; in a loop's step, where nothing goes before it, it is read as a value.
+    const bool in_step = !in_step_.empty() && in_step_.back();
+    if (!in_step && (p == Place::Statement || p == Place::Whole || p == Place::Chain || (p == Place::ArrowBody && !target_name(*a))) &&
         assignment_in(*a->right))
       mark(*a->right, Place::Chain);
   }
