@@ -83,6 +83,10 @@ class WholeModule final : public CensusPass {
 // kept from row to row.
 class ChainCensus final : public RowSteering {
  public:
+  void reserve(size_t rows) {
+    reach_.reserve(rows);
+    steered_.reserve(rows);
+  }
   void set_reach(size_t row, PassReach r, CensusPass* pass) {
     if (reach_.size() <= row) {
       reach_.resize(row + 1);
@@ -205,6 +209,11 @@ CensusChain& CensusChain::reach(PassReach r) {
   if (rows().empty()) internal_error("a pass reach given before any row");
   census().set_reach(rows().size() - 1, std::move(r), dynamic_cast<CensusPass*>(rows().back().pass.get()));
   return *this;
+}
+
+void CensusChain::reserve_rows(size_t n) {
+  PassChain::reserve_rows(n);
+  census().reserve(n);
 }
 
 std::chrono::nanoseconds CensusChain::census_time() const { return census().census_time(); }

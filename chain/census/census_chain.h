@@ -745,6 +745,8 @@ class CensusChain : public PassChain {
   }
   // What the pass of the row added last can reach (see PassReach).
   CensusChain& reach(PassReach r);
+  // Room for `n` rows and their reaches, for a table whose length is known.
+  void reserve_rows(size_t n);
   // As PassChain's; the census leaves every item out of the rows named, which act on nothing
   // (what they do, the group's first row does, with the reach it was given).
   CensusChain& fused_with(std::initializer_list<RowName> rows);
