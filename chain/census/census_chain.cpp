@@ -207,7 +207,10 @@ ChainCensus& CensusChain::census() const { return static_cast<ChainCensus&>(*ste
 
 CensusChain& CensusChain::reach(PassReach r) {
   if (rows().empty()) internal_error("a pass reach given before any row");
-  census().set_reach(rows().size() - 1, std::move(r), dynamic_cast<CensusPass*>(rows().back().pass.get()));
+  // A pass the census can steer walks the items it picks; any other is run whole (see
+  // ChainCensus::run_reaching).
+  CensusPass* pass = rows().back().pass.get() == last_steerable_ ? last_steerable_ : nullptr;
+  census().set_reach(rows().size() - 1, std::move(r), pass);
   return *this;
 }
 
