@@ -83,6 +83,10 @@ class WholeModule final : public CensusPass {
 // kept from row to row.
 class ChainCensus final : public RowSteering {
  public:
+  void reserve(size_t rows) {
+    reach_.reserve(rows);
+    steered_.reserve(rows);
+  }
   void set_reach(size_t row, PassReach r, CensusPass* pass) {
     if (reach_.size() <= row) {
       reach_.resize(row + 1);
@@ -203,8 +207,16 @@ ChainCensus& CensusChain::census() const { return static_cast<ChainCensus&>(*ste
 
 CensusChain& CensusChain::reach(PassReach r) {
   if (rows().empty()) internal_error("a pass reach given before any row");
-  census().set_reach(rows().size() - 1, std::move(r), dynamic_cast<CensusPass*>(rows().back().pass.get()));
+  // A pass the census can steer walks the items it picks; any other is run whole (see
+  // ChainCensus::run_reaching).
+  CensusPass* pass = rows().back().pass.get() == last_steerable_ ? last_steerable_ : nullptr;
+  census().set_reach(rows().size() - 1, std::move(r), pass);
   return *this;
+}
+
+void CensusChain::reserve_rows(size_t n) {
+  PassChain::reserve_rows(n);
+  census().reserve(n);
 }
 
 std::chrono::nanoseconds CensusChain::census_time() const { return census().census_time(); }

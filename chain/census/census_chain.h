@@ -716,7 +716,7 @@ class CensusChain : public PassChain {
   template <typename P>
     requires std::derived_from<P, visit::VisitMut>
   CensusChain& add(RowName name, bool gate, P pass) {
-    add_row(name, gate, make_pass<CensusVisitorPass<P>>(std::move(pass)));
+    add_steerable<CensusVisitorPass<P>>(name, gate, std::move(pass));
     return *this;
   }
   // A visitor pass and what it can reach: it walks only the items it can change.
@@ -726,7 +726,7 @@ class CensusChain : public PassChain {
     static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit),
                   "a pass that walks the item list itself cannot be left out item by item");
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate, make_pass<CensusVisitorPass<P>>(std::move(pass)));
+    add_steerable<CensusVisitorPass<P>>(name, gate, std::move(pass));
     return reach(std::move(r));
   }
   // A visitor pass that acts on what its type declares (kDeclaredActsOn): `r` says the rest
@@ -741,14 +741,14 @@ class CensusChain : public PassChain {
   // A visitor made by `make` for the module it walks; a reach given later (reach()) steers it.
   template <typename P>
   CensusChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make) {
-    add_row(name, gate, make_pass<CensusModuleVisitorPass<P>>(std::move(make)));
+    add_steerable<CensusModuleVisitorPass<P>>(name, gate, std::move(make));
     return *this;
   }
   // A visitor made by `make` for the module it walks, and what it can reach.
   template <typename P>
   CensusChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate, make_pass<CensusModuleVisitorPass<P>>(std::move(make)));
+    add_steerable<CensusModuleVisitorPass<P>>(name, gate, std::move(make));
     return reach(std::move(r));
   }
   // A visitor pass run through its own entry `run` (see ItemFilteredPass), and what it reaches:
@@ -764,10 +764,9 @@ class CensusChain : public PassChain {
   CensusChain& add_item_filtered(RowName name, bool gate, P pass, F run, PassReach r,
                                  std::type_identity_t<std::function<void(const P&, NodeCensus&)>> narrow) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate,
-            make_pass<ItemFilteredPass<P>>(
-                std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
-                std::move(narrow)));
+    add_steerable<ItemFilteredPass<P>>(
+        name, gate, std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
+        std::move(narrow));
     return reach(std::move(r));
   }
   // The same, the pass made in place from `args`: no pass is moved into the row (moving some
@@ -775,15 +774,14 @@ class CensusChain : public PassChain {
   template <typename P, typename F, typename... A>
   CensusChain& add_item_filtered_in_place(RowName name, bool gate, F run, PassReach r, A&&... args) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate,
-            make_pass<ItemFilteredPass<P>>(std::in_place,
-                                           std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
-                                           std::forward<A>(args)...));
+    add_steerable<ItemFilteredPass<P>>(name, gate, std::in_place,
+                                       std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
+                                       std::forward<A>(args)...);
     return reach(std::move(r));
   }
   // A module-level pass told which items to walk (see MaskedModulePass), and what it reaches.
   CensusChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::Fn fn, PassReach r) {
-    add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
+    add_steerable<MaskedModulePass>(name, gate, std::move(fn));
     return reach(std::move(r));
   }
   CensusChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::ItemsFn fn, PassReach r) {
@@ -810,6 +808,8 @@ class CensusChain : public PassChain {
   }
   // What the pass of the row added last can reach (see PassReach).
   CensusChain& reach(PassReach r);
+  // Room for `n` rows and their reaches, for a table whose length is known.
+  void reserve_rows(size_t n);
   // As PassChain's; the census leaves every item out of the rows named, which act on nothing
   // (what they do, the group's first row does, with the reach it was given).
   CensusChain& fused_with(std::initializer_list<RowName> rows);
@@ -831,6 +831,16 @@ class CensusChain : public PassChain {
   ChainCensus& census() const;
   // A row said to walk by part whose pass cannot.
   [[noreturn]] static void internal_error_by_part(RowName name);
+  // A row whose pass the census can steer, the pass made in the chain's room: a reach given
+  // for the row then steers that pass (see reach()).
+  template <typename T, typename... A>
+  void add_steerable(RowName name, bool gate, A&&... args) {
+    PassPtr pass = make_pass<T>(std::forward<A>(args)...);
+    last_steerable_ = static_cast<T*>(pass.get());
+    add_row(name, gate, std::move(pass));
+  }
+  // The pass of the last row added that way.
+  CensusPass* last_steerable_ = nullptr;
 };
 
 }  // namespace zek::driver

@@ -415,8 +415,8 @@ struct HookNames : visit::VisitMut {
 
 // Consecutive rows made of hooks share one walk, their hooks called in row order at each node,
 // closed rows between them passed over; a row that needs the finished tree, a module pass and a
-// row that overrides a node's method each walk alone. Unfused, every row walks on its own. The
-// tree is the same either way.
+// row that overrides a node's method each walk alone; a row that starts a walk leads the rows
+// made of hooks below it. Unfused, every row walks on its own. The tree is the same either way.
 TEST(PassChain, RowsMadeOfHooksShareAWalk) {
   for (bool fuse : {true, false}) {
     SCOPED_TRACE(fuse ? "fused" : "unfused");
@@ -431,6 +431,9 @@ TEST(PassChain, RowsMadeOfHooksShareAWalk) {
           .needs_finished_tree()
           .add("third", true, HookNames("3", &log))
           .add("fourth", true, HookNames("4", &log))
+          .add("starting", true, HookNames("s", &log))
+          .starts_group()
+          .add("joining", true, HookNames("j", &log))
           .add_module_pass("module", true, [&](Module&) { log.push_back("m"); })
           .add("fifth", true, HookNames("5", &log))
           .add("methods", true, Names("n", &log))
@@ -438,12 +441,12 @@ TEST(PassChain, RowsMadeOfHooksShareAWalk) {
       chain.fuse_rows(fuse);
       chain.check_after_each_pass(true);
       ASSERT_TRUE(chain.run(m));
-      const Log fused = {"rename:a", "2:z",  "rename:b", "2:b", "f:z", "f:b", "3:z", "4:z", "3:b", "4:b",
-                         "m",        "5:z", "5:b",      "n:z", "n:b", "6:z", "6:b"};
-      const Log apart = {"rename:a", "rename:b", "2:z", "2:b", "f:z", "f:b", "3:z", "3:b", "4:z", "4:b",
-                         "m",        "5:z",      "5:b", "n:z", "n:b", "6:z", "6:b"};
+      const Log fused = {"rename:a", "2:z", "rename:b", "2:b", "f:z", "f:b", "3:z", "4:z", "3:b", "4:b", "s:z",
+                         "j:z",      "s:b", "j:b",      "m",   "5:z", "5:b", "n:z", "n:b", "6:z", "6:b"};
+      const Log apart = {"rename:a", "rename:b", "2:z", "2:b", "f:z", "f:b", "3:z", "3:b", "4:z", "4:b", "s:z",
+                         "s:b",      "j:z",      "j:b", "m",   "5:z", "5:b", "n:z", "n:b", "6:z", "6:b"};
       EXPECT_EQ(log, fuse ? fused : apart);
-      ASSERT_EQ(chain.timings().size(), 10u);
+      ASSERT_EQ(chain.timings().size(), 12u);
       for (const auto& t : chain.timings()) EXPECT_EQ(t.ran, t.name != "closed") << t.name;
     });
   }
