@@ -204,6 +204,8 @@ struct PartList {
   int shape = -1;
 };
 PartList part_list_of(const ast::ModuleItem& item);
+// The parts the items of `m` have between them: room for their census, counted once.
+size_t parts_in(const ast::Module& m);
 inline constexpr int kPartShapes = 4;
 }  // namespace census_detail
 
