@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ast/node_pool.h"
+#include "driver/road/dead_code.h"
 #include "driver/road/output_writer.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
@@ -55,6 +56,8 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
       return std::unexpected(std::move(r.error()));
     }
   }
+  // Tables the passes kept for the next call would stay through the print (see dead_code.h).
+  drop_large_dead_code_tables();
 
   bool want_map = !out.source_map.empty();
   utils::ModuleIdentCollector names;
