@@ -2,8 +2,11 @@
 // pipeline not built yet says so instead of failing in some other way.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
+#include "common/kept_memory.h"
 #include "driver/entries/task_entries.h"
 #include "driver/road/dead_code.h"
 #include "transforms/optimization/dce.h"
@@ -123,6 +126,34 @@ TEST(TaskEntries, OnlyASmallModuleLeavesItsDeadCodeTables) {
     }
   }
   opt::drop_dce_spares_over(0);
+}
+
+// A compile of a large module asks for the C library's heap to be trimmed once its passes are
+// done (their tables freed, the print about to write into a block of its own); a small one's
+// leaves the heap to be reused by the next call.
+std::atomic<int> g_trims{0};
+
+TEST(TaskEntries, OnlyALargeModuleHasTheHeapTrimmedAfterItsPasses) {
+  struct Case {
+    size_t bytes;
+    int trims;
+  } cases[] = {{1000, 0}, {(size_t{1} << 20) + 1000, 1}};
+  PlatformEnv env = test_env();
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  set_heap_trimmer([]() noexcept { ++g_trims; });
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 0; text.size() < c.bytes; ++i) text += "export const v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    auto input = register_source(env, std::nullopt, text);
+    ASSERT_TRUE(input);
+    g_trims = 0;
+    ArkTSOptions options;
+    auto code = driver::compile_arkts_code(options, env, *input);
+    ASSERT_TRUE(code) << code.error().render();
+    EXPECT_EQ(g_trims, c.trims) << text.size() << " bytes";
+  }
+  set_heap_trimmer(nullptr);
 }
 
 }  // namespace
