@@ -368,12 +368,13 @@ std::string missing_from(const NodeCensus& kept, const NodeCensus& fresh) {
   ++bit;
   ZEK_CENSUS_NAMES(ZEK_CENSUS_MISSING)
 #undef ZEK_CENSUS_MISSING
-  if (fresh.unary_ops & ~kept.unary_ops)
-    out += " unary operator " + std::to_string(std::countr_zero(fresh.unary_ops & ~kept.unary_ops));
-  if (fresh.assign_ops & ~kept.assign_ops)
-    out += " assignment operator " + std::to_string(std::countr_zero(fresh.assign_ops & ~kept.assign_ops));
-  if (fresh.update_ops & ~kept.update_ops) out += " an update operator";
-  if (fresh.traits & ~kept.traits) out += " trait " + std::to_string(std::countr_zero(fresh.traits & ~kept.traits));
+  if (fresh.unary_ops() & ~kept.unary_ops())
+    out += " unary operator " + std::to_string(std::countr_zero(fresh.unary_ops() & ~kept.unary_ops()));
+  if (fresh.assign_ops() & ~kept.assign_ops())
+    out += " assignment operator " + std::to_string(std::countr_zero(fresh.assign_ops() & ~kept.assign_ops()));
+  if (fresh.update_ops() & ~kept.update_ops()) out += " an update operator";
+  if (fresh.traits() & ~kept.traits())
+    out += " trait " + std::to_string(std::countr_zero(fresh.traits() & ~kept.traits()));
   return out;
 }
 
@@ -409,12 +410,11 @@ void ChainCensus::check_census(const ast::Module& m, std::string_view last_pass)
 namespace {
 
 // Whether a census meets what a row acts on. Most rows act on one word of the census (node
-// kinds, names, traits...): for those only that word is read.
+// kinds, names, or operators and traits): for those only that word is read.
 class MeetsTest {
  public:
   explicit MeetsTest(const NodeCensus& acts_on) : all_(acts_on) {
-    const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds,      &NodeCensus::unary_ops, &NodeCensus::assign_ops,
-                                                &NodeCensus::update_ops, &NodeCensus::names,     &NodeCensus::traits};
+    const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds, &NodeCensus::names, &NodeCensus::marks};
     int used = 0;
     for (auto w : words)
       if (acts_on.*w) ++used, word_ = w;
