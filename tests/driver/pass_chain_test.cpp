@@ -1071,7 +1071,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
     SCOPED_TRACE(c.src);
     pass_test::run_in_hygiene_scope([&] {
       Module m = pass_test::parse_module(c.src);
-      EXPECT_EQ(driver::take_census(m.body[0]).traits, c.traits.traits);
+      EXPECT_EQ(driver::take_census(m.body[0]).traits(), c.traits.traits());
     });
   }
   // A division at the far end of a long chain is found without the census walk stopping.
@@ -1086,7 +1086,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   NodeCensus deep;
   zek::testing::run_on_stack(8u << 20, [&] { deep = driver::take_census(m.body[0]); });
   EXPECT_FALSE(visit::take_walk_too_deep());
-  EXPECT_EQ(deep.traits, division.traits);
+  EXPECT_EQ(deep.traits(), division.traits());
   EXPECT_EQ(deep.kinds, 0u);
 }
 
