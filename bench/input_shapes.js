@@ -67,6 +67,9 @@ const CHAINS = [
   ['?.() chain', `function t(a: any) { return a${rep('?.()', CHAIN)} }`],
   ['! chain', `function t(a: any) { return a${rep('.b!', CHAIN)} }`],
   ['instanceof chain', `function t(a: any) { return (${rep('a instanceof ', CHAIN - 1)}a) }`],
+  // Type tests and comparisons in turn, which Swift writes as runtime calls and comparisons
+  // nested one in another.
+  ['instanceof < chain', `class A {}\nfunction t(a: any, b: any) { return (a${rep(' instanceof A < b', CHAIN / 2)}) }`],
   ['as chain', `function t(a: any) { return a${rep(' as any', CHAIN)} }`],
   ['[] chain', `function t(a: any) { return a${rep('[0]', CHAIN)} }`],
   ['= chain', `function t(a: any) { ${rep('a = ', CHAIN)}1 }`],

@@ -1,6 +1,7 @@
 // Member accesses, calls and optional chains: printed in a loop along the chain, so a long
-// chain (a.b().c.d()...) takes no stack per link. Also `new`, the ZEKiOS call forms and
-// argument lists.
+// chain (a.b().c.d()...) takes no stack per link, and chains that run on through operators
+// and first arguments in one loop with them. Also `new`, the ZEKiOS call forms and argument
+// lists.
 #include <vector>
 
 #include <absl/container/inlined_vector.h>
@@ -80,20 +81,43 @@ SourcePos link_start(const Expr& e) {
   return is_chain_link(*next) ? next : nullptr;
 }
 
-// The call `e` is when its first argument is a call that its print takes in the loop of
-// emit_first_arg_chain: its arguments are printed after its links, as a plain call's are.
+// The operand inside the innermost link of a run that ends at no call printed whole.
+const Expr& chain_root(const Expr& last) {
+  switch (last.kind()) {
+    case ExprKind::Member: return *last.as<MemberExpr>().obj;
+    case ExprKind::Call: return *last.as<CallExpr>().callee.as<Box<Expr>>();
+    case ExprKind::TsNonNull: return *last.as<TsNonNullExpr>().expr;
+    default: {
+      const OptChainTarget& base = *last.as<OptChainExpr>().base;
+      return base.is<MemberExpr>() ? *base.as<MemberExpr>().obj : *base.as<OptCall>().callee;
+    }
+  }
+}
+
+// The kinds emit_spine takes in its loop: binary operators and the links of access chains.
+bool on_spine(const Expr& e) { return e.is<BinExpr>() || is_chain_link(e); }
+
+// The call `e` is when its print goes on through its first argument in the loop of
+// emit_spine: its arguments are printed after its links, as a plain call's are. So it is when
+// that argument is a call (f(g(h(x), 2), 1)), or operators whose innermost left operand is one
+// (the type tests `ZEKiOS.instanceof(ZEKiOS.instanceof(a, A.self) < b, B.self)` of `a
+// instanceof A < b instanceof B`); any other argument is printed as it is in any call, by a
+// print that goes on in the loop where it meets such a call.
 [[gnu::always_inline]] inline const CallExpr* first_arg_call(const Expr& e) {
   const auto* c = e.get_if<CallExpr>();
   if (!c || c->args.empty()) return nullptr;
   const ExprOrSpread& first = c->args.front();
-  if (first.spread || !first.expr->is<CallExpr>()) return nullptr;
+  if (first.spread) return nullptr;
+  const Expr* operand = first.expr.get();
+  while (const auto* b = operand->get_if<BinExpr>()) operand = b->left.get();
+  if (!operand->is<CallExpr>()) return nullptr;
   return c->callee.is<Box<Expr>>() && special_call_of(*c) == SpecialCall::None ? c : nullptr;
 }
 
 }  // namespace
 
-// Inlined into its two callers: the print of most chains takes no call more.
-[[gnu::always_inline]] inline void SwiftEmitter::emit_access_links(const Expr& e, bool args_open) {
+// Inlined into its one caller: the print of most chains takes no call more.
+[[gnu::always_inline]] inline void SwiftEmitter::emit_access_links(const Expr& e) {
   // The links from the outermost in; a call printed whole is kept as the last link. Most
   // chains have a few links, kept in a small array here; a longer one goes to the step that
   // keeps its links in heap room.
@@ -102,56 +126,148 @@ SourcePos link_start(const Expr& e) {
   size_t count = 0;
   bool whole = false;
   for (const Expr* cur = &e; cur; cur = inner_link(*cur, whole)) {
-    if (count == kShortChain) [[unlikely]] return emit_long_access_chain(e, args_open);
+    if (count == kShortChain) [[unlikely]] return emit_long_access_chain(e);
     links[count++] = cur;
   }
-  return emit_chain_links(links, count, whole, args_open);
+  // A root that is an operator goes on the chain.
+  if (!whole && chain_root(*links[count - 1]).is<BinExpr>()) [[unlikely]] return emit_spine(e);
+  return emit_chain_links(links, count, whole);
 }
 
 void SwiftEmitter::emit_access_chain(const Expr& e) {
-  if (first_arg_call(e)) [[unlikely]] return emit_first_arg_chain(e);
-  return emit_access_links(e, false);
+  if (first_arg_call(e)) return emit_spine(e);
+  return emit_access_links(e);
 }
 
-void SwiftEmitter::emit_first_arg_chain(const Expr& e) {
-  // The calls from the outermost in, each printed up to its opening parenthesis; then the
-  // innermost, whole; then each one's other arguments, inside out. Around the first argument
-  // go the comments its print as an argument and as an expression would take.
-  absl::InlinedVector<const CallExpr*, 8> calls;
-  const Expr* cur = &e;
-  for (const CallExpr* c; (c = first_arg_call(*cur));) {
-    emit_access_links(*cur, true);
-    calls.push_back(c);
-    cur = c->args.front().expr.get();
-    leading_comments(span_of(*cur).lo, false);
-    if (ahead_.due(cur)) [[unlikely]] ahead_.advance(cur);
-  }
-  emit_access_links(*cur, false);
-  for (size_t i = calls.size(); i-- > 0;) {
-    const CallExpr& c = *calls[i];
-    if (comments_) {
-      trailing_comments(span_of(*c.args.front().expr).hi, true);
-      trailing_comments(span_of(c.args.front()).hi, false);
-    }
-    for (size_t k = 1; k < c.args.size(); ++k) {
-      punct(",");
-      opt_space();
-      emit_expr_or_spread(c.args[k]);
-      if (comments_) trailing_comments(span_of(c.args[k]).hi, false);
-    }
-    punct(")");
-  }
-}
-
-void SwiftEmitter::emit_long_access_chain(const Expr& e, bool args_open) {
+void SwiftEmitter::emit_long_access_chain(const Expr& e) {
   std::vector<const Expr*> links;
   bool whole = false;
   for (const Expr* cur = &e; cur; cur = inner_link(*cur, whole)) links.push_back(cur);
-  return emit_chain_links(links.data(), links.size(), whole, args_open);
+  if (!whole && chain_root(*links.back()).is<BinExpr>()) return emit_spine(e);
+  return emit_chain_links(links.data(), links.size(), whole);
 }
 
-void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool whole, bool args_open) {
+void SwiftEmitter::emit_spine(const Expr& top) {
+  // The chain is followed from the top down to an operand that is none of its links, each link
+  // printed up to where its inner operand goes (a run of operators to its innermost left
+  // operand, a run of accesses to its root, a call through its first argument to its opening
+  // parenthesis) with what it prints after that operand kept here: a stack of closing steps
+  // instead of nested calls, so a chain takes no stack per link. A closing step that ends at
+  // a first argument goes down the chain again from there.
+  struct Close {
+    enum Kind : uint8_t {
+      BinRun,     // the closings of the last `count` links of `bins`
+      AccessRun,  // the ends of the last `count` links of `links`, and its first argument
+      Args,       // the arguments of call `e` after its first one
+      Trailing,   // the comments after `e`, as emit_expr prints them
+    };
+    const Expr* e;
+    uint32_t count;
+    Kind kind;
+    bool whole = false;      // AccessRun: its innermost link is a call printed whole
+    bool args_open = false;  // AccessRun: its outermost link is a call through its first argument
+  };
+  absl::InlinedVector<Close, 8> closes;
+  absl::InlinedVector<BinLink, 8> bins;
+  absl::InlinedVector<const Expr*, 16> links;
+  // An operand of a link: a link of the chain goes on in the loop, entered as emit_expr enters
+  // an expression; any other operand goes to emit_expr.
+  auto enter = [&](const Expr& x) -> const Expr* {
+    if (!on_spine(x)) {
+      emit_expr(x);
+      return nullptr;
+    }
+    if (ahead_.due(&x)) [[unlikely]] ahead_.advance(&x);
+    if (comments_) closes.push_back({&x, 0, Close::Trailing});
+    return &x;
+  };
+  const Expr* cur = &top;
+  for (;;) {
+    while (cur) {
+      if (const auto* b = cur->get_if<BinExpr>()) {
+        const size_t begin = bins.size();
+        append_bin_run(*b, bins);
+        const size_t count = bins.size() - begin;
+        open_bin_run(bins.data() + begin, count);
+        closes.push_back({nullptr, static_cast<uint32_t>(count), Close::BinRun});
+        // The innermost left operand, or a parenthesis holding no chain.
+        cur = enter(*bins.back().bin->left);
+        continue;
+      }
+      const size_t begin = links.size();
+      bool whole = false;
+      for (const Expr* l = cur; l; l = inner_link(*l, whole)) links.push_back(l);
+      const size_t count = links.size() - begin;
+      const uint32_t marked = open_access_run(links.data() + begin, whole ? count - 1 : count);
+      closes.push_back({nullptr, static_cast<uint32_t>(count), Close::AccessRun, whole, first_arg_call(*cur) != nullptr});
+      const Expr& last = *links.back();
+      cur = nullptr;
+      if (whole) {
+        emit_call_expr(last.as<CallExpr>());
+        if (count > 1 && comments_) trailing_comments(last.as<CallExpr>().span.hi, true);
+      } else if (const Expr& root = chain_root(last); root.is<BinExpr>()) {
+        cur = enter(root);
+      } else {
+        emit_chain_root(root, marked);
+      }
+    }
+    if (closes.empty()) return;
+    const Close c = closes.back();
+    closes.pop_back();
+    switch (c.kind) {
+      case Close::BinRun: {
+        const size_t begin = bins.size() - c.count;
+        close_bin_run(bins.data() + begin, c.count);
+        bins.resize(begin);
+        break;
+      }
+      case Close::AccessRun: {
+        const size_t begin = links.size() - c.count;
+        close_access_run(links.data() + begin, c.whole ? c.count - 1 : c.count, c.args_open);
+        const Expr* outer = links[begin];
+        links.resize(begin);
+        if (!c.args_open) break;
+        // Around the first argument go the comments its print as an argument and as an
+        // expression would take.
+        const Expr& first = *outer->as<CallExpr>().args.front().expr;
+        closes.push_back({outer, 0, Close::Args});
+        leading_comments(span_of(first).lo, false);
+        cur = enter(first);
+        break;
+      }
+      case Close::Args: {
+        const auto& args = c.e->as<CallExpr>().args;
+        if (comments_) trailing_comments(span_of(args.front()).hi, false);
+        for (size_t k = 1; k < args.size(); ++k) {
+          if (comments_) comments_before_comma(span_of(args[k - 1]).hi, span_of(args[k]).lo);
+          punct(",");
+          opt_space();
+          emit_expr_or_spread(args[k]);
+          if (comments_) trailing_comments(span_of(args[k]).hi, false);
+        }
+        if (comments_) comments_before_close_paren(c.e->as<CallExpr>().span.hi, true);
+        punct(")");
+        break;
+      }
+      case Close::Trailing: trailing_comments(span_of(*c.e).hi, true); break;
+    }
+  }
+}
+
+void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool whole) {
   const size_t opens = whole ? count - 1 : count;
+  const uint32_t marked = open_access_run(links, opens);
+  const Expr& last = *links[count - 1];
+  if (whole) {
+    emit_call_expr(last.as<CallExpr>());
+    if (count > 1 && comments_) trailing_comments(last.as<CallExpr>().span.hi, true);
+  } else {
+    emit_chain_root(chain_root(last), marked);
+  }
+  return close_access_run(links, opens, false);
+}
+
+[[gnu::always_inline]] inline uint32_t SwiftEmitter::open_access_run(const Expr* const* links, size_t opens) {
   uint32_t opened = UINT32_MAX;
   // Where the last point of the openings was written (an optional link writes none).
   uint32_t marked = UINT32_MAX;
@@ -177,26 +293,11 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
     mark(lo);
     marked = lo.value;
   }
-  const Expr& last = *links[count - 1];
-  size_t close_from = count;
-  if (whole) {
-    emit_call_expr(last.as<CallExpr>());
-    if (count > 1 && comments_) trailing_comments(last.as<CallExpr>().span.hi, true);
-    close_from = count - 1;
-  } else {
-    const Expr* root;
-    switch (last.kind()) {
-      case ExprKind::Member: root = last.as<MemberExpr>().obj.get(); break;
-      case ExprKind::Call: root = last.as<CallExpr>().callee.as<Box<Expr>>().get(); break;
-      case ExprKind::TsNonNull: root = last.as<TsNonNullExpr>().expr.get(); break;
-      default: {
-        const OptChainTarget& base = *last.as<OptChainExpr>().base;
-        root = base.is<MemberExpr>() ? base.as<MemberExpr>().obj.get() : base.as<OptCall>().callee.get();
-        break;
-      }
-    }
-    emit_chain_root(*root, marked);
-  }
+  return marked;
+}
+
+[[gnu::always_inline]] inline void SwiftEmitter::close_access_run(const Expr* const* links, size_t close_from,
+                                                                  bool args_open) {
   // The outermost call's opening, where its arguments are left to the caller.
   auto open_args = [&] {
     const auto& c = links[0]->as<CallExpr>();
@@ -419,9 +520,38 @@ void SwiftEmitter::emit_call_args(SourceSpan parent, const List<ExprOrSpread>& a
                                         lf::OptionalIfAbsent)) == 0);
     return emit_plain_args(args);
   }
-  return emit_list(parent, args.data(), args.size(), true, format,
-                   [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
-                   [](const ExprOrSpread& e) { return span_of(e); });
+  emit_list(parent, args.data(), args.size(), true, format,
+            [&](const ExprOrSpread& e) {
+              emit_expr_or_spread(e);
+              if (&e == &args.back()) return;
+              // The comments after the argument, then those before the comma after it.
+              trailing_comments(span_of(e).hi, false);
+              return comments_before_comma(span_of(e).hi, span_of(*(&e + 1)).lo);
+            },
+            [](const ExprOrSpread& e) { return span_of(e); });
+  return comments_before_close_paren(parent.hi, !args.empty());
+}
+
+void SwiftEmitter::comments_before_comma(SourcePos from, SourcePos to) {
+  // A block comment after an argument that ends in a parenthesis or a bracket (`f(g(x) /* c
+  // */, y)`) is kept as a leading comment of the comma after it, which stands somewhere
+  // between the two arguments: the only comments held there are the comma's.
+  if (!comments_ || from.value == 0) return;
+  const uint32_t at = comments_->next_held_from(from);
+  if (at >= to.value || !comments_->has_leading(SourcePos(at))) return;
+  if (!config_.minify) w_.write_comment(" ");
+  return emit_leading_comments_at(SourcePos(at));
+}
+
+void SwiftEmitter::comments_before_close_paren(SourcePos end, bool after_arg) {
+  // A block comment after the last argument (`f(g(x) /* c */)`), or one alone in the list, is
+  // kept as a leading comment of the closing parenthesis, the last character of the call.
+  if (!comments_ || end.value == 0) return;
+  const SourcePos at(end.value - 1);
+  if (!comments_->has_leading(at)) return;
+  // After an argument it is written as a comment after one is, a blank before it.
+  if (after_arg && !config_.minify) w_.write_comment(" ");
+  return emit_leading_comments_at(at);
 }
 
 void SwiftEmitter::emit_plain_args(const List<ExprOrSpread>& args) {

@@ -333,17 +333,42 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_expr_any(const ast::Expr& e);
   void emit_unary(const ast::UnaryExpr& u);
   void emit_bin_chain(const ast::BinExpr& b);
+  // A link of a left-nested run of binary operators, and the parenthesis it stands in, if any.
+  struct BinLink {
+    const ast::BinExpr* bin;
+    const ast::ParenExpr* paren;
+  };
+  // Appends the links of the run from `outer` down its left operands, and down those that
+  // stand in parentheses.
+  template <typename Links>
+  static void append_bin_run(const ast::BinExpr& outer, Links& links) {
+    for (BinLink l{&outer, nullptr}; l.bin;) {
+      links.push_back(l);
+      const ast::Expr& left = *l.bin->left;
+      const ast::ParenExpr* p = left.get_if<ast::ParenExpr>();
+      l = {(p ? *p->expr : left).get_if<ast::BinExpr>(), p};
+    }
+  }
+  // A run's openings, outside in, and its closings (operators, right operands, parentheses,
+  // comments), inside out: the halves of its print either side of its innermost left operand.
+  void open_bin_run(const BinLink* links, size_t count);
+  void close_bin_run(const BinLink* links, size_t count);
   void emit_bin_expr_trailing(const ast::BinExpr& b);
   void emit_right_operand(const ast::BinExpr& b);
   void emit_assign(const ast::AssignExpr& a);
   void emit_access_chain(const ast::Expr& e);
-  // A chain whose outermost link is a call; with `args_open` its print stops after that call's
-  // opening parenthesis, the arguments left to the caller.
-  void emit_access_links(const ast::Expr& e, bool args_open);
-  void emit_long_access_chain(const ast::Expr& e, bool args_open);
-  void emit_chain_links(const ast::Expr* const* links, size_t count, bool whole, bool args_open);
-  // Calls nested through their first arguments (f(g(h(x), 2), 1)), printed in a loop.
-  void emit_first_arg_chain(const ast::Expr& e);
+  void emit_access_links(const ast::Expr& e);
+  void emit_long_access_chain(const ast::Expr& e);
+  void emit_chain_links(const ast::Expr* const* links, size_t count, bool whole);
+  // The openings of a run of member accesses and calls (the first `opens` of its links,
+  // outside in); gives the position of their last point.
+  uint32_t open_access_run(const ast::Expr* const* links, size_t opens);
+  // The ends of the links below `close_from`, inside out; with `args_open` the outermost (a
+  // call) is left after its opening parenthesis, its arguments to the caller.
+  void close_access_run(const ast::Expr* const* links, size_t close_from, bool args_open);
+  // A chain whose links are binary operators, member accesses and calls, and calls through
+  // their first arguments, in any alternation (`f(a.b(x) < c, d) + e`), printed in one loop.
+  void emit_spine(const ast::Expr& top);
   // The chain's innermost operand; `marked` is the position of the openings' last point.
   void emit_chain_root(const ast::Expr& root, uint32_t marked);
   void emit_chain_link_close(const ast::Expr& link);
@@ -354,6 +379,11 @@ class SwiftEmitter final : public PrinterFrame {
   bool emit_special_call(const ast::CallExpr& c);
   void emit_new_expr(const ast::NewExpr& n, bool drop_empty_args);
   void emit_call_args(SourceSpan parent, const ast::List<ast::ExprOrSpread>& args, uint32_t format);
+  // The comments that stand before the closing parenthesis of the call or `new` ending at `end`.
+  void comments_before_close_paren(SourcePos end, bool after_arg);
+  // The comments that stand before the comma between the arguments that end at `from` and
+  // start at `to`.
+  void comments_before_comma(SourcePos from, SourcePos to);
   // Call or new arguments without a comment store: a comma and a blank (unless minify)
   // between them, written directly.
   void emit_plain_args(const ast::List<ast::ExprOrSpread>& args);

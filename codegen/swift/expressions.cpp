@@ -410,20 +410,19 @@ void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
   }
   // A left-nested chain (a + b + c ..., or ((a << b) << c) << d, whose links stand in
   // parentheses) is printed in a loop: the operands' openings outside in, the innermost left
-  // operand, then each operator and right operand inside out. A link in parentheses is printed
-  // as emit_paren would, its own chain starting afresh inside them.
-  struct Link {
-    const BinExpr* bin;
-    const ParenExpr* paren;  // the parenthesis the link stands in, if any
-  };
-  absl::InlinedVector<Link, 16> links;
-  for (Link l{&outer, nullptr}; l.bin;) {
-    links.push_back(l);
-    const Expr& left = *l.bin->left;
-    const ParenExpr* p = left.get_if<ParenExpr>();
-    l = {(p ? *p->expr : left).get_if<BinExpr>(), p};
-  }
-  const size_t count = links.size();
+  // operand, then each operator and right operand inside out. An innermost operand that goes
+  // on as a chain of another kind prints the rest of the chain in the loop of emit_spine.
+  absl::InlinedVector<BinLink, 16> links;
+  append_bin_run(outer, links);
+  open_bin_run(links.data(), links.size());
+  // The innermost left operand, or a parenthesis holding no chain.
+  emit_expr(*links.back().bin->left);
+  return close_bin_run(links.data(), links.size());
+}
+
+void SwiftEmitter::open_bin_run(const BinLink* links, size_t count) {
+  // A link in parentheses is printed as emit_paren would, its own chain starting afresh inside
+  // them.
   uint32_t opened = UINT32_MAX;
   for (size_t i = 0; i < count; ++i) {
     if (const ParenExpr* p = links[i].paren) {
@@ -441,8 +440,9 @@ void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
     leading_comments(lo, false);
     mark(lo);
   }
-  // The innermost left operand, or a parenthesis holding no chain.
-  emit_expr(*links[count - 1].bin->left);
+}
+
+void SwiftEmitter::close_bin_run(const BinLink* links, size_t count) {
   for (size_t i = count; i-- > 0;) {
     emit_bin_expr_trailing(*links[i].bin);
     if (i > 0 && !links[i].paren && swift_wraps(links[i - 1].bin->op, links[i].bin->op, true)) punct(")");

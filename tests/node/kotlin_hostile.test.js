@@ -116,6 +116,9 @@ async function throughRoad(fn, source, modules = 0) {
       .map((f) => fs.readFileSync(path.join(dir, 'out', f), 'utf8')).join('');
   } catch (e) {
     return e;
+  } finally {
+    // The chains' sources and outputs take megabytes: each call's folder goes when it is read.
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
@@ -138,11 +141,14 @@ test('chains of every kind go through every road', async () => {
   ].join('\n');
   // C++ has no `as` and no `instanceof`, and runs statements only in functions; the bundles
   // keep what the program uses. Swift tests a type with a runtime call, each link's call inside
-  // the arguments of the next one's.
+  // the arguments of the next one's; with comparisons between the tests, calls and operators
+  // nest in turn (the call in the comparison's left operand, the comparison in the next call's
+  // first argument).
   const asserted = `function t9(a: any) { return a${rep(' as any', N)} }`;
   const tested = `class A {}\nfunction t10(a: any) { return (a${rep(' instanceof A', N)}) }`;
+  const turning = `function t11(a: any, b: any) { return (a${rep(' instanceof A < b', N)}) }`;
   const sourceOf = (fn) => fn === 'toCppCode' ? chains
-    : `${chains}\n${asserted}\n${tested}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9, t10)\n`;
+    : `${chains}\n${asserted}\n${tested}\n${turning}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9, t10, t11)\n`;
   const check = async (fn) => {
     const out = await throughRoad(fn, sourceOf(fn));
     assert.ok(typeof out === 'string' && out.length > 7 * N, `${fn}: ${String(out).slice(0, 300)}`);
@@ -179,21 +185,6 @@ test('nesting as deep as the parser takes goes through every road, and deeper is
     const out = await throughRoad(fn, deeper);
     assert.ok(out instanceof Error && out.message.includes("the parser's nesting limit was reached"), `${fn}: ${String(out).slice(0, 300)}`);
     assert.match(out.message, fn === 'toCppCode' ? /<anon>:\d+:\d+/ : /main\.zek:\d+:\d+/, out.message);
-  }
-});
-
-test('a print stopped for depth names the place where it stopped', async () => {
-  // On Swift a type test is a runtime call whose first argument holds the comparison before it,
-  // and the comparison the call before that: calls and comparisons nest in turn. The walks
-  // take such a chain in one activation; the printer takes it one level at a time, deeper than
-  // even deep work holds.
-  const N = 100000;
-  const source = `class A {}\nfunction t(a: any, b: any) {\n  return (a${rep(' instanceof A < b', N)})\n}\nconsole.log(t)\n`;
-  for (const fn of ['toSwiftCode', 'bundleSwift']) {
-    const out = await throughRoad(fn, source);
-    assert.ok(out instanceof Error, `${fn}: ${String(out).slice(0, 200)}`);
-    // The chain's links all start where it does, on line 3.
-    assert.match(out.message, /too deeply nested to print \(at .*main\.zek:3:11\)$/, `${fn}: ${out.message}`);
   }
 });
 

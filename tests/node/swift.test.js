@@ -50,6 +50,12 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'var t = ZEKiOS.instanceof(ZEKiOS.instanceof(ZEKiOS.instanceof(x, A.self), B.self), C.self)\n' +
       'if (ZEKiOS.instanceof(ZEKiOS.instanceof(x, A.self), B.self) && ZEKiOS.instanceof(y, C.self)) {\n' +
       '    f(g(h(x), 1), 2)\n}\n'],
+    // Tests and comparisons in turn: each comparison stands in the first argument of the
+    // next test's call, and that call in the comparison's left operand.
+    ['tests that turn with comparisons', 'let t = a instanceof A < b instanceof B < c instanceof C;\n' +
+      'f(g(x) + 1 < h(y) instanceof B, 2)', {},
+      'var t = ZEKiOS.instanceof(ZEKiOS.instanceof(ZEKiOS.instanceof(a, A.self) < b, B.self) < c, C.self)\n' +
+      'f(ZEKiOS.instanceof(g(x) + 1 < h(y), B.self), 2)\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',
@@ -314,6 +320,22 @@ test('toSwiftCode: export lists, re-exports, destructuring and computed member n
   'protocol I {\n    var b: String { get set }\n}\nclass A : I {\n    var a: NSNumber = 1\n    var b: String = "x"\n' +
     '    static var `in`: NSNumber = 3\n    func m(_ x: NSNumber) {}\n    init() {}\n}\nclass B : A {\n' +
     '    override func m(_ x: NSNumber) {}\n}\n');
+});
+
+test('toSwiftCode: a comment before a call\'s closing parenthesis or a comma is printed there, its point on the comment', async () => {
+  const source = 'f(g(x) /* c */)\nf(y, h(z) /* d */)\nnew C(g(x) /* e */)\nf(y, /* k */)\nf(g(x) /* m */, y)\n';
+  const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' }, { comments: true })));
+  assert.strictEqual(result.code, 'f(g(x) /* c */ )\nf(y, h(z) /* d */ )\nC(g(x) /* e */ )\nf(y /* k */ )\nf(g(x) /* m */ , y)\n');
+  const lines = result.code.split('\n'), sourceLines = source.split('\n');
+  const consumer = await new SourceMapConsumer(JSON.parse(result.map));
+  try {
+    for (const [line, text] of [[1, '/* c */'], [2, '/* d */'], [3, '/* e */'], [4, '/* k */'], [5, '/* m */']]) {
+      const o = consumer.originalPositionFor({ line, column: lines[line - 1].indexOf(text) });
+      assert.deepStrictEqual([o.line, o.column], [line, sourceLines[line - 1].indexOf(text)], text);
+    }
+  } finally {
+    consumer.destroy();
+  }
 });
 
 test('toSwiftCode: a map that leads back into the source, the same hash without it', async () => {

@@ -17,30 +17,22 @@ const Ident* bare_name(const VarDeclarator& d) {
   return id && !id->type_ann && !d.init ? &id->id : nullptr;
 }
 
-class UntypedDeclarations final : public visit::Visit {
- public:
-  explicit UntypedDeclarations(std::string_view target) : target_(target) {}
-  std::vector<Diagnostic> errors;
-
-  void visit_for_of_stmt(const ForOfStmt& n) override {
-    loop_head_ = loop_head_declaration(n.left);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_for_in_stmt(const ForInStmt& n) override {
-    loop_head_ = loop_head_declaration(n.left);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_var_decl(const VarDecl& n) override {
-    if (&n != loop_head_) refuse_untyped_variables(n, target_, errors);
-    visit::visit_children_with(n, *this);
-  }
-
- private:
-  std::string_view target_;
-  const VarDecl* loop_head_ = nullptr;
-};
-
 }  // namespace
+
+void UntypedDeclarations::visit_for_of_stmt(const ForOfStmt& n) {
+  loop_head_ = loop_head_declaration(n.left);
+  visit::visit_children_with(n, *this);
+}
+
+void UntypedDeclarations::visit_for_in_stmt(const ForInStmt& n) {
+  loop_head_ = loop_head_declaration(n.left);
+  visit::visit_children_with(n, *this);
+}
+
+void UntypedDeclarations::visit_var_decl(const VarDecl& n) {
+  if (&n != loop_head_) refuse_untyped_variables(n, target_, errors);
+  visit::visit_children_with(n, *this);
+}
 
 const VarDecl* loop_head_declaration(const ForHead& head) {
   const auto* decl = head.get_if<Box<VarDecl>>();

@@ -7,6 +7,7 @@
 
 #include "ast/nodes.h"
 #include "common/diagnostics.h"
+#include "visit/visitors.h"
 
 namespace zek::transforms {
 
@@ -24,6 +25,20 @@ ast::Box<ast::Expr>* assigned_value(ast::Stmt& s, const ast::Ident& name);
 // Swift) declares a variable with a type or a value. A loop head's variable takes the elements,
 // and the temporaries passes declare (at no place) are given their values by those passes.
 std::vector<Diagnostic> refuse_untyped_declarations(const ast::Module& module, std::string_view target);
+// The walk of that check, for a part of a module.
+class UntypedDeclarations final : public visit::Visit {
+ public:
+  explicit UntypedDeclarations(std::string_view target) : target_(target) {}
+  std::vector<Diagnostic> errors;
+
+  void visit_for_of_stmt(const ast::ForOfStmt& n) override;
+  void visit_for_in_stmt(const ast::ForInStmt& n) override;
+  void visit_var_decl(const ast::VarDecl& n) override;
+
+ private:
+  std::string_view target_;
+  const ast::VarDecl* loop_head_ = nullptr;
+};
 // The same for the variables of one declaration, added to `errors`; a walk that reads them on
 // its way leaves out the declaration of a loop head (loop_head_declaration).
 void refuse_untyped_variables(const ast::VarDecl& decl, std::string_view target, std::vector<Diagnostic>& errors);

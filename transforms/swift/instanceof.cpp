@@ -1,6 +1,8 @@
 #include "transforms/swift/instanceof.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "transforms/common/bound_names.h"
 #include "transforms/swift/markers.h"
@@ -19,18 +21,55 @@ Box<Expr> metatype_of(const Ident& id) {
   return cast;
 }
 
+// What the rewrite could change, read before it: the type tests, and whether a bare name (an
+// expression or a shorthand property) reads a name that a class declaration binds. The names
+// of a module that reads no class name that way need not be told apart: none becomes a
+// metatype, whatever else binds it.
+class RewriteCandidates final : public visit::SkipTypes<visit::Visit> {
+ public:
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, BinExpr, Ident>();
+  bool type_tests = false;
+
+  void enter_expr(const Expr& n) override {
+    if (const auto* id = n.get_if<Ident>()) return read_.push_back(id->sym);
+    if (n.as<BinExpr>().op == BinaryOperator::InstanceOf) type_tests = true;
+  }
+  void visit_prop(const Prop& n) override {
+    if (const auto* id = n.get_if<Ident>()) return read_.push_back(id->sym);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_class_decl(const ClassDecl& n) override {
+    declared_.insert(n.ident.sym);
+    SkipTypes::visit_class_decl(n);
+  }
+  bool reads_a_class() const {
+    return !declared_.empty() && std::ranges::any_of(read_, [&](Atom a) { return declared_.contains(a); });
+  }
+
+ private:
+  std::vector<Atom> read_;
+  absl::flat_hash_set<Atom> declared_;
+};
+
 }  // namespace
 
 void SwiftInstanceofRewriter::visit_mut_module_items(List<ModuleItem>& items) {
-  // Any other binding of the name counts here, a function, namespace or shorthand pattern key
-  // included; a class declared twice is still a class.
-  const transforms::BoundNames names = transforms::collect_bound_names(items);
   classes_.clear();
-  for (const auto& [c, count] : names.classes)
-    if (!names.others.contains(c) && !names.functions.contains(c) && !names.enums.contains(c) &&
-        !names.shorthand_pattern_keys.contains(c) && !names.namespaces.contains(c))
-      classes_.insert(c);
   kept_.clear();
+  made_metatypes_ = made_type_tests_ = false;
+  RewriteCandidates candidates;
+  for (const auto& item : items) visit::visit_with(item, candidates);
+  if (candidates.reads_a_class()) {
+    // Any other binding of the name counts here, a function, namespace or shorthand pattern
+    // key included; a class declared twice is still a class.
+    const transforms::BoundNames names = transforms::collect_bound_names(items);
+    for (const auto& [c, count] : names.classes)
+      if (!names.others.contains(c) && !names.functions.contains(c) && !names.enums.contains(c) &&
+          !names.shorthand_pattern_keys.contains(c) && !names.namespaces.contains(c))
+        classes_.insert(c);
+  } else if (!candidates.type_tests) {
+    return;
+  }
   SkipTypes<VisitMut>::visit_mut_module_items(items);
 }
 
@@ -75,7 +114,10 @@ void SwiftInstanceofRewriter::enter_expr(Expr& n) {
 void SwiftInstanceofRewriter::leave_expr(Expr& n) {
   if (const auto* id = n.get_if<Ident>()) {
     const bool kept = !kept_.empty() && kept_.erase(&n) > 0;
-    if (decorators_ == 0 && classes_.contains(id->sym) && !kept) n = std::move(*metatype_of(*id));
+    if (decorators_ == 0 && classes_.contains(id->sym) && !kept) {
+      n = std::move(*metatype_of(*id));
+      made_metatypes_ = true;
+    }
     return;
   }
   auto* bin = n.get_if<BinExpr>();
@@ -90,6 +132,7 @@ void SwiftInstanceofRewriter::leave_expr(Expr& n) {
   Box<Expr> call = zekios_call("instanceof", std::move(args));
   call->as<CallExpr>().span = span;
   n = std::move(*call);
+  made_type_tests_ = true;
 }
 
 void SwiftInstanceofRewriter::visit_mut_decorator(Decorator& n) {
@@ -103,6 +146,7 @@ void SwiftInstanceofRewriter::visit_mut_prop(Prop& n) {
   if (const auto* id = n.get_if<Ident>(); id && decorators_ == 0 && classes_.contains(id->sym)) {
     Box<Expr> value = metatype_of(*id);
     n = Prop(KeyValueProp{PropKey(*id), std::move(value)});
+    made_metatypes_ = true;
     return;
   }
   visit::visit_mut_children_with(n, *this);

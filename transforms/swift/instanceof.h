@@ -35,6 +35,9 @@ class SwiftInstanceofRewriter : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_export_default_expr(ast::ExportDefaultExpr& n) override;
   void visit_mut_decorator(ast::Decorator& n) override;
   void visit_mut_ts_expr_with_type_args(ast::TsExprWithTypeArgs&) override {}
+  // What the last walk made: metatype markers (casts), runtime tests (ZEKiOS calls).
+  bool made_metatypes() const { return made_metatypes_; }
+  bool made_type_tests() const { return made_type_tests_; }
 
  private:
   bool is_class_value(const ast::Expr& e) const;
@@ -51,6 +54,8 @@ class SwiftInstanceofRewriter : public visit::SkipTypes<visit::VisitMut> {
   absl::flat_hash_set<const ast::Expr*> kept_;
   // The decorators being walked: their names are no values, their type tests are rewritten.
   int decorators_ = 0;
+  bool made_metatypes_ = false;
+  bool made_type_tests_ = false;
 };
 
 }  // namespace zek::swift

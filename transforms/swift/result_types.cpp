@@ -1,6 +1,7 @@
 #include "transforms/swift/result_types.h"
 
 #include <optional>
+#include <utility>
 
 #include <absl/container/flat_hash_map.h>
 
@@ -97,14 +98,28 @@ class Hierarchy {
   // what it returns.
   void type_method(Class& c, ClassMethod& m, unsigned depth = 0) {
     if (m.kind != MethodKind::Method || !needs_result_type(*m.function)) return;
+    // A search from the top looks for one name and staticness all the way up.
+    if (depth == 0) classes_found_.clear(), interfaces_found_.clear();
     const auto name = method_name(m.key);
     const TsTypeAnn* inherited = name ? inherited_result(c, *name, m.is_static, depth) : nullptr;
     give_result_type(*m.function, inherited);
   }
 
  private:
+  // What the search finds above a class (an interface) at a depth is found once per search from
+  // the top: it asks again for each base method it types and each one it could not, which would
+  // double the work at every class of a long line of bases, and of a line that comes round to
+  // itself. Asked again, the search would find the same: what it types on its way lies above.
   const TsTypeAnn* inherited_result(const Class& c, Atom name, bool is_static, unsigned depth) {
     if (depth > 64) return nullptr;
+    const std::pair<const Class*, unsigned> key(&c, depth);
+    if (auto it = classes_found_.find(key); it != classes_found_.end()) return it->second;
+    const TsTypeAnn* found = search_bases(c, name, is_static, depth);
+    classes_found_[key] = found;
+    return found;
+  }
+
+  const TsTypeAnn* search_bases(const Class& c, Atom name, bool is_static, unsigned depth) {
     if (c.super_class)
       if (const Ident* base = plain_name(**c.super_class))
         if (auto it = classes_.find(base->sym); it != classes_.end()) {
@@ -128,7 +143,14 @@ class Hierarchy {
   const TsTypeAnn* interface_result(Atom iface, Atom name, unsigned depth) {
     auto it = interfaces_.find(iface);
     if (depth > 64 || it == interfaces_.end()) return nullptr;
-    const TsInterfaceDecl& d = *it->second;
+    const std::pair<const TsInterfaceDecl*, unsigned> key(it->second, depth);
+    if (auto f = interfaces_found_.find(key); f != interfaces_found_.end()) return f->second;
+    const TsTypeAnn* found = search_interface(*it->second, name, depth);
+    interfaces_found_[key] = found;
+    return found;
+  }
+
+  const TsTypeAnn* search_interface(const TsInterfaceDecl& d, Atom name, unsigned depth) {
     for (const TsInterfaceMember& member : d.body.body) {
       const auto* sig = member.get_if<TsMethodSignature>();
       const Ident* key = sig ? plain_name(*sig->key) : nullptr;
@@ -142,6 +164,8 @@ class Hierarchy {
 
   absl::flat_hash_map<Atom, Class*> classes_;
   absl::flat_hash_map<Atom, const TsInterfaceDecl*> interfaces_;
+  absl::flat_hash_map<std::pair<const Class*, unsigned>, const TsTypeAnn*> classes_found_;
+  absl::flat_hash_map<std::pair<const TsInterfaceDecl*, unsigned>, const TsTypeAnn*> interfaces_found_;
 };
 
 // The functions Swift declares with `func`: declarations, methods and a default-exported

@@ -79,9 +79,22 @@ bool is_relative_source(std::string_view src) {
          src.starts_with("/");
 }
 
+// The variables declared with neither a type nor a value (transforms::UntypedDeclarations)
+// are read on the way, into `untyped`, in the order that walk meets them: where this walk
+// leaves some of a node out, that walk reads the node.
 class UnwritableForms final : public visit::Visit {
  public:
   std::vector<Diagnostic> errors;
+  std::vector<Diagnostic> untyped;
+
+  void visit_var_decl(const VarDecl& n) override {
+    if (!untyped_read_ && &n != loop_head_) transforms::refuse_untyped_variables(n, "Swift", untyped);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_for_in_stmt(const ForInStmt& n) override {
+    loop_head_ = transforms::loop_head_declaration(n.left);
+    visit::visit_children_with(n, *this);
+  }
 
   // A sequence or a voided value whose result nothing reads is written as statements.
   void visit_expr_stmt(const ExprStmt& n) override { statement_expr(*n.expr); }
@@ -140,8 +153,14 @@ class UnwritableForms final : public visit::Visit {
   void visit_private_name(const PrivateName& n) override {
     refuse(fmt::format("the private name `#{}`", n.id.sym.str()), n.span);
   }
-  void visit_jsx_element(const JSXElement& n) override { refuse("JSX", n.span); }
-  void visit_jsx_fragment(const JSXFragment& n) override { refuse("JSX", n.span); }
+  void visit_jsx_element(const JSXElement& n) override {
+    refuse("JSX", n.span);
+    read_untyped(n);
+  }
+  void visit_jsx_fragment(const JSXFragment& n) override {
+    refuse("JSX", n.span);
+    read_untyped(n);
+  }
   void visit_object_lit(const ObjectLit& n) override {
     for (const auto& item : n.props)
       if (const auto* s = item.get_if<SpreadElement>()) refuse("a spread in an object literal", s->dot3_token);
@@ -184,8 +203,12 @@ class UnwritableForms final : public visit::Visit {
       refuse_text("a compound assignment whose target's object is computed cannot be written as Swift; keep the "
                   "object in a constant first",
                   n.span);
+      read_untyped(n);
+      ++untyped_read_;
       visit::visit_with(*made->as<AssignExpr>().right, *this);
-      return visit::visit_with(*n.right, *this);
+      visit::visit_with(*n.right, *this);
+      --untyped_read_;
+      return;
     }
     refuse("an assignment used as a value", n.span);
     visit::visit_children_with(n, *this);
@@ -278,6 +301,7 @@ class UnwritableForms final : public visit::Visit {
   }
   void visit_for_of_stmt(const ForOfStmt& n) override {
     if (n.is_await) refuse("`for await`", n.span);
+    loop_head_ = transforms::loop_head_declaration(n.left);
     visit::visit_children_with(n, *this);
   }
   void visit_array_lit(const ArrayLit& n) override {
@@ -293,6 +317,17 @@ class UnwritableForms final : public visit::Visit {
   // The values of labelled arguments that are assignments, refused as such: the walk enters
   // each after its call, innermost last.
   std::vector<const AssignExpr*> label_values_;
+  const VarDecl* loop_head_ = nullptr;
+  // Above zero in a node whose variables were read by a walk of their own.
+  int untyped_read_ = 0;
+  // The variables of a node this walk leaves some of out, read by a walk of their own.
+  template <typename N>
+  void read_untyped(const N& n) {
+    if (untyped_read_) return;
+    transforms::UntypedDeclarations walk("Swift");
+    visit::visit_with(n, walk);
+    for (auto& e : walk.errors) untyped.push_back(std::move(e));
+  }
   // Swift passes no array as the separate arguments of a call: `...` there is a range.
   void refuse_spread_args(const List<ExprOrSpread>& args) {
     for (const auto& a : args)
@@ -328,7 +363,7 @@ class UnwritableForms final : public visit::Visit {
 std::vector<Diagnostic> refuse_forms_without_swift_text(const Module& module) {
   UnwritableForms walk;
   visit::visit_with(module, walk);
-  for (auto& e : transforms::refuse_untyped_declarations(module, "Swift")) walk.errors.push_back(std::move(e));
+  for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
   return std::move(walk.errors);
 }
 

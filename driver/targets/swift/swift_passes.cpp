@@ -168,13 +168,19 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                                    census_of<ast::TsInstantiation>())))
       // A name the module declares as a class may stand anywhere as a value (the census counts
       // no such names): every item is walked. What it makes is a cast to the metatype marker
-      // and a call of the iOS runtime's test, which the census then shows without a recount.
+      // and a call of the iOS runtime's test, which the census then shows without a recount;
+      // a module it left as it was gains neither.
       .add_item_filtered("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{},
                          walking([](swift::SwiftInstanceofRewriter& p, Module& m) {
                            p.visit_mut_module_items(m.body);
                          }),
                          PassReach{std::nullopt, census_of<ast::TsAsExpr>() | census_of_names({"ZEKiOS"}),
-                                   ItemChanges::None})
+                                   ItemChanges::None},
+                         [](const swift::SwiftInstanceofRewriter& p, NodeCensus& made) {
+                           made = NodeCensus{};
+                           if (p.made_metatypes()) made |= census_of<ast::TsAsExpr>();
+                           if (p.made_type_tests()) made |= census_of_names({"ZEKiOS"});
+                         })
       .add_declared("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
                     by_part_alone(as_declared(NodeCensus{})))
       // A default's binding gets a keyword type, and an expression body a block that returns it:

@@ -52,6 +52,20 @@ TEST(SwiftFrame, Comments) {
       // Calls nested through their first arguments keep each argument's comments.
       {"f(/* a */ g(h(x), y /* c */), z /* e */);", "f(/* a */ g(h(x), y /* c */ ), z /* e */ )\n"},
       {"f(g(h(x), /* a */ y), z);", "f(g(h(x), /* a */ y), z)\n"},
+      // A comment before a call's closing parenthesis, after a call's or an empty list: the
+      // source keeps it for that parenthesis.
+      {"f(g(x) /* c */);", "f(g(x) /* c */ )\n"},
+      {"f(y, g(h(x)) /* c */);", "f(y, g(h(x)) /* c */ )\n"},
+      {"f(g(h(x) /* c */), 1);", "f(g(h(x) /* c */ ), 1)\n"},
+      {"a.m(x).n(g(x) /* c */);", "a.m(x).n(g(x) /* c */ )\n"},
+      {"f(new C(g(x) /* c */) /* d */);", "f(C(g(x) /* c */ ) /* d */ )\n"},
+      {"f(x, /* c */);", "f(x /* c */ )\n"},
+      {"f(/* c */);", "f(/* c */ )\n"},
+      {"f(x,\n  // c\n);", "f(x // c\n)\n"},
+      // One before the comma after such an argument is the comma's.
+      {"f(g(x) /* c */, y);", "f(g(x) /* c */ , y)\n"},
+      {"f(g(h(x)) /* c */ /* d */, [1] /* e */, z);", "f(g(h(x)) /* c */ /* d */ , [\n    1\n] /* e */ , z)\n"},
+      {"f(g(x)\n  // c\n  , y);", "f(g(x) // c\n, y)\n"},
       {"function g() {\n  /* only */\n}", "func g() {\n/* only */ }\n"},
       {"export const a = 1; // t\n/* u */ export const b = 2;", "var a = 1 // t\n/* u */ var b = 2\n"},
       // An empty object with a comment inside takes the lines of an object with entries.
@@ -151,23 +165,58 @@ TEST(SwiftFrame, LongChainsPrintOnASmallStack) {
       at = &(*at)->as<CallExpr>().args[0].expr;
     }
   };
+  // x = o.m(f(...o.m(f(a + a, a) + a, a)..., a) + a, a): operators, calls through their first
+  // arguments and calls on a member in turn, as the type tests of `a instanceof A < b
+  // instanceof B < ...` nest; made from the chain a + a + ... + a, every link but each third
+  // a call of the operands. The text is each link's opening, outside in, the innermost `a`,
+  // then each link's end, inside out.
+  std::string turns_open, turns_close;
+  for (int i = kLinks; i-- > 0;) {
+    const int kind = i % 3;
+    turns_open += kind == 0 ? "" : kind == 1 ? "f(" : "o.m(";
+  }
+  for (int i = 0; i < kLinks; ++i) turns_close += i % 3 == 0 ? " + a" : ", a)";
+  auto turns_of_adds = [](Module& m, CommentStore*) {
+    Box<Expr>* at = &m.body[0].as<Stmt>().as<ExprStmt>().expr->as<AssignExpr>().right;
+    for (int level = kLinks - 1; (*at)->is<BinExpr>(); --level) {
+      BinExpr& b = (*at)->as<BinExpr>();
+      if (level % 3 == 0) {
+        at = &b.left;
+        continue;
+      }
+      Expr callee = level % 3 == 1 ? Expr(Ident{SourceSpan(), Atom("f"), false})
+                                   : Expr(MemberExpr{SourceSpan(), Box<Expr>(Ident{SourceSpan(), Atom("o"), false}),
+                                                     MemberKey(Ident{SourceSpan(), Atom("m"), false})});
+      CallExpr c{b.span, CallTarget(Box<Expr>(std::move(callee))), {}, std::nullopt};
+      c.args.push_back(ExprOrSpread{std::nullopt, std::move(b.left)});
+      c.args.push_back(ExprOrSpread{std::nullopt, std::move(b.right)});
+      **at = Expr(std::move(c));
+      at = &(*at)->as<CallExpr>().args[0].expr;
+    }
+  };
   std::string ifs = "function f(x: number) {";
   for (int i = 0; i < kLinks; ++i) {
     if (i) ifs += " else ";
     ifs += "if (x == " + std::to_string(i) + ") { g() }";
   }
   ifs += "}";
-  std::string add_text, call_text, first_text, if_text;
+  std::string add_text, call_text, first_text, turns_text, turns_commented_text, if_text;
   zek::testing::run_on_stack(kWorkerStack, [&] {
     add_text = swift(adds);
     call_text = swift(calls);
     first_text = print_module(adds, {}, false, calls_of_adds).text;
+    turns_text = print_module(adds, {}, false, turns_of_adds).text;
+    // A comment after the chain keeps the comment store on through its print.
+    turns_commented_text = print_module(adds + " // end", {}, false, turns_of_adds).text;
     if_text = swift(ifs);
   });
   EXPECT_EQ(add_text.size(), adds.size());
   EXPECT_TRUE(add_text.starts_with("x = a + a + a")) << add_text.substr(0, 100);
   EXPECT_EQ(call_text, calls.substr(0, calls.size() - 1) + "\n");
   EXPECT_EQ(first_text, firsts.substr(0, firsts.size() - 1) + "\n");
+  EXPECT_EQ(turns_text, "x = " + turns_open + "a" + turns_close + "\n") << turns_text.substr(0, 200);
+  EXPECT_EQ(turns_commented_text, "x = " + turns_open + "a" + turns_close + " // end\n")
+      << turns_commented_text.substr(0, 200);
   ASSERT_FALSE(if_text.starts_with("error:")) << if_text.substr(0, 200);
   EXPECT_NE(if_text.find("} else if (x == 19999) {\n        g()\n    }\n}\n"), std::string::npos);
 }

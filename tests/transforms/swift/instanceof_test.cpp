@@ -54,6 +54,23 @@ TEST(SwiftInstanceofRewriter, ClassesAsValues) {
       {"a name bound otherwise, or not declared as a class, stays",
        "class A {}\nclass B {}\nfunction f(A: number) { return A; }\nimport { C } from './c';\nconst B = 1;\ng(A, B, C, D);",
        "class A {\n}\nclass B {\n}\nfunc f(_ A: NSNumber) {\n    return A\n}\nimport ./c\nvar B = 1\ng(A, B, C, D)\n"},
+      // Whether a module needs the walk at all is read first: these need it for one name read
+      // in one place, or for type tests alone.
+      {"a class read only as a shorthand property, before its declaration",
+       "const o = { A };\nclass A {}",
+       "var o = ZEKJSONObject([\n    \"A\": A.self\n])\nclass A {\n}\n"},
+      {"a class read only as a default value",
+       "function g(k = B) {}\nclass B {}",
+       "func g(_ k = B.self) {}\nclass B {\n}\n"},
+      {"a class of a nested declaration read at the top",
+       "h(B);\nfunction f() { class B {} }",
+       "h(B.self)\nfunc f() {\n    class B {\n    }\n}\n"},
+      {"type tests beside classes that no value reads",
+       "class A {}\nclass B {}\nif (x instanceof A) { new B(); }",
+       "class A {\n}\nclass B {\n}\nif (ZEKiOS.instanceof(x, A.self)) {\n    B()\n}\n"},
+      {"classes that no value reads, and no type test",
+       "class A { m() { return A.n; } }\nconst a = new A();\nlet t: A;",
+       "class A {\n    func m() {\n        return A.n\n    }\n}\nvar a = A()\nvar t: A\n"},
   };
   pass_test::expect_rows(rows, {pass_test::walk<swift::SwiftInstanceofRewriter>()}, swift);
 }

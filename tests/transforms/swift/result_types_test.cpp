@@ -2,6 +2,8 @@
 // agree on, optional with nil where a path gives nothing; closures and typed functions stay.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pass_test_support.h"
 #include "swift_pass_support.h"
 #include "transforms/swift/result_types.h"
@@ -50,6 +52,26 @@ TEST(SwiftResultTypes, Table) {
           // The nested function's returns are its own.
           {"function o() { function i() { return 1; } i(); }",
            "function o() {\n    function i(): number {\n        return 1;\n    }\n    i();\n}\n"},
+      },
+      [](ast::Module& m) { swift::give_result_types(m); });
+}
+
+// The search for the member a method overrides asks once per class above it: a long line of
+// bases whose methods give nothing to type by, and lines of bases or interfaces that come round
+// to themselves (which no program means, but a source may hold), are searched in a blink.
+TEST(SwiftResultTypes, LongAndCircularLinesOfBases) {
+  std::string line = "class C0 { m(): number { return 0; } }\n";
+  for (int i = 1; i < 60; ++i) line += "class C" + std::to_string(i) + " extends C" + std::to_string(i - 1) + " { m() {} }\n";
+  line += "class Top extends C59 { m() { return this.v; } }\n";
+  const std::string typed = ts_after(line, [](ast::Module& m) { swift::give_result_types(m); });
+  EXPECT_NE(typed.find("class Top extends C59 {\n    m(): number {\n        return this.v;"), std::string::npos) << typed;
+
+  expect_table(
+      {
+          {"class A extends B { m() {} } class B extends A { m() {} }",
+           "class A extends B {\n    m() {}\n}\nclass B extends A {\n    m() {}\n}\n"},
+          {"interface I extends I, I { k(): number } class A implements I { m() { return 1; } }",
+           "interface I extends I, I {\n    k(): number;\n}\nclass A implements I {\n    m(): number {\n        return 1;\n    }\n}\n"},
       },
       [](ast::Module& m) { swift::give_result_types(m); });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../support/pass_harness.h"
+#include "transforms/common/bare_temporaries.h"
 #include "transforms/swift/unwritable_forms.h"
 
 namespace zek::swift {
@@ -113,6 +114,34 @@ TEST(SwiftUnwritableForms, Imports) {
       }
       ASSERT_FALSE(errors.empty()) << src;
       EXPECT_EQ(errors[0].first_message(), message) << src;
+    });
+  }
+}
+
+// The variables declared with neither a type nor a value are refused after the other forms,
+// as the check of the whole module refuses them, in its order: wherever they stand (closures
+// in sequences, returns, loop heads, JSX), but for loop heads' own and ambient ones.
+TEST(SwiftUnwritableForms, UntypedVariablesAfterTheForms) {
+  const char* sources[] = {
+      "let a; const b = 1; function f() { let c; return (g(() => { let d; }), void (() => { var e; })()); }",
+      "for (let x of xs) { let y; } for (const k in o) { var z; } for (let i, j = 0; j < 1; j++) {} declare let w;",
+      "a(), (() => { let s; })(); const h = () => (t = () => { let u; }); const v = <div>{() => { let q; }}</div>;",
+      "const m = <><span onClick={() => { let r; for (let p of ps) {} }} /></>; let n;",
+  };
+  for (const char* src : sources) {
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module(src, {.jsx = true, .loose = true});
+      std::vector<Diagnostic> errors = refuse_forms_without_swift_text(m);
+      std::vector<Diagnostic> untyped = transforms::refuse_untyped_declarations(m, "Swift");
+      ASSERT_FALSE(untyped.empty()) << src;
+      ASSERT_GE(errors.size(), untyped.size()) << src;
+      const size_t first = errors.size() - untyped.size();
+      for (size_t i = 0; i < first; ++i)
+        EXPECT_EQ(std::string(errors[i].first_message()).find("declared with neither"), std::string::npos) << src;
+      for (size_t i = 0; i < untyped.size(); ++i) {
+        EXPECT_EQ(errors[first + i].first_message(), untyped[i].first_message()) << src;
+        EXPECT_EQ(errors[first + i].span.primary_spans(), untyped[i].span.primary_spans()) << src;
+      }
     });
   }
 }
