@@ -109,6 +109,15 @@ class JsonWriter {
   JsonWriter& number(double v);
   // Text that is already valid JSON, inserted as one value.
   JsonWriter& raw(std::string_view json) { value_prefix(); out_->append(json); return *this; }
+  // A string whose every byte stands for itself in JSON (printable ASCII but '"' and '\\'),
+  // copied without a look at each byte.
+  JsonWriter& plain_string(std::string_view s) {
+    value_prefix();
+    out_->push_back('"');
+    out_->append(s);
+    out_->push_back('"');
+    return *this;
+  }
   JsonWriter& string_list(const std::vector<std::string>& list) {
     begin_array();
     for (const auto& s : list) string(s);
