@@ -6,6 +6,8 @@
 
 #include "ast/node_pool.h"
 #include "driver/road/output_writer.h"
+#include "driver/road/pass_errors.h"
+#include "transforms/common/cyclic_bases.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
 #include "visit/visitors.h"
@@ -38,6 +40,11 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
   HygieneGlobals& hygiene = call.env.hygiene ? *call.env.hygiene : local_hygiene;
   auto module = loader::parse_source_file(hygiene, call.source.file, call.handler, call.comments, traits.switches);
   if (!module) return std::unexpected(module.error());
+  // A class or interface that is its own base means nothing in any target. A module whose text
+  // never says `extends` names no base: the walk is left out.
+  if (call.source.file->text().find("extends") != std::string_view::npos)
+    if (auto r = refuse_with(transforms::refuse_cyclic_bases(module->body), placed_in(call.source.map)); !r)
+      return std::unexpected(std::move(r.error()));
 
   // A declaration file describes shapes: its variables typed by an object type and without a
   // value go before the passes see it.
