@@ -41,8 +41,9 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
   auto module = loader::parse_source_file(hygiene, call.source.file, call.handler, call.comments, traits.switches);
   if (!module) return std::unexpected(module.error());
   // A class or interface that is its own base means nothing in any target. A module whose text
-  // never says `extends` names no base: the walk is left out.
-  if (call.source.file->text().find("extends") != std::string_view::npos)
+  // never says `extends` names no base: the walk is left out. The text is searched from the
+  // word's "x", a letter code seldom holds, which leaves the search few places to try.
+  if (call.source.file->text().find("xtends") != std::string_view::npos)
     if (auto r = refuse_with(transforms::refuse_cyclic_bases(module->body), placed_in(call.source.map)); !r)
       return std::unexpected(std::move(r.error()));
 
