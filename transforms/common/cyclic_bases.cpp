@@ -126,7 +126,8 @@ class BaseGraph {
   std::vector<Node> nodes_;
 };
 
-class ListsWithBases final : public visit::Visit {
+// Only statement lists hold declarations: the walk leaves types out.
+class ListsWithBases final : public visit::SkipTypes<visit::Visit> {
  public:
   std::vector<Diagnostic> errors;
 
@@ -148,7 +149,7 @@ class ListsWithBases final : public visit::Visit {
       }
     }
     graph.refuse_cycles(errors);
-    visit::Visit::visit_module_items(items);
+    SkipTypes::visit_module_items(items);
   }
 
   void visit_stmts(const List<Stmt>& stmts) override {
@@ -156,7 +157,7 @@ class ListsWithBases final : public visit::Visit {
     for (const Stmt& s : stmts)
       if (const auto* d = s.get_if<Decl>()) graph.add_decl(*d);
     graph.refuse_cycles(errors);
-    visit::Visit::visit_stmts(stmts);
+    SkipTypes::visit_stmts(stmts);
   }
 };
 
@@ -164,6 +165,8 @@ class ListsWithBases final : public visit::Visit {
 
 std::vector<Diagnostic> refuse_cyclic_bases(const List<ModuleItem>& items) {
   ListsWithBases lists;
+  // Primed, the walk goes along long chains of expressions without recursion.
+  visit::prime_walk(lists);
   lists.visit_module_items(items);
   return std::move(lists.errors);
 }

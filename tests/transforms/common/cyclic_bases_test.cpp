@@ -94,5 +94,18 @@ TEST(CyclicBases, LongRing) {
   });
 }
 
+// Declarations after an expression of a hundred thousand links are still read.
+TEST(CyclicBases, AfterLongChain) {
+  pass_test::run_in_hygiene_scope([&] {
+    std::string src = "let x = a";
+    for (int i = 0; i < 100000; ++i) src += " + a";
+    src += ";\nfunction f() {\n  class A extends A {}\n}\n";
+    Module m = pass_test::parse_module(src, {.loose = true});
+    std::vector<Diagnostic> errors = refuse_cyclic_bases(m.body);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(std::string(errors[0].first_message()), itself("class", "A"));
+  });
+}
+
 }  // namespace transforms_common_cyclic_bases_test
 }  // namespace zek::transforms
