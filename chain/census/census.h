@@ -33,7 +33,8 @@ namespace zek::driver {
   X(TsModuleDecl, ts_module_decl) X(TsLitType, ts_lit_type)                                             \
   X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)                   \
   X(ImportDecl, import_decl)                                                                             \
-  X(AwaitExpr, await_expr) X(SeqExpr, seq_expr) X(WhileStmt, while_stmt) X(DoWhileStmt, do_while_stmt)
+  X(AwaitExpr, await_expr) X(SeqExpr, seq_expr) X(WhileStmt, while_stmt) X(DoWhileStmt, do_while_stmt)       \
+  X(ParenExpr, paren_expr)
 #define ZEK_CENSUS_NAMES(X)                                                                            \
   X("kiv_request") X("request") X("_zM") X("zekMapOf") X("Function") X("Array") X("Set") X("Map")       \
   X("getAndroidView") X("$constructor") X("ZEKiOS") X("getKotlinClass") X("getJavaClass")              \
@@ -63,6 +64,9 @@ enum class CensusTrait : uint8_t {
   ObjectReturn,
   DollarName,  // an identifier whose name starts with "$"
   LogicalAnd,  // a binary `&&`
+  // An assignment (of any operator but `to`) whose value may be read: one that is not the
+  // whole expression of an expression statement, nor a for loop's head or step.
+  AssignValue,
 };
 
 class NodeCensus {
@@ -188,6 +192,11 @@ constexpr NodeCensus without(NodeCensus c, const NodeCensus& o) {
   c.traits &= ~o.traits;
   return c;
 }
+
+// What a pass may leave in an item it walked without its row saying so: parentheses, which
+// lowerings write wherever the text needs them, and assignments whose value may be read. An
+// item a row walked gains them (see PassReach::creates), whatever the row says it makes.
+inline constexpr NodeCensus kMadeUnsaid = census_of<ast::ParenExpr>() | census_of_traits({CensusTrait::AssignValue});
 
 // The census of one module item, taken by a walk over all of it. An item nested deeper than
 // the walks allow counts as holding everything.

@@ -83,6 +83,10 @@ class WholeModule final : public CensusPass {
 // kept from row to row.
 class ChainCensus final : public RowSteering {
  public:
+  void reserve(size_t rows) {
+    reach_.reserve(rows);
+    steered_.reserve(rows);
+  }
   void set_reach(size_t row, PassReach r, CensusPass* pass) {
     if (reach_.size() <= row) {
       reach_.resize(row + 1);
@@ -203,8 +207,16 @@ ChainCensus& CensusChain::census() const { return static_cast<ChainCensus&>(*ste
 
 CensusChain& CensusChain::reach(PassReach r) {
   if (rows().empty()) internal_error("a pass reach given before any row");
-  census().set_reach(rows().size() - 1, std::move(r), dynamic_cast<CensusPass*>(rows().back().pass.get()));
+  // A pass the census can steer walks the items it picks; any other is run whole (see
+  // ChainCensus::run_reaching).
+  CensusPass* pass = rows().back().pass.get() == last_steerable_ ? last_steerable_ : nullptr;
+  census().set_reach(rows().size() - 1, std::move(r), pass);
   return *this;
+}
+
+void CensusChain::reserve_rows(size_t n) {
+  PassChain::reserve_rows(n);
+  census().reserve(n);
 }
 
 std::chrono::nanoseconds CensusChain::census_time() const { return census().census_time(); }
@@ -228,7 +240,7 @@ CensusChain& CensusChain::fused_with(std::initializer_list<RowName> rows) {
 
 PassReach joined_reach(RowName row, const PassReach& ra, const PassReach& rb) {
   if (!ra.acts_on || !rb.acts_on || ra.items != ItemChanges::None || rb.items != ItemChanges::None || ra.takes ||
-      rb.takes || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
+      rb.takes || ra.acts_also_on || rb.acts_also_on || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
     internal_error("row " + std::string(row) + " is fused with a row whose reach cannot be joined to its own");
   PassReach r{*ra.acts_on | *rb.acts_on, std::nullopt, ItemChanges::None};
   if (ra.creates && rb.creates) r.creates = *ra.creates | *rb.creates;
@@ -452,8 +464,10 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   if (!r.acts_on) {
     met_.resize(n);
     for (size_t i = 0; i < n; ++i) met_[i] = static_cast<std::uint32_t>(i);
-  } else if (union_.meets(*r.acts_on)) {
+  } else if (union_.meets(*r.acts_on) && (!r.acts_also_on || union_.meets(*r.acts_also_on))) {
     meets.collect(census_, met_);
+    if (r.acts_also_on)
+      std::erase_if(met_, [&](std::uint32_t i) { return !census_[i].meets(*r.acts_also_on); });
   }
   walked_.assign(n, 0);
   bool walked_any = false;
@@ -475,10 +489,11 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         if (how) {
           walked_[i] = static_cast<char>(how);  // only the parts walked gain what the pass makes
           if (r.creates) {
-            update_shell(i, how, r, *r.creates);
+            const NodeCensus made = *r.creates | kMadeUnsaid;
+            update_shell(i, how, r, made);
             // Walked alone, the parts are where they were: the pass never met their list.
-            if (how == 3) gain_in_parts(i, *r.creates, part_walk_);
-            else update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
+            if (how == 3) gain_in_parts(i, made, part_walk_);
+            else update_parts(i, m.body[i], made, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
           }
         }
         continue;
@@ -503,8 +518,10 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         part_walks_.push_back(std::move(w));
       }
     }
+    pass.know_census(&census_);
     if (part_walks_.empty()) pass.run_filtered(m, walked_);
     else pass.run_filtered_parts(m, walked_, part_walks_);
+    pass.know_census(nullptr);
   } else {
     if (r.acts_on && met_.empty()) return {};
     pass.run(m);
@@ -521,7 +538,10 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   }
   if (!walked_any) return {};
   std::optional<NodeCensus> made = r.creates;
-  if (made) pass.narrow_made(*made);
+  if (made) {
+    pass.narrow_made(*made);
+    *made |= kMadeUnsaid;
+  }
   // Items an item-filtered pass walked by part gain what it makes in those parts only.
   for (const ItemPartWalk& w : part_walks_) {
     if (w.walked_alone) {
@@ -555,7 +575,11 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   }
   const auto start = now();
   ItemCounter counter;
+  // An item the pass walked and left as it was keeps its census.
+  const std::vector<char>* unchanged = pass.unchanged();
+  if (unchanged && unchanged->size() != n) unchanged = nullptr;
   for (const std::uint32_t i : met_) {
+    if (unchanged && (*unchanged)[i]) continue;
     if (count_parts_) {
       census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
       note_part_spans(m.body[i], parts_[i]);
