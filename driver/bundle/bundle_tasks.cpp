@@ -20,6 +20,7 @@
 #include "loader/loader_options.h"
 #include "loader/zek_loader.h"
 #include "records/results.h"
+#include "transforms/common/cyclic_bases.h"
 #include "transforms/common/exported_type_literals.h"
 #include "visit/visitors.h"
 
@@ -295,6 +296,12 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
   }
   auto run = bundle_modules(options, target, env, paths->output_name, pool_threads, colour);
   if (!run) return std::unexpected(std::move(run.error()));
+  // A class or interface that is its own base is refused as a compile refuses it, here also
+  // where the cycle runs through the modules' imports: the merged module declares them all.
+  if (auto r = road::refuse_with(transforms::refuse_cyclic_bases(run->bundles.front().module.body),
+                                 road::placed_in(env.sources->current()));
+      !r)
+    return std::unexpected(std::move(r.error()));
   auto printed = print(run->bundles.front(), env, options);
   if (!printed) return std::unexpected(std::move(printed.error()));
   auto file = road::write_output(*paths, *printed, options);

@@ -8,6 +8,8 @@
 #include "common/kept_memory.h"
 #include "driver/road/dead_code.h"
 #include "driver/road/output_writer.h"
+#include "driver/road/pass_errors.h"
+#include "transforms/common/cyclic_bases.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
 #include "visit/visitors.h"
@@ -47,6 +49,12 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
   HygieneGlobals& hygiene = call.env.hygiene ? *call.env.hygiene : local_hygiene;
   auto module = loader::parse_source_file(hygiene, call.source.file, call.handler, call.comments, traits.switches);
   if (!module) return std::unexpected(module.error());
+  // A class or interface that is its own base means nothing in any target. A module whose text
+  // never says `extends` names no base: the walk is left out. The text is searched from the
+  // word's "x", a letter code seldom holds, which leaves the search few places to try.
+  if (call.source.file->text().find("xtends") != std::string_view::npos)
+    if (auto r = refuse_with(transforms::refuse_cyclic_bases(module->body), placed_in(call.source.map)); !r)
+      return std::unexpected(std::move(r.error()));
 
   // A declaration file describes shapes: its variables typed by an object type and without a
   // value go before the passes see it.
