@@ -58,7 +58,8 @@ class PrinterFrame {
     // Optional blanks and line breaks are left out.
     bool minify = false;
     // A block comment is followed by a line break, as a line comment is (a printer whose
-    // statements would run on after a comment on the same line).
+    // statements would run on after a comment on the same line). Not inside an expression:
+    // there the break could end the statement before the rest of the expression.
     bool block_comment_ends_line = false;
     // JSX text is written as the source spelled it, not as its value.
     bool jsx_text_as_written = false;
@@ -219,6 +220,20 @@ class PrinterFrame {
   // Asks for the tree's memory ahead of the walk (told at each expression).
   ReadAhead ahead_;
   Hooks hooks_;
+  // Whether the print is inside an expression (kept only while comments print). A statement
+  // or member inside one (a function body) is out of it again.
+  bool in_expression_ = false;
+  class InExpression {
+   public:
+    InExpression(bool& flag, bool now) : flag_(flag), was_(flag) { flag = now; }
+    ~InExpression() { flag_ = was_; }
+    InExpression(const InExpression&) = delete;
+    InExpression& operator=(const InExpression&) = delete;
+
+   private:
+    bool& flag_;
+    bool was_;
+  };
 };
 
 }  // namespace zek::codegen
