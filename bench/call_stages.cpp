@@ -227,8 +227,9 @@ BENCHMARK(BM_SmallCall)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRea
 
 // For instruction counts under callgrind, where a timed benchmark runs too few calls: each
 // module of the mix once (BM_SmallMixOnce), or one call on the 1 MB module of
-// bench/small_modules.js (BM_LargeCallOnce). A call's count is the inclusive count of the
-// road's compile function (compile_kotlin_code, ...) divided by its calls.
+// bench/small_modules.js (BM_LargeCallOnce), or a module of about 100 bytes as often as the mix
+// has modules (BM_TinyCallOnce). A call's count is the inclusive count of the road's compile
+// function (compile_kotlin_code, ...) divided by its calls.
 void BM_SmallMixOnce(benchmark::State& state) { BM_SmallCall(state); }
 BENCHMARK(BM_SmallMixOnce)->DenseRange(0, 2)->Iterations(kSmallMixModules)->Unit(benchmark::kMillisecond);
 
@@ -241,5 +242,20 @@ void BM_LargeCallOnce(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LargeCallOnce)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a call costs whatever its module: the same calls on a module of about 100 bytes, where
+// the set-up that depends only on the options (the chain's rows, their tables) and the walks
+// of passes with nothing to do make most of the count.
+void BM_TinyCallOnce(benchmark::State& state) {
+  static const std::vector<std::string> tiny{call_options_text(
+      "export class Box { v: number = 1; get(): number { return this.v + 2; } }\nconst b = new Box();\n",
+      "/bench/tiny.zek", true)};
+  switch (state.range(0)) {
+    case kKotlin: return run_calls(state, tiny, records::read_kotlin_options, driver::compile_kotlin_code);
+    case kSwift: return run_calls(state, tiny, records::read_swift_options, driver::compile_swift_code);
+    default: return run_calls(state, tiny, records::read_arkts_options, driver::compile_arkts_code);
+  }
+}
+BENCHMARK(BM_TinyCallOnce)->DenseRange(0, 2)->Iterations(kSmallMixModules)->Unit(benchmark::kMillisecond);
 
 }  // namespace

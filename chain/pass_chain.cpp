@@ -95,6 +95,12 @@ PassChain& PassChain::needs_finished_tree() {
   return *this;
 }
 
+PassChain& PassChain::starts_group() {
+  if (rows_.empty()) internal_error("a row's need named before any row");
+  rows_.back().starts_group = true;
+  return *this;
+}
+
 namespace {
 
 bool open(const PassRow& row) { return row.gate && row.pass; }
@@ -113,7 +119,7 @@ size_t PassChain::group_end(size_t first) const {
   size_t end = first + 1, members = 1;
   for (size_t j = first + 1; j < rows_.size() && members < visit::HookGroup::kMaxMembers; ++j) {
     if (!open(rows_[j]) || rows_[j].pass->idle()) continue;
-    if (!joins(j) || rows_[j].pass->made_for_module()) break;
+    if (!joins(j) || rows_[j].pass->made_for_module() || rows_[j].starts_group) break;
     end = j + 1;
     ++members;
   }

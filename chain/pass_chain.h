@@ -11,7 +11,8 @@
 //
 // Consecutive rows whose passes are made of hooks (visit/hook_group.h) share one walk: the
 // chain decides which from what each row declares, its pass's hooks and whether it needs the
-// finished tree (see needs_finished_tree), with the gates read first. A chain may also turn on
+// finished tree (see needs_finished_tree) or starts a walk (see starts_group), with the gates
+// read first. A chain may also turn on
 // a layer that runs some rows its own way (RowSteering below): the census of
 // chain/census/ is one, for the rows a benchmark shows are hot.
 #include <chrono>
@@ -215,6 +216,8 @@ struct PassRow {
   bool fused = false;
   // The row shares no walk with its neighbours (see PassChain::needs_finished_tree).
   bool needs_finished_tree = false;
+  // The row shares no walk with the rows above it (see PassChain::starts_group).
+  bool starts_group = false;
 };
 
 // The row of a pass whose work the walk of its fused group's first row does (see
@@ -290,6 +293,11 @@ class PassChain {
   // hooks read what the rows above change below the node they are called for, or act on what
   // an earlier row's leave hooks make, or that changes the list of module items.
   PassChain& needs_finished_tree();
+  // The row added last starts a walk of its own, which the rows below it made of hooks may
+  // share: declared by a row that acts on what a row above it makes on the way out of a node
+  // (a shared walk has left the nodes below by then), where the rows below read nothing the
+  // rows above leave unfinished.
+  PassChain& starts_group();
   // The first row that is turned on by options but not built, as the error the run gives.
   std::optional<ErrorChain> unavailable_row() const;
 

@@ -79,6 +79,9 @@ void reserve_text(std::string& text, size_t capacity);
 
 // The escaped, quoted form of `text` (see above for the escapes).
 void append_json_string(std::string& out, std::string_view text);
+// The bytes append_json_string writes for `text`: room for a record of large texts taken at
+// once, where a block grown on the way holds the text twice while it moves.
+size_t json_string_size(std::string_view text);
 inline void append_json_string(TextCursor& out, std::string_view text);
 
 class JsonWriter {

@@ -1,6 +1,10 @@
 #include "visit/hook_group.h"
 
 #include <bit>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <type_traits>
 
 #include "common/diagnostics.h"
 
@@ -25,9 +29,75 @@ void add_kinds(std::uint64_t (&by_kind)[64], std::uint64_t kinds, std::uint64_t 
   for (; kinds; kinds &= kinds - 1) by_kind[std::countr_zero(kinds)] |= member;
 }
 
+// What a group's walk reads, made from its members' tables: the same for every group of the
+// same member types in the same order, as a chain's groups are from one call to the next with
+// the same options. The last few made are kept and copied into the next such group, which
+// then makes none.
+struct Settled {
+  std::vector<HookMemberTables> members;
+  std::uint64_t enters[method_bits::count], leaves[method_bits::count], skips[method_bits::count];
+  std::uint64_t enter_expr[64], leave_expr[64], enter_stmt[64], leave_stmt[64];
+  KeptMethods methods;
+  NodeHooks node_hooks;
+  KindSkips kind_skips;
+  HookKinds kinds;
+};
+
+bool same_members(const std::vector<HookMemberTables>& a, const std::vector<HookMemberTables>& b) {
+  static_assert(std::has_unique_object_representations_v<HookMemberTables>);
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(HookMemberTables)) == 0;
+}
+
+// The tables kept: at most kKept sets of about 10 KB, the oldest let go first. Groups on any
+// thread read and add them, each under the lock for one look-up or one addition.
+class SettledCache {
+ public:
+  static constexpr size_t kKept = 16;
+  std::shared_ptr<const Settled> find(const std::vector<HookMemberTables>& members) {
+    std::lock_guard lock(mutex_);
+    for (const auto& s : kept_)
+      if (same_members(s->members, members)) return s;
+    return nullptr;
+  }
+  void keep(std::shared_ptr<const Settled> s) {
+    std::lock_guard lock(mutex_);
+    if (kept_.size() == kKept) kept_.erase(kept_.begin());
+    kept_.push_back(std::move(s));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<const Settled>> kept_;
+};
+
+SettledCache& settled_cache() {
+  static SettledCache cache;
+  return cache;
+}
+
+// One table into another of its size, at once.
+template <std::size_t N>
+void copy_table(const std::uint64_t (&from)[N], std::uint64_t (&to)[N]) {
+  std::memcpy(to, from, sizeof to);
+}
+
 }  // namespace
 
 void HookGroup::settle() {
+  static_assert(kKinds == 64, "the kept tables hold 64 kinds per family");
+  if (std::shared_ptr<const Settled> made = settled_cache().find(tables_)) {
+    copy_table(made->enters, enters_);
+    copy_table(made->leaves, leaves_);
+    copy_table(made->skips, skips_);
+    copy_table(made->enter_expr, enter_expr_);
+    copy_table(made->leave_expr, leave_expr_);
+    copy_table(made->enter_stmt, enter_stmt_);
+    copy_table(made->leave_stmt, leave_stmt_);
+    methods_ = made->methods;
+    node_hooks_ = made->node_hooks;
+    kind_skips_ = made->kind_skips;
+    return settle_walk(made->kinds);
+  }
   for (auto& m : enters_) m = 0;
   for (auto& m : leaves_) m = 0;
   for (auto& m : skips_) m = 0;
@@ -71,6 +141,24 @@ void HookGroup::settle() {
   if (kinds.enter_stmt) methods_.words[0] &= ~(std::uint64_t(1) << method_bits::enter_stmt_bit);
   if (kinds.leave_stmt) methods_.words[0] &= ~(std::uint64_t(1) << method_bits::leave_stmt_bit);
   kind_skips_ = make_kind_skips(methods_, kinds, empty);
+  auto made = std::make_shared<Settled>();
+  made->members = tables_;
+  copy_table(enters_, made->enters);
+  copy_table(leaves_, made->leaves);
+  copy_table(skips_, made->skips);
+  copy_table(enter_expr_, made->enter_expr);
+  copy_table(leave_expr_, made->leave_expr);
+  copy_table(enter_stmt_, made->enter_stmt);
+  copy_table(leave_stmt_, made->leave_stmt);
+  made->methods = methods_;
+  made->node_hooks = node_hooks_;
+  made->kind_skips = kind_skips_;
+  made->kinds = kinds;
+  settled_cache().keep(std::move(made));
+  settle_walk(kinds);
+}
+
+void HookGroup::settle_walk(const HookKinds& kinds) {
   // The bits of the tracked methods (kept_defaults), from the table.
   std::uint32_t kept = kWalkFound;
   int i = 0;

@@ -89,8 +89,10 @@ class HookGroup final : public VisitMut {
 #undef ZEK_SKIP
 
  private:
-  // The walk's tables, from the members' (once, before the first walk).
+  // The walk's tables, from the members' (once, before the first walk), and the walk's state
+  // from them.
   void settle();
+  void settle_walk(const HookKinds& kinds);
   // The members' enter hooks of the node at method bit `bit`, through `call`; the members that
   // said Flow::Skip have no hook called below it.
   template <typename N, typename Call>

@@ -32,22 +32,31 @@ using census_detail::part_list_of;
 // Counts items one after another with one walker, primed once.
 class ItemCounter {
  public:
-  // With `parts`, the item's parts are counted too: their census is appended to `store`
-  // and `parts` tells where (no list where the item has none).
+  // With `parts`, the item's parts are counted too: their census goes to `store` and `parts`
+  // tells where (no list where the item has none). The stretch `parts` held before is taken
+  // again when the parts fit in it, so that counting an item afresh, row after row, does not
+  // grow the store by a stretch each time; otherwise they are appended.
   // With `shell` too, what the item holds outside its parts (all of it where they are not known).
   NodeCensus count(const ModuleItem& item, ItemParts* parts = nullptr, std::vector<NodeCensus>* store = nullptr,
                    NodeCensus* shell = nullptr) {
     if (!taker_) taker_.emplace();
     taker_->census = taker_->parts_census = NodeCensus{};
     census_detail::PartList pl;
-    const size_t begin = store ? store->size() : 0;
-    if (parts) pl = taker_->count_parts_of(item, store);
+    counted_.clear();
+    if (parts) pl = taker_->count_parts_of(item, &counted_);
     visit::visit_with(item, *taker_);
     taker_->part_list = nullptr;
     if (parts) {
-      const size_t counted = store->size() - begin;
-      *parts = ItemParts{counted == pl.size ? pl.list : nullptr, static_cast<std::uint32_t>(begin),
-                     static_cast<std::uint32_t>(counted)};
+      const size_t n = counted_.size();
+      size_t begin = parts->begin;
+      if (n > parts->count || begin + parts->count > store->size()) {
+        begin = store->size();
+        store->insert(store->end(), counted_.begin(), counted_.end());
+      } else {
+        std::copy(counted_.begin(), counted_.end(), store->begin() + static_cast<std::ptrdiff_t>(begin));
+      }
+      *parts = ItemParts{n == pl.size ? pl.list : nullptr, static_cast<std::uint32_t>(begin),
+                         static_cast<std::uint32_t>(n)};
     }
     // A stretch the walk could not finish may hold anything; the stop is this walk's own and
     // says nothing about the passes. The walker, stopped for good, makes way for a new one.
@@ -65,6 +74,7 @@ class ItemCounter {
 
  private:
   std::optional<CensusTaker> taker_;
+  std::vector<NodeCensus> counted_;  // the parts of the item being counted
 };
 
 // A pass of a row that has a reach but is no CensusPass: it runs over the whole module.
@@ -83,6 +93,10 @@ class WholeModule final : public CensusPass {
 // kept from row to row.
 class ChainCensus final : public RowSteering {
  public:
+  void reserve(size_t rows) {
+    reach_.reserve(rows);
+    steered_.reserve(rows);
+  }
   void set_reach(size_t row, PassReach r, CensusPass* pass) {
     if (reach_.size() <= row) {
       reach_.resize(row + 1);
@@ -203,8 +217,16 @@ ChainCensus& CensusChain::census() const { return static_cast<ChainCensus&>(*ste
 
 CensusChain& CensusChain::reach(PassReach r) {
   if (rows().empty()) internal_error("a pass reach given before any row");
-  census().set_reach(rows().size() - 1, std::move(r), dynamic_cast<CensusPass*>(rows().back().pass.get()));
+  // A pass the census can steer walks the items it picks; any other is run whole (see
+  // ChainCensus::run_reaching).
+  CensusPass* pass = rows().back().pass.get() == last_steerable_ ? last_steerable_ : nullptr;
+  census().set_reach(rows().size() - 1, std::move(r), pass);
   return *this;
+}
+
+void CensusChain::reserve_rows(size_t n) {
+  PassChain::reserve_rows(n);
+  census().reserve(n);
 }
 
 std::chrono::nanoseconds CensusChain::census_time() const { return census().census_time(); }
@@ -228,7 +250,7 @@ CensusChain& CensusChain::fused_with(std::initializer_list<RowName> rows) {
 
 PassReach joined_reach(RowName row, const PassReach& ra, const PassReach& rb) {
   if (!ra.acts_on || !rb.acts_on || ra.items != ItemChanges::None || rb.items != ItemChanges::None || ra.takes ||
-      rb.takes || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
+      rb.takes || ra.acts_also_on || rb.acts_also_on || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
     internal_error("row " + std::string(row) + " is fused with a row whose reach cannot be joined to its own");
   PassReach r{*ra.acts_on | *rb.acts_on, std::nullopt, ItemChanges::None};
   if (ra.creates && rb.creates) r.creates = *ra.creates | *rb.creates;
@@ -271,6 +293,12 @@ census_detail::PartList census_detail::part_list_of(const ModuleItem& item) {
   return out.size >= 1 ? out : PartList{};
 }
 
+size_t census_detail::parts_in(const Module& m) {
+  size_t n = 0;
+  for (const ModuleItem& item : m.body) n += part_list_of(item).size;
+  return n;
+}
+
 void census_bits::name_not_counted(std::string_view name) {
   internal_error("the census counts no name " + std::string(name));
 }
@@ -293,6 +321,7 @@ bool ChainCensus::adopt_first_census(const ast::Module& m) {
     if (given.shells.size() == census_.size()) shells_ = std::move(given.shells);
     else shells_ = census_;
     part_spans_.clear();
+    part_spans_.reserve(part_census_.capacity());
     for (size_t i = 0; i < m.body.size(); ++i) note_part_spans(m.body[i], parts_[i]);
   }
   ItemCounter counter;
@@ -318,10 +347,12 @@ void ChainCensus::count_all(const ast::Module& m) {
   if (!count_parts_) {
     for (const auto& item : m.body) census_.push_back(counter.count(item));
   } else {
-    parts_.resize(m.body.size());
+    parts_.assign(m.body.size(), ItemParts{});
     shells_.resize(m.body.size());
     part_census_.clear();
+    part_census_.reserve(census_detail::parts_in(m));
     part_spans_.clear();
+    part_spans_.reserve(part_census_.capacity());
     for (size_t i = 0; i < m.body.size(); ++i) {
       census_.push_back(counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]));
       note_part_spans(m.body[i], parts_[i]);
@@ -349,12 +380,13 @@ std::string missing_from(const NodeCensus& kept, const NodeCensus& fresh) {
   ++bit;
   ZEK_CENSUS_NAMES(ZEK_CENSUS_MISSING)
 #undef ZEK_CENSUS_MISSING
-  if (fresh.unary_ops & ~kept.unary_ops)
-    out += " unary operator " + std::to_string(std::countr_zero(fresh.unary_ops & ~kept.unary_ops));
-  if (fresh.assign_ops & ~kept.assign_ops)
-    out += " assignment operator " + std::to_string(std::countr_zero(fresh.assign_ops & ~kept.assign_ops));
-  if (fresh.update_ops & ~kept.update_ops) out += " an update operator";
-  if (fresh.traits & ~kept.traits) out += " trait " + std::to_string(std::countr_zero(fresh.traits & ~kept.traits));
+  if (fresh.unary_ops() & ~kept.unary_ops())
+    out += " unary operator " + std::to_string(std::countr_zero(fresh.unary_ops() & ~kept.unary_ops()));
+  if (fresh.assign_ops() & ~kept.assign_ops())
+    out += " assignment operator " + std::to_string(std::countr_zero(fresh.assign_ops() & ~kept.assign_ops()));
+  if (fresh.update_ops() & ~kept.update_ops()) out += " an update operator";
+  if (fresh.traits() & ~kept.traits())
+    out += " trait " + std::to_string(std::countr_zero(fresh.traits() & ~kept.traits()));
   return out;
 }
 
@@ -390,12 +422,11 @@ void ChainCensus::check_census(const ast::Module& m, std::string_view last_pass)
 namespace {
 
 // Whether a census meets what a row acts on. Most rows act on one word of the census (node
-// kinds, names, traits...): for those only that word is read.
+// kinds, names, or operators and traits): for those only that word is read.
 class MeetsTest {
  public:
   explicit MeetsTest(const NodeCensus& acts_on) : all_(acts_on) {
-    const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds,      &NodeCensus::unary_ops, &NodeCensus::assign_ops,
-                                                &NodeCensus::update_ops, &NodeCensus::names,     &NodeCensus::traits};
+    const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds, &NodeCensus::names, &NodeCensus::marks};
     int used = 0;
     for (auto w : words)
       if (acts_on.*w) ++used, word_ = w;
@@ -452,8 +483,10 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   if (!r.acts_on) {
     met_.resize(n);
     for (size_t i = 0; i < n; ++i) met_[i] = static_cast<std::uint32_t>(i);
-  } else if (union_.meets(*r.acts_on)) {
+  } else if (union_.meets(*r.acts_on) && (!r.acts_also_on || union_.meets(*r.acts_also_on))) {
     meets.collect(census_, met_);
+    if (r.acts_also_on)
+      std::erase_if(met_, [&](std::uint32_t i) { return !census_[i].meets(*r.acts_also_on); });
   }
   walked_.assign(n, 0);
   bool walked_any = false;
@@ -475,10 +508,11 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         if (how) {
           walked_[i] = static_cast<char>(how);  // only the parts walked gain what the pass makes
           if (r.creates) {
-            update_shell(i, how, r, *r.creates);
+            const NodeCensus made = *r.creates | kMadeUnsaid;
+            update_shell(i, how, r, made);
             // Walked alone, the parts are where they were: the pass never met their list.
-            if (how == 3) gain_in_parts(i, *r.creates, part_walk_);
-            else update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
+            if (how == 3) gain_in_parts(i, made, part_walk_);
+            else update_parts(i, m.body[i], made, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
           }
         }
         continue;
@@ -503,8 +537,10 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         part_walks_.push_back(std::move(w));
       }
     }
+    pass.know_census(&census_);
     if (part_walks_.empty()) pass.run_filtered(m, walked_);
     else pass.run_filtered_parts(m, walked_, part_walks_);
+    pass.know_census(nullptr);
   } else {
     if (r.acts_on && met_.empty()) return {};
     pass.run(m);
@@ -521,7 +557,10 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   }
   if (!walked_any) return {};
   std::optional<NodeCensus> made = r.creates;
-  if (made) pass.narrow_made(*made);
+  if (made) {
+    pass.narrow_made(*made);
+    *made |= kMadeUnsaid;
+  }
   // Items an item-filtered pass walked by part gain what it makes in those parts only.
   for (const ItemPartWalk& w : part_walks_) {
     if (w.walked_alone) {
@@ -555,7 +594,11 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   }
   const auto start = now();
   ItemCounter counter;
+  // An item the pass walked and left as it was keeps its census.
+  const std::vector<char>* unchanged = pass.unchanged();
+  if (unchanged && unchanged->size() != n) unchanged = nullptr;
   for (const std::uint32_t i : met_) {
+    if (unchanged && (*unchanged)[i]) continue;
     if (count_parts_) {
       census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
       note_part_spans(m.body[i], parts_[i]);

@@ -49,6 +49,10 @@ class CensusPass : public ChainPass {
   // pass walked the item whole and left none of what its row takes (see PassReach::takes);
   // none when the pass does not tell.
   virtual const std::vector<char>* emptied() const { return nullptr; }
+  // After a run: one mark per module item (at its place when the pass started), set where the
+  // pass walked the item and left it as it was, so that the item keeps its census where the
+  // row would have it counted afresh; none when the pass does not tell.
+  virtual const std::vector<char>* unchanged() const { return nullptr; }
   // A pass that walks module items one by one, each on its own: run() is run_item() on every
   // item in order, and the chain may call run_item() on some of them instead.
   virtual bool per_item() const { return false; }
@@ -77,6 +81,9 @@ class CensusPass : public ChainPass {
   // only the items marked in `walk` (one mark per item, in order), and does the rest of its
   // work (tables of the whole module, items it adds) as run() does.
   virtual bool filters_items() const { return false; }
+  // Before run_filtered(): the census of each module item as the chain keeps it, for a pass
+  // that reads some items for other syntax than what it acts on; null after the run.
+  virtual void know_census(const std::vector<NodeCensus>*) {}
   virtual void run_filtered(ast::Module& m, const std::vector<char>& walk) { run(m); }
   // run_filtered(), walking the items of `parts` (in list order) by part where it can
   // (walks_parts(), see run_item_parts), and telling which it could.
@@ -121,6 +128,9 @@ struct PassReach {
   // none of it in an item (CensusPass::emptied), the item's census no longer shows it, so
   // that later rows acting on it leave the item out without counting it afresh.
   std::optional<NodeCensus> takes = std::nullopt;
+  // With acts_on: an item the pass acts on holds some of this as well (an item holding none
+  // of it is left as it is, whatever else of acts_on it holds).
+  std::optional<NodeCensus> acts_also_on = std::nullopt;
 };
 
 // What visitor type P acts on, read from its type as the walk reads it: the node kinds of the
@@ -424,11 +434,16 @@ class ItemFilteredPass final : public CensusPass {
     if constexpr (kTellsLeft) return &pass_.emptied;
     return nullptr;
   }
+  const std::vector<char>* unchanged() const override {
+    if constexpr (kTellsChanges) return &pass_.unchanged;
+    return nullptr;
+  }
   void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
     pass_.items = m.body.data();
     pass_.item_count = std::min(walk.size(), m.body.size());
     pass_.walk = &walk;
     if constexpr (kTellsLeft) pass_.emptied.assign(m.body.size(), 0);
+    if constexpr (kTellsChanges) pass_.unchanged.assign(m.body.size(), 0);
     visit::prime_walk(pass_);
     error_ = run_(pass_, m);
     pass_.items = nullptr;
@@ -452,6 +467,9 @@ class ItemFilteredPass final : public CensusPass {
   // A pass that keeps a running count of what it left in place of the syntax its row takes
   // (left_in_place()): an item whose walk left none of it is marked in `emptied`.
   static constexpr bool kTellsLeft = requires(const P& p) { { p.left_in_place() } -> std::convertible_to<std::size_t>; };
+  // A pass that keeps a running count of the changes it made (changes()): an item whose walk
+  // made none is marked in `unchanged`.
+  static constexpr bool kTellsChanges = requires(const P& p) { { p.changes() } -> std::convertible_to<std::size_t>; };
   class Filtered final : public P {
    public:
     explicit Filtered(P&& p) : P(std::move(p)) {}
@@ -465,20 +483,22 @@ class ItemFilteredPass final : public CensusPass {
     const std::vector<char>* walk = nullptr;
     std::vector<ItemPartWalk>* parts = nullptr;
     std::vector<std::int32_t> part_of_item;
-    std::vector<char> emptied;  // see CensusPass::emptied
+    std::vector<char> emptied;    // see CensusPass::emptied
+    std::vector<char> unchanged;  // see CensusPass::unchanged
     void visit_mut_module_item(ast::ModuleItem& n) override {
       const std::ptrdiff_t i = place_of(n);
       if (i >= 0 && !(*walk)[static_cast<size_t>(i)]) return;
       ItemPartWalk* by_part = find_parts(i);
       if (!by_part) {
-        if constexpr (kTellsLeft) {
-          const std::size_t left = P::left_in_place();
-          P::visit_mut_module_item(n);
-          if (i >= 0 && static_cast<size_t>(i) < emptied.size() && P::left_in_place() == left)
-            emptied[static_cast<size_t>(i)] = 1;
-        } else {
-          P::visit_mut_module_item(n);
-        }
+        [[maybe_unused]] std::size_t left = 0, changes = 0;
+        if constexpr (kTellsLeft) left = P::left_in_place();
+        if constexpr (kTellsChanges) changes = P::changes();
+        P::visit_mut_module_item(n);
+        const auto at = static_cast<size_t>(i);
+        if constexpr (kTellsLeft)
+          if (i >= 0 && at < emptied.size() && P::left_in_place() == left) emptied[at] = 1;
+        if constexpr (kTellsChanges)
+          if (i >= 0 && at < unchanged.size() && P::changes() == changes) unchanged[at] = 1;
         return;
       }
       if (by_part->alone && walk_alone(n, *by_part)) return;
@@ -598,19 +618,60 @@ class ItemFilteredPass final : public CensusPass {
 
 // A module-level pass told which items to walk (see CensusPass::run_filtered); it may refuse
 // its input as CheckedModulePass does.
+// What a module pass told which items to walk (see MaskedModulePass) learns of the items, and
+// tells of them.
+class MaskedItems {
+ public:
+  MaskedItems(const std::vector<char>& walk, const std::vector<NodeCensus>* census, std::vector<char>& unchanged)
+      : walk(walk), census_(census), unchanged_(unchanged) {}
+  // One mark per item: the items to walk.
+  const std::vector<char>& walk;
+  // Whether item `i` may hold any of `c`, as far as the census knows (every item may, without
+  // a census).
+  bool may_hold(size_t i, const NodeCensus& c) const {
+    return !census_ || i >= census_->size() || (*census_)[i].meets(c);
+  }
+  // Item `i` was walked and left as it was (see CensusPass::unchanged).
+  void left_as_it_was(size_t i) {
+    if (i < unchanged_.size()) unchanged_[i] = 1;
+  }
+
+ private:
+  const std::vector<NodeCensus>* census_;
+  std::vector<char>& unchanged_;
+};
+
 class MaskedModulePass final : public CensusPass {
  public:
   using Fn = std::function<std::expected<void, ErrorChain>(ast::Module&, const std::vector<char>&)>;
+  // The same for a pass that reads the census of the items, or tells which it left as they
+  // were (see MaskedItems).
+  using ItemsFn = std::function<std::expected<void, ErrorChain>(ast::Module&, MaskedItems&)>;
   explicit MaskedModulePass(Fn fn) : fn_(std::move(fn)) {}
+  explicit MaskedModulePass(ItemsFn fn) : items_fn_(std::move(fn)) {}
   void run(ast::Module& m) override { run_filtered(m, std::vector<char>(m.body.size(), 1)); }
   bool filters_items() const override { return true; }
+  void know_census(const std::vector<NodeCensus>* items) override { census_ = items; }
   void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
-    if (auto r = fn_(m, walk); !r) error_ = std::move(r.error());
+    std::expected<void, ErrorChain> r;
+    if (items_fn_) {
+      unchanged_.assign(m.body.size(), 0);
+      MaskedItems items(walk, census_, unchanged_);
+      r = items_fn_(m, items);
+    } else {
+      r = fn_(m, walk);
+    }
+    census_ = nullptr;
+    if (!r) error_ = std::move(r.error());
   }
+  const std::vector<char>* unchanged() const override { return items_fn_ ? &unchanged_ : nullptr; }
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
 
  private:
   Fn fn_;
+  ItemsFn items_fn_;
+  const std::vector<NodeCensus>* census_ = nullptr;
+  std::vector<char> unchanged_;
   std::optional<ErrorChain> error_;
 };
 
@@ -655,7 +716,7 @@ class CensusChain : public PassChain {
   template <typename P>
     requires std::derived_from<P, visit::VisitMut>
   CensusChain& add(RowName name, bool gate, P pass) {
-    add_row(name, gate, make_pass<CensusVisitorPass<P>>(std::move(pass)));
+    add_steerable<CensusVisitorPass<P>>(name, gate, std::move(pass));
     return *this;
   }
   // A visitor pass and what it can reach: it walks only the items it can change.
@@ -665,7 +726,7 @@ class CensusChain : public PassChain {
     static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit),
                   "a pass that walks the item list itself cannot be left out item by item");
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate, make_pass<CensusVisitorPass<P>>(std::move(pass)));
+    add_steerable<CensusVisitorPass<P>>(name, gate, std::move(pass));
     return reach(std::move(r));
   }
   // A visitor pass that acts on what its type declares (kDeclaredActsOn): `r` says the rest
@@ -680,14 +741,14 @@ class CensusChain : public PassChain {
   // A visitor made by `make` for the module it walks; a reach given later (reach()) steers it.
   template <typename P>
   CensusChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make) {
-    add_row(name, gate, make_pass<CensusModuleVisitorPass<P>>(std::move(make)));
+    add_steerable<CensusModuleVisitorPass<P>>(name, gate, std::move(make));
     return *this;
   }
   // A visitor made by `make` for the module it walks, and what it can reach.
   template <typename P>
   CensusChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate, make_pass<CensusModuleVisitorPass<P>>(std::move(make)));
+    add_steerable<CensusModuleVisitorPass<P>>(name, gate, std::move(make));
     return reach(std::move(r));
   }
   // A visitor pass run through its own entry `run` (see ItemFilteredPass), and what it reaches:
@@ -703,10 +764,9 @@ class CensusChain : public PassChain {
   CensusChain& add_item_filtered(RowName name, bool gate, P pass, F run, PassReach r,
                                  std::type_identity_t<std::function<void(const P&, NodeCensus&)>> narrow) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate,
-            make_pass<ItemFilteredPass<P>>(
-                std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
-                std::move(narrow)));
+    add_steerable<ItemFilteredPass<P>>(
+        name, gate, std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
+        std::move(narrow));
     return reach(std::move(r));
   }
   // The same, the pass made in place from `args`: no pass is moved into the row (moving some
@@ -714,15 +774,18 @@ class CensusChain : public PassChain {
   template <typename P, typename F, typename... A>
   CensusChain& add_item_filtered_in_place(RowName name, bool gate, F run, PassReach r, A&&... args) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate,
-            make_pass<ItemFilteredPass<P>>(std::in_place,
-                                           std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
-                                           std::forward<A>(args)...));
+    add_steerable<ItemFilteredPass<P>>(name, gate, std::in_place,
+                                       std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
+                                       std::forward<A>(args)...);
     return reach(std::move(r));
   }
   // A module-level pass told which items to walk (see MaskedModulePass), and what it reaches.
   CensusChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::Fn fn, PassReach r) {
-    add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
+    add_steerable<MaskedModulePass>(name, gate, std::move(fn));
+    return reach(std::move(r));
+  }
+  CensusChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::ItemsFn fn, PassReach r) {
+    add_steerable<MaskedModulePass>(name, gate, std::move(fn));
     return reach(std::move(r));
   }
   // Rows as PassChain's, in the same table; an idle row acts on nothing.
@@ -745,6 +808,8 @@ class CensusChain : public PassChain {
   }
   // What the pass of the row added last can reach (see PassReach).
   CensusChain& reach(PassReach r);
+  // Room for `n` rows and their reaches, for a table whose length is known.
+  void reserve_rows(size_t n);
   // As PassChain's; the census leaves every item out of the rows named, which act on nothing
   // (what they do, the group's first row does, with the reach it was given).
   CensusChain& fused_with(std::initializer_list<RowName> rows);
@@ -766,6 +831,16 @@ class CensusChain : public PassChain {
   ChainCensus& census() const;
   // A row said to walk by part whose pass cannot.
   [[noreturn]] static void internal_error_by_part(RowName name);
+  // A row whose pass the census can steer, the pass made in the chain's room: a reach given
+  // for the row then steers that pass (see reach()).
+  template <typename T, typename... A>
+  void add_steerable(RowName name, bool gate, A&&... args) {
+    PassPtr pass = make_pass<T>(std::forward<A>(args)...);
+    last_steerable_ = static_cast<T*>(pass.get());
+    add_row(name, gate, std::move(pass));
+  }
+  // The pass of the last row added that way.
+  CensusPass* last_steerable_ = nullptr;
 };
 
 }  // namespace zek::driver

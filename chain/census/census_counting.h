@@ -54,7 +54,7 @@ inline NodeCensus census_of_ident(const Atom& name) {
   NodeCensus c;
   c.names = census_detail::names().bit_of(name);
   if (const std::string_view text = name.str(); !text.empty() && text.front() == '$')
-    c.traits |= std::uint64_t(1) << static_cast<int>(CensusTrait::DollarName);
+    c.add_trait(CensusTrait::DollarName);
   return c;
 }
 
@@ -134,7 +134,7 @@ class Notes {
   }
 
  private:
-  void add(CensusTrait t) { census.traits |= std::uint64_t(1) << static_cast<int>(t); }
+  void add(CensusTrait t) { census.add_trait(t); }
   static const ast::Expr& without_parens(const ast::Expr& e) {
     const ast::Expr* cur = &e;
     while (const auto* p = cur->get_if<ast::ParenExpr>()) cur = p->expr.get();
@@ -203,6 +203,12 @@ class Notes {
   void note(const ast::UnaryExpr& n) { census.add_unary(n.op); }
   void note(const ast::AssignExpr& n) {
     census.add_assign(n.op);
+    // The statement noted last (an expression statement, a for loop) is the one whose own
+    // expression this is, if it is one: such an assignment is noted right after its statement.
+    if (&n == statement_assign_) statement_assign_ = nullptr;
+    else if (&n == loop_head_assign_) loop_head_assign_ = nullptr;
+    else if (&n == loop_step_assign_) loop_step_assign_ = nullptr;
+    else if (n.op != ast::AssignOperator::To) add(CensusTrait::AssignValue);
     if (const auto* e = n.left.get_if<ast::Box<ast::Expr>>()) {
       if (const auto* id = (*e)->get_if<ast::Ident>()) note_assigned(id->sym);
     } else if (const auto* id = n.left.as<ast::Box<ast::Pat>>()->get_if<ast::BindingIdent>()) {
@@ -219,7 +225,13 @@ class Notes {
     note_value(**n.init, id && !id->type_ann);
   }
   void note(const ast::KeyValueProp& n) { note_value(*n.value, false); }
+  void note(const ast::ForStmt& n) {
+    const auto* head = n.init ? n.init->get_if<ast::Box<ast::Expr>>() : nullptr;
+    loop_head_assign_ = head && *head ? (*head)->get_if<ast::AssignExpr>() : nullptr;
+    loop_step_assign_ = n.update && *n.update ? (*n.update)->get_if<ast::AssignExpr>() : nullptr;
+  }
   void note(const ast::ExprStmt& n) {
+    statement_assign_ = n.expr ? n.expr->get_if<ast::AssignExpr>() : nullptr;
     const auto* lit = n.expr ? n.expr->get_if<ast::Lit>() : nullptr;
     const auto* str = lit ? lit->get_if<ast::Str>() : nullptr;
     if (str && (str->value.str().starts_with("[weak ") || str->value.str().starts_with("[unowned ")))
@@ -228,6 +240,11 @@ class Notes {
 
   const NameTable& names_ = names();
   std::vector<Atom> params_;
+  // The assignments that are the whole expression of the expression statement, and the head
+  // and the step of the for loop, noted last, until each is met.
+  const ast::AssignExpr* statement_assign_ = nullptr;
+  const ast::AssignExpr* loop_head_assign_ = nullptr;
+  const ast::AssignExpr* loop_step_assign_ = nullptr;
 };
 
 }  // namespace census_detail
@@ -246,7 +263,7 @@ class Notes {
 #define ZEK_CENSUS_HOOKED_EXPRS(X)                                                                   \
   X(BinExpr, bin_expr) X(TsAsExpr, ts_as_expr) X(TsInstantiation, ts_instantiation) X(CondExpr, cond_expr) \
   X(OptChainExpr, opt_chain_expr) X(AwaitExpr, await_expr) X(UnaryExpr, unary_expr)                  \
-  X(AssignExpr, assign_expr) X(UpdateExpr, update_expr)
+  X(AssignExpr, assign_expr) X(UpdateExpr, update_expr) X(ParenExpr, paren_expr)
 #define ZEK_CENSUS_HOOKED_STMTS(X)                                                                 \
   X(IfStmt, if_stmt) X(ForStmt, for_stmt) X(ForInStmt, for_in_stmt) X(ForOfStmt, for_of_stmt)     \
   X(WhileStmt, while_stmt) X(DoWhileStmt, do_while_stmt)

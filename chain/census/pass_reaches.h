@@ -59,6 +59,12 @@ inline PassReach by_part_from_enclosing(PassReach r) {
   r.touches_all_parts = true;
   return r;
 }
+// A pass that acts only on items holding some of `also` besides what it acts on (see
+// PassReach::acts_also_on).
+inline PassReach acting_also_on(PassReach r, NodeCensus also) {
+  r.acts_also_on = also;
+  return r;
+}
 // A pass that takes syntax out of the items it walks (see PassReach::takes).
 inline PassReach taking(PassReach r, NodeCensus takes) {
   r.takes = takes;

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "ast/node_pool.h"
+#include "common/kept_memory.h"
+#include "driver/road/dead_code.h"
 #include "driver/road/output_writer.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
@@ -31,6 +33,13 @@ loader::SyntaxSwitches switches_from(const records::InputBaseOptions& input, boo
   return sw;
 }
 
+namespace {
+
+// Sources from this size up have the C library's heap trimmed once their passes are done.
+constexpr size_t kTrimAfterPassesFrom = size_t{1} << 20;
+
+}  // namespace
+
 TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
   const auto& in = call.options.input;
   const auto& out = call.options.output;
@@ -55,6 +64,11 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
       return std::unexpected(std::move(r.error()));
     }
   }
+  // Tables the passes kept for the next call would stay through the print (see dead_code.h).
+  drop_large_dead_code_tables();
+  // What the passes of a large module freed of the C library's heap would stay beside its tree
+  // through the print, which writes into a block of its own.
+  if (call.source.file->text().size() >= kTrimAfterPassesFrom) trim_heap_soon();
 
   bool want_map = !out.source_map.empty();
   utils::ModuleIdentCollector names;

@@ -424,8 +424,14 @@ TEST(KotlinPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
   // defaults holding what later rows act on), beside items without a class, and enums merged
   // and read as numbers.
   const std::string bases = pass_test::fixture_text("chains/kotlin_bases.zek");
+  // Assignments as statements only (for loops' heads and steps among them), beside
+  // assignments read as values and parentheses around values read again, in items and parts.
+  const std::string assignments = pass_test::fixture_text("chains/kotlin_assignments.zek");
+  // Nullable members declared in items of their own and tested in others.
+  const std::string narrowing = pass_test::fixture_text("chains/kotlin_narrowing.zek");
   const std::string sources[] = {keyed,       plain_loops, param_props, async_parts, static_parts, map_parts,
-                                 array_parts, bases,       read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
+                                 array_parts, bases,       assignments, narrowing,   read_fixture("typical_module.ts"),
+                                 read_fixture("valid_corpus.ts")};
   // The census off, counted by the chain, and taken by the preparation's walk.
   enum Census { kOff, kCounted, kGiven };
   for (const auto& source : sources) {

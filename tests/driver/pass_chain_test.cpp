@@ -69,6 +69,16 @@ struct IfToCall : visit::VisitMut {
   }
 };
 
+// IfToCall counting the rewrites it made (see CensusPass::unchanged).
+struct CountedIfToCall : IfToCall {
+  std::size_t made = 0;
+  void leave_stmt(Stmt& s) override {
+    if (s.is<IfStmt>()) ++made;
+    IfToCall::leave_stmt(s);
+  }
+  std::size_t changes() const { return made; }
+};
+
 // Logs "<pass>:<name>" for every identifier.
 struct Names : visit::VisitMut {
   Names(std::string tag, Log* log) : tag(std::move(tag)), log(log) {}
@@ -405,8 +415,8 @@ struct HookNames : visit::VisitMut {
 
 // Consecutive rows made of hooks share one walk, their hooks called in row order at each node,
 // closed rows between them passed over; a row that needs the finished tree, a module pass and a
-// row that overrides a node's method each walk alone. Unfused, every row walks on its own. The
-// tree is the same either way.
+// row that overrides a node's method each walk alone; a row that starts a walk leads the rows
+// made of hooks below it. Unfused, every row walks on its own. The tree is the same either way.
 TEST(PassChain, RowsMadeOfHooksShareAWalk) {
   for (bool fuse : {true, false}) {
     SCOPED_TRACE(fuse ? "fused" : "unfused");
@@ -421,6 +431,9 @@ TEST(PassChain, RowsMadeOfHooksShareAWalk) {
           .needs_finished_tree()
           .add("third", true, HookNames("3", &log))
           .add("fourth", true, HookNames("4", &log))
+          .add("starting", true, HookNames("s", &log))
+          .starts_group()
+          .add("joining", true, HookNames("j", &log))
           .add_module_pass("module", true, [&](Module&) { log.push_back("m"); })
           .add("fifth", true, HookNames("5", &log))
           .add("methods", true, Names("n", &log))
@@ -428,12 +441,12 @@ TEST(PassChain, RowsMadeOfHooksShareAWalk) {
       chain.fuse_rows(fuse);
       chain.check_after_each_pass(true);
       ASSERT_TRUE(chain.run(m));
-      const Log fused = {"rename:a", "2:z",  "rename:b", "2:b", "f:z", "f:b", "3:z", "4:z", "3:b", "4:b",
-                         "m",        "5:z", "5:b",      "n:z", "n:b", "6:z", "6:b"};
-      const Log apart = {"rename:a", "rename:b", "2:z", "2:b", "f:z", "f:b", "3:z", "3:b", "4:z", "4:b",
-                         "m",        "5:z",      "5:b", "n:z", "n:b", "6:z", "6:b"};
+      const Log fused = {"rename:a", "2:z", "rename:b", "2:b", "f:z", "f:b", "3:z", "4:z", "3:b", "4:b", "s:z",
+                         "j:z",      "s:b", "j:b",      "m",   "5:z", "5:b", "n:z", "n:b", "6:z", "6:b"};
+      const Log apart = {"rename:a", "rename:b", "2:z", "2:b", "f:z", "f:b", "3:z", "3:b", "4:z", "4:b", "s:z",
+                         "s:b",      "j:z",      "j:b", "m",   "5:z", "5:b", "n:z", "n:b", "6:z", "6:b"};
       EXPECT_EQ(log, fuse ? fused : apart);
-      ASSERT_EQ(chain.timings().size(), 10u);
+      ASSERT_EQ(chain.timings().size(), 12u);
       for (const auto& t : chain.timings()) EXPECT_EQ(t.ran, t.name != "closed") << t.name;
     });
   }
@@ -527,6 +540,58 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
              PassReach{census_of<IfStmt>(), NodeCensus{}});
        },
        {"0001"}},
+      {"a pass acting also on a second census walks the items meeting both",
+       [](CensusChain& c, Log& log) {
+         PassReach r{census_of<SwitchStmt>(), NodeCensus{}};
+         r.acts_also_on = census_of<FnDecl>();
+         c.add("switches in functions", true, Names("s", &log), r);
+       },
+       {"s:f", "s:c"}},
+      {"an item a pass changed, as its count of changes tells, is counted afresh",
+       [](CensusChain& c, Log& log) {
+         c.add_item_filtered("ifs", true, CountedIfToCall{},
+                             [](CountedIfToCall& p, Module& m) -> std::optional<ErrorChain> {
+                               visit::visit_mut_with(m.body, p);
+                               return std::nullopt;
+                             },
+                             PassReach{census_of<IfStmt, SwitchStmt>(), std::nullopt})
+             .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
+       },
+       {"n:Number", "n:x", "n:Number"}},
+      {"an item a module pass changed is counted afresh, one it tells it left as it was keeps its census",
+       [](CensusChain& c, Log& log) {
+         c.add_masked_module_pass(
+              "ifs", true,
+              [](Module& m, driver::MaskedItems& items) -> std::expected<void, ErrorChain> {
+                for (size_t i = 0; i < m.body.size(); ++i) {
+                  if (!items.walk[i]) continue;
+                  if (m.body[i].is<Stmt>() && m.body[i].as<Stmt>().is<IfStmt>()) {
+                    CountedIfToCall p;
+                    visit::visit_mut_with(m.body[i], p);
+                  } else {
+                    items.left_as_it_was(i);
+                  }
+                }
+                return {};
+              },
+              PassReach{census_of<IfStmt, SwitchStmt>(), std::nullopt})
+             .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
+       },
+       {"n:Number", "n:x", "n:Number"}},
+      {"a module pass told which items to walk asks what the others may hold",
+       [](CensusChain& c, Log& log) {
+         c.add_masked_module_pass(
+             "masked", true,
+             [&log](Module& m, driver::MaskedItems& items) -> std::expected<void, ErrorChain> {
+               std::string marks;
+               for (size_t i = 0; i < m.body.size(); ++i)
+                 marks += items.walk[i] ? 'w' : items.may_hold(i, census_of<SwitchStmt>()) ? 's' : '-';
+               log.push_back(marks);
+               return {};
+             },
+             PassReach{census_of<IfStmt>(), NodeCensus{}});
+       },
+       {"-ssw"}},
       {"an item a pass adds is counted",
        [](CensusChain& c, Log& log) {
          c.add_module_pass("adds", true,
@@ -1025,6 +1090,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus statics = driver::census_of_traits({CensusTrait::StaticMember});
   const NodeCensus accessor = driver::census_of_traits({CensusTrait::Accessor});
   const NodeCensus returns = driver::census_of_traits({CensusTrait::ObjectReturn});
+  const NodeCensus read = driver::census_of_traits({CensusTrait::AssignValue});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1066,12 +1132,45 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"class K { m() { return { a: b } as P; } }", returns},
       {"function f(): P { return { a: b }; }", {}},
       {"function f() { if (a) { return { a: b }; } }", {}},
+      // Assignments whose value may be read: all but the whole expression of an expression
+      // statement and a for loop's head and step.
+      {"if (c) x = 1; else y += 2;", {}},
+      {"for (i = 0; i < n; i = i + 1) { x = i; }", {}},
+      {"for (i = 0; ; ) { for (j = 0; ; j = j + 1) {} }", {}},
+      {"a = b = c;", read},
+      {"(x = 1);", read},
+      {"x = 1, y = 2;", read},
+      {"f(x = 1);", read},
+      {"const y = x = 1;", read},
+      {"function f() { return x = 1; }", read},
+      {"const g = () => x = 1;", read},
+      {"while ((m = f()) !== null) {}", read},
+      {"for (; (k = g()); ) {}", read},
+      {"for (i = (j = 0); ; ) {}", read},
+      {"o = { get a(): number { return this.b = 1; } };", read},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);
     pass_test::run_in_hygiene_scope([&] {
       Module m = pass_test::parse_module(c.src);
-      EXPECT_EQ(driver::take_census(m.body[0]).traits, c.traits.traits);
+      EXPECT_EQ(driver::take_census(m.body[0]).traits(), c.traits.traits());
+    });
+  }
+  // Parentheses of expressions are counted, those of types are not.
+  const struct {
+    const char* src;
+    bool parens;
+  } paren_cases[] = {
+      {"f((a));", true},
+      {"x = (y = 1);", true},
+      {"f(a);", false},
+      {"let t: (number | string)[] = [];", false},
+  };
+  for (const auto& c : paren_cases) {
+    SCOPED_TRACE(c.src);
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module(c.src);
+      EXPECT_EQ(driver::take_census(m.body[0]).meets(census_of<ParenExpr>()), c.parens);
     });
   }
   // A division at the far end of a long chain is found without the census walk stopping.
@@ -1086,7 +1185,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   NodeCensus deep;
   zek::testing::run_on_stack(8u << 20, [&] { deep = driver::take_census(m.body[0]); });
   EXPECT_FALSE(visit::take_walk_too_deep());
-  EXPECT_EQ(deep.traits, division.traits);
+  EXPECT_EQ(deep.traits(), division.traits());
   EXPECT_EQ(deep.kinds, 0u);
 }
 

@@ -230,4 +230,46 @@ TEST(HookGroup, OneWalkLeavesTheTreeOfItsMembersOneAfterTheOther) {
   EXPECT_EQ(calls(f_grouped), 7);
 }
 
+// A group's tables depend on its members' types and their order alone and are made once for
+// each such list: groups of the same members, of the same members in another order and of
+// fewer members, walked one after another, each leave the tree of their members walking one
+// after the other, and the notes too where Folds does not come first (it folds a call on the
+// way out that Renames, after it, has entered in the group's walk).
+TEST(HookGroup, GroupsOfOtherMembersWalkByTablesOfTheirOwn) {
+  struct Run {
+    std::string tree;
+    Trace trace;
+  };
+  auto run = [](std::string_view order, bool grouped) {
+    Run out;
+    Module m = parse(kSource);
+    Renames r("r", &out.trace);
+    Folds f("f", &out.trace);
+    HookGroup group;
+    for (char c : order) {
+      if (grouped) {
+        if (c == 'r') group.add(r, kHookMemberTables<Renames>);
+        else group.add(f, kHookMemberTables<Folds>);
+      } else if (c == 'r') {
+        visit_mut_with(m.body, r);
+      } else {
+        visit_mut_with(m.body, f);
+      }
+    }
+    if (grouped) group.walk(m.body);
+    out.tree = debug_text(m);
+    return out;
+  };
+  for (std::string_view order : {"rf", "fr", "f", "rf", "fr", "r"}) {
+    const Run apart = run(order, false), grouped = run(order, true);
+    EXPECT_EQ(grouped.tree, apart.tree) << order;
+    if (order.starts_with('f') && order.size() > 1) continue;
+    Trace r_apart, f_apart, r_grouped, f_grouped;
+    for (const auto& n : apart.trace) (n[0] == 'r' ? r_apart : f_apart).push_back(n);
+    for (const auto& n : grouped.trace) (n[0] == 'r' ? r_grouped : f_grouped).push_back(n);
+    EXPECT_EQ(r_grouped, r_apart) << order;
+    EXPECT_EQ(f_grouped, f_apart) << order;
+  }
+}
+
 }  // namespace node_hooks_test

@@ -42,37 +42,13 @@ void CallContextWalk::enter_expr(Expr& n) {
   }
 }
 
-void CallContextWalk::visit_mut_prop(Prop& n) {
+visit::Flow CallContextWalk::enter_prop(Prop& n) {
   // {name} reads the name.
   if (const auto* id = n.get_if<Ident>()) {
     if (id->sym.str() == "arguments") uses_.saw_context();
     uses_.saw_name(id->sym);
   }
-  visit::visit_mut_children_with(n, *this);
-}
-
-void CallContextWalk::visit_mut_constructor(Constructor& n) {
-  uses_.enter();
-  visit::visit_mut_children_with(n, *this);
-  uses_.leave();
-}
-
-void CallContextWalk::visit_mut_getter_prop(GetterProp& n) {
-  uses_.enter();
-  visit::visit_mut_children_with(n, *this);
-  uses_.leave();
-}
-
-void CallContextWalk::visit_mut_setter_prop(SetterProp& n) {
-  uses_.enter();
-  visit::visit_mut_children_with(n, *this);
-  uses_.leave();
-}
-
-void CallContextWalk::visit_mut_static_block(StaticBlock& n) {
-  uses_.enter();
-  visit::visit_mut_children_with(n, *this);
-  uses_.leave();
+  return visit::Flow::Descend;
 }
 
 bool CallContextWalk::arrow_keeps_meaning(const Function& f, const CallContextUses::Uses& uses) {

@@ -4,16 +4,15 @@ namespace zek::arkts {
 
 using namespace zek::ast;
 
-void FnExprToArrowRewriter::visit_mut_fn_expr(FnExpr& n) {
+visit::Flow FnExprToArrowRewriter::enter_fn_expr(FnExpr& n) {
   // The name is the function's own: only a use inside counts.
   pending_name_ = n.ident ? n.ident->sym : Atom();
-  visit::visit_mut_with(*n.function, *this);
+  return visit::Flow::Descend;
 }
 
-void FnExprToArrowRewriter::visit_mut_function(Function& n) {
+visit::Flow FnExprToArrowRewriter::enter_function(Function&) {
   uses_.enter(std::exchange(pending_name_, Atom()));
-  visit::visit_mut_children_with(n, *this);
-  last_ = uses_.leave();
+  return visit::Flow::Descend;
 }
 
 namespace {

@@ -60,11 +60,15 @@ class CallContextWalk : public visit::SkipTypes<visit::VisitMut> {
  public:
   static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::ThisExpr, ast::MetaPropExpr, ast::Ident>();
   void enter_expr(ast::Expr& n) override;
-  void visit_mut_prop(ast::Prop& n) override;
-  void visit_mut_constructor(ast::Constructor& n) override;
-  void visit_mut_getter_prop(ast::GetterProp& n) override;
-  void visit_mut_setter_prop(ast::SetterProp& n) override;
-  void visit_mut_static_block(ast::StaticBlock& n) override;
+  visit::Flow enter_prop(ast::Prop& n) override;
+  visit::Flow enter_constructor(ast::Constructor&) override { return own_frame(); }
+  void leave_constructor(ast::Constructor&) override { uses_.leave(); }
+  visit::Flow enter_getter_prop(ast::GetterProp&) override { return own_frame(); }
+  void leave_getter_prop(ast::GetterProp&) override { uses_.leave(); }
+  visit::Flow enter_setter_prop(ast::SetterProp&) override { return own_frame(); }
+  void leave_setter_prop(ast::SetterProp&) override { uses_.leave(); }
+  visit::Flow enter_static_block(ast::StaticBlock&) override { return own_frame(); }
+  void leave_static_block(ast::StaticBlock&) override { uses_.leave(); }
 
   // Whether what a function's walk found lets it become an arrow.
   static bool arrow_keeps_meaning(const ast::Function& f, const CallContextUses::Uses& uses);
@@ -73,6 +77,13 @@ class CallContextWalk : public visit::SkipTypes<visit::VisitMut> {
   CallContextUses uses_;
   // What the function walked last used (set when its walk ends).
   CallContextUses::Uses last_;
+
+ private:
+  // A body with a `this` of its own starts; what it uses is its own, never read.
+  visit::Flow own_frame() {
+    uses_.enter();
+    return visit::Flow::Descend;
+  }
 };
 
 class FnExprToArrowRewriter : public CallContextWalk {
@@ -82,10 +93,12 @@ class FnExprToArrowRewriter : public CallContextWalk {
   static constexpr std::uint64_t kLeaveExprKinds =
       visit::kinds_of<ast::Expr, ast::FnExpr, ast::CallExpr, ast::MemberExpr, ast::OptChainExpr, ast::TaggedTpl>();
   void leave_expr(ast::Expr& n) override;
-  void visit_mut_fn_expr(ast::FnExpr& n) override;
-  void visit_mut_function(ast::Function& n) override;
+  visit::Flow enter_fn_expr(ast::FnExpr& n) override;
+  visit::Flow enter_function(ast::Function& n) override;
+  void leave_function(ast::Function&) override { last_ = uses_.leave(); }
 
  private:
+  // The name of the function expression entered last, until its function is entered.
   Atom pending_name_;
 };
 

@@ -43,15 +43,14 @@ bool names_json_object_class(const TsType& t) {
   return false;
 }
 
-void JsonObjectCastInserter::visit_mut_var_declarator(VarDeclarator& n) {
-  visit::visit_mut_children_with(n, *this);
+void JsonObjectCastInserter::leave_var_declarator(VarDeclarator& n) {
   const auto* name = n.name.get_if<BindingIdent>();
   if (name && !name->type_ann && n.init) add_json_object_cast(*n.init);
 }
 
-void JsonObjectCastInserter::visit_mut_class_prop(ClassProp& n) {
-  visit::visit_mut_children_with(n, *this);
-  if (n.value && !n.type_ann) add_json_object_cast(*n.value);
+void JsonObjectCastInserter::leave_class_members(List<ClassMember>& n) {
+  for (ClassMember& member : n)
+    if (auto* p = member.get_if<ClassProp>(); p && p->value && !p->type_ann) add_json_object_cast(*p->value);
 }
 
 void JsonObjectCastInserter::leave_expr(Expr& n) {

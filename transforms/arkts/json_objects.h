@@ -18,8 +18,11 @@ inline constexpr std::string_view kJsonObjectClass = "ZEKJSONObject";
 
 class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
-  void visit_mut_class_prop(ast::ClassProp& n) override;
+  void leave_var_declarator(ast::VarDeclarator& n) override;
+  // A class property's value, when its member list is left: a row before this one may move
+  // a value out of the list on the way out (static blocks merged), and such a value is no
+  // longer a property's.
+  void leave_class_members(ast::List<ast::ClassMember>& n) override;
   // The arguments of a call or `new`, on the way out of it.
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr>();
   void leave_expr(ast::Expr& n) override;

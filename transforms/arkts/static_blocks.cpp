@@ -109,19 +109,17 @@ Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
 
 }  // namespace
 
-void StaticBlockMerger::visit_mut_class_decl(ClassDecl& n) {
-  Opt<Ident> outer = std::exchange(class_name_, n.ident);
-  visit::visit_mut_children_with(n, *this);
-  class_name_ = std::move(outer);
+visit::Flow StaticBlockMerger::enter_class_decl(ClassDecl& n) {
+  class_names_.push_back(n.ident);
+  return visit::Flow::Descend;
 }
 
-void StaticBlockMerger::visit_mut_class_expr(ClassExpr& n) {
-  Opt<Ident> outer = std::exchange(class_name_, n.ident);
-  visit::visit_mut_children_with(n, *this);
-  class_name_ = std::move(outer);
+visit::Flow StaticBlockMerger::enter_class_expr(ClassExpr& n) {
+  class_names_.push_back(n.ident);
+  return visit::Flow::Descend;
 }
 
-void StaticBlockMerger::visit_mut_class_members(List<ClassMember>& n) {
+void StaticBlockMerger::leave_class_members(List<ClassMember>& n) {
   // Where a block declares a name, merged statements would share one scope: two `let t` would
   // clash, and another block's `t` would read the wrong one. Each block's statements then keep
   // a block of their own inside the merged one.
@@ -157,10 +155,11 @@ void StaticBlockMerger::visit_mut_class_members(List<ClassMember>& n) {
     }
   };
   if (values_between) {
+    const Opt<Ident> class_name = class_names_.empty() ? Opt<Ident>() : class_names_.back();
     List<Stmt> merged;
     for (size_t i = first_at; i <= last_at; ++i) {
       if (auto* block = n[i].get_if<StaticBlock>()) append(merged, *block);
-      else if (initialised_static(n[i])) merged.push_back(assignment_of(n[i], class_name_));
+      else if (initialised_static(n[i])) merged.push_back(assignment_of(n[i], class_name));
     }
     n[last_at].as<StaticBlock>().body.stmts = std::move(merged);
     size_t kept = 0;

@@ -17,38 +17,55 @@ const Atom* IdentMapRenamer::renamed(const Ident& id) const {
   return it == table_->end() ? nullptr : &it->second;
 }
 
-void IdentMapRenamer::visit_mut_ident(Ident& n) {
-  if (const Atom* to = renamed(n)) n.sym = *to;
+visit::Flow IdentMapRenamer::enter_ident(Ident& n) {
+  if (&n == kept_) {
+    kept_ = nullptr;
+  } else if (const Atom* to = renamed(n)) {
+    n.sym = *to;
+  }
+  return visit::Flow::Descend;
 }
 
-void IdentMapRenamer::visit_mut_ts_entity_name(TsEntityName& n) {
+visit::Flow IdentMapRenamer::enter_ts_entity_name(TsEntityName& n) {
   TsEntityName* cur = &n;
   while (auto* q = cur->get_if<Box<TsQualifiedName>>()) cur = &(*q)->left;
-  visit_mut_ident(cur->as<Ident>());
+  enter_ident(cur->as<Ident>());
+  return visit::Flow::Skip;
 }
 
-void IdentMapRenamer::visit_mut_import_named_specifier(ImportNamedSpecifier& n) { visit_mut_ident(n.local); }
-
-void IdentMapRenamer::visit_mut_prop_key(PropKey& n) {
-  if (auto* c = n.get_if<ComputedPropName>()) visit_mut_expr(*c->expr);
+visit::Flow IdentMapRenamer::enter_import_named_specifier(ImportNamedSpecifier& n) {
+  enter_ident(n.local);
+  return visit::Flow::Skip;
 }
 
-void IdentMapRenamer::visit_mut_prop(Prop& n) {
+visit::Flow IdentMapRenamer::enter_prop_key(PropKey& n) {
+  return n.is<ComputedPropName>() ? visit::Flow::Descend : visit::Flow::Skip;
+}
+
+visit::Flow IdentMapRenamer::enter_prop(Prop& n) {
   const auto* id = n.get_if<Ident>();
   const Atom* to = id ? renamed(*id) : nullptr;
-  if (!to) return visit::visit_mut_children_with(n, *this);
+  if (!to) return visit::Flow::Descend;
   Ident value = *id;
   value.sym = *to;
   Ident key = *id;
   key.optional = false;
   n = Prop(KeyValueProp{PropKey(std::move(key)), Box<Expr>(Expr(std::move(value)))});
+  return visit::Flow::Skip;
 }
 
-void IdentMapRenamer::visit_mut_object_pat_item(ObjectPatItem& n) {
+// {Array = x} binds a renamed name under the old key: {Array: ZEKArray = x}. The key is walked
+// first and keeps its name; the default value is walked as any expression.
+visit::Flow IdentMapRenamer::enter_object_pat_item(ObjectPatItem& n) {
+  auto* ap = n.get_if<AssignPatProp>();
+  if (ap && renamed(ap->key)) kept_ = &ap->key;
+  return visit::Flow::Descend;
+}
+
+void IdentMapRenamer::leave_object_pat_item(ObjectPatItem& n) {
   auto* ap = n.get_if<AssignPatProp>();
   const Atom* to = ap ? renamed(ap->key) : nullptr;
-  if (!to) return visit::visit_mut_children_with(n, *this);
-  if (ap->value) visit_mut_expr(**ap->value);
+  if (!to) return;
   Ident binding = ap->key;
   binding.sym = *to;
   Pat value = BindingIdent{std::move(binding), std::nullopt};
@@ -58,26 +75,22 @@ void IdentMapRenamer::visit_mut_object_pat_item(ObjectPatItem& n) {
   n = ObjectPatItem(KeyValuePatProp{PropKey(std::move(key)), Box<Pat>(std::move(value))});
 }
 
-void IdentMapRenamer::visit_mut_private_name(PrivateName&) {}
-
-void IdentMapRenamer::visit_mut_ts_enum_member(TsEnumMember& n) {
-  if (n.init) visit_mut_expr(**n.init);
+visit::Flow IdentMapRenamer::enter_ts_enum_member(TsEnumMember& n) {
+  if (auto* id = n.id.get_if<Ident>()) kept_ = id;
+  return visit::Flow::Descend;
 }
 
 template <typename Signature>
-void IdentMapRenamer::visit_signature(Signature& n) {
-  if (n.computed) return visit::visit_mut_children_with(n, *this);
-  // The key is put back after the walk of the rest (types, parameters).
-  auto* id = n.key->template get_if<Ident>();
-  const Atom kept = id ? id->sym : Atom();
-  visit::visit_mut_children_with(n, *this);
-  if (id) id->sym = kept;
+visit::Flow IdentMapRenamer::keep_key(Signature& n) {
+  if (!n.computed)
+    if (auto* id = n.key->template get_if<Ident>()) kept_ = id;
+  return visit::Flow::Descend;
 }
 
-void IdentMapRenamer::visit_mut_ts_property_signature(TsPropertySignature& n) { visit_signature(n); }
-void IdentMapRenamer::visit_mut_ts_getter_signature(TsGetterSignature& n) { visit_signature(n); }
-void IdentMapRenamer::visit_mut_ts_setter_signature(TsSetterSignature& n) { visit_signature(n); }
-void IdentMapRenamer::visit_mut_ts_method_signature(TsMethodSignature& n) { visit_signature(n); }
+visit::Flow IdentMapRenamer::enter_ts_property_signature(TsPropertySignature& n) { return keep_key(n); }
+visit::Flow IdentMapRenamer::enter_ts_getter_signature(TsGetterSignature& n) { return keep_key(n); }
+visit::Flow IdentMapRenamer::enter_ts_setter_signature(TsSetterSignature& n) { return keep_key(n); }
+visit::Flow IdentMapRenamer::enter_ts_method_signature(TsMethodSignature& n) { return keep_key(n); }
 
 void rename_through_map(List<ModuleItem>& items, const RenameMap& table) {
   if (table.empty()) return;

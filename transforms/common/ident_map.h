@@ -22,20 +22,22 @@ class IdentMapRenamer : public visit::VisitMut {
  public:
   // The table is read once into atoms: a lookup per identifier then hashes one word.
   explicit IdentMapRenamer(const RenameMap& table);
-  void visit_mut_ident(ast::Ident& n) override;
+  visit::Flow enter_ident(ast::Ident& n) override;
   // A member's name, and any name inside obj[...], is no binding: the key is not walked.
-  void visit_mut_member_key(ast::MemberKey&) override {}
-  void visit_mut_ts_entity_name(ast::TsEntityName& n) override;
-  void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& n) override;
-  void visit_mut_prop_key(ast::PropKey& n) override;
-  void visit_mut_prop(ast::Prop& n) override;
-  void visit_mut_object_pat_item(ast::ObjectPatItem& n) override;
-  void visit_mut_private_name(ast::PrivateName& n) override;
-  void visit_mut_ts_enum_member(ast::TsEnumMember& n) override;
-  void visit_mut_ts_property_signature(ast::TsPropertySignature& n) override;
-  void visit_mut_ts_getter_signature(ast::TsGetterSignature& n) override;
-  void visit_mut_ts_setter_signature(ast::TsSetterSignature& n) override;
-  void visit_mut_ts_method_signature(ast::TsMethodSignature& n) override;
+  visit::Flow enter_member_key(ast::MemberKey&) override { return visit::Flow::Skip; }
+  visit::Flow enter_ts_entity_name(ast::TsEntityName& n) override;
+  visit::Flow enter_import_named_specifier(ast::ImportNamedSpecifier& n) override;
+  visit::Flow enter_prop_key(ast::PropKey& n) override;
+  visit::Flow enter_prop(ast::Prop& n) override;
+  visit::Flow enter_object_pat_item(ast::ObjectPatItem& n) override;
+  void leave_object_pat_item(ast::ObjectPatItem& n) override;
+  visit::Flow enter_private_name(ast::PrivateName&) override { return visit::Flow::Skip; }
+  visit::Flow enter_ts_enum_member(ast::TsEnumMember& n) override;
+  // An interface member: its key is looked up only when computed.
+  visit::Flow enter_ts_property_signature(ast::TsPropertySignature& n) override;
+  visit::Flow enter_ts_getter_signature(ast::TsGetterSignature& n) override;
+  visit::Flow enter_ts_setter_signature(ast::TsSetterSignature& n) override;
+  visit::Flow enter_ts_method_signature(ast::TsMethodSignature& n) override;
 
   // Each name it renames, with its new name.
   const absl::flat_hash_map<Atom, Atom>& renames() const { return *table_; }
@@ -43,9 +45,12 @@ class IdentMapRenamer : public visit::VisitMut {
  private:
   // The new name of `id`, if the table has one.
   const Atom* renamed(const ast::Ident& id) const;
-  // An interface member: its key is looked up only when computed.
   template <typename Signature>
-  void visit_signature(Signature& n);
+  visit::Flow keep_key(Signature& n);
+
+  // A name that is no binding, met as the first node below the node entered last (a key): it
+  // keeps its name.
+  const ast::Ident* kept_ = nullptr;
 
   // Shared by copies of the renamer: a chain's copy of a process-wide renamer copies no table.
   std::shared_ptr<const absl::flat_hash_map<Atom, Atom>> table_;

@@ -128,6 +128,7 @@ void AssignmentValues::refuse(std::string what, SourceSpan span) {
 
 void AssignmentValues::enter_stmt(Stmt& s) {
   SkipTypes::enter_stmt(s);
+  in_step_.push_back(0);
   if (auto* es = s.get_if<ExprStmt>()) {
     mark(*es->expr, Place::Statement);
   } else if (auto* ret = s.get_if<ReturnStmt>(); ret && ret->arg) {
@@ -138,7 +139,20 @@ void AssignmentValues::enter_stmt(Stmt& s) {
     if (f->init)
       if (auto* e = f->init->get_if<Box<Expr>>()) mark(**e, Place::Statement);
     if (f->update) mark(**f->update, Place::Statement);
+    step_ = f->update ? &**f->update : nullptr;
   }
+}
+
+void AssignmentValues::leave_stmt(Stmt& s) {
+  in_step_.pop_back();
+  if (s.is<ForStmt>()) step_ = nullptr;  // a step the hooks never met (i++) is not met later
+  SkipTypes::leave_stmt(s);
+}
+
+void AssignmentValues::visit_mut_arrow_body(ArrowBody& body) {
+  in_step_.push_back(0);
+  SkipTypes::visit_mut_arrow_body(body);
+  in_step_.pop_back();
 }
 
 void AssignmentValues::visit_mut_var_decl(VarDecl& n) {
@@ -147,6 +161,10 @@ void AssignmentValues::visit_mut_var_decl(VarDecl& n) {
 }
 
 void AssignmentValues::enter_expr(Expr& e) {
+  if (&e == step_) {
+    step_ = nullptr;
+    if (!in_step_.empty()) in_step_.back() = 1;
+  }
   const Place p = pending_.empty() ? Place::Value : take_place(e);
   if (e.is<ParenExpr>() || e.is<AssignExpr>()) leave_places_.push_back(p);
   if (auto* paren = e.get_if<ParenExpr>()) {
@@ -175,6 +193,7 @@ void AssignmentValues::enter_expr(Expr& e) {
     if (!body || !assignment_in(**body)) return;
     // Declared to return nothing: the assignment is all the body does.
     if (void_type(arrow->return_type)) {
+      ++changes_;
       List<Stmt> stmts;
       const SourceSpan span = span_of(**body);
       stmts.push_back(tk::expr_stmt(span, std::move(*body)));
@@ -185,8 +204,9 @@ void AssignmentValues::enter_expr(Expr& e) {
   } else if (auto* a = e.get_if<AssignExpr>()) {
     if (a->op != AssignOperator::Assign) return;
     // The value of an assignment whose own value is not read, or is read from it, is written
-    // by it.
-    if ((p == Place::Statement || p == Place::Whole || p == Place::Chain || (p == Place::ArrowBody && !target_name(*a))) &&
+    // by it; in a loop's step, where nothing goes before it, it is read as a value.
+    const bool in_step = !in_step_.empty() && in_step_.back();
+    if (!in_step && (p == Place::Statement || p == Place::Whole || p == Place::Chain || (p == Place::ArrowBody && !target_name(*a))) &&
         assignment_in(*a->right))
       mark(*a->right, Place::Chain);
   }
@@ -200,8 +220,10 @@ void AssignmentValues::leave_expr(Expr& e) {
     // The value a hoisted assignment left in its place needs no parentheses, nor does an
     // assignment as a statement, which Kotlin takes bare only.
     if ((p == Place::Whole && is_stable(*paren->expr) && !paren->expr->is<ParenExpr>()) ||
-        (p == Place::Statement && assignment_in(*paren->expr)))
+        (p == Place::Statement && assignment_in(*paren->expr))) {
+      ++changes_;
       e = Expr(std::move(*paren->expr));
+    }
     return;
   }
   auto* a = e.get_if<AssignExpr>();
@@ -236,6 +258,7 @@ void AssignmentValues::leave_expr(Expr& e) {
     return;
   }
   // run { t = v; t }: nothing runs between the assignment and the read.
+  ++changes_;
   const Ident read = *name;
   const SourceSpan span = a->span;
   List<Box<Expr>> steps;
@@ -263,6 +286,7 @@ Ident AssignmentValues::fresh_name(std::string_view base) {
 }
 
 Box<Expr> AssignmentValues::keep_in_temp(Box<Expr> value, std::string_view base) {
+  ++changes_;
   Ident temp = fresh_name(base);
   insert_before(tk::var_decl(
       {.span = SourceSpan(), .kind = VarDeclKind::Const, .name = tk::binding(temp), .init = std::move(value)}));
@@ -287,6 +311,7 @@ void AssignmentValues::keep_target_parts(Expr& t, const Expr& later) {
 }
 
 Opt<Box<Expr>> AssignmentValues::hoist(AssignExpr& a) {
+  ++changes_;
   const SourceSpan span = a.span;
   if (const Ident* name = target_name(a)) {
     const Ident read = *name;

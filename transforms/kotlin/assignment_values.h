@@ -40,6 +40,8 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
                       ast::ArrowExpr, ast::AssignExpr>();
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::ParenExpr, ast::AssignExpr>();
   void enter_stmt(ast::Stmt& s) override;
+  void leave_stmt(ast::Stmt& s) override;
+  void visit_mut_arrow_body(ast::ArrowBody& body) override;
   void enter_expr(ast::Expr& e) override;
   void leave_expr(ast::Expr& e) override;
   void visit_mut_var_decl(ast::VarDecl& n) override;
@@ -48,6 +50,8 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
   void visit_mut_decorator(ast::Decorator&) override {}
 
   std::vector<Diagnostic> errors;
+  // How many rewrites the pass has made so far (an item walked without one is as it was).
+  std::size_t changes() const { return changes_; }
 
   // Where an expression stands, for an assignment there.
   enum class Place : uint8_t {
@@ -80,9 +84,15 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
   // assignment being walked, its place, for its leave hook.
   std::vector<std::pair<const ast::Expr*, Place>> pending_;
   std::vector<Place> leave_places_;
+  // Of each statement and arrow body being walked, innermost last, whether the walk is in the
+  // step of the for loop it is: the step runs on every turn, and a statement put before it
+  // would run once, before the loop. The step of the for loop entered last, until it is met.
+  std::vector<char> in_step_;
+  const ast::Expr* step_ = nullptr;
   toolkit::FreshNames names_;
   ast::List<ast::ModuleItem>* items_ = nullptr;  // the module's own
   std::optional<absl::flat_hash_set<Atom>> taken_;
+  std::size_t changes_ = 0;
 };
 
 }  // namespace zek::kotlin

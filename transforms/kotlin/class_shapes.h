@@ -68,6 +68,8 @@ class SuperConstructorCall : public visit::VisitMut {
   using ClassTable = tsl::ordered_map<Atom, const ast::Class*, std::hash<Atom>>;
   SuperConstructorCall(const ClassTable* classes, bool every_base);
   void visit_mut_class(ast::Class& n) override;
+  // How many classes it has changed so far.
+  std::size_t changes() const { return changes_; }
 
  private:
   // The constructor a class without one of its own runs: its nearest base's of the module,
@@ -103,6 +105,7 @@ class SuperConstructorCall : public visit::VisitMut {
   absl::flat_hash_map<const ast::Class*, Shared> shared_;
   std::deque<Inherited> found_;
   uint32_t changed_from_ = 0;
+  std::size_t changes_ = 0;
 };
 
 void strip_fn_expr_names(ast::Module& module);
@@ -112,7 +115,9 @@ void move_statics_to_companion(ast::Module& module);
 // invocation option) or only the module's own classes.
 void write_super_constructor_calls(ast::Module& module, bool every_base);
 // The same walking only the items marked in `walk` (one mark per item; every item past its
-// end): the others hold no class. The bases are looked up among every item's classes.
-void write_super_constructor_calls_in_items(ast::Module& module, const std::vector<char>& walk, bool every_base);
+// end): the others hold no class. The bases are looked up among every item's classes. With
+// `unchanged` (one mark per item), the items walked and left as they were are marked there.
+void write_super_constructor_calls_in_items(ast::Module& module, const std::vector<char>& walk, bool every_base,
+                                            std::vector<char>* unchanged = nullptr);
 
 }  // namespace zek::kotlin

@@ -166,11 +166,13 @@ void assert_narrowed_member_reads(Module& module) {
   assert_narrowed_member_reads_in_items(module, std::vector<char>(module.body.size(), 1));
 }
 
-void assert_narrowed_member_reads_in_items(Module& module, const std::vector<char>& walk) {
+void assert_narrowed_member_reads_in_items(Module& module, const std::vector<char>& walk,
+                                           const std::vector<char>* declaring) {
   auto marked = [&](size_t i) { return i >= walk.size() || walk[i]; };
+  auto declares = [&](size_t i) { return declaring ? i >= declaring->size() || (*declaring)[i] : marked(i); };
   NullableMembers members;
   for (size_t i = 0; i < module.body.size(); ++i)
-    if (marked(i)) visit::visit_with(module.body[i], members);
+    if (declares(i)) visit::visit_with(module.body[i], members);
   if (members.names.empty()) return;
   MemberNarrowing pass(std::move(members.names));
   visit::prime_walk(pass);

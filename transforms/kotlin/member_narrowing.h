@@ -15,7 +15,9 @@ namespace zek::kotlin {
 
 void assert_narrowed_member_reads(ast::Module& module);
 // The same over the items `walk` marks (one mark per item): those holding the module's
-// member declarations and its tests.
-void assert_narrowed_member_reads_in_items(ast::Module& module, const std::vector<char>& walk);
+// member declarations and its tests. With `declaring` (one mark per item), the members are
+// read only from the items it marks, which hold every declaration of one.
+void assert_narrowed_member_reads_in_items(ast::Module& module, const std::vector<char>& walk,
+                                           const std::vector<char>* declaring = nullptr);
 
 }  // namespace zek::kotlin

@@ -167,6 +167,7 @@ void SuperConstructorCall::visit_mut_class(Class& n) {
   const Inherited* base = inherited_constructor(n);
   if (base && !base->constructor->params.empty()) {
     if (Opt<Constructor> k = forwarding_constructor(*base->constructor, base->type_args)) {
+      ++changes_;
       n.body.insert(n.body.begin(), ClassMember(std::move(*k)));
       changed(n);
       return;
@@ -177,6 +178,7 @@ void SuperConstructorCall::visit_mut_class(Class& n) {
   bool named = sup.is<Ident>();
   if (const auto* m = sup.get_if<MemberExpr>()) named = m->prop.is<Ident>();
   if (!named) return;
+  ++changes_;
   Box<Expr> callee = std::move(*n.super_class);
   Opt<Box<TsTypeParamInstantiation>> type_args = std::move(n.super_type_params);
   n.super_type_params.reset();
@@ -190,7 +192,9 @@ void write_super_constructor_calls(Module& module, bool every_base) {
   write_super_constructor_calls_in_items(module, {}, every_base);
 }
 
-void write_super_constructor_calls_in_items(Module& module, const std::vector<char>& walk, bool every_base) {
+void write_super_constructor_calls_in_items(Module& module, const std::vector<char>& walk, bool every_base,
+                                            std::vector<char>* unchanged) {
+  auto walked = [&](size_t i) { return i >= walk.size() || walk[i]; };
   SuperConstructorCall::ClassTable classes;
   for (const ModuleItem& item : module.body) {
     const Decl* d = nullptr;
@@ -204,10 +208,18 @@ void write_super_constructor_calls_in_items(Module& module, const std::vector<ch
     if (const auto* c = d ? d->get_if<ClassDecl>() : nullptr) classes[c->ident.sym] = c->class_.get();
   }
   // Only the module's own classes are bases to call: without one there is nothing to do.
-  if (!every_base && classes.empty()) return;
+  if (!every_base && classes.empty()) {
+    if (unchanged)
+      for (size_t i = 0; i < module.body.size() && i < unchanged->size(); ++i) (*unchanged)[i] = walked(i);
+    return;
+  }
   SuperConstructorCall pass(&classes, every_base);
-  for (size_t i = 0; i < module.body.size(); ++i)
-    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], pass);
+  for (size_t i = 0; i < module.body.size(); ++i) {
+    if (!walked(i)) continue;
+    const std::size_t before = pass.changes();
+    visit::visit_mut_with(module.body[i], pass);
+    if (unchanged && i < unchanged->size() && pass.changes() == before) (*unchanged)[i] = 1;
+  }
 }
 
 }  // namespace zek::kotlin

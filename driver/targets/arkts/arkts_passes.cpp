@@ -66,15 +66,17 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(state->numeric_type_names))
       // The row reads nothing of the chain's state, so it has no table to import from; the
       // configured automatic imports are added by the auto_import row below.
-      .add_module_pass("AutoImportInjector", true, [](Module&) {})
+      .add_idle("AutoImportInjector")
       .add("OptionalParamRewriter", true, arkts::OptionalParamRewriter{})
       .add("TypeLitAliasClassRewriter", true, arkts::TypeLitAliasClassRewriter{})
       .add_module_pass("NestedFunctionRewriter", true, items(arkts::nested_functions_to_arrows))
       .add_module_pass("ClassExprDeclRewriter", true, arkts::class_exprs_to_decls)
-      .add_module_pass("FnExprToArrowRewriter", true, items(arkts::fn_exprs_to_arrows))
-      .add_module_pass("StaticBlockMerger", true, items(arkts::merge_static_blocks))
-      .add_module_pass("JsonObjectCastInserter", true, items(arkts::insert_json_object_casts))
+      .add("FnExprToArrowRewriter", true, arkts::FnExprToArrowRewriter{})
+      .add("StaticBlockMerger", true, arkts::StaticBlockMerger{})
+      .add("JsonObjectCastInserter", true, arkts::JsonObjectCastInserter{})
+      // The casts it acts on are made on the way out of the nodes holding them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
+      .starts_group()
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
       .add_module_pass("auto_import", true,
                        [state](Module& m) { transforms::auto_import(state->auto_imports, m.body); })

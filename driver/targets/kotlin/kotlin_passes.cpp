@@ -211,14 +211,15 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
       // Assignments read as values, while every assignment is still the source's (later rows
       // write named arguments as assignments): statements before the statement that reads
-      // them, or run blocks. Items without an assignment are left out; an item it walked is
-      // counted afresh.
+      // them, or run blocks. Items without an assignment whose value may be read, and without
+      // parentheses (which the pass leaves out around a value it reads again, or an assignment
+      // as a statement), are left out; an item it changed is counted afresh.
       .add_item_filtered("AssignmentValues", true, kotlin::AssignmentValues{},
                          refusing([](kotlin::AssignmentValues& p, Module& m) {
                            p.visit_mut_module_items(m.body);
                            return std::move(p.errors);
                          }),
-           inserting_items_acting_on(census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::AddAssign,
+           acting_also_on(inserting_items_acting_on(census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::AddAssign,
                                                        ast::AssignOperator::SubAssign, ast::AssignOperator::MulAssign,
                                                        ast::AssignOperator::DivAssign, ast::AssignOperator::ModAssign,
                                                        ast::AssignOperator::LShiftAssign, ast::AssignOperator::RShiftAssign,
@@ -226,7 +227,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                                        ast::AssignOperator::BitOrAssign, ast::AssignOperator::BitXorAssign,
                                                        ast::AssignOperator::BitAndAssign, ast::AssignOperator::ExpAssign,
                                                        ast::AssignOperator::AndAssign, ast::AssignOperator::OrAssign,
-                                                       ast::AssignOperator::NullishAssign})))
+                                                       ast::AssignOperator::NullishAssign})),
+                          census_of<ast::ParenExpr>() | census_of_traits({CensusTrait::AssignValue})))
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
            acting_on(census_of_traits({CensusTrait::CaptureListMarker}), NodeCensus{}))
       .add("ReifiedGenericMarker", true, kotlin::ReifiedGenericMarker(c.enable_inline_reified),
@@ -425,12 +427,15 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // The option writes every named base as a call; a class of the module is called whatever
       // it says, since Kotlin requires that call of a class that has a constructor.
       // Only the items holding a class are walked; a base is looked up among every item's
-      // classes. What a forwarding constructor holds comes from its base: the items walked are
-      // counted afresh.
+      // classes. What a forwarding constructor holds comes from its base: the items it changed
+      // are counted afresh.
       .add_masked_module_pass("SuperConstructorCall", true,
-                              [every_base = c.constructor_invocation](Module& m, const std::vector<char>& walk)
+                              [every_base = c.constructor_invocation](Module& m, MaskedItems& items)
                                   -> std::expected<void, ErrorChain> {
-                                kotlin::write_super_constructor_calls_in_items(m, walk, every_base);
+                                std::vector<char> unchanged(m.body.size(), 0);
+                                kotlin::write_super_constructor_calls_in_items(m, items.walk, every_base, &unchanged);
+                                for (size_t i = 0; i < unchanged.size(); ++i)
+                                  if (unchanged[i]) items.left_as_it_was(i);
                                 return {};
                               },
                               acting_on(census_of<ast::Class>()))
@@ -477,10 +482,14 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
       // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
-      // of these are read.
+      // of these are walked, and the members are read from those holding a declaration.
       .add_masked_module_pass("NarrowedMemberReads", true,
-                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-                                kotlin::assert_narrowed_member_reads_in_items(m, walk);
+                              [](Module& m, MaskedItems& items) -> std::expected<void, ErrorChain> {
+                                std::vector<char> declaring(m.body.size(), 0);
+                                for (size_t i = 0; i < declaring.size(); ++i)
+                                  declaring[i] = (i >= items.walk.size() || items.walk[i]) &&
+                                                 items.may_hold(i, census_of<ast::ClassProp, ast::TsPropertySignature>());
+                                kotlin::assert_narrowed_member_reads_in_items(m, items.walk, &declaring);
                                 return {};
                               },
                               acting_on(census_of<ast::ClassProp, ast::TsPropertySignature, ast::IfStmt, ast::CondExpr>() |

@@ -32,6 +32,11 @@ TEST(IdentMapRenamer, RenamesThroughTheTable) {
        "class C { X: ZEKArray<number>; #X = 1; Array() { return this.#X; } static X = Y; }"},
       {"interface and enum member names", "interface I { X: Array<X>; Array(a: X): void; }\nenum E { X = 1, Array = 2 }",
        "interface I { X: ZEKArray<Y>; Array(a: Y): void; }\nenum E { X = 1, Array = 2 }"},
+      {"accessor signatures", "interface I { get X(): Array<number>; set X(v: X); }",
+       "interface I { get X(): ZEKArray<number>; set X(v: Y); }"},
+      {"enum member values", "enum E { A = X, X = Array.length }", "enum E { A = Y, X = ZEKArray.length }"},
+      {"pattern defaults", "let { Array = ({ X = Array }) => X, X: { X = 1 } } = o;",
+       "let { Array: ZEKArray = ({ X: Y = ZEKArray }) => Y, X: { X: Y = 1 } } = o;"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);

@@ -35,9 +35,9 @@ void append(std::string& seen, std::string_view s) {
 class RecordingRenamer : public IdentMapRenamer {
  public:
   explicit RecordingRenamer(const RenameMap& t) : IdentMapRenamer(t) {}
-  void visit_mut_ident(ast::Ident& n) override {
+  visit::Flow enter_ident(ast::Ident& n) override {
     append(seen, n.sym.str());
-    IdentMapRenamer::visit_mut_ident(n);
+    return IdentMapRenamer::enter_ident(n);
   }
   std::string seen;
 };

@@ -57,6 +57,11 @@ TEST(AssignmentValues, Table) {
           {"function f() { (x = 1); c ? (x = 1) : (y = 2); c && (x = 3); for (i = 0; i < 2; i = i + 1) {} a = 1, b = 2; }",
            "fun f() {\n    x = 1\n    c ? x = 1 : y = 2\n    c && (x = 3)\n    for(i = 0; i < 2; i = i + 1){}\n"
            "    run { a = 1; b = 2 }\n}\n"},
+          // A loop's step runs on every turn: what it assigns is read there, not before the loop
+          // (its body is a statement as any other).
+          {"function f() { for (; i < 2; i = (m = i + 1)) {} for (; j < 3; j++, n = m = j) {} for (; q < 2; q++) n = m = q; }",
+           "fun f() {\n    for(; i < 2; i = (run { m = i + 1; m })){}\n    for(; j < 3; run { j++; n = run { m = j; m } }){}\n"
+           "    for(; q < 2; q++){\n        m = q\n        n = m\n    }\n}\n"},
           // An annotation's arguments assign its parameters.
           {"@A({ n: 1 }) class C {} @B(k = 1) class D {}", "@A( n = 1 )\nopen class C {\n}\n@B(k = 1)\nopen class D {\n}\n"},
       },
