@@ -17,7 +17,6 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
-#include "common/large_tables.h"
 #include "common/span.h"
 #include "transforms/base/rename.h"
 #include "transforms/base/scope_collector.h"
@@ -45,8 +44,8 @@ class DeclaredBindingCollector : public visit::Visit {
   explicit DeclaredBindingCollector(std::optional<HygieneMark> eval_mark = std::nullopt) : eval_mark(eval_mark) {}
 
   std::optional<HygieneMark> eval_mark;
-  LargeHashSet<IdentKey> bindings;
-  LargeHashSet<IdentKey> preserved;
+  absl::flat_hash_set<IdentKey> bindings;
+  absl::flat_hash_set<IdentKey> preserved;
   bool decl_mode = false;
 
   // Nothing inside an expression declares: the mode is off from its entry to its end.

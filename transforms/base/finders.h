@@ -7,7 +7,6 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
-#include "common/large_tables.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -21,7 +20,7 @@ using namespace zek::ast;
 // of their type references (TypeRefNameCollector).
 class ContextIdentCollector : public visit::Visit {
  public:
-  LargeHashSet<IdentKey> ids;
+  absl::flat_hash_set<IdentKey> ids;
   bool in_call_args = false;
 
   void visit_ident(const Ident& n) override;
@@ -49,11 +48,11 @@ class ContextIdentCollector : public visit::Visit {
 // Adds the simple name of every type reference it meets to a shared set, context or not.
 class TypeRefNameCollector : public visit::Visit {
  public:
-  explicit TypeRefNameCollector(LargeHashSet<IdentKey>& ids) : ids_(ids) {}
+  explicit TypeRefNameCollector(absl::flat_hash_set<IdentKey>& ids) : ids_(ids) {}
   void visit_ts_type_ref(const TsTypeRef& n) override;
 
  private:
-  LargeHashSet<IdentKey>& ids_;
+  absl::flat_hash_set<IdentKey>& ids_;
 };
 
 // Sets `found` on a direct call whose callee is the bare identifier `eval`, and on a with

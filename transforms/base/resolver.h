@@ -17,7 +17,6 @@
 #include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
-#include "common/large_tables.h"
 #include "common/span.h"
 #include <absl/container/flat_hash_map.h>
 
@@ -139,11 +138,11 @@ class ScopeBindings {
   };
   // On the heap: a resolver may live on a worker thread's stack.
   std::unique_ptr<CachedSlot[]> cache_ = std::make_unique<CachedSlot[]>(size_t(1) << kCacheBits);
-  LargeHashMap<Atom, std::uint32_t> slots_;
-  std::vector<std::int32_t, LargeBlockAlloc<std::int32_t>> top_;  // by slot: the innermost open declaration, or kNone
+  absl::flat_hash_map<Atom, std::uint32_t> slots_;
+  std::vector<std::int32_t> top_;  // by slot: the innermost open declaration, or kNone
   [[gnu::noinline]] void grow() { bindings_.resize(std::max<size_t>(64, 2 * bindings_.size())); }
   // The stack: the first count_ entries are the open declarations; the rest is room.
-  std::vector<Binding, LargeBlockAlloc<Binding>> bindings_;
+  std::vector<Binding> bindings_;
   std::uint32_t count_ = 0;
 };
 
