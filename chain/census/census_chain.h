@@ -785,7 +785,7 @@ class CensusChain : public PassChain {
     return reach(std::move(r));
   }
   CensusChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::ItemsFn fn, PassReach r) {
-    add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
+    add_steerable<MaskedModulePass>(name, gate, std::move(fn));
     return reach(std::move(r));
   }
   // Rows as PassChain's, in the same table; an idle row acts on nothing.
