@@ -46,6 +46,8 @@ void qualified_name_parts(const ast::JSXMemberExpr& name, std::vector<const ast:
 class PrinterFrame {
  public:
   BasicTextWriter& writer() { return *writer_; }
+  // Fits the tree's read-ahead to the print of one source file's module, spanning `module`.
+  void fit_read_ahead(SourceSpan module) { ahead_.fit(module); }
 
   PrinterFrame(const PrinterFrame&) = delete;
   PrinterFrame& operator=(const PrinterFrame&) = delete;

@@ -15,6 +15,7 @@ void ReadAhead::advance(const void* node) {
   // The walk went on inside the stretch: the part past it. Anything else: a new stretch here.
   const uintptr_t from = (a < end_ && end_ - a < kDistance) ? end_ : a;
   end_ = a + kDistance;
+  if (!asking_) return;
   // Nothing is asked for past the chunk the walk is in: what follows it is not the tree's next
   // nodes.
   const uintptr_t chunk_end = (a | (ast::detail::kChunkBytes - 1)) + 1;

@@ -11,7 +11,12 @@
 // chunk asked for, kStep bytes more each time the walk has gone that far. A jump (a subtree
 // made elsewhere, another chunk) starts a new stretch there. What it asks for is a hint only:
 // nothing is read, and a wrong guess costs memory bandwidth, never a fault.
+//
+// A small module's tree is in the caches already when its print starts (the passes have just
+// walked it): a printer told so (fit) asks for nothing, and a request only moves the stretch on.
 #include <cstdint>
+
+#include "common/span.h"
 
 namespace zek::codegen {
 
@@ -30,9 +35,18 @@ class ReadAhead {
   }
   [[gnu::noinline]] void advance(const void* node);
 
+  // Source below this size makes a tree (some 18 bytes a source byte) that the caches hold.
+  static constexpr uint32_t kCachedSource = 64 * 1024;
+  // Set for the print of one source file's module, which spans `module` (a bundle's module
+  // spans its entry's source alone: its tree is not told by its span).
+  void fit(SourceSpan module) {
+    asking_ = module.hi.value < module.lo.value || module.hi.value - module.lo.value >= kCachedSource;
+  }
+
  private:
   // Where the stretch asked for ends (it may reach past the chunk, where nothing is asked for).
   uintptr_t end_ = 0;
+  bool asking_ = true;
 };
 
 }  // namespace zek::codegen

@@ -206,6 +206,31 @@ void append_json_string(std::string& out, std::string_view text) {
   append_json_string(cursor, text);
 }
 
+size_t json_string_size(std::string_view text) {
+  const char* s = text.data();
+  const size_t n = text.size();
+  // Each escape adds one byte to its own, a \u00xx form five.
+  auto extra = [](unsigned char c) -> size_t {
+    const char e = json_detail::kEscape[c];
+    return e == 0 ? 0 : e == 'u' ? 5 : 1;
+  };
+  size_t size = n + 2;
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    for (auto marks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)));
+         marks != 0; marks &= marks - 1)
+      size += extra(static_cast<unsigned char>(s[i + static_cast<size_t>(std::countr_zero(marks))]));
+  }
+#endif
+  for (; i < n; ++i) size += extra(static_cast<unsigned char>(s[i]));
+  return size;
+}
+
 // ============================================================ decimal digits
 
 namespace {

@@ -79,6 +79,9 @@ void reserve_text(std::string& text, size_t capacity);
 
 // The escaped, quoted form of `text` (see above for the escapes).
 void append_json_string(std::string& out, std::string_view text);
+// The bytes append_json_string writes for `text`: room for a record of large texts taken at
+// once, where a block grown on the way holds the text twice while it moves.
+size_t json_string_size(std::string_view text);
 inline void append_json_string(TextCursor& out, std::string_view text);
 
 class JsonWriter {
@@ -106,6 +109,15 @@ class JsonWriter {
   JsonWriter& number(double v);
   // Text that is already valid JSON, inserted as one value.
   JsonWriter& raw(std::string_view json) { value_prefix(); out_->append(json); return *this; }
+  // A string whose every byte stands for itself in JSON (printable ASCII but '"' and '\\'),
+  // copied without a look at each byte.
+  JsonWriter& plain_string(std::string_view s) {
+    value_prefix();
+    out_->push_back('"');
+    out_->append(s);
+    out_->push_back('"');
+    return *this;
+  }
   JsonWriter& string_list(const std::vector<std::string>& list) {
     begin_array();
     for (const auto& s : list) string(s);

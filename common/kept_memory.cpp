@@ -7,6 +7,7 @@ namespace {
 
 std::atomic<size_t> g_kept_bytes{0};
 std::atomic<KeptRoomMaker> g_room_maker{nullptr};
+std::atomic<HeapTrimmer> g_heap_trimmer{nullptr};
 
 }  // namespace
 
@@ -29,5 +30,11 @@ void release_kept(size_t bytes) noexcept { g_kept_bytes.fetch_sub(bytes, std::me
 size_t kept_bytes() noexcept { return g_kept_bytes.load(std::memory_order_relaxed); }
 
 void set_kept_room_maker(KeptRoomMaker make_room) noexcept { g_room_maker.store(make_room, std::memory_order_release); }
+
+void set_heap_trimmer(HeapTrimmer trim) noexcept { g_heap_trimmer.store(trim, std::memory_order_release); }
+
+void trim_heap_soon() noexcept {
+  if (HeapTrimmer trim = g_heap_trimmer.load(std::memory_order_acquire)) trim();
+}
 
 }  // namespace zek

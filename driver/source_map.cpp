@@ -16,11 +16,14 @@ namespace zek::driver {
 
 namespace {
 
-// The digits of `value` at `p` (at most 13); returns the end of what it wrote.
-[[gnu::always_inline]] inline char* put_vlq(char* p, int64_t value) {
-  // The sign goes into the lowest bit; then five bits per digit, lowest first, the sixth bit
-  // saying that more digits follow.
-  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
+// The value a delta is written as: the sign goes into the lowest bit.
+[[gnu::always_inline]] inline uint64_t vlq_value(int64_t value) {
+  return value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
+}
+
+// The digits of a delta's value at `p` (at most 13): five bits per digit, lowest first, the
+// sixth bit saying that more digits follow. Returns the end of what it wrote.
+[[gnu::always_inline]] inline char* put_vlq_value(char* p, uint64_t v) {
   // Most deltas are small: one digit.
   if (v < 32) {
     *p = kVlqDigits[v];
@@ -40,6 +43,8 @@ namespace {
   } while (v);
   return p;
 }
+
+[[gnu::always_inline]] inline char* put_vlq(char* p, int64_t value) { return put_vlq_value(p, vlq_value(value)); }
 
 }  // namespace
 
@@ -81,9 +86,10 @@ uint32_t SourceMapBuilder::add_name(std::string_view name) {
 }
 
 void SourceMapBuilder::add_mapping(uint32_t out_line, uint32_t out_column, std::optional<Original> original) {
-  if (!original) return add_segment(out_line, out_column, kNone, 0, 0, kNone);
-  add_segment(out_line, out_column, original->source, original->line, original->column,
-              original->name ? *original->name : kNone);
+  const Mapping m = original ? Mapping{out_line, out_column, original->source, original->line, original->column,
+                                       original->name ? *original->name : kNone}
+                             : Mapping{out_line, out_column, kNone, 0, 0, kNone};
+  add_mappings({&m, 1});
 }
 
 // Room for the separator and the five values of at most 13 digits of one segment.
@@ -100,33 +106,65 @@ void SourceMapBuilder::reserve_mappings(size_t n) {
   }
 }
 
-void SourceMapBuilder::encode(const Mapping& m) {
-  if (!cursor_) cursor_.emplace(text_);
-  encode(*cursor_, encoder_, m);
-}
+namespace {
 
-void SourceMapBuilder::encode(TextCursor& out, Encoder& state, const Mapping& m) {
-  // Written in place: room is made for the line breaks before the segment and for the
-  // segment itself, then the digits are put straight in.
+// The text of the mappings is written through a local pointer into room made ahead, with the
+// encoder's state in locals: a store through a char pointer could be a store into any member,
+// which the compiler would otherwise read again after every digit.
+struct SegmentRoom {
+  explicit SegmentRoom(TextCursor& out) : out(out), p(out.p), end(out.end) {}
+  // Room for a segment on line `out_line`, and the line breaks before it from line `line`.
+  [[gnu::always_inline]] void make(uint32_t line, uint32_t out_line) {
+    const size_t need = (out_line - line) + kSegmentRoom;
+    if (static_cast<size_t>(end - p) < need) [[unlikely]] {
+      out.p = p;
+      out.reserve(need);
+      p = out.p;
+      end = out.end;
+    }
+  }
+  void done() { out.p = p; }
+  TextCursor& out;
+  char* p;
+  char* end;
+};
+
+}  // namespace
+
+// The segment of `m` at `p`, after the mapping `state` describes, which is at or before it.
+[[gnu::always_inline]] inline char* SourceMapBuilder::put_segment(char* p, Encoder& state, const Mapping& m) {
   if (state.line < m.out_line) {
     const size_t breaks = m.out_line - state.line;
-    out.reserve(breaks);
-    std::memset(out.p, ';', breaks);
-    out.p += breaks;
+    // Mostly one line on: no call for that.
+    if (breaks == 1) *p++ = ';';
+    else p = static_cast<char*>(std::memset(p, ';', breaks)) + breaks;
     state.line = m.out_line;
     state.column = 0;
-    state.first_on_line = true;
+  } else if (!state.first_on_line) {
+    *p++ = ',';
   }
-  out.reserve(kSegmentRoom);
-  char* p = out.p;
-  if (!state.first_on_line) *p++ = ',';
   state.first_on_line = false;
-  p = put_vlq(p, int64_t(m.out_column) - state.column);
+  const uint64_t column = vlq_value(int64_t(m.out_column) - state.column);
   state.column = m.out_column;
-  if (m.source != kNone) {
-    p = put_vlq(p, int64_t(m.source) - state.source);
-    p = put_vlq(p, int64_t(m.line) - state.src_line);
-    p = put_vlq(p, int64_t(m.column) - state.src_column);
+  if (m.source == kNone) {
+    p = put_vlq_value(p, column);
+  } else {
+    const uint64_t source = vlq_value(int64_t(m.source) - state.source);
+    const uint64_t src_line = vlq_value(int64_t(m.line) - state.src_line);
+    const uint64_t src_column = vlq_value(int64_t(m.column) - state.src_column);
+    // Mostly a digit each.
+    if ((column | source | src_line | src_column) < 32) {
+      p[0] = kVlqDigits[column];
+      p[1] = kVlqDigits[source];
+      p[2] = kVlqDigits[src_line];
+      p[3] = kVlqDigits[src_column];
+      p += 4;
+    } else {
+      p = put_vlq_value(p, column);
+      p = put_vlq_value(p, source);
+      p = put_vlq_value(p, src_line);
+      p = put_vlq_value(p, src_column);
+    }
     state.source = m.source;
     state.src_line = m.line;
     state.src_column = m.column;
@@ -135,12 +173,70 @@ void SourceMapBuilder::encode(TextCursor& out, Encoder& state, const Mapping& m)
       state.name = m.name;
     }
   }
-  out.p = p;
+  return p;
+}
+
+const SourceMapBuilder::Mapping* SourceMapBuilder::encode_in_order(const Mapping* m, const Mapping* end) {
+  if (!cursor_) cursor_.emplace(text_);
+  SegmentRoom room(*cursor_);
+  Encoder state = encoder_;
+  // The last mapping taken: the member until one of these is.
+  const Mapping* last = &last_;
+  size_t count = count_;
+  for (; m != end; ++m) {
+    if (count != 0) {
+      // A mapping equal to the one before is dropped; one that comes before it ends the order.
+      if (m->out_line == last->out_line) {
+        if (m->out_column < last->out_column) break;
+        if (m->out_column == last->out_column && *last == *m) continue;
+      } else if (m->out_line < last->out_line) {
+        break;
+      }
+    }
+    last = m;
+    ++count;
+    room.make(state.line, m->out_line);
+    room.p = put_segment(room.p, state, *m);
+  }
+  room.done();
+  encoder_ = state;
+  last_ = *last;
+  count_ = count;
+  return m;
+}
+
+void SourceMapBuilder::add_mappings(std::span<const Mapping> mappings) {
+  const Mapping* m = mappings.data();
+  const Mapping* const end = m + mappings.size();
+  if (ordered_) {
+    m = encode_in_order(m, end);
+    if (m == end) return;
+    // `m` comes before the last one.
+    unorder();
+  }
+  for (; m != end; ++m) {
+    if (count_ != 0 && last_ == *m) continue;
+    last_ = *m;
+    ++count_;
+    mappings_.push_back(*m);
+  }
+}
+
+void SourceMapBuilder::encode_table(std::string& out, std::span<const Mapping> mappings) {
+  TextCursor cursor(out);
+  cursor.reserve(mappings.size() * 8);
+  SegmentRoom room(cursor);
+  Encoder state;
+  for (const Mapping& m : mappings) {
+    room.make(state.line, m.out_line);
+    room.p = put_segment(room.p, state, m);
+  }
+  room.done();
 }
 
 void SourceMapBuilder::unorder() {
-  // The text holds what encode wrote: segments of one, four or five values, "," between the
-  // segments of a line and ";" ending each line.
+  // The text holds what encode_in_order wrote: segments of one, four or five values, ","
+  // between the segments of a line and ";" ending each line.
   ordered_ = false;
   cursor_.reset();
   mappings_.reserve(std::max(reserved_, count_ + 1));
@@ -162,10 +258,7 @@ SourceMap SourceMapBuilder::build() {
     std::stable_sort(mappings_.begin(), mappings_.end(), [](const Mapping& a, const Mapping& b) {
       return a.out_line != b.out_line ? a.out_line < b.out_line : a.out_column < b.out_column;
     });
-    Encoder state;
-    TextCursor out(map.mappings);
-    out.reserve(mappings_.size() * 8);
-    for (const Mapping& m : mappings_) encode(out, state, m);
+    encode_table(map.mappings, mappings_);
   }
   map.sources = std::move(sources_);
   map.sources_content = std::move(contents_);
@@ -256,9 +349,9 @@ std::string source_map_file_name(const SourceMapBuildConfig& config, const Sourc
 
 std::optional<std::string_view> source_map_name_for_pos(const SourceMapBuildConfig& config, SourcePos pos) {
   if (!config.names) return std::nullopt;
-  auto it = config.names->find(pos);
-  if (it == config.names->end()) return std::nullopt;
-  return it->second.str();
+  const Atom* name = config.names->find(pos);
+  if (!name) return std::nullopt;
+  return name->str();
 }
 
 // ---- UTF-16 columns
@@ -289,7 +382,20 @@ uint32_t utf16_column_offset(const SourceFile& file, SourcePos pos, Utf16OffsetC
 }
 
 Utf16Resolver::Utf16Resolver(const SourceFile& file)
-    : file_(&file), starts_(&file.line_starts()), chars_(&file.multibyte_chars()) {}
+    : file_(&file), starts_(file.line_starts()), chars_(&file.multibyte_chars()) {}
+
+void Utf16Resolver::move_to(SourcePos pos) {
+  const std::span<const SourcePos> starts = starts_;
+  // Points mostly move on by a line or two; a longer way, forward or back, is searched for.
+  constexpr size_t kSteps = 8;
+  size_t steps = 0;
+  while (line_ + 1 < starts.size() && starts[line_ + 1] <= pos && steps < kSteps) ++line_, ++steps;
+  if (pos < starts[line_] || (line_ + 1 < starts.size() && starts[line_ + 1] <= pos))
+    line_ = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+  line_lo_ = starts[line_].value;
+  // The last line holds every position from its start on (up to the file's end).
+  line_hi_ = line_ + 1 < starts.size() ? starts[line_ + 1].value : UINT32_MAX;
+}
 
 uint32_t Utf16Resolver::utf16_excess(SourcePos line_start, SourcePos pos) {
   return utf16_offset_in(*chars_, pos, at_pos_) - utf16_offset_in(*chars_, line_start, at_line_start_);
@@ -300,41 +406,72 @@ uint32_t Utf16Resolver::utf16_excess(SourcePos line_start, SourcePos pos) {
 namespace {
 
 using Original = SourceMapBuilder::Original;
+constexpr uint32_t kNone = SourceMapBuilder::kNone;
+
+// The original place a point is mapped to; `source` kNone leaves the point out.
+struct Placed {
+  uint32_t source = kNone;
+  uint32_t line = 0;
+  uint32_t column = 0;
+  uint32_t name = kNone;
+};
 
 // The rules both builders share: positions to files, sources added on first use, lines and
 // UTF-16 columns. `place_entry(file, source, line, column, pos)` gives the original place of
-// a resolved point, or nothing to leave the point out.
+// a resolved point (a Placed).
 template <typename PlaceEntry>
 SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::string_view text,
                     std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config,
                     PlaceEntry&& place_entry) {
   SourceFileRef file;
+  // The positions `file` holds, from its start up to and including its end (none while there
+  // is no file: a start past every position).
+  uint64_t file_start = UINT64_MAX, file_size = 0;
   uint32_t file_source = 0;
   std::optional<Utf16Resolver> resolver;
   absl::flat_hash_map<const SourceFile*, uint32_t> source_of_file;
-  std::optional<uint32_t> last_source;
+  uint32_t last_source = kNone;
   OutputPlaces places(text);
   SamePlacePoints seen;
   builder.reserve_mappings(entries.size());
+  // The mappings go to the builder a block at a time.
+  std::array<SourceMapBuilder::Mapping, 256> block;
+  SourceMapBuilder::Mapping* next = block.data();
+  const auto add = [&](uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line, uint32_t column,
+                       uint32_t name) {
+    // Field by field: built whole, the mapping would be put together in registers first.
+    next->out_line = out_line;
+    next->out_column = out_column;
+    next->source = source;
+    next->line = line;
+    next->column = column;
+    next->name = name;
+    if (++next == block.data() + block.size()) {
+      builder.add_mappings(block);
+      next = block.data();
+    }
+  };
   for (const SourceMapEntry& entry : entries) {
     // A point past the text names no output place.
     if (entry.offset > text.size()) continue;
     const OutputPlaces::Place at = places.at(entry.offset);
     if (!seen.add(entry.pos, at)) continue;
-    const SourceMapPlace e{entry.pos, at.line, at.column};
-    constexpr uint32_t kUnknownPos = 0xFFFFFFFFu;
-    if (e.pos >= SourcePos::kReservedStart && e.pos < kUnknownPos) continue;
-    if (e.pos == 0 && e.line == 0 && e.column == 0) continue;
-    if (e.pos == kUnknownPos) {
-      // A generated node without a place of its own: the start of the latest source. Before
-      // any source there is nothing it could name, so it is left out.
-      if (last_source) builder.add_segment(e.line, e.column, *last_source, 0, 0, SourceMapBuilder::kNone);
+    const uint32_t pos = entry.pos;
+    if (pos >= SourcePos::kReservedStart) {
+      // A generated node without a place of its own (the last position of all): the start of
+      // the latest source. Before any source there is nothing it could name, so it is left
+      // out, as are the other reserved positions.
+      constexpr uint32_t kUnknownPos = 0xFFFFFFFFu;
+      if (pos == kUnknownPos && last_source != kNone) add(at.line, at.column, last_source, 0, 0, kNone);
       continue;
     }
-    const SourcePos pos(e.pos);
-    if (!file || !file->contains(pos)) {
-      file = files.lookup_source_file(pos);
-      if (!file) continue;
+    if (pos == 0 && at.line == 0 && at.column == 0) continue;
+    if (pos - file_start > file_size) {
+      file = files.lookup_source_file(SourcePos(pos));
+      if (!file) {
+        file_start = UINT64_MAX;
+        continue;
+      }
       auto [it, added] = source_of_file.try_emplace(file.get(), 0);
       if (added) {
         it->second = builder.add_source(source_map_file_name(config, file->name()));
@@ -342,22 +479,23 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
           builder.set_source_file(it->second, file);
       }
       file_source = it->second;
+      file_start = file->start_pos().value;
+      file_size = file->end_pos().value - file_start;
       resolver.emplace(*file);
     }
-    auto place = resolver->resolve(pos);
-    if (!place) continue;
-    std::optional<Original> original = place_entry(*file, file_source, place->first, place->second, pos);
-    if (!original) continue;
-    last_source = original->source;
-    builder.add_segment(e.line, e.column, original->source, original->line, original->column,
-                        original->name ? *original->name : SourceMapBuilder::kNone);
+    const auto [line, column] = resolver->resolve_held(SourcePos(pos));
+    const Placed placed = place_entry(*file, file_source, line, column, SourcePos(pos));
+    if (placed.source == kNone) continue;
+    last_source = placed.source;
+    add(at.line, at.column, placed.source, placed.line, placed.column, placed.name);
   }
+  builder.add_mappings({block.data(), next});
   return builder.build();
 }
 
-std::optional<uint32_t> name_for_pos(SourceMapBuilder& builder, const SourceMapBuildConfig& config, SourcePos pos) {
+uint32_t name_for_pos(SourceMapBuilder& builder, const SourceMapBuildConfig& config, SourcePos pos) {
   if (auto text = source_map_name_for_pos(config, pos)) return builder.add_name(*text);
-  return std::nullopt;
+  return kNone;
 }
 
 bool is_ident_char(char c) {
@@ -371,7 +509,11 @@ bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
   const std::string_view whole = file.text();
   const size_t at = pos.value - file.start_pos().value;
   const std::string_view text(whole.data() + at, whole.size() - at);
-  return text.starts_with(name) && (text.size() == name.size() || !is_ident_char(text[name.size()]));
+  if (text.size() < name.size()) return false;
+  // Names are short: compared here rather than through a call.
+  for (size_t i = 0; i < name.size(); ++i)
+    if (text[i] != name[i]) return false;
+  return text.size() == name.size() || !is_ident_char(text[name.size()]);
 }
 
 }  // namespace
@@ -385,18 +527,18 @@ SourceMap build_source_map(const SourceFileMap& files, std::string_view text, st
   absl::flat_hash_map<Atom, uint32_t> name_index;
   return build_map(builder, files, text, entries, config,
                    [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
-                     std::optional<uint32_t> name;
+                     uint32_t name = kNone;
                      if (config.names) {
-                       if (auto it = config.names->find(pos); it != config.names->end()) {
-                         const std::string_view word = it->second.str();
+                       if (const Atom* found = config.names->find(pos)) {
+                         const std::string_view word = found->str();
                          if (!config.names_as_written || written_at(file, pos, word)) {
-                           auto [at, added] = name_index.try_emplace(it->second, 0);
+                           auto [at, added] = name_index.try_emplace(*found, 0);
                            if (added) at->second = builder.add_new_name(word);
                            name = at->second;
                          }
                        }
                      }
-                     return std::optional<Original>(Original{source, line, column, name});
+                     return Placed{source, line, column, name};
                    });
 }
 
@@ -414,7 +556,7 @@ SourceMap build_bundle_source_map(const SourceFileMap& files, std::string_view t
   SourceMapBuilder builder;
   return build_map(
       builder, files, text, entries, config,
-      [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) -> std::optional<Original> {
+      [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) -> Placed {
         if (current_file != &file) {
           current_file = &file;
           auto [it, added] = loaded.try_emplace(std::pair{file.name().kind(), file.name().text()});
@@ -426,13 +568,13 @@ SourceMap build_bundle_source_map(const SourceFileMap& files, std::string_view t
           }
           current = &it->second;
         }
-        if (!current->map) return Original{source, line, column, name_for_pos(builder, config, pos)};
+        if (!current->map) return Placed{source, line, column, name_for_pos(builder, config, pos)};
         const InputSourceMap& map = *current->map;
         const InputSourceMap::Token* token = map.lookup_token(line, column);
-        if (!token || token->dst_line != line) return std::nullopt;
+        if (!token || token->dst_line != line) return {};
         // A segment without a source says that its output has no original place: mapping it to
         // the generated file at the segment's (absent) source place would point at nothing.
-        if (token->source == InputSourceMap::kNone) return std::nullopt;
+        if (token->source == InputSourceMap::kNone) return {};
         uint32_t& composed = current->builder_source[token->source];
         if (composed == InputSourceMap::kNone) {
           composed = builder.add_source(map.sources()[token->source]);
@@ -440,10 +582,9 @@ SourceMap build_bundle_source_map(const SourceFileMap& files, std::string_view t
           if (config.inline_sources_content && content && !builder.has_source_content(composed))
             builder.set_source_content(composed, *content);
         }
-        std::optional<uint32_t> name = token->name != InputSourceMap::kNone
-                                           ? std::optional<uint32_t>(builder.add_name(map.names()[token->name]))
-                                           : name_for_pos(builder, config, pos);
-        return Original{composed, token->src_line, token->src_column, name};
+        const uint32_t name = token->name != InputSourceMap::kNone ? builder.add_name(map.names()[token->name])
+                                                                    : name_for_pos(builder, config, pos);
+        return Placed{composed, token->src_line, token->src_column, name};
       });
 }
 
@@ -452,7 +593,16 @@ SourceMap build_bundle_source_map(const SourceFileMap& files, std::string_view t
 namespace {
 
 bool is_utf8(std::string_view s) {
-  int32_t i = 0;
+  // Names and most texts are ASCII: skipped eight bytes at a time, up to the first byte that
+  // is not (which starts a character, or is no UTF-8).
+  size_t ascii = 0;
+  for (uint64_t w; ascii + 8 <= s.size(); ascii += 8) {
+    std::memcpy(&w, s.data() + ascii, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (ascii < s.size() && static_cast<uint8_t>(s[ascii]) < 0x80) ++ascii;
+  if (ascii == s.size()) return true;
+  int32_t i = static_cast<int32_t>(ascii);
   const int32_t n = static_cast<int32_t>(s.size());
   const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
   while (i < n) {
@@ -473,6 +623,8 @@ std::expected<std::string, ErrorChain> write_source_map_json(const SourceMap& ma
   for (const auto& c : map.sources_content)
     if (c && !is_utf8(*c)) return std::unexpected(ErrorChain::message("source map is not utf-8"));
   std::string out;
+  // Room for the mappings, which make most of the text, and the rest of a small map.
+  out.reserve(map.mappings.size() + 256);
   JsonWriter w(out);
   w.begin_object();
   w.key("version").uint(3);
@@ -486,7 +638,8 @@ std::expected<std::string, ErrorChain> write_source_map_json(const SourceMap& ma
     w.end_array();
   }
   w.key("names").string_list(map.names);
-  w.key("mappings").string(map.mappings);
+  // Base64 digits, ',' and ';' only.
+  w.key("mappings").plain_string(map.mappings);
   w.end_object();
   return out;
 }

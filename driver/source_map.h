@@ -31,7 +31,7 @@
 namespace zek::driver {
 
 // Identifier names by the position they start at (ModuleIdentCollector's table).
-using SourceMapNames = decltype(utils::ModuleIdentCollector::names_by_pos);
+using SourceMapNames = utils::NamesByPos;
 
 struct SourceMapBuildConfig {
   // The names to record with mappings; none when nobody collected them.
@@ -63,6 +63,7 @@ struct SourceMap {
   std::vector<SourceFileRef> files;
   std::shared_ptr<const std::deque<std::string>> held;
   std::vector<std::string> names;
+  // Base64 digits, ',' and ';'.
   std::string mappings;
 };
 
@@ -110,21 +111,7 @@ class SourceMapBuilder {
 
   // No source (a mapping without an original place) or no name.
   static constexpr uint32_t kNone = UINT32_MAX;
-  // add_mapping with the original place's fields as they are (`source` kNone: no original).
-  [[gnu::always_inline]] void add_segment(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line,
-                                          uint32_t column, uint32_t name) {
-    const Mapping m{out_line, out_column, source, line, column, name};
-    if (count_ != 0 && last_ == m) return;
-    if (ordered_ && count_ != 0 &&
-        (m.out_line < last_.out_line || (m.out_line == last_.out_line && m.out_column < last_.out_column)))
-      unorder();
-    last_ = m;
-    ++count_;
-    if (ordered_) encode(m);
-    else mappings_.push_back(m);
-  }
-
- private:
+  // A mapping with the original place's fields as they are.
   struct Mapping {
     uint32_t out_line;
     uint32_t out_column;
@@ -134,14 +121,24 @@ class SourceMapBuilder {
     uint32_t name;  // kNone: none
     friend bool operator==(const Mapping&, const Mapping&) = default;
   };
+  // add_mapping for mappings in the order they come, taken as add_mapping would one by one.
+  // A map's builder hands them over a block at a time, so that their encoding runs in a
+  // loop of its own.
+  void add_mappings(std::span<const Mapping> mappings);
+
+ private:
   // The encoding of a mapping at or after the last one, relative to the one before it.
   struct Encoder {
     uint32_t line = 0;
     int64_t column = 0, source = 0, src_line = 0, src_column = 0, name = 0;
     bool first_on_line = true;
   };
-  void encode(const Mapping& m);
-  static void encode(TextCursor& out, Encoder& state, const Mapping& m);
+  static char* put_segment(char* p, Encoder& state, const Mapping& m);
+  // Encodes mappings from `m` on while they come in output order; returns the first that does
+  // not (or `end`).
+  const Mapping* encode_in_order(const Mapping* m, const Mapping* end);
+  // The mappings of a table, sorted, into `out`.
+  static void encode_table(std::string& out, std::span<const Mapping> mappings);
   // A mapping came before the last one: the mappings encoded so far become the table again.
   void unorder();
 
@@ -186,14 +183,24 @@ class Utf16Resolver {
  public:
   explicit Utf16Resolver(const SourceFile& file);
   // Nothing when the position lies on no line of the file.
-  std::optional<std::pair<uint32_t, uint32_t>> resolve(SourcePos pos);
+  std::optional<std::pair<uint32_t, uint32_t>> resolve(SourcePos pos) {
+    if (!file_->contains(pos)) return std::nullopt;
+    return resolve_held(pos);
+  }
+  // The same for a position the file holds.
+  std::pair<uint32_t, uint32_t> resolve_held(SourcePos pos);
 
  private:
   const SourceFile* file_;
   // The file's line starts and multi-byte characters, looked up once.
-  const std::vector<SourcePos>* starts_;
+  std::span<const SourcePos> starts_;
   const std::vector<MultiByteChar>* chars_;
   size_t line_ = 0;
+  // The positions of line `line_`: from its start up to (not including) the next line's.
+  uint32_t line_lo_ = 0;
+  uint32_t line_hi_ = 0;
+  // Moves `line_` to the line of `pos`.
+  void move_to(SourcePos pos);
   // UTF-8 bytes beyond UTF-16 units of the multi-byte characters from the line's start to `pos`.
   uint32_t utf16_excess(SourcePos line_start, SourcePos pos);
   Utf16OffsetCache at_line_start_;
@@ -201,16 +208,10 @@ class Utf16Resolver {
 };
 
 // Defined here: the map builders call it once a point.
-[[gnu::always_inline]] inline std::optional<std::pair<uint32_t, uint32_t>> Utf16Resolver::resolve(SourcePos pos) {
-  if (!file_->contains(pos)) return std::nullopt;
-  const std::vector<SourcePos>& starts = *starts_;
-  // Points mostly move on by a line or two; a longer way, forward or back, is searched for.
-  constexpr size_t kSteps = 8;
-  size_t steps = 0;
-  while (line_ + 1 < starts.size() && starts[line_ + 1] <= pos && steps < kSteps) ++line_, ++steps;
-  if (pos < starts[line_] || (line_ + 1 < starts.size() && starts[line_ + 1] <= pos))
-    line_ = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
-  const SourcePos line_start = starts[line_];
+[[gnu::always_inline]] inline std::pair<uint32_t, uint32_t> Utf16Resolver::resolve_held(SourcePos pos) {
+  // Most points are on the line of the point before.
+  if (pos.value < line_lo_ || pos.value >= line_hi_) move_to(pos);
+  const SourcePos line_start(line_lo_);
   const uint32_t bytes = pos.value - line_start.value;
   // An ASCII file has no columns to correct.
   if (chars_->empty()) return std::pair{static_cast<uint32_t>(line_), bytes};

@@ -47,6 +47,16 @@ std::string_view extension_of(std::string_view path) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
+// " (at file:line:column)" of a place in a file, as refusals name their place; nothing for a
+// place outside it.
+std::string place_in(const SourceFile& file, SourcePos pos) {
+  const std::optional<size_t> line = pos.value == 0 ? std::nullopt : file.line_index(pos);
+  if (!line) return {};
+  const uint32_t offset = pos.value - file.start_pos().value;
+  const uint32_t column = file.count_columns(file.column_start_before(*line, offset), offset).col;
+  return fmt::format(" (at {}:{}:{})", file.name().display(), *line + 1, column + 1);
+}
+
 std::unique_ptr<transforms::Helpers> fresh_helpers(HygieneGlobals& hygiene) {
   HygieneGlobals::Scope scope(hygiene);
   return std::make_unique<transforms::Helpers>(false);
@@ -60,7 +70,8 @@ std::expected<ast::Module, ErrorChain> json_module(const SourceFile& file, bool 
   auto value = parser::parse_expr_source(file, parser::SourceSyntax::plain(), kJsonLanguageLevel, nullptr, recoverable);
   if (!value) {
     return std::unexpected(
-        ErrorChain::message("failed parse json as javascript object: " + parser::debug_text(value.error(), true))
+        ErrorChain::message("failed parse json as javascript object: " + value.error().message() +
+                            place_in(file, value.error().span().lo))
             .context("failed to load json file at " + file.name().display()));
   }
   // The parse reads one expression; anything after it would be lost without a word.

@@ -56,12 +56,42 @@ void write_code_output(JsonWriter& w, const CodeOutput& o) {
   w.end_object();
 }
 
-// Room for the record of `o`: its texts, an eighth more for escapes (line breaks mostly), and
-// the rest of the record.
-size_t code_output_estimate(const CodeOutput& o) {
+size_t string_list_size(const std::vector<std::string>& list) {
+  size_t n = 2;
+  for (const std::string& s : list) n += json_string_size(s) + 1;
+  return n;
+}
+
+// The bytes of the record of `o`: its texts as they are escaped (a printed module's lines end in
+// escapes, and an object literal's strings have quotes), and the keys, the hash and the marks
+// between them.
+size_t code_output_size(const CodeOutput& o) {
+  size_t n = json_string_size(o.code) + json_string_size(o.hash) + (o.map ? json_string_size(*o.map) : 0) +
+             (o.declaration ? json_string_size(*o.declaration) : 0);
+  n += string_list_size(o.deps) + string_list_size(o.inject_apis) + string_list_size(o.scoped_slots) +
+       string_list_size(o.exports);
+  for (const auto& [k, v] : o.custom_elements) n += json_string_size(k) + json_string_size(v) + 2;
+  for (const auto& chunk : o.chunks)
+    n += json_string_size(chunk.file_name) + json_string_size(chunk.class_name) + code_output_size(chunk.output) + 8;
+  return n + 256;
+}
+
+size_t code_texts_size(const CodeOutput& o) {
   size_t n = o.code.size() + (o.map ? o.map->size() : 0) + (o.declaration ? o.declaration->size() : 0);
-  for (const auto& chunk : o.chunks) n += code_output_estimate(chunk.output);
-  return n + n / 8 + 256;
+  for (const auto& chunk : o.chunks) n += code_texts_size(chunk.output);
+  return n;
+}
+
+// Texts from this size up are counted as they are escaped before their record is written.
+constexpr size_t kCountedRecordBytes = size_t{1} << 20;
+
+// Room for the record of `o`. A large record's block grown on the way would hold its text twice
+// beside the code and the tree still being freed: its size is counted. A small one takes its
+// texts and an eighth more for escapes (line breaks mostly), which most records fit in; one
+// that does not costs a small copy.
+size_t code_output_estimate(const CodeOutput& o) {
+  const size_t n = code_texts_size(o);
+  return n < kCountedRecordBytes ? n + n / 8 + 256 : code_output_size(o);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "visit/visitors.h"
 
 namespace zek::utils {
@@ -36,10 +40,61 @@ struct SourcePosHash {
   size_t operator()(SourcePos p) const noexcept { return absl::Hash<uint32_t>()(p.value); }
 };
 
+// Identifier names by the position they start at; a later name at a position replaces the
+// earlier. The source-map builder looks one up for every point of a print: positions inside
+// the stretch of source the table covers find theirs by their offset in it (a slot a byte),
+// without hashing; other positions (nodes made by passes with places of their own) are hashed.
+class NamesByPos {
+ public:
+  // The stretch of source whose positions get slots; names added before stay found.
+  void cover(SourceSpan span);
+  void add(SourcePos pos, Atom name) {
+    const uint32_t at = pos.value - base_;
+    if (at >= size_) {
+      others_.insert_or_assign(pos, std::move(name));
+      return;
+    }
+    // One name a position: a stretch's names never outnumber its bytes.
+    if (const uint32_t held = slot(at)) [[unlikely]] {
+      names_[held - 1] = std::move(name);
+      return;
+    }
+    names_.push_back(std::move(name));
+    if (narrow_) narrow_slots_[at] = static_cast<uint16_t>(names_.size());
+    else wide_slots_[at] = static_cast<uint32_t>(names_.size());
+  }
+  // The name at `pos`, or null.
+  [[gnu::always_inline]] const Atom* find(SourcePos pos) const {
+    const uint32_t at = pos.value - base_;
+    if (at < size_) {
+      const uint32_t slot = narrow_ ? narrow_slots_[at] : wide_slots_[at];
+      return slot ? &names_[slot - 1] : nullptr;
+    }
+    if (others_.empty()) return nullptr;
+    auto it = others_.find(pos);
+    return it == others_.end() ? nullptr : &it->second;
+  }
+  // Every position with its name, by position (for tests and tools).
+  std::vector<std::pair<SourcePos, Atom>> entries() const;
+
+ private:
+  uint32_t slot(uint32_t at) const { return narrow_ ? narrow_slots_[at] : wide_slots_[at]; }
+
+  uint32_t base_ = 0;
+  uint32_t size_ = 0;
+  // Per byte of the covered stretch: 1 + the index of its name in `names_`, or 0. A stretch
+  // shorter than 64 KiB has fewer positions, so fewer names, than two bytes count: its slots
+  // take two bytes each, half the memory to clear.
+  bool narrow_ = true;
+  std::vector<uint16_t> narrow_slots_;
+  std::vector<uint32_t> wide_slots_;
+  std::vector<Atom> names_;
+  absl::flat_hash_map<SourcePos, Atom, SourcePosHash> others_;
+};
+
 class ModuleIdentCollector : public visit::SkipTypes<visit::Visit> {
  public:
-  // Not ordered: the source-map builder only looks names up.
-  absl::flat_hash_map<SourcePos, Atom, SourcePosHash> names_by_pos;
+  NamesByPos names_by_pos;
 
   // Records the names of every item of `module`, in order.
   void collect(const ast::Module& module);

@@ -72,45 +72,60 @@ enum class CensusTrait : uint8_t {
 class NodeCensus {
  public:
   std::uint64_t kinds = 0;  // one bit per entry of ZEK_CENSUS_KINDS
-  std::uint64_t unary_ops = 0;
-  std::uint64_t assign_ops = 0;
-  std::uint64_t update_ops = 0;
   std::uint64_t names = 0;  // one bit per entry of ZEK_CENSUS_NAMES
-  std::uint64_t traits = 0;  // one bit per CensusTrait
+  // The operators and the traits, in one word (the census of every part of every item is kept,
+  // and three words hold it where six did): the unary operators from bit kUnaryAt, the
+  // assignment operators from kAssignAt, the update operators from kUpdateAt and the traits
+  // (CensusTrait) from kTraitAt.
+  std::uint64_t marks = 0;
+  static constexpr int kUnaryAt = 0;
+  static constexpr int kAssignAt = 8;
+  static constexpr int kUpdateAt = 32;
+  static constexpr int kTraitAt = 40;
 
   // Every bit set: what a stretch of unknown content may hold.
   static constexpr NodeCensus everything() {
     NodeCensus c;
-    c.kinds = c.unary_ops = c.assign_ops = c.update_ops = c.names = c.traits = ~std::uint64_t(0);
+    c.kinds = c.names = c.marks = ~std::uint64_t(0);
     return c;
   }
 
-  constexpr void add_unary(ast::UnaryOperator op) { unary_ops |= std::uint64_t(1) << static_cast<int>(op); }
-  constexpr void add_assign(ast::AssignOperator op) { assign_ops |= std::uint64_t(1) << static_cast<int>(op); }
-  constexpr void add_update(ast::UpdateOperator op) { update_ops |= std::uint64_t(1) << static_cast<int>(op); }
+  constexpr void add_unary(ast::UnaryOperator op) { marks |= std::uint64_t(1) << (kUnaryAt + static_cast<int>(op)); }
+  constexpr void add_assign(ast::AssignOperator op) {
+    marks |= std::uint64_t(1) << (kAssignAt + static_cast<int>(op));
+  }
+  constexpr void add_update(ast::UpdateOperator op) {
+    marks |= std::uint64_t(1) << (kUpdateAt + static_cast<int>(op));
+  }
+  constexpr void add_trait(CensusTrait t) { marks |= std::uint64_t(1) << (kTraitAt + static_cast<int>(t)); }
+  // The marks of one group, from bit 0.
+  constexpr std::uint64_t unary_ops() const { return marks >> kUnaryAt & 0xff; }
+  constexpr std::uint64_t assign_ops() const { return marks >> kAssignAt & 0xffffff; }
+  constexpr std::uint64_t update_ops() const { return marks >> kUpdateAt & 0xff; }
+  constexpr std::uint64_t traits() const { return marks >> kTraitAt; }
 
   constexpr NodeCensus& operator|=(const NodeCensus& o) {
     kinds |= o.kinds;
-    unary_ops |= o.unary_ops;
-    assign_ops |= o.assign_ops;
-    update_ops |= o.update_ops;
     names |= o.names;
-    traits |= o.traits;
+    marks |= o.marks;
     return *this;
   }
   // Whether this census and `o` share any bit.
   constexpr bool meets(const NodeCensus& o) const {
-    return ((kinds & o.kinds) | (unary_ops & o.unary_ops) | (assign_ops & o.assign_ops) |
-            (update_ops & o.update_ops) | (names & o.names) | (traits & o.traits)) != 0;
+    return ((kinds & o.kinds) | (names & o.names) | (marks & o.marks)) != 0;
   }
   // Whether every bit of `o` is set here (this census may stand for a stretch that `o` was
   // taken of).
   constexpr bool covers(const NodeCensus& o) const {
-    return ((o.kinds & ~kinds) | (o.unary_ops & ~unary_ops) | (o.assign_ops & ~assign_ops) |
-            (o.update_ops & ~update_ops) | (o.names & ~names) | (o.traits & ~traits)) == 0;
+    return ((o.kinds & ~kinds) | (o.names & ~names) | (o.marks & ~marks)) == 0;
   }
   friend bool operator==(const NodeCensus&, const NodeCensus&) = default;
 };
+// Each group of operators and the traits fit in their stretch of the word.
+static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
+static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
+static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
+static_assert(static_cast<int>(CensusTrait::LogicalAnd) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {
@@ -178,18 +193,15 @@ constexpr NodeCensus census_of_update(std::initializer_list<ast::UpdateOperator>
 }
 constexpr NodeCensus census_of_traits(std::initializer_list<CensusTrait> traits) {
   NodeCensus c;
-  for (auto t : traits) c.traits |= std::uint64_t(1) << static_cast<int>(t);
+  for (auto t : traits) c.add_trait(t);
   return c;
 }
 constexpr NodeCensus operator|(NodeCensus a, const NodeCensus& b) { return a |= b; }
 // `c` without the bits of `o`.
 constexpr NodeCensus without(NodeCensus c, const NodeCensus& o) {
   c.kinds &= ~o.kinds;
-  c.unary_ops &= ~o.unary_ops;
-  c.assign_ops &= ~o.assign_ops;
-  c.update_ops &= ~o.update_ops;
   c.names &= ~o.names;
-  c.traits &= ~o.traits;
+  c.marks &= ~o.marks;
   return c;
 }
 
@@ -213,6 +225,8 @@ struct PartList {
   int shape = -1;
 };
 PartList part_list_of(const ast::ModuleItem& item);
+// The parts the items of `m` have between them: room for their census, counted once.
+size_t parts_in(const ast::Module& m);
 inline constexpr int kPartShapes = 4;
 }  // namespace census_detail
 

@@ -32,22 +32,31 @@ using census_detail::part_list_of;
 // Counts items one after another with one walker, primed once.
 class ItemCounter {
  public:
-  // With `parts`, the item's parts are counted too: their census is appended to `store`
-  // and `parts` tells where (no list where the item has none).
+  // With `parts`, the item's parts are counted too: their census goes to `store` and `parts`
+  // tells where (no list where the item has none). The stretch `parts` held before is taken
+  // again when the parts fit in it, so that counting an item afresh, row after row, does not
+  // grow the store by a stretch each time; otherwise they are appended.
   // With `shell` too, what the item holds outside its parts (all of it where they are not known).
   NodeCensus count(const ModuleItem& item, ItemParts* parts = nullptr, std::vector<NodeCensus>* store = nullptr,
                    NodeCensus* shell = nullptr) {
     if (!taker_) taker_.emplace();
     taker_->census = taker_->parts_census = NodeCensus{};
     census_detail::PartList pl;
-    const size_t begin = store ? store->size() : 0;
-    if (parts) pl = taker_->count_parts_of(item, store);
+    counted_.clear();
+    if (parts) pl = taker_->count_parts_of(item, &counted_);
     visit::visit_with(item, *taker_);
     taker_->part_list = nullptr;
     if (parts) {
-      const size_t counted = store->size() - begin;
-      *parts = ItemParts{counted == pl.size ? pl.list : nullptr, static_cast<std::uint32_t>(begin),
-                     static_cast<std::uint32_t>(counted)};
+      const size_t n = counted_.size();
+      size_t begin = parts->begin;
+      if (n > parts->count || begin + parts->count > store->size()) {
+        begin = store->size();
+        store->insert(store->end(), counted_.begin(), counted_.end());
+      } else {
+        std::copy(counted_.begin(), counted_.end(), store->begin() + static_cast<std::ptrdiff_t>(begin));
+      }
+      *parts = ItemParts{n == pl.size ? pl.list : nullptr, static_cast<std::uint32_t>(begin),
+                         static_cast<std::uint32_t>(n)};
     }
     // A stretch the walk could not finish may hold anything; the stop is this walk's own and
     // says nothing about the passes. The walker, stopped for good, makes way for a new one.
@@ -65,6 +74,7 @@ class ItemCounter {
 
  private:
   std::optional<CensusTaker> taker_;
+  std::vector<NodeCensus> counted_;  // the parts of the item being counted
 };
 
 // A pass of a row that has a reach but is no CensusPass: it runs over the whole module.
@@ -283,6 +293,12 @@ census_detail::PartList census_detail::part_list_of(const ModuleItem& item) {
   return out.size >= 1 ? out : PartList{};
 }
 
+size_t census_detail::parts_in(const Module& m) {
+  size_t n = 0;
+  for (const ModuleItem& item : m.body) n += part_list_of(item).size;
+  return n;
+}
+
 void census_bits::name_not_counted(std::string_view name) {
   internal_error("the census counts no name " + std::string(name));
 }
@@ -305,6 +321,7 @@ bool ChainCensus::adopt_first_census(const ast::Module& m) {
     if (given.shells.size() == census_.size()) shells_ = std::move(given.shells);
     else shells_ = census_;
     part_spans_.clear();
+    part_spans_.reserve(part_census_.capacity());
     for (size_t i = 0; i < m.body.size(); ++i) note_part_spans(m.body[i], parts_[i]);
   }
   ItemCounter counter;
@@ -330,10 +347,12 @@ void ChainCensus::count_all(const ast::Module& m) {
   if (!count_parts_) {
     for (const auto& item : m.body) census_.push_back(counter.count(item));
   } else {
-    parts_.resize(m.body.size());
+    parts_.assign(m.body.size(), ItemParts{});
     shells_.resize(m.body.size());
     part_census_.clear();
+    part_census_.reserve(census_detail::parts_in(m));
     part_spans_.clear();
+    part_spans_.reserve(part_census_.capacity());
     for (size_t i = 0; i < m.body.size(); ++i) {
       census_.push_back(counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]));
       note_part_spans(m.body[i], parts_[i]);
@@ -361,12 +380,13 @@ std::string missing_from(const NodeCensus& kept, const NodeCensus& fresh) {
   ++bit;
   ZEK_CENSUS_NAMES(ZEK_CENSUS_MISSING)
 #undef ZEK_CENSUS_MISSING
-  if (fresh.unary_ops & ~kept.unary_ops)
-    out += " unary operator " + std::to_string(std::countr_zero(fresh.unary_ops & ~kept.unary_ops));
-  if (fresh.assign_ops & ~kept.assign_ops)
-    out += " assignment operator " + std::to_string(std::countr_zero(fresh.assign_ops & ~kept.assign_ops));
-  if (fresh.update_ops & ~kept.update_ops) out += " an update operator";
-  if (fresh.traits & ~kept.traits) out += " trait " + std::to_string(std::countr_zero(fresh.traits & ~kept.traits));
+  if (fresh.unary_ops() & ~kept.unary_ops())
+    out += " unary operator " + std::to_string(std::countr_zero(fresh.unary_ops() & ~kept.unary_ops()));
+  if (fresh.assign_ops() & ~kept.assign_ops())
+    out += " assignment operator " + std::to_string(std::countr_zero(fresh.assign_ops() & ~kept.assign_ops()));
+  if (fresh.update_ops() & ~kept.update_ops()) out += " an update operator";
+  if (fresh.traits() & ~kept.traits())
+    out += " trait " + std::to_string(std::countr_zero(fresh.traits() & ~kept.traits()));
   return out;
 }
 
@@ -402,12 +422,11 @@ void ChainCensus::check_census(const ast::Module& m, std::string_view last_pass)
 namespace {
 
 // Whether a census meets what a row acts on. Most rows act on one word of the census (node
-// kinds, names, traits...): for those only that word is read.
+// kinds, names, or operators and traits): for those only that word is read.
 class MeetsTest {
  public:
   explicit MeetsTest(const NodeCensus& acts_on) : all_(acts_on) {
-    const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds,      &NodeCensus::unary_ops, &NodeCensus::assign_ops,
-                                                &NodeCensus::update_ops, &NodeCensus::names,     &NodeCensus::traits};
+    const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds, &NodeCensus::names, &NodeCensus::marks};
     int used = 0;
     for (auto w : words)
       if (acts_on.*w) ++used, word_ = w;

@@ -54,7 +54,7 @@ inline NodeCensus census_of_ident(const Atom& name) {
   NodeCensus c;
   c.names = census_detail::names().bit_of(name);
   if (const std::string_view text = name.str(); !text.empty() && text.front() == '$')
-    c.traits |= std::uint64_t(1) << static_cast<int>(CensusTrait::DollarName);
+    c.add_trait(CensusTrait::DollarName);
   return c;
 }
 
@@ -134,7 +134,7 @@ class Notes {
   }
 
  private:
-  void add(CensusTrait t) { census.traits |= std::uint64_t(1) << static_cast<int>(t); }
+  void add(CensusTrait t) { census.add_trait(t); }
   static const ast::Expr& without_parens(const ast::Expr& e) {
     const ast::Expr* cur = &e;
     while (const auto* p = cur->get_if<ast::ParenExpr>()) cur = p->expr.get();

@@ -388,6 +388,7 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_arrow(const ast::ArrowExpr& a);
   // `as` and `satisfies`, a chain of them in one loop.
   void emit_assertion_chain(const ast::Expr& top);
+  void emit_left_operand(const ast::BinExpr& b);
 
   // How an identifier's name is written, decided once per name: an identifier is written
   // many times and the decision reads the whole name several times.

@@ -74,9 +74,17 @@ void KotlinEmitter::emit_assertion_chain(const Expr& top) {
     links.push_back(operand);
     operand = inner;
   }
+  // Kotlin's casts bind tighter than any of its binary operators: an operation cast as a whole
+  // stands in parentheses (`(a + b) as T`). A power is a call and needs none.
+  const auto* bin = operand->get_if<BinExpr>();
+  const bool wrap = bin && bin->op != BinaryOperator::Exp && links.back()->is<TsAsExpr>();
+  if (wrap) punct("(");
   emit_expr(*operand);
+  if (wrap) punct(")");
   for (size_t i = links.size(); i-- > 0;) {
     const Expr& link = *links[i];
+    // A `satisfies` link prints nothing: it checks the source's types alone, its value is its
+    // operand's, and Kotlin has no such word.
     if (const auto* t = link.get_if<TsAsExpr>()) {
       space();
       // The keyword's place in the source: after the operand and its blank. A cast that a pass
@@ -89,9 +97,6 @@ void KotlinEmitter::emit_assertion_chain(const Expr& top) {
       if (t->optional) punct("?");
       space();
       emit_ts_type(*t->type_ann);
-    } else {
-      keyword(" satisfies ");
-      emit_ts_type(*link.as<TsSatisfiesExpr>().type_ann);
     }
     // The trailing comments of each inner link, as emit_expr prints them; the top's are its
     // caller's.
@@ -227,11 +232,15 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
     case ExprKind::JSXFragment: print_jsx_fragment(e.as<JSXFragment>()); break;
     case ExprKind::TsTypeAssertion: {
       const auto& t = e.as<TsTypeAssertion>();
+      // `<T>x` binds as a prefix operator does, Kotlin's cast looser than one: `(x as T)`.
       leading_comments(t.span.lo, false);
-      punct("<");
-      emit_ts_type(*t.type_ann);
-      punct(">");
+      punct("(");
       emit_expr(*t.expr);
+      space();
+      keyword("as");
+      space();
+      emit_ts_type(*t.type_ann);
+      punct(")");
       break;
     }
     case ExprKind::TsConstAssertion: {
@@ -379,7 +388,7 @@ void KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
     // Mostly a single operator: nothing to gather.
     leading_comments(outer.span.lo, false);
     mark(outer.span.lo);
-    emit_expr(*outer.left);
+    emit_left_operand(outer);
     return emit_bin_expr_trailing(outer);
   }
   absl::InlinedVector<const BinExpr*, 16> chain;
@@ -393,11 +402,23 @@ void KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
   // before the first leaf, outside in, each closing after its link's right operand.
   for (size_t i = 1; i < count; ++i)
     if (kotlin_wraps(links[i - 1]->op, links[i]->op, true)) punct("(");
-  emit_expr(*links[count - 1]->left);
+  emit_left_operand(*links[count - 1]);
   for (size_t i = count; i-- > 0;) {
     emit_bin_expr_trailing(*links[i]);
     if (i > 0 && kotlin_wraps(links[i - 1]->op, links[i]->op, true)) punct(")");
   }
+}
+
+void KotlinEmitter::emit_left_operand(const BinExpr& b) {
+  // Kotlin reads a `<` after a cast's type as the opening of the type's arguments (a
+  // `satisfies` around the cast prints nothing).
+  const Expr* left = b.left.get();
+  if (b.op == BinaryOperator::Lt)
+    while (const auto* s = left->get_if<TsSatisfiesExpr>()) left = s->expr.get();
+  const bool wrap = b.op == BinaryOperator::Lt && left->is<TsAsExpr>();
+  if (wrap) punct("(");
+  emit_expr(*b.left);
+  if (wrap) punct(")");
 }
 
 namespace {

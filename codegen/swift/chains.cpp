@@ -114,6 +114,16 @@ bool on_spine(const Expr& e) { return e.is<BinExpr>() || is_chain_link(e); }
   return c->callee.is<Box<Expr>>() && special_call_of(*c) == SpecialCall::None ? c : nullptr;
 }
 
+// The type named in `T.self` where a pass added the `.self` (the access has no place in the
+// source) to a name.
+const Ident* added_self_type(const Expr& e) {
+  const auto* m = e.get_if<MemberExpr>();
+  if (!m || m->span.lo.value != 0 || !m->obj->is<Ident>()) return nullptr;
+  static const Atom kSelf("self");
+  const auto* prop = m->prop.get_if<Ident>();
+  return prop && prop->sym == kSelf ? &m->obj->as<Ident>() : nullptr;
+}
+
 }  // namespace
 
 // Inlined into its one caller: the print of most chains takes no call more.
@@ -135,6 +145,15 @@ bool on_spine(const Expr& e) { return e.is<BinExpr>() || is_chain_link(e); }
 }
 
 void SwiftEmitter::emit_access_chain(const Expr& e) {
+  if (comments_) [[unlikely]] {
+    if (const Ident* type = added_self_type(e)) {
+      // A comment after the type's name goes after `.self`: a blank between the name and the
+      // `.` would leave `.self` reading as a member of its own.
+      emit_name(*type);
+      emit_chain_link_close(e);
+      return trailing_comments(type->span.hi, true);
+    }
+  }
   if (first_arg_call(e)) return emit_spine(e);
   return emit_access_links(e);
 }
@@ -191,7 +210,13 @@ void SwiftEmitter::emit_spine(const Expr& top) {
         open_bin_run(bins.data() + begin, count);
         closes.push_back({nullptr, static_cast<uint32_t>(count), Close::BinRun});
         // The innermost left operand, or a parenthesis holding no chain.
-        cur = enter(*bins.back().bin->left);
+        const BinExpr& innermost = *bins.back().bin;
+        if (left_operand_wraps(innermost)) {
+          emit_left_operand(innermost);
+          cur = nullptr;
+        } else {
+          cur = enter(*innermost.left);
+        }
         continue;
       }
       const size_t begin = links.size();

@@ -355,6 +355,10 @@ class SwiftEmitter final : public PrinterFrame {
   void close_bin_run(const BinLink* links, size_t count);
   void emit_bin_expr_trailing(const ast::BinExpr& b);
   void emit_right_operand(const ast::BinExpr& b);
+  // The innermost left operand of a run, in parentheses where Swift would group it otherwise.
+  static bool left_operand_wraps(const ast::BinExpr& b);
+  void emit_left_operand(const ast::BinExpr& b);
+  void emit_cast_operand(const ast::Expr& operand);
   void emit_assign(const ast::AssignExpr& a);
   void emit_access_chain(const ast::Expr& e);
   void emit_access_links(const ast::Expr& e);

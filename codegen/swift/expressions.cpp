@@ -252,7 +252,7 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
       // `<T>x` is the cast `x as T`.
       const auto& t = e.as<TsTypeAssertion>();
       leading_comments(t.span.lo, false);
-      emit_expr(*t.expr);
+      emit_cast_operand(*t.expr);
       space();
       keyword("as");
       const auto* lit = t.expr->get_if<Lit>();
@@ -398,6 +398,42 @@ constexpr bool swift_wraps(BinaryOperator parent, BinaryOperator child, bool lef
   return left != (p.assoc == SwiftAssoc::Left);
 }
 
+// Swift's level of a cast (`as!`, `as?`, `as`, and `is`): below addition, above `??`.
+constexpr int kSwiftCastLevel = 7;
+
+// Whether `e` prints as a cast: `x as! T` or `x as? T` (`T.self`, a type used as a value, is no
+// cast), seen through the checks that print their operand alone.
+bool prints_as_cast(const Expr& e) {
+  const Expr* at = &e;
+  for (;;) {
+    if (const auto* s = at->get_if<TsSatisfiesExpr>()) at = s->expr.get();
+    else if (const auto* c = at->get_if<TsConstAssertion>()) at = c->expr.get();
+    else break;
+  }
+  if (at->is<TsTypeAssertion>()) return true;
+  const auto* a = at->get_if<TsAsExpr>();
+  if (!a) return false;
+  const auto* id = a->expr->get_if<Ident>();
+  return !(id && id->sym.str() == "GENERIC_TYPE_SELF");
+}
+
+// Whether a cast that is an operand of `parent` needs parentheses: under an operator that binds
+// tighter than casts (`a + (b as! T)`, `(a as! T) * b`), and on the left of `<` or `<=`, which
+// Swift would read as the opening of the cast type's generic arguments (`(a as! T) < b`).
+constexpr bool swift_wraps_cast(BinaryOperator parent, bool left) {
+  if (swift_group(parent).level > kSwiftCastLevel) return true;
+  return left && (parent == BinaryOperator::Lt || parent == BinaryOperator::LtEq);
+}
+
+// Whether the operand of a cast needs parentheses: an operation that binds looser than casts
+// (`(a < b) as! Bool`, `(s ?? t) as! String`).
+bool swift_wraps_cast_operand(const Expr& operand) {
+  const auto* b = operand.get_if<BinExpr>();
+  if (!b) return false;
+  const int level = swift_group(b->op).level;
+  return level != 0 && level < kSwiftCastLevel;
+}
+
 }  // namespace
 
 void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
@@ -405,7 +441,7 @@ void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
   if (!outer.left->is<BinExpr>() && !outer.left->is<ParenExpr>()) {
     leading_comments(outer.span.lo, false);
     mark(outer.span.lo);
-    emit_expr(*outer.left);
+    emit_left_operand(outer);
     return emit_bin_expr_trailing(outer);
   }
   // A left-nested chain (a + b + c ..., or ((a << b) << c) << d, whose links stand in
@@ -416,8 +452,19 @@ void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
   append_bin_run(outer, links);
   open_bin_run(links.data(), links.size());
   // The innermost left operand, or a parenthesis holding no chain.
-  emit_expr(*links.back().bin->left);
+  emit_left_operand(*links.back().bin);
   return close_bin_run(links.data(), links.size());
+}
+
+bool SwiftEmitter::left_operand_wraps(const BinExpr& b) {
+  return prints_as_cast(*b.left) && swift_wraps_cast(b.op, true);
+}
+
+void SwiftEmitter::emit_left_operand(const BinExpr& b) {
+  if (!left_operand_wraps(b)) [[likely]] return emit_expr(*b.left);
+  punct("(");
+  emit_expr(*b.left);
+  return punct(")");
 }
 
 void SwiftEmitter::open_bin_run(const BinLink* links, size_t count) {
@@ -491,7 +538,9 @@ void SwiftEmitter::emit_bin_expr_trailing(const BinExpr& b) {
 
 void SwiftEmitter::emit_right_operand(const BinExpr& b) {
   const auto* right = b.right->get_if<BinExpr>();
-  if (!right || !swift_wraps(b.op, right->op, false)) [[likely]] return emit_expr(*b.right);
+  const bool wraps =
+      right ? swift_wraps(b.op, right->op, false) : prints_as_cast(*b.right) && swift_wraps_cast(b.op, false);
+  if (!wraps) [[likely]] return emit_expr(*b.right);
   punct("(");
   emit_expr(*b.right);
   return punct(")");
@@ -568,13 +617,20 @@ void SwiftEmitter::emit_ts_as(const TsAsExpr& a) {
     emit_ts_type(*a.type_ann);
     return punct(".self");
   }
-  emit_expr(*a.expr);
+  emit_cast_operand(*a.expr);
   space();
   keyword("as");
   const auto* lit = a.expr->get_if<Lit>();
   if (!(lit && lit->is<Null>())) punct(a.optional ? "?" : "!");
   space();
   return emit_ts_type(*a.type_ann);
+}
+
+void SwiftEmitter::emit_cast_operand(const Expr& operand) {
+  if (!swift_wraps_cast_operand(operand)) [[likely]] return emit_expr(operand);
+  punct("(");
+  emit_expr(operand);
+  return punct(")");
 }
 
 }  // namespace zek::codegen::swift

@@ -5,6 +5,7 @@
 #include "bundler/emit_scanners.h"
 #include "codegen/js/emitter.h"
 #include "driver/bundle/cached_resolver.h"
+#include "driver/road/dead_code.h"
 #include "driver/road/input_file.h"
 #include "driver/road/road.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
@@ -19,8 +20,8 @@
 #include "loader/loader_options.h"
 #include "loader/zek_loader.h"
 #include "records/results.h"
+#include "transforms/common/cyclic_bases.h"
 #include "transforms/common/exported_type_literals.h"
-#include "transforms/optimization/dce.h"
 #include "visit/visitors.h"
 
 #include <algorithm>
@@ -37,9 +38,6 @@ using records::TaskError;
 using records::TaskResult;
 
 namespace {
-
-// The dead-code tables a bundle's chain leaves to its thread's next run, at most.
-constexpr size_t kBundleDceSpareBytes = size_t{1} << 20;
 
 bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast::TargetLanguage target,
                                       int pool_threads) {
@@ -238,9 +236,7 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
   }
-  // The dead-code tables the chain kept for the thread's next run would stay through the print
-  // beside the text: a large bundle's go (a small one's are reused by the next bundle).
-  opt::drop_dce_spares_over(kBundleDceSpareBytes);
+  road::drop_large_dead_code_tables();
   // The names the bundle exports under, as its export lists give them (read before the print,
   // which lets go of the tree).
   std::vector<std::string> exports;
@@ -300,6 +296,12 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
   }
   auto run = bundle_modules(options, target, env, paths->output_name, pool_threads, colour);
   if (!run) return std::unexpected(std::move(run.error()));
+  // A class or interface that is its own base is refused as a compile refuses it, here also
+  // where the cycle runs through the modules' imports: the merged module declares them all.
+  if (auto r = road::refuse_with(transforms::refuse_cyclic_bases(run->bundles.front().module.body),
+                                 road::placed_in(env.sources->current()));
+      !r)
+    return std::unexpected(std::move(r.error()));
   auto printed = print(run->bundles.front(), env, options);
   if (!printed) return std::unexpected(std::move(printed.error()));
   auto file = road::write_output(*paths, *printed, options);

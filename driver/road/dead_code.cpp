@@ -34,6 +34,8 @@ void eliminate_dead_code(ast::Module& module, HygieneMark unresolved_mark, DeadC
   opt::run_dce(module, std::move(config), unresolved_mark);
 }
 
+void drop_large_dead_code_tables() { opt::drop_dce_spares_over(kDeadCodeTablesKeptThroughPrint); }
+
 std::vector<Atom> exported_names(const ast::Module& module) {
   using namespace ast;
   std::vector<Atom> names;

@@ -33,6 +33,13 @@ struct DeadCodeKeep {
 // its own sake unless `keep` names it.
 void eliminate_dead_code(ast::Module& module, HygieneMark unresolved_mark, DeadCodeKeep keep = {});
 
+// Lets go of the tables the elimination kept for the thread's next run when they hold more
+// than a small module's (kDeadCodeTablesKeptThroughPrint): a large module's would stay through
+// its print beside the text, for a run that seldom comes; a small one's are reused by the next
+// call. For a road or bundle whose passes are done.
+inline constexpr size_t kDeadCodeTablesKeptThroughPrint = size_t{1} << 20;
+void drop_large_dead_code_tables();
+
 // The local names the module's top-level export items offer, in source order: the bindings of
 // exported declarations (TypeScript ones included) and the local names of export lists without
 // a source. Default exports and re-exports from other modules name none.

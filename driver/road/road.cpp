@@ -5,7 +5,11 @@
 #include <fmt/format.h>
 
 #include "ast/node_pool.h"
+#include "common/kept_memory.h"
+#include "driver/road/dead_code.h"
 #include "driver/road/output_writer.h"
+#include "driver/road/pass_errors.h"
+#include "transforms/common/cyclic_bases.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
 #include "visit/visitors.h"
@@ -31,6 +35,13 @@ loader::SyntaxSwitches switches_from(const records::InputBaseOptions& input, boo
   return sw;
 }
 
+namespace {
+
+// Sources from this size up have the C library's heap trimmed once their passes are done.
+constexpr size_t kTrimAfterPassesFrom = size_t{1} << 20;
+
+}  // namespace
+
 TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
   const auto& in = call.options.input;
   const auto& out = call.options.output;
@@ -38,6 +49,12 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
   HygieneGlobals& hygiene = call.env.hygiene ? *call.env.hygiene : local_hygiene;
   auto module = loader::parse_source_file(hygiene, call.source.file, call.handler, call.comments, traits.switches);
   if (!module) return std::unexpected(module.error());
+  // A class or interface that is its own base means nothing in any target. A module whose text
+  // never says `extends` names no base: the walk is left out. The text is searched from the
+  // word's "x", a letter code seldom holds, which leaves the search few places to try.
+  if (call.source.file->text().find("xtends") != std::string_view::npos)
+    if (auto r = refuse_with(transforms::refuse_cyclic_bases(module->body), placed_in(call.source.map)); !r)
+      return std::unexpected(std::move(r.error()));
 
   // A declaration file describes shapes: its variables typed by an object type and without a
   // value go before the passes see it.
@@ -55,6 +72,11 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
       return std::unexpected(std::move(r.error()));
     }
   }
+  // Tables the passes kept for the next call would stay through the print (see dead_code.h).
+  drop_large_dead_code_tables();
+  // What the passes of a large module freed of the C library's heap would stay beside its tree
+  // through the print, which writes into a block of its own.
+  if (call.source.file->text().size() >= kTrimAfterPassesFrom) trim_heap_soon();
 
   bool want_map = !out.source_map.empty();
   utils::ModuleIdentCollector names;

@@ -65,6 +65,7 @@ TEST(JsonStrings, RunsEndingAtEveryOffset) {
         std::string text = std::string(run, 'a') + special + std::string(after, 'z');
         SCOPED_TRACE(testing::Message() << "run " << run << " after " << after << " byte " << int(special[0]));
         EXPECT_EQ(escaped(text), reference_escape(text));
+        EXPECT_EQ(zek::json_string_size(text), reference_escape(text).size());
       }
     }
   }
@@ -85,10 +86,12 @@ TEST(JsonStrings, WordsMixingEveryByteClass) {
   for (size_t shift = 0; shift < 16; ++shift) {
     std::string text = std::string(shift, '.') + all;
     EXPECT_EQ(escaped(text), reference_escape(text)) << shift;
+    EXPECT_EQ(zek::json_string_size(text), reference_escape(text).size()) << shift;
   }
   std::string every(256, '\0');
   for (int c = 0; c < 256; ++c) every[c] = static_cast<char>(c);
   EXPECT_EQ(escaped(every), reference_escape(every));
+  EXPECT_EQ(zek::json_string_size(every), reference_escape(every).size());
 }
 
 // Short texts are checked and copied as a whole: every length up to past the short limit,
@@ -119,6 +122,7 @@ TEST(JsonStrings, LongTextsAppendToTheString) {
   for (const std::string* text : {&plain, &dense, &mixed}) {
     std::string prefix = "head:";
     EXPECT_EQ(escaped(*text, prefix), prefix + reference_escape(*text));
+    EXPECT_EQ(zek::json_string_size(*text), reference_escape(*text).size());
   }
 }
 

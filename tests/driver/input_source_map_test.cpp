@@ -238,8 +238,8 @@ TEST(BundleSourceMap, ComposesThroughInputMaps) {
   auto broken = *files.new_source_file(SourceName::custom("broken.js"), "z;\n" + inline_comment("{\"version\":3"));
   const uint32_t g = gen->start_pos().value, a = plain->start_pos().value, b = broken->start_pos().value;
   SourceMapNames names;
-  names.insert({SourcePos(g + 4), Atom("a")});
-  names.insert({SourcePos(g + 15), Atom("bb")});
+  names.add(SourcePos(g + 4), Atom("a"));
+  names.add(SourcePos(g + 15), Atom("bb"));
 
   const std::string text = plain_lines();
   std::vector<SourceMapEntry> entries = points_at(text, {

@@ -1153,7 +1153,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
     SCOPED_TRACE(c.src);
     pass_test::run_in_hygiene_scope([&] {
       Module m = pass_test::parse_module(c.src);
-      EXPECT_EQ(driver::take_census(m.body[0]).traits, c.traits.traits);
+      EXPECT_EQ(driver::take_census(m.body[0]).traits(), c.traits.traits());
     });
   }
   // Parentheses of expressions are counted, those of types are not.
@@ -1185,7 +1185,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   NodeCensus deep;
   zek::testing::run_on_stack(8u << 20, [&] { deep = driver::take_census(m.body[0]); });
   EXPECT_FALSE(visit::take_walk_too_deep());
-  EXPECT_EQ(deep.traits, division.traits);
+  EXPECT_EQ(deep.traits(), division.traits());
   EXPECT_EQ(deep.kinds, 0u);
 }
 

@@ -140,7 +140,7 @@ TEST(SourceMap, MapOfAPrint) {
   auto f = add(files, SourceName::real("/src/a.zek"), "let \xF0\x9F\x98\x80x = 1;\ny");
   const uint32_t s = f->start_pos().value;
   SourceMapNames names;
-  names.insert({SourcePos(s + 8), Atom("x")});
+  names.add(SourcePos(s + 8), Atom("x"));
   const std::string text = plain_lines();
   std::vector<SourceMapEntry> entries = points_at(text, {
       {0xFFFFFFFFu, 0, 0},             // before any source: nothing to name
@@ -190,7 +190,7 @@ TEST(SourceMap, NamesAsWritten) {
   };
   for (const Case& c : cases) {
     SourceMapNames names;
-    names.insert({SourcePos(s + c.at), Atom(c.word)});
+    names.add(SourcePos(s + c.at), Atom(c.word));
     SourceMapBuildConfig config;
     config.names = &names;
     config.names_as_written = true;
@@ -239,6 +239,49 @@ TEST(SourceMap, PointsOutOfOutputOrder) {
   const std::string expected = build_source_map(files, text, in_order, {}).mappings;
   EXPECT_EQ(expected, "AAAA,IAAI,IAAI;AACR,IAAI,EAAA;AAAG");
   for (const auto& points : orders) EXPECT_EQ(build_source_map(files, text, points, {}).mappings, expected);
+}
+
+// A print's points pass to the builder in blocks: the map of many points (a few blocks' worth,
+// repeats among them) is the one of the same mappings added one by one, also where a point
+// out of order falls inside a later block or at its first place.
+TEST(SourceMap, ManyPointsInBlocks) {
+  // Source line i is "x<i> = y;", printed as "val x<i> = y"; each line has points at the
+  // printed line's start, at the name (twice) and at "y".
+  struct Point {
+    uint32_t out_line, out_column, line, column;
+  };
+  SourceFileMap files;
+  std::string source, text;
+  std::vector<Point> points;
+  for (uint32_t line = 0; line < 300; ++line) {
+    const std::string x = "x" + std::to_string(line);
+    source += x + " = y;\n";
+    text += "val " + x + " = y\n";
+    const uint32_t y = static_cast<uint32_t>(x.size()) + 3;
+    for (const auto& [out_column, column] : {std::pair{0u, 0u}, {4u, 0u}, {4u, 0u}, {y + 4, y}})
+      points.push_back({line, out_column, line, column});
+  }
+  auto f = add(files, SourceName::real("a.zek"), source);
+  std::vector<uint32_t> out_starts = {0}, starts = {f->start_pos().value};
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') out_starts.push_back(static_cast<uint32_t>(i + 1));
+  for (size_t i = 0; i < source.size(); ++i)
+    if (source[i] == '\n') starts.push_back(f->start_pos().value + static_cast<uint32_t>(i + 1));
+  std::vector<SourceMapEntry> in_order;
+  SourceMapBuilder one_by_one;
+  one_by_one.add_source("a.zek");
+  for (const Point& p : points) {
+    in_order.push_back({starts[p.line] + p.column, out_starts[p.out_line] + p.out_column});
+    one_by_one.add_mapping(p.out_line, p.out_column, SourceMapBuilder::Original{0, p.line, p.column, std::nullopt});
+  }
+  const std::string expected = one_by_one.build().mappings;
+  EXPECT_EQ(build_source_map(files, text, in_order, {}).mappings, expected);
+  // Each a line's last point, which is recorded after the next line's first.
+  for (size_t late : {size_t(255), size_t(299), size_t(699), in_order.size() - 5}) {
+    std::vector<SourceMapEntry> entries = in_order;
+    std::swap(entries[late], entries[late + 1]);
+    EXPECT_EQ(build_source_map(files, text, entries, {}).mappings, expected) << late;
+  }
 }
 
 // Mappings that come in output order are encoded as they come; the first one out of order

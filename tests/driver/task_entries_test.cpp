@@ -2,9 +2,14 @@
 // pipeline not built yet says so instead of failing in some other way.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
+#include "common/kept_memory.h"
 #include "driver/entries/task_entries.h"
+#include "driver/road/dead_code.h"
+#include "transforms/optimization/dce.h"
 
 using namespace zek;
 using namespace zek::loader;
@@ -72,6 +77,83 @@ TEST(TaskEntries, KotlinCompilesLeaveTheirTreeWhenAsked) {
     EXPECT_EQ(leaving->code, c.code);
     EXPECT_NE(left, nullptr) << c.source;
   }
+}
+
+// The roads that end with the dead-code elimination keep its tables for the thread's next call
+// only when they are a small module's: a large module's go before its print, which would hold
+// them beside the text.
+TEST(TaskEntries, OnlyASmallModuleLeavesItsDeadCodeTables) {
+  auto module_of = [](int functions) {
+    std::string text;
+    for (int i = 0; i < functions; ++i)
+      text += "function f" + std::to_string(i) + "(a: number): number { return a + " + std::to_string(i) + "; }\n";
+    return text + "export const kept = f0(1);\n";
+  };
+  struct Case {
+    const char* road;
+    int functions;
+    bool kept;  // the tables stay for the next call
+  } cases[] = {
+      {"ArkTS", 20, true},
+      {"ArkTS", 6000, false},
+      {"C++", 20, true},
+      {"C++", 6000, false},
+  };
+  PlatformEnv env = test_env();
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.road << " with " << c.functions << " functions");
+    opt::drop_dce_spares_over(0);
+    const std::string text = module_of(c.functions);
+    if (std::string_view(c.road) == "ArkTS") {
+      auto input = register_source(env, std::nullopt, text);
+      ASSERT_TRUE(input);
+      ArkTSOptions options;
+      auto code = driver::compile_arkts_code(options, env, *input);
+      ASSERT_TRUE(code) << code.error().render();
+    } else {
+      CppCodeOptions options{.code = text, .treeshake = true};
+      auto input = register_source(env, std::nullopt, text);
+      ASSERT_TRUE(input);
+      auto code = driver::compile_cpp_code(options, env, *input);
+      ASSERT_TRUE(code) << code.error().render();
+    }
+    if (c.kept) {
+      EXPECT_GT(opt::dce_spare_bytes(), 0u);
+    } else {
+      EXPECT_EQ(opt::dce_spare_bytes(), 0u);
+    }
+  }
+  opt::drop_dce_spares_over(0);
+}
+
+// A compile of a large module asks for the C library's heap to be trimmed once its passes are
+// done (their tables freed, the print about to write into a block of its own); a small one's
+// leaves the heap to be reused by the next call.
+std::atomic<int> g_trims{0};
+
+TEST(TaskEntries, OnlyALargeModuleHasTheHeapTrimmedAfterItsPasses) {
+  struct Case {
+    size_t bytes;
+    int trims;
+  } cases[] = {{1000, 0}, {(size_t{1} << 20) + 1000, 1}};
+  PlatformEnv env = test_env();
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  set_heap_trimmer([]() noexcept { ++g_trims; });
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 0; text.size() < c.bytes; ++i) text += "export const v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    auto input = register_source(env, std::nullopt, text);
+    ASSERT_TRUE(input);
+    g_trims = 0;
+    ArkTSOptions options;
+    auto code = driver::compile_arkts_code(options, env, *input);
+    ASSERT_TRUE(code) << code.error().render();
+    EXPECT_EQ(g_trims, c.trims) << text.size() << " bytes";
+  }
+  set_heap_trimmer(nullptr);
 }
 
 }  // namespace

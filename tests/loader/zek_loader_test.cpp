@@ -133,8 +133,8 @@ TEST(ZekLoader, Failures) {
   ASSERT_FALSE(unparsable);
   ASSERT_EQ(unparsable.error().chain.size(), 2u);
   EXPECT_EQ(unparsable.error().chain[0], "failed to load json file at " + kRoot + "/unparsable.json");
-  EXPECT_TRUE(unparsable.error().chain[1].starts_with("failed parse json as javascript object: Error {"))
-      << unparsable.error().chain[1];
+  EXPECT_EQ(unparsable.error().chain[1],
+            "failed parse json as javascript object: Expression expected (at " + kRoot + "/unparsable.json:1:7)");
 }
 
 // The post-parse passes, by target and options, on one module.

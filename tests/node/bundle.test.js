@@ -969,7 +969,7 @@ test('bundle functions: a module that fails to load is shown at the import that 
     ['JSON data that does not parse', { 'main.zek': "import d from './d.json'\nconsole.log(d)\n", 'd.json': '{ "a": ' },
       '  x failed to load ./d.json from <D>/main.zek\n  --> <D>/main.zek:1:15\n 1 | import d from \'./d.json\'\n' +
       '   |               ^^^^^^^^^^\n 2 | console.log(d)\n',
-      ['failed to load json file at <D>/d.json', 'failed parse json as javascript object: ']],
+      ['failed to load json file at <D>/d.json', 'failed parse json as javascript object: Unexpected eof (at <D>/d.json:1:7)']],
   ];
   // Of two failing modules of a graph wide enough to load on the pool, the first the walk from
   // the entry meets is reported, however the loads finish.

@@ -475,3 +475,15 @@ test('toSwiftCode: an operand Swift would group otherwise stands in parentheses'
     assert.strictEqual(printedValue(await swift(groupingSource(source))), printed, source);
   }
 });
+
+// `T.self` that the type test adds after a name: a comment after the name goes after `.self`,
+// never between the name and its `.`.
+test('toSwiftCode: a comment after a type tested by instanceof follows its .self', async () => {
+  for (const [source, printed] of [
+    ['a instanceof A /* A */ < b', 'ZEKiOS.instanceof(a, A.self /* A */ ) < b'],
+    ['a instanceof /* B */ A', 'ZEKiOS.instanceof(a, /* B */ A.self)'],
+    ['(a instanceof A /* A */) && p', '(ZEKiOS.instanceof(a, A.self /* A */ )) && p'],
+  ]) {
+    assert.strictEqual(printedValue(await swift(groupingSource(source), {}, { comments: true })), printed, source);
+  }
+});

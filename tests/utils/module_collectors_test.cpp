@@ -23,7 +23,7 @@ Entries collect(const List<ModuleItem>& items) {
   ModuleIdentCollector c;
   for (const ModuleItem& it : items) c.visit_module_item(it);
   Entries out;
-  for (const auto& [pos, name] : c.names_by_pos) out.emplace_back(pos.value, name.to_string());
+  for (const auto& [pos, name] : c.names_by_pos.entries()) out.emplace_back(pos.value, name.to_string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -106,6 +106,51 @@ TEST(ModuleIdentCollector, LaterIdentifierAtTheSamePositionReplacesTheName) {
   items.push_back(expr_item(at("other", 8)));
   items.push_back(expr_item(at("second", 5)));
   EXPECT_EQ(collect(items), (Entries{{5, "second"}, {8, "other"}}));
+}
+
+// The table answers the same inside and outside the stretch it covers, on a short stretch (two
+// bytes a slot) and a long one (four), and keeps what was added before a cover.
+TEST(NamesByPos, LookupsInsideAndOutsideTheCoveredStretch) {
+  using zek::Atom, zek::SourcePos, zek::SourceSpan;
+  struct Add {
+    uint32_t pos;
+    const char* name;
+  };
+  struct Case {
+    const char* what;
+    SourceSpan cover;
+    bool cover_first;
+    std::vector<Add> adds;
+    Entries want;
+  };
+  const SourceSpan short_span(SourcePos(100), SourcePos(200));
+  const SourceSpan long_span(SourcePos(100), SourcePos(100 + 70000));
+  const std::vector<Add> adds = {{100, "first"}, {150, "mid"}, {199, "last"}, {200, "past"},
+                                 {99, "before"},  {150, "again"}, {200, "later"}, {0, "none"}};
+  const Entries want = {{0, "none"}, {99, "before"}, {100, "first"}, {150, "again"}, {199, "last"}, {200, "later"}};
+  const std::vector<Case> cases = {
+      {"no cover: every name hashed", SourceSpan(), true, adds, want},
+      {"a short stretch", short_span, true, adds, want},
+      {"a long stretch", long_span, true, adds, want},
+      {"covered after the names came", short_span, false, adds, want},
+      {"a long stretch covered after", long_span, false, adds, want},
+  };
+  for (const Case& c : cases) {
+    NamesByPos t;
+    if (c.cover_first) t.cover(c.cover);
+    for (const Add& a : c.adds) t.add(SourcePos(a.pos), Atom(a.name));
+    if (!c.cover_first) t.cover(c.cover);
+    Entries got;
+    for (const auto& [pos, name] : t.entries()) got.emplace_back(pos.value, name.to_string());
+    EXPECT_EQ(got, c.want) << c.what;
+    for (const auto& [pos, name] : c.want) {
+      const Atom* found = t.find(SourcePos(pos));
+      ASSERT_NE(found, nullptr) << c.what << " at " << pos;
+      EXPECT_EQ(found->str(), name) << c.what << " at " << pos;
+    }
+    for (uint32_t pos : {1u, 101u, 198u, 201u, 100u + 69999u})
+      EXPECT_EQ(t.find(SourcePos(pos)), nullptr) << c.what << " at " << pos;
+  }
 }
 
 // ---------------------------------------------------------------- ModuleNameSetBuilder

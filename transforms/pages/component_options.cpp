@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ast/debug.h"
+#include "utils/prop_names.h"
 #include "ast/span.h"
 #include "transforms/common/param_shapes.h"
 #include "transforms/common/type_queries.h"
@@ -80,16 +80,16 @@ void global_data(const ObjectLit& object, const std::optional<std::string>& pref
       cls.body.push_back(ClassMember(std::move(field)));
     } else if (const auto* m = p.get_if<MethodProp>()) {
       cls.body.push_back(ClassMember(components::method(m->key, *m->function)));
-    } else if (const auto* shorthand = p.get_if<Ident>()) {
-      refusals.add("not implemented: prop shorthand: " + debug_text(*shorthand), span_of(p));
+    } else if (p.is<Ident>()) {
+      refusals.add("not implemented: prop shorthand: " + utils::describe_object_entry(item), span_of(p));
     } else if (p.is<AssignProp>()) {
-      refusals.add("not implemented: prop assign: " + debug_text(p.as<AssignProp>()), span_of(p));
+      refusals.add("not implemented: prop assign: " + utils::describe_object_entry(item), span_of(p));
     } else if (p.is<GetterProp>()) {
-      refusals.add("not implemented: prop getter: " + debug_text(p.as<GetterProp>()), span_of(p));
+      refusals.add("not implemented: prop getter: " + utils::describe_object_entry(item), span_of(p));
     } else if (p.is<SetterProp>()) {
-      refusals.add("not implemented: prop setter: " + debug_text(p.as<SetterProp>()), span_of(p));
+      refusals.add("not implemented: prop setter: " + utils::describe_object_entry(item), span_of(p));
     } else if (p.is<GetterAndSetterProp>()) {
-      refusals.add("not implemented: prop getter and setter: " + debug_text(p.as<GetterAndSetterProp>()), span_of(p));
+      refusals.add("not implemented: prop getter and setter: " + utils::describe_object_entry(item), span_of(p));
     }
   }
   ClassProp accessor = components::prop("globalData");

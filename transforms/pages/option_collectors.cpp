@@ -4,7 +4,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "ast/debug.h"
 #include "ast/span.h"
 #include "transforms/common/param_shapes.h"
 #include "transforms/components/shapes.h"
@@ -92,7 +91,7 @@ void collect_emits(LinkedMap<Box<Expr>>& out, const Expr& value, const EmitsIden
       if (auto key = components::key_text_or_refuse(m->key, span, refusals))
         out.insert(Atom(*key), method_value(*m));
     } else {
-      refusals.add("not yet implemented: emits " + debug_text(*p), span);
+      refusals.add("not yet implemented: emits " + utils::describe_object_entry(item), span);
     }
   }
 }

@@ -63,6 +63,7 @@ ModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::objec
     census->items.reserve(census->items.size() + module.body.size());
     census->shells.reserve(census->shells.size() + module.body.size());
     census->parts.reserve(census->parts.size() + module.body.size());
+    census->part_census.reserve(census->part_census.size() + census_detail::parts_in(module));
   }
   for (auto& item : module.body) {
     if constexpr (std::is_same_v<Base, transforms::UnionMemberTypeRewriter>) {

@@ -31,11 +31,14 @@ absl::flat_hash_set<Atom> run_block_names_taken(const ast::List<ast::ModuleItem>
   return out;
 }
 
-EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
+// `one_file`: the module is one source file's, whose span tells the tree's size (a bundle's
+// holds every module of its graph under the span of the entry's).
+EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m, bool one_file) {
   codegen::BasicTextWriter& basic = e.writer();
   // Kotlin text runs a little longer than its source: room for it up front saves the
   // output's regrowth on every print.
   basic.reserve_for(m.span, 10);
+  if (one_file) e.fit_read_ahead(m.span);
   // The whole module prints inside one run, which the emitter's own steps join: the texts
   // written here go through the run's writer, and no item takes and gives back the room.
   codegen::BasicTextWriter::Run run(basic);
@@ -99,8 +102,12 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
 
 TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const EmitRequest& r,
                                           const codegen::kotlin::EmitterConfig& printer) {
-  return emit_module_text<codegen::kotlin::KotlinEmitter>(hygiene, r, codegen::WriterDialect::Kotlin, printer,
-                                                          emit_items);
+  // Every bundle's request asks for a bundle's map.
+  return emit_module_text<codegen::kotlin::KotlinEmitter>(
+      hygiene, r, codegen::WriterDialect::Kotlin, printer,
+      [one_file = !r.bundle_map](codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
+        return emit_items(e, m, one_file);
+      });
 }
 
 }  // namespace zek::driver

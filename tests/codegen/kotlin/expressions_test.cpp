@@ -58,9 +58,11 @@ TEST(KotlinExpressions, Table) {
       {"new (class A {})", "(open class A {\n})"},
       {"x!", "x!!"},
       {"x as Foo", "x as Foo"},
-      {"<Foo>x", "<Foo>x"},
+      {"<Foo>x", "(x as Foo)"},
+      {"-<Foo>x", "-(x as Foo)"},
       {"x as const", "x"},
-      {"x satisfies Foo", "x satisfies Foo"},
+      {"x satisfies Foo", "x"},
+      {"x satisfies Foo as Bar", "x as Bar"},
       {"f<T>", "f<T>"},
       {"a ? b : c", "a ? b : c"},
       // A sequence read as a value: a run block whose value is the last step.

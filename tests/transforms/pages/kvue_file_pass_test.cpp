@@ -225,9 +225,17 @@ TEST(KvueFilePass, Refusals) {
             "GenPagesARender not found");
   EXPECT_EQ(refusal("export default { [k]: 1, render() {} };", request(ComponentKind::Page, "PagesA")),
             "not implemented: props key only support string-based syntax");
-  EXPECT_EQ(refusal("export default { globalData: { a }, render() {} };", request(ComponentKind::App, "App")),
-            "not implemented: prop shorthand: Ident { span: Span { lo: BytePos(32), hi: BytePos(33), ctxt: #0 }, sym: "
-            "Atom('a' type=inline), optional: false }");
+  // An entry of globalData no field is made of is named by its kind and key.
+  const std::pair<const char*, const char*> global_data[] = {
+      {"{ a }", "not implemented: prop shorthand: the entry 'a'"},
+      {"{ get a() { return 1; } }", "not implemented: prop getter: the getter 'a'"},
+      {"{ set a(v) {} }", "not implemented: prop setter: the setter 'a'"},
+  };
+  for (const auto& [entries, want] : global_data)
+    EXPECT_EQ(refusal("export default { globalData: " + std::string(entries) + ", render() {} };",
+                      request(ComponentKind::App, "App")),
+              want)
+        << entries;
   KvueFileRequest r = request(ComponentKind::Component, "A");
   r.target = ast::TargetLanguage::ArkTS;
   EXPECT_EQ(refusal("export default { rootElement: { name: 'e', class: E }, render() {} };", r),

@@ -58,8 +58,10 @@ TEST(OptionCollectors, Emits) {
       },
       reader_pass(emits_reader("bound")), ts_after);
   expect_table({{"const o = bound;", ""}}, reader_pass(emits_reader(nullptr)), ts_after);
-  EXPECT_EQ(reader_refusal("const o = { a };", emits_reader(nullptr)).rfind("not yet implemented: emits ", 0), 0u);
-  EXPECT_EQ(reader_refusal("const o = { get a() { return 1; } };", emits_reader(nullptr)).rfind("not yet implemented: emits ", 0), 0u);
+  // The entry is named by its kind and key, never by a dump of its node.
+  EXPECT_EQ(reader_refusal("const o = { a };", emits_reader(nullptr)), "not yet implemented: emits the entry 'a'");
+  EXPECT_EQ(reader_refusal("const o = { get a() { return 1; } };", emits_reader(nullptr)),
+            "not yet implemented: emits the getter 'a'");
   EXPECT_EQ(reader_refusal("const o = { [k]: null };", emits_reader(nullptr)),
             "not implemented: props key only support string-based syntax");
 }
