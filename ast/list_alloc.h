@@ -1,6 +1,8 @@
 #pragma once
 // The allocator of the tree's lists: buffers up to kMaxPooledNode bytes come from the node
-// pool, larger ones from the ordinary heap. A parse builds thousands of short lists and a
+// pool, larger ones from the ordinary heap, and the largest (a merged module's items, a huge
+// literal's entries) from blocks of their own that go back to the system when freed
+// (common/large_blocks.h). A parse builds thousands of short lists and a
 // dropped tree frees them all; from the pool each costs a bump and a counter instead of a
 // heap allocation and free, and a buffer freed while its chunk is still the current one
 // (a list outgrowing its capacity) is handed out again to the next list of that size.
@@ -11,6 +13,7 @@
 #include <type_traits>
 
 #include "ast/node_pool.h"
+#include "common/large_blocks.h"
 
 namespace zek::ast {
 
@@ -32,6 +35,7 @@ struct ListAlloc {
     } else {
       const size_t bytes = n * sizeof(T);
       if (detail::pooled_bytes(bytes)) return static_cast<T*>(detail::pool_alloc(bytes));
+      if (bytes >= kLargeBlockBytes) return static_cast<T*>(take_large_block(bytes));
       return static_cast<T*>(::operator new(bytes));
     }
   }
@@ -41,6 +45,7 @@ struct ListAlloc {
     } else {
       const size_t bytes = n * sizeof(T);
       if (detail::pooled_bytes(bytes)) detail::pool_free(p, bytes);
+      else if (bytes >= kLargeBlockBytes) give_large_block(p, bytes);
       else ::operator delete(p);
     }
   }
@@ -51,6 +56,7 @@ struct ListAlloc {
     } else {
       const size_t bytes = n * sizeof(T);
       if (detail::pooled_bytes(bytes)) detail::pool_free(ts, p, bytes);
+      else if (bytes >= kLargeBlockBytes) give_large_block(p, bytes);
       else ::operator delete(p);
     }
   }

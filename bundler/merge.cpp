@@ -17,6 +17,7 @@
 #include "bundler/import_meta.h"
 #include "bundler/keywords.h"
 #include "bundler/ordering.h"
+#include "common/large_blocks.h"
 #include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
 #include "utils/case_and_path.h"
@@ -230,7 +231,7 @@ class MergePreparer {
       if (a.alias) appended_.push_back(alias_item(a.alias->first, a.alias->second, injected_));
       else appended_.push_back(export_item(a.specs, a.span, injected_));
     }
-    to_append_.clear();
+    decltype(to_append_)().swap(to_append_);
   }
   void append_export(std::vector<std::pair<Ident, Ident>> specs, SourceSpan span) {
     to_append_.push_back(ToAppend{std::move(specs), span, std::nullopt});
@@ -404,7 +405,7 @@ class MergePreparer {
   const TransformedModule& tm_;
   MergeContext& ctx_;
   List<ModuleItem>& appended_;
-  std::vector<ToAppend> to_append_;
+  std::vector<ToAppend, LargeBlockAlloc<ToAppend>> to_append_;
   absl::flat_hash_set<IdentKey> value_exports_;
   absl::flat_hash_set<IdentKey> exported_locals_;
   bool default_value_ = false;

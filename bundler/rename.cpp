@@ -171,7 +171,7 @@ bool shadows_framework_ref(const ScopeNode& scope, const Atom& candidate, const 
 void assign_names(ScopeNode& scope, const NameLimits& limits, RenameMap& map, ReverseNameMap& reverse, bool is_root) {
   List<IdentKey> queue = std::move(scope.rename_queue);
   scope.rename_queue.clear();
-  absl::flat_hash_set<IdentKey>().swap(scope.queued);
+  decltype(scope.queued)().swap(scope.queued);
   // Per name, where the search for the scope's next binding of that name starts. A candidate
   // refused to one binding is refused to every later one of the scope: the names to avoid stay,
   // and a name taken by a binding of the scope (all of them are in its names) stays taken. So
@@ -194,7 +194,7 @@ void assign_names(ScopeNode& scope, const NameLimits& limits, RenameMap& map, Re
   // The scope's names are asked no more: each child tests its candidates against its own. The
   // outermost scope holds the names of the whole bundle, which go before the children's names
   // are given out.
-  absl::flat_hash_set<IdentKey>().swap(scope.name_set);
+  decltype(scope.name_set)().swap(scope.name_set);
   for (ScopeNode& child : scope.child_scopes) assign_names(child, limits, map, reverse, false);
 }
 
@@ -243,7 +243,7 @@ bool contains_eval(Walk&& walk) {
 // The sets that kept each scope's queue free of repeats: the queues are complete once the walk
 // is done, and the sets go before every scope gathers the names of its descendants.
 void drop_queued(ScopeNode& scope) {
-  absl::flat_hash_set<IdentKey>().swap(scope.queued);
+  decltype(scope.queued)().swap(scope.queued);
   for (ScopeNode& child : scope.child_scopes) drop_queued(child);
 }
 

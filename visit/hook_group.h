@@ -18,6 +18,7 @@
 // earlier member's leave hook makes (it is not walked again). The walk is the generic one,
 // depth guard and long chains included, reaching only the nodes some member wants.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "visit/visitors.h"
@@ -63,6 +64,9 @@ constexpr HookMemberTables hook_member_tables() {
 template <typename P>
 inline constexpr HookMemberTables kHookMemberTables = hook_member_tables<P>();
 
+// What a group's walk reads, made from its members' tables (see hook_group.cpp).
+struct HookGroupTables;
+
 class HookGroup final : public VisitMut {
  public:
   // Groups hold at most this many members (one bit each).
@@ -92,33 +96,24 @@ class HookGroup final : public VisitMut {
   // The walk's tables, from the members' (once, before the first walk), and the walk's state
   // from them.
   void settle();
-  void settle_walk(const HookKinds& kinds);
+  void settle_walk();
   // The members' enter hooks of the node at method bit `bit`, through `call`; the members that
   // said Flow::Skip have no hook called below it.
   template <typename N, typename Call>
   Flow enter_node(int bit, N& n, Call&& call);
   template <typename N, typename Call>
   void leave_node(int bit, N& n, Call&& call);
+  // The members' hooks of one family at node `n`, in member order, the kind read afresh after
+  // each call (a hook may have replaced the node).
+  static constexpr int kKinds = 64;
+  template <typename N, typename Call>
+  void family_hooks(const std::uint64_t (&by_kind)[kKinds], N& n, Call&& call);
 
   std::vector<VisitMut*> members_;
   std::vector<HookMemberTables> tables_;
-  bool settled_ = false;
-  // Per method bit: the members with an enter (leave) hook, and those that skip the type-level
-  // method.
-  std::uint64_t enters_[method_bits::count] = {};
-  std::uint64_t leaves_[method_bits::count] = {};
-  std::uint64_t skips_[method_bits::count] = {};
-  // Per kind of expression (statement): the members whose hook wants it.
-  static constexpr int kKinds = 64;
-  std::uint64_t enter_expr_[kKinds] = {}, leave_expr_[kKinds] = {}, enter_stmt_[kKinds] = {}, leave_stmt_[kKinds] = {};
-  // The members' hooks of one family at node `n`, in member order, the kind read afresh after
-  // each call (a hook may have replaced the node).
-  template <typename N, typename Call>
-  void family_hooks(const std::uint64_t (&by_kind)[kKinds], N& n, Call&& call);
-  // The group's own tables, for the walk.
-  KeptMethods methods_;
-  NodeHooks node_hooks_;
-  KindSkips kind_skips_;
+  // The walk's tables, none until the group is settled. Groups of the same members share them:
+  // a group made for one walk copies and clears no table of its own.
+  std::shared_ptr<const HookGroupTables> walk_tables_;
   // The members whose hooks are called at this point of the walk.
   std::uint64_t active_ = 0;
   // Where a member skipped the children of a node: the node (its address and method bit) and

@@ -11,6 +11,7 @@
 // loops, so the depth of the call stack follows the nesting of the source, not its length.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,11 @@ class KotlinEmitter final : public PrinterFrame {
                 const SourceFileMap* source_map, EmitterConfig config = {});
 
   const EmitterConfig& config() const { return config_; }
+  // Whether the module binds the name `undefined` anywhere, asked at most once and only when a
+  // value named `undefined` is printed. Kotlin has no such value: while nothing of the module
+  // binds the name it is the absent value, written `null`. With no question given the name is
+  // written as it stands.
+  void set_undefined_bound(std::function<bool()> bound) { undefined_bound_ = std::move(bound); }
 
   // ---- entries: each prints inside a run of its own and returns the error that stopped it
   EmitResult emit_module_item(const ast::ModuleItem& item);
@@ -119,6 +125,12 @@ class KotlinEmitter final : public PrinterFrame {
 
   // ---- names and literals
   void emit_ident(const ast::Ident& id);
+  // An identifier read as a value.
+  [[gnu::always_inline]] void emit_value_ident(const ast::Ident& id) {
+    if (id.sym == undefined_atom_) [[unlikely]] return emit_undefined_ident(id);
+    return emit_ident(id);
+  }
+  void emit_undefined_ident(const ast::Ident& id);
   void emit_lit(const ast::Lit& lit);
   void emit_str_lit(const ast::Str& s);
   void emit_num_lit(const ast::Number& n);
@@ -473,6 +485,10 @@ class KotlinEmitter final : public PrinterFrame {
   mutable SourceFileRef breaks_file_;
   mutable std::vector<uint32_t> carriage_returns_;
   EmitterConfig config_;
+  Atom undefined_atom_{"undefined"};
+  std::function<bool()> undefined_bound_;
+  // The answer of undefined_bound_, once asked.
+  std::optional<bool> undefined_is_bound_;
 };
 
 // ---- shared questions and texts (pure; exposed for the tests and the driver)

@@ -36,7 +36,7 @@ inline void KotlinEmitter::emit_expr_here(const Expr& e) {
   if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(e);
   if (!comments_) [[likely]] {
     switch (e.kind()) {
-      case ExprKind::Ident: return emit_ident(e.as<Ident>());
+      case ExprKind::Ident: return emit_value_ident(e.as<Ident>());
       case ExprKind::Member:
       case ExprKind::Call: return emit_access_chain(e);
       case ExprKind::Lit: {
@@ -176,7 +176,7 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       mark(s.span.hi);
       break;
     }
-    case ExprKind::Ident: emit_ident(e.as<Ident>()); break;
+    case ExprKind::Ident: emit_value_ident(e.as<Ident>()); break;
     case ExprKind::Lit: emit_lit(e.as<Lit>()); break;
     case ExprKind::Tpl: emit_tpl(e.as<Tpl>()); break;
     case ExprKind::TaggedTpl: {
@@ -309,9 +309,19 @@ void KotlinEmitter::emit_unary(const UnaryExpr& u) {
       if (parens) punct(")");
       return;
     }
-    case UnaryOperator::Void:
+    case UnaryOperator::Void: {
       if (u.arg->is<Lit>()) return keyword("Unit");
-      [[fallthrough]];
+      // Kotlin has no `void`: the operand is run for its effects and the value is Unit, as the
+      // literal's is. `.let` binds tighter than any operator, so an operand that is no name,
+      // member, call or group of its own is held in parentheses.
+      const ExprKind k = u.arg->kind();
+      const bool parens = k != ExprKind::Ident && k != ExprKind::Member && k != ExprKind::Call &&
+                          k != ExprKind::Paren && k != ExprKind::This;
+      if (parens) punct("(");
+      emit_expr(*u.arg);
+      if (parens) punct(")");
+      return punct(by_minify(".let{Unit}", ".let { Unit }"));
+    }
     case UnaryOperator::Delete:
       keyword(operator_text(u.op));
       if (!config_.minify || needs_space_before_operand(u)) space();

@@ -353,6 +353,8 @@ void KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsInterfac
   auto member_key = [&](bool computed, const Expr& key) -> void {
     if (!computed) {
       if (auto name = utils::literal_key_name(key)) return emit_member_name_text(*name, span_of(key));
+      // A member's name, not a value: `undefined` stays as it stands here.
+      if (const auto* id = key.get_if<Ident>(); id && id->sym == undefined_atom_) return emit_ident(*id);
       return emit_expr(key);
     }
     punct("[");

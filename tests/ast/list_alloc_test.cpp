@@ -3,6 +3,10 @@
 // thread has ended.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -53,6 +57,34 @@ TEST(ListAlloc, BuffersOfEverySizeHoldTheirBytes) {
     lists.push_back(std::move(l));
   }
   for (size_t n = 1; n <= max; ++n) EXPECT_TRUE(intact(lists[n - 1], static_cast<unsigned>(n))) << n;
+}
+
+// Buffers of a merged module's or a huge literal's size are mapped on their own: they hold
+// their elements through growth, and the system has their pages back once the list lets go.
+TEST(ListAlloc, LargeBuffersGoBackToTheSystem) {
+#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "large lists use the ordinary heap in this build";
+#else
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<const void*> held;
+  {
+    List<uint32_t> l;
+    for (uint32_t i = 0; i < (uint32_t{1} << 21); ++i) {
+      if (l.size() == l.capacity() && l.capacity() * sizeof(uint32_t) >= kLargeBlockBytes) held.push_back(l.data());
+      l.push_back(i * 3);
+    }
+    held.push_back(l.data());
+    for (uint32_t i = 0; i < l.size(); ++i) ASSERT_EQ(l[i], i * 3);
+  }
+  ASSERT_GE(held.size(), 2u);
+  for (const void* p : held) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % page, 0u);
+    unsigned char in = 0;
+    errno = 0;
+    EXPECT_NE(mincore(const_cast<void*>(p), page, &in), 0);
+    EXPECT_EQ(errno, ENOMEM);
+  }
+#endif
 }
 
 // Which sizes the pool takes: at the class boundaries, a freed block of the current chunk is

@@ -325,6 +325,48 @@ test('toKotlinCode: forms Kotlin reads otherwise or not at all', async () => {
   for (const [what, source, expected] of EVERYDAY_FORMS) assert.strictEqual(await kotlin(source, {}), expected, what);
 });
 
+// Kotlin has no value named `undefined`: the name that nothing of the module binds is the absent
+// value, written `null` as the null literal is; a binding so named keeps its name, and so do a
+// member and a key that merely read the same.
+const UNDEFINED_VALUES = [
+  // [what, source, expected Kotlin]
+  ['a declaration\'s value', 'let u = undefined', 'var u = null\n'],
+  ['a declaration with a nullable type', 'let n: number | undefined = undefined', 'var n: Number? = null\n'],
+  ['compared, returned', 'export function pick(a: number | undefined): number | undefined { if (a === undefined) return undefined\nreturn a }',
+    'fun pick(a: Number?): Number? {\n    if (a === null) {\n        return null\n    }\n    return a\n}\n'],
+  ['a member compared', 'interface T { tag?: string }\nexport function has(t: T): boolean { return t.tag !== undefined }',
+    'interface T {\n    var tag: String?\n}\nfun has(t: T): Boolean {\n    return t.tag !== null\n}\n'],
+  ['an argument, an element, a template part',
+    'export function f(xs: (number | undefined)[]): void { xs.push(undefined)\nconst ys = [undefined, 1]\nconst s = `${undefined}` }',
+    'fun f(xs: ZEKArray<(Number?)>): Unit {\n    xs.push(null)\n    val ys = _zA(null, 1)\n    val s = """${null}"""\n}\n'],
+  ['a parameter so named', 'export function g(undefined: number): number { return undefined + 1 }',
+    'fun g(undefined: Number): Number {\n    return undefined + 1\n}\n'],
+  ['a variable so named', 'let undefined = 1\nexport function h(): number { return undefined }',
+    'var undefined: Number = 1\nfun h(): Number {\n    return undefined\n}\n'],
+  ['members and a key so named',
+    'interface O { undefined: number; get u(): number }\ninterface P { get undefined(): number }\n' +
+    'export function k(o: O): number { return o.undefined }\nexport const m = { undefined: 1 }',
+    'interface O {\n    var undefined: Number\n    val u: Number\n}\ninterface P {\n    val undefined: Number\n}\n' +
+    'fun k(o: O): Number {\n    return o.undefined\n}\nval m = _zO("undefined" to 1)\n'],
+];
+
+// Nor has it `void`: the operand runs for its effects and the value is Unit, as `void 0`'s is.
+const VOID_VALUES = [
+  // [what, source, expected Kotlin]
+  ['of a literal', 'export function c(): void { return void 0 }', 'fun c(): Unit {\n    return Unit\n}\n'],
+  ['of a call, a name, a member', 'interface O { p: number }\nexport function a(x: number, o: O): void { void f()\nconst y = void x\nconst z = void o.p }',
+    'interface O {\n    var p: Number\n}\nfun a(x: Number, o: O): Unit {\n    f().let { Unit }\n    val y = x.let { Unit }\n    val z = o.p.let { Unit }\n}\n'],
+  ['of an operator, a group, another void: in parentheses unless grouped already',
+    'let x = 1\nlet z = void -x\nlet v = void (1 + 2)\nlet q = void void f()',
+    'var x: Number = 1\nvar z = (-x).let { Unit }\nvar v = (1 + 2).let { Unit }\nvar q = (f().let { Unit }).let { Unit }\n'],
+];
+
+test('toKotlinCode: the value undefined is null, void runs its operand and gives Unit', async () => {
+  assert.strictEqual(await kotlin('let u = undefined', {}), await kotlin('let u = null', {}));
+  for (const [what, source, expected] of [...UNDEFINED_VALUES, ...VOID_VALUES])
+    assert.strictEqual(await kotlin(source, {}), expected, what);
+});
+
 // The lowerings of a bundle leave sequences and temporaries too: a swap through an array.
 test('bundleKotlin: a swap is a temporary declared with its value, then one assignment each; a loop head declares its own', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kt-swap-'));

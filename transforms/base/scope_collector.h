@@ -11,6 +11,7 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
+#include "common/large_tables.h"
 #include "common/span.h"
 #include "visit/visitors.h"
 
@@ -22,9 +23,9 @@ enum class ScopeNodeKind : uint8_t { FunctionScope = 0, BlockScope = 1 };
 
 // The names already given out at one level of the renaming, and the enclosing level.
 struct TakenNameIndex {
-  absl::flat_hash_map<Atom, List<IdentKey>> taken;
+  LargeHashMap<Atom, List<IdentKey>> taken;
   // The same the other way round: per identifier, the names it took.
-  absl::flat_hash_map<IdentKey, List<Atom>> took;
+  LargeHashMap<IdentKey, List<Atom>> took;
   const TakenNameIndex* outer_index = nullptr;
 
   void add(const Atom& candidate, const IdentKey& id) {
@@ -36,8 +37,8 @@ struct TakenNameIndex {
 
 struct ScopeNode {
   List<IdentKey> rename_queue;
-  absl::flat_hash_set<IdentKey> queued;  // every key rename_queue has been given
-  absl::flat_hash_set<IdentKey> name_set;
+  LargeHashSet<IdentKey> queued;  // every key rename_queue has been given
+  LargeHashSet<IdentKey> name_set;
   List<ScopeNode> child_scopes;
   ScopeNodeKind scope_kind = ScopeNodeKind::FunctionScope;
 

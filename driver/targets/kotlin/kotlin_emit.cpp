@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ast/span.h"
+#include "transforms/common/bound_names.h"
 #include "utils/decl_ids.h"
 
 namespace zek::driver {
@@ -31,9 +32,19 @@ absl::flat_hash_set<Atom> run_block_names_taken(const ast::List<ast::ModuleItem>
   return out;
 }
 
+// Whether anything of the module binds the name `undefined`: a parameter, a variable, a
+// declaration or an import so named keeps its name where it is read.
+bool binds_undefined(const ast::Module& m) {
+  const transforms::BoundNames bound = transforms::collect_bound_names(m.body);
+  const Atom name("undefined");
+  return bound.others.contains(name) || bound.functions.contains(name) || bound.classes.contains(name) ||
+         bound.enums.contains(name) || bound.shorthand_pattern_keys.contains(name) || bound.namespaces.contains(name);
+}
+
 // `one_file`: the module is one source file's, whose span tells the tree's size (a bundle's
 // holds every module of its graph under the span of the entry's).
 EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m, bool one_file) {
+  e.set_undefined_bound([&m] { return binds_undefined(m); });
   codegen::BasicTextWriter& basic = e.writer();
   // Kotlin text runs a little longer than its source: room for it up front saves the
   // output's regrowth on every print.

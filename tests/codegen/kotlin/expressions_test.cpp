@@ -20,7 +20,7 @@ struct Case {
 TEST(KotlinExpressions, Table) {
   const Case cases[] = {
       {"void 0", "Unit"},
-      {"void f()", "void f()"},
+      {"void f()", "f().let { Unit }"},
       {"typeof x", "ZEKAndroid.`typeof`(x)"},
       {"typeof (x)", "ZEKAndroid.`typeof`(x)"},
       {"a instanceof B", "a is B"},
