@@ -20,6 +20,7 @@
 #include "ast/span.h"
 #include "codegen/read_ahead.h"
 #include "codegen/stack_guard.h"
+#include "common/scoped.h"
 #include "codegen/text_writer.h"
 #include "codegen/writer_ref.h"
 #include "common/comments.h"
@@ -223,17 +224,6 @@ class PrinterFrame {
   // Whether the print is inside an expression (kept only while comments print). A statement
   // or member inside one (a function body) is out of it again.
   bool in_expression_ = false;
-  class InExpression {
-   public:
-    InExpression(bool& flag, bool now) : flag_(flag), was_(flag) { flag = now; }
-    ~InExpression() { flag_ = was_; }
-    InExpression(const InExpression&) = delete;
-    InExpression& operator=(const InExpression&) = delete;
-
-   private:
-    bool& flag_;
-    bool was_;
-  };
 };
 
 }  // namespace zek::codegen

@@ -56,7 +56,7 @@ inline void KotlinEmitter::emit_expr_here(const Expr& e) {
       default: break;
     }
   } else if (!in_expression_) {
-    InExpression in(in_expression_, true);
+    FlagScope in(in_expression_, true);
     return emit_expr_any(e);
   }
   return emit_expr_any(e);

@@ -44,7 +44,7 @@ void KotlinEmitter::emit_stmt_in(const Stmt& s) {
   if (comments_ && no_comments_in(span_of(s))) [[unlikely]]
     return without_store([&] { return emit_stmt_in(s); });
   if (in_expression_) [[unlikely]] {
-    InExpression out(in_expression_, false);
+    FlagScope out(in_expression_, false);
     return emit_stmt_in(s);
   }
   switch (s.kind()) {
