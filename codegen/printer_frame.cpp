@@ -74,7 +74,7 @@ void PrinterFrame::print_comment(const Comment& c) {
     if (c.span.hi.value > 2) mark(SourcePos(c.span.hi.value - 2));
     w_.write_comment("*/");
     if (!hooks_.minify) space();
-    if (hooks_.block_comment_ends_line) line();
+    if (hooks_.block_comment_ends_line && !in_expression_) line();
     return;
   }
   w_.write_comment("//");

@@ -20,6 +20,7 @@
 #include "ast/span.h"
 #include "codegen/read_ahead.h"
 #include "codegen/stack_guard.h"
+#include "common/scoped.h"
 #include "codegen/text_writer.h"
 #include "codegen/writer_ref.h"
 #include "common/comments.h"
@@ -58,7 +59,8 @@ class PrinterFrame {
     // Optional blanks and line breaks are left out.
     bool minify = false;
     // A block comment is followed by a line break, as a line comment is (a printer whose
-    // statements would run on after a comment on the same line).
+    // statements would run on after a comment on the same line). Not inside an expression:
+    // there the break could end the statement before the rest of the expression.
     bool block_comment_ends_line = false;
     // JSX text is written as the source spelled it, not as its value.
     bool jsx_text_as_written = false;
@@ -219,6 +221,9 @@ class PrinterFrame {
   // Asks for the tree's memory ahead of the walk (told at each expression).
   ReadAhead ahead_;
   Hooks hooks_;
+  // Whether the print is inside an expression (kept only while comments print). A statement
+  // or member inside one (a function body) is out of it again.
+  bool in_expression_ = false;
 };
 
 }  // namespace zek::codegen

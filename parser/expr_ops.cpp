@@ -435,9 +435,31 @@ PResult<Box<Expr>> SyntaxParser::parse_bin_op_loop(Box<Expr> left, uint8_t min_p
   }
 }
 
+BinaryOperator SyntaxParser::joined_operator(BinaryOperator op, SourceSpan& span, size_t& pieces) {
+  const SpannedToken* next = peek_spanned();
+  if (!next || token_span(*next).lo != span.hi) return op;
+  const Token& t = next->token;
+  BinaryOperator joined = op;
+  if (t.is(TokenKind::Assign) && t.as_assign() == AssignOperator::Assign) {
+    joined = op == BinaryOperator::Lt ? BinaryOperator::LtEq : BinaryOperator::GtEq;
+  } else if (op == BinaryOperator::Lt && t.is_binary(BinaryOpToken::Lt)) {
+    joined = BinaryOperator::LShift;
+  } else if (op == BinaryOperator::Gt && t.is_binary(BinaryOpToken::Gt)) {
+    joined = BinaryOperator::RShift;
+  } else if (op == BinaryOperator::Gt && t.is_binary(BinaryOpToken::RShift)) {
+    joined = BinaryOperator::ZeroFillRShift;
+  } else {
+    return op;
+  }
+  span = SourceSpan(span.lo, token_span(*next).hi);
+  pieces = 2;
+  return joined;
+}
+
 PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op_step(Box<Expr> left,
                                                                                       uint8_t min_prec) {
   using StepResult = std::pair<Box<Expr>, std::optional<uint8_t>>;
+  bool after_type = false;
   for (;;) {
     // TypeScript `as`, `as const` and `satisfies`, repeated while they follow.
     if (is_ts() && min_prec <= 6 && !had_line_break_before_cur() && is_word_atom(words::as)) {
@@ -451,6 +473,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
       auto type = next_then_parse_ts_type();
       if (!type) return std::unexpected(std::move(type.error()));
       left = Box<Expr>::make_in<TsAsExpr>(*nodes, span_since(start), false, std::move(left), std::move(*type));
+      after_type = true;
       continue;
     }
     if (is_ts() && !had_line_break_before_cur() && is_word_atom(words::satisfies)) {
@@ -458,6 +481,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
       auto type = next_then_parse_ts_type();
       if (!type) return std::unexpected(std::move(type.error()));
       left = Box<Expr>::make_in<TsSatisfiesExpr>(*nodes, span_since(start), std::move(left), std::move(*type));
+      after_type = true;
       continue;
     }
     break;
@@ -480,10 +504,16 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
   } else {
     return StepResult(std::move(left), std::nullopt);
   }
+  // The token after a type is read as types read it, with "<" and ">" alone (so that
+  // `Array<Array<T>>` closes twice): an operator the source spelled as one ("<=", ">=", "<<",
+  // ">>", ">>>") is joined again from its pieces.
+  size_t pieces = 1;
+  SourceSpan op_span = cur_span();
+  if (after_type && (op == BinaryOperator::Lt || op == BinaryOperator::Gt)) [[unlikely]]
+    op = joined_operator(op, op_span, pieces);
   uint8_t prec = precedence(op);
   if (prec <= min_prec) return StepResult(std::move(left), std::nullopt);
-  SourceSpan op_span = cur_span();
-  advance();
+  for (size_t i = 0; i < pieces; ++i) advance();
 
   if (op == BinaryOperator::Exp && (left->is<UnaryExpr>() || left->is<AwaitExpr>())) {
     return std::unexpected(

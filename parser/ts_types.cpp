@@ -84,6 +84,12 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_descent(bool extended) {
 PResult<std::optional<Box<TsTypeParamInstantiation>>> SyntaxParser::parse_ts_type_args_on_line() {
   if (!cur() || had_line_break_before_cur() || !is_binary(BinaryOpToken::Lt))
     return std::optional<Box<TsTypeParamInstantiation>>();
+  // A type reads "<" and "=" apart, but "<=" opens no type arguments: it is the comparison
+  // after the type (`a as T <= b`).
+  if (const SpannedToken* n = peek_spanned(); n && n->token.is(TokenKind::Assign) &&
+                                             n->token.as_assign() == AssignOperator::Assign &&
+                                             token_span(*n).lo == cur_span().hi)
+    return std::optional<Box<TsTypeParamInstantiation>>();
   auto args = parse_ts_type_args();
   if (!args) return std::unexpected(std::move(args.error()));
   return std::optional<Box<TsTypeParamInstantiation>>(std::move(*args));

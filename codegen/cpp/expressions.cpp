@@ -410,11 +410,10 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       // (a broken tree) prints nothing.
       break;
     case Expr::Kind::TsConstAssertion:
+      // `as const` only narrows the source's types; the value is its operand's, and C++ has no
+      // such words.
       leading_comments(span.lo, false);
       emit_expr(*e.as<TsConstAssertion>().expr);
-      space();
-      keyword_blank("as");
-      keyword("const");
       break;
     case Expr::Kind::TsAs: {
       const TsAsExpr& a = e.as<TsAsExpr>();
@@ -441,12 +440,10 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       break;
     }
     case Expr::Kind::TsSatisfies: {
-      const TsSatisfiesExpr& t = e.as<TsSatisfiesExpr>();
+      // `satisfies` only checks the source's types; the value is its operand's, and C++ has
+      // no such word.
       leading_comments(span.lo, false);
-      emit_expr(*t.expr);
-      space();
-      keyword_blank("satisfies");
-      emit_ts_type(*t.type_ann);
+      emit_expr(*e.as<TsSatisfiesExpr>().expr);
       break;
     }
     case Expr::Kind::PrivateName: emit_private_name(e.as<PrivateName>()); break;

@@ -283,6 +283,10 @@ void KotlinEmitter::emit_class_members(SourceSpan owner, const ClassMember* cons
 void KotlinEmitter::emit_class_member(const ClassMember& m) {
   if (comments_ && no_comments_in(span_of(m))) [[unlikely]]
     return without_store([&] { return emit_class_member(m); });
+  if (in_expression_) [[unlikely]] {
+    FlagScope out(in_expression_, false);
+    return emit_class_member(m);
+  }
   // A property value of an object expression reads the enclosing class's `this`; its methods
   // read the object's.
   const bool saved_this = this_of_enclosing_class;

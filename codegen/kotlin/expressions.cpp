@@ -55,6 +55,9 @@ inline void KotlinEmitter::emit_expr_here(const Expr& e) {
       case ExprKind::Paren: return emit_paren(e.as<ParenExpr>());
       default: break;
     }
+  } else if (!in_expression_) {
+    FlagScope in(in_expression_, true);
+    return emit_expr_any(e);
   }
   return emit_expr_any(e);
 }

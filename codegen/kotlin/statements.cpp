@@ -43,6 +43,10 @@ void KotlinEmitter::emit_stmt_in(const Stmt& s) {
   if (stack_guard_.exhausted()) [[unlikely]] too_deep_at(s);
   if (comments_ && no_comments_in(span_of(s))) [[unlikely]]
     return without_store([&] { return emit_stmt_in(s); });
+  if (in_expression_) [[unlikely]] {
+    FlagScope out(in_expression_, false);
+    return emit_stmt_in(s);
+  }
   switch (s.kind()) {
     case StmtKind::Block: return emit_block_stmt(s.as<BlockStmt>());
     case StmtKind::Empty: leading_comments(s.as<EmptyStmt>().span.lo, false); break;

@@ -54,7 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // in a row; the ones after the first failure are skipped.
                       ShapeCase{"a < b && c < d", "(&& (< a b) (< c d))"},
                       ShapeCase{"x < y ? f<T>(z) : w < v", "(? (< x y) (call f<T> z) (< w v))"},
-                      ShapeCase{"a < b < c", "(< (< a b) c)"}, ShapeCase{"f < g > (h)", "(call f<g> h)"}));
+                      ShapeCase{"a < b < c", "(< (< a b) c)"}, ShapeCase{"f < g > (h)", "(call f<g> h)"},
+                      // A comparison or shift after a type: the type reads "<" and ">" alone,
+                      // the operator is the one the source spelled.
+                      ShapeCase{"a as any <= b", "(<= (as a any) b)"},
+                      ShapeCase{"a as any >= b", "(>= (as a any) b)"},
+                      ShapeCase{"a as any < b", "(< (as a any) b)"}, ShapeCase{"a as any > b", "(> (as a any) b)"},
+                      ShapeCase{"a as T <= b", "(<= (as a T) b)"}, ShapeCase{"a as T<=b", "(<= (as a T) b)"},
+                      ShapeCase{"a as T >= b", "(>= (as a T) b)"}, ShapeCase{"a as T > b", "(> (as a T) b)"},
+                      ShapeCase{"a as T<U> >= b", "(>= (as a T<U>) b)"},
+                      ShapeCase{"a as T<U><= b", "(<= (as a T<U>) b)"},
+                      ShapeCase{"a satisfies T <= b", "(<= (satisfies a T) b)"},
+                      ShapeCase{"a satisfies any >= b", "(>= (satisfies a any) b)"},
+                      ShapeCase{"a as any << b", "(<< (as a any) b)"}, ShapeCase{"a as T >> b", "(>> (as a T) b)"},
+                      ShapeCase{"a as T >>> b", "(>>> (as a T) b)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Primary, ExprShapes,

@@ -24,11 +24,13 @@ TEST(CppExpressions, NewArraysAndAssertions) {
       {"[1, 2] as Foo;", "Foo{\n    1,\n    2\n};\n"},
       {"x = { a: 1 } as Foo;", "x = Foo{\n    { a, 1 }\n};\n"},
       {"x as Foo;", "x as Foo;\n"},
-      {"x as const;", "x as const;\n"},
+      {"x as const;", "x;\n"},
       {"<T>x;", "<T>x;\n"},
       {"x!;", "x;\n"},
       {"f<T>;", "f<T>;\n"},
-      {"x satisfies T;", "x satisfies T;\n"},
+      {"x satisfies T;", "x;\n"},
+      {"f(a + b satisfies T);", "f(a + b);\n"},
+      {"[1, 2] as const;", "{\n    1,\n    2\n};\n"},
   });
 }
 

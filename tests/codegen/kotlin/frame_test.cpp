@@ -41,6 +41,23 @@ TEST(KotlinFrame, Comments) {
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
 
+// A block comment inside an expression stays on its line: a break there would end Kotlin's
+// statement early (`a` and then `+b` alone) or part a call from its callee. At a statement's
+// end it still ends the line, which parts the statement from the next.
+TEST(KotlinFrame, BlockCommentsInsideExpressionsKeepTheLine) {
+  const Case cases[] = {
+      {"let x = a /* a */ + b;", "var x = a /* a */  + b\n"},
+      {"let x = a + /* a */ b;", "var x = a + /* a */ b\n"},
+      {"let x = a /* a */ - b * c;", "var x = a /* a */  - b * c\n"},
+      {"let y = f /* c */ (x);", "var y = f /* c */ (x)\n"},
+      {"let y = a /* c */ [0];", "var y = a /* c */ [0]\n"},
+      {"let y = a /* q */ .b;", "var y = a /* q */ .b\n"},
+      {"let f = () => { g(); /* b */ h(a /* c */ + 1); };", "var f = fun(){\n    g() /* b */ \n    h(a /* c */  + 1)\n}\n"},
+      {"let o = class { x = 1 /* c */; y = 2 };", "var o = object {\n    open var x = 1 /* c */ \n    open var y = 2\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
 // Once the store has given up its last comment the printer lets it go: what follows prints as
 // a print without comments does, and comments still in the store are never lost.
 TEST(KotlinFrame, CommentsBeforeTheStoreEmpties) {
@@ -101,7 +118,7 @@ TEST(KotlinFrame, CommentsAroundNodesThatHoldNone) {
       {"f();\n// a\ng(x.y);\nh(1, 2);", "f()\n// a\ng(x.y)\nh(1, 2)\n"},
       {"class A {\n  x = 1;\n  // b\n  m() { return 1; }\n  n() { /* c */ return 2; }\n  k() { return 3; } // d\n  j() { return 4; }\n}",
        "open class A {\n    open var x = 1\n    // b\n    open fun m() {\n        return 1\n    }\n    open fun n() {\n        return 2\n    }\n    open fun k() {\n        return 3\n    }\n    open fun j() {\n        return 4\n    }\n}\n"},
-      {"function f() {\n  if (a) {\n    g();\n  }\n  h(/* e */);\n  i(a.b /* f */);\n  j();\n}", "fun f() {\n    if (a) {\n        g()\n    }\n    h()\n    i(a.b /* f */ \n    )\n    j()\n}\n"},
+      {"function f() {\n  if (a) {\n    g();\n  }\n  h(/* e */);\n  i(a.b /* f */);\n  j();\n}", "fun f() {\n    if (a) {\n        g()\n    }\n    h()\n    i(a.b /* f */ )\n    j()\n}\n"},
       {"export const a = 1;\n/* f */ export function g() {}\nexport const b = 2; // g\nexport const c = 3;", "val a = 1\n/* f */ \nfun g() {}\nval b = 2 // g\nval c = 3\n"},
       {"a = 1; // t\nb = 2;\nc = 3 /* u */;\nd = 4;", "a = 1 // t\nb = 2\nc = 3 /* u */ \nd = 4\n"},
       {"function f() {\n  g();\n}\n// h\n", "fun f() {\n    g()\n}\n // h\n"},

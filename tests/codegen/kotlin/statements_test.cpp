@@ -66,8 +66,8 @@ TEST(KotlinStatements, Returns) {
       {"return ZEKAndroid.label();", "return ZEKAndroid.label()\n"},
       // A line break in a comment before the value must not part it from the keyword.
       {"return (\n// why\nx);", "return (// why\n    x)\n"},
-      // Every comment ends its line here, so any comment before the value is wrapped.
-      {"return /* a */ x;", "return(/* a */ \n    x)\n"},
+      // A comment before the value is wrapped; a block comment keeps its line.
+      {"return /* a */ x;", "return(/* a */ x)\n"},
       {"return a + // why\n b;", "return a + // why\n    b\n"},
   };
   for (const auto& c : cases) {
