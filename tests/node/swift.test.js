@@ -338,6 +338,24 @@ test('toSwiftCode: a comment before a call\'s closing parenthesis or a comma is 
   }
 });
 
+// A line comment that would part a call from its callee is written as a block comment; a block
+// comment after a closing bracket, held at the token after it, is printed before that token.
+test('toSwiftCode: a comment turned into a block comment or held at an operator keeps its point on the comment', async () => {
+  const source = 'x = f // c\n(y)\nx = g(a) /* d */ + 1\nx = (h(b) /* e */)\n';
+  const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' }, { comments: true })));
+  assert.strictEqual(result.code, 'x = f /* c */ (y)\nx = g(a) /* d */  + 1\nx = (h(b) /* e */ )\n');
+  const lines = result.code.split('\n'), sourceLines = source.split('\n');
+  const consumer = await new SourceMapConsumer(JSON.parse(result.map));
+  try {
+    for (const [line, text, sourceLine, sourceText] of [[1, '/* c */', 1, '// c'], [2, '/* d */', 3, '/* d */'], [3, '/* e */', 4, '/* e */']]) {
+      const o = consumer.originalPositionFor({ line, column: lines[line - 1].indexOf(text) });
+      assert.deepStrictEqual([o.line, o.column], [sourceLine, sourceLines[sourceLine - 1].indexOf(sourceText)], text);
+    }
+  } finally {
+    consumer.destroy();
+  }
+});
+
 test('toSwiftCode: a map that leads back into the source, the same hash without it', async () => {
   const source = 'let total = 1\nfunction add(x: number) { return total + x }\nadd(total)\n';
   const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' })));
