@@ -9,6 +9,7 @@ namespace zek::codegen {
 
 inline SourcePos item_start(const ast::Opt<ast::ExprOrSpread>& e) { return e ? ast::span_of(*e).lo : SourcePos(); }
 inline SourcePos item_start(const ast::ObjectLitItem& item) { return ast::span_of(item).lo; }
+inline SourcePos item_start(const ast::ExprOrSpread& e) { return ast::span_of(e).lo; }
 
 // The next item's start, or the end of the list's `owner` (past its closing bracket) after the
 // last item; position 0 (nothing is held) before an item left out.

@@ -283,7 +283,10 @@ void JsEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpread>&
       [&](const ExprOrSpread& a) {
         comments_before(a);
         if (a.spread) punct("...");
-        return emit_expr(*a.expr);
+        emit_expr(*a.expr);
+        // The comments after an argument that no node of it takes (after a closing bracket),
+        // up to the next argument or the closing parenthesis.
+        if (comments_) comments_held_between(span_of(a).hi, held_until(args, a, owner));
       },
       [](const ExprOrSpread& a) { return span_of(a).hi; });
 }

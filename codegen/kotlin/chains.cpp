@@ -5,6 +5,7 @@
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
+#include "codegen/list_comments.h"
 #include "common/diagnostics.h"
 
 namespace zek::codegen::kotlin {
@@ -48,7 +49,12 @@ void KotlinEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpre
     return emit_plain_args(list);
   }
   return emit_list(owner, list.data(), list.size(), true, format,
-                   [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
+                   [&](const ExprOrSpread& e) {
+                     emit_expr_or_spread(e);
+                     // The comments after an argument that no node of it takes (after a closing
+                     // bracket), up to the next argument or the closing parenthesis.
+                     if (comments_) comments_held_between(span_of(e).hi, held_until(list, e, owner));
+                   },
                    [](const ExprOrSpread& e) { return span_of(e); });
 }
 

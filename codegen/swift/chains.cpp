@@ -559,13 +559,10 @@ void SwiftEmitter::emit_call_args(SourceSpan parent, const List<ExprOrSpread>& a
 
 void SwiftEmitter::comments_before_comma(SourcePos from, SourcePos to) {
   // A block comment after an argument that ends in a parenthesis or a bracket (`f(g(x) /* c
-  // */, y)`) is kept as a leading comment of the comma after it, which stands somewhere
-  // between the two arguments: the only comments held there are the comma's.
-  if (!comments_ || from.value == 0) return;
-  const uint32_t at = comments_->next_held_from(from);
-  if (at >= to.value || !comments_->has_leading(SourcePos(at))) return;
-  if (!config_.minify) w_.write_comment(" ");
-  return emit_leading_comments_at(SourcePos(at));
+  // */, y)`) is kept as a leading comment of the comma after it, and one on the comma's line
+  // after it as its trailing comment; the comma stands somewhere between the two arguments:
+  // the only comments held there are the comma's.
+  return comments_held_between(from, to);
 }
 
 void SwiftEmitter::comments_before_close_paren(SourcePos end, bool after_arg) {
