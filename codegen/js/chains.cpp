@@ -426,6 +426,12 @@ void JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
     }
     case Expr::Kind::OptChain: {
       const OptChainExpr& c = e.as<OptChainExpr>();
+      // A block comment after an operand that ends in a bracket is held at the `?.`.
+      if (comments_) {
+        const auto* call = c.base->get_if<OptCall>();
+        const SourcePos end = span_of(call ? *call->callee : *c.base->as<MemberExpr>().obj).hi;
+        comments_held_between(end, SourcePos(c.question_dot_token.lo.value + 1));
+      }
       punct("?.");
       if (const auto* call = c.base->get_if<OptCall>()) {
         punct("(");
@@ -459,7 +465,10 @@ void JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
       emit_raw_tpl(*t.tpl);
       return record(t.span.hi);
     }
-    case Expr::Kind::TsNonNull: return punct("!");
+    case Expr::Kind::TsNonNull:
+      // Likewise at the `!`.
+      if (comments_) comments_held_between(span_of(*e.as<TsNonNullExpr>().expr).hi, e.as<TsNonNullExpr>().span.hi);
+      return punct("!");
     case Expr::Kind::TsAs:
       kw(" as ");
       return emit_ts_type(*e.as<TsAsExpr>().type_ann);

@@ -243,6 +243,12 @@ const Expr* KotlinEmitter::emit_boundary_open(const Expr& b) {
 
 void KotlinEmitter::emit_boundary_close(const Expr& b) {
   if (const auto* o = b.get_if<OptChainExpr>()) {
+    // A block comment after an operand that ends in a bracket is held at the `?.`.
+    if (comments_) {
+      const auto* call = o->base->get_if<OptCall>();
+      const SourcePos end = span_of(call ? *call->callee : *o->base->as<MemberExpr>().obj).hi;
+      comments_held_between(end, SourcePos(o->question_dot_token.lo.value + 1));
+    }
     if (const auto* call = o->base->get_if<OptCall>()) {
       punct("?.invoke");
       punct("(");
@@ -256,6 +262,9 @@ void KotlinEmitter::emit_boundary_close(const Expr& b) {
     else emit_ident(m.prop.as<Ident>());
     return;
   }
+  // Likewise at the `!`.
+  const auto& t = b.as<TsNonNullExpr>();
+  if (comments_) comments_held_between(span_of(*t.expr).hi, t.span.hi);
   punct("!!");
 }
 

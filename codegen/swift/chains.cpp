@@ -424,26 +424,35 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
     }
     case ExprKind::TsNonNull: return punct("!");
     default: {
-      const OptChainTarget& base = *link.as<OptChainExpr>().base;
-      if (const auto* oc = base.get_if<OptCall>()) {
-        punct("?(");
-        emit_call_args(oc->span, oc->args, lf::CallArguments);
-        return punct(")");
-      }
-      const auto& m = base.as<MemberExpr>();
-      switch (m.prop.kind()) {
-        case MemberKeyKind::Computed:
-          punct("?");
-          return emit_computed_prop_name(m.prop.as<ComputedPropName>());
-        case MemberKeyKind::Ident:
-          punct("?.");
-          return emit_ident(m.prop.as<Ident>());
-        case MemberKeyKind::PrivateName:
-          punct("?.");
-          return emit_private_name(m.prop.as<PrivateName>());
-      }
-      return;
+      const OptChainExpr& o = link.as<OptChainExpr>();
+      emit_opt_chain_link(*o.base);
+      // A block comment after an operand that ends in a bracket is held at the `?.`; Swift's
+      // `?` takes no blank before it, so the comment follows the link.
+      if (!comments_) return;
+      const auto* call = o.base->get_if<OptCall>();
+      const SourcePos end = span_of(call ? *call->callee : *o.base->as<MemberExpr>().obj).hi;
+      return comments_held_between(end, SourcePos(o.question_dot_token.lo.value + 1));
     }
+  }
+}
+
+void SwiftEmitter::emit_opt_chain_link(const OptChainTarget& base) {
+  if (const auto* oc = base.get_if<OptCall>()) {
+    punct("?(");
+    emit_call_args(oc->span, oc->args, lf::CallArguments);
+    return punct(")");
+  }
+  const auto& m = base.as<MemberExpr>();
+  switch (m.prop.kind()) {
+    case MemberKeyKind::Computed:
+      punct("?");
+      return emit_computed_prop_name(m.prop.as<ComputedPropName>());
+    case MemberKeyKind::Ident:
+      punct("?.");
+      return emit_ident(m.prop.as<Ident>());
+    case MemberKeyKind::PrivateName:
+      punct("?.");
+      return emit_private_name(m.prop.as<PrivateName>());
   }
 }
 

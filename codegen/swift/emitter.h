@@ -376,6 +376,8 @@ class SwiftEmitter final : public PrinterFrame {
   // The chain's innermost operand; `marked` is the position of the openings' last point.
   void emit_chain_root(const ast::Expr& root, uint32_t marked);
   void emit_chain_link_close(const ast::Expr& link);
+  // The `?.` or `?` of an optional link and what follows it.
+  void emit_opt_chain_link(const ast::OptChainTarget& base);
   void emit_call_expr(const ast::CallExpr& c);
   // The computed key of a member of `self`: a literal name is read as the member.
   void emit_self_member_key(const ast::ComputedPropName& c);

@@ -209,6 +209,7 @@ TEST(PrintStmt, Comments) {
       {"x = [g[a] /* c */, (b) /* d */];", "x = [\n    g[a] /* c */ ,\n    (b) /* d */ \n];\n", "x=[g[a]/* c */,(b)/* d */];"},
       {"f(g(x) /* c */, y);", "f(g(x) /* c */ , y);\n", "f(g(x)/* c */,y);"},
       {"f(a, // c\nb);", "f(a // c\n, b);\n", "f(a// c\n,b);"},
+      {"x = f(a) /* c */?.b;", "x = f(a) /* c */ ?.b;\n", "x=f(a)/* c */?.b;"},
       {"x = {k: f(a) /* c */};", "x = {\n    k: f(a) /* c */ \n};\n", "x={k:f(a)/* c */};"},
       {"function f() { /* c */ g(); }", "function f() { /* c */ \n    g();\n}\n", "function f(){/* c */g();}"},
   };

@@ -93,6 +93,8 @@ TEST(KotlinFrame, CommentsAfterClosingBrackets) {
       {"let x = (f(a) /* c */);", "var x = (f(a) /* c */ )\n"},
       {"let x = [g[a] /* c */, (b) /* d */];", "var x = _zA(g[a] /* c */ , (b) /* d */ )\n"},
       {"f(g(x) /* c */, y);", "f(g(x) /* c */ , y)\n"},
+      {"let x = f(a) /* c */?.b;", "var x = f(a) /* c */ ?.b\n"},
+      {"let x = g[a] /* c */!.b;", "var x = g[a] /* c */ !!.b\n"},
       {"f(g(x) /* c */);", "f(g(x) /* c */ )\n"},
       {"f(a, // c\nb);", "f(a // c\n, b)\n"},
       {"let f = () => { /* c */ g(); };", "var f = fun(){ /* c */ \n    g()\n}\n"},

@@ -108,6 +108,8 @@ TEST(SwiftFrame, CommentsAfterClosingBrackets) {
       {"x = f(a) /* c */ ? g(b) /* d */ : e;", "x = f(a) /* c */  ? g(b) /* d */  : e\n"},
       {"x = (f(a) /* c */);", "x = (f(a) /* c */ )\n"},
       {"f(a, // c\nb);", "f(a // c\n, b)\n"},
+      // Swift's `?` takes no blank before it: the comment follows the link.
+      {"x = f(a) /* c */?.b;", "x = f(a)?.b /* c */ \n"},
       {"x = [g[a] /* c */, (b) /* d */];", "x = [\n    g[a] /* c */ ,\n    (b) /* d */ \n]\n"},
       {"x = {k: f(a) /* c */, j: 1};", "x = ZEKJSONObject([\n    \"k\": f(a) /* c */ ,\n    \"j\": 1 as NSNumber\n])\n"},
       {"function f() { /* c */ g(); }", "func f() { /* c */ \n    g()\n}\n"},
