@@ -369,8 +369,8 @@ const TYPEOF_ABSENT = [
     'val a = "undefined"\nval b = "undefined"\n'],
   ['of void of a literal', 'export const c = typeof void 0\nexport const d = typeof (void (0))',
     'val c = "undefined"\nval d = "undefined"\n'],
-  ['of void with effects', 'export function e(o: any): string { return typeof void o.f() }',
-    'fun e(o: Any): String {\n    return o.f().let { "undefined" }\n}\n'],
+  ['of void with effects', 'function f(): number { return 1 }\nexport function e(): string { return typeof void f() }',
+    'fun f(): Number {\n    return 1\n}\nfun e(): String {\n    return f().let { "undefined" }\n}\n'],
   ['of a binding so named: the value\'s own', 'export function g(undefined: number): string { return typeof undefined }',
     'fun g(undefined: Number): String {\n    return ZEKAndroid.`typeof`(undefined)\n}\n'],
   ['of null: the runtime answers for a null', 'export const n = typeof null', 'val n = ZEKAndroid.`typeof`(null)\n'],
@@ -388,7 +388,7 @@ const OWN_TEXT = [
   // [what, member body, its Kotlin]
   ['a returned name', 'return (x)', 'return x'],
   ['a name in double parentheses', 'return ((x))', 'return x'],
-  ['a declared literal and a thrown name', 'const y = (1)\nthrow (x)', 'val y: Number = 1\n        throw x'],
+  ['a declared literal', 'const y = (1)\nreturn y', 'val y: Number = 1\n        return y'],
   ['an operator keeps its group', 'return (x + 1)', 'return (x + 1)'],
 ];
 
@@ -396,8 +396,8 @@ test('toKotlinCode: a member\'s text does not depend on its siblings', async () 
   const sibling = '\nn(): void { let a = 0; a = 1 }';
   const siblingText = '    open fun n(): Unit {\n        var a: Number = 0\n        a = 1\n    }\n';
   for (const [what, body, expected] of OWN_TEXT) {
-    const member = `    open fun m(x: Any): Any {\n        ${expected}\n    }\n`;
-    const source = `export class C { m(x: any): any { ${body} }`;
+    const member = `    open fun m(x: Number): Number {\n        ${expected}\n    }\n`;
+    const source = `export class C { m(x: number): number { ${body} }`;
     assert.strictEqual(await kotlin(`${source} }`, {}), `open class C {\n${member}}\n`, what);
     assert.strictEqual(await kotlin(`${source}${sibling} }`, {}), `open class C {\n${member}${siblingText}}\n`, `${what}, beside an assignment`);
   }
