@@ -24,19 +24,19 @@ namespace {
 std::mutex g_mutex;
 // The live environments (keyed by address: one torn down leaves the set before a new one can
 // be made at its address).
-absl::flat_hash_set<napi_env>& live() {
+absl::flat_hash_set<napi_env>& live_envs() {
   static auto* envs = new absl::flat_hash_set<napi_env>();  // never destroyed: hooks may run during exit
   return *envs;
 }
 
 bool is_live(napi_env env) {
   std::lock_guard lock(g_mutex);
-  return live().contains(env);
+  return live_envs().contains(env);
 }
 
 void forget_environment(void* env) {
   std::lock_guard lock(g_mutex);
-  live().erase(static_cast<napi_env>(env));
+  live_envs().erase(static_cast<napi_env>(env));
 }
 
 struct QueuedFree {
@@ -60,12 +60,12 @@ void free_done(napi_env env, napi_status, void* data) {
 void watch_environment(napi_env env) noexcept {
   std::lock_guard lock(g_mutex);
   try {
-    if (!live().insert(env).second) return;
+    if (!live_envs().insert(env).second) return;
   } catch (...) {
     // No room to note it: its late frees are freed where they are, on its JavaScript thread.
     return;
   }
-  if (napi_add_env_cleanup_hook(env, forget_environment, env) != napi_ok) live().erase(env);
+  if (napi_add_env_cleanup_hook(env, forget_environment, env) != napi_ok) live_envs().erase(env);
 }
 
 void queue_late_free(napi_env env, LateFree late) noexcept {
