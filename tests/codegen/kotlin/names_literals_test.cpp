@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ TEST(KotlinNames, ManyNamesTakeTurnsInTheFormCache) {
   };
   for (int i = 0; i < 3000; ++i) line(i);
   for (int i = 2999; i >= 0; i -= 3) line(i);
+  // The cache as the emitter makes it, and as a print fits it to a small module, to this one
+  // and to a bundle's: the same names written whatever its size.
+  const size_t fits[] = {0, 100, src.size(), SIZE_MAX};
+  for (const size_t fit : fits) {
+    const Printed fitted = print_module(src, {}, false, [&](ast::Module&, codegen::kotlin::KotlinEmitter& e) {
+      e.fit_form_cache(fit);
+    });
+    EXPECT_EQ(fitted.text, want) << "the cache fitted to " << fit << " bytes";
+  }
   const Printed p = print_module(src);
   EXPECT_EQ(p.text, want);
   // Every name's first point is at its place in the text (a comma's point after it repeats
