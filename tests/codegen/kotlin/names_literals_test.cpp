@@ -53,6 +53,18 @@ TEST(KotlinNames, Identifiers) {
 // Far more names than the printer's cache of name forms has places, short and long, plain and
 // needing ticks, each met again after others took its place: every one is written as itself,
 // as an operand and as a member name, with its points.
+// The words a Kotlin name is written in backquotes for, and names beside them: of their
+// lengths with another first or last letter, longer or shorter, or of another case.
+TEST(KotlinNames, HardKeywords) {
+  for (const char* w : {"as", "break", "class", "continue", "do", "else", "false", "for", "fun", "if", "in",
+                        "interface", "is", "null", "object", "package", "return", "super", "this", "throw", "true",
+                        "try", "typealias", "typeof", "val", "var", "when", "while"})
+    EXPECT_TRUE(codegen::kotlin::is_kotlin_hard_keyword(w)) << w;
+  for (const char* w : {"", "a", "at", "ix", "fux", "vals", "Val", "whe", "whenx", "packages", "packagE", "continu",
+                        "typealiaz", "interfaces", "object1", "let", "const", "yield", "throws", "xs"})
+    EXPECT_FALSE(codegen::kotlin::is_kotlin_hard_keyword(w)) << w;
+}
+
 TEST(KotlinNames, ManyNamesTakeTurnsInTheFormCache) {
   std::string src, want;
   auto line = [&](int i) {
