@@ -203,4 +203,13 @@ void split_sequence_statements_in_items(Module& module, const std::vector<char>&
   pass.visit_marked_module_items(module.body, walk);
 }
 
+transforms::BoundNames split_sequence_statements_reading_bound_names(Module& module, const std::vector<char>& walk) {
+  transforms::BoundNamesOver<SequenceStatements> pass;
+  visit::prime_walk(pass);
+  pass.visit_marked_module_items(module.body, walk);
+  // The items left out are read on their own.
+  transforms::collect_bound_names_of_unmarked(module.body, walk, pass.bound.names);
+  return std::move(pass.bound.names);
+}
+
 }  // namespace zek::kotlin
