@@ -58,7 +58,9 @@ KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentSto
                     .jsx_text_as_written = true,
                     .block_comments_nest = true,
                     .line_break_continues = line_break_continues}),
-      config_(config) {}
+      config_(config) {
+  fit_form_cache(0);
+}
 
 // Every entry of the emitter prints inside a run (nested in the module's, when printed
 // from emit_module_body).

@@ -1,5 +1,6 @@
 #include "driver/targets/kotlin/kotlin_emit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -50,6 +51,8 @@ EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m, b
   // output's regrowth on every print.
   basic.reserve_for(m.span, 10);
   if (one_file) e.fit_read_ahead(m.span);
+  // A bundle's module holds the names of every module of its graph.
+  e.fit_form_cache(one_file ? m.span.hi.value - std::min(m.span.lo.value, m.span.hi.value) : SIZE_MAX);
   // The whole module prints inside one run, which the emitter's own steps join: the texts
   // written here go through the run's writer, and no item takes and gives back the room.
   codegen::BasicTextWriter::Run run(basic);
