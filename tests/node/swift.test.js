@@ -322,37 +322,33 @@ test('toSwiftCode: export lists, re-exports, destructuring and computed member n
     '    override func m(_ x: NSNumber) {}\n}\n');
 });
 
-test('toSwiftCode: a comment before a call\'s closing parenthesis or a comma is printed there, its point on the comment', async () => {
-  const source = 'f(g(x) /* c */)\nf(y, h(z) /* d */)\nnew C(g(x) /* e */)\nf(y, /* k */)\nf(g(x) /* m */, y)\n';
-  const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' }, { comments: true })));
-  assert.strictEqual(result.code, 'f(g(x) /* c */ )\nf(y, h(z) /* d */ )\nC(g(x) /* e */ )\nf(y /* k */ )\nf(g(x) /* m */ , y)\n');
-  const lines = result.code.split('\n'), sourceLines = source.split('\n');
-  const consumer = await new SourceMapConsumer(JSON.parse(result.map));
-  try {
-    for (const [line, text] of [[1, '/* c */'], [2, '/* d */'], [3, '/* e */'], [4, '/* k */'], [5, '/* m */']]) {
-      const o = consumer.originalPositionFor({ line, column: lines[line - 1].indexOf(text) });
-      assert.deepStrictEqual([o.line, o.column], [line, sourceLines[line - 1].indexOf(text)], text);
+// A block comment after a closing bracket is held at the token after it (a closing
+// parenthesis, a comma, an operator) and printed before that token; a line comment that would
+// part a call from its callee is written as a block comment. Each keeps its point on the
+// comment: [source, Swift text, [Swift line, comment there, source line, comment there]...].
+test('toSwiftCode: a comment before a call\'s closing parenthesis, a comma or an operator is printed there, its point on the comment', async () => {
+  const cases = [
+    ['f(g(x) /* c */)\nf(y, h(z) /* d */)\nnew C(g(x) /* e */)\nf(y, /* k */)\nf(g(x) /* m */, y)\n',
+      'f(g(x) /* c */ )\nf(y, h(z) /* d */ )\nC(g(x) /* e */ )\nf(y /* k */ )\nf(g(x) /* m */ , y)\n',
+      [[1, '/* c */', 1, '/* c */'], [2, '/* d */', 2, '/* d */'], [3, '/* e */', 3, '/* e */'], [4, '/* k */', 4, '/* k */'],
+        [5, '/* m */', 5, '/* m */']]],
+    ['x = f // c\n(y)\nx = g(a) /* d */ + 1\nx = (h(b) /* e */)\n',
+      'x = f /* c */ (y)\nx = g(a) /* d */  + 1\nx = (h(b) /* e */ )\n',
+      [[1, '/* c */', 1, '// c'], [2, '/* d */', 3, '/* d */'], [3, '/* e */', 4, '/* e */']]],
+  ];
+  for (const [source, code, points] of cases) {
+    const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' }, { comments: true })));
+    assert.strictEqual(result.code, code);
+    const lines = result.code.split('\n'), sourceLines = source.split('\n');
+    const consumer = await new SourceMapConsumer(JSON.parse(result.map));
+    try {
+      for (const [line, text, sourceLine, sourceText] of points) {
+        const o = consumer.originalPositionFor({ line, column: lines[line - 1].indexOf(text) });
+        assert.deepStrictEqual([o.line, o.column], [sourceLine, sourceLines[sourceLine - 1].indexOf(sourceText)], text);
+      }
+    } finally {
+      consumer.destroy();
     }
-  } finally {
-    consumer.destroy();
-  }
-});
-
-// A line comment that would part a call from its callee is written as a block comment; a block
-// comment after a closing bracket, held at the token after it, is printed before that token.
-test('toSwiftCode: a comment turned into a block comment or held at an operator keeps its point on the comment', async () => {
-  const source = 'x = f // c\n(y)\nx = g(a) /* d */ + 1\nx = (h(b) /* e */)\n';
-  const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' }, { comments: true })));
-  assert.strictEqual(result.code, 'x = f /* c */ (y)\nx = g(a) /* d */  + 1\nx = (h(b) /* e */ )\n');
-  const lines = result.code.split('\n'), sourceLines = source.split('\n');
-  const consumer = await new SourceMapConsumer(JSON.parse(result.map));
-  try {
-    for (const [line, text, sourceLine, sourceText] of [[1, '/* c */', 1, '// c'], [2, '/* d */', 3, '/* d */'], [3, '/* e */', 4, '/* e */']]) {
-      const o = consumer.originalPositionFor({ line, column: lines[line - 1].indexOf(text) });
-      assert.deepStrictEqual([o.line, o.column], [sourceLine, sourceLines[sourceLine - 1].indexOf(sourceText)], text);
-    }
-  } finally {
-    consumer.destroy();
   }
 });
 
