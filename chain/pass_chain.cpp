@@ -134,6 +134,7 @@ std::optional<ErrorChain> PassChain::after_row(PassRow& row, ast::Module& m) {
 
 std::optional<ErrorChain> PassChain::run_group(size_t first, size_t end, ast::Module& m) {
   visit::HookGroup group;
+  group.reserve(end - first);
   if (rows_[first].pass->made_for_module()) rows_[first].pass->make_for(m);
   for (size_t j = first; j < end; ++j)
     if (open(rows_[j]) && !rows_[j].pass->idle()) group.add(*rows_[j].pass->hook_member(), *rows_[j].pass->hook_tables());

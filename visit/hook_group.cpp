@@ -31,7 +31,7 @@ struct HookGroupTables {
 void HookGroup::add(VisitMut& member, const HookMemberTables& tables) {
   if (size() == kMaxMembers) internal_error("a hook group of more members than it can hold");
   members_.push_back(&member);
-  tables_.push_back(tables);
+  tables_.push_back(&tables);
   walk_tables_ = nullptr;
 }
 
@@ -47,9 +47,12 @@ void add_kinds(std::uint64_t (&by_kind)[64], std::uint64_t kinds, std::uint64_t 
   for (; kinds; kinds &= kinds - 1) by_kind[std::countr_zero(kinds)] |= member;
 }
 
-bool same_members(const std::vector<HookMemberTables>& a, const std::vector<HookMemberTables>& b) {
+bool same_members(const std::vector<HookMemberTables>& a, const std::vector<const HookMemberTables*>& b) {
   static_assert(std::has_unique_object_representations_v<HookMemberTables>);
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(HookMemberTables)) == 0;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::memcmp(&a[i], b[i], sizeof(HookMemberTables)) != 0) return false;
+  return true;
 }
 
 // The tables kept: at most kKept sets of about 10 KB, the oldest let go first (a group walking
@@ -58,7 +61,7 @@ bool same_members(const std::vector<HookMemberTables>& a, const std::vector<Hook
 class SettledCache {
  public:
   static constexpr size_t kKept = 16;
-  std::shared_ptr<const HookGroupTables> find(const std::vector<HookMemberTables>& members) {
+  std::shared_ptr<const HookGroupTables> find(const std::vector<const HookMemberTables*>& members) {
     std::lock_guard lock(mutex_);
     for (const auto& s : kept_)
       if (same_members(s->members, members)) return s;
@@ -81,10 +84,11 @@ SettledCache& settled_cache() {
 }
 
 // The walk's tables of a group of these members.
-std::shared_ptr<const HookGroupTables> make_tables(const std::vector<HookMemberTables>& members) {
+std::shared_ptr<const HookGroupTables> make_tables(const std::vector<const HookMemberTables*>& members) {
   auto made = std::make_shared<HookGroupTables>();
   HookGroupTables& t = *made;
-  t.members = members;
+  t.members.reserve(members.size());
+  for (const HookMemberTables* m : members) t.members.push_back(*m);
   const int size = static_cast<int>(members.size());
   const std::uint64_t all = size == HookGroup::kMaxMembers ? ~std::uint64_t(0) : (std::uint64_t(1) << size) - 1;
   // The group's own tables: a method is the default's where no member hooks its nodes or skips
@@ -93,7 +97,7 @@ std::shared_ptr<const HookGroupTables> make_tables(const std::vector<HookMemberT
   // suspended.
   KeptMethods hooked, skipped, empty;
   for (int i = 0; i < size; ++i) {
-    const HookMemberTables& m = members[i];
+    const HookMemberTables& m = *members[i];
     const std::uint64_t me = std::uint64_t(1) << i;
     each_bit(m.node_hooks.enters, [&](int bit) { t.enters[bit] |= me; });
     each_bit(m.node_hooks.leaves, [&](int bit) { t.leaves[bit] |= me; });

@@ -9,8 +9,8 @@
 // below that node. A member that skips type-level syntax has no hook called inside it.
 //
 //   HookGroup group;
-//   group.add(first, hook_member_tables<First>());
-//   group.add(second, hook_member_tables<Second>());
+//   group.add(first, kHookMemberTables<First>);
+//   group.add(second, kHookMemberTables<Second>);
 //   group.walk(module.body);
 //
 // The tree left is the one the members would leave walking one after the other where no
@@ -72,9 +72,15 @@ class HookGroup final : public VisitMut {
   // Groups hold at most this many members (one bit each).
   static constexpr int kMaxMembers = 64;
 
-  // Adds `member` (which outlives the walk) with the tables of its type. An internal error
-  // beyond kMaxMembers.
+  // Adds `member` (which outlives the walk) with the tables of its type (kHookMemberTables,
+  // which outlive the group: the group keeps their address). An internal error beyond
+  // kMaxMembers.
   void add(VisitMut& member, const HookMemberTables& tables);
+  // Room for `n` members, for a group whose size is known.
+  void reserve(size_t n) {
+    members_.reserve(n);
+    tables_.reserve(n);
+  }
   int size() const { return static_cast<int>(members_.size()); }
 
   // Walks `items` once with every member.
@@ -110,7 +116,7 @@ class HookGroup final : public VisitMut {
   void family_hooks(const std::uint64_t (&by_kind)[kKinds], N& n, Call&& call);
 
   std::vector<VisitMut*> members_;
-  std::vector<HookMemberTables> tables_;
+  std::vector<const HookMemberTables*> tables_;
   // The walk's tables, none until the group is settled. Groups of the same members share them:
   // a group made for one walk copies and clears no table of its own.
   std::shared_ptr<const HookGroupTables> walk_tables_;

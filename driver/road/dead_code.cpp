@@ -6,15 +6,6 @@
 
 namespace zek::driver::road {
 
-namespace {
-
-class ContextResetter : public visit::VisitMut {
- public:
-  void visit_mut_ident(ast::Ident& id) override { id.span.ctxt = HygieneContext::empty(); }
-};
-
-}  // namespace
-
 void reset_contexts(ast::Module& module) {
   ContextResetter resetter;
   // Through the typed entry, which lets the walk know the resetter's defaults: long chains

@@ -8,8 +8,19 @@
 #include "ast/nodes.h"
 #include "common/atom.h"
 #include "common/hygiene.h"
+#include "visit/visitors.h"
 
 namespace zek::driver::road {
+
+// Every identifier's context becomes the empty one. Made of one hook, so that a chain can run
+// it in the walk of the rows above it; reset_contexts runs it on a walk of its own.
+class ContextResetter : public visit::VisitMut {
+ public:
+  visit::Flow enter_ident(ast::Ident& id) override {
+    id.span.ctxt = HygieneContext::empty();
+    return visit::Flow::Descend;
+  }
+};
 
 void reset_contexts(ast::Module& module);
 

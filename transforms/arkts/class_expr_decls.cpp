@@ -159,14 +159,12 @@ void rewrite_class_expr_decl(Stmt& s) {
   s = Stmt(Decl(ClassDecl{std::move(id), false, std::move(cls)}));
 }
 
-void ClassExprDeclRewriter::visit_mut_module_items(List<ModuleItem>& n) {
-  visit::visit_mut_children_with(n, *this);
+void ClassExprDeclRewriter::leave_module_items(List<ModuleItem>& n) {
   for (ModuleItem& item : n)
     if (auto* s = item.get_if<Stmt>()) rewrite_class_expr_decl(*s);
 }
 
-void ClassExprDeclRewriter::visit_mut_stmts(List<Stmt>& n) {
-  visit::visit_mut_children_with(n, *this);
+void ClassExprDeclRewriter::leave_stmts(List<Stmt>& n) {
   for (Stmt& s : n) rewrite_class_expr_decl(s);
 }
 

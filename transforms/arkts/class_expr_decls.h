@@ -14,10 +14,12 @@
 
 namespace zek::arkts {
 
+// Made of hooks: a list's statements are rewritten on the way out of it, its own statements
+// walked by then, so the pass can share the walk of the rows before it.
 class ClassExprDeclRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  void visit_mut_module_items(ast::List<ast::ModuleItem>& n) override;
-  void visit_mut_stmts(ast::List<ast::Stmt>& n) override;
+  void leave_module_items(ast::List<ast::ModuleItem>& n) override;
+  void leave_stmts(ast::List<ast::Stmt>& n) override;
 };
 
 // Rewrites one statement in place when it declares a name for a class expression.

@@ -102,21 +102,61 @@ class FnExprToArrowRewriter : public CallContextWalk {
   Atom pending_name_;
 };
 
+// Made of hooks, so that it can share the walk of the rows before it. The outermost functions
+// and arrows (outside every body) have their parameters and decorators passed over; a statement
+// list knows from the node whose body it is what it may convert, and converts on the way out,
+// its statements walked by then.
 class NestedFunctionRewriter : public CallContextWalk {
  public:
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
-  void visit_mut_constructor(ast::Constructor& n) override;
-  void visit_mut_switch_case(ast::SwitchCase& n) override;
-  void visit_mut_stmts(ast::List<ast::Stmt>& n) override;
+  // The statements met as elements of a list: a function declaration is a candidate.
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<ast::Stmt, ast::Decl>();
+  visit::Flow enter_function(ast::Function& n) override;
+  void leave_function(ast::Function& n) override;
+  visit::Flow enter_arrow_expr(ast::ArrowExpr& n) override;
+  void leave_arrow_expr(ast::ArrowExpr& n) override;
+  visit::Flow enter_constructor(ast::Constructor& n) override;
+  visit::Flow enter_switch_case(ast::SwitchCase& n) override;
+  visit::Flow enter_params(ast::List<ast::Param>& n) override;
+  visit::Flow enter_decorators(ast::List<ast::Decorator>& n) override;
+  visit::Flow enter_pats(ast::List<ast::Pat>& n) override;
+  visit::Flow enter_stmts(ast::List<ast::Stmt>& n) override;
+  void leave_stmts(ast::List<ast::Stmt>& n) override;
+  void leave_stmt(ast::Stmt& n) override;
+
+  // A function declaration of a list, by its place, with what its function used.
+  struct Candidate {
+    size_t index;
+    CallContextUses::Uses uses;
+  };
 
  private:
-  // Function and arrow bodies around the walk.
+  // What a statement list is: the body of a function, an arrow or a constructor (whose
+  // parameters its constants may not shadow), a `case` clause's, or any other.
+  enum class Owner : uint8_t { None, Function, Arrow, Constructor, Case };
+  // Function and arrow bodies around the walk (counted from their entry on: only whether it
+  // is zero matters).
   uint32_t depth_ = 0;
-  // Set just before a statement list is walked: it is a `case` clause's, or a body whose
-  // function has these parameter names.
-  bool case_list_ = false;
-  std::vector<Atom> body_params_;
+  // The lists of the outermost function or arrow entered last, which are passed over.
+  const ast::List<ast::Param>* skip_params_ = nullptr;
+  const ast::List<ast::Decorator>* skip_decorators_ = nullptr;
+  const ast::List<ast::Pat>* skip_pats_ = nullptr;
+  // The bodies (and case clauses) entered whose list is still to come, innermost last.
+  struct Pending {
+    const ast::List<ast::Stmt>* list;
+    Owner owner;
+    const void* node;
+  };
+  std::vector<Pending> pending_;
+  // The statement lists being walked, innermost last; their candidates, in one list.
+  struct Frame {
+    const ast::List<ast::Stmt>* list;
+    Owner owner;
+    const void* node;
+    bool convert;
+    size_t first_candidate;
+  };
+  std::vector<Frame> frames_;
+  std::vector<Candidate> candidates_;
 };
 
 class OptionalParamRewriter : public visit::SkipTypes<visit::VisitMut> {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <span>
 
 #include "transforms/arkts/functions.h"
 #include "utils/decl_ids.h"
@@ -51,15 +53,12 @@ Stmt const_arrow(FnDecl&& decl) {
   return Stmt(Decl(Box<VarDecl>(std::move(var))));
 }
 
-struct Candidate {
-  size_t index;
-  CallContextUses::Uses uses;
-};
+using Candidate = NestedFunctionRewriter::Candidate;
 
 // Converts the candidates that keep their meaning as constants, and moves those to the top of
 // the list (after its directives) in their order: a function declaration is there from the
 // start of its scope, and no statement of the list may reach its constant before it is set.
-void convert_in_list(List<Stmt>& list, const std::vector<Candidate>& candidates, std::vector<Atom> taken) {
+void convert_in_list(List<Stmt>& list, std::span<const Candidate> candidates, std::vector<Atom> taken) {
   for (size_t i = 0; i < list.size(); ++i)
     if (!fn_decl_of(list[i])) add_declared_names(list[i], taken);
   std::vector<Atom> fn_names;
@@ -90,79 +89,119 @@ void convert_in_list(List<Stmt>& list, const std::vector<Candidate>& candidates,
   list = std::move(out);
 }
 
+// The names of the parameters of the function, arrow or constructor whose body a list is.
+void add_param_names(const Function& f, std::vector<Atom>& out) {
+  for (const Param& p : f.params) add_pattern_names(p.pat, out);
+}
+void add_param_names(const ArrowExpr& a, std::vector<Atom>& out) {
+  for (const Pat& p : a.params) add_pattern_names(p, out);
+}
+void add_param_names(const Constructor& c, std::vector<Atom>& out) {
+  for (const CtorParam& p : c.params) {
+    if (const auto* plain = p.get_if<Param>()) {
+      add_pattern_names(plain->pat, out);
+    } else {
+      const TsParamPropTarget& t = p.as<TsParamProp>().param;
+      if (const auto* id = t.get_if<BindingIdent>()) out.push_back(id->id.sym);
+      else add_pattern_names(*t.as<AssignPat>().left, out);
+    }
+  }
+}
+
+// Skips `n` when it is the list set aside in `skip`, which is then cleared.
+template <typename L>
+visit::Flow pass_over(const L*& skip, const L& n) {
+  if (&n != skip) return visit::Flow::Descend;
+  skip = nullptr;
+  return visit::Flow::Skip;
+}
+
 }  // namespace
 
-void NestedFunctionRewriter::visit_mut_function(Function& n) {
+visit::Flow NestedFunctionRewriter::enter_function(Function& n) {
   uses_.enter();
   // The functions outside every body are not converted: their parameters and decorators are
   // not looked into.
-  if (depth_ > 0) {
-    visit::visit_mut_with(n.params, *this);
-    visit::visit_mut_with(n.decorators, *this);
-  }
-  if (n.body) {
-    body_params_.clear();
-    for (const Param& p : n.params) add_pattern_names(p.pat, body_params_);
-    ++depth_;
-    visit::visit_mut_with(n.body->stmts, *this);
-    --depth_;
-  }
+  skip_params_ = depth_ == 0 ? &n.params : nullptr;
+  skip_decorators_ = depth_ == 0 ? &n.decorators : nullptr;
+  ++depth_;
+  if (n.body) pending_.push_back(Pending{&n.body->stmts, Owner::Function, &n});
+  return visit::Flow::Descend;
+}
+
+void NestedFunctionRewriter::leave_function(Function&) {
+  skip_params_ = nullptr;
+  skip_decorators_ = nullptr;
+  --depth_;
   last_ = uses_.leave();
 }
 
-void NestedFunctionRewriter::visit_mut_arrow_expr(ArrowExpr& n) {
-  if (depth_ > 0) visit::visit_mut_with(n.params, *this);
+visit::Flow NestedFunctionRewriter::enter_arrow_expr(ArrowExpr& n) {
+  skip_pats_ = depth_ == 0 ? &n.params : nullptr;
   ++depth_;
-  if (auto* block = n.body->get_if<BlockStmt>()) {
-    body_params_.clear();
-    for (const Pat& p : n.params) add_pattern_names(p, body_params_);
-    visit::visit_mut_with(block->stmts, *this);
-  } else {
-    visit::visit_mut_with(*n.body, *this);
-  }
+  if (auto* block = n.body->get_if<BlockStmt>()) pending_.push_back(Pending{&block->stmts, Owner::Arrow, &n});
+  return visit::Flow::Descend;
+}
+
+void NestedFunctionRewriter::leave_arrow_expr(ArrowExpr&) {
+  skip_pats_ = nullptr;
   --depth_;
 }
 
-void NestedFunctionRewriter::visit_mut_constructor(Constructor& n) {
+visit::Flow NestedFunctionRewriter::enter_constructor(Constructor& n) {
   uses_.enter();
-  visit::visit_mut_with(n.key, *this);
-  visit::visit_mut_with(n.params, *this);
-  if (n.super_expr) visit::visit_mut_with(*n.super_expr, *this);
-  visit::visit_mut_with(n.decorators, *this);
-  if (n.body) {
-    body_params_.clear();
-    for (const CtorParam& p : n.params) {
-      if (const auto* plain = p.get_if<Param>()) {
-        add_pattern_names(plain->pat, body_params_);
-      } else {
-        const TsParamPropTarget& t = p.as<TsParamProp>().param;
-        if (const auto* id = t.get_if<BindingIdent>()) body_params_.push_back(id->id.sym);
-        else add_pattern_names(*t.as<AssignPat>().left, body_params_);
-      }
-    }
-    visit::visit_mut_with(n.body->stmts, *this);
-  }
-  uses_.leave();
+  if (n.body) pending_.push_back(Pending{&n.body->stmts, Owner::Constructor, &n});
+  return visit::Flow::Descend;
 }
 
-void NestedFunctionRewriter::visit_mut_switch_case(SwitchCase& n) {
-  if (n.test) visit::visit_mut_with(**n.test, *this);
-  case_list_ = true;
-  visit::visit_mut_with(n.cons, *this);
+visit::Flow NestedFunctionRewriter::enter_switch_case(SwitchCase& n) {
+  pending_.push_back(Pending{&n.cons, Owner::Case, &n});
+  return visit::Flow::Descend;
 }
 
-void NestedFunctionRewriter::visit_mut_stmts(List<Stmt>& n) {
-  const bool convert = depth_ > 0 && !case_list_;
-  case_list_ = false;
-  std::vector<Atom> params = std::move(body_params_);
-  body_params_.clear();
-  std::vector<Candidate> candidates;
-  for (size_t i = 0; i < n.size(); ++i) {
-    visit::visit_mut_with(n[i], *this);
-    // The declaration's walk ends with its function's: last_ is what that function used.
-    if (convert && fn_decl_of(n[i])) candidates.push_back(Candidate{i, last_});
+visit::Flow NestedFunctionRewriter::enter_params(List<Param>& n) { return pass_over(skip_params_, n); }
+
+visit::Flow NestedFunctionRewriter::enter_decorators(List<Decorator>& n) { return pass_over(skip_decorators_, n); }
+
+visit::Flow NestedFunctionRewriter::enter_pats(List<Pat>& n) { return pass_over(skip_pats_, n); }
+
+visit::Flow NestedFunctionRewriter::enter_stmts(List<Stmt>& n) {
+  Frame f{&n, Owner::None, nullptr, false, candidates_.size()};
+  // A body's list comes after the parameters of its node, whose own bodies are left by then.
+  if (!pending_.empty() && pending_.back().list == &n) {
+    f.owner = pending_.back().owner;
+    f.node = pending_.back().node;
+    pending_.pop_back();
   }
-  if (!candidates.empty()) convert_in_list(n, candidates, std::move(params));
+  f.convert = depth_ > 0 && f.owner != Owner::Case;
+  frames_.push_back(f);
+  return visit::Flow::Descend;
+}
+
+void NestedFunctionRewriter::leave_stmt(Stmt& n) {
+  if (frames_.empty() || !frames_.back().convert || !fn_decl_of(n)) return;
+  // Only an element of the list counts, not a statement nested in one.
+  const List<Stmt>& list = *frames_.back().list;
+  const auto at = reinterpret_cast<std::uintptr_t>(&n), first = reinterpret_cast<std::uintptr_t>(list.data());
+  if (at < first || at >= first + list.size() * sizeof(Stmt)) return;
+  // The declaration's walk ends with its function's: last_ is what that function used.
+  candidates_.push_back(Candidate{static_cast<size_t>(&n - list.data()), last_});
+}
+
+void NestedFunctionRewriter::leave_stmts(List<Stmt>& n) {
+  const Frame f = frames_.back();
+  frames_.pop_back();
+  if (candidates_.size() == f.first_candidate) return;
+  std::vector<Atom> params;
+  switch (f.owner) {
+    case Owner::Function: add_param_names(*static_cast<const Function*>(f.node), params); break;
+    case Owner::Arrow: add_param_names(*static_cast<const ArrowExpr*>(f.node), params); break;
+    case Owner::Constructor: add_param_names(*static_cast<const Constructor*>(f.node), params); break;
+    case Owner::None:
+    case Owner::Case: break;
+  }
+  convert_in_list(n, std::span<const Candidate>(candidates_).subspan(f.first_candidate), std::move(params));
+  candidates_.resize(f.first_candidate);
 }
 
 void nested_functions_to_arrows(List<ModuleItem>& items) {

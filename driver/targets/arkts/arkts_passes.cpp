@@ -69,20 +69,25 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .add_idle("AutoImportInjector")
       .add("OptionalParamRewriter", true, arkts::OptionalParamRewriter{})
       .add("TypeLitAliasClassRewriter", true, arkts::TypeLitAliasClassRewriter{})
-      .add_module_pass("NestedFunctionRewriter", true, items(arkts::nested_functions_to_arrows))
-      .add_module_pass("ClassExprDeclRewriter", true, arkts::class_exprs_to_decls)
+      .add("NestedFunctionRewriter", true, arkts::NestedFunctionRewriter{})
+      .add("ClassExprDeclRewriter", true, arkts::ClassExprDeclRewriter{})
+      // A walk of its own: StaticBlockMerger names a class by the declaration that
+      // ClassExprDeclRewriter makes on the way out of the list holding it.
       .add("FnExprToArrowRewriter", true, arkts::FnExprToArrowRewriter{})
+      .starts_group()
       .add("StaticBlockMerger", true, arkts::StaticBlockMerger{})
       .add("JsonObjectCastInserter", true, arkts::JsonObjectCastInserter{})
       // The casts it acts on are made on the way out of the nodes holding them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
       .starts_group()
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
+      // The contexts go in the walk of the two rows above, which read none (nor do the two
+      // rows below); the imports auto_import adds have the empty one already.
+      .add("reset_contexts", true, road::ContextResetter{})
       .add_module_pass("auto_import", true,
                        [state](Module& m) { transforms::auto_import(state->auto_imports, m.body); })
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       // What no code of the module reads goes, under the options' mark.
-      .add_module_pass("reset_contexts", true, road::reset_contexts)
       .add_module_pass("eliminate_dead_code", true,
                        [mark](Module& m) {
                          road::eliminate_dead_code(m, mark,
