@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "ast/node_pool_spares.h"
@@ -220,6 +221,9 @@ void give_back_spare_chunks(size_t bytes) noexcept {
 }
 
 void give_freed_chunks_to_all() { detail::thread_state().chunks.gives_to_all = true; }
+
+FreedChunksToAll::FreedChunksToAll() : saved_(std::exchange(detail::thread_state().chunks.gives_to_all, true)) {}
+FreedChunksToAll::~FreedChunksToAll() { detail::thread_state().chunks.gives_to_all = saved_; }
 
 size_t node_pool_shared_spare_bytes() {
   return detail::shared_spares().count.load(std::memory_order_relaxed) * detail::kChunkBytes;

@@ -14,6 +14,19 @@ namespace zek::ast {
 // as a thread keeps of its own; the rest go back to the system).
 void give_freed_chunks_to_all();
 
+// The same for as long as it lives, for a thread that builds trees of its own too and frees one
+// that another thread built: after it, the thread keeps what it empties as before.
+class FreedChunksToAll {
+ public:
+  FreedChunksToAll();
+  ~FreedChunksToAll();
+  FreedChunksToAll(const FreedChunksToAll&) = delete;
+  FreedChunksToAll& operator=(const FreedChunksToAll&) = delete;
+
+ private:
+  bool saved_;
+};
+
 // Bytes of chunks in the shared spares. For measurements.
 size_t node_pool_shared_spare_bytes();
 // Bytes of room for spare chunks that all threads hold, the shared spares included: a thread's

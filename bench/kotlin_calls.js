@@ -14,7 +14,7 @@
 // also times the same call in process in one piece, right after, and prints what Node adds to
 // it. Where the system tells (Linux's /proc), each round's median call is also taken apart by
 // thread: the worker's CPU time and its wait for a CPU, its page faults, the JavaScript
-// thread's CPU time and the freeing thread's. The machine's load average is printed first and
+// thread's CPU time and the other threads' (the pool thread freeing the tree). The machine's load average is printed first and
 // last: wall-clock figures mean little on a busy machine.
 // Usage: node bench/kotlin_calls.js
 const fs = require('fs');
@@ -75,7 +75,7 @@ function threadTimes() {
 
 // Where a call's time went, from the threads' figures before and after it: the JavaScript
 // thread's CPU time, the worker's (the other thread that ran the most) CPU time, its wait for a
-// CPU and its page faults, and the CPU time of the rest (the thread freeing the tree).
+// CPU and its page faults, and the CPU time of the rest (the pool thread freeing the tree).
 function callThreads(before, after) {
   if (!before || !after) return null;
   const js = String(process.pid);
@@ -150,7 +150,7 @@ async function largeModule() {
     console.log(`large module, round ${r + 1}: ${(node.time * 1e3).toFixed(1)} ms through Node` +
       (t ? ` (the worker ${t.workerCpu.toFixed(1)} ms CPU and ${t.workerWait.toFixed(1)} ms waiting for a CPU, ` +
         `${t.workerFaults} page faults; the JavaScript thread ${t.jsCpu.toFixed(1)} ms CPU; ` +
-        `the freeing thread ${t.restCpu.toFixed(1)} ms CPU)` : '') +
+        `the other threads ${t.restCpu.toFixed(1)} ms CPU)` : '') +
       (inProcess ? `; in process ${inProcess.time.toFixed(1)} ms (${inProcess.cpu.toFixed(1)} ms CPU): ` +
         `Node adds ${(node.time * 1e3 - inProcess.time).toFixed(1)} ms` : ''));
   }

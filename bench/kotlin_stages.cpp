@@ -7,8 +7,8 @@
 // (milliseconds per call) next to the rate of the whole. ZEK_BENCH_BYTES=<n> compiles a module
 // of about n bytes instead. BM_KotlinStages/1 asks for a source map too, which adds the stage
 // map_names and the map's share of the emit. BM_KotlinCall runs the same call as the
-// binding's worker does, in one piece: its tree is freed on the freeing thread, beside the
-// next call, as a worker's is.
+// binding's worker does, in one piece: its tree is left for later and freed at the end of the
+// call (through Node, a pool thread frees it beside the next call).
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "binding/host/late_frees.h"
 #include "common/diagnostics.h"
 #include "common/json_writer.h"
 #include "loader/platform_env.h"
@@ -100,15 +99,14 @@ void run_whole_calls(benchmark::State& state, const std::string& source, Read re
     loader::CallSource held(std::move(*loaded));
     DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
     DiagnosticHandler::Scope scope(handler);
-    // As the worker does for a source this large: the tree goes to the freeing thread before
-    // the result is written.
+    // As the worker does for a source this large: the tree is left for later, here freed at the
+    // end of the call (through Node it is freed on the pool once the result has gone back).
     std::unique_ptr<records::Leftovers> left;
     auto out = compile(copy, *env, held.input(), &left);
     if (!out) {
       state.SkipWithError("the compile failed");
       return;
     }
-    binding::free_later(left);  // refused: freed at the end of the call, as the worker frees it
     auto json = records::serialize_code_output(*out);
     records::give_back_code_texts(std::move(*out));
     benchmark::DoNotOptimize(json.data());

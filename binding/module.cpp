@@ -52,15 +52,10 @@ napi_value no_constructor(napi_env env, napi_callback_info) {
 }  // namespace
 
 napi_value init(napi_env env, napi_value exports) {
-  // A call that frees much of the C library's heap in the middle of its work has it trimmed on
-  // the freeing thread (see trim_heap_soon).
-  set_heap_trimmer([]() noexcept {
-    try {
-      trim_later();
-    } catch (...) {
-      // No trim: the memory stays with the allocator, as it would without the request.
-    }
-  });
+  // A call that frees much of the C library's heap in the middle of its work has it trimmed
+  // there, on its worker, before the rest of its work takes its peak (see trim_heap_soon).
+  set_heap_trimmer(trim_now);
+  watch_environment(env);
   // A failed entry is reported by a thrown error; the others are still registered.
   for (const auto& f : kFunctions) {
     napi_value fn = nullptr;

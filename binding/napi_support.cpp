@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "binding/host/late_frees.h"
 #include "common/thread_context.h"
 #include "records/options.h"
 #include "records/result_buffers.h"
@@ -181,13 +180,16 @@ namespace {
 // task, work item and input on this thread until the loop turns (the host completes work only
 // then), and the memory they held, freed all at once, stays with the allocator, which by its
 // own rules hands back only the free end of its heap. Every so many aborted calls settled, the
-// allocator is asked to give its free memory back (no setting of it is changed), on the freeing
-// thread: the trim walks the whole heap, which is no work for the host's loop.
+// allocator is asked to give its free memory back (no setting of it is changed), as work of its
+// own on the host's pool: the trim walks the whole heap, which is no work for the host's loop.
 constexpr unsigned kAbortedPerTrim = 128;
 
-void note_aborted_call() {
-  static unsigned settled = 0;  // JavaScript thread only
-  if (++settled % kAbortedPerTrim == 0) trim_later();
+void note_aborted_call(napi_env env) {
+  static std::atomic<unsigned> settled{0};  // over the JavaScript threads of all environments
+  if ((settled.fetch_add(1, std::memory_order_relaxed) + 1) % kAbortedPerTrim != 0) return;
+  LateFree trim;
+  trim.ask_trim();
+  queue_late_free(env, std::move(trim));
 }
 
 // The SignalCalls alive (JavaScript thread only): what a wrapped signal holds is ours only when
@@ -211,13 +213,13 @@ void leave_signal(CallLink& link) {
   link.signal->calls.erase(link.in_signal);  // may free `link`: the list held a reference
 }
 
-void finalize_signal_calls(napi_env, void* data, void*) {
+void finalize_signal_calls(napi_env env, void* data, void*) {
   auto* calls = static_cast<SignalCalls*>(data);
   live_signals().erase(calls);
   // What the aborted calls left is let go of by the collection that frees their signal, too.
   const bool aborted = calls->aborted;
   delete calls;
-  if (aborted) note_aborted_call();
+  if (aborted) note_aborted_call(env);
 }
 
 // The rejection of an aborted call: code "Cancelled", message "AbortError", and the name the
@@ -533,8 +535,14 @@ struct TaskQueue {
     } catch (...) {
       task->result = CallError{kStatusGenericFailure, "failed to handle with unknown panic message"};
     }
-    if (handoff.exchange(CallLink::kComputed, std::memory_order_acq_rel) == CallLink::kAbandoned) task->drop_result();
-    trim_after_large_trees();
+    // The trim goes with the call's late free, after its tree: off the caller's wait, like the
+    // free itself.
+    if (large_trees_since_last()) task->late_.ask_trim();
+    if (handoff.exchange(CallLink::kComputed, std::memory_order_acq_rel) == CallLink::kAbandoned) {
+      // Nobody waits for this call: what it left goes now, with its result.
+      task->drop_result();
+      task->late_.run();
+    }
   }
 
   static void complete(napi_env env, napi_status status, void* data) {
@@ -542,6 +550,10 @@ struct TaskQueue {
     napi_async_work work = std::exchange(task->work_, nullptr);
     settle(env, *task, status);
     napi_delete_async_work(env, work);
+    // The result has gone back: what the call left is freed on the pool.
+    LateFree late = std::move(task->late_);
+    task.reset();
+    queue_late_free(env, std::move(late));
   }
 
   // Settles the promise of a task whose work is done (or was cancelled), on the JavaScript thread.
@@ -577,7 +589,7 @@ struct TaskQueue {
         reject(env, deferred, CallError{known_status(status), "The host failed to run the work"});
       }
     } else {
-      note_aborted_call();
+      note_aborted_call(env);
     }
     link->state = CallLink::kCompleted;
   }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <variant>
 
+#include "binding/host/late_frees.h"
 #include "records/result_text.h"
 #include "records/task_support.h"
 
@@ -122,6 +123,10 @@ class Task {
   std::variant<std::monostate, std::string, CallError> result;
 
  protected:
+  // Keeps what the call leaves to be freed once its result has gone back, when one of the
+  // places for late frees is free; else `left` stays with the caller, who frees it before the
+  // result goes back. On the worker, in compute().
+  void free_after_result(std::unique_ptr<Leftovers>& left) { late_ = LateFree::take(left); }
   // A text result its writer has already put in the engine's form (ASCII or Latin-1 in `text`,
   // or UTF-16 in `wide`, from the result pool): the hand-over neither reads nor converts it.
   void set_engine_result(EngineText&& text);
@@ -136,11 +141,20 @@ class Task {
 
   std::shared_ptr<CallLink> link_;
   napi_async_work work_ = nullptr;  // the host's work item
+  LateFree late_;  // queued by the completion, after the promise is settled
   napi_deferred deferred_ = nullptr;
   bool one_byte_ = false;    // the text result is in Latin-1 (ASCII, or made so)
   bool wide_ready_ = false;  // it is not ASCII, and `wide_` holds it (the text is empty)
   std::u16string wide_;
 };
+
+// Notes `env` as live until its first cleanup hook (see binding/late_frees.cpp): from the
+// module's start in it.
+void watch_environment(napi_env env) noexcept;
+// Queues what a call left to free (or a trim) as work of its own on the host's worker pool;
+// frees it on this thread when the host cannot take the work, and lets a trim alone go. On
+// `env`'s JavaScript thread (see binding/late_frees.cpp).
+void queue_late_free(napi_env env, LateFree late) noexcept;
 
 // Queues the task on the host's worker pool and returns its promise. `link` is the call's tie
 // to its signal (connect_signal), or null.

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "binding/host/late_frees.h"
 #include "binding/host/task_diagnostics.h"
 #include "binding/napi_support.h"
 #include "common/deep_work.h"
@@ -78,12 +77,9 @@ Outcome with_deep_retry(Outcome first, Again&& again) {
   return std::move(*deep);
 }
 
-// Sources from this size up leave their syntax tree to the freeing thread (see
-// binding/host/late_frees.h); a smaller tree is freed faster than it is handed over.
+// Sources from this size up leave their syntax tree to be freed after the result has gone
+// back (see binding/host/late_frees.h); a smaller tree is freed faster than it is handed over.
 inline constexpr size_t kFreeLaterFrom = size_t{64} << 10;
-
-// Makes sure that the trees handed to the freeing thread are freed before `env` is torn down.
-void free_late_before_teardown(napi_env env);
 
 // A compile or bundle task: the run takes over the task's options; everything runs
 // inside the guard, so an internal failure rejects the promise instead of ending the host.
@@ -115,8 +111,8 @@ class PipelineTask final : public Task {
     // A task runs once: its options move to the run rather than being copied (an inline
     // source text is most of them).
     Options run_options = std::move(options_);
-    // What the pipeline leaves; freed by the end of this function unless the freeing thread
-    // takes it.
+    // What the pipeline leaves; freed by the end of this function unless it can wait for the
+    // result to go back.
     std::unique_ptr<Leftovers> left;
     // The call's own hygiene store goes with it; the trees it leaves to be freed later hold no
     // reference to it.
@@ -156,9 +152,7 @@ class PipelineTask final : public Task {
         return Pipeline(run_options, env);
       }
     });
-    // Handed over before the result is written, so that the freeing runs beside the rest of
-    // the call and the hand-over of its result.
-    free_later(left);
+    free_after_result(left);
     if (!outcome) {
       result = to_call_error(outcome.error());
       return;
@@ -222,7 +216,6 @@ napi_value options_call_body(napi_env env, napi_callback_info info,
     // toCppCode carries no output options: always the app-x environment of its platform.
     platform = select_platform_env(false, true, spec.platform);
   }
-  if constexpr (Task::kLeavesTree) free_late_before_teardown(env);
   auto promise = queue_task(env,
                             std::make_unique<Task>(std::move(**options), std::move(platform),
                                                    records::make_graphical_reporter(colour_mode)),

@@ -381,6 +381,8 @@ struct Bundle {
   // (`export default <expr>`); none when the entry exports no such value.
   std::optional<Atom> entry_default;
   ModuleId id = 0;
+  // Bytes of source of the bundled modules: what the steps after the bundle size their work by.
+  size_t source_bytes = 0;
   // The helpers record of the entry, extended with every merged module's.
   std::shared_ptr<transforms::Helpers> helpers;
 };

@@ -147,6 +147,10 @@ void declared_names(const Decl& d, std::vector<Specifier>& out) {
     out.push_back(specific(to_key((*t)->id)));
   } else if (auto* e = d.get_if<Box<TsEnumDecl>>()) {
     out.push_back(specific(to_key((*e)->id)));
+  } else if (auto* m = d.get_if<Box<TsModuleDecl>>(); m && (*m)->global) {
+    // What `declare global` declares belongs to every module already: it has no name to export.
+    stop_at(Diagnostic::error("`export declare global` exports nothing: a global augmentation cannot be exported")
+                .with_span((*m)->span));
   } else {
     stop("internal error: entered unreachable code: Decl in ExportDecl: " + debug_text(d));
   }

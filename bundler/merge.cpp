@@ -1491,6 +1491,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.id = entry_id;
     b.deps = record.dependency_names[entry_id];
     b.helpers = (*entry)->helpers;
+    for (ModuleId id : p.all)
+      if (auto tm = scope_->get_module(id); tm && tm->source_file) b.source_bytes += tm->source_file->text().size();
     b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();

@@ -168,7 +168,7 @@ bool shadows_framework_ref(const ScopeNode& scope, const Atom& candidate, const 
 
 }  // namespace
 
-void assign_names(ScopeNode& scope, const NameLimits& limits, RenameMap& map, ReverseNameMap& reverse, bool is_root) {
+void assign_names(ScopeNode& scope, const NameLimits& limits, ReverseNameMap& taken, bool is_root) {
   List<IdentKey> queue = std::move(scope.rename_queue);
   scope.rename_queue.clear();
   decltype(scope.queued)().swap(scope.queued);
@@ -178,16 +178,15 @@ void assign_names(ScopeNode& scope, const NameLimits& limits, RenameMap& map, Re
   // many bindings of one name take one candidate each, not all the refused ones again.
   absl::flat_hash_map<Atom, uint32_t> next_counter;
   for (const IdentKey& id : queue) {
-    if (map.contains(id)) continue;
+    if (taken.took.contains(id)) continue;
     if (id.sym.str() == "eval") continue;
     uint32_t& counter = next_counter[id.sym];
     while (true) {
       Atom candidate = transforms::rename_candidate(id.sym, counter);
       if (limits.avoid.contains(candidate)) continue;
       if (!is_root && shadows_framework_ref(scope, candidate, limits)) continue;
-      if (!scope.can_take_name(id, candidate, reverse)) continue;
-      reverse.add(candidate, id);
-      map.insert_or_assign(id, candidate);
+      if (!scope.can_take_name(id, candidate, taken)) continue;
+      taken.add(candidate, id);
       break;
     }
   }
@@ -195,7 +194,7 @@ void assign_names(ScopeNode& scope, const NameLimits& limits, RenameMap& map, Re
   // outermost scope holds the names of the whole bundle, which go before the children's names
   // are given out.
   decltype(scope.name_set)().swap(scope.name_set);
-  for (ScopeNode& child : scope.child_scopes) assign_names(child, limits, map, reverse, false);
+  for (ScopeNode& child : scope.child_scopes) assign_names(child, limits, taken, false);
 }
 
 // ---- the runs
@@ -260,10 +259,10 @@ RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module,
   if (!first.empty())
     std::stable_partition(scopes.scope.rename_queue.begin(), scopes.scope.rename_queue.end(),
                           [&](const IdentKey& k) { return first.contains(k); });
-  RenameMap map;
-  ReverseNameMap reverse;
-  assign_names(scopes.scope, limits, map, reverse, is_module);
-  return map;
+  ReverseNameMap taken;
+  assign_names(scopes.scope, limits, taken, is_module);
+  // The name each binding took is what the run renames it to.
+  return std::move(taken.took);
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ class DeclaredBindingCollector : public visit::Visit {
   std::vector<bool> mode_outside_;
 };
 
-// Binding -> name it receives, and name -> the bindings given it so far in one run.
+// Binding -> name it receives; the names given so far in one run, with the bindings given each
+// (whose `took` is the run's RenameMap).
 using RenameMap = transforms::RenameTable;
 using ReverseNameMap = transforms::TakenNameIndex;
 
@@ -91,11 +92,10 @@ struct NameLimits {
 };
 
 // Chooses a name for every binding queued in `scope` and its descendants (outer scopes first,
-// bindings in declaration order); empties the queues, and each scope's names once its own
-// bindings have theirs. `is_root` tells the module's own top
+// bindings in declaration order) into `taken`; empties the queues, and each scope's names once
+// its own bindings have theirs. `is_root` tells the module's own top
 // level, where a binding with a framework name is the declaration the framework refers to.
-void assign_names(transforms::ScopeNode& scope, const NameLimits& limits, RenameMap& map, ReverseNameMap& reverse,
-                  bool is_root);
+void assign_names(transforms::ScopeNode& scope, const NameLimits& limits, ReverseNameMap& taken, bool is_root);
 
 class PreservingRenamer : public visit::VisitMut {
  public:

@@ -20,10 +20,10 @@
 #include "ast/span.h"
 #include "codegen/read_ahead.h"
 #include "codegen/stack_guard.h"
-#include "common/scoped.h"
 #include "codegen/text_writer.h"
 #include "codegen/writer_ref.h"
 #include "common/comments.h"
+#include "common/scoped.h"
 #include "common/source_files.h"
 
 namespace zek::codegen {

@@ -27,10 +27,11 @@ size_t kept_bytes() noexcept;
 using KeptRoomMaker = size_t (*)(size_t bytes) noexcept;
 void set_kept_room_maker(KeptRoomMaker make_room) noexcept;
 
-// Asks for the C library's free memory to be handed back to the system soon, off the calling
-// thread: for a call that has just freed much of it in the middle of its work (a large
-// module's pass tables, before its print, whose text is a block of its own and takes none of
-// that room). The host layer says how (set_heap_trimmer); without one, nothing happens.
+// Asks for the C library's free memory to be handed back to the system: for a call that has
+// just freed much of it in the middle of its work (a large module's pass tables, before its
+// print, whose text is a block of its own and takes none of that room). Called on a worker
+// thread, never on the host's JavaScript thread. The host layer says how (set_heap_trimmer);
+// without one, nothing happens.
 using HeapTrimmer = void (*)() noexcept;
 void set_heap_trimmer(HeapTrimmer trim) noexcept;
 void trim_heap_soon() noexcept;

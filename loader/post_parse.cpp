@@ -204,14 +204,15 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
       ctx.asset_rel.find(".kvue") != std::string::npos || ctx.asset_rel.find(".vue") != std::string::npos;
   const bool declarations = ctx.asset_rel.ends_with(".d.ts");
   const bool development = options.mode != "production";
-  // A component the component step refuses is the load's diagnostic, not its error: the rows
-  // below it do not run, and the load fails on the diagnostic.
-  bool component_refused = false;
+  // A component the component step refuses, or a module whose overload signatures cannot be
+  // written, is the load's diagnostic, not its error: the rows below do not run, and the load
+  // fails on the diagnostic.
+  bool refused = false;
   auto component_step = [&](auto step) {
-    return [&ctx, &options, &component_refused, step](ast::Module&) -> std::expected<void, ErrorChain> {
+    return [&ctx, &options, &refused, step](ast::Module&) -> std::expected<void, ErrorChain> {
       if (auto done = step(ctx, options); !done) {
         DiagnosticHandler::expect_current().emit(std::move(done.error()));
-        component_refused = true;
+        refused = true;
         return std::unexpected(ErrorChain::message("the component step refused the module"));
       }
       return {};
@@ -235,8 +236,15 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
                                component_step(kvue_component_step))
       .add("EtsImportPathRewriter", target == TargetLanguage::ArkTS,
            transforms::EtsImportPathRewriter(options.root, ctx.asset_rel, arkts_output_path(options)))
-      .add_module_pass("lower_overload_signatures", target == TargetLanguage::Kotlin || target == TargetLanguage::Swift,
-                       [target](ast::Module& m) { transforms::lower_overload_signatures(target, m.body); })
+      .add_checked_module_pass("lower_overload_signatures",
+                               target == TargetLanguage::Kotlin || target == TargetLanguage::Swift,
+                               [target, &refused](ast::Module& m) -> std::expected<void, ErrorChain> {
+                                 auto refusal = transforms::lower_overload_signatures(target, m.body);
+                                 if (!refusal) return {};
+                                 DiagnosticHandler::expect_current().emit(std::move(*refusal));
+                                 refused = true;
+                                 return std::unexpected(ErrorChain::message("the overload signatures were refused"));
+                               })
       .add_module_pass("auto_import", true, [&options](ast::Module& m) { transforms::auto_import(options.auto_imports, m.body); })
       // The imports of the configured plug-in modules, once the automatic ones are in.
       .add_checked_module_pass("scan_ext_api_imports", true,
@@ -282,7 +290,7 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
                        })
       .fused_with({"BranchSimplifier"});
   if (auto r = chain.run(ctx.module); !r) {
-    if (component_refused) return {};
+    if (refused) return {};
     visit::name_walk_stop(r.error(), &ctx.files);
     return std::unexpected(std::move(r.error()));
   }

@@ -131,6 +131,8 @@ class KotlinEmitter final : public PrinterFrame {
     return emit_ident(id);
   }
   void emit_undefined_ident(const ast::Ident& id);
+  // Whether the module binds the name `undefined` (then it is written as it stands).
+  bool undefined_is_bound();
   void emit_lit(const ast::Lit& lit);
   void emit_str_lit(const ast::Str& s);
   void emit_num_lit(const ast::Number& n);
@@ -396,6 +398,8 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_call_close(const ast::CallExpr& c);
   [[gnu::always_inline]] inline void emit_plain_args(const ast::List<ast::ExprOrSpread>& list);
   void emit_unary(const ast::UnaryExpr& u);
+  // A typeof of the absent value written as the source's answer; false where it is not one.
+  bool emit_typeof_absent(const ast::UnaryExpr& u);
   // The type annotation of an array or object pattern (": " and its type, "?" when optional).
   template <typename P>
   void emit_pat_annotation(const P& p);

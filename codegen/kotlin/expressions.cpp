@@ -297,11 +297,47 @@ void KotlinEmitter::emit_paren(const ParenExpr& p) {
   return SharedForms::paren(*this, p);
 }
 
+// Kotlin has one absent value where the source has two: `undefined` and `void x` are written
+// as null and Unit, whose typeof the runtime cannot tell from the typeof of a null or an
+// object. Where the operand is plainly one of them the source's answer is written instead,
+// after the effects of a `void` operand that has any.
+bool KotlinEmitter::emit_typeof_absent(const UnaryExpr& u) {
+  const Expr* arg = &*u.arg;
+  while (const auto* p = arg->get_if<ParenExpr>()) arg = &*p->expr;
+  if (const auto* id = arg->get_if<Ident>()) {
+    if (id->sym != undefined_atom_ || undefined_is_bound()) return false;
+    if (comments_) leading_comments(id->span.lo, false);
+    w_.write_literal("\"undefined\"", id->span);
+    return true;
+  }
+  const auto* v = arg->get_if<UnaryExpr>();
+  if (!v || v->op != UnaryOperator::Void) return false;
+  const Expr* operand = &*v->arg;
+  while (const auto* p = operand->get_if<ParenExpr>()) operand = &*p->expr;
+  if (operand->is<Lit>()) {
+    if (comments_) leading_comments(span_of(*operand).lo, false);
+    w_.write_literal("\"undefined\"", v->span);
+    return true;
+  }
+  // As `void` itself is written, with the answer in place of Unit.
+  const ExprKind k = v->arg->kind();
+  const bool parens = k != ExprKind::Ident && k != ExprKind::Member && k != ExprKind::Call &&
+                      k != ExprKind::Paren && k != ExprKind::This;
+  if (parens) punct("(");
+  emit_expr(*v->arg);
+  if (parens) punct(")");
+  punct(by_minify(".let{", ".let { "));
+  w_.write_literal("\"undefined\"", SourceSpan());
+  punct(by_minify("}", " }"));
+  return true;
+}
+
 void KotlinEmitter::emit_unary(const UnaryExpr& u) {
   leading_comments(u.span.lo, false);
   mark(u.span.lo);
   switch (u.op) {
     case UnaryOperator::TypeOf: {
+      if (emit_typeof_absent(u)) return;
       punct("ZEKAndroid.`typeof`");
       bool parens = !u.arg->is<ParenExpr>();
       if (parens) punct("(");

@@ -108,9 +108,13 @@ void KotlinEmitter::emit_ident_text(const Atom& sym, const IdentForm& form) {
   if (form.ticks) punct("`");
 }
 
-void KotlinEmitter::emit_undefined_ident(const Ident& id) {
+bool KotlinEmitter::undefined_is_bound() {
   if (!undefined_is_bound_) undefined_is_bound_ = !undefined_bound_ || undefined_bound_();
-  if (*undefined_is_bound_) return emit_ident(id);
+  return *undefined_is_bound_;
+}
+
+void KotlinEmitter::emit_undefined_ident(const Ident& id) {
+  if (undefined_is_bound()) return emit_ident(id);
   if (comments_) leading_comments(id.span.lo, false);
   return w_.write_keyword("null", id.span);
 }

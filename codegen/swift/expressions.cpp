@@ -336,6 +336,16 @@ void SwiftEmitter::emit_unary(const UnaryExpr& u) {
       if (!config_.minify || expr_starts_with_word_char(*u.arg)) space();
       return emit_expr(*u.arg);
     case UnaryOperator::TypeOf: {
+      // `undefined` and `void <literal>` are written as nil and (), whose typeof the runtime
+      // cannot tell from a null's or an object's: the source's answer is written instead.
+      const Expr* arg = &*u.arg;
+      while (const auto* p = arg->get_if<ParenExpr>()) arg = &*p->expr;
+      const auto* v = arg->get_if<UnaryExpr>();
+      if ((arg->is<Ident>() && is_absent_value(*arg)) ||
+          (v && v->op == UnaryOperator::Void && v->arg->is<Lit>())) {
+        leading_comments(span_of(*arg).lo, false);
+        return w_.write_literal("\"undefined\"", span_of(*arg));
+      }
       punct("ZEKiOS.typeof");
       const bool paren = u.arg->is<ParenExpr>();
       if (!paren) punct("(");

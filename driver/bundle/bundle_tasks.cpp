@@ -3,6 +3,7 @@
 #include "ast/span.h"
 #include "bundler/bundler.h"
 #include "bundler/emit_scanners.h"
+#include "common/kept_memory.h"
 #include "codegen/js/emitter.h"
 #include "driver/bundle/cached_resolver.h"
 #include "driver/road/dead_code.h"
@@ -97,6 +98,19 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
   return run;
 }
 
+// Bundles from this many bytes of source up have the C library's heap trimmed once their
+// passes are done.
+constexpr size_t kTrimAfterPassesFrom = size_t{1} << 20;
+
+// What a bundle's passes leave that its print does not read: the dead-code tables kept for the
+// thread's next run, beyond a small module's, and what a large bundle's passes freed of the C
+// library's heap, which would stay beside its tree through the print (the text is a block of
+// its own and takes none of that room).
+void let_go_before_print(const bundler::Bundle& bundle) {
+  road::drop_large_dead_code_tables();
+  if (bundle.source_bytes >= kTrimAfterPassesFrom) trim_heap_soon();
+}
+
 // The declaration text of a module bundle: the object-type aliases the bundle exports under
 // their own names, printed as TypeScript from the module as the bundler left it. None when no
 // alias qualifies; a print that fails leaves the bundle without one too, the code being
@@ -127,6 +141,7 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(r.error());
   }
+  let_go_before_print(bundle);
   KotlinEmitRequest request{
       .module = &bundle.module,
       .files = files.get(),
@@ -236,7 +251,7 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
   }
-  road::drop_large_dead_code_tables();
+  let_go_before_print(bundle);
   // The names the bundle exports under, as its export lists give them (read before the print,
   // which lets go of the tree).
   std::vector<std::string> exports;
@@ -264,6 +279,7 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
   }
+  let_go_before_print(bundle);
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
   // A public bundle prints its declarations as a plug-in's are printed.
   config.is_plugin = options.output.is_public || options.output.is_plugin;

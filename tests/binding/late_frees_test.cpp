@@ -1,91 +1,145 @@
-// The freeing thread: what is handed to it is freed on its own thread, in the order handed
-// over, and waiting returns only once all of it is freed; with kMaxLateFrees held it refuses
-// more, leaving them with the caller, and takes them again once it has caught up.
+// Late frees: at most kMaxLateFrees leavings are held at a time, a refused one stays with its
+// caller, each is freed exactly once however it goes (run, destroyed, moved over) and gives its
+// place back, and a tree freed on a thread that did not build it goes to the shared spares
+// without changing what that thread keeps of its own later.
 #include "binding/host/late_frees.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-#include <mutex>
-#include <semaphore>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "ast/box.h"
+#include "ast/node_pool.h"
+#include "ast/node_pool_spares.h"
 
 namespace zek::binding {
 namespace {
 
-// Records where and in which turn it was freed; a gated one waits for its gate first.
-struct Log {
-  std::mutex mutex;
-  std::vector<int> order;
-  std::vector<std::thread::id> threads;
-};
-class Probe final : public Leftovers {
- public:
-  Probe(Log& log, int id, std::counting_semaphore<>* gate = nullptr) : log_(log), id_(id), gate_(gate) {}
-  ~Probe() override {
-    if (gate_) gate_->acquire();
-    std::lock_guard lock(log_.mutex);
-    log_.order.push_back(id_);
-    log_.threads.push_back(std::this_thread::get_id());
-  }
-
- private:
-  Log& log_;
-  int id_;
-  std::counting_semaphore<>* gate_;
+struct Probe final : Leftovers {
+  explicit Probe(int& frees) : frees_(frees) {}
+  ~Probe() override { ++frees_; }
+  int& frees_;
 };
 
-TEST(LateFrees, FreesOnItsOwnThreadInTurnAndWaitingSeesThemFreed) {
-  for (int count : {1, 2, static_cast<int>(kMaxLateFrees), 40}) {
-    Log log;
-    int handed = 0;
-    for (int i = 0; i < count; ++i) {
-      std::unique_ptr<Leftovers> left = std::make_unique<Probe>(log, i);
-      if (free_later(left)) {
-        EXPECT_EQ(left, nullptr);
-        ++handed;
-      } else {
-        left.reset();  // refused while the thread is behind: freed here, as a task would
+std::unique_ptr<Leftovers> probe(int& frees) { return std::make_unique<Probe>(frees); }
+
+TEST(LateFrees, HoldsAtMostTheBoundAndFreesEachOnceHoweverItGoes) {
+  // How the first held one goes; afterwards its place must be free again.
+  enum class Ending { kRun, kDestroyed, kMovedOver, kMovedAwayThenRun };
+  for (Ending ending : {Ending::kRun, Ending::kDestroyed, Ending::kMovedOver, Ending::kMovedAwayThenRun}) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    int frees = 0;
+    std::vector<LateFree> held;
+    for (size_t i = 0; i < kMaxLateFrees; ++i) {
+      auto left = probe(frees);
+      held.push_back(LateFree::take(left));
+      ASSERT_TRUE(held.back().holds_leaving()) << i;
+      EXPECT_EQ(left, nullptr);
+    }
+    auto over = probe(frees);
+    LateFree refused = LateFree::take(over);
+    EXPECT_TRUE(refused.empty());
+    ASSERT_NE(over, nullptr);  // still the caller's
+    std::unique_ptr<Leftovers> none;
+    EXPECT_TRUE(LateFree::take(none).empty());
+
+    switch (ending) {
+      case Ending::kRun:
+        held[0].run();
+        EXPECT_TRUE(held[0].empty());
+        held[0].run();  // nothing more to free
+        break;
+      case Ending::kDestroyed:
+        held.erase(held.begin());
+        break;
+      case Ending::kMovedOver:
+        held[0] = LateFree();
+        break;
+      case Ending::kMovedAwayThenRun: {
+        LateFree moved = std::move(held[0]);
+        EXPECT_TRUE(held[0].empty());
+        moved.run();
+        break;
       }
     }
-    wait_for_late_frees();
-    std::lock_guard lock(log.mutex);
-    ASSERT_EQ(log.order.size(), static_cast<size_t>(count)) << count;
-    EXPECT_GE(handed, 1) << count;
-    int late = 0;
-    int last = -1;
-    for (size_t i = 0; i < log.order.size(); ++i) {
-      if (log.threads[i] == std::this_thread::get_id()) continue;
-      ++late;
-      EXPECT_GT(log.order[i], last) << count;  // the thread frees in the order handed over
-      last = log.order[i];
+    EXPECT_EQ(frees, 1);
+    LateFree again = LateFree::take(over);
+    EXPECT_TRUE(again.holds_leaving());
+    EXPECT_EQ(over, nullptr);
+    again.run();
+    held.clear();
+    EXPECT_EQ(frees, static_cast<int>(kMaxLateFrees) + 1);
+    // Every place is back.
+    for (size_t i = 0; i < kMaxLateFrees; ++i) {
+      auto left = probe(frees);
+      held.push_back(LateFree::take(left));
+      EXPECT_TRUE(held.back().holds_leaving()) << i;
     }
-    EXPECT_EQ(late, handed) << count;
+    held.clear();
   }
 }
 
-TEST(LateFrees, RefusesBeyondItsBoundUntilItCatchesUp) {
-  Log log;
-  std::counting_semaphore<> gate(0);
-  // Held: one being freed (waiting at its gate) and the rest queued behind it.
-  for (size_t i = 0; i < kMaxLateFrees; ++i) {
-    std::unique_ptr<Leftovers> left = std::make_unique<Probe>(log, static_cast<int>(i), &gate);
-    ASSERT_TRUE(free_later(left)) << i;
+TEST(LateFrees, ATrimAloneHoldsNoPlace) {
+  std::vector<LateFree> trims(kMaxLateFrees + 2);
+  for (LateFree& t : trims) {
+    EXPECT_TRUE(t.empty());
+    t.ask_trim();
+    EXPECT_FALSE(t.empty());
+    EXPECT_FALSE(t.holds_leaving());
   }
-  std::unique_ptr<Leftovers> over = std::make_unique<Probe>(log, 100);
-  EXPECT_FALSE(free_later(over));
-  EXPECT_NE(over, nullptr);  // still the caller's
-  std::unique_ptr<Leftovers> none;
-  EXPECT_FALSE(free_later(none));
-  gate.release(static_cast<std::ptrdiff_t>(kMaxLateFrees));
-  wait_for_late_frees();
-  EXPECT_TRUE(free_later(over));
-  wait_for_late_frees();
-  std::lock_guard lock(log.mutex);
-  ASSERT_EQ(log.order.size(), kMaxLateFrees + 1);
-  EXPECT_EQ(log.order.back(), 100);
+  int frees = 0;
+  auto left = probe(frees);
+  LateFree late = LateFree::take(left);
+  EXPECT_TRUE(late.holds_leaving());
+  late.ask_trim();
+  late.run();
+  EXPECT_TRUE(late.empty());
+  EXPECT_EQ(frees, 1);
+  for (LateFree& t : trims) {
+    t.run();
+    EXPECT_TRUE(t.empty());
+  }
+}
+
+// A tree of whole chunks, built on one thread and left to be freed on another.
+struct Tree final : Leftovers {
+  struct Node {
+    char bytes[ast::detail::kMaxPooledNode] = {};
+  };
+  std::vector<ast::Box<Node>> nodes;
+};
+
+TEST(LateFrees, ATreeFreedOnAnotherThreadGoesToAllAndTheThreadKeepsItsOwnAfterwards) {
+  if (!ast::detail::kNodePoolEnabled) GTEST_SKIP() << "tree nodes use the ordinary heap in this build";
+  const size_t per_chunk = (ast::detail::kChunkBytes - ast::detail::kChunkHeaderBytes) / sizeof(Tree::Node);
+  auto build = [&](size_t chunks) {
+    auto tree = std::make_unique<Tree>();
+    tree->nodes.reserve(chunks * per_chunk);
+    for (size_t i = 0; i < chunks * per_chunk; ++i) tree->nodes.emplace_back(Tree::Node{});
+    return tree;
+  };
+  std::unique_ptr<Leftovers> left;
+  std::thread([&] { left = build(20); }).join();
+  LateFree late = LateFree::take(left);
+  ASSERT_TRUE(late.holds_leaving());
+  const size_t shared_before = ast::node_pool_shared_spare_bytes();
+  size_t shared_after_free = 0, own_after_free = 0, own_before_own_free = 0, own_after_own_free = 0;
+  std::thread([&] {
+    late.run();
+    shared_after_free = ast::node_pool_shared_spare_bytes();
+    own_after_free = ast::node_pool_spare_bytes();
+    // This thread's own tree, built and freed here, comes back to its own spares.
+    auto own = build(40);
+    own_before_own_free = ast::node_pool_spare_bytes();
+    own.reset();
+    own_after_own_free = ast::node_pool_spare_bytes();
+  }).join();
+  EXPECT_GT(shared_after_free, shared_before);
+  EXPECT_EQ(own_after_free, 0u);
+  EXPECT_GT(own_after_own_free, own_before_own_free);
 }
 
 }  // namespace

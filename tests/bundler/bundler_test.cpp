@@ -602,6 +602,16 @@ TEST(Bundler, Failures) {
        "    1: failed to resolve ./missing from @/m.zek (at @/m.zek:1:15)\n"},
       {{{"main.zek", "export { x as 'a b' }\nconst x = 1\n"}},
        "load_transformed failed\n\nCaused by:\n    not implemented: module string names unimplemented (at @/main.zek:1:15)"},
+      // A global augmentation has no name a module could export.
+      {{{"main.zek", "export declare global { }\nconsole.log(1)\n"}},
+       "load_transformed failed\n\nCaused by:\n    `export declare global` exports nothing: a global augmentation cannot "
+       "be exported (at @/main.zek:1:8)"},
+      // Overload signatures that cannot forward to their implementation fail the load at their
+      // place.
+      {{{"main.zek", "export function f([a]: number[]): void\nexport function f(x: any): void {}\n"}},
+       "load_transformed failed\n\nCaused by:\n    0: Bundler.load() failed\n    1: Bundler.loader.load(@/main.zek) failed\n"
+       "    2:   x a destructuring parameter of an overloaded function cannot be forwarded; name the parameter\n"
+       "         --> @/main.zek:1:19\n"},
       // A stop at a place while a module is analysed is kept with the module: of two, the one
       // the walk meets first is reported, whichever thread stopped first.
       {{{"main.zek", "import './a'\nimport './b'\n"}, {"a.zek", "const x = 1\nexport { x as 'p q' }\n"},

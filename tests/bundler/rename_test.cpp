@@ -85,6 +85,12 @@ const Case kCases[] = {
      "type T = number; let a: T = 1; type T__1 = string; let b: T__1 = '';"},
     {"a member call of eval is no eval", {"let a = 1;", "let a = 2; o.eval(a);"},
      "let a = 1; let a__1 = 2; o.eval(a__1);"},
+    {"a top-level binding takes a name an inner binding holds where the two never meet",
+     {"let a = 1; function f() { let a__1 = 0; return a + a__1; }", "let a = 2; g(a);"},
+     "let a = 1; function f() { let a__1 = 0; return a + a__1; } let a__1 = 2; g(a__1);"},
+    {"an inner binding moves past the name a top-level binding it sees took",
+     {"let a = 1;", "let a = 2; function f() { let a__1 = 0; return a + a__1; }"},
+     "let a = 1; let a__1 = 2; function f() { let a__1__1 = 0; return a__1 + a__1__1; }"},
 };
 
 std::string run(const Case& c) {

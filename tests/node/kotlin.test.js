@@ -361,10 +361,46 @@ const VOID_VALUES = [
     'var x: Number = 1\nvar z = (-x).let { Unit }\nvar v = (1 + 2).let { Unit }\nvar q = (f().let { Unit }).let { Unit }\n'],
 ];
 
+// A typeof of either absent value: null and Unit would give the runtime's answers for a null
+// and an object, so the source's answer is written, after the effects of a void's operand.
+const TYPEOF_ABSENT = [
+  // [what, source, expected Kotlin]
+  ['of undefined, grouped or not', 'export const a = typeof undefined\nexport const b = typeof (undefined)',
+    'val a = "undefined"\nval b = "undefined"\n'],
+  ['of void of a literal', 'export const c = typeof void 0\nexport const d = typeof (void (0))',
+    'val c = "undefined"\nval d = "undefined"\n'],
+  ['of void with effects', 'function f(): number { return 1 }\nexport function e(): string { return typeof void f() }',
+    'fun f(): Number {\n    return 1\n}\nfun e(): String {\n    return f().let { "undefined" }\n}\n'],
+  ['of a binding so named: the value\'s own', 'export function g(undefined: number): string { return typeof undefined }',
+    'fun g(undefined: Number): String {\n    return ZEKAndroid.`typeof`(undefined)\n}\n'],
+  ['of null: the runtime answers for a null', 'export const n = typeof null', 'val n = ZEKAndroid.`typeof`(null)\n'],
+];
+
 test('toKotlinCode: the value undefined is null, void runs its operand and gives Unit', async () => {
   assert.strictEqual(await kotlin('let u = undefined', {}), await kotlin('let u = null', {}));
-  for (const [what, source, expected] of [...UNDEFINED_VALUES, ...VOID_VALUES])
+  for (const [what, source, expected] of [...UNDEFINED_VALUES, ...VOID_VALUES, ...TYPEOF_ABSENT])
     assert.strictEqual(await kotlin(source, {}), expected, what);
+});
+
+// A member's text is its own: the parentheses around a whole value that reads as it stands go,
+// whether or not something else of the class or module assigns.
+const OWN_TEXT = [
+  // [what, member body, its Kotlin]
+  ['a returned name', 'return (x)', 'return x'],
+  ['a name in double parentheses', 'return ((x))', 'return x'],
+  ['a declared literal', 'const y = (1)\nreturn y', 'val y: Number = 1\n        return y'],
+  ['an operator keeps its group', 'return (x + 1)', 'return (x + 1)'],
+];
+
+test('toKotlinCode: a member\'s text does not depend on its siblings', async () => {
+  const sibling = '\nn(): void { let a = 0; a = 1 }';
+  const siblingText = '    open fun n(): Unit {\n        var a: Number = 0\n        a = 1\n    }\n';
+  for (const [what, body, expected] of OWN_TEXT) {
+    const member = `    open fun m(x: Number): Number {\n        ${expected}\n    }\n`;
+    const source = `export class C { m(x: number): number { ${body} }`;
+    assert.strictEqual(await kotlin(`${source} }`, {}), `open class C {\n${member}}\n`, what);
+    assert.strictEqual(await kotlin(`${source}${sibling} }`, {}), `open class C {\n${member}${siblingText}}\n`, `${what}, beside an assignment`);
+  }
 });
 
 // The lowerings of a bundle leave sequences and temporaries too: a swap through an array.

@@ -40,9 +40,8 @@ bool ScopeNode::can_take_name(const IdentKey& id, const Atom& candidate, const T
     }
     for (const IdentKey& k : name_set) {
       if (k == id) continue;
-      auto names = level->took.find(k);
-      if (names != level->took.end() && std::find(names->second.begin(), names->second.end(), candidate) != names->second.end())
-        return false;
+      auto name = level->took.find(k);
+      if (name != level->took.end() && name->second == candidate) return false;
     }
   }
   return true;

@@ -24,13 +24,14 @@ enum class ScopeNodeKind : uint8_t { FunctionScope = 0, BlockScope = 1 };
 // The names already given out at one level of the renaming, and the enclosing level.
 struct TakenNameIndex {
   LargeHashMap<Atom, List<IdentKey>> taken;
-  // The same the other way round: per identifier, the names it took.
-  LargeHashMap<IdentKey, List<Atom>> took;
+  // The same the other way round: per identifier, the name it took. An identifier takes one
+  // name at a level, so this is also the level's rename table.
+  LargeHashMap<IdentKey, Atom> took;
   const TakenNameIndex* outer_index = nullptr;
 
   void add(const Atom& candidate, const IdentKey& id) {
     taken[candidate].push_back(id);
-    took[id].push_back(candidate);
+    took.insert_or_assign(id, candidate);
   }
   static const Atom& key_of(const Atom& handle) { return handle; }
 };

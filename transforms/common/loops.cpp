@@ -468,16 +468,25 @@ std::optional<Stmt> LoopsLowering::lower_per_iteration(ForStmt& f, std::span<con
     fresh.emplace_back(binding_with_type(names[i].id, names[i].type_ann ? *names[i].type_ann : Opt<Box<TsTypeAnn>>()),
                        Box<Expr>(Expr(carriers[i])));
   iteration.push_back(declare(kind, std::move(fresh)));
+  // Swift takes the branches of an if in braces only.
+  auto branch = [this](Stmt s) {
+    if (target_ != TargetLanguage::Swift) return s;
+    List<Stmt> one;
+    one.push_back(std::move(s));
+    return tk::block_stmt(SourceSpan(), std::move(one));
+  };
   if (flag) {
     iteration.push_back(tk::if_stmt({.span = SourceSpan(),
                                      .test = Box<Expr>(Expr(*flag)),
-                                     .cons = assign_stmt(*flag, tk::bool_expr({.span = SourceSpan(), .value = false})),
-                                     .alt = tk::expr_stmt(SourceSpan(), std::move(*f.update))}));
+                                     .cons = branch(assign_stmt(*flag, tk::bool_expr({.span = SourceSpan(), .value = false}))),
+                                     .alt = branch(tk::expr_stmt(SourceSpan(), std::move(*f.update)))}));
   }
   if (f.test) {
     Box<Expr> stop = tk::unary({.span = SourceSpan(), .op = UnaryOperator::Bang, .arg = tk::paren(SourceSpan(), std::move(*f.test))});
-    iteration.push_back(tk::if_stmt(
-        {.span = SourceSpan(), .test = std::move(stop), .cons = Stmt(BreakStmt{SourceSpan(), std::nullopt}), .alt = std::nullopt}));
+    iteration.push_back(tk::if_stmt({.span = SourceSpan(),
+                                     .test = std::move(stop),
+                                     .cons = branch(Stmt(BreakStmt{SourceSpan(), std::nullopt})),
+                                     .alt = std::nullopt}));
   }
   List<Stmt> body;
   if (auto* block = f.body->get_if<BlockStmt>()) body = std::move(block->stmts);

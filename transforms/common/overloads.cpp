@@ -7,7 +7,6 @@
 
 #include <absl/container/flat_hash_set.h>
 
-#include "ast/debug.h"
 #include "common/diagnostics.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
@@ -20,9 +19,24 @@ namespace {
 
 using ExcludedNames = absl::flat_hash_set<Atom>;
 
-[[noreturn]] void plain_error() { unreachable("overload error"); }
+// A group of signatures that cannot be forwarded to its implementation as written: the
+// compile fails at the place named, as the entry reports it.
+struct Refusal {
+  std::string message;
+  SourceSpan span;
+};
 
-[[noreturn]] void open_group_error(const Atom& name) { unreachable("overload error \"" + std::string(name.str()) + "\""); }
+[[noreturn]] void refuse(std::string message, SourceSpan span) { throw Refusal{std::move(message), span}; }
+
+std::string quoted(const Atom& name) { return "`" + std::string(name.str()) + "`"; }
+
+[[noreturn]] void open_group_error(const Atom& name, SourceSpan at) {
+  refuse("the overload signatures of " + quoted(name) + " are not followed at once by its implementation", at);
+}
+
+[[noreturn]] void pattern_param_error(SourceSpan at) {
+  refuse("a destructuring parameter of an overloaded function cannot be forwarded; name the parameter", at);
+}
 
 bool is_overload_decorator(const Decorator& d) {
   const Expr* e = &*d.expr;
@@ -53,38 +67,59 @@ std::optional<TsType> param_type(const Opt<Box<TsTypeAnn>>& ann, const ExcludedN
   return toolkit::clone(t);
 }
 
-void add_impl_param(ImplParamTable& table, const Pat& pat, const ExcludedNames& excluded) {
+// Whether the parameter has a name the signatures can pass it by (a pattern has none: it gets
+// nothing from them).
+bool add_impl_param(ImplParamTable& table, const Pat& pat, const ExcludedNames& excluded) {
   if (const auto* id = pat.get_if<BindingIdent>()) {
     table.insert_or_assign(id->id.sym, ImplParam{std::nullopt, param_type(id->type_ann, excluded), false});
   } else if (const auto* rest = pat.get_if<RestPat>()) {
     const auto* id = rest->arg->get_if<BindingIdent>();
-    if (!id) return;
+    if (!id) return false;
     const auto& ann = id->type_ann ? id->type_ann : rest->type_ann;
     table.insert_or_assign(id->id.sym, ImplParam{std::nullopt, param_type(ann, excluded), true});
   } else if (const auto* a = pat.get_if<AssignPat>()) {
     const auto* id = a->left->get_if<BindingIdent>();
-    if (!id) return;
+    if (!id) return false;
     table.insert_or_assign(id->id.sym, ImplParam{toolkit::clone(a->right), param_type(id->type_ann, excluded), false});
+  } else {
+    return false;
   }
+  return true;
 }
+
+// The signatures pass the implementation's parameters in order: a named one after one without
+// a name would take the arguments of the one before it.
+struct UnnamedImplParams {
+  std::optional<SourceSpan> first;
+  void add(ImplParamTable& table, const Pat& pat, const ExcludedNames& excluded) {
+    const bool named = add_impl_param(table, pat, excluded);
+    if (!named && !first && !pat.is<Invalid>()) first = span_of(pat);
+    if (named && first) pattern_param_error(*first);
+  }
+};
 
 ImplParamTable table_of_function(const Function& f, const ExcludedNames& excluded) {
   ImplParamTable table;
-  for (const Param& p : f.params) add_impl_param(table, p.pat, excluded);
+  UnnamedImplParams unnamed;
+  for (const Param& p : f.params) unnamed.add(table, p.pat, excluded);
   return table;
 }
 
 ImplParamTable table_of_constructor(const Constructor& c, const ExcludedNames& excluded) {
   ImplParamTable table;
+  UnnamedImplParams unnamed;
   for (const CtorParam& p : c.params) {
     const auto* param = p.get_if<Param>();
-    if (!param) plain_error();
-    add_impl_param(table, param->pat, excluded);
+    if (!param)
+      refuse("a parameter property in the implementation of an overloaded constructor cannot be forwarded; "
+             "declare the property in the class",
+             span_of(p));
+    unnamed.add(table, param->pat, excluded);
   }
   return table;
 }
 
-std::vector<Atom> signature_names(const Function& f, const Atom& fn_name) {
+std::vector<Atom> signature_names(const Function& f) {
   std::vector<Atom> names;
   for (const Param& p : f.params) {
     if (const auto* id = p.pat.get_if<BindingIdent>()) {
@@ -97,7 +132,7 @@ std::vector<Atom> signature_names(const Function& f, const Atom& fn_name) {
         continue;
       }
     }
-    internal_error("not implemented: overload error param(" + std::string(fn_name.str()) + ") = " + debug_text(p));
+    pattern_param_error(p.span);
   }
   return names;
 }
@@ -107,7 +142,10 @@ std::vector<Atom> constructor_signature_names(const Constructor& c) {
   for (const CtorParam& p : c.params) {
     const auto* param = p.get_if<Param>();
     const auto* id = param ? param->pat.get_if<BindingIdent>() : nullptr;
-    if (!id) plain_error();
+    if (!param)
+      refuse("a parameter property is only allowed in a constructor's implementation, not in its overload signature",
+             span_of(p));
+    if (!id) pattern_param_error(span_of(p));
     names.push_back(id->id.sym);
   }
   return names;
@@ -128,7 +166,7 @@ void fill_overload_signature(const Atom& name, Box<Expr> callee, Function& sig, 
     if (!impl_return || !overload_types_equal(r, *(*impl_return)->type_ann)) cast = toolkit::clone(r);
   }
   Box<Expr> call = tk::call({.span = SourceSpan(), .callee = std::move(callee),
-                             .args = build_forwarding_args(signature_names(sig, name), table)});
+                             .args = build_forwarding_args(signature_names(sig), table)});
   sig.decorators.push_back(Decorator{SourceSpan(), tk::ident_expr({.span = SourceSpan(), .name = Atom(kOverloadMarker)})});
   List<Stmt> body;
   if (cast && is_void(*cast)) {
@@ -185,21 +223,24 @@ void lower_class(TargetLanguage target, Class& cls) {
   for (ClassMember& m : cls.body) {
     if (m.is<EmptyStmt>()) continue;
     Atom name;
+    SourceSpan at;
     const List<Decorator>* decorators = nullptr;
     bool has_body = false;
     if (auto* c = m.get_if<Constructor>(); c && c->key.is<Ident>() && !c->super_expr) {
       name = c->key.as<Ident>().sym;
+      at = c->key.as<Ident>().span;
       decorators = &cls.decorators;
       has_body = c->body.has_value();
     } else if (auto* meth = m.get_if<ClassMethod>(); meth && meth->key.is<Ident>() && !meth->is_abstract) {
       name = meth->key.as<Ident>().sym;
+      at = meth->key.as<Ident>().span;
       decorators = &meth->function->decorators;
       has_body = meth->function->body.has_value();
     } else {
-      if (group.name) open_group_error(*group.name);
+      if (group.name) open_group_error(*group.name, span_of(m));
       continue;
     }
-    switch (classify_overload_member(name, *decorators, has_body, group)) {
+    switch (classify_overload_member(name, at, *decorators, has_body, group)) {
       case OverloadRole::Signature: sigs.push_back(&m); break;
       case OverloadRole::Dropped: sigs.clear(); break;
       case OverloadRole::Ordinary: break;
@@ -227,12 +268,12 @@ void lower_class(TargetLanguage target, Class& cls) {
 
 }  // namespace
 
-OverloadRole classify_overload_member(const Atom& name, const List<Decorator>& decorators, bool has_body,
-                                      OverloadGroup& group) {
+OverloadRole classify_overload_member(const Atom& name, SourceSpan at, const List<Decorator>& decorators,
+                                      bool has_body, OverloadGroup& group) {
   if (!has_body) {
     if (!group.name) group.name = name;
     else if (*group.name != name)
-      unreachable("overload error " + std::string(group.name->str()) + " != " + std::string(name.str()));
+      open_group_error(*group.name, at);
     return OverloadRole::Signature;
   }
   if (!group.name) return OverloadRole::Ordinary;
@@ -243,7 +284,7 @@ OverloadRole classify_overload_member(const Atom& name, const List<Decorator>& d
     }
   }
   if (*group.name != name)
-    unreachable("overload error " + std::string(group.name->str()) + " != " + std::string(name.str()));
+    open_group_error(*group.name, at);
   group.name.reset();
   return OverloadRole::Implementation;
 }
@@ -292,14 +333,16 @@ bool overload_types_equal(const TsType& a, const TsType& b) {
   return false;
 }
 
-void lower_overload_signatures(TargetLanguage target, List<ModuleItem>& items) {
+namespace {
+
+void lower_module_items(TargetLanguage target, List<ModuleItem>& items) {
   OverloadGroup group;
   std::vector<FnDecl*> sigs;
   for (ModuleItem& item : items) {
     bool skip = false;
     if (FnDecl* fn = module_fn(item, skip)) {
       const Atom name = fn->ident.sym;
-      switch (classify_overload_member(name, fn->function->decorators, fn->function->body.has_value(), group)) {
+      switch (classify_overload_member(name, fn->ident.span, fn->function->decorators, fn->function->body.has_value(), group)) {
         case OverloadRole::Signature: sigs.push_back(fn); break;
         case OverloadRole::Dropped: sigs.clear(); break;
         case OverloadRole::Ordinary: break;
@@ -323,8 +366,19 @@ void lower_overload_signatures(TargetLanguage target, List<ModuleItem>& items) {
       lower_class(target, *cls);
       continue;
     }
-    if (group.name) open_group_error(*group.name);
+    if (group.name) open_group_error(*group.name, span_of(item));
   }
+}
+
+}  // namespace
+
+std::optional<Diagnostic> lower_overload_signatures(TargetLanguage target, List<ModuleItem>& items) {
+  try {
+    lower_module_items(target, items);
+  } catch (Refusal& r) {
+    return Diagnostic::error(std::move(r.message)).with_span(r.span);
+  }
+  return std::nullopt;
 }
 
 // ---- OptionalParamDefaulter

@@ -14,6 +14,7 @@
 #include <tsl/ordered_map.h>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -34,12 +35,15 @@ struct OverloadGroup {
   std::optional<Atom> name;
 };
 
-OverloadRole classify_overload_member(const Atom& name, const ast::List<ast::Decorator>& decorators, bool has_body,
-                                      OverloadGroup& group);
+// `at`: the place of the member's name, where a group it breaks is refused.
+OverloadRole classify_overload_member(const Atom& name, SourceSpan at, const ast::List<ast::Decorator>& decorators,
+                                      bool has_body, OverloadGroup& group);
 ast::List<ast::ExprOrSpread> build_forwarding_args(const std::vector<Atom>& names, ImplParamTable table);
 bool overload_types_equal(const ast::TsType& a, const ast::TsType& b);
 
-void lower_overload_signatures(ast::TargetLanguage target, ast::List<ast::ModuleItem>& items);
+// The refusal of a group the signatures cannot forward as written (a signature without its
+// implementation right after it, a parameter that is no name), at its place.
+std::optional<Diagnostic> lower_overload_signatures(ast::TargetLanguage target, ast::List<ast::ModuleItem>& items);
 
 // An overriding method's optional parameters take no default: Kotlin gives an override the
 // defaults of the member it overrides and refuses its own.

@@ -108,6 +108,16 @@ class UnwritableForms final : public visit::Visit {
     if (is_voided_value(bare)) return visit::visit_with(*bare.as<UnaryExpr>().arg, *this);
     visit::visit_with(**n.arg, *this);
   }
+  // Swift writes the name `undefined` as nil wherever it stands, so a binding of that name
+  // would be declared as `nil`, which names nothing.
+  void visit_binding_ident(const BindingIdent& n) override {
+    if (n.id.sym.str() == "undefined") refuse("a binding named `undefined`", n.id.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_fn_decl(const FnDecl& n) override {
+    if (n.ident.sym.str() == "undefined") refuse("a binding named `undefined`", n.ident.span);
+    visit::visit_children_with(n, *this);
+  }
   void visit_seq_expr(const SeqExpr& n) override {
     refuse("a comma sequence used as a value", n.span);
     visit::visit_children_with(n, *this);

@@ -213,7 +213,9 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // write named arguments as assignments): statements before the statement that reads
       // them, or run blocks. Items without an assignment whose value may be read, and without
       // parentheses (which the pass leaves out around a value it reads again, or an assignment
-      // as a statement), are left out; an item it changed is counted afresh.
+      // as a statement), are left out; an item with parentheses is walked even when it assigns
+      // nothing, so that its text does not hang on an assignment elsewhere in it. An item it
+      // changed is counted afresh.
       .add_item_filtered("AssignmentValues", true, kotlin::AssignmentValues{},
                          refusing([](kotlin::AssignmentValues& p, Module& m) {
                            p.visit_mut_module_items(m.body);
@@ -227,7 +229,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                                        ast::AssignOperator::BitOrAssign, ast::AssignOperator::BitXorAssign,
                                                        ast::AssignOperator::BitAndAssign, ast::AssignOperator::ExpAssign,
                                                        ast::AssignOperator::AndAssign, ast::AssignOperator::OrAssign,
-                                                       ast::AssignOperator::NullishAssign})),
+                                                       ast::AssignOperator::NullishAssign}) |
+                                                       census_of<ast::ParenExpr>()),
                           census_of<ast::ParenExpr>() | census_of_traits({CensusTrait::AssignValue})))
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
            acting_on(census_of_traits({CensusTrait::CaptureListMarker}), NodeCensus{}))

@@ -23,6 +23,11 @@ TEST(KotlinExpressions, Table) {
       {"void f()", "f().let { Unit }"},
       {"typeof x", "ZEKAndroid.`typeof`(x)"},
       {"typeof (x)", "ZEKAndroid.`typeof`(x)"},
+      // Unit's typeof is not the source's: the answer is written, after the operand's effects.
+      {"typeof void 0", "\"undefined\""},
+      {"typeof (void (0))", "\"undefined\""},
+      {"typeof void f()", "f().let { \"undefined\" }"},
+      {"typeof void (a + 1)", "(a + 1).let { \"undefined\" }"},
       {"a instanceof B", "a is B"},
       {"a ?? b", "a ?: b"},
       {"a & b", "a and b"},

@@ -21,6 +21,11 @@ TEST(SwiftExpressions, Rewrites) {
       {"delete a.b", "delete a.b"},
       {"typeof x", "ZEKiOS.typeof(x)"},
       {"typeof (x)", "ZEKiOS.typeof(x)"},
+      // nil's and ()'s typeof would be a null's and an object's: the source's answer is written.
+      {"typeof undefined", "\"undefined\""},
+      {"typeof (undefined)", "\"undefined\""},
+      {"typeof void 0", "\"undefined\""},
+      {"typeof null", "ZEKiOS.typeof(nil)"},
       {"a instanceof B", "a is B"},
       {"k in o", "k in o"},
       // `new Foo` constructs: a bare `Foo` in Swift names the type.

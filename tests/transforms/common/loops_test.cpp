@@ -150,7 +150,12 @@ TEST(LoopsLowering, NestedScopes) { expect_rows(kPrinted, {lower_for_kotlin}, Ro
 
 TEST(LoopsLowering, Swift) {
   const Case rows[] = {{"swift", "for (var i = 0; i < 1; i++) {} for (; a; ) {}",
-                        "ZEKiOS_do: { var i = 0; while (i < 1) { i++; } } while (a) {}"}};
+                        "ZEKiOS_do: { var i = 0; while (i < 1) { i++; } } while (a) {}"},
+                       // Swift takes the branches of an if in braces only.
+                       {"a binding per iteration", "for (let i = 0; i < 3; i++) fns.push(() => i);",
+                        "ZEKiOS_do: { let i = 0; let _i = i, _first = true; while (true) { let i = _i;"
+                        " if (_first) { _first = false; } else { i++; } if (!(i < 3)) { break; } fns.push(() => i);"
+                        " _i = i; } }"}};
   expect_rows(rows, {[](ast::Module& m) { lower_loops(m.body, TargetLanguage::Swift); }});
 }
 

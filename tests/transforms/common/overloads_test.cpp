@@ -102,26 +102,50 @@ TEST(LowerOverloadSignatures, Constructors) {
   EXPECT_FALSE(sig.super_expr.has_value());
 }
 
-TEST(LowerOverloadSignatures, Aborts) {
+// A group the signatures cannot forward as written fails the compile at its place: the
+// message, and the source text the place spans.
+TEST(LowerOverloadSignatures, Refusals) {
   HygieneHolder h;
-  const Case cases[] = {
-      {"signature of another name", "function f(a); function g(b);", "internal error: entered unreachable code: overload error f != g"},
-      {"implementation of another name", "function f(a); function g(b) {}", "internal error: entered unreachable code: overload error f != g"},
-      {"statement inside a group", "function f(a); let x = 1; function f(a) {}",
-       "internal error: entered unreachable code: overload error \"f\""},
-      {"member inside a group", "class C { m(a); p = 1; m(a) {} }", "internal error: entered unreachable code: overload error \"m\""},
-      {"parameter property", "class C { constructor(a); constructor(private a) {} }", "internal error: entered unreachable code: overload error"},
+  const std::string open = "the overload signatures of `f` are not followed at once by its implementation";
+  const std::string pattern = "a destructuring parameter of an overloaded function cannot be forwarded; name the parameter";
+  struct Refusal {
+    const char* name;
+    const char* src;
+    std::string message;
+    const char* at;
+  };
+  const Refusal cases[] = {
+      {"signature of another name", "function f(a); function g(b);", open, "g"},
+      {"implementation of another name", "function f(a); function g(b) {}", open, "g"},
+      {"statement inside a group", "function f(a); let x = 1; function f(a) {}", open, "let x = 1;"},
+      {"member inside a group", "class C { f(a); p = 1; f(a) {} }", open, "p = 1;"},
+      {"parameter property in the implementation", "class C { constructor(a); constructor(private a) {} }",
+       "a parameter property in the implementation of an overloaded constructor cannot be forwarded; declare the "
+       "property in the class",
+       "private a"},
+      {"parameter property in a signature", "class C { constructor(private a); constructor(a) {} }",
+       "a parameter property is only allowed in a constructor's implementation, not in its overload signature",
+       "private a"},
+      {"pattern in a signature", "function f({a}); function f(a) {}", pattern, "{a}"},
+      {"rest of a pattern in a signature", "function f(...[a]); function f(...a) {}", pattern, "...[a]"},
+      {"pattern in a method signature", "class C { m([a]); m(a) {} }", pattern, "[a]"},
+      {"pattern in a constructor signature", "class C { constructor({a}); constructor(a) {} }", pattern, "{a}"},
+      // The implementation's parameters are passed in order: a named one after one without a
+      // name would take the arguments of the one before it.
+      {"pattern before a name in the implementation", "function f(a, b); function f(a, {x}, b) {}", pattern, "{x}"},
+      {"defaulted pattern before a name in the implementation", "function f(a); function f([a] = [], b) {}", pattern,
+       "[a] = []"},
+      {"constructor pattern before a name", "class C { constructor(a); constructor({x}, b) {} }", pattern, "{x}"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
-    expect_abort([&] { lower_overload_signatures(TargetLanguage::Kotlin, m.body); }, c.want, c.name);
-  }
-  auto m = parse("function f({a}); function f(a) {}");
-  try {
-    lower_overload_signatures(TargetLanguage::Kotlin, m.body);
-    ADD_FAILURE() << "no abort for a pattern parameter";
-  } catch (const InternalError& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("not implemented: overload error param(f) = ")) << e.what();
+    auto refusal = lower_overload_signatures(TargetLanguage::Kotlin, m.body);
+    ASSERT_TRUE(refusal.has_value()) << c.name;
+    EXPECT_EQ(refusal->first_message(), c.message) << c.name;
+    const auto span = refusal->span.primary_span();
+    ASSERT_TRUE(span.has_value()) << c.name;
+    const SourceSpan at = *span;
+    EXPECT_EQ(std::string(c.src).substr(at.lo.value - 1, at.hi.value - at.lo.value), c.at) << c.name;
   }
 }
 

@@ -67,6 +67,11 @@ TEST(SwiftUnwritableForms, Table) {
         {"`void` used as a value", "void k()"}}},
       {"an assignment as a labelled argument's value", "f(ZEKiOS.argumentLabel(a, b = 2));",
        {{"an assignment used as the value of a labelled argument", "ZEKiOS.argumentLabel(a, b = 2)"}}},
+      // Swift writes the name as nil wherever it stands; a member or key of that name is no binding.
+      {"bindings named undefined", "function h(undefined: number) {} let undefined = 1; function undefined() {} "
+       "const { undefined: u } = o; class K { undefined = 1; } const k = { undefined: 1 }; f(undefined);",
+       {{"a binding named `undefined`", "undefined: number"}, {"a binding named `undefined`", "undefined"},
+        {"a binding named `undefined`", "undefined"}}},
       {"existential types", "let a: SwiftExistentialType<any, P>; let b: SwiftExistentialType<some, P>; "
        "let c: SwiftExistentialType<P>; let d: SwiftExistentialType<Q, P>;",
        {{"a SwiftExistentialType without a type, or whose first type is no `any` or `some`", "SwiftExistentialType<Q, P>"}}},
