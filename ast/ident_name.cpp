@@ -1,6 +1,7 @@
 #include "ast/ident_name.h"
 
 #include <array>
+#include <initializer_list>
 
 #include "ast/list_format.h"
 #include "common/diagnostics.h"
@@ -9,22 +10,31 @@
 
 namespace zek::ast {
 
+namespace {
+
+// Whether `text` is one of `words`, all of its length: their first letters are told apart
+// before the rest is compared.
+bool one_of(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words)
+    if (w[0] == text[0] && w == text) return true;
+  return false;
+}
+
+}  // namespace
+
 bool is_reserved_name(std::string_view text) {
-  static constexpr std::array<std::string_view, 37> kKeywords = {
-      "break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete",
-      "do", "else", "enum", "export", "extends", "false", "finally", "for", "function", "if",
-      "import", "in", "instanceof", "new", "null", "package", "return", "super", "switch",
-      "this", "throw", "true", "try", "typeof", "var", "void", "while", "with"};
-  for (std::string_view k : kKeywords)
-    if (k == text) return true;
+  // The reserved words, and the names strict code may not bind, by length: a name is compared
+  // with the few of its own length only.
   switch (text.size()) {
-    case 3: return text == "let";
-    case 4: return text == "eval";
-    case 5: return text == "await" || text == "yield";
-    case 6: return text == "public" || text == "static";
-    case 7: return text == "package" || text == "private";
-    case 9: return text == "interface" || text == "protected" || text == "arguments";
-    case 10: return text == "implements";
+    case 2: return one_of(text, {"do", "if", "in"});
+    case 3: return one_of(text, {"for", "new", "try", "var", "let"});
+    case 4: return one_of(text, {"case", "else", "enum", "null", "this", "true", "void", "with", "eval"});
+    case 5: return one_of(text, {"break", "catch", "class", "const", "false", "super", "throw", "while", "await", "yield"});
+    case 6: return one_of(text, {"delete", "export", "import", "return", "switch", "typeof", "public", "static"});
+    case 7: return one_of(text, {"default", "extends", "finally", "package", "private"});
+    case 8: return one_of(text, {"continue", "debugger", "function"});
+    case 9: return one_of(text, {"interface", "protected", "arguments"});
+    case 10: return one_of(text, {"instanceof", "implements"});
     default: return false;
   }
 }

@@ -91,6 +91,10 @@ class KotlinEmitter final : public PrinterFrame {
   // binds the name it is the absent value, written `null`. With no question given the name is
   // written as it stands.
   void set_undefined_bound(std::function<bool()> bound) { undefined_bound_ = std::move(bound); }
+  // Sizes the cache of names' forms for a print of about `source_bytes` of source (SIZE_MAX:
+  // no bound known). A small module has few names: the slots it would never fill need not be
+  // cleared for it.
+  void fit_form_cache(size_t source_bytes);
 
   // ---- entries: each prints inside a run of its own and returns the error that stopped it
   EmitResult emit_module_item(const ast::ModuleItem& item);
@@ -226,6 +230,10 @@ class KotlinEmitter final : public PrinterFrame {
 
   // ---- object literals
   void emit_object_lit(const ast::ObjectLit& o);
+  // _zO("key" to value, ...), written as the call of `to` pairs it stands for; `opened`, the
+  // start already taken by the link of a chain it is the operand of.
+  void emit_object_of_call(const ast::ObjectOfCall& o, uint32_t opened = UINT32_MAX);
+  void emit_object_of_pair(const ast::ObjectOfPair& p);
   void emit_object_members(SourceSpan owner, const ast::List<ast::ObjectLitItem>& items, uint32_t format);
 
   // ---- statements
@@ -408,12 +416,13 @@ class KotlinEmitter final : public PrinterFrame {
 
   // How an identifier's name is written, decided once per name: an identifier is written
   // many times and the decision reads the whole name several times.
+  // Trivial, like FormSlot, so that the cache's slots are cleared only as far as a print uses them.
   struct IdentForm {
-    uint32_t length = 0;  // of the name after the prefix, cut before "__overload__"
-    uint8_t offset = 0;   // 2 after a "::" prefix
-    bool prefix = false;
-    bool ticks = false;
-    bool unmark = false;  // the name holds a marked backslash
+    uint32_t length;  // of the name after the prefix, cut before "__overload__"
+    uint8_t offset;   // 2 after a "::" prefix
+    bool prefix;
+    bool ticks;
+    bool unmark;  // the name holds a marked backslash
     // Written as the atom's text from `offset`, with no prefix, ticks or unmarking.
     bool plain() const { return !prefix && !ticks && !unmark; }
   };
@@ -422,22 +431,22 @@ class KotlinEmitter final : public PrinterFrame {
   // also holds where the written text starts, so that a plain name is written without
   // reading its atom again.
   struct FormSlot {
-    uint64_t word = 0;  // no atom has the word 0
+    uint64_t word;  // no atom has the word 0: a cleared slot holds no name
     // The text written for a plain name (`form.length` bytes): in the atom's entry, or in
     // `word` itself for a short name kept in the atom's word.
-    const char* text = nullptr;
+    const char* text;
     IdentForm form;
-    bool plain = false;
+    bool plain;
     // Plain, and written as the whole text an inline atom holds in its word: one 8-byte store.
-    bool whole_word = false;
+    bool whole_word;
   };
   // Two slots take each word, so that two names of one slot do not keep replacing each other.
   [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {
-    const size_t at = (sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits);
-    FormSlot& slot = form_cache_[at];
-    if (slot.word != sym.word()) [[unlikely]] return other_form_slot(at, sym);
+    FormSlot& slot = form_cache_[form_slot_index(sym)];
+    if (slot.word != sym.word()) [[unlikely]] return other_form_slot(form_slot_index(sym), sym);
     return slot;
   }
+  size_t form_slot_index(const Atom& sym) const { return (sym.word() * 0x9E3779B97F4A7C15ull) >> form_shift_; }
   const FormSlot& other_form_slot(size_t at, const Atom& sym);
   IdentForm ident_form_of(const Atom& sym);
   void fill_form_slot(FormSlot& slot, const Atom& sym);
@@ -477,7 +486,13 @@ class KotlinEmitter final : public PrinterFrame {
   // file's binding, which a Kotlin file cannot do.
   absl::flat_hash_set<Atom> imported_names_;
   static constexpr unsigned kFormCacheBits = 10;
-  std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_{};
+  // The cache's first slots are in use, 1 << (64 - form_shift_) of them, from the fewest up to
+  // what fit_form_cache asks for; the slots from form_cleared_ on have never been cleared and
+  // are never read.
+  static constexpr unsigned kLeastFormCacheBits = 6;
+  unsigned form_shift_ = 64 - kLeastFormCacheBits;
+  size_t form_cleared_ = 0;
+  std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_;
 
   // No position from clear_from_ up to (not including) clear_to_ held comments when the store
   // had seen clear_additions_ additions.

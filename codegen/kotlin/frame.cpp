@@ -17,7 +17,9 @@ KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentSto
                     .block_comment_ends_line = true,
                     .jsx_text_as_written = true,
                     .block_comments_nest = true}),
-      config_(config) {}
+      config_(config) {
+  fit_form_cache(0);
+}
 
 // Every entry of the emitter prints inside a run (nested in the module's, when printed
 // from emit_module_body).

@@ -1,4 +1,7 @@
 // Identifiers and literals.
+#include <algorithm>
+#include <bit>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/numbers.h"
@@ -11,7 +14,7 @@ using namespace zek::ast;
 KotlinEmitter::IdentForm KotlinEmitter::ident_form_of(const Atom& sym) {
   auto it = ident_forms_.find(sym);
   if (it != ident_forms_.end()) return it->second;
-  IdentForm form;
+  IdentForm form{};
   std::string_view whole = sym.str();
   std::string_view name = whole;
   // Overloads made by the passes carry "__overload__N"; Kotlin overloads by signature.
@@ -66,6 +69,18 @@ void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   }
 }
 
+void KotlinEmitter::fit_form_cache(size_t source_bytes) {
+  // About one name in every 16 bytes of source at most, and two slots for each word.
+  const unsigned bits =
+      std::clamp<unsigned>(std::bit_width(source_bytes / 16), kLeastFormCacheBits, kFormCacheBits);
+  const size_t slots = size_t{1} << bits;
+  if (slots > form_cleared_) {
+    std::fill(form_cache_.begin() + form_cleared_, form_cache_.begin() + slots, FormSlot{});
+    form_cleared_ = slots;
+  }
+  form_shift_ = 64 - bits;
+}
+
 const KotlinEmitter::FormSlot& KotlinEmitter::other_form_slot(size_t at, const Atom& sym) {
   FormSlot& other = form_cache_[at ^ 1];
   if (other.word == sym.word()) return other;
@@ -81,7 +96,7 @@ const KotlinEmitter::FormSlot& KotlinEmitter::other_form_slot(size_t at, const A
 void KotlinEmitter::emit_ident(const Ident& id) {
   if (!comments_) [[likely]] {
     const Atom& sym = id.sym;
-    const FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
+    const FormSlot& slot = form_cache_[form_slot_index(sym)];
     if (slot.word == sym.word()) [[likely]] {
       if (slot.whole_word) {
         if (w_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]

@@ -6,6 +6,7 @@
 // means the same text as the source literal.
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #if defined(__SSE2__)
@@ -193,17 +194,28 @@ bool is_ident_start_byte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
 }
 
+// Whether `t` is one of `words`, all of its length, their first letters told apart first.
+bool is_word_of(std::string_view t, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words)
+    if (w[0] == t[0] && w == t) return true;
+  return false;
+}
+
 }  // namespace
 
 bool is_kotlin_hard_keyword(std::string_view t) {
-  static constexpr std::array<std::string_view, 28> kWords = {
-      "as", "break", "class", "continue", "do", "else", "false", "for", "fun", "if",
-      "in", "interface", "is", "null", "object", "package", "return", "super", "this", "throw",
-      "true", "try", "typealias", "typeof", "val", "var", "when", "while"};
-  if (t.size() < 2 || t.size() > 9) return false;
-  for (auto w : kWords)
-    if (w == t) return true;
-  return false;
+  // By length: a name is compared with the few words of its own length only.
+  switch (t.size()) {
+    case 2: return is_word_of(t, {"as", "do", "if", "in", "is"});
+    case 3: return is_word_of(t, {"for", "fun", "try", "val", "var"});
+    case 4: return is_word_of(t, {"else", "null", "this", "true", "when"});
+    case 5: return is_word_of(t, {"break", "class", "false", "super", "throw", "while"});
+    case 6: return is_word_of(t, {"object", "return", "typeof"});
+    case 7: return t == "package";
+    case 8: return t == "continue";
+    case 9: return is_word_of(t, {"interface", "typealias"});
+    default: return false;
+  }
 }
 
 std::string unmark_ident_text(std::string_view name) {

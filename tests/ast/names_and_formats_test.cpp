@@ -37,9 +37,17 @@ TEST(IdentName, FixIdentNameTable) {
 }
 
 TEST(IdentName, ReservedNames) {
-  for (auto w : {"package", "await", "null", "true", "implements", "yield", "eval"})
+  for (auto w : {"break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete", "do",
+                 "else", "enum", "export", "extends", "false", "finally", "for", "function", "if", "import", "in",
+                 "instanceof", "new", "null", "package", "return", "super", "switch", "this", "throw", "true", "try",
+                 "typeof", "var", "void", "while", "with", "let", "eval", "await", "yield", "public", "static",
+                 "private", "interface", "protected", "arguments", "implements"})
     EXPECT_TRUE(is_reserved_name(w)) << w;
-  for (auto w : {"undefined", "NaN", "of", "async", "Infinity", "Class", "NULL", ""})
+  // Names beside them: of their lengths with another first letter or another last one, longer
+  // or shorter, or of another case.
+  for (auto w : {"undefined", "NaN", "of", "async", "Infinity", "Class", "NULL", "", "i", "id", "iff", "lets", "evals",
+                 "Break", "breaks", "whilx", "xhile", "functio", "functions", "instanceOf", "implement", "argumentz",
+                 "protecteD", "defaulT", "zz", "x"})
     EXPECT_FALSE(is_reserved_name(w)) << w;
 }
 

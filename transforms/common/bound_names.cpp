@@ -20,49 +20,61 @@ bool is_static_member(const ClassMember& m) {
 
 class Collector final : public visit::SkipTypes<visit::Visit> {
  public:
-  BoundNames names;
+  BoundNamesNoter bound;
 
   void visit_class_decl(const ClassDecl& n) override {
-    ++names.classes[n.ident.sym];
-    // Static members stand in the companion list once they are moved there.
-    const Class& c = *n.class_;
-    if (!c.companion.empty() || std::any_of(c.body.begin(), c.body.end(), is_static_member))
-      names.classes_with_statics.insert(n.ident.sym);
+    bound.class_decl(n);
     SkipTypes::visit_class_decl(n);
   }
   void visit_fn_decl(const FnDecl& n) override {
-    ++names.functions[n.ident.sym];
+    bound.fn_decl(n);
     SkipTypes::visit_fn_decl(n);
   }
-  void visit_binding_ident(const BindingIdent& n) override { names.others.insert(n.id.sym); }
+  void visit_binding_ident(const BindingIdent& n) override { bound.binding_ident(n); }
   void visit_fn_expr(const FnExpr& n) override {
-    if (n.ident) names.others.insert(n.ident->sym);
+    bound.fn_expr(n);
     SkipTypes::visit_fn_expr(n);
   }
   void visit_class_expr(const ClassExpr& n) override {
-    if (n.ident) names.others.insert(n.ident->sym);
+    bound.class_expr(n);
     SkipTypes::visit_class_expr(n);
   }
-  void visit_ts_enum_decl(const TsEnumDecl& n) override { ++names.enums[n.id.sym]; }
-  void visit_import_named_specifier(const ImportNamedSpecifier& n) override { names.others.insert(n.local.sym); }
-  void visit_import_default_specifier(const ImportDefaultSpecifier& n) override { names.others.insert(n.local.sym); }
-  void visit_import_star_as_specifier(const ImportStarAsSpecifier& n) override { names.others.insert(n.local.sym); }
+  void visit_ts_enum_decl(const TsEnumDecl& n) override { bound.ts_enum_decl(n); }
+  void visit_import_named_specifier(const ImportNamedSpecifier& n) override { bound.import_local(n.local); }
+  void visit_import_default_specifier(const ImportDefaultSpecifier& n) override { bound.import_local(n.local); }
+  void visit_import_star_as_specifier(const ImportStarAsSpecifier& n) override { bound.import_local(n.local); }
   void visit_assign_pat_prop(const AssignPatProp& n) override {
-    names.shorthand_pattern_keys.insert(n.key.sym);
+    bound.assign_pat_prop(n);
     SkipTypes::visit_assign_pat_prop(n);
   }
   void visit_ts_module_decl(const TsModuleDecl& n) override {
-    if (const auto* id = n.id.get_if<Ident>()) names.namespaces.insert(id->sym);
+    bound.ts_module_decl(n);
     SkipTypes::visit_ts_module_decl(n);
   }
 };
 
 }  // namespace
 
+void BoundNamesNoter::class_decl(const ClassDecl& n) {
+  ++names.classes[n.ident.sym];
+  // Static members stand in the companion list once they are moved there.
+  const Class& c = *n.class_;
+  if (!c.companion.empty() || std::any_of(c.body.begin(), c.body.end(), is_static_member))
+    names.classes_with_statics.insert(n.ident.sym);
+}
+
 BoundNames collect_bound_names(const List<ModuleItem>& items) {
   Collector collector;
   for (const auto& item : items) visit::visit_with(item, collector);
-  return std::move(collector.names);
+  return std::move(collector.bound.names);
+}
+
+void collect_bound_names_of_unmarked(const List<ModuleItem>& items, const std::vector<char>& walk, BoundNames& names) {
+  Collector collector;
+  collector.bound.names = std::move(names);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (i < walk.size() && !walk[i]) visit::visit_with(items[i], collector);
+  names = std::move(collector.bound.names);
 }
 
 }  // namespace zek::transforms

@@ -32,10 +32,12 @@ const Ident* called_member(const Expr& callee) {
 
 }  // namespace
 
-ModuleMemberNames::ModuleMemberNames(const Module& module) {
+ModuleMemberNames::ModuleMemberNames(const Module& module)
+    : ModuleMemberNames(module, transforms::collect_bound_names(module.body)) {}
+
+ModuleMemberNames::ModuleMemberNames(const Module& module, const transforms::BoundNames& bound) {
   // A shorthand pattern key binds a name too, but no Kotlin compile keeps an object pattern, and
   // namespaces do not reach this road: neither counts here.
-  const transforms::BoundNames bound = transforms::collect_bound_names(module.body);
   auto bound_once = [&](const Atom& name) {
     return bound.functions.contains(name) + bound.classes.contains(name) + bound.enums.contains(name) == 1 &&
            !bound.others.contains(name);

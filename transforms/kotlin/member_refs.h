@@ -32,6 +32,7 @@
 #include "ast/nodes.h"
 #include "ast/span.h"
 #include "common/diagnostics.h"
+#include "transforms/common/bound_names.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -39,6 +40,8 @@ namespace zek::kotlin {
 // The member names of the classes and interfaces a module declares at its top level.
 struct ModuleMemberNames {
   explicit ModuleMemberNames(const ast::Module& module);
+  // The same, the names that the module binds read already (transforms::collect_bound_names).
+  ModuleMemberNames(const ast::Module& module, const transforms::BoundNames& bound);
   absl::flat_hash_set<Atom> methods;     // names declared as methods
   absl::flat_hash_set<Atom> properties;  // names declared as properties or accessors
   // Names that one function declaration of the module binds and nothing else does (no
@@ -113,6 +116,10 @@ class MemberRefsOver : public Base {
   template <typename... A>
   explicit MemberRefsOver(const ast::Module& module, A&&... base_args)
       : Base(std::forward<A>(base_args)...), names_(module) {}
+  // The same with the module's member names read already.
+  template <typename... A>
+  explicit MemberRefsOver(ModuleMemberNames names, A&&... base_args)
+      : Base(std::forward<A>(base_args)...), names_(std::move(names)) {}
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) {
       keep_name(**n.super_class);

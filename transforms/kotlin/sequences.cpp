@@ -65,18 +65,33 @@ List<Stmt> split(Stmt& s) {
   return out;
 }
 
+// Whether split(s) takes steps out of `s`.
+bool splits(Stmt& s) {
+  if (auto* es = s.get_if<ExprStmt>()) return sequence_of(es->expr);
+  if (auto* ret = s.get_if<ReturnStmt>()) return ret->arg && sequence_of(*ret->arg);
+  if (auto* th = s.get_if<ThrowStmt>()) return sequence_of(th->arg);
+  auto* decl = s.get_if<Decl>();
+  auto* var = decl ? decl->get_if<Box<VarDecl>>() : nullptr;
+  return var && (*var)->decls.size() == 1 && (*var)->decls.front().init && sequence_of(*(*var)->decls.front().init);
+}
+
 // The list with every statement split and each bare declaration given the value the statement
 // after it assigns.
 template <typename Item, typename AsStmt>
 void rewrite_list(List<Item>& list, AsStmt as_stmt) {
+  // Most lists hold nothing to split, and no bare declaration that the statement right after
+  // it assigns: they are left as they stand rather than built again statement by statement.
   bool any = false;
+  Stmt* before = nullptr;
   for (Item& item : list) {
     Stmt* s = as_stmt(item);
-    if (!s) continue;
-    if (auto* es = s->get_if<ExprStmt>(); es && sequence_of(es->expr)) any = true;
-    else if (auto* ret = s->get_if<ReturnStmt>(); ret && ret->arg && sequence_of(*ret->arg)) any = true;
-    else if (auto* th = s->get_if<ThrowStmt>(); th && sequence_of(th->arg)) any = true;
-    else if (s->is<Decl>()) any = true;
+    if (s && before)
+      if (const Ident* name = bare_declared_name(*before); name && assigned_value(*s, *name)) any = true;
+    if (any || (s && splits(*s))) {
+      any = true;
+      break;
+    }
+    before = s;
   }
   if (!any) return;
   List<Item> out;
@@ -186,6 +201,15 @@ void split_sequence_statements_in_items(Module& module, const std::vector<char>&
   SequenceStatements pass;
   visit::prime_walk(pass);
   pass.visit_marked_module_items(module.body, walk);
+}
+
+transforms::BoundNames split_sequence_statements_reading_bound_names(Module& module, const std::vector<char>& walk) {
+  transforms::BoundNamesOver<SequenceStatements> pass;
+  visit::prime_walk(pass);
+  pass.visit_marked_module_items(module.body, walk);
+  // The items left out are read on their own.
+  transforms::collect_bound_names_of_unmarked(module.body, walk, pass.bound.names);
+  return std::move(pass.bound.names);
 }
 
 }  // namespace zek::kotlin

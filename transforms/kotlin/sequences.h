@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ast/nodes.h"
+#include "transforms/common/bound_names.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -36,5 +37,9 @@ void split_sequence_statements(ast::Module& module);
 // The same, walking into the items `walk` marks only: an item that holds no sequence and no
 // assignment to a bare temporary holds nothing it splits or joins.
 void split_sequence_statements_in_items(ast::Module& module, const std::vector<char>& walk);
+// The same, returning the names the module binds (transforms::collect_bound_names) as read on
+// the way: splitting and joining bind and unbind no name.
+transforms::BoundNames split_sequence_statements_reading_bound_names(ast::Module& module,
+                                                                     const std::vector<char>& walk);
 
 }  // namespace zek::kotlin

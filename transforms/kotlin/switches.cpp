@@ -171,12 +171,11 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   // next_body[m]: the first case from m on that is not an empty case with a test.
   absl::InlinedVector<size_t, 16> next_body(count + 1);
   // Of the cases before m: the statements at the top of each body, and the expressions and
-  // statements at any depth (what copying the bodies copies).
+  // statements at any depth of the bodies another case runs (what copying them copies).
   absl::InlinedVector<size_t, 16> top_before(count + 1), all_before(count + 1);
   for (size_t j = 0; j < count; ++j) {
     falls[j] = stmts_complete_normally(cases[j].cons);
     top_before[j + 1] = top_before[j] + cases[j].cons.size();
-    all_before[j + 1] = all_before[j] + toolkit::copy_size(cases[j].cons);
   }
   end[count] = count;
   next_body[count] = count;
@@ -190,7 +189,9 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   // case has a test too (phase 2); before a default it takes what the default runs. An empty
   // default runs what the case after it runs.
   absl::InlinedVector<size_t, 16> from(count, count);
-  size_t copied = 0;
+  // runs_from[m]: how many of the runs of bodies copied start at case m, less how many end
+  // right before it; summed from the first case, how many runs copy case m's body.
+  absl::InlinedVector<int, 16> runs_from(count + 1);
   for (size_t j = 0; j < count; ++j) {
     if (cases[j].cons.empty()) {
       const size_t k = next_body[j + 1];
@@ -198,8 +199,17 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
     } else if (falls[j]) {
       from[j] = j + 1;
     }
-    if (from[j] < count) copied += all_before[end[from[j]]] - all_before[from[j]];
+    if (from[j] < count) ++runs_from[from[j]], --runs_from[end[from[j]]];
   }
+  // Only the bodies some other case runs are counted: most switches copy none.
+  int runs = 0;
+  for (size_t j = 0; j < count; ++j) {
+    runs += runs_from[j];
+    all_before[j + 1] = all_before[j] + (runs > 0 ? toolkit::copy_size(cases[j].cons) : 0);
+  }
+  size_t copied = 0;
+  for (size_t j = 0; j < count; ++j)
+    if (from[j] < count) copied += all_before[end[from[j]]] - all_before[from[j]];
   // Copies grow with the square of the cases that fall into one another: past a fixed budget
   // (for the whole module, which also bounds switches copied inside copied bodies) the
   // switch is refused rather than lowered.

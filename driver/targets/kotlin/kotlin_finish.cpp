@@ -59,6 +59,8 @@ class KotlinModuleFinish final : public kotlin::MemberRefsOver<kotlin::ExpectedR
  public:
   explicit KotlinModuleFinish(Module& module, bool check_untyped)
       : MemberRefsOver(module, module), check_untyped_(check_untyped) {}
+  KotlinModuleFinish(Module& module, const transforms::BoundNames& bound, bool check_untyped)
+      : MemberRefsOver(kotlin::ModuleMemberNames(module, bound), module), check_untyped_(check_untyped) {}
   std::vector<Diagnostic> untyped;
 
   void visit_mut_for_of_stmt(ForOfStmt& n) override {
@@ -87,8 +89,8 @@ std::vector<Diagnostic> finish_kotlin_module(Module& module) {
   return std::move(pass.errors);
 }
 
-std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module) {
-  KotlinModuleFinish pass(module, true);
+std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module, const transforms::BoundNames* bound) {
+  KotlinModuleFinish pass = bound ? KotlinModuleFinish(module, *bound, true) : KotlinModuleFinish(module, true);
   visit::visit_mut_with(module, pass);
   return std::move(pass.errors.empty() ? pass.untyped : pass.errors);
 }

@@ -15,6 +15,7 @@
 
 #include "ast/nodes.h"
 #include "common/diagnostics.h"
+#include "transforms/common/bound_names.h"
 
 namespace zek::driver {
 
@@ -24,6 +25,9 @@ std::vector<Diagnostic> finish_kotlin_module(ast::Module& module);
 // The same walk, which also reads the variables declared with neither a type nor a value, as
 // transforms::refuse_untyped_declarations would after it: the walk's refusals if it made any,
 // else those variables', each refused where it stands.
-std::vector<Diagnostic> finish_and_check_kotlin_module(ast::Module& module);
+// `bound`: the names the module binds, when a walk right before read them
+// (transforms::collect_bound_names); none: read here.
+std::vector<Diagnostic> finish_and_check_kotlin_module(ast::Module& module,
+                                                       const transforms::BoundNames* bound = nullptr);
 
 }  // namespace zek::driver

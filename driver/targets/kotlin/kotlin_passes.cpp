@@ -1,6 +1,9 @@
 #include "driver/targets/common/module_prepare.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 
+#include <memory>
+#include <utility>
+
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
@@ -187,6 +190,14 @@ auto refusing(F f) {
 // The rows of the table below.
 constexpr size_t kKotlinChainRows = 81;
 
+// The names a module binds, as the sequence splitting's walk read them for the member
+// references of the finish walk, the next row: no row between binds or unbinds a name. None
+// when the splitting walked no module (the census left it out).
+struct BoundNamesRead {
+  const Module* module = nullptr;
+  transforms::BoundNames names;
+};
+
 }  // namespace
 
 CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) {
@@ -197,6 +208,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
 
   static const RenameCensus kotlin_renames = census_of_renames(kotlin_global_renamer().renames());
+  auto bound = std::make_shared<BoundNamesRead>();
 
   CensusChain k;
   k.reserve_rows(kKotlinChainRows);
@@ -519,8 +531,9 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // an assignment that may give a bare temporary its value, are walked into; the item list
       // is rewritten whole.
       .add_masked_module_pass("SequenceStatements", true,
-                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-                                kotlin::split_sequence_statements_in_items(m, walk);
+                              [bound](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                bound->names = kotlin::split_sequence_statements_reading_bound_names(m, walk);
+                                bound->module = &m;
                                 return {};
                               },
                               changing_items_acting_on(census_of<ast::SeqExpr>() |
@@ -534,7 +547,10 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // kotlin_finish.h).
       // Kotlin declares a variable with a type or a value: the same walk reads the variables.
       .add_checked_module_pass("ExpectedResultTypes", true,
-                               [](Module& m) { return refuse_on(finish_and_check_kotlin_module(m)); })
+                               [bound](Module& m) {
+                                 const BoundNamesRead read = std::exchange(*bound, BoundNamesRead{});
+                                 return refuse_on(finish_and_check_kotlin_module(m, read.module == &m ? &read.names : nullptr));
+                               })
       .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
                    "KotlinUntypedDeclarations"})
       // A default-exported value, which the printer could only print as a bare top-level

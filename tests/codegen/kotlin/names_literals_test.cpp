@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,18 @@ TEST(KotlinNames, Identifiers) {
 // Far more names than the printer's cache of name forms has places, short and long, plain and
 // needing ticks, each met again after others took its place: every one is written as itself,
 // as an operand and as a member name, with its points.
+// The words a Kotlin name is written in backquotes for, and names beside them: of their
+// lengths with another first or last letter, longer or shorter, or of another case.
+TEST(KotlinNames, HardKeywords) {
+  for (const char* w : {"as", "break", "class", "continue", "do", "else", "false", "for", "fun", "if", "in",
+                        "interface", "is", "null", "object", "package", "return", "super", "this", "throw", "true",
+                        "try", "typealias", "typeof", "val", "var", "when", "while"})
+    EXPECT_TRUE(codegen::kotlin::is_kotlin_hard_keyword(w)) << w;
+  for (const char* w : {"", "a", "at", "ix", "fux", "vals", "Val", "whe", "whenx", "packages", "packagE", "continu",
+                        "typealiaz", "interfaces", "object1", "let", "const", "yield", "throws", "xs"})
+    EXPECT_FALSE(codegen::kotlin::is_kotlin_hard_keyword(w)) << w;
+}
+
 TEST(KotlinNames, ManyNamesTakeTurnsInTheFormCache) {
   std::string src, want;
   auto line = [&](int i) {
@@ -64,6 +77,15 @@ TEST(KotlinNames, ManyNamesTakeTurnsInTheFormCache) {
   };
   for (int i = 0; i < 3000; ++i) line(i);
   for (int i = 2999; i >= 0; i -= 3) line(i);
+  // The cache as the emitter makes it, and as a print fits it to a small module, to this one
+  // and to a bundle's: the same names written whatever its size.
+  const size_t fits[] = {0, 100, src.size(), SIZE_MAX};
+  for (const size_t fit : fits) {
+    const Printed fitted = print_module(src, {}, false, [&](ast::Module&, codegen::kotlin::KotlinEmitter& e) {
+      e.fit_form_cache(fit);
+    });
+    EXPECT_EQ(fitted.text, want) << "the cache fitted to " << fit << " bytes";
+  }
   const Printed p = print_module(src);
   EXPECT_EQ(p.text, want);
   // Every name's first point is at its place in the text (a comma's point after it repeats

@@ -7,6 +7,7 @@
 
 #include "pass_test_support.h"
 #include "transforms/common/bound_names.h"
+#include "visit/visitors.h"
 
 namespace zek::transforms {
 namespace transforms_common_bound_names_test {
@@ -45,14 +46,29 @@ TEST(BoundNames, Table) {
        "import d, { a as b } from 'm'; import * as ns from 'n'; let x; function f(p, ...r) {}"
        " const [q] = z; const { s: t, u, v = 1 } = z; enum En { One } function g() { enum En { Two } }",
        "classes:  | statics:  | functions: f*1 g*1 | enums: En*2 | others: b d ns p q r t x | shorthand: u v | namespaces: "},
+      {"nothing inside an enum counts",
+       "enum E { A = ((p) => 1)(2), B = (class K {}, function h(q) { return 3; })() }",
+       "classes:  | statics:  | functions:  | enums: E*1 | others:  | shorthand:  | namespaces: "},
       {"types bind nothing here",
        "interface I { m(x: number): void } type T = { k: string }; let y: (a: number) => void;",
        "classes:  | statics:  | functions:  | enums:  | others: y | shorthand:  | namespaces: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ast::Module m = parse(c.src);
+    ast::Module m = parse(c.src);
     EXPECT_EQ(shown(collect_bound_names(m.body)), c.want);
+    // Read on the way of another walk, over every item or every other one (the rest read on
+    // their own): the same names.
+    for (const bool every_other : {false, true}) {
+      std::vector<char> walk(m.body.size(), 1);
+      for (size_t i = 1; every_other && i < walk.size(); i += 2) walk[i] = 0;
+      BoundNamesOver<visit::SkipTypes<visit::VisitMut>> pass;
+      visit::prime_walk(pass);
+      for (size_t i = 0; i < m.body.size(); ++i)
+        if (walk[i]) visit::visit_mut_with(m.body[i], pass);
+      collect_bound_names_of_unmarked(m.body, walk, pass.bound.names);
+      EXPECT_EQ(shown(pass.bound.names), c.want) << (every_other ? "every other item walked" : "every item walked");
+    }
   }
 }
 

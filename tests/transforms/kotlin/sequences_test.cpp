@@ -27,6 +27,9 @@ TEST(SequenceStatements, Table) {
           // statements that are not right after stay.
           {"function f() { var _ref; _ref = [b, a], a = _ref[0], b = _ref[1], _ref; }",
            "fun f() {\n    var _ref = _zA(b, a)\n    a = _ref[0]\n    b = _ref[1]\n    _ref\n}\n"},
+          // So in a list with no sequence at all, at any depth.
+          {"function f() { var t; t = g(); h(); if (x) { let u; u = 1; } }",
+           "fun f() {\n    var t = g()\n    h()\n    if (x) {\n        var u = 1\n    }\n}\n"},
           {"function f() { var t; g(); t = 1; let u: number; u = 2; var v; w = 3; }",
            "fun f() {\n    var t\n    g()\n    t = 1\n    var u: Number\n    u = 2\n    var v\n    w = 3\n}\n"},
           // At the top of the module the statements stand in run blocks: a bare temporary that a

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kotlin_pass_support.h"
@@ -105,6 +106,16 @@ TEST(SwitchLowering, LongSwitches) {
     for (int i = 0; i < n; ++i) s += " case " + std::to_string(i) + ": r += " + sum + ";";
     return s + " }";
   };
+  // Large cases that end with a break, before cases that fall through: what no case runs
+  // after its own is not copied, nor counted.
+  auto large_breaks_then_falling = [&](int n) {
+    std::string sum = "a()";
+    for (int i = 1; i < 400; ++i) sum += " + a()";
+    std::string s = falling(n);
+    std::string large;
+    for (int i = 1; i <= 3; ++i) large += " case -" + std::to_string(i) + ": r += " + sum + "; break;";
+    return s.insert(std::string_view("switch (x) {").size(), large);
+  };
   auto refusal = [](size_t copies, size_t left) {
     return "the switch statement's fall-through would copy " + std::to_string(copies) +
            " expressions and statements to become a Kotlin `when`, more than the " + std::to_string(left) +
@@ -118,6 +129,7 @@ TEST(SwitchLowering, LongSwitches) {
   } rows[] = {
       {falling(816), {}, 816 + 332520},
       {falling(817), {refusal(1000008, 1000000)}, 817},
+      {large_breaks_then_falling(816), {}, 3 * 400 + 816 + 332520},
       // The budget is the module's: two switches of 539,100 copies each are too many together.
       {falling(600) + falling(600), {refusal(539100, 460900)}, 600 + 179700 + 600},
       {falling_large(20), {}, 400 * (20 + 190)},
