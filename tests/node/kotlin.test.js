@@ -27,10 +27,11 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     // their type arguments, and a generic function declared inside another stays one.
     ['type tests of generic classes, calls with type arguments', 'class Box<T> { v: number = 1 }\n' +
       'function pick<T>(v: T): T { function inner<U>(u: U): U { return u }\nreturn inner(v) }\n' +
-      'const t = x instanceof Box<number> || x instanceof Map<string, number>\nconst n = pick<number>(1)\nconst b = new Box<string>()', {},
+      'function t(x: any): boolean { return x instanceof Box<number> || x instanceof Map<string, number> }\n' +
+      'const n = pick<number>(1)\nconst b = new Box<string>()', {},
       'open class Box<T> {\n    open var v: Number = 1\n}\nfun <T> pick(v: T): T {\n    fun <U> inner(u: U): U {\n' +
-      '        return u\n    }\n    return inner(v)\n}\nval t = x is Box<*> || x is Map<*, *>\nval n = pick<Number>(1)\n' +
-      'val b = Box<String>()\n'],
+      '        return u\n    }\n    return inner(v)\n}\nfun t(x: Any): Boolean {\n    return x is Box<*> || x is Map<*, *>\n}\n' +
+      'val n = pick<Number>(1)\nval b = Box<String>()\n'],
     ['top-level statements grouped into numbered run blocks', 'f()\nfunction g() {}\nh()', {},
       'val runBlock1 = run {\n    f()\n}\nfun g() {}\nval runBlock2 = run {\n    h()\n}\n'],
     ['a run block takes a number no top-level binding of its name holds',
