@@ -261,8 +261,10 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       leading_comments(t.span.lo, false);
       emit_expr(*t.expr);
       leading_comments(t.type_args->span.lo, false);
+      // The type an `is` test reads has its arguments erased to star projections: the JVM
+      // cannot test for any other.
       punct("<");
-      emit_ts_type_list(t.type_args->span, t.type_args->params, lf::TypeArguments);
+      emit_ts_type_arg_list(t.type_args->span, t.type_args->params);
       punct(">");
       break;
     }
