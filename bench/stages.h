@@ -13,6 +13,7 @@
 #include "common/diagnostics.h"
 #include "common/json_writer.h"
 #include "loader/platform_env.h"
+#include "records/leftovers.h"
 #include "records/options.h"
 #include "records/result_buffers.h"
 #include "records/results.h"

@@ -68,6 +68,11 @@ const std::string kSwiftObjectLits = pass_test::fixture_text("chains/swift_objec
 // statement, after imports to sort.
 const std::string kSwiftFinallyExits = pass_test::fixture_text("chains/swift_finally_exits.zek");
 
+// Declarations with neither a type nor a value, given the value the next statement assigns: at
+// the top level, in a function and in a for-of loop's body (the loop's own name is none), beside
+// items that declare none.
+const std::string kSwiftBareTemporaries = pass_test::fixture_text("chains/swift_bare_temporaries.zek");
+
 // The chain leaves a module item out of a pass only where walking it could change nothing: with
 // the census on and off, every pass leaves the same module behind (or fails the same way), over
 // the parser's corpora, the example and benchmark sources and the modules above, under the option
@@ -84,6 +89,7 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
       kSwiftLateParts,
       kSwiftObjectLits,
       kSwiftFinallyExits,
+      kSwiftBareTemporaries,
   };
   const auto sets = option_sets();
   for (const auto& source : sources) {
@@ -102,7 +108,7 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
           chain.check_after_each_pass(true);
           auto r = chain.run(m);
           // The modules made for this test go through every pass under the defaults.
-          if (&source <= &sources[1] && &set == &sets[0]) { EXPECT_TRUE(r) << r.error().render(); }
+          if ((&source <= &sources[1] || source == kSwiftBareTemporaries) && &set == &sets[0]) { EXPECT_TRUE(r) << r.error().render(); }
           texts[census] = r ? ast::debug_text(m) : r.error().render();
         });
       }

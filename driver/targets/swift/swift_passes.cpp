@@ -436,8 +436,13 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           },
           acting_on(census_of<ast::FnDecl, ast::Class, ast::FnExpr>(), NodeCensus{}))
       // A declaration without a type or a value takes the value the statement after it
-      // assigns first.
-      .add_module_pass("SwiftBareTemporaries", true, swift::declare_bare_temporaries)
+      // assigns first: only the items holding one are walked.
+      .add_masked_module_pass("SwiftBareTemporaries", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                swift::declare_bare_temporaries_in(m, walk);
+                                return {};
+                              },
+                              changing_items_acting_on(census_of_traits({CensusTrait::BareDeclarator})))
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [describe](Module& m) {
                                  return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);
