@@ -7,7 +7,7 @@
 //   ClassExpr, ClassDecl           the span of their Class
 //   SpreadElement                  dot3_token joined with the expression's span
 //   KeyValueProp, AssignProp,      the key's span joined with the value's span
-//   KeyValuePatProp
+//   KeyValuePatProp, ObjectOfPair
 //   TsQualifiedName                left (recursively) joined with right
 //   JSXMemberExpr                  obj (recursively) joined with prop
 //   JSXNamespacedName              ns joined with name
@@ -74,6 +74,7 @@ ZEK_SPAN_RULE(ClassExpr, n.class_->span)
 ZEK_SPAN_RULE(ClassDecl, n.class_->span)
 ZEK_SPAN_RULE(SpreadElement, join_spans(n.dot3_token, span_of(*n.expr)))
 ZEK_SPAN_RULE(KeyValueProp, join_spans(span_of(n.key), span_of(*n.value)))
+ZEK_SPAN_RULE(ObjectOfPair, join_spans(n.key.span, span_of(*n.value)))
 ZEK_SPAN_RULE(AssignProp, join_spans(n.key.span, span_of(*n.value)))
 ZEK_SPAN_RULE(KeyValuePatProp, join_spans(span_of(n.key), span_of(*n.value)))
 ZEK_SPAN_RULE(JSXNamespacedName, join_spans(n.ns.span, n.name.span))

@@ -29,7 +29,11 @@ inline std::string result_text(const FileOutput& out) { return serialize_file_ou
 // The record's texts are spent once it is written: their blocks go to the result pool, where
 // the next call's print finds memory already touched.
 inline std::string result_text(CodeOutput&& out) {
-  std::string text = serialize_code_output(out);
+  // A large code's record is written over the code's own block: the two are not held at once
+  // while the call's tree is still being freed.
+  constexpr size_t kRecordOverCodeFrom = size_t{1} << 20;
+  std::string text = out.code.size() >= kRecordOverCodeFrom ? serialize_code_output_over_code(out)
+                                                            : serialize_code_output(out);
   give_back_code_texts(std::move(out));
   return text;
 }

@@ -1,5 +1,8 @@
 #include "records/results.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "common/json_writer.h"
 #include "records/result_buffers.h"
 
@@ -103,6 +106,66 @@ std::string serialize_code_output(const CodeOutput& o) {
   JsonWriter w(out);
   write_code_output(w, o);
   return out;
+}
+
+std::string serialize_code_output_over_code(CodeOutput& o) {
+  // The record is `{"code":` and the code's string, then what follows it in the record of the
+  // output without code: that small record is written first, and the code's text is escaped
+  // where it stands, from its end down (an escape only ever lengthens the text, so nothing is
+  // overwritten before it is read).
+  constexpr std::string_view kHead = "{\"code\":";
+  const size_t quoted = json_string_size(o.code);
+  std::string code = std::move(o.code);
+  o.code = std::string();
+  std::string rest = serialize_code_output(o);
+  const size_t tail_at = kHead.size() + 2;  // past `""`
+  const size_t total = kHead.size() + quoted + (rest.size() - tail_at);
+  if (total > code.capacity()) {
+    give_back_result_buffer(std::move(rest));
+    o.code = std::move(code);
+    return serialize_code_output(o);
+  }
+  const size_t n = code.size();
+  code.resize_and_overwrite(total, [&](char* p, size_t) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    size_t w = kHead.size() + quoted;
+    p[--w] = '"';
+    size_t i = n;
+    while (i > 0) {
+      // Eight plain bytes at a time while they last (a line of a printed module ends in its
+      // only escape); the word is read before it is stored, which may overlap it.
+      if (i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i - 8, 8);
+        if (!json_detail::escape_marks(word)) {
+          i -= 8;
+          w -= 8;
+          std::memcpy(p + w, &word, 8);
+          continue;
+        }
+      }
+      const auto c = static_cast<unsigned char>(p[--i]);
+      const char e = json_detail::kEscape[c];
+      if (e == 0) {
+        p[--w] = static_cast<char>(c);
+      } else if (e != 'u') {
+        w -= 2;
+        p[w] = '\\';
+        p[w + 1] = e;
+      } else {
+        w -= 6;
+        std::memcpy(p + w, "\\u00", 4);
+        p[w + 4] = kHex[c >> 4];
+        p[w + 5] = kHex[c & 15];
+      }
+    }
+    p[--w] = '"';
+    std::memcpy(p, kHead.data(), kHead.size());
+    std::memcpy(p + kHead.size() + quoted, rest.data() + tail_at, rest.size() - tail_at);
+    return total;
+  });
+  give_back_result_buffer(std::move(rest));
+  return code;
 }
 
 void give_back_code_texts(CodeOutput&& o) {

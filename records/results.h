@@ -48,5 +48,9 @@ std::string serialize_code_output(const CodeOutput& out);
 // Gives the blocks of a record's code and map texts (its chunks' too) to the result pool
 // (result_buffers.h), once the record has been written.
 void give_back_code_texts(CodeOutput&& out);
+// The same record, written over the block of `out.code` when that block has room for it (a
+// large print reserves more than it writes): the code is spent, and its text and the record's
+// are never in memory side by side. Otherwise as serialize_code_output.
+std::string serialize_code_output_over_code(CodeOutput& out);
 
 }  // namespace zek::records

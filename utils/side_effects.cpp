@@ -61,6 +61,7 @@ void Extractor::add(Expr e) {
       case ExprKind::Call:
       case ExprKind::OptChain:
       case ExprKind::ZekIfExpr:
+      case ExprKind::ObjectOf:
       case ExprKind::JSXMember:
       case ExprKind::JSXNamespacedName:
       case ExprKind::JSXEmpty:

@@ -8,6 +8,7 @@
 #include "codegen/cpp/emitter.h"
 #include "codegen/cpp/emitter_list.h"
 #include "codegen/js/spacing.h"
+#include "common/diagnostics.h"
 
 namespace zek::codegen::cpp {
 
@@ -452,6 +453,8 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       literal("<invalid>", span);
       break;
     case Expr::Kind::ZekIfExpr: emit_if_stmt(e.as<IfStmt>()); break;
+    // Made by the Kotlin passes alone.
+    case Expr::Kind::ObjectOf: unreachable("a Kotlin _zO call in a C++ print");
     case Expr::Kind::Bin: break;
   }
   trailing_comments(span.hi, true);

@@ -189,6 +189,29 @@ void JsEmitter::emit_expr_node(const Expr& e) {
       wr_.write_literal("<invalid>", span);
       break;
     case Expr::Kind::ZekIfExpr: emit_if_stmt(e.as<IfStmt>()); break;
+    case Expr::Kind::ObjectOf: {
+      // The call of `to` pairs it stands for: _zO("key" to value, ...).
+      const ObjectOfCall& o = e.as<ObjectOfCall>();
+      comments_at(span.lo);
+      record(span.lo);
+      static const Atom kObjectOf("_zO");
+      emit_expr(Expr(Ident{SourceSpan(), kObjectOf, false}));
+      if (o.pairs.empty()) {
+        punct("()");
+        break;
+      }
+      punct("(");
+      for (size_t i = 0; i < o.pairs.size(); ++i) {
+        if (i > 0) cfg_.minify ? punct(",") : punct(", ");
+        emit_expr(Expr(Lit(o.pairs[i].key)));
+        opt_space();
+        op(operator_text(AssignOperator::To));
+        opt_space();
+        emit_expr(*o.pairs[i].value);
+      }
+      punct(")");
+      break;
+    }
   }
   return trailing_at(span.hi, true);
 }

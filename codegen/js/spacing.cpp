@@ -14,7 +14,7 @@ bool expr_starts_with_word_char(const Expr& start) {
       case Expr::Kind::This: case Expr::Kind::Fn: case Expr::Kind::SuperProp: case Expr::Kind::New:
       case Expr::Kind::Ident: case Expr::Kind::Class: case Expr::Kind::Yield: case Expr::Kind::MetaProp:
       case Expr::Kind::Await: case Expr::Kind::JSXMember: case Expr::Kind::JSXNamespacedName:
-      case Expr::Kind::Invalid: case Expr::Kind::ZekIfExpr:
+      case Expr::Kind::Invalid: case Expr::Kind::ZekIfExpr: case Expr::Kind::ObjectOf:
         return true;
       case Expr::Kind::Array: case Expr::Kind::Object: case Expr::Kind::Tpl: case Expr::Kind::Paren:
       case Expr::Kind::JSXEmpty: case Expr::Kind::JSXElement: case Expr::Kind::JSXFragment:

@@ -131,10 +131,54 @@ void KotlinEmitter::emit_access_root(const Expr& root, uint32_t opened) {
     mark(t->span.hi);
   } else if (const auto* n = root.get_if<NewExpr>()) {
     return emit_new(*n, false);
+  } else if (const auto* o = root.get_if<ObjectOfCall>()) {
+    emit_object_of_call(*o, opened);
   } else {
     return emit_expr(root);
   }
   if (comments_) trailing_comments(span_of(root).hi, true);
+}
+
+void KotlinEmitter::emit_object_of_call(const ObjectOfCall& o, uint32_t opened) {
+  // As the chain printer writes a call of a name: the call's start (unless a link outside it
+  // took the same start), its callee, then its arguments.
+  w_.commit_pending_semi();
+  if (o.span.lo.value != opened) {
+    leading_comments(o.span.lo, false);
+    mark(o.span.lo);
+  }
+  static const Atom kObjectOf("_zO");
+  emit_access_root(Expr(Ident{SourceSpan(), kObjectOf, false}), o.span.lo.value);
+  if (o.pairs.empty()) return punct("()");
+  punct("(");
+  if (!comments_) {
+    for (size_t i = 0; i < o.pairs.size(); ++i) {
+      if (i > 0) comma_blank(SourceSpan());
+      emit_object_of_pair(o.pairs[i]);
+    }
+  } else {
+    // A pair has no span of its own, as the `to` expression it stands for has none.
+    emit_list(o.span, o.pairs.data(), o.pairs.size(), true, lf::CallArguments,
+              [&](const ObjectOfPair& p) {
+                leading_comments(SourcePos(), false);
+                emit_object_of_pair(p);
+                trailing_comments(SourcePos(), true);
+              },
+              [](const ObjectOfPair&) { return SourceSpan(); });
+  }
+  return punct(")");
+}
+
+void KotlinEmitter::emit_object_of_pair(const ObjectOfPair& p) {
+  // As an assignment of the `to` operator writes it, its key a string literal.
+  leading_comments(SourcePos(), false);
+  if (comments_) leading_comments(p.key.span.lo, false);
+  emit_str_lit(p.key);
+  if (comments_) trailing_comments(p.key.span.hi, true);
+  space();
+  w_.write_operator(operator_text(AssignOperator::To));
+  space();
+  return emit_expr(*p.value);
 }
 
 void KotlinEmitter::emit_access_close(const Expr& e) {

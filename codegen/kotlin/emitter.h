@@ -230,6 +230,10 @@ class KotlinEmitter final : public PrinterFrame {
 
   // ---- object literals
   void emit_object_lit(const ast::ObjectLit& o);
+  // _zO("key" to value, ...), written as the call of `to` pairs it stands for; `opened`, the
+  // start already taken by the link of a chain it is the operand of.
+  void emit_object_of_call(const ast::ObjectOfCall& o, uint32_t opened = UINT32_MAX);
+  void emit_object_of_pair(const ast::ObjectOfPair& p);
   void emit_object_members(SourceSpan owner, const ast::List<ast::ObjectLitItem>& items, uint32_t format);
 
   // ---- statements

@@ -133,6 +133,7 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       break;
     }
     case ExprKind::Object: emit_object_lit(e.as<ObjectLit>()); break;
+    case ExprKind::ObjectOf: emit_object_of_call(e.as<ObjectOfCall>()); break;
     case ExprKind::Fn: emit_fn_expr(e.as<FnExpr>()); break;
     case ExprKind::Unary: emit_unary(e.as<UnaryExpr>()); break;
     case ExprKind::Update: SharedForms::update(*this, e.as<UpdateExpr>()); break;

@@ -11,6 +11,7 @@
 #include "codegen/js/spacing.h"
 #include "codegen/swift/emitter.h"
 #include "codegen/text_word.h"
+#include "common/diagnostics.h"
 
 namespace zek::codegen::swift {
 
@@ -286,6 +287,8 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
       return w_.write_literal("<invalid>", inv.span);
     }
     case ExprKind::ZekIfExpr: return emit_if_stmt(e.as<IfStmt>());
+    // Made by the Kotlin passes alone.
+    case ExprKind::ObjectOf: unreachable("a Kotlin _zO call in a Swift print");
   }
 }
 

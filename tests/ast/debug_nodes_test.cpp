@@ -910,6 +910,8 @@ const Layout kLayouts[] = {
     {"ThisExpr", "span"},
     {"ArrayLit", "span elems"},
     {"ObjectLit", "span props"},
+    {"ObjectOfPair", "key value"},
+    {"ObjectOfCall", "span pairs"},
     {"FnExpr", "ident function"},
     {"UnaryExpr", "span op arg"},
     {"UpdateExpr", "span op prefix arg"},
@@ -977,7 +979,7 @@ const Layout kLayouts[] = {
      "TsTypeAssertion(TsTypeAssertion) TsConstAssertion(TsConstAssertion) "
      "TsNonNull(TsNonNullExpr) TsAs(TsAsExpr) TsInstantiation(TsInstantiation) "
      "TsSatisfies(TsSatisfiesExpr) PrivateName(PrivateName) OptChain(OptChainExpr) "
-     "Invalid(Invalid) ZekIfExpr(IfStmt)"},
+     "Invalid(Invalid) ZekIfExpr(IfStmt) ObjectOf(ObjectOfCall)"},
     {"BlockStmt", "span stmts"},
     {"ArrowBody", "BlockStmt(BlockStmt) Expr(Expr)"},
     {"EmptyStmt", "span"},

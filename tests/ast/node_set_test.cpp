@@ -22,7 +22,7 @@ TEST(NodeSet, EveryNodeDefaultsCopiesComparesAndPrints) {
       EXPECT_EQ(text.rfind(NodeTraits<T>::name, 0), 0u) << text;
     }
   });
-  EXPECT_EQ(count, 216);
+  EXPECT_EQ(count, 218);
 }
 
 TEST(NodeSet, KeywordFieldNamesPrintWithoutUnderscore) {

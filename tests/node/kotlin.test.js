@@ -558,6 +558,24 @@ test('toKotlinCode: the source comments are printed only when asked for', async 
   assert.strictEqual(nested, '/* see a/ *.zek */ \nfun f() {\n    g()\n/* x / */ \n}\n');
 });
 
+test('toKotlinCode: object literals become _zO calls of their pairs, comments and keys as written', async () => {
+  const compile = async (source, comments) => JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
+    input: { comments, fileContent: source }, output: { noColor: true },
+  })))).code;
+  const cases = [
+    ['every key kind but a computed one', 'export const o = { a, "c d": 3, 4: "four", 0x10: 5, 1e3: 6, 10n: 7, e: a + 1 }', false,
+      'val o = _zO("a" to a, "c d" to 3, "4" to "four", "16" to 5, "1000" to 6, "10" to 7, "e" to (a + 1))\n'],
+    ['a computed key among them', 'export const o = { [k]: 8, [`t`]: 9, b: { c: [1] } }', false,
+      'val o = _zO(k to 8, """t""" to 9, "b" to _zO("c" to _zA(1)))\n'],
+    ['comments around and inside the pairs', 'export const o = {\n  // before x\n  x: 1, /* after x */\n' +
+      '  y: /* in y */ "why",\n  /* before z */ z: true\n};\n', true,
+      'val o = _zO(// before x\n"x" to 1, /* after x */ "y" to /* in y */ "why", /* before z */ "z" to true)\n'],
+    ['an empty one, and one read at once', 'export const o = {}\nexport const p = { a: 1 }.a\nexport const q = ({ b: 2 }).b', true,
+      'val o = _zO()\nval p = _zO("a" to 1).a\nval q = (_zO("b" to 2)).b\n'],
+  ];
+  for (const [name, source, comments, want] of cases) assert.strictEqual(await compile(source, comments), want, name);
+});
+
 test('toKotlinCode: refusals are clear errors', async () => {
   const cases = [
     // An entry that cannot be a pair would silently vanish from the map.

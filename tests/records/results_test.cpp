@@ -56,6 +56,45 @@ TEST(ResultRecords, StringsRoundTrip) {
   EXPECT_EQ(parsed["code"].get<std::string>(), tricky);
 }
 
+// Written over the code's own block, the record is the one written beside it, byte for byte,
+// whatever the code holds (escapes at the ends, runs of escapes, long plain runs) and whatever
+// else the output holds; a block without the room takes the ordinary way.
+TEST(ResultRecords, RecordOverTheCodeIsTheSameRecord) {
+  const std::string tricky = "q\"b\\s/\n\r\t\b\f\x01\x1f\x7f \xC3\xA9 \xF0\x9F\x98\x80";
+  const std::string line = "val x = _zO(\"a\" to 1)  // plain text of some length\n";
+  std::string long_text;
+  for (int i = 0; i < 200; ++i) long_text += line + (i % 7 == 0 ? tricky : "");
+  struct Case {
+    const char* name;
+    std::string code;
+    bool with_map_and_chunks;
+    size_t room;  // capacity beyond the code's size
+  } cases[] = {
+      {"empty", "", false, 64},
+      {"plain, under a word", "abc", false, 64},
+      {"escapes at both ends", "\n\"x\"\n", false, 64},
+      {"escapes only", "\n\n\x01\\\"", false, 64},
+      {"tricky", tricky, true, 64},
+      {"long lines", long_text, true, long_text.size()},
+      {"no room", long_text, false, 0},
+  };
+  for (const auto& c : cases) {
+    CodeOutput o;
+    o.code.reserve(c.code.size() + c.room + (c.room ? 512 : 0));
+    o.code = c.code;
+    o.hash = std::string(40, 'b');
+    if (c.with_map_and_chunks) {
+      o.map = "{\"version\":3}";
+      o.deps = {"d\n"};
+      CodeOutput inner;
+      inner.code = "c";
+      o.chunks.push_back(CodeChunk{"Chunk.kt", "Chunk", inner});
+    }
+    const std::string want = serialize_code_output(o);
+    EXPECT_EQ(serialize_code_output_over_code(o), want) << c.name;
+  }
+}
+
 TEST(TaskError, Rendering) {
   EXPECT_EQ(TaskError::message("only").render(), "only");
   auto one = TaskError::message("Syntax Error");

@@ -1,5 +1,6 @@
 #include "transforms/common/huge_literals.h"
 
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -138,7 +139,57 @@ std::optional<ExprOrSpread> prop_to_pair_arg(ObjectLitItem& item) {
   return ExprOrSpread{std::nullopt, std::move(pair)};
 }
 
+namespace {
+
+// Whether the entry is a shorthand or a key-value property whose key is no computed one: a key
+// a pair writes as a string.
+bool has_plain_pair(const ObjectLitItem& item) {
+  const auto* boxed = item.get_if<Box<Prop>>();
+  if (!boxed) return false;
+  if ((*boxed)->is<Ident>()) return true;
+  const auto* kv = (*boxed)->get_if<KeyValueProp>();
+  return kv && !kv->key.is<ComputedPropName>();
+}
+
+// The pair of such an entry: the key as the string it is written as, and the value, which
+// moves out of the entry.
+ObjectOfPair plain_pair(Prop& prop) {
+  if (const auto* id = prop.get_if<Ident>())
+    return ObjectOfPair{tk::str({.span = SourceSpan(), .value = id->sym}), make_box(Expr(*id))};
+  auto& kv = prop.as<KeyValueProp>();
+  Str key;
+  switch (kv.key.kind()) {
+    case PropKey::Kind::Ident: key = tk::str({.span = kv.key.as<Ident>().span, .value = kv.key.as<Ident>().sym}); break;
+    case PropKey::Kind::Str: key = std::move(kv.key.as<Str>()); break;
+    case PropKey::Kind::Num: {
+      const auto& n = kv.key.as<Number>();
+      key = tk::str({.span = n.span, .value = Atom(number_display(n.value))});
+      break;
+    }
+    case PropKey::Kind::BigInt: {
+      const auto& b = kv.key.as<BigInt>();
+      key = tk::str({.span = b.span, .value = Atom(b.value->to_decimal())});
+      break;
+    }
+    case PropKey::Kind::Computed: internal_error("a computed key in a plain pair");
+  }
+  Box<Expr> value = std::move(kv.value);
+  // A pair binds tighter than any operator but the member and call forms.
+  if (value->is<BinExpr>()) value = tk::paren(SourceSpan(), std::move(value));
+  return ObjectOfPair{std::move(key), std::move(value)};
+}
+
+}  // namespace
+
 Expr make_obj_of_call(ObjectLit&& lit) {
+  // Most literals hold plain keys alone: their pairs take no node of their own, where a call of
+  // `to` pairs takes two a property (a large literal of small objects is mostly made of them).
+  if (std::ranges::all_of(lit.props, has_plain_pair)) {
+    List<ObjectOfPair> pairs;
+    pairs.reserve(lit.props.size());
+    for (auto& item : lit.props) pairs.push_back(plain_pair(*item.as<Box<Prop>>()));
+    return Expr(ObjectOfCall{lit.span, std::move(pairs)});
+  }
   List<ExprOrSpread> pairs;
   pairs.reserve(lit.props.size());
   for (auto& item : lit.props)

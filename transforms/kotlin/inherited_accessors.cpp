@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "transforms/toolkit/build.h"
 #include "utils/class_items.h"
 #include "utils/prop_names.h"
@@ -52,9 +54,16 @@ ClassMethod setter_assigning(Box<Expr> target, SourceSpan value_span) {
 }
 
 InheritedAccessors::InheritedAccessors(const List<ModuleItem>& items) {
+  // Only a class that another one extends is ever looked up: a module of many classes and few
+  // bases keeps a few entries, not one for each of its classes.
+  absl::flat_hash_set<Atom> bases;
+  for (const auto& item : items)
+    if (const ClassDecl* d = utils::class_decl_of(item))
+      if (auto base = base_name(*d->class_)) bases.insert(*base);
+  if (bases.empty()) return;
   for (const auto& item : items) {
     const ClassDecl* d = utils::class_decl_of(item);
-    if (!d) continue;
+    if (!d || !bases.contains(d->ident.sym)) continue;
     ClassEntry entry;
     entry.base = base_name(*d->class_);
     for (const auto& member : d->class_->body) {

@@ -47,9 +47,11 @@ bool binds_undefined(const ast::Module& m) {
 EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m, bool one_file) {
   e.set_undefined_bound([&m] { return binds_undefined(m); });
   codegen::BasicTextWriter& basic = e.writer();
-  // Kotlin text runs a little longer than its source: room for it up front saves the
-  // output's regrowth on every print.
-  basic.reserve_for(m.span, 10);
+  // Kotlin text runs about half as long again as its source (blocks indented by four, literals
+  // written as calls): room for twice the source up front spares the regrowth, whose copy would
+  // hold the old block and the new one at once at the end of the print. Room never written is
+  // never touched.
+  basic.reserve_for(m.span, 16);
   if (one_file) e.fit_read_ahead(m.span);
   // A bundle's module holds the names of every module of its graph.
   e.fit_form_cache(one_file ? m.span.hi.value - std::min(m.span.lo.value, m.span.hi.value) : SIZE_MAX);
