@@ -234,7 +234,12 @@ bool fmt_node(const T& v, DebugFormatter& f) {
 
 }  // namespace
 
-#define ZEK_EACH_NODE(Name) bool fmt_debug(const Name& v, DebugFormatter& f) { return fmt_node(v, f); }
+template <typename T>
+  requires is_node_v<T>
+bool fmt_debug(const T& v, DebugFormatter& f) {
+  return fmt_node(v, f);
+}
+#define ZEK_EACH_NODE(Name) template bool fmt_debug<Name>(const Name& v, DebugFormatter& f);
 #include "ast/each_node.inc"
 
 }  // namespace zek::ast

@@ -126,9 +126,10 @@ bool fmt_debug(TsKeywordKind v, DebugFormatter& f);
 std::string debug_number_text(double v);
 void write_escaped(std::string& out, std::string_view text, char quote);
 
-// Every node and enum of the description.
-#define ZEK_EACH_NODE(Name) bool fmt_debug(const Name& v, DebugFormatter& f);
-#include "ast/each_node.inc"
+// Every node and enum of the description (instantiated for each in ast/debug.cpp).
+template <typename T>
+  requires is_node_v<T>
+bool fmt_debug(const T& v, DebugFormatter& f);
 
 // Containers.
 template <typename T>

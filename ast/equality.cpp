@@ -98,9 +98,15 @@ bool contexts_ignored() { return thread_state().contexts_ignored; }
 ContextsIgnoredScope::ContextsIgnoredScope() : saved_(std::exchange(thread_state().contexts_ignored, true)) {}
 ContextsIgnoredScope::~ContextsIgnoredScope() { thread_state().contexts_ignored = saved_; }
 
+template <typename T>
+  requires is_node_v<T>
+bool equals_ignoring_spans(const T& a, const T& b) {
+  return eq<Mode::IgnoreSpans>(thread_state(), a, b);
+}
+
 #define ZEK_EACH_NODE(Name)                                                                       \
   bool operator==(const Name& a, const Name& b) { return eq<Mode::Full>(thread_state(), a, b); }              \
-  bool equals_ignoring_spans(const Name& a, const Name& b) { return eq<Mode::IgnoreSpans>(thread_state(), a, b); }
+  template bool equals_ignoring_spans<Name>(const Name& a, const Name& b);
 #include "ast/each_node.inc"
 
 }  // namespace zek::ast

@@ -8,8 +8,10 @@
 
 namespace zek::ast {
 
-#define ZEK_EACH_NODE(Name) bool equals_ignoring_spans(const Name& a, const Name& b);
-#include "ast/each_node.inc"
+// Every node and enum of the description (instantiated for each in ast/equality.cpp).
+template <typename T>
+  requires is_node_v<T>
+bool equals_ignoring_spans(const T& a, const T& b);
 
 template <typename T>
 bool equals_ignoring_spans(const Box<T>& a, const Box<T>& b) {

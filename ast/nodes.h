@@ -94,6 +94,15 @@ constexpr uint64_t variant_bits(std::initializer_list<bool> flags) {
 #include "ast/nodes.def"
 #include "ast/nodes_undef.inc"
 
+// Whether T is a node struct or enum of the description. What is defined for every node
+// (span_of, fmt_debug, equals_ignoring_spans, ...) is one template constrained on this rather
+// than an overload per node: a call weighs every overload it sees against its argument, which
+// over hundreds of node overloads was a large share of the compile time of most units.
+template <typename T>
+inline constexpr bool is_node_v = false;
+#define ZEK_EACH_NODE(Name) template <> inline constexpr bool is_node_v<Name> = true;
+#include "ast/each_node.inc"
+
 // ---- pass 2: definitions
 // A tagged enum stores its payload in raw storage; `kind()` says which variant is live.
 // `is<T>()`, `as<T>()` and `get_if<T>()` take the payload type (it must name exactly one

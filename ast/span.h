@@ -31,11 +31,14 @@
 
 namespace zek::ast {
 
-#define ZEK_STRUCT(Name, ...) inline SourceSpan span_of(const Name& n);
+template <typename T>
+  requires is_node_v<T>
+SourceSpan span_of(const T& n);
+
+#define ZEK_STRUCT(Name, ...)
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
 #define ZEK_ENUM(Name, ...) \
-  inline SourceSpan span_of(const Name& n); \
   namespace span_detail { SourceSpan variant_span(const Name& n); }
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
@@ -98,16 +101,6 @@ SourceSpan struct_span(const T& n) {
 
 }  // namespace span_detail
 
-#define ZEK_STRUCT(Name, ...) \
-  inline SourceSpan span_of(const Name& n) { return span_detail::struct_span(n); }
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#include "ast/nodes_undef.inc"
-
 namespace span_detail {
 
 // The name of each struct's first field ("" for other types and for structs without fields).
@@ -139,19 +132,17 @@ constexpr uint64_t span_leading_kinds(TypeList<void, Ts...>) {
 
 }  // namespace span_detail
 
-#define ZEK_STRUCT(Name, ...)
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...)                                                                   \
-  inline SourceSpan span_of(const Name& n) {                                                  \
-    constexpr uint64_t leading = span_detail::span_leading_kinds(Name::Payloads{});           \
-    if ((leading >> static_cast<unsigned>(n.kind())) & 1)                                     \
-      return *std::launder(static_cast<const SourceSpan*>(n.payload_address()));              \
-    return span_detail::variant_span(n);                                                      \
+template <typename T>
+  requires is_node_v<T>
+inline SourceSpan span_of(const T& n) {
+  if constexpr (requires { typename T::Payloads; }) {
+    constexpr uint64_t leading = span_detail::span_leading_kinds(typename T::Payloads{});
+    if ((leading >> static_cast<unsigned>(n.kind())) & 1)
+      return *std::launder(static_cast<const SourceSpan*>(n.payload_address()));
+    return span_detail::variant_span(n);
+  } else {
+    return span_detail::struct_span(n);
   }
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#include "ast/nodes_undef.inc"
+}
 
 }  // namespace zek::ast

@@ -84,7 +84,7 @@ function stagesInProcess(exe) {
       entry.stagesTime = b.real_time;
       entry.stages = Object.fromEntries(Object.entries(b).filter(([k]) => k.startsWith('ms_'))
         .map(([k, v]) => [k.slice(3), v]));
-    } else {
+    } else if (name === 'BM_SmallCall') {
       entry.call = Math.min(entry.call === undefined ? Infinity : entry.call, b.real_time);  // ms
     }
   }

@@ -23,12 +23,15 @@ function(zek_layer name)
   endif()
 endfunction()
 
-# zek_tree_pch(target...): the syntax tree and visitor headers, precompiled once per target.
-# A pass's translation unit spends most of its time parsing them otherwise.
+# zek_tree_pch(target...): the syntax tree and visitor headers, precompiled once and used by
+# every target named. A pass's translation unit spends most of its time parsing them otherwise.
+# The first target that takes the header builds it and the others reuse it: their flags differ
+# only in warnings, which a precompiled header need not share.
 function(zek_tree_pch)
   if(NOT ZEK_TREE_PCH)
     return()
   endif()
+  set(owner "")
   foreach(target ${ARGN})
     # A layer without sources yet is an interface library: nothing of its own to compile.
     if(TARGET ${target})
@@ -43,7 +46,12 @@ function(zek_tree_pch)
       if(units LESS 3)
         continue()
       endif()
-      target_precompile_headers(${target} PRIVATE "${CMAKE_SOURCE_DIR}/visit/visitors.h")
+      if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+      else()
+        target_precompile_headers(${target} PRIVATE "${CMAKE_SOURCE_DIR}/visit/visitors.h")
+        set(owner ${target})
+      endif()
       if(CCACHE_PROGRAM)
         target_compile_options(${target} PRIVATE -fpch-preprocess)
       endif()

@@ -77,10 +77,87 @@ void PrinterFrame::print_comment(const Comment& c) {
     if (hooks_.block_comment_ends_line && !in_expression_) line();
     return;
   }
+  if (in_expression_ && hooks_.line_break_continues && !line_comment_may_break(c)) [[unlikely]]
+    return print_line_comment_as_block(c);
   w_.write_comment("//");
   w_.write_comment(c.text.str());
   mark(c.span.hi);
   return line();
+}
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\n\r\v\f";
+
+// The source text before `text`'s end, blanks and block comments at its end taken off.
+std::string_view before_blanks_and_comments(std::string_view text) {
+  for (;;) {
+    const size_t last = text.find_last_not_of(kBlanks);
+    if (last == std::string_view::npos) return {};
+    text = text.substr(0, last + 1);
+    if (!text.ends_with("*/")) return text;
+    const size_t open = text.rfind("/*", text.size() - 2);
+    if (open == std::string_view::npos) return text;
+    text = text.substr(0, open);
+  }
+}
+
+// The source text from `text`'s start on, blanks and comments at its start taken off.
+std::string_view after_blanks_and_comments(std::string_view text) {
+  for (;;) {
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    text.remove_prefix(first);
+    if (text.starts_with("//")) {
+      const size_t end = text.find_first_of("\n\r");
+      if (end == std::string_view::npos) return {};
+      text.remove_prefix(end);
+    } else if (text.starts_with("/*")) {
+      const size_t end = text.find("*/", 2);
+      if (end == std::string_view::npos) return {};
+      text.remove_prefix(end + 2);
+    } else {
+      return text;
+    }
+  }
+}
+
+}  // namespace
+
+bool PrinterFrame::line_comment_may_break(const Comment& c) const {
+  // A comment without the source around it (one a pass made) is written as it always was.
+  if (!source_map_ || c.span.is_dummy() || c.span.lo.is_reserved()) return true;
+  const SourceFileRef file = source_map_->lookup_source_file(c.span.lo);
+  if (!file || !file->contains(c.span.hi)) return true;
+  const std::string_view text = file->text();
+  const uint32_t lo = c.span.lo.value - file->start_pos().value;
+  const uint32_t hi = c.span.hi.value - file->start_pos().value;
+  const std::string_view before = before_blanks_and_comments(text.substr(0, lo));
+  return hooks_.line_break_continues(before.empty() ? '\0' : before.back(),
+                                     after_blanks_and_comments(text.substr(hi)));
+}
+
+// A line comment that may not end its line, as a block comment: a "*/" in its text would end
+// the comment early, and where comments nest a "/*" would open one that the closing "*/" ends.
+// A blank goes between the two characters of each, and before the closing "*/" (which also
+// keeps a last "/" from joining it).
+void PrinterFrame::print_line_comment_as_block(const Comment& c) {
+  const std::string_view text = c.text.str();
+  w_.write_comment("/*");
+  size_t from = 0;
+  for (size_t at = 0; at + 1 < text.size(); ++at) {
+    const bool closes = text[at] == '*' && text[at + 1] == '/';
+    const bool opens = hooks_.block_comments_nest && text[at] == '/' && text[at + 1] == '*';
+    if (!closes && !opens) continue;
+    w_.write_comment(text.substr(from, at + 1 - from));
+    w_.write_comment(" ");
+    from = at + 1;
+  }
+  w_.write_comment(text.substr(from));
+  if (!text.ends_with(' ') && !text.ends_with('\t')) w_.write_comment(" ");
+  mark(c.span.hi);
+  w_.write_comment("*/");
+  if (!hooks_.minify) space();
 }
 
 // A source comment ends at its first "*/", but may hold "/*": in a language whose comments
@@ -103,6 +180,19 @@ void PrinterFrame::emit_leading_comments_at(SourcePos at) {
   if (!taken) return;
   let_go_of_empty_store();
   for (const auto& c : *taken) print_comment(c);
+}
+
+void PrinterFrame::emit_comments_held_between(SourcePos from, SourcePos to) {
+  for (uint32_t at = comments_->next_held_from(from); at < to.value;) {
+    const SourcePos pos(at);
+    if (comments_->has_leading(pos)) {
+      if (!hooks_.minify) w_.write_comment(" ");
+      emit_leading_comments_at(pos);
+    }
+    if (comments_ && comments_->has_trailing(pos)) emit_trailing_comments_at(pos, true);
+    if (!comments_) return;
+    at = comments_->next_held_from(SourcePos(at + 1));
+  }
 }
 
 void PrinterFrame::emit_trailing_comments_at(SourcePos pos, bool space_before) {

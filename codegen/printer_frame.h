@@ -66,6 +66,13 @@ class PrinterFrame {
     bool jsx_text_as_written = false;
     // Block comments nest: a "/*" inside one opens another, which its "*/" then closes.
     bool block_comments_nest = false;
+    // Whether the target reads a line break at a line comment inside an expression as going
+    // on with the expression, told from the source around the comment: `before` is the last
+    // character ahead of it, `after` the text that follows it (blanks and other comments
+    // skipped over, both). Where it would not (a call parted from its callee), the comment is
+    // written as a block comment and the line goes on. Null: a target that reads line breaks
+    // as the source does, whose line comments always end their line.
+    bool (*line_break_continues)(char before, std::string_view after) = nullptr;
   };
   // `comments` and `source_map` may be null; both outlive the printer. A store holding no
   // comment at all holds none of this module's: the print then takes the ways meant for no
@@ -195,10 +202,23 @@ class PrinterFrame {
     if (pos.value == 0 || !comments_->has_trailing(pos)) return;
     return emit_trailing_comments_at(pos, space_before);
   }
+  // The comments held from `from` up to `to` (not at it), each with a blank before it: those
+  // the lexer gave to a token that no node starts at, which no node's print takes. A block
+  // comment after a closing bracket goes with the token after it: `f(a) /* c */ + b` holds it
+  // at the operator, `(g(a) /* c */)` at the closing parenthesis.
+  void comments_held_between(SourcePos from, SourcePos to) {
+    if (!comments_) [[likely]] return;
+    if (from.value == 0 || to.value <= from.value || to.is_reserved()) return;
+    return emit_comments_held_between(from, to);
+  }
+  void emit_comments_held_between(SourcePos from, SourcePos to);
   void emit_leading_comments_at(SourcePos at);
   void emit_trailing_comments_at(SourcePos pos, bool space_before);
   void print_comment(const Comment& c);
   void write_unnested_comment_text(std::string_view text);
+  // Whether the line comment `c`, inside an expression, may end its line there.
+  bool line_comment_may_break(const Comment& c) const;
+  void print_line_comment_as_block(const Comment& c);
   // The printer only takes comments from its store, and this module's were all in it when
   // the print began, so a store that has given up its last comment stays empty for the rest
   // of the print: it is let go of, and the rest takes the ways meant for no store.

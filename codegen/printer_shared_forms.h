@@ -75,8 +75,10 @@ struct SharedForms {
     p.leading_comments(c.span.lo, false);
     p.mark(c.span.lo);
     p.emit_expr(*c.test);
+    p.comments_held_between(ast::span_of(*c.test).hi, ast::span_of(*c.cons).lo);
     p.punct(p.by_minify("?", " ? "));
     p.emit_expr(*c.cons);
+    p.comments_held_between(ast::span_of(*c.cons).hi, ast::span_of(*c.alt).lo);
     p.punct(p.by_minify(":", " : "));
     p.emit_expr(*c.alt);
     p.mark(c.span.hi);
@@ -102,6 +104,7 @@ struct SharedForms {
     p.mark(e.span.lo);
     p.punct("(");
     p.emit_expr(*e.expr);
+    p.comments_held_between(ast::span_of(*e.expr).hi, e.span.hi);
     if (e.span.hi.value != 0) p.mark(SourcePos(e.span.hi.value - 1));
     p.punct(")");
   }

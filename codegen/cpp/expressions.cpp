@@ -202,6 +202,7 @@ void CppEmitter::emit_member_key(const MemberExpr& m, bool needs_dot) {
 }
 
 void CppEmitter::emit_bin_trailing(const BinExpr& b) {
+  comments_held_between(span_of(*b.left).hi, SourcePos(b.op_span.lo.value + 1));
   space();
   // C++ compares without conversions: its equality is the strict one.
   const BinaryOperator op = b.op == BinaryOperator::EqEqEq   ? BinaryOperator::EqEq
@@ -278,8 +279,10 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       leading_comments(span.lo, false);
       mark(span.lo);
       emit_expr(*c.test);
+      comments_held_between(span_of(*c.test).hi, span_of(*c.cons).lo);
       punct(" ? ");
       emit_expr(*c.cons);
+      comments_held_between(span_of(*c.cons).hi, span_of(*c.alt).lo);
       punct(" : ");
       emit_expr(*c.alt);
       mark(span.hi);
@@ -389,6 +392,7 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       mark(span.lo);
       punct("(");
       emit_expr(*e.as<ParenExpr>().expr);
+      comments_held_between(span_of(*e.as<ParenExpr>().expr).hi, span.hi);
       record_before(span.hi);
       punct(")");
       break;

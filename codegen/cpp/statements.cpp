@@ -197,6 +197,8 @@ void CppEmitter::emit_block_stmt(const BlockStmt& b) {
   // A comment on the line of an empty block's "{" is all the block holds: it is printed
   // inside, as one before the "}" is.
   const bool open_comment = b.stmts.empty() && comment_after_open(comments_, b.span);
+  // One before statements goes after the "{".
+  if (!b.stmts.empty() && comments_ && b.span.lo.value != 0) trailing_comments(SourcePos(b.span.lo.value + 1), true);
   const bool lines =
       !config_.minify && (!b.stmts.empty() || comment_before_end(comments_, b.span) || open_comment);
   emit_stmts(b.span, b.stmts, lines ? 65 : 0);

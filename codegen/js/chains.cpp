@@ -363,8 +363,10 @@ void JsEmitter::emit_other_chain_open(const Expr& e) {
       comments_at(c.span.lo);
       record(c.span.lo);
       emit_expr(*c.test);
+      comments_held_between(span_of(*c.test).hi, span_of(*c.cons).lo);
       opt_spaced(" ? ");
       emit_expr(*c.cons);
+      comments_held_between(span_of(*c.cons).hi, span_of(*c.alt).lo);
       opt_spaced(" :");
       return opt_space();
     }
@@ -424,6 +426,12 @@ void JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
     }
     case Expr::Kind::OptChain: {
       const OptChainExpr& c = e.as<OptChainExpr>();
+      // A block comment after an operand that ends in a bracket is held at the `?.`.
+      if (comments_) {
+        const auto* call = c.base->get_if<OptCall>();
+        const SourcePos end = span_of(call ? *call->callee : *c.base->as<MemberExpr>().obj).hi;
+        comments_held_between(end, SourcePos(c.question_dot_token.lo.value + 1));
+      }
       punct("?.");
       if (const auto* call = c.base->get_if<OptCall>()) {
         punct("(");
@@ -444,6 +452,7 @@ void JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
     }
     case Expr::Kind::Paren: {
       const ParenExpr& p = e.as<ParenExpr>();
+      comments_held_between(span_of(*p.expr).hi, p.span.hi);
       if (p.span.hi.value != 0) record(p.span.hi - 1);
       return punct(")");
     }
@@ -456,7 +465,10 @@ void JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
       emit_raw_tpl(*t.tpl);
       return record(t.span.hi);
     }
-    case Expr::Kind::TsNonNull: return punct("!");
+    case Expr::Kind::TsNonNull:
+      // Likewise at the `!`.
+      if (comments_) comments_held_between(span_of(*e.as<TsNonNullExpr>().expr).hi, e.as<TsNonNullExpr>().span.hi);
+      return punct("!");
     case Expr::Kind::TsAs:
       kw(" as ");
       return emit_ts_type(*e.as<TsAsExpr>().type_ann);
@@ -507,6 +519,7 @@ void JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
   const BinExpr* b = &outer;
   // The operator of `n` with its spaces.
   auto emit_operator = [&](const BinExpr* n) {
+    comments_held_between(span_of(*n->left).hi, SourcePos(n->op_span.lo.value + 1));
     const bool keyword = is_keyword_op(n->op);
     bool before = !cfg_.minify;
     if (cfg_.minify && keyword) {

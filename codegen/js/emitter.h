@@ -263,6 +263,14 @@ class JsEmitter {
     if (comments_) emit_trailing_comments(ast::span_of(n).hi, true);
   }
   void emit_comment(const Comment& c);
+  // The comments held from `from` up to `to` (not at it), each with a blank before it: those
+  // the lexer gave to a token that no node starts at (`f(a) /* c */ + b` holds the comment at
+  // the operator, `(g(a) /* c */)` at the closing parenthesis), which no node's print takes.
+  void comments_held_between(SourcePos from, SourcePos to) {
+    if (comments_ && from.value != 0 && to.value > from.value && !to.is_reserved()) [[unlikely]]
+      emit_comments_held_between(from, to);
+  }
+  void emit_comments_held_between(SourcePos from, SourcePos to);
   // A store holding no comments is let go, at the start of a print and when the print takes
   // its last comment: every comment step is then skipped, as without a store. The printer only
   // takes comments, so a store it has emptied stays empty for this module.

@@ -3,6 +3,7 @@
 
 #include "ast/span.h"
 #include "codegen/js/emitter.h"
+#include "codegen/list_comments.h"
 #include "codegen/js/spacing.h"
 #include "common/diagnostics.h"
 
@@ -96,8 +97,10 @@ void JsEmitter::emit_expr_node(const Expr& e) {
       comments_at(span.lo);
       record(span.lo);
       emit_expr(*c.test);
+      comments_held_between(span_of(*c.test).hi, span_of(*c.cons).lo);
       opt_spaced(" ? ");
       emit_expr(*c.cons);
+      comments_held_between(span_of(*c.cons).hi, span_of(*c.alt).lo);
       opt_spaced(" : ");
       emit_expr(*c.alt);
       record(span.hi);
@@ -154,6 +157,7 @@ void JsEmitter::emit_expr_node(const Expr& e) {
       record(span.lo);
       punct("(");
       emit_expr(*e.as<ParenExpr>().expr);
+      comments_held_between(span_of(*e.as<ParenExpr>().expr).hi, span.hi);
       if (span.hi.value != 0) record(span.hi - 1);
       punct(")");
       break;
@@ -302,7 +306,10 @@ void JsEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpread>&
       [&](const ExprOrSpread& a) {
         comments_before(a);
         if (a.spread) punct("...");
-        return emit_expr(*a.expr);
+        emit_expr(*a.expr);
+        // The comments after an argument that no node of it takes (after a closing bracket),
+        // up to the next argument or the closing parenthesis.
+        if (comments_) comments_held_between(span_of(a).hi, held_until(args, a, owner));
       },
       [](const ExprOrSpread& a) { return span_of(a).hi; });
 }
@@ -437,7 +444,10 @@ void JsEmitter::emit_array_elements(SourceSpan owner, const List<Opt<ExprOrSprea
         if (!a) return;
         comments_before(*a);
         if (a->spread) punct("...");
-        return emit_expr(*a->expr);
+        emit_expr(*a->expr);
+        // The comments after an element that no node of it takes (after a closing bracket), up
+        // to the next element or the closing bracket.
+        if (comments_) comments_held_between(span_of(*a).hi, held_until(elems, a, owner));
       },
       [](const Opt<ExprOrSpread>& a) { return a ? span_of(*a).hi : SourcePos(); });
 }

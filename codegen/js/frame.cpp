@@ -114,6 +114,19 @@ void JsEmitter::emit_trailing_comments(SourcePos p, bool space_before) {
   }
 }
 
+void JsEmitter::emit_comments_held_between(SourcePos from, SourcePos to) {
+  for (uint32_t at = comments_->next_held_from(from); at < to.value;) {
+    const SourcePos pos(at);
+    if (comments_->has_leading(pos)) {
+      if (!cfg_.minify) wr_.write_comment(" ");
+      emit_leading_comments(pos, false);
+    }
+    if (comments_ && comments_->has_trailing(pos)) emit_trailing_comments(pos, true);
+    if (!comments_) return;
+    at = comments_->next_held_from(SourcePos(at + 1));
+  }
+}
+
 void JsEmitter::emit_trailing_comma(SourceSpan parent, ListFormat format) {
   bool due = false;
   if (format.has(ListFormat::AlwaysTrailingComma)) {

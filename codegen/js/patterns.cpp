@@ -3,6 +3,7 @@
 
 #include "ast/span.h"
 #include "codegen/js/emitter.h"
+#include "codegen/list_comments.h"
 
 namespace zek::codegen {
 
@@ -138,20 +139,24 @@ void JsEmitter::emit_object_lit(const ObjectLit& o) {
   // A getter-and-setter item holds two accessors; the second is separated from the first
   // as the list separates its items.
   auto print = [&](const ObjectLitItem& item) {
-    if (const auto* s = item.get_if<SpreadElement>()) return emit_spread_element(*s);
-    const Prop& p = *item.as<Box<Prop>>();
-    if (const auto* gs = p.get_if<GetterAndSetterProp>()) {
+    if (const auto* s = item.get_if<SpreadElement>()) {
+      emit_spread_element(*s);
+    } else if (const auto* gs = item.as<Box<Prop>>()->get_if<GetterAndSetterProp>()) {
       if (gs->getter) emit_getter_prop(*gs->getter);
       if (gs->getter && gs->setter) {
         bool unused = true;
         emit_list_separator(format, unused);
       }
       if (gs->setter) emit_setter_prop(*gs->setter);
-      return;
+    } else {
+      emit_prop(*item.as<Box<Prop>>());
     }
-    return emit_prop(p);
+    // The comments after an item that no node of it takes (after a closing bracket), up to the
+    // next item or the closing brace.
+    if (comments_) comments_held_between(span_of(item).hi, held_until(o.props, item, o.span));
   };
   emit_list(o.span, &o.props, format, print, [](const ObjectLitItem& i) { return span_of(i).hi; });
+  if (comments_ && o.props.empty()) comments_held_between(o.span.lo + 1, o.span.hi);
   if (multi_line) opt_line();
   if (o.span.hi.value != 0) record(o.span.hi - 1);
   return punct("}");

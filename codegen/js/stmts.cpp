@@ -261,6 +261,8 @@ void JsEmitter::emit_block_stmt(const BlockStmt& b) {
   // A comment on the line of an empty block's "{" is all the block holds: it is printed
   // inside, as one before the "}" is.
   const bool open_comment = b.stmts.empty() && comment_after_open(comments_.get(), b.span);
+  // One before statements goes after the "{".
+  if (!b.stmts.empty() && comments_ && b.span.lo.value != 0) emit_trailing_comments(b.span.lo + 1, true);
   // The list's format is a constant on each path, so that its steps test nothing at run time.
   if (!cfg_.minify && (!b.stmts.empty() || !no_comments_before_close(b.span) || open_comment)) {
     emit_list(b.span, &b.stmts, 65u, StmtItem{this}, StmtEnd{});

@@ -5,6 +5,7 @@
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
+#include "codegen/list_comments.h"
 #include "common/diagnostics.h"
 
 namespace zek::codegen::kotlin {
@@ -48,7 +49,12 @@ void KotlinEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpre
     return emit_plain_args(list);
   }
   return emit_list(owner, list.data(), list.size(), true, format,
-                   [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
+                   [&](const ExprOrSpread& e) {
+                     emit_expr_or_spread(e);
+                     // The comments after an argument that no node of it takes (after a closing
+                     // bracket), up to the next argument or the closing parenthesis.
+                     if (comments_) comments_held_between(span_of(e).hi, held_until(list, e, owner));
+                   },
                    [](const ExprOrSpread& e) { return span_of(e); });
 }
 
@@ -281,6 +287,12 @@ const Expr* KotlinEmitter::emit_boundary_open(const Expr& b) {
 
 void KotlinEmitter::emit_boundary_close(const Expr& b) {
   if (const auto* o = b.get_if<OptChainExpr>()) {
+    // A block comment after an operand that ends in a bracket is held at the `?.`.
+    if (comments_) {
+      const auto* call = o->base->get_if<OptCall>();
+      const SourcePos end = span_of(call ? *call->callee : *o->base->as<MemberExpr>().obj).hi;
+      comments_held_between(end, SourcePos(o->question_dot_token.lo.value + 1));
+    }
     if (const auto* call = o->base->get_if<OptCall>()) {
       punct("?.invoke");
       punct("(");
@@ -294,6 +306,9 @@ void KotlinEmitter::emit_boundary_close(const Expr& b) {
     else emit_ident(m.prop.as<Ident>());
     return;
   }
+  // Likewise at the `!`.
+  const auto& t = b.as<TsNonNullExpr>();
+  if (comments_) comments_held_between(span_of(*t.expr).hi, t.span.hi);
   punct("!!");
 }
 

@@ -6,6 +6,7 @@
 #include "absl/container/inlined_vector.h"
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
+#include "codegen/list_comments.h"
 #include "common/diagnostics.h"
 #include "utils/expr_predicates.h"
 
@@ -260,8 +261,10 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       leading_comments(t.span.lo, false);
       emit_expr(*t.expr);
       leading_comments(t.type_args->span.lo, false);
+      // The type an `is` test reads has its arguments erased to star projections: the JVM
+      // cannot test for any other.
       punct("<");
-      emit_ts_type_list(t.type_args->span, t.type_args->params, lf::TypeArguments);
+      emit_ts_type_arg_list(t.type_args->span, t.type_args->params);
       punct(">");
       break;
     }
@@ -512,6 +515,7 @@ static_assert(std::ranges::all_of(kBinaryWords, [](const OperatorWord& w) { retu
 }  // namespace
 
 void KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
+  if (comments_) [[unlikely]] comments_held_between(span_of(*b.left).hi, SourcePos(b.op_span.lo.value + 1));
   if (!config_.minify) [[likely]] {
     // The blank before the operator and its text in one store, with the operator's points,
     // then the blank after it.
@@ -569,7 +573,11 @@ void KotlinEmitter::emit_assign_target(const AssignLeft& t) {
 void KotlinEmitter::emit_array_elems(SourceSpan owner, const List<Opt<ExprOrSpread>>& elems, uint32_t format) {
   return emit_list(owner, elems.data(), elems.size(), true, format,
                    [&](const Opt<ExprOrSpread>& e) {
-                     if (e) emit_expr_or_spread(*e);
+                     if (!e) return;
+                     emit_expr_or_spread(*e);
+                     // The comments after an element that no node of it takes (after a closing
+                     // bracket), up to the next element or the closing bracket.
+                     if (comments_) comments_held_between(span_of(*e).hi, held_until(elems, e, owner));
                    },
                    [](const Opt<ExprOrSpread>& e) { return e ? span_of(*e) : SourceSpan(); });
 }

@@ -9,6 +9,46 @@ namespace zek::codegen::kotlin {
 
 using namespace zek::ast;
 
+namespace {
+
+bool starts_with_word(std::string_view text, std::string_view word) {
+  if (!text.starts_with(word)) return false;
+  if (text.size() == word.size()) return true;
+  const char next = text[word.size()];
+  return !(next == '_' || next == '$' || (next >= '0' && next <= '9') || (next >= 'a' && next <= 'z') ||
+           (next >= 'A' && next <= 'Z') || static_cast<unsigned char>(next) >= 0x80);
+}
+
+// Kotlin goes on with an expression over a line break after a binary operator, an opening
+// bracket or a comma (a `!` may be the source's non-null mark, after which it does not), and
+// before `.`, `?.`, `?:`, `&&`, `||` and `as`; a line that starts with any other operator, or
+// with the `(` of a call or the `[` of an index, is a statement of its own. A conditional is
+// printed as an `if`, whose condition stands in parentheses.
+bool line_break_continues(char before, std::string_view after) {
+  if (before != '\0' && std::string_view("+-*/%<>=&|^~?:,([{").find(before) != std::string_view::npos) return true;
+  if (after.empty()) return true;
+  switch (after[0]) {
+    case '&': return after.starts_with("&&");
+    case '|': return after.starts_with("||");
+    case '(':
+    case '[':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '<':
+    case '>':
+    case '=':
+    case '!':
+    case '^':
+    case '~': return false;
+    default: return !starts_with_word(after, "instanceof") && !starts_with_word(after, "in");
+  }
+}
+
+}  // namespace
+
 KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                              const SourceFileMap* source_map, EmitterConfig config)
     : PrinterFrame(std::move(writer), comments, source_map,
@@ -16,7 +56,8 @@ KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentSto
                    {.minify = config.minify,
                     .block_comment_ends_line = true,
                     .jsx_text_as_written = true,
-                    .block_comments_nest = true}),
+                    .block_comments_nest = true,
+                    .line_break_continues = line_break_continues}),
       config_(config) {
   fit_form_cache(0);
 }

@@ -254,6 +254,8 @@ void KotlinEmitter::emit_stmt_plain(const Stmt& s) {
 void KotlinEmitter::emit_block_stmt(const BlockStmt& b) {
   leading_comments(b.span.lo, false);
   w_.write_between(b.span.lo, "{", SourcePos());
+  // A comment on the line of the "{" (the lexer gives it to the brace) goes after it.
+  if (comments_ && b.span.lo.value != 0) trailing_comments(SourcePos(b.span.lo.value + 1), true);
   const bool inner_comments = comments_ && !is_empty_comments(b.span);
   uint32_t format = 0;
   if (!config_.minify && (!b.stmts.empty() || inner_comments)) format = lf::MultiLineIndented;

@@ -424,26 +424,35 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
     }
     case ExprKind::TsNonNull: return punct("!");
     default: {
-      const OptChainTarget& base = *link.as<OptChainExpr>().base;
-      if (const auto* oc = base.get_if<OptCall>()) {
-        punct("?(");
-        emit_call_args(oc->span, oc->args, lf::CallArguments);
-        return punct(")");
-      }
-      const auto& m = base.as<MemberExpr>();
-      switch (m.prop.kind()) {
-        case MemberKeyKind::Computed:
-          punct("?");
-          return emit_computed_prop_name(m.prop.as<ComputedPropName>());
-        case MemberKeyKind::Ident:
-          punct("?.");
-          return emit_ident(m.prop.as<Ident>());
-        case MemberKeyKind::PrivateName:
-          punct("?.");
-          return emit_private_name(m.prop.as<PrivateName>());
-      }
-      return;
+      const OptChainExpr& o = link.as<OptChainExpr>();
+      emit_opt_chain_link(*o.base);
+      // A block comment after an operand that ends in a bracket is held at the `?.`; Swift's
+      // `?` takes no blank before it, so the comment follows the link.
+      if (!comments_) return;
+      const auto* call = o.base->get_if<OptCall>();
+      const SourcePos end = span_of(call ? *call->callee : *o.base->as<MemberExpr>().obj).hi;
+      return comments_held_between(end, SourcePos(o.question_dot_token.lo.value + 1));
     }
+  }
+}
+
+void SwiftEmitter::emit_opt_chain_link(const OptChainTarget& base) {
+  if (const auto* oc = base.get_if<OptCall>()) {
+    punct("?(");
+    emit_call_args(oc->span, oc->args, lf::CallArguments);
+    return punct(")");
+  }
+  const auto& m = base.as<MemberExpr>();
+  switch (m.prop.kind()) {
+    case MemberKeyKind::Computed:
+      punct("?");
+      return emit_computed_prop_name(m.prop.as<ComputedPropName>());
+    case MemberKeyKind::Ident:
+      punct("?.");
+      return emit_ident(m.prop.as<Ident>());
+    case MemberKeyKind::PrivateName:
+      punct("?.");
+      return emit_private_name(m.prop.as<PrivateName>());
   }
 }
 
@@ -559,13 +568,10 @@ void SwiftEmitter::emit_call_args(SourceSpan parent, const List<ExprOrSpread>& a
 
 void SwiftEmitter::comments_before_comma(SourcePos from, SourcePos to) {
   // A block comment after an argument that ends in a parenthesis or a bracket (`f(g(x) /* c
-  // */, y)`) is kept as a leading comment of the comma after it, which stands somewhere
-  // between the two arguments: the only comments held there are the comma's.
-  if (!comments_ || from.value == 0) return;
-  const uint32_t at = comments_->next_held_from(from);
-  if (at >= to.value || !comments_->has_leading(SourcePos(at))) return;
-  if (!config_.minify) w_.write_comment(" ");
-  return emit_leading_comments_at(SourcePos(at));
+  // */, y)`) is kept as a leading comment of the comma after it, and one on the comma's line
+  // after it as its trailing comment; the comma stands somewhere between the two arguments:
+  // the only comments held there are the comma's.
+  return comments_held_between(from, to);
 }
 
 void SwiftEmitter::comments_before_close_paren(SourcePos end, bool after_arg) {

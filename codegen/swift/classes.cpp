@@ -198,6 +198,10 @@ void SwiftEmitter::emit_class_members(SourceSpan parent, const List<ClassMember>
 
 void SwiftEmitter::emit_class_member(const ClassMember& m) {
   guard_depth(m);
+  if (in_expression_) [[unlikely]] {
+    FlagScope out(in_expression_, false);
+    return emit_class_member(m);
+  }
   switch (m.kind()) {
     case ClassMemberKind::Constructor: return emit_constructor(m.as<Constructor>());
     case ClassMemberKind::Method: return emit_class_method(m.as<ClassMethod>());

@@ -266,10 +266,11 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_fn_signature(const ast::Function& f);
   void emit_arrow(const ast::ArrowExpr& a);
   // A closure's opening brace with its capture list; after the parameters, its effects,
-  // result type and `in` (`gives_nothing`: its body returns no value); its closing brace.
+  // result type and `in` (`gives_nothing`: its body returns no value), then the comments on the
+  // line of the source body's "{" (`body`: its span, when it has a block); its closing brace.
   void emit_closure_open(const std::optional<std::string>& capture);
   void emit_closure_result(bool is_async, const std::optional<ast::Box<ast::TsTypeAnn>>& return_type,
-                           bool gives_nothing);
+                           bool gives_nothing, SourceSpan body = {});
   void emit_closure_close();
   // The statements of a closure's block: the guard line, then every statement but the
   // capture-list markers.
@@ -325,7 +326,6 @@ class SwiftEmitter final : public PrinterFrame {
 
   // ---- object literals (objects.cpp)
   void emit_object_lit(const ast::ObjectLit& o);
-  void emit_object_props(SourceSpan parent, const ast::ObjectLitItem* items, size_t count, uint32_t format);
   void emit_object_prop(const ast::ObjectLitItem& item);
 
   // ---- expressions (expressions.cpp, chains.cpp)
@@ -376,6 +376,8 @@ class SwiftEmitter final : public PrinterFrame {
   // The chain's innermost operand; `marked` is the position of the openings' last point.
   void emit_chain_root(const ast::Expr& root, uint32_t marked);
   void emit_chain_link_close(const ast::Expr& link);
+  // The `?.` or `?` of an optional link and what follows it.
+  void emit_opt_chain_link(const ast::OptChainTarget& base);
   void emit_call_expr(const ast::CallExpr& c);
   // The computed key of a member of `self`: a literal name is read as the member.
   void emit_self_member_key(const ast::ComputedPropName& c);

@@ -9,6 +9,7 @@
 
 #include "ast/span.h"
 #include "codegen/js/spacing.h"
+#include "codegen/list_comments.h"
 #include "codegen/swift/emitter.h"
 #include "codegen/text_word.h"
 #include "common/diagnostics.h"
@@ -149,7 +150,12 @@ void SwiftEmitter::emit_expr(const Expr& e) {
       default: return emit_expr_any(e);
     }
   }
-  emit_expr_any(e);
+  if (!in_expression_) {
+    FlagScope in(in_expression_, true);
+    emit_expr_any(e);
+  } else {
+    emit_expr_any(e);
+  }
   if (comments_) trailing_comments(span_of(e).hi, true);
 }
 
@@ -303,7 +309,11 @@ void SwiftEmitter::emit_array_lit(const ArrayLit& a) {
   emit_list(a.span, a.elems.data(), a.elems.size(), true,
             hole_last ? lf::ArrayElements | lf::ForceTrailingComma : lf::ArrayElements,
             [&](const Opt<ExprOrSpread>& e) {
-              if (e) emit_expr_or_spread(*e);
+              if (!e) return;
+              emit_expr_or_spread(*e);
+              // The comments after an element that no node of it takes (after a closing
+              // bracket), up to the next element or the closing bracket.
+              if (comments_) comments_held_between(span_of(*e).hi, held_until(a.elems, e, a.span));
             },
             [](const Opt<ExprOrSpread>& e) { return e ? span_of(*e) : SourceSpan(); });
   punct(zek ? ")" : "]");
@@ -516,6 +526,7 @@ void SwiftEmitter::close_bin_run(const BinLink* links, size_t count) {
 }
 
 void SwiftEmitter::emit_bin_expr_trailing(const BinExpr& b) {
+  if (comments_) [[unlikely]] comments_held_between(span_of(*b.left).hi, SourcePos(b.op_span.lo.value + 1));
   const bool minify = config_.minify;
   if (!minify) [[likely]] {
     // The blank before the operator and its text in one store, with the operator's points,

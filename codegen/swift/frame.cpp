@@ -11,9 +11,25 @@ namespace zek::codegen::swift {
 
 using namespace zek::ast;
 
+namespace {
+
+// Swift goes on with an expression over a line break before a binary operator (which the
+// printer writes with a blank on either side) and before `.`, and after a binary operator, an
+// opening bracket or a comma (a `!` may be the source's non-null mark, after which it does
+// not); a line that starts with the `(` of a call or the `[` of a subscript is a statement of
+// its own, while a blank or a comment before them keeps the call. (The `?` or `!` after an
+// optional takes no blank, and so no comment, before it: a comment there keeps its old form.)
+bool line_break_continues(char before, std::string_view after) {
+  if (before != '\0' && std::string_view("+-*/%<>=&|^~?:,([{").find(before) != std::string_view::npos) return true;
+  return after.empty() || (after[0] != '(' && after[0] != '[');
+}
+
+}  // namespace
+
 SwiftEmitter::SwiftEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                            const SourceFileMap* source_map, EmitterConfig config)
-    : PrinterFrame(std::move(writer), comments, source_map, {.minify = config.minify, .block_comments_nest = true}),
+    : PrinterFrame(std::move(writer), comments, source_map,
+                   {.minify = config.minify, .block_comments_nest = true, .line_break_continues = line_break_continues}),
       config_(config) {}
 
 void SwiftEmitter::refuse(std::string_view what, SourcePos pos) const {

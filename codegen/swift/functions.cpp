@@ -76,7 +76,7 @@ void SwiftEmitter::emit_fn_expr(const FnExpr& fe) {
     punct(") ");
   }
   const bool gives_nothing = !f.body || !returns_a_value(f.body->stmts);
-  emit_closure_result(f.is_async, f.return_type, gives_nothing);
+  emit_closure_result(f.is_async, f.return_type, gives_nothing, f.body ? f.body->span : SourceSpan());
   if (f.body) emit_closure_stmts(f.body->stmts, capture, gives_nothing && returns_nothing(f.return_type));
   return emit_closure_close();
 }
@@ -94,7 +94,7 @@ void SwiftEmitter::emit_closure_open(const std::optional<std::string>& capture) 
 // below, one level in. A closure without a written result type names `Void` only when its
 // body gives back nothing; otherwise Swift infers the type from what it returns.
 void SwiftEmitter::emit_closure_result(bool is_async, const std::optional<Box<TsTypeAnn>>& return_type,
-                                       bool gives_nothing) {
+                                       bool gives_nothing, SourceSpan body) {
   if (is_async) {
     keyword("async");
     space();
@@ -107,6 +107,7 @@ void SwiftEmitter::emit_closure_result(bool is_async, const std::optional<Box<Ts
     punct("-> Void ");
   }
   punct("in");
+  if (comments_ && body.lo.value != 0) trailing_comments(SourcePos(body.lo.value + 1), true);
   line();
   return w_.increase_indent();
 }
@@ -193,7 +194,7 @@ void SwiftEmitter::emit_arrow(const ArrowExpr& a) {
     punct(") ");
   }
   const bool gives_nothing = block && !returns_a_value(block->stmts);
-  emit_closure_result(a.is_async, a.return_type, gives_nothing);
+  emit_closure_result(a.is_async, a.return_type, gives_nothing, block ? block->span : SourceSpan());
   if (block) emit_closure_stmts(block->stmts, capture, gives_nothing && returns_nothing(a.return_type));
   else emit_expr(*a.body->as<Box<Expr>>());
   return emit_closure_close();

@@ -1,6 +1,7 @@
 // Object literals: a ZEKJSONObject made from a Swift dictionary literal, or, as the object
 // argument of a decorator, a list of labelled arguments.
 #include "ast/span.h"
+#include "codegen/list_comments.h"
 #include "codegen/swift/emitter.h"
 #include "utils/expr_predicates.h"
 
@@ -51,11 +52,23 @@ void SwiftEmitter::emit_object_lit(const ObjectLit& o) {
     if (format & lf::MultiLine) line();
   } else if (position) {
     emit_list(o.span, entries.data(), entries.size(), true, format,
-              [&](const ObjectLitItem* item) { return emit_object_prop(*item); },
+              [&](const ObjectLitItem* item) {
+                emit_object_prop(*item);
+                if (comments_) comments_held_between(span_of(*item).hi, held_until(o.props, *item, o.span));
+              },
               [](const ObjectLitItem* item) { return span_of(*item); });
   } else {
-    emit_object_props(o.span, o.props.data(), o.props.size(), format);
+    emit_list(o.span, o.props.data(), o.props.size(), true, format,
+              [&](const ObjectLitItem& item) {
+                emit_object_prop(item);
+                // The comments after an entry that no node of it takes (after a closing
+                // bracket), up to the next entry or the closing brace.
+                if (comments_) comments_held_between(span_of(item).hi, held_until(o.props, item, o.span));
+              },
+              [](const ObjectLitItem& item) { return span_of(item); });
   }
+  // The comments of an object without entries.
+  if (comments_ && o.props.empty()) comments_held_between(o.span.lo + 1, o.span.hi);
   if (format & lf::MultiLine) line();
   if (decorator_form) return mark(o.span.hi);
   // An empty dictionary literal is "[:]".
@@ -67,11 +80,6 @@ void SwiftEmitter::emit_object_lit(const ObjectLit& o) {
   }
   punct(")");
   return mark(o.span.hi);
-}
-
-void SwiftEmitter::emit_object_props(SourceSpan parent, const ObjectLitItem* items, size_t count, uint32_t format) {
-  return emit_list(parent, items, count, true, format, [&](const ObjectLitItem& item) { return emit_object_prop(item); },
-                   [](const ObjectLitItem& item) { return span_of(item); });
 }
 
 void SwiftEmitter::emit_object_prop(const ObjectLitItem& item) {

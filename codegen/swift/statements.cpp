@@ -10,6 +10,10 @@ using namespace zek::ast;
 
 void SwiftEmitter::emit_stmt_in(const Stmt& s) {
   guard_depth(s);
+  if (in_expression_) [[unlikely]] {
+    FlagScope out(in_expression_, false);
+    return emit_stmt_in(s);
+  }
   switch (s.kind()) {
     case StmtKind::Block: return emit_block_stmt(s.as<BlockStmt>());
     case StmtKind::Empty: leading_comments(s.as<EmptyStmt>().span.lo, false); break;
@@ -417,6 +421,8 @@ void SwiftEmitter::emit_block_stmt(const BlockStmt& b) {
   leading_comments(b.span.lo, false);
   mark(b.span.lo);
   punct("{");
+  // A comment on the line of the "{" (the lexer gives it to the brace) goes after it.
+  if (comments_ && b.span.lo.value != 0) trailing_comments(SourcePos(b.span.lo.value + 1), true);
   uint32_t format = 0;
   if (!config_.minify && (!b.stmts.empty() || !is_empty_comments(b.span))) format = lf::MultiLineIndented;
   emit_stmt_list(b.span, b.stmts, format);

@@ -1118,8 +1118,12 @@ std::string ModuleJsonStream::release() {
   return std::move(text_);
 }
 
-#define ZEK_EACH_NODE(Name) \
-  void serialize_node(const ast::Name& node, std::string& out) { serialize_any(node, out); }
+template <typename T>
+  requires ast::is_node_v<T>
+void serialize_node(const T& node, std::string& out) {
+  serialize_any(node, out);
+}
+#define ZEK_EACH_NODE(Name) template void serialize_node<ast::Name>(const ast::Name& node, std::string& out);
 #include "ast/each_node.inc"
 
 // ============================================================ value forms

@@ -86,9 +86,11 @@ class ModuleJsonStream final : public parser::ModuleItemSink {
 };
 
 // The same writer for any one node of the description (used by tests and tools that look at
-// a part of a tree). A node enum writes the object of its live variant.
-#define ZEK_EACH_NODE(Name) void serialize_node(const ast::Name& node, std::string& out);
-#include "ast/each_node.inc"
+// a part of a tree), instantiated for each in tree_json.cpp. A node enum writes the object of
+// its live variant.
+template <typename T>
+  requires ast::is_node_v<T>
+void serialize_node(const T& node, std::string& out);
 
 // Value forms shared by the node writer.
 // A number literal's value: the shortest text that reads back as the same double; plain

@@ -201,6 +201,17 @@ TEST(PrintStmt, Comments) {
        "function f(){return(/* c */a=b);}"},
       {"function f() { return /* c */ a; }", "function f() {\n    return /* c */ a;\n}\n",
        "function f(){return /* c */a;}"},
+      // A block comment after a closing bracket is held at the token after it (an operator, the
+      // `?` or `:` of a conditional, a closing bracket, a comma), where no node starts: it is
+      // printed there. So is one on the line of a block's "{" before statements.
+      {"x = f(a) /* c */ + (g[b] /* d */);", "x = f(a) /* c */  + (g[b] /* d */ );\n", "x=f(a)/* c */+(g[b]/* d */);"},
+      {"x = f(a) /* c */ ? g(b) /* d */ : e;", "x = f(a) /* c */  ? g(b) /* d */  : e;\n", "x=f(a)/* c */?g(b)/* d */:e;"},
+      {"x = [g[a] /* c */, (b) /* d */];", "x = [\n    g[a] /* c */ ,\n    (b) /* d */ \n];\n", "x=[g[a]/* c */,(b)/* d */];"},
+      {"f(g(x) /* c */, y);", "f(g(x) /* c */ , y);\n", "f(g(x)/* c */,y);"},
+      {"f(a, // c\nb);", "f(a // c\n, b);\n", "f(a// c\n,b);"},
+      {"x = f(a) /* c */?.b;", "x = f(a) /* c */ ?.b;\n", "x=f(a)/* c */?.b;"},
+      {"x = {k: f(a) /* c */};", "x = {\n    k: f(a) /* c */ \n};\n", "x={k:f(a)/* c */};"},
+      {"function f() { /* c */ g(); }", "function f() { /* c */ \n    g();\n}\n", "function f(){/* c */g();}"},
   };
   run_print_cases(std::begin(cases), std::end(cases));
   PrintOptions none;

@@ -55,6 +55,13 @@ test('toCppCode: small programs to C++ text', async () => {
       'void log(std::string s);\nnumber used() {\n    log("x");\n    return 1;\n}\nconst auto x = used();\n'],
     ['with treeshake an exported unknown call stays', 'declare function f(): number\nexport const x = f();', true,
       'number f();\nconst auto x = f();\n'],
+    // Only an operator on a std::any has no C++ text: a value of `any` is assigned and passed,
+    // and an inner name of another type is no std::any.
+    ['a value declared any is assigned and passed, an inner name of another type takes operators',
+      'declare function g(v: any): number\nexport function f(a: any, n: number): number { a = n\n' +
+        'const h = (a: number): number => a + 1\nreturn h(g(a)) }', false,
+      'number g(std::any v);\nnumber f(std::any a, number n) {\n    a = n;\n    const auto h = [=](number a) -> number  { return a + 1; };\n' +
+        '    return h(g(a));\n}\n'],
     // The call runs whether or not its value is read: the declaration keeps it, at the top
     // (where C++ takes no statement) as inside a function.
     ['with treeshake an unused constant keeps its call',
@@ -192,6 +199,8 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['export const f = function (): number { return 1 }',
       'a function expression cannot be written as C++; write an arrow function'],
     ['export function f(): number { return ZEKCPP.other() }', 'ZEKCPP.other cannot be written as C++'],
+    ['export function f(a: any, b: number): number { return a + b }',
+      'the operator `+` on `a`, declared `any`, cannot be written as C++; give it the type it holds: a std::any has no operators (at <anon>:1:55)'],
   ];
   for (const [source, message] of cases) {
     await assert.rejects(cpp(source), (e) => {

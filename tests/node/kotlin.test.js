@@ -23,6 +23,15 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['a package gets the suppression header and the package line', 'let a = 1', { package: 'com.example' },
       `${HEADER}\npackage com.example\nvar a: Number = 1\n`],
     ['no package, no header', 'let a = 1', {}, 'var a: Number = 1\n'],
+    // The JVM tests a generic class only with star projections; calls and constructions keep
+    // their type arguments, and a generic function declared inside another stays one.
+    ['type tests of generic classes, calls with type arguments', 'class Box<T> { v: number = 1 }\n' +
+      'function pick<T>(v: T): T { function inner<U>(u: U): U { return u }\nreturn inner(v) }\n' +
+      'function t(x: any): boolean { return x instanceof Box<number> || x instanceof Map<string, number> }\n' +
+      'const n = pick<number>(1)\nconst b = new Box<string>()', {},
+      'open class Box<T> {\n    open var v: Number = 1\n}\nfun <T> pick(v: T): T {\n    fun <U> inner(u: U): U {\n' +
+      '        return u\n    }\n    return inner(v)\n}\nfun t(x: Any): Boolean {\n    return x is Box<*> || x is Map<*, *>\n}\n' +
+      'val n = pick<Number>(1)\nval b = Box<String>()\n'],
     ['top-level statements grouped into numbered run blocks', 'f()\nfunction g() {}\nh()', {},
       'val runBlock1 = run {\n    f()\n}\nfun g() {}\nval runBlock2 = run {\n    h()\n}\n'],
     ['a run block takes a number no top-level binding of its name holds',
@@ -624,6 +633,16 @@ test('toKotlinCode: refusals are clear errors', async () => {
     // Kotlin's anonymous functions take no default values; a declared function keeps its own.
     ['export const g = (n: number = 1): number => n', {}, 'a default parameter value of a function expression cannot be written as Kotlin'],
     ['export const g = function (a: number, n: number = 1): number { return n }', {}, 'declare the function with a name\n  --> /p/a.zek:1:39'],
+    // Nor type parameters: a generic function needs a declaration, and a generic function read
+    // as a value takes no type arguments.
+    ['export const id = <T,>(v: T): T => v', {},
+      'a generic arrow function cannot be written as Kotlin, whose anonymous functions take no type parameters; declare the function with a name\n  --> /p/a.zek:1:19'],
+    ['export const id = function <T>(v: T): T { return v }', {}, 'a generic function expression cannot be written as Kotlin, whose anonymous functions take no type parameters; declare the function with a name\n  --> /p/a.zek:1:28'],
+    ['export const o = { m<T>(v: T): T { return v } }', {}, 'a generic function expression cannot be written as Kotlin'],
+    ['function pick<T>(v: T): T { return v }\nexport const p = pick<number>', {},
+      'an instantiation expression (type arguments without a call) cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
+    ['export const id = <T,>(v: T): T => v\nexport const p = id<number>', {},
+      'an instantiation expression (type arguments without a call) cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
     // Kotlin assigns only in statements: an assignment to a member inside an expression has no form.
     ['export function f(o: any): void { g(o.a = 1) }', {},
       'an assignment to a member read as a value cannot be written as Kotlin; assign it in a statement of its own\n  --> /p/a.zek:1:37'],

@@ -44,6 +44,10 @@ test('toSwiftCode: small programs to Swift text', async () => {
       '    case 3:\n        break\n    default:\n        g()\n        h()\n        break\n}\n'],
     ['new Date and instanceof', 'let d = new Date(ms);\nlet t = x instanceof Foo;', {},
       'var d = Date.init(ms)\nvar t = ZEKiOS.instanceof(x, Foo.self)\n'],
+    // A class given type arguments is a type, whose metatype the test reads.
+    ['instanceof a generic class, calls with type arguments', 'class Box<T> { v: number = 1 }\n' +
+      'const t = x instanceof Box<number>\nconst b = new Box<string>()', {},
+      'class Box<T> {\n    var v: NSNumber = 1\n}\nvar t = ZEKiOS.instanceof(x, Box<NSNumber>.self)\nvar b = Box<String>()\n'],
     // Each test of a chain stands in the first argument of the next one's call.
     ['a chain of instanceof, and one in a condition', 'let t = x instanceof A instanceof B instanceof C;\n' +
       'if (x instanceof A instanceof B && y instanceof C) { f(g(h(x), 1), 2) }', {},
@@ -250,10 +254,23 @@ test('toSwiftCode: forms Swift has no text for are refused at their place', asyn
     ['class K {\n  m() { return [1, , 2] }\n}', 'an array literal with a hole', '2:16'],
     ['declare const o: any;\ndelete o.a', '`delete`', '2:1'],
     ['async function f(xs: any) { for await (const x of xs) { } }', '`for await`', '1:29'],
+    // Swift specialises no generic function by hand: type arguments stand only on a type.
+    ['function pick<T>(v: T): T { return v }\nexport const p = pick<number>', 'an instantiation expression (type arguments without a call)', '2:18'],
   ];
   for (const [source, what, place] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source)),
       (e) => e.code === 'GenericFailure' && e.message.includes(`${what} cannot be written as Swift (at /p/a.zek:${place})`), source);
+  }
+  // A closure takes no type parameters; a function that names itself is declared, and keeps them.
+  const generic = [
+    ['export const id = <T,>(v: T): T => v', 'a generic arrow function', '1:19'],
+    ['export const id = function <T>(v: T): T { return v }', 'a generic function expression', '1:28'],
+    ['export const o = { m<T>(v: T): T { return v } }', 'a generic function expression', '1:21'],
+  ];
+  for (const [source, what, place] of generic) {
+    await assert.rejects(zek.toSwiftCode(codeOptions(source)),
+      (e) => e.message.includes(`${what} cannot be written as Swift, whose closures take no type parameters; ` +
+        `declare the function with a name (at /p/a.zek:${place})`), source);
   }
 });
 
@@ -322,19 +339,33 @@ test('toSwiftCode: export lists, re-exports, destructuring and computed member n
     '    override func m(_ x: NSNumber) {}\n}\n');
 });
 
-test('toSwiftCode: a comment before a call\'s closing parenthesis or a comma is printed there, its point on the comment', async () => {
-  const source = 'f(g(x) /* c */)\nf(y, h(z) /* d */)\nnew C(g(x) /* e */)\nf(y, /* k */)\nf(g(x) /* m */, y)\n';
-  const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' }, { comments: true })));
-  assert.strictEqual(result.code, 'f(g(x) /* c */ )\nf(y, h(z) /* d */ )\nC(g(x) /* e */ )\nf(y /* k */ )\nf(g(x) /* m */ , y)\n');
-  const lines = result.code.split('\n'), sourceLines = source.split('\n');
-  const consumer = await new SourceMapConsumer(JSON.parse(result.map));
-  try {
-    for (const [line, text] of [[1, '/* c */'], [2, '/* d */'], [3, '/* e */'], [4, '/* k */'], [5, '/* m */']]) {
-      const o = consumer.originalPositionFor({ line, column: lines[line - 1].indexOf(text) });
-      assert.deepStrictEqual([o.line, o.column], [line, sourceLines[line - 1].indexOf(text)], text);
+// A block comment after a closing bracket is held at the token after it (a closing
+// parenthesis, a comma, an operator) and printed before that token; a line comment that would
+// part a call from its callee is written as a block comment. Each keeps its point on the
+// comment: [source, Swift text, [Swift line, comment there, source line, comment there]...].
+test('toSwiftCode: a comment before a call\'s closing parenthesis, a comma or an operator is printed there, its point on the comment', async () => {
+  const cases = [
+    ['f(g(x) /* c */)\nf(y, h(z) /* d */)\nnew C(g(x) /* e */)\nf(y, /* k */)\nf(g(x) /* m */, y)\n',
+      'f(g(x) /* c */ )\nf(y, h(z) /* d */ )\nC(g(x) /* e */ )\nf(y /* k */ )\nf(g(x) /* m */ , y)\n',
+      [[1, '/* c */', 1, '/* c */'], [2, '/* d */', 2, '/* d */'], [3, '/* e */', 3, '/* e */'], [4, '/* k */', 4, '/* k */'],
+        [5, '/* m */', 5, '/* m */']]],
+    ['x = f // c\n(y)\nx = g(a) /* d */ + 1\nx = (h(b) /* e */)\n',
+      'x = f /* c */ (y)\nx = g(a) /* d */  + 1\nx = (h(b) /* e */ )\n',
+      [[1, '/* c */', 1, '// c'], [2, '/* d */', 3, '/* d */'], [3, '/* e */', 4, '/* e */']]],
+  ];
+  for (const [source, code, points] of cases) {
+    const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' }, { comments: true })));
+    assert.strictEqual(result.code, code);
+    const lines = result.code.split('\n'), sourceLines = source.split('\n');
+    const consumer = await new SourceMapConsumer(JSON.parse(result.map));
+    try {
+      for (const [line, text, sourceLine, sourceText] of points) {
+        const o = consumer.originalPositionFor({ line, column: lines[line - 1].indexOf(text) });
+        assert.deepStrictEqual([o.line, o.column], [sourceLine, sourceLines[sourceLine - 1].indexOf(sourceText)], text);
+      }
+    } finally {
+      consumer.destroy();
     }
-  } finally {
-    consumer.destroy();
   }
 });
 

@@ -1,6 +1,8 @@
 #include "transforms/cpp/unwritable_forms.h"
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -225,8 +227,8 @@ class UnwritableForms final : public visit::VisitMut {
 
   // ---- expressions
   static constexpr std::uint64_t kEnterExprKinds =
-      visit::kinds_of<Expr, ThisExpr, ArrayLit, ObjectLit, UnaryExpr, BinExpr, AssignExpr, Ident, YieldExpr,
-                      AwaitExpr, TsConstAssertion, IfStmt>();
+      visit::kinds_of<Expr, ThisExpr, ArrayLit, ObjectLit, UnaryExpr, UpdateExpr, BinExpr, AssignExpr, Ident,
+                      YieldExpr, AwaitExpr, TsConstAssertion, IfStmt>();
   static constexpr std::uint64_t kEnterStmtKinds =
       visit::kinds_of<Stmt, DebuggerStmt, WithStmt, DecoratorStmt, ForInStmt, ForOfStmt, BreakStmt, ContinueStmt,
                       Box<TryStmt>, SwitchStmt, ReturnStmt>();
@@ -256,16 +258,20 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Unary: {
         const UnaryExpr& u = e.as<UnaryExpr>();
         if (u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete)
-          refuse(fmt::format("`{}`", operator_text(u.op)), u.span);
-        return;
+          return refuse(fmt::format("`{}`", operator_text(u.op)), u.span);
+        return refuse_on_any(operator_text(u.op), {u.arg.get()}, u.span);
+      }
+      case Expr::Kind::Update: {
+        const UpdateExpr& u = e.as<UpdateExpr>();
+        return refuse_on_any(operator_text(u.op), {u.arg.get()}, u.span);
       }
       case Expr::Kind::Bin: {
         const BinExpr& b = e.as<BinExpr>();
         using B = BinaryOperator;
         if (b.op == B::ZeroFillRShift || b.op == B::In || b.op == B::InstanceOf || b.op == B::Exp ||
             b.op == B::NullishCoalescing)
-          refuse(fmt::format("the operator `{}`", operator_text(b.op)), b.span);
-        return;
+          return refuse(fmt::format("the operator `{}`", operator_text(b.op)), b.span);
+        return refuse_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
       }
       case Expr::Kind::Assign: {
         const AssignExpr& a = e.as<AssignExpr>();
@@ -277,6 +283,8 @@ class UnwritableForms final : public visit::VisitMut {
           refuse("an assignment to a destructuring pattern", span_of(**p), "assign each value on its own");
         }
         if (a.op == A::Assign) braced_.insert(a.right.get());
+        else if (const auto* target = a.left.get_if<Box<Expr>>())
+          refuse_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
         return;
       }
       case Expr::Kind::Ident:
@@ -448,27 +456,49 @@ class UnwritableForms final : public visit::VisitMut {
   }
 
  private:
+  // What a declaration's type tells of its name: whether C++ cannot switch over it (number,
+  // string, any), and whether it is `any`, a std::any, which has no operators.
+  enum DeclaredType : uint8_t { kOther = 0, kUnswitchable = 1, kAny = 2, kAnyRefused = 4 };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
-    // The names declared in the function so far, each with whether its type is one C++ cannot
-    // switch over (number, string, any).
-    absl::flat_hash_map<Atom, bool> unswitchable;
+    // The names declared in the function so far, each with what its type tells.
+    absl::flat_hash_map<Atom, uint8_t> declared;
   };
 
   void note_binding(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
     const auto* k = type ? (*type)->type_ann->get_if<TsKeywordType>() : nullptr;
     using K = TsKeywordKind;
-    const bool bad = k && (k->kind == K::TsNumberKeyword || k->kind == K::TsStringKeyword || k->kind == K::TsAnyKeyword);
-    (fns_.empty() ? module_names_ : fns_.back().unswitchable).insert_or_assign(name, bad);
+    uint8_t what = kOther;
+    if (k && (k->kind == K::TsNumberKeyword || k->kind == K::TsStringKeyword)) what = kUnswitchable;
+    if (k && k->kind == K::TsAnyKeyword) what = kUnswitchable | kAny;
+    (fns_.empty() ? module_names_ : fns_.back().declared).insert_or_assign(name, what);
   }
-  // Whether `name`, as the innermost declaration seen names it, has a type C++ cannot switch
-  // over.
-  bool unswitchable(const Atom& name) const {
+  // What the innermost declaration seen of `name` tells of its type, if one was seen.
+  uint8_t* declared_type(const Atom& name) {
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
-      if (auto found = it->unswitchable.find(name); found != it->unswitchable.end()) return found->second;
+      if (auto found = it->declared.find(name); found != it->declared.end()) return &found->second;
     }
     auto found = module_names_.find(name);
-    return found != module_names_.end() && found->second;
+    return found != module_names_.end() ? &found->second : nullptr;
+  }
+  bool unswitchable(const Atom& name) {
+    const uint8_t* what = declared_type(name);
+    return what && (*what & kUnswitchable);
+  }
+
+  // An operator on a name declared `any` would be one on std::any, which defines none. Each
+  // declaration is refused at its first such operator only: a long chain of them tells once.
+  void refuse_on_any(std::string_view op, std::initializer_list<const Expr*> operands, SourceSpan span) {
+    for (const Expr* operand : operands) {
+      const Expr* bare = operand;
+      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      const auto* id = bare->get_if<Ident>();
+      uint8_t* what = id ? declared_type(id->sym) : nullptr;
+      if (!what || (*what & (kAny | kAnyRefused)) != kAny) continue;
+      *what |= kAnyRefused;
+      return refuse(fmt::format("the operator `{}` on `{}`, declared `any`,", op, id->sym.str()), span,
+                    "give it the type it holds: a std::any has no operators");
+    }
   }
 
   // "<what> cannot be written as C++", and "; <hint>" when there is one.
@@ -607,8 +637,8 @@ class UnwritableForms final : public visit::VisitMut {
   }
 
   std::vector<FnFrame> fns_;
-  // The module's own names, as FnFrame::unswitchable holds a function's.
-  absl::flat_hash_map<Atom, bool> module_names_;
+  // The module's own names, as FnFrame::declared holds a function's.
+  absl::flat_hash_map<Atom, uint8_t> module_names_;
   // The array and object literals standing where C++ takes a braced list, until reached.
   absl::flat_hash_set<const Expr*> braced_;
   // The declaration of the `for...of` loop entered last, which needs no value of its own.

@@ -164,6 +164,13 @@ Diagnostic default_param_refused(SourceSpan span) {
       .with_span(span);
 }
 
+Diagnostic generic_anonymous_refused(std::string_view what, SourceSpan span) {
+  return Diagnostic::error(fmt::format("{} cannot be written as Kotlin, whose anonymous functions take no type "
+                                       "parameters; declare the function with a name",
+                                       what))
+      .with_span(span);
+}
+
 std::optional<Diagnostic> enum_member_refused(const TsEnumMember& m) {
   const std::string_view name = m.id.is<Ident>() ? m.id.as<Ident>().sym.str() : m.id.as<Str>().value.str();
   if (name != "value" && name != "name" && name != "ordinal") return std::nullopt;

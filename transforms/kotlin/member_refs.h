@@ -18,7 +18,8 @@
 //   of a class with static members, which Kotlin reads as its companion object.
 // The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
 // patterns, generator functions and `yield`, `for await`, a top-level `await`, `delete`, class
-// members with computed names, and default parameter values of function expressions. Each is reported where it stands, instead of printing invalid Kotlin.
+// members with computed names, default parameter values and type parameters of function
+// expressions, and instantiation expressions read as values. Each is reported where it stands, instead of printing invalid Kotlin.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -87,6 +88,8 @@ Diagnostic destructuring_refused(const ast::ObjectPat& n);
 Diagnostic construct_refused(std::string_view what, SourceSpan span);
 // The refusal of a default parameter value of a function expression, at the parameter.
 Diagnostic default_param_refused(SourceSpan span);
+// The refusal of type parameters on a function without a name (`what`), at its type parameters.
+Diagnostic generic_anonymous_refused(std::string_view what, SourceSpan span);
 // Whether a class member's name is computed from an expression (a literal key is a name).
 bool has_computed_name(const ast::ClassMember& m);
 // The refusal of an enum member named like a property every Kotlin enum class of the road
@@ -103,11 +106,11 @@ class MemberRefsOver : public Base {
   static_assert(!requires { Base::kLeaveExprKinds; }, "the base's leave_expr kinds would be hidden");
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::OptChainExpr, ast::MemberExpr,
                                                                    ast::Ident, ast::UnaryExpr, ast::YieldExpr,
-                                                                   ast::AwaitExpr>();
+                                                                   ast::AwaitExpr, ast::TsInstantiation>();
   static_assert(!requires { Base::kEnterExprKinds; }, "the base's enter_expr kinds would be hidden");
   static constexpr std::uint64_t kEnterExprKinds =
       visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr, ast::TaggedTpl, ast::OptChainExpr, ast::MemberExpr,
-                      ast::BinExpr, ast::UnaryExpr>();
+                      ast::BinExpr, ast::UnaryExpr, ast::TsInstantiation>();
 
   // Reads the member names of the classes and interfaces the module declares at its top level.
   template <typename... A>
@@ -133,26 +136,41 @@ class MemberRefsOver : public Base {
     if (auto* call = e.get_if<ast::CallExpr>()) {
       auto* callee = call->callee.get_if<ast::Box<ast::Expr>>();
       callee_ = callee ? callee->get() : nullptr;
+      if (callee_) typed_name(*callee_);
     } else if (auto* n = e.get_if<ast::NewExpr>()) {
       callee_ = n->callee.get();
+      typed_name(*callee_);
     } else if (auto* t = e.get_if<ast::TaggedTpl>()) {
       callee_ = t->tag.get();
     } else if (auto* chain = e.get_if<ast::OptChainExpr>()) {
-      if (auto* call = chain->base->get_if<ast::OptCall>()) callee_ = call->callee.get();
-      else if (auto* member = chain->base->get_if<ast::MemberExpr>()) keep_name(*member->obj);
+      if (auto* call = chain->base->get_if<ast::OptCall>()) {
+        callee_ = call->callee.get();
+        typed_name(*callee_);
+      } else if (auto* member = chain->base->get_if<ast::MemberExpr>()) {
+        keep_name(*member->obj);
+      }
     } else if (auto* member = e.get_if<ast::MemberExpr>()) {
       keep_name(*member->obj);
     } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
       keep_name(*bin->right);
+      typed_name(*bin->right);
     } else if (auto* unary = e.get_if<ast::UnaryExpr>(); unary && unary->op == ast::UnaryOperator::TypeOf) {
       keep_name(*unary->arg);
+    } else if (auto* inst = e.get_if<ast::TsInstantiation>()) {
+      // A class given type arguments is its type, not its class reference.
+      keep_name(*inst->expr);
     }
   }
   void leave_expr(ast::Expr& e) override {
     Base::leave_expr(e);
     const ClassMembers* enclosing = classes_.empty() ? nullptr : &classes_.back();
     const bool kept = !kept_names_.empty() && kept_names_.erase(&e) > 0;
-    if (const auto* u = e.get_if<ast::UnaryExpr>(); u && u->op == ast::UnaryOperator::Delete) {
+    if (const auto* inst = e.get_if<ast::TsInstantiation>()) {
+      // Type arguments stand where a type is read (what a call or `new` calls, the type an
+      // `instanceof` tests); a generic function read as a value takes none in Kotlin.
+      if (typed_names_.empty() || typed_names_.erase(&e) == 0)
+        errors.push_back(construct_refused("an instantiation expression (type arguments without a call)", inst->span));
+    } else if (const auto* u = e.get_if<ast::UnaryExpr>(); u && u->op == ast::UnaryOperator::Delete) {
       errors.push_back(construct_refused("`delete`", u->span));
     } else if (const auto* y = e.get_if<ast::YieldExpr>()) {
       errors.push_back(construct_refused("`yield`", y->span));
@@ -191,11 +209,13 @@ class MemberRefsOver : public Base {
   }
   // Kotlin's anonymous functions take no default parameter values (a declared function does).
   void visit_mut_fn_expr(ast::FnExpr& n) override {
+    refuse_generic_anonymous(n.function->type_params, "a generic function expression");
     for (const ast::Param& p : n.function->params)
       if (p.pat.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p.pat)));
     Base::visit_mut_fn_expr(n);
   }
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
+    refuse_generic_anonymous(n.type_params, "a generic arrow function");
     for (const ast::Pat& p : n.params)
       if (p.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p)));
     ++functions_;
@@ -237,6 +257,15 @@ class MemberRefsOver : public Base {
   absl::flat_hash_set<const ast::Expr*> supertypes_;
   void keep_name(const ast::Expr& e) {
     if (e.is<ast::Ident>()) kept_names_.insert(&e);
+  }
+  // Instantiation expressions about to be walked where a type stands; each leaves the set as it
+  // is met.
+  absl::flat_hash_set<const ast::Expr*> typed_names_;
+  void typed_name(const ast::Expr& e) {
+    if (e.is<ast::TsInstantiation>()) typed_names_.insert(&e);
+  }
+  void refuse_generic_anonymous(const ast::Opt<ast::Box<ast::TsTypeParamDecl>>& type_params, std::string_view what) {
+    if (type_params && !(*type_params)->params.empty()) errors.push_back(generic_anonymous_refused(what, (*type_params)->span));
   }
 };
 

@@ -107,6 +107,8 @@ void SwiftInstanceofRewriter::enter_expr(Expr& n) {
       return keep(u.op == UnaryOperator::TypeOf ? u.arg.get() : nullptr);
     }
     case Expr::Kind::TaggedTpl: return keep(n.as<TaggedTpl>().tag.get());
+    // A class given type arguments is a type (`Box<Int>.self`), not a metatype to specialise.
+    case Expr::Kind::TsInstantiation: return keep(n.as<TsInstantiation>().expr.get());
     default: return;
   }
 }

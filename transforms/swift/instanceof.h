@@ -26,7 +26,7 @@ class SwiftInstanceofRewriter : public visit::SkipTypes<visit::VisitMut> {
   // is no value: their walk keeps it as it is.
   static constexpr std::uint64_t kEnterExprKinds =
       visit::kinds_of<ast::Expr, ast::NewExpr, ast::MemberExpr, ast::CallExpr, ast::BinExpr, ast::UnaryExpr,
-                      ast::TaggedTpl>();
+                      ast::TaggedTpl, ast::TsInstantiation>();
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void enter_expr(ast::Expr& n) override;
   void leave_expr(ast::Expr& n) override;

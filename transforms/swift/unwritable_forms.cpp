@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include <absl/container/flat_hash_set.h>
 #include <fmt/format.h>
 
 #include "transforms/common/bare_temporaries.h"
@@ -128,15 +129,20 @@ class UnwritableForms final : public visit::Visit {
   }
   // Operators, calls and optional calls are looked at on the way in: the hook keeps long chains
   // of them in one activation.
-  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr>();
+  static constexpr std::uint64_t kEnterExprKinds =
+      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr>();
   void enter_expr(const Expr& e) override {
     switch (e.kind()) {
       case Expr::Kind::Bin:
         if (e.as<BinExpr>().op == BinaryOperator::In) refuse("the `in` operator", e.as<BinExpr>().span);
+        if (e.as<BinExpr>().op == BinaryOperator::InstanceOf) typed_name(*e.as<BinExpr>().right);
         return;
+      case Expr::Kind::Member: return typed_name(*e.as<MemberExpr>().obj);
+      case Expr::Kind::New: return typed_name(*e.as<NewExpr>().callee);
       case Expr::Kind::Call: {
         // A labelled argument whose value is an assignment: Swift's assignment gives no value.
         const CallExpr& n = e.as<CallExpr>();
+        if (const auto* callee = n.callee.get_if<Box<Expr>>()) typed_name(**callee);
         if (is_zekios_call(n, "argumentLabel") && n.args.size() == 2) {
           const Expr& value = without_parens(*n.args[1].expr);
           if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
@@ -147,7 +153,12 @@ class UnwritableForms final : public visit::Visit {
         return refuse_spread_args(n.args);
       }
       case Expr::Kind::OptChain:
-        if (const auto* call = e.as<OptChainExpr>().base->get_if<OptCall>()) refuse_spread_args(call->args);
+        if (const auto* call = e.as<OptChainExpr>().base->get_if<OptCall>()) {
+          typed_name(*call->callee);
+          refuse_spread_args(call->args);
+        } else if (const auto* member = e.as<OptChainExpr>().base->get_if<MemberExpr>()) {
+          typed_name(*member->obj);
+        }
         return;
       case Expr::Kind::Unary: {
         const UnaryExpr& n = e.as<UnaryExpr>();
@@ -157,6 +168,22 @@ class UnwritableForms final : public visit::Visit {
       }
       default: return;
     }
+  }
+  // A generic type given its arguments is read where a type stands (`Array<Int>(...)`,
+  // `Box<Int>.make()`, the type an `instanceof` tests); anywhere else the value would be a
+  // generic function specialised by hand, which Swift does not allow.
+  void visit_ts_instantiation(const TsInstantiation& n) override {
+    if (typed_names_.empty() || typed_names_.erase(&n) == 0)
+      refuse("an instantiation expression (type arguments without a call)", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  // Swift's closures take no type parameters; a function declared with a name does.
+  void refuse_generic_closure(const Opt<Box<TsTypeParamDecl>>& type_params, std::string_view what) {
+    if (type_params && !(*type_params)->params.empty())
+      refuse_text(fmt::format("{} cannot be written as Swift, whose closures take no type parameters; declare the "
+                              "function with a name",
+                              what),
+                  (*type_params)->span);
   }
   void visit_big_int(const BigInt& n) override { refuse("a BigInt literal", n.span); }
   void visit_debugger_stmt(const DebuggerStmt& n) override { refuse("a `debugger` statement", n.span); }
@@ -178,6 +205,7 @@ class UnwritableForms final : public visit::Visit {
   }
   // A closure's parameters take no default values; a function declaration's do.
   void visit_arrow_expr(const ArrowExpr& n) override {
+    refuse_generic_closure(n.type_params, "a generic arrow function");
     for (const auto& p : n.params)
       if (const auto* a = p.get_if<AssignPat>()) refuse("a default value of a closure parameter", a->span);
     // A closure whose body is one expression (as the source wrote it, or the return made of
@@ -224,6 +252,7 @@ class UnwritableForms final : public visit::Visit {
     visit::visit_children_with(n, *this);
   }
   void visit_fn_expr(const FnExpr& n) override {
+    refuse_generic_closure(n.function->type_params, "a generic function expression");
     for (const auto& p : n.function->params)
       if (const auto* a = p.pat.get_if<AssignPat>()) refuse("a default value of a closure parameter", a->span);
     visit::visit_children_with(n, *this);
@@ -327,6 +356,12 @@ class UnwritableForms final : public visit::Visit {
   // The values of labelled arguments that are assignments, refused as such: the walk enters
   // each after its call, innermost last.
   std::vector<const AssignExpr*> label_values_;
+  // Instantiation expressions about to be walked where a type stands; each leaves the set as
+  // it is met.
+  absl::flat_hash_set<const TsInstantiation*> typed_names_;
+  void typed_name(const Expr& e) {
+    if (const auto* inst = e.get_if<TsInstantiation>()) typed_names_.insert(inst);
+  }
   const VarDecl* loop_head_ = nullptr;
   // Above zero in a node whose variables were read by a walk of their own.
   int untyped_read_ = 0;

@@ -50,8 +50,12 @@ TEST(CppStatements, Comments) {
       // A comment on the line of the "{" is all the block holds too.
       {"function f() { /* c */ }", "auto f() {\n/* c */ }\n"},
       {"function f() {\n  a(); // after\n}", "auto f() {\n    a(); // after\n}\n"},
-      // No writer asks for the comment before a nested break: it is not printed.
-      {"while (a) { /* c */ break; }", "while(a){\n    break;\n}\n"},
+      // One on the line of the "{" before statements goes after the "{".
+      {"while (a) { /* c */ break; }", "while(a){ /* c */ \n    break;\n}\n"},
+      // A block comment after a closing bracket is held at the token after it, where no node
+      // starts: it is printed there.
+      {"function f() { return g(a) /* c */ + (h(b) /* d */) * 2; }", "auto f() {\n    return g(a) /* c */  + (h(b) /* d */ ) * 2;\n}\n"},
+      {"function f() { return g(a) /* c */ ? h(b) /* d */ : 1; }", "auto f() {\n    return g(a) /* c */  ? h(b) /* d */  : 1;\n}\n"},
   });
 }
 

@@ -58,6 +58,52 @@ TEST(KotlinFrame, BlockCommentsInsideExpressionsKeepTheLine) {
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
 
+// A line comment inside an expression ends its line only where Kotlin reads the next line as
+// going on with the expression (after an operator, before `.`, `?.`, `&&` and `||`); before
+// any other operator, a call's `(` or an index's `[`, the break would end the statement there,
+// so the comment is written as a block comment whose text cannot end it early.
+TEST(KotlinFrame, LineCommentsInsideExpressions) {
+  const Case cases[] = {
+      {"let x = a // c\n+ b;", "var x = a /* c */  + b\n"},
+      {"let x = a // c\n- b * d;", "var x = a /* c */  - b * d\n"},
+      {"let x = f // c\n(y);", "var x = f /* c */ (y)\n"},
+      {"let x = a // c\n[0];", "var x = a /* c */ [0]\n"},
+      {"let x = a // c\n== b;", "var x = a /* c */  == b\n"},
+      {"let x = a // c\ninstanceof B;", "var x = a /* c */  is B\n"},
+      {"let x = f // a */ b /* c /\n(y);", "var x = f /* a * / b / * c / */ (y)\n"},
+      {"let x = f //\n(y);", "var x = f /* */ (y)\n"},
+      {"let x = a + // c\nb;", "var x = a + // c\nb\n"},
+      {"let x = a // c\n.b;", "var x = a // c\n.b\n"},
+      {"let x = a // c\n?.b;", "var x = a // c\n?.b\n"},
+      {"let x = a // c\n&& b;", "var x = a // c\n && b\n"},
+      {"let x = a // c\n|| b;", "var x = a // c\n || b\n"},
+      {"let x = a + b; // c\nf();", "var x = a + b // c\nf()\n"},
+      {"let x = a * // c\n-b;", "var x = a * // c\n-b\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+// A block comment after a closing bracket is held at the token after it (an operator, a
+// closing bracket, a comma), where no node starts: it is printed there. So is one on the line
+// of a block's "{".
+TEST(KotlinFrame, CommentsAfterClosingBrackets) {
+  const Case cases[] = {
+      {"let x = f(a) /* c */ + b;", "var x = f(a) /* c */  + b\n"},
+      {"let x = g[a] /* c */ * (b) /* d */ - 1;", "var x = g[a] /* c */  * (b) /* d */  - 1\n"},
+      {"let x = (f(a) /* c */);", "var x = (f(a) /* c */ )\n"},
+      {"let x = [g[a] /* c */, (b) /* d */];", "var x = _zA(g[a] /* c */ , (b) /* d */ )\n"},
+      {"f(g(x) /* c */, y);", "f(g(x) /* c */ , y)\n"},
+      {"let x = f(a) /* c */?.b;", "var x = f(a) /* c */ ?.b\n"},
+      {"let x = g[a] /* c */!.b;", "var x = g[a] /* c */ !!.b\n"},
+      {"f(g(x) /* c */);", "f(g(x) /* c */ )\n"},
+      {"f(a, // c\nb);", "f(a // c\n, b)\n"},
+      {"let f = () => { /* c */ g(); };", "var f = fun(){ /* c */ \n    g()\n}\n"},
+      {"let f = () => { // c\n  g();\n};", "var f = fun(){ // c\n    g()\n}\n"},
+      {"function f() { /* c */ g(); }", "fun f() { /* c */ \n    g()\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
 // Once the store has given up its last comment the printer lets it go: what follows prints as
 // a print without comments does, and comments still in the store are never lost.
 TEST(KotlinFrame, CommentsBeforeTheStoreEmpties) {
@@ -117,7 +163,7 @@ TEST(KotlinFrame, CommentsAroundNodesThatHoldNone) {
   const Case cases[] = {
       {"f();\n// a\ng(x.y);\nh(1, 2);", "f()\n// a\ng(x.y)\nh(1, 2)\n"},
       {"class A {\n  x = 1;\n  // b\n  m() { return 1; }\n  n() { /* c */ return 2; }\n  k() { return 3; } // d\n  j() { return 4; }\n}",
-       "open class A {\n    open var x = 1\n    // b\n    open fun m() {\n        return 1\n    }\n    open fun n() {\n        return 2\n    }\n    open fun k() {\n        return 3\n    }\n    open fun j() {\n        return 4\n    }\n}\n"},
+       "open class A {\n    open var x = 1\n    // b\n    open fun m() {\n        return 1\n    }\n    open fun n() { /* c */ \n        return 2\n    }\n    open fun k() {\n        return 3\n    }\n    open fun j() {\n        return 4\n    }\n}\n"},
       {"function f() {\n  if (a) {\n    g();\n  }\n  h(/* e */);\n  i(a.b /* f */);\n  j();\n}", "fun f() {\n    if (a) {\n        g()\n    }\n    h()\n    i(a.b /* f */ )\n    j()\n}\n"},
       {"export const a = 1;\n/* f */ export function g() {}\nexport const b = 2; // g\nexport const c = 3;", "val a = 1\n/* f */ \nfun g() {}\nval b = 2 // g\nval c = 3\n"},
       {"a = 1; // t\nb = 2;\nc = 3 /* u */;\nd = 4;", "a = 1 // t\nb = 2\nc = 3 /* u */ \nd = 4\n"},

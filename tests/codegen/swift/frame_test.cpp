@@ -69,12 +69,51 @@ TEST(SwiftFrame, Comments) {
       {"function g() {\n  /* only */\n}", "func g() {\n/* only */ }\n"},
       {"export const a = 1; // t\n/* u */ export const b = 2;", "var a = 1 // t\n/* u */ var b = 2\n"},
       // An empty object with a comment inside takes the lines of an object with entries.
-      {"x = {\n  // c\n};", "x = ZEKJSONObject([\n:])\n"},
+      {"x = {\n  // c\n};", "x = ZEKJSONObject([\n // c\n:])\n"},
       // Swift's block comments nest: a "/*" inside one, or a last "/" that the closing "*/"
       // would join, is split so that the comment ends where the source's did.
       {"/* a /* b */ x = 1;", "/* a / * b */ x = 1\n"},
       {"/* x /*/ x = 1;", "/* x / */ x = 1\n"},
       {"x = 1; // a /* b", "x = 1 // a /* b\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
+// A line comment inside an expression ends its line only where Swift reads the next line as
+// going on with the expression (before a binary operator, which stands between blanks, or `.`;
+// after an operator); a call's `(` or a subscript's `[` on the next line would stand alone, so
+// the comment is written as a block comment whose text cannot end it early.
+TEST(SwiftFrame, LineCommentsInsideExpressions) {
+  const Case cases[] = {
+      {"x = f // c\n(y);", "x = f /* c */ (y)\n"},
+      {"x = a // c\n[0];", "x = a /* c */ [0]\n"},
+      {"x = a! // c\n.b;", "x = a! // c\n.b\n"},
+      {"x = f // a */ b /* c /\n(y);", "x = f /* a * / b / * c / */ (y)\n"},
+      {"x = a // c\n+ b;", "x = a // c\n + b\n"},
+      {"x = a // c\n.b;", "x = a // c\n.b\n"},
+      {"x = a + // c\nb;", "x = a + // c\nb\n"},
+      {"x = a + b; // c\nf();", "x = a + b // c\nf()\n"},
+      {"x = a * // c\n(b);", "x = a * // c\n(b)\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
+// A block comment after a closing bracket is held at the token after it (an operator, the `?`
+// or `:` of a conditional, a closing bracket, a comma), where no node starts: it is printed
+// there. So is one on the line of a block's or a closure's "{".
+TEST(SwiftFrame, CommentsAfterClosingBrackets) {
+  const Case cases[] = {
+      {"x = f(a) /* c */ + b;", "x = f(a) /* c */  + b\n"},
+      {"x = g[a] /* c */ * (b) /* d */ - 1;", "x = g[a] /* c */  * (b) /* d */  - 1\n"},
+      {"x = f(a) /* c */ ? g(b) /* d */ : e;", "x = f(a) /* c */  ? g(b) /* d */  : e\n"},
+      {"x = (f(a) /* c */);", "x = (f(a) /* c */ )\n"},
+      {"f(a, // c\nb);", "f(a // c\n, b)\n"},
+      // Swift's `?` takes no blank before it: the comment follows the link.
+      {"x = f(a) /* c */?.b;", "x = f(a)?.b /* c */ \n"},
+      {"x = [g[a] /* c */, (b) /* d */];", "x = [\n    g[a] /* c */ ,\n    (b) /* d */ \n]\n"},
+      {"x = {k: f(a) /* c */, j: 1};", "x = ZEKJSONObject([\n    \"k\": f(a) /* c */ ,\n    \"j\": 1 as NSNumber\n])\n"},
+      {"function f() { /* c */ g(); }", "func f() { /* c */ \n    g()\n}\n"},
+      {"x = () => { // c\n  g();\n};", "x = { () -> Void in // c\n    g()\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }

@@ -95,6 +95,17 @@ TEST(CppUnwritableForms, Table) {
         {"a declaration in a `case` clause that others follow", "const v = 1;"},
         {"a `break` out of a labelled statement", "break a;"}}},
       {"a switch over a name of an inner declaration", "function f(k: number) { { let k = E.A; switch (k) {} } }", {}},
+      // A std::any has no operators; assigning one, or a name of an inner declaration of another
+      // type, is written as it stands. Each declaration is refused at its first operator.
+      {"operators on names declared any",
+       "declare let z: any; function f(a: any, b: any, c: any, d: any, n: number) { g(a + 1, 1 < (b), !c, -z); "
+       "d++; a--; n += z; a = n; const h = (a: number): number => a * 2; }\nfunction k(a: any) { a += 1; }",
+       {{"the operator `+` on `a`, declared `any`,", "a + 1"},
+        {"the operator `<` on `b`, declared `any`,", "1 < (b)"},
+        {"the operator `!` on `c`, declared `any`,", "!c"},
+        {"the operator `-` on `z`, declared `any`,", "-z"},
+        {"the operator `++` on `d`, declared `any`,", "d++"},
+        {"the operator `+=` on `a`, declared `any`,", "a += 1"}}},
       {"types", "declare function f(a: A | B, b: number[], c: () => void, d: unknown, e: ns.T, g: ZEKCPP.Value<A, B>): void;\n"
        "let v: void;",
        {{"a union type", "A | B"},
