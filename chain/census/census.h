@@ -70,6 +70,7 @@ enum class CensusTrait : uint8_t {
   // A declarator of a plain name with neither a type nor a value, outside a for-in or for-of
   // loop's head (where the name takes the elements).
   BareDeclarator,
+  Finalizer,  // a try statement with a finally block
 };
 
 class NodeCensus {
@@ -128,7 +129,7 @@ class NodeCensus {
 static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
 static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
 static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
-static_assert(static_cast<int>(CensusTrait::BareDeclarator) < 64 - NodeCensus::kTraitAt);
+static_assert(static_cast<int>(CensusTrait::Finalizer) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {

@@ -229,6 +229,9 @@ class Notes {
     note_value(**n.init, id && !id->type_ann);
   }
   void note(const ast::KeyValueProp& n) { note_value(*n.value, false); }
+  void note(const ast::TryStmt& n) {
+    if (n.finalizer) add(CensusTrait::Finalizer);
+  }
   // The declarators of a for-in or for-of loop's head are met right after the loop.
   void note(const ast::ForInStmt& n) { note_loop_head(n.left); }
   void note(const ast::ForOfStmt& n) { note_loop_head(n.left); }

@@ -1081,7 +1081,7 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 // expression or an array of them; a division, also deep in a long binary chain; an assignment
 // or update of a parameter of a function around it; a static class member; a class accessor;
 // a function without a return type returning an object literal from its top level; a declarator
-// with neither a type nor a value.
+// with neither a type nor a value; a finally block.
 TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
@@ -1093,6 +1093,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus returns = driver::census_of_traits({CensusTrait::ObjectReturn});
   const NodeCensus read = driver::census_of_traits({CensusTrait::AssignValue});
   const NodeCensus bare = driver::census_of_traits({CensusTrait::BareDeclarator});
+  const NodeCensus finalizer = driver::census_of_traits({CensusTrait::Finalizer});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1162,6 +1163,11 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"for (const a of xs) for (const b of ys) {}", {}},
       {"for (x of xs) { var t; }", bare},
       {"for (let i; ; ) {}", bare},
+      // A try statement with a finally block, also one nested in a catch clause.
+      {"try { a(); } finally { b(); }", finalizer},
+      {"try { a(); } catch (e) { b(); }", {}},
+      {"try { a(); } catch (e) { try { b(); } finally { c(); } }", finalizer},
+      {"class K { m() { try {} catch (e) {} } }", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);

@@ -65,7 +65,7 @@ const std::string kSwiftLateParts = pass_test::fixture_text("chains/swift_late_p
 const std::string kSwiftObjectLits = pass_test::fixture_text("chains/swift_object_lits.zek");
 
 // Finalizers that leave their `defer` body, refused in an item beside items without a try
-// statement, after imports to sort.
+// statement or with one without a finalizer, and in a catch clause; after imports to sort.
 const std::string kSwiftFinallyExits = pass_test::fixture_text("chains/swift_finally_exits.zek");
 
 // Declarations with neither a type nor a value, given the value the next statement assigns: at
