@@ -67,6 +67,11 @@ enum class CensusTrait : uint8_t {
   // An assignment (of any operator but `to`) whose value may be read: one that is not the
   // whole expression of an expression statement, nor a for loop's head or step.
   AssignValue,
+  // The test of an if, a loop or a conditional that is, through parentheses, casts, `!`, `&&`
+  // and `||`, a plain name or an assignment (whose value a lowering may leave as the name).
+  TestedName,
+  // A declarator of a plain name with neither a type nor a value.
+  BareDeclaration,
 };
 
 class NodeCensus {
@@ -125,7 +130,7 @@ class NodeCensus {
 static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
 static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
 static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
-static_assert(static_cast<int>(CensusTrait::LogicalAnd) < 64 - NodeCensus::kTraitAt);
+static_assert(static_cast<int>(CensusTrait::BareDeclaration) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {

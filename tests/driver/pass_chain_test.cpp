@@ -1080,7 +1080,9 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 // The traits some passes key on: a value given to a name (untyped or not) that is a number
 // expression or an array of them; a division, also deep in a long binary chain; an assignment
 // or update of a parameter of a function around it; a static class member; a class accessor;
-// a function without a return type returning an object literal from its top level.
+// a function without a return type returning an object literal from its top level; a test
+// that is a name (or an assignment) through parentheses, casts, `!`, `&&` and `||`; a
+// declarator of a name with neither a type nor a value.
 TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
@@ -1091,6 +1093,8 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus accessor = driver::census_of_traits({CensusTrait::Accessor});
   const NodeCensus returns = driver::census_of_traits({CensusTrait::ObjectReturn});
   const NodeCensus read = driver::census_of_traits({CensusTrait::AssignValue});
+  const NodeCensus tested = driver::census_of_traits({CensusTrait::TestedName});
+  const NodeCensus bare = driver::census_of_traits({CensusTrait::BareDeclaration});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1100,7 +1104,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"let a = [1, 2];", untyped},
       {"let a: number = 1;", value},
       {"let [a] = 1;", value},
-      {"let a = b, c;", {}},
+      {"let a = b, c;", bare},
       {"let a = [1, b];", {}},
       {"class K { x = 1; }", untyped},
       {"class K { x: number = 1; y = z; }", value},
@@ -1128,13 +1132,13 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"class K { get a(): number { return 1; } }", accessor},
       {"class K { static set a(v: number) {} }", statics | accessor},
       {"o = { get a(): number { return 1; } };", {}},
-      {"function f() { if (a) return b; return ({ a: b }); }", returns},
+      {"function f() { if (a) return b; return ({ a: b }); }", returns | tested},
       {"class K { m() { return { a: b } as P; } }", returns},
       {"function f(): P { return { a: b }; }", {}},
-      {"function f() { if (a) { return { a: b }; } }", {}},
+      {"function f() { if (a) { return { a: b }; } }", tested},
       // Assignments whose value may be read: all but the whole expression of an expression
       // statement and a for loop's head and step.
-      {"if (c) x = 1; else y += 2;", {}},
+      {"if (c) x = 1; else y += 2;", tested},
       {"for (i = 0; i < n; i = i + 1) { x = i; }", {}},
       {"for (i = 0; ; ) { for (j = 0; ; j = j + 1) {} }", {}},
       {"a = b = c;", read},
@@ -1145,7 +1149,20 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"function f() { return x = 1; }", read},
       {"const g = () => x = 1;", read},
       {"while ((m = f()) !== null) {}", read},
-      {"for (; (k = g()); ) {}", read},
+      {"for (; (k = g()); ) {}", read | tested},
+      // Tests of names, and tests that compare or call.
+      {"if (!(a as boolean) || (b || c!)) {}", tested},
+      {"while (!done) {}", tested},
+      {"do {} while (go);", tested},
+      {"f(ok ? 1 : 2);", tested},
+      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} f(x ? 1 : 2); }", tested},
+      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} }", {}},
+      {"for (; k < 3; ) {}", {}},
+      // Declarations without a value: of a typed name, or of a loop head, are not bare.
+      {"var t: number;", {}},
+      {"let t = 1, u;", untyped | bare},
+      {"for (const x of xs) {} for (let k in o) {}", {}},
+      {"for (const x of xs) { let y; }", bare},
       {"for (i = (j = 0); ; ) {}", read},
       {"o = { get a(): number { return this.b = 1; } };", read},
   };
