@@ -205,6 +205,9 @@ class Notes {
     if (n.body && !n.return_type && returns_object(n.body->stmts)) add(CensusTrait::ObjectReturn);
     for (const ast::Param& p : n.params) add_param(p.pat);
   }
+  void note(const ast::Class& n) {
+    if (n.super_class) add(CensusTrait::ClassWithBase);
+  }
   void note(const ast::ClassProp& n) {
     if (n.value) note_value(**n.value, !n.type_ann);
     if (n.is_static) add(CensusTrait::StaticMember);

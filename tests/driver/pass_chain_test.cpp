@@ -1082,7 +1082,7 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 // or update of a parameter of a function around it; a static class member; a class accessor;
 // a function without a return type returning an object literal from its top level; a test
 // that is a name (or an assignment) through parentheses, casts, `!`, `&&` and `||`; a
-// declarator of a name with neither a type nor a value.
+// declarator of a name with neither a type nor a value; a class with a base.
 TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
@@ -1095,6 +1095,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus read = driver::census_of_traits({CensusTrait::AssignValue});
   const NodeCensus tested = driver::census_of_traits({CensusTrait::TestedName});
   const NodeCensus bare = driver::census_of_traits({CensusTrait::BareDeclaration});
+  const NodeCensus based = driver::census_of_traits({CensusTrait::ClassWithBase});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1163,6 +1164,11 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"let t = 1, u;", untyped | bare},
       {"for (const x of xs) {} for (let k in o) {}", {}},
       {"for (const x of xs) { let y; }", bare},
+      // Classes that extend another, declared or as expressions, at any depth.
+      {"class K extends B {}", based},
+      {"function f() { return class extends B {}; }", based},
+      {"class K { m() { class In extends K {} } }", based},
+      {"class K implements I {}", {}},
       {"for (i = (j = 0); ; ) {}", read},
       {"o = { get a(): number { return this.b = 1; } };", read},
   };

@@ -438,8 +438,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
            by_part_alone(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
       // The option writes every named base as a call; a class of the module is called whatever
       // it says, since Kotlin requires that call of a class that has a constructor.
-      // Only the items holding a class are walked; a base is looked up among every item's
-      // classes. What a forwarding constructor holds comes from its base: the items it changed
+      // Only the items holding a class with a base are walked; a base is looked up among every
+      // item's classes. What a forwarding constructor holds comes from its base: the items it changed
       // are counted afresh.
       .add_masked_module_pass("SuperConstructorCall", true,
                               [every_base = c.constructor_invocation](Module& m, MaskedItems& items)
@@ -450,7 +450,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                   if (unchanged[i]) items.left_as_it_was(i);
                                 return {};
                               },
-                              acting_on(census_of<ast::Class>()))
+                              acting_on(census_of_traits({CensusTrait::ClassWithBase})))
       .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{},
            by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
       .add_declared("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{}, by_part_alone(as_declared()))
