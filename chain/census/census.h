@@ -67,11 +67,13 @@ enum class CensusTrait : uint8_t {
   // An assignment (of any operator but `to`) whose value may be read: one that is not the
   // whole expression of an expression statement, nor a for loop's head or step.
   AssignValue,
+  // A declarator of a plain name with neither a type nor a value, outside a for-in or for-of
+  // loop's head (where the name takes the elements).
+  BareDeclarator,
+  Finalizer,  // a try statement with a finally block
   // The test of an if, a loop or a conditional that is, through parentheses, casts, `!`, `&&`
   // and `||`, a plain name or an assignment (whose value a lowering may leave as the name).
   TestedName,
-  // A declarator of a plain name with neither a type nor a value.
-  BareDeclaration,
   ClassWithBase,  // a class (declared or an expression) that extends another
 };
 

@@ -246,21 +246,30 @@ class Notes {
     if (const auto* id = n.arg->get_if<ast::Ident>()) note_assigned(id->sym);
   }
   void note(const ast::VarDeclarator& n) {
-    const auto* id = n.name.get_if<ast::BindingIdent>();
     if (!n.init) {
-      // A loop head's variable takes the elements: it is no temporary.
-      const bool head = loop_head_ && &n >= loop_head_->decls.data() && &n < loop_head_->decls.data() + loop_head_->decls.size();
-      if (id && !id->type_ann && !head) add(CensusTrait::BareDeclaration);
+      const auto* id = n.name.get_if<ast::BindingIdent>();
+      if (id && !id->type_ann && !in_loop_head(n)) add(CensusTrait::BareDeclarator);
       return;
     }
+    const auto* id = n.name.get_if<ast::BindingIdent>();
     note_value(**n.init, id && !id->type_ann);
   }
   void note(const ast::KeyValueProp& n) { note_value(*n.value, false); }
-  void note(const ast::ForInStmt& n) { note_head(n.left); }
-  void note(const ast::ForOfStmt& n) { note_head(n.left); }
-  void note_head(const ast::ForHead& left) {
-    const auto* var = left.get_if<ast::Box<ast::VarDecl>>();
-    loop_head_ = var ? var->get() : nullptr;
+  void note(const ast::TryStmt& n) {
+    if (n.finalizer) add(CensusTrait::Finalizer);
+  }
+  // The declarators of a for-in or for-of loop's head are met right after the loop.
+  void note(const ast::ForInStmt& n) { note_loop_head(n.left); }
+  void note(const ast::ForOfStmt& n) { note_loop_head(n.left); }
+  void note_loop_head(const ast::ForHead& head) {
+    const auto* decl = head.get_if<ast::Box<ast::VarDecl>>();
+    loop_head_decls_ = decl && *decl ? &(*decl)->decls : nullptr;
+  }
+  bool in_loop_head(const ast::VarDeclarator& n) const {
+    if (!loop_head_decls_) return false;
+    for (const ast::VarDeclarator& d : *loop_head_decls_)
+      if (&d == &n) return true;
+    return false;
   }
   void note(const ast::IfStmt& n) { note_test(*n.test); }
   void note(const ast::WhileStmt& n) { note_test(*n.test); }
@@ -283,13 +292,13 @@ class Notes {
   const NameTable& names_ = names();
   std::vector<Atom> params_;
   std::vector<const ast::Expr*> tests_;  // the operands of a test still to look at
-  // The declaration of the head of the for-in or for-of loop noted last, walked right after it.
-  const ast::VarDecl* loop_head_ = nullptr;
   // The assignments that are the whole expression of the expression statement, and the head
   // and the step of the for loop, noted last, until each is met.
   const ast::AssignExpr* statement_assign_ = nullptr;
   const ast::AssignExpr* loop_head_assign_ = nullptr;
   const ast::AssignExpr* loop_step_assign_ = nullptr;
+  // The declarators of the for-in or for-of loop noted last.
+  const ast::List<ast::VarDeclarator>* loop_head_decls_ = nullptr;
 };
 
 }  // namespace census_detail

@@ -1080,9 +1080,9 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 // The traits some passes key on: a value given to a name (untyped or not) that is a number
 // expression or an array of them; a division, also deep in a long binary chain; an assignment
 // or update of a parameter of a function around it; a static class member; a class accessor;
-// a function without a return type returning an object literal from its top level; a test
-// that is a name (or an assignment) through parentheses, casts, `!`, `&&` and `||`; a
-// declarator of a name with neither a type nor a value; a class with a base.
+// a function without a return type returning an object literal from its top level; a declarator
+// with neither a type nor a value; a finally block; a test that is a name (or an assignment)
+// through parentheses, casts, `!`, `&&` and `||`; a class with a base.
 TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
@@ -1093,8 +1093,9 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus accessor = driver::census_of_traits({CensusTrait::Accessor});
   const NodeCensus returns = driver::census_of_traits({CensusTrait::ObjectReturn});
   const NodeCensus read = driver::census_of_traits({CensusTrait::AssignValue});
+  const NodeCensus bare = driver::census_of_traits({CensusTrait::BareDeclarator});
+  const NodeCensus finalizer = driver::census_of_traits({CensusTrait::Finalizer});
   const NodeCensus tested = driver::census_of_traits({CensusTrait::TestedName});
-  const NodeCensus bare = driver::census_of_traits({CensusTrait::BareDeclaration});
   const NodeCensus based = driver::census_of_traits({CensusTrait::ClassWithBase});
   const struct {
     const char* src;
@@ -1151,6 +1152,25 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"const g = () => x = 1;", read},
       {"while ((m = f()) !== null) {}", read},
       {"for (; (k = g()); ) {}", read | tested},
+      {"for (i = (j = 0); ; ) {}", read},
+      {"o = { get a(): number { return this.b = 1; } };", read},
+      // Declarations of a plain name with neither a type nor a value, but for the name a
+      // for-in or for-of loop's head gives the elements.
+      {"var t;", bare},
+      {"let a: number, b: string;", {}},
+      {"let [a] = b, { c } = d;", {}},
+      {"function f() { if (a) { let t; } }", bare | tested},
+      {"for (const k in o) {}", {}},
+      {"for (let x of xs) { f(x); }", {}},
+      {"for (let x of xs) { let t; }", bare},
+      {"for (const a of xs) for (const b of ys) {}", {}},
+      {"for (x of xs) { var t; }", bare},
+      {"for (let i; ; ) {}", bare},
+      // A try statement with a finally block, also one nested in a catch clause.
+      {"try { a(); } finally { b(); }", finalizer},
+      {"try { a(); } catch (e) { b(); }", {}},
+      {"try { a(); } catch (e) { try { b(); } finally { c(); } }", finalizer},
+      {"class K { m() { try {} catch (e) {} } }", {}},
       // Tests of names, and tests that compare or call.
       {"if (!(a as boolean) || (b || c!)) {}", tested},
       {"while (!done) {}", tested},
@@ -1159,18 +1179,12 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} f(x ? 1 : 2); }", tested},
       {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} }", {}},
       {"for (; k < 3; ) {}", {}},
-      // Declarations without a value: of a typed name, or of a loop head, are not bare.
-      {"var t: number;", {}},
       {"let t = 1, u;", untyped | bare},
-      {"for (const x of xs) {} for (let k in o) {}", {}},
-      {"for (const x of xs) { let y; }", bare},
       // Classes that extend another, declared or as expressions, at any depth.
       {"class K extends B {}", based},
       {"function f() { return class extends B {}; }", based},
       {"class K { m() { class In extends K {} } }", based},
       {"class K implements I {}", {}},
-      {"for (i = (j = 0); ; ) {}", read},
-      {"o = { get a(): number { return this.b = 1; } };", read},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);

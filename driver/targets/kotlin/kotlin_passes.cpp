@@ -531,7 +531,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                 return {};
                               },
                               changing_items_acting_on(census_of<ast::SeqExpr>() |
-                                                       census_of_traits({CensusTrait::BareDeclaration})))
+                                                       census_of_traits({CensusTrait::BareDeclarator})))
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
       // function type returns what that type returns). Kotlin labels only loops and lambdas: a
