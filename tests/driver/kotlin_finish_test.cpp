@@ -1,6 +1,8 @@
 // The Kotlin pipeline's last walk: expected and filled result types, labelled one-pass loops,
 // deferred results of "...ByJs" functions and member references in one walk give what the five
 // rewrites give one after the other, with the same destructuring patterns refused.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,16 +71,32 @@ const pass_test::Row kRows[] = {
      ""},
 };
 
+// The one row whose member reads of function values (`f.m`, `a.m.n`) are refused.
+constexpr std::string_view kRefusingRow = "functions and classes read as values, before what binds their names";
+
 TEST(KotlinModuleFinish, SameAsTheRewritesInTurn) {
   for (const auto& row : kRows) {
+    // The refusals too are the same (of member reads of function values); the finish walk
+    // tells those of a member read of `this` first, since it rewrites them on its way.
+    std::vector<std::string> refused_in_turn, refused_fused;
+    auto messages = [](std::vector<std::string>& into, const std::vector<Diagnostic>& found) {
+      for (const auto& d : found)
+        into.push_back(std::string(d.first_message()) + " at " + std::to_string(d.span.primary_span()->lo.value));
+    };
     const pass_test::Pass in_turn[] = {
         pass_test::Pass(kotlin::give_expected_result_types), pass_test::Pass(kotlin::fill_result_types),
         pass_test::Pass(kotlin::lower_labelled_blocks), pass_test::Pass(kotlin::promote_by_js_deferred),
-        pass_test::Pass([](ast::Module& m) { EXPECT_TRUE(kotlin::rewrite_member_refs(m).empty()); })};
-    const pass_test::Pass fused[] = {pass_test::Pass([](ast::Module& m) { EXPECT_TRUE(finish_kotlin_module(m).empty()); })};
+        pass_test::Pass([&](ast::Module& m) { messages(refused_in_turn, kotlin::rewrite_member_refs(m)); })};
+    const pass_test::Pass fused[] = {pass_test::Pass([&](ast::Module& m) { messages(refused_fused, finish_kotlin_module(m)); })};
     std::string want = pass_test::run_road(row.src, in_turn, kKotlin);
     std::string got = pass_test::run_road(row.src, fused, kKotlin);
     EXPECT_EQ(got, want) << row.name;
+    std::sort(refused_fused.begin(), refused_fused.end());
+    std::sort(refused_in_turn.begin(), refused_in_turn.end());
+    EXPECT_EQ(refused_fused, refused_in_turn) << row.name;
+    if (row.name != kRefusingRow) {
+      EXPECT_TRUE(refused_fused.empty()) << row.name;
+    }
     if (!row.want.empty()) {
       EXPECT_EQ(got, row.want) << row.name;
     }

@@ -262,6 +262,10 @@ test('toKotlinCode: powers, tuples, functions as values and nullable declaration
       'class C { m() {} n: number = 1; run() { emit(this.m); emit(this.n); this.m() } }', {},
       'open class C {\n    open fun m() {}\n    open var n: Number = 1\n    open fun run() {\n        emit(this::m)\n' +
       '        emit(this.n)\n        this.m()\n    }\n}\n'],
+    ['a function or a class tested as a condition is there: its reference is not null',
+      'function h() {}\nclass A {}\nfunction t(x: boolean) { if (h && !A) { emit(x) } }', {},
+      'fun h() {}\nopen class A {\n}\nfun t(x: Boolean) {\n    if (::h != null && !(A::class != null)) {\n' +
+      '        emit(x)\n    }\n}\n'],
     ['a nullable declaration without a value starts as null',
       'let cache: string | null\nfunction f(): string { let found: string | undefined\nif (cache != null) { found = cache }\n' +
       'return found ?? "" }', {},
@@ -626,6 +630,11 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['let = ;', {}, 'Syntax Error'],
     // Constructs with no Kotlin form fail instead of printing as TypeScript.
     ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
+    // A function reference has the function's name alone of the members a function value has.
+    ['function handler(): void {}\nexport const r = handler.run', {},
+      'reading `run` of a function value cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
+    ['class C { m(): C { return this } }\nexport function t(a: C): void { g(a.m.call) }', {},
+      'reading `call` of a function value cannot be written as Kotlin\n  --> /p/a.zek:2:35'],
     ['function t(o: any) { delete o.a }', {}, '`delete` cannot be written as Kotlin'],
     // Kotlin suspends only in a coroutine, and a module's own code runs in none.
     ['async function load(): Promise<number> { return 1 }\nconst own = await load()', {},

@@ -1,10 +1,13 @@
 #include "transforms/kotlin/condition_tests.h"
 
+#include <optional>
 #include <utility>
 
 #include <absl/container/flat_hash_map.h>
 
 #include "ast/equality.h"
+#include "transforms/common/bound_names.h"
+
 #include "transforms/toolkit/build.h"
 #include "visit/visitors.h"
 
@@ -131,15 +134,37 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
   }
 };
 
+// Whether `name` is bound by one function, class or enum declaration of the module and by
+// nothing else: every reference to it is one to that declaration.
+bool names_one_declaration(const transforms::BoundNames& bound, const Atom& name) {
+  auto count = [&](const absl::flat_hash_map<Atom, int>& names) {
+    auto it = names.find(name);
+    return it == names.end() ? 0 : it->second;
+  };
+  return count(bound.functions) + count(bound.classes) + count(bound.enums) == 1 && !bound.others.contains(name) &&
+         !bound.shorthand_pattern_keys.contains(name) && !bound.namespaces.contains(name);
+}
+
 // A tested name, made a comparison where its declared type asks for one; a comparison under
-// `!` is put in parentheses (under && and || it binds tighter as it stands).
-void compare_tested_name(Expr& e, bool negated, const absl::flat_hash_map<BindingKey, Declared>& types) {
+// `!` is put in parentheses (under && and || it binds tighter as it stands). A function or a
+// class is always there: Kotlin reads its name as a function or class reference (or the
+// companion object of a class with static members), which is no Boolean but is not null.
+void compare_tested_name(Expr& e, bool negated, const absl::flat_hash_map<BindingKey, Declared>& types,
+                         std::optional<transforms::BoundNames>& bound, const Module& module) {
   const auto& id = e.as<Ident>();
   auto it = types.find(BindingKey{id.sym, id.span.ctxt});
-  if (it == types.end() || !it->second.type) return;
+  Test kind = Test::Keep;
+  if (it != types.end()) {
+    if (!it->second.type) return;
+    kind = test_of(*it->second.type, it->second.optional);
+  } else {
+    if (!bound) bound = transforms::collect_bound_names(module.body);
+    if (!names_one_declaration(*bound, id.sym)) return;
+    kind = Test::NotNull;
+  }
   const Ident name = id;
   Box<Expr> test;
-  switch (test_of(*it->second.type, it->second.optional)) {
+  switch (kind) {
     case Test::Keep: return;
     case Test::NotEmpty: test = compare(BinaryOperator::NotEq, name, empty_string()); break;
     case Test::IsTrue: test = compare(BinaryOperator::EqEq, name, Box<Expr>(Expr(Lit(Bool{SourceSpan(), true})))); break;
@@ -168,7 +193,9 @@ void compare_tested_values_in_items(Module& module, const std::vector<char>& wal
   if (tested.found.empty()) return;
   DeclaredTypes declared;
   visit::visit_with(module, declared);
-  for (const TestedName& t : tested.found) compare_tested_name(*t.name, t.negated, declared.types);
+  // The names the module binds are read only if a tested name has no declared type.
+  std::optional<transforms::BoundNames> bound;
+  for (const TestedName& t : tested.found) compare_tested_name(*t.name, t.negated, declared.types, bound, module);
 }
 
 }  // namespace zek::kotlin

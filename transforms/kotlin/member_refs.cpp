@@ -138,26 +138,34 @@ std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& m
   return std::nullopt;
 }
 
-void rewrite_function_value(Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing) {
+bool rewrite_function_value(Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing) {
   if (auto* id = e.get_if<Ident>()) {
-    if (module.functions.contains(id->sym)) id->sym = Atom("::" + std::string(id->sym.str()));
-    return;
+    if (!module.functions.contains(id->sym)) return false;
+    id->sym = Atom("::" + std::string(id->sym.str()));
+    return true;
   }
   auto* m = e.get_if<MemberExpr>();
   const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
-  if (!prop) return;
+  if (!prop) return false;
   if (m->obj->is<ThisExpr>()) {
-    if (!enclosing || !enclosing->declares_method_only(prop->sym)) return;
+    if (!enclosing || !enclosing->declares_method_only(prop->sym)) return false;
     e = Expr(Ident{m->span, Atom("this::" + std::string(prop->sym.str())), false});
-    return;
+    return true;
   }
   // Another receiver named by a variable: a name the module's classes and interfaces declare
   // only as a method.
   const auto* obj = m->obj->get_if<Ident>();
   if (!obj || obj->sym.str().starts_with("::") || !module.methods.contains(prop->sym) ||
       module.properties.contains(prop->sym))
-    return;
+    return false;
   e = Expr(Ident{m->span, Atom(std::string(obj->sym.str()) + "::" + std::string(prop->sym.str())), false});
+  return true;
+}
+
+Diagnostic function_member_refused(const std::optional<Atom>& name, SourceSpan span) {
+  return construct_refused(name ? fmt::format("reading `{}` of a function value", name->str())
+                                : std::string("reading a computed member of a function value"),
+                           span);
 }
 
 void rewrite_class_value(Expr& e, const ModuleMemberNames& module) {

@@ -16,6 +16,9 @@
 //   callee, the object of a member access, a base class or heritage clause, the type of an
 //   `instanceof` test, typeof's operand, a decorator, a default export), and so does the name
 //   of a class with static members, which Kotlin reads as its companion object.
+// A function reference has the function's `name` but none of the other members a function
+// value has in the dialect (`f.call`, `f.bind`, a property set on it): reading one of those
+// of a function or method read as a value is refused.
 // The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
 // patterns, generator functions and `yield`, `for await`, a top-level `await`, `delete`, class
 // members with computed names, default parameter values and type parameters of function
@@ -84,11 +87,13 @@ class ClassMembers {
 std::optional<Diagnostic> rewrite_member_ref(ast::Expr& e, const ModuleMemberNames& module,
                                              const ClassMembers* enclosing);
 // The rewrite of an expression read as a value (not called) that names a function of the
-// module or a method: a function reference.
-void rewrite_function_value(ast::Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing);
+// module or a method: a function reference. Returns whether it made one.
+bool rewrite_function_value(ast::Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing);
 // The rewrite of an expression read as a value that names a class of the module without a
 // companion object: its class reference.
 void rewrite_class_value(ast::Expr& e, const ModuleMemberNames& module);
+// The refusal of reading the member `name` (none: a computed one) of a function value, at `span`.
+Diagnostic function_member_refused(const std::optional<Atom>& name, SourceSpan span);
 Diagnostic destructuring_refused(const ast::ArrayPat& n);
 Diagnostic destructuring_refused(const ast::ObjectPat& n);
 // A construct that the Kotlin text has no form for, named by `what`, at `span`.
@@ -141,10 +146,12 @@ class MemberRefsOver : public Base {
   void rewrite_values_read(const transforms::BoundNames& bound) {
     names_.add_bound_names(bound);
     for (const ValueRead& v : values_read_) {
-      if (v.function) rewrite_function_value(*v.expr, names_, nullptr);
+      if (v.function && rewrite_function_value(*v.expr, names_, nullptr) && v.member_read >= 0)
+        errors.push_back(function_member_refused(member_reads_[v.member_read].name, member_reads_[v.member_read].span));
       if (v.class_value) rewrite_class_value(*v.expr, names_);
     }
     values_read_.clear();
+    member_reads_.clear();
   }
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) {
@@ -174,9 +181,11 @@ class MemberRefsOver : public Base {
         typed_name(*callee_);
       } else if (auto* member = chain->base->get_if<ast::MemberExpr>()) {
         keep_name(*member->obj);
+        read_member_of(*member);
       }
     } else if (auto* member = e.get_if<ast::MemberExpr>()) {
       keep_name(*member->obj);
+      read_member_of(*member);
     } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
       keep_name(*bin->right);
       typed_name(*bin->right);
@@ -191,6 +200,13 @@ class MemberRefsOver : public Base {
     Base::leave_expr(e);
     const ClassMembers* enclosing = classes_.empty() ? nullptr : &classes_.back();
     const bool kept = !kept_names_.empty() && kept_names_.erase(&e) > 0;
+    std::optional<MemberRead> member_read;
+    if (!member_objects_.empty()) {
+      if (auto it = member_objects_.find(&e); it != member_objects_.end()) {
+        member_read = std::move(it->second);
+        member_objects_.erase(it);
+      }
+    }
     if (const auto* inst = e.get_if<ast::TsInstantiation>()) {
       // Type arguments stand where a type is read (what a call or `new` calls, the type an
       // `instanceof` tests); a generic function read as a value takes none in Kotlin.
@@ -210,8 +226,9 @@ class MemberRefsOver : public Base {
       errors.push_back(std::move(*refused));
     } else if (&e != callee_ && decorators_ == 0) {
       const bool function = supertypes_.empty() || supertypes_.erase(&e) == 0;
-      if (later_ && read_later(e, function, !kept)) return;
-      if (function) rewrite_function_value(e, names_, enclosing);
+      if (later_ && read_later(e, function, !kept, member_read)) return;
+      if (function && rewrite_function_value(e, names_, enclosing) && member_read)
+        errors.push_back(function_member_refused(member_read->name, member_read->span));
       if (!kept) rewrite_class_value(e, names_);
     }
   }
@@ -286,6 +303,24 @@ class MemberRefsOver : public Base {
   void keep_name(const ast::Expr& e) {
     if (e.is<ast::Ident>()) kept_names_.insert(&e);
   }
+  // What a member read reads of the object it is about to walk, where that object may be a
+  // function value (a name, or a member read by name): none for a computed key. Each object
+  // leaves the map as it is met; what it reads of a value whose rewrite waits for the end of
+  // the walk is kept until then (in member_reads_, by ValueRead::member_read).
+  struct MemberRead {
+    std::optional<Atom> name;
+    SourceSpan span;
+  };
+  absl::flat_hash_map<const ast::Expr*, MemberRead> member_objects_;
+  std::vector<MemberRead> member_reads_;
+  void read_member_of(const ast::MemberExpr& m) {
+    const auto* obj_member = m.obj->get_if<ast::MemberExpr>();
+    if (!m.obj->is<ast::Ident>() && !(obj_member && obj_member->prop.is<ast::Ident>())) return;
+    const auto* prop = m.prop.get_if<ast::Ident>();
+    if (prop && prop->sym.str() == "name") return;
+    member_objects_.insert_or_assign(m.obj.get(),
+                                     MemberRead{prop ? std::optional<Atom>(prop->sym) : std::nullopt, m.span});
+  }
   // Instantiation expressions about to be walked where a type stands; each leaves the set as it
   // is met.
   absl::flat_hash_set<const ast::Expr*> typed_names_;
@@ -299,17 +334,24 @@ class MemberRefsOver : public Base {
     ast::Expr* expr;
     bool function;     // it may be a function value
     bool class_value;  // it may be a class value
+    // What a member read around it reads of it: its index in member_reads_, or -1.
+    int member_read;
   };
   bool later_ = false;
   std::vector<ValueRead> values_read_;
-  bool read_later(ast::Expr& e, bool function, bool class_value) {
+  bool read_later(ast::Expr& e, bool function, bool class_value, std::optional<MemberRead>& member_read) {
+    auto kept_read = [&] {
+      if (!function || !member_read) return -1;
+      member_reads_.push_back(std::move(*member_read));
+      return static_cast<int>(member_reads_.size() - 1);
+    };
     if (e.is<ast::Ident>()) {
-      if (function || class_value) values_read_.push_back({&e, function, class_value});
+      if (function || class_value) values_read_.push_back({&e, function, class_value, kept_read()});
       return true;
     }
     const auto* m = e.get_if<ast::MemberExpr>();
     if (!m || m->obj->is<ast::ThisExpr>() || !m->prop.is<ast::Ident>()) return false;
-    if (function) values_read_.push_back({&e, true, false});
+    if (function) values_read_.push_back({&e, true, false, kept_read()});
     return true;
   }
   void refuse_generic_anonymous(const ast::Opt<ast::Box<ast::TsTypeParamDecl>>& type_params, std::string_view what) {

@@ -31,6 +31,15 @@ TEST(ConditionTests, Table) {
            "return (s ? o : b) ? (b ? 1 : 2) : s == o; }",
            "fun f(s: String, o: Foo?, b: Boolean?) {\n    if (s != \"\") g()\n    else if (!(o != null)) h()\n"
            "    else if (b == true && (o != null ? s : b)) k()\n    return (s != \"\" ? o : b) ? (b == true ? 1 : 2) : s == o\n}\n"},
+          // A function or a class is always there, and Kotlin reads its name as its reference (or the
+          // companion object of a class with static members), which is no Boolean: it is compared
+          // with null. A name two declarations bind stays.
+          {"function f() {} class A {} class S { static k = 1 } enum E { X } function d() {} function d() {}\n"
+           "function t(x: boolean) { if (f || !A) g(); while (S && E) g(); return x || d ? 1 : 2; }",
+           "fun f() {}\nopen class A {\n}\nopen class S {\n    open var k = 1\n}\n"
+           "enum class E(override val value: Int) : ZEKEnumInt {\n    X\n}\nfun d() {}\nfun d() {}\n"
+           "fun t(x: Boolean) {\n    if (f != null || !(A != null)) g()\n    while(S != null && E != null)g()\n"
+           "    return x || d ? 1 : 2\n}\n"},
       },
       kotlin::compare_tested_values, kotlin_after);
 }

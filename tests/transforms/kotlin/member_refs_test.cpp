@@ -122,6 +122,14 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
         "a class member with a computed name cannot be written as Kotlin",
         "a class member with a computed name cannot be written as Kotlin"}},
       {"async function t() { for (const x of xs) { await x; } const o = { [k]: 1 }; -x; void x; }", {}},
+      // A function reference has the function's name, and no other member a function value has.
+      {"function f() {} class C { m() {} n() {} r(c: C) { g(this.m.call); g(c.m.n); f.bind(null); g(f?.x, f['k']);"
+       " g(f.name, this.m.name, c.m.name, c.n, o.f.x); } }",
+       {"reading `call` of a function value cannot be written as Kotlin",
+        "reading `n` of a function value cannot be written as Kotlin",
+        "reading `bind` of a function value cannot be written as Kotlin",
+        "reading `x` of a function value cannot be written as Kotlin",
+        "reading a computed member of a function value cannot be written as Kotlin"}},
       // A name the printer would read as one the passes made cannot be read as this.name; the
       // same name the class does not declare, or read from another object, is left to the index.
       {"class A { 'a*b' = 1; 'x__overload__1' = 2; m() { return this['a*b'] + this['x__overload__1'] + this['c*d'] + o['a*b']; } }",
