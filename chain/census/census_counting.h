@@ -134,6 +134,8 @@ class Notes {
       else if (const auto* c = e.get_if<ast::TsTypeAssertion>()) tests_.push_back(c->expr.get());
       else if (const auto* c = e.get_if<ast::TsSatisfiesExpr>()) tests_.push_back(c->expr.get());
       else if (const auto* c = e.get_if<ast::TsConstAssertion>()) tests_.push_back(c->expr.get());
+      // An assignment read as a value may be lowered to a sequence ending in the name it assigns.
+      else if (const auto* q = e.get_if<ast::SeqExpr>(); q && !q->exprs.empty()) tests_.push_back(q->exprs.back().get());
     }
   }
   void note_link(const ast::BinExpr& b) {

@@ -262,6 +262,11 @@ test('toKotlinCode: powers, tuples, functions as values and nullable declaration
       'class C { m() {} n: number = 1; run() { emit(this.m); emit(this.n); this.m() } }', {},
       'open class C {\n    open fun m() {}\n    open var n: Number = 1\n    open fun run() {\n        emit(this::m)\n' +
       '        emit(this.n)\n        this.m()\n    }\n}\n'],
+    ['an assignment tested as a condition tests the name it assigns; a reassigned parameter keeps its type',
+      'function u(s: string, p: string | null) { let m: string | null = null; if ((m = s)) { emit(m) } p = s; if (p) { emit(p) } }', {},
+      'fun u(s: String, reassignedP: String?) {\n    var p = reassignedP\n    var m: String? = null\n' +
+      '    if ((run { m = s; m != null && m != "" })) {\n        emit(m)\n    }\n    p = s\n' +
+      '    if (p != null && p != "") {\n        emit(p)\n    }\n}\n'],
     ['a function or a class tested as a condition is there: its reference is not null',
       'function h() {}\nclass A {}\nfunction t(x: boolean) { if (h && !A) { emit(x) } }', {},
       'fun h() {}\nopen class A {\n}\nfun t(x: Boolean) {\n    if (::h != null && !(A::class != null)) {\n' +

@@ -32,18 +32,55 @@ class DeclaredTypes : public visit::Visit {
   absl::flat_hash_map<BindingKey, Declared> types;
   // A binding without an annotation leaves its name untyped, even beside a typed one.
   void visit_binding_ident(const BindingIdent& n) override {
-    const Declared d{n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.id.optional};
-    auto [it, fresh] = types.try_emplace(BindingKey{n.id.sym, n.id.span.ctxt}, d);
+    note(n.id, Declared{n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.id.optional});
+    visit::visit_children_with(n, *this);
+  }
+  // The name an assignment assigns is bound already: its target is no binding of its own.
+  void visit_assign_expr(const AssignExpr& n) override {
+    if (const auto* p = n.left.get_if<Box<Pat>>(); p && (*p)->is<BindingIdent>()) return visit::visit_with(*n.right, *this);
+    visit::visit_children_with(n, *this);
+  }
+  // A variable without an annotation whose value is a name typed already (`var m = p`, as a
+  // parameter the body reassigns is declared) has that name's type, as Kotlin reads it.
+  void visit_var_declarator(const VarDeclarator& n) override {
+    const auto* b = n.name.get_if<BindingIdent>();
+    const auto* from = n.init ? (*n.init)->get_if<Ident>() : nullptr;
+    if (b && !b->type_ann && from) {
+      auto it = types.find(BindingKey{from->sym, from->span.ctxt});
+      if (it != types.end() && it->second.type) return note(b->id, it->second);
+    }
+    visit::visit_children_with(n, *this);
+  }
+
+ private:
+  void note(const Ident& id, const Declared d) {
+    auto [it, fresh] = types.try_emplace(BindingKey{id.sym, id.span.ctxt}, d);
     if (!fresh && it->second.type &&
         (!d.type || it->second.optional != d.optional || !equals_ignoring_spans(*it->second.type, *d.type)))
       it->second.type = nullptr;
-    visit::visit_children_with(n, *this);
   }
 };
 
 enum class Test { Keep, NotEmpty, NotNullOrEmpty, IsTrue, NotNull };
 
+// The type `T` of a union `T | null` (or `| undefined`, or both), which is a nullable T.
+const TsType* nullable_member(const TsType& t) {
+  const auto* u = t.get_if<TsUnionOrIntersectionType>();
+  const auto* un = u ? u->get_if<TsUnionType>() : nullptr;
+  if (!un) return nullptr;
+  const TsType* other = nullptr;
+  bool absent = false;
+  for (const auto& member : un->types) {
+    const auto* k = member->get_if<TsKeywordType>();
+    if (k && (k->kind == TsKeywordKind::TsNullKeyword || k->kind == TsKeywordKind::TsUndefinedKeyword)) absent = true;
+    else if (other) return nullptr;
+    else other = &*member;
+  }
+  return absent ? other : nullptr;
+}
+
 Test test_of(const TsType& t, bool nullable) {
+
   const TsType* inner = &t;
   while (true) {
     if (const auto* o = inner->get_if<TsOptionalType>()) {
@@ -51,6 +88,9 @@ Test test_of(const TsType& t, bool nullable) {
       inner = &*o->type_ann;
     } else if (const auto* p = inner->get_if<TsParenthesizedType>()) {
       inner = &*p->type_ann;
+    } else if (const TsType* other = nullable_member(*inner)) {
+      nullable = true;
+      inner = other;
     } else {
       break;
     }
@@ -79,7 +119,16 @@ Box<Expr> compare(BinaryOperator op, const Ident& id, Box<Expr> right) {
 Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
 Box<Expr> null_lit() { return Box<Expr>(Expr(Lit(Null{SourceSpan()}))); }
 
-// A tested name, and whether it is tested under `!`.
+// The name a plain assignment read as a value assigns (`m = s`), which is its value.
+const Ident* assigned_name(const Expr& e) {
+  const auto* a = e.get_if<AssignExpr>();
+  if (!a || a->op != AssignOperator::Assign) return nullptr;
+  if (const auto* left = a->left.get_if<Box<Expr>>()) return (*left)->get_if<Ident>();
+  const auto* id = a->left.as<Box<Pat>>()->get_if<BindingIdent>();
+  return id ? &id->id : nullptr;
+}
+
+// A tested name (or assignment to a name), and whether it is tested under `!`.
 struct TestedName {
   Expr* name;
   bool negated;
@@ -127,9 +176,15 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
                  b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr)) {
         todo.push_back({&*b->right, false});
         todo.push_back({&*b->left, false});
-      } else if (e->is<Ident>()) {
+      } else if (e->is<Ident>() || assigned_name(*e)) {
         found.push_back({e, negated});
+      } else if (auto* s = e->get_if<SeqExpr>();
+                 s && s->exprs.size() >= 2 && s->exprs.back()->is<Ident>() && s->exprs[s->exprs.size() - 2]->is<AssignExpr>()) {
+        // An assignment read as a value is the name it assigns, read right after (`(m = s)`
+        // is `run { m = s; m }`): the test is that name's, the value of the block.
+        todo.push_back({&*s->exprs.back(), false});
       }
+
     }
   }
 };
@@ -151,7 +206,20 @@ bool names_one_declaration(const transforms::BoundNames& bound, const Atom& name
 // companion object of a class with static members), which is no Boolean but is not null.
 void compare_tested_name(Expr& e, bool negated, const absl::flat_hash_map<BindingKey, Declared>& types,
                          std::optional<transforms::BoundNames>& bound, const Module& module) {
+  if (const Ident* assigned = assigned_name(e)) {
+    // The assignment, then the test of the name it assigns: `run { m = s; m != "" }`.
+    Expr read(*assigned);
+    compare_tested_name(read, false, types, bound, module);
+    if (read.is<Ident>()) return;
+    const SourceSpan span = e.as<AssignExpr>().span;
+    List<Box<Expr>> steps;
+    steps.push_back(Box<Expr>(std::move(e)));
+    steps.push_back(Box<Expr>(std::move(read)));
+    e = Expr(SeqExpr{span, std::move(steps)});
+    return;
+  }
   const auto& id = e.as<Ident>();
+
   auto it = types.find(BindingKey{id.sym, id.span.ctxt});
   Test kind = Test::Keep;
   if (it != types.end()) {

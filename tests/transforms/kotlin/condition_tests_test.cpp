@@ -40,6 +40,14 @@ TEST(ConditionTests, Table) {
            "enum class E(override val value: Int) : ZEKEnumInt {\n    X\n}\nfun d() {}\nfun d() {}\n"
            "fun t(x: Boolean) {\n    if (f != null || !(A != null)) g()\n    while(S != null && E != null)g()\n"
            "    return x || d ? 1 : 2\n}\n"},
+          // A variable declared with a typed name's value has its type, and an assignment leaves
+          // it typed; an assignment tested is the name it assigns, read after it (a sequence
+          // ending in that name, as a lowering leaves it, is that name's test too).
+          {"function f(p?: string, s: string) { let m = p; let n = m; n = s; if (n) g(); while ((m = s)) g();"
+           " if (!(m = p)) g(); if ((h(), m = s, m)) g(); }",
+           "fun f(p: String?, s: String) {\n    var m = p\n    var n = m\n    n = s\n    if (n != null && n != \"\") g()\n"
+           "    while((run { m = s; m != null && m != \"\" }))g()\n    if (!(run { m = p; m != null && m != \"\" })) g()\n"
+           "    if ((run { h(); m = s; m != null && m != \"\" })) g()\n}\n"},
       },
       kotlin::compare_tested_values, kotlin_after);
 }
