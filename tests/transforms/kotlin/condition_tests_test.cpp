@@ -40,6 +40,11 @@ TEST(ConditionTests, Table) {
            "enum class E(override val value: Int) : ZEKEnumInt {\n    X\n}\nfun d() {}\nfun d() {}\n"
            "fun t(x: Boolean) {\n    if (f != null || !(A != null)) g()\n    while(S != null && E != null)g()\n"
            "    return x || d ? 1 : 2\n}\n"},
+          // A union of one type with null or undefined is that type made nullable; one of two
+          // types stays.
+          {"function f(u: string | null, v: boolean | undefined, w: string | number | null) { if (u || v || w) g(); }",
+           "fun f(u: String | null, v: Boolean | undefined, w: String | Number | null) {\n"
+           "    if (u != null && u != \"\" || v == true || w) g()\n}\n"},
           // A variable declared with a typed name's value has its type, and an assignment leaves
           // it typed; an assignment tested is the name it assigns, read after it (a sequence
           // ending in that name, as a lowering leaves it, is that name's test too).
