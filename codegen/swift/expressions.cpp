@@ -156,7 +156,7 @@ void SwiftEmitter::emit_expr(const Expr& e) {
   } else {
     emit_expr_any(e);
   }
-  if (comments_) trailing_comments(span_of(e).hi, true);
+  if (comments_ && span_of(e).hi.value != held_for_postfix_) trailing_comments(span_of(e).hi, true);
 }
 
 void SwiftEmitter::emit_expr_any(const Expr& e) {
