@@ -643,6 +643,9 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'an instantiation expression (type arguments without a call) cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
     ['export const id = <T,>(v: T): T => v\nexport const p = id<number>', {},
       'an instantiation expression (type arguments without a call) cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
+    // Nor are they inferred where the value is given no function type.
+    ['function pick<T>(v: T): T { return v }\nexport const p = pick', {},
+      'the generic function `pick` read as a value of no function type cannot be written as Kotlin, which cannot infer its type parameters there; give the value a function type\n  --> /p/a.zek:2:18'],
     // Kotlin assigns only in statements: an assignment to a member inside an expression has no form.
     ['export function f(o: any): void { g(o.a = 1) }', {},
       'an assignment to a member read as a value cannot be written as Kotlin; assign it in a statement of its own\n  --> /p/a.zek:1:37'],

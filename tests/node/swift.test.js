@@ -272,6 +272,10 @@ test('toSwiftCode: forms Swift has no text for are refused at their place', asyn
       (e) => e.message.includes(`${what} cannot be written as Swift, whose closures take no type parameters; ` +
         `declare the function with a name (at /p/a.zek:${place})`), source);
   }
+  // Nor infers a generic function's type parameters where its value is given no function type.
+  await assert.rejects(zek.toSwiftCode(codeOptions('function pick<T>(v: T): T { return v }\nexport const p = pick')),
+    (e) => e.message.includes('the generic function `pick` read as a value of no function type cannot be written as ' +
+      'Swift, which cannot infer its type parameters there; give the value a function type (at /p/a.zek:2:18)'));
 });
 
 test('toSwiftCode: export lists, re-exports, destructuring and computed member names', async () => {
