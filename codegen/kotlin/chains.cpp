@@ -223,11 +223,23 @@ void KotlinEmitter::emit_call_close(const CallExpr& c) {
       }
     }
   }
-  // No arguments are no list: a call's empty list writes nothing, comments or not.
-  if (c.args.empty()) return punct("()");
+  // No arguments are no list: a call's empty list writes nothing, comments or not, but the
+  // comments held after its `(` or before its `)`, where no node starts.
+  const auto* callee = c.callee.get_if<Box<Expr>>();
+  const SourcePos open = comments_ && callee ? span_of(**callee).hi : SourcePos();
+  if (c.args.empty()) {
+    if (!comments_ || open.value == 0 || comments_->next_held_from(open) >= c.span.hi.value) return punct("()");
+    punct("(");
+    comments_held_between(open, c.span.hi);
+    return punct(")");
+  }
   punct("(");
-  if (!comments_) emit_plain_args(c.args);
-  else emit_expr_or_spreads(c.span, c.args, lf::CallArguments);
+  if (!comments_) {
+    emit_plain_args(c.args);
+  } else {
+    comments_held_between(open, span_of(c.args[0]).lo);
+    emit_expr_or_spreads(c.span, c.args, lf::CallArguments);
+  }
   return punct(")");
 }
 

@@ -368,6 +368,8 @@ void KotlinEmitter::emit_unary(const UnaryExpr& u) {
       return emit_expr(*u.arg);
     default:
       punct(operator_text(u.op));
+      // The comments held after the operator (a line comment on its line), where no node starts.
+      if (comments_ && !u.span.is_generated()) comments_held_between(SourcePos(u.span.lo.value + 1), span_of(*u.arg).lo);
       if (needs_space_before_operand(u)) space();
       return emit_expr(*u.arg);
   }
@@ -614,6 +616,10 @@ void KotlinEmitter::emit_new(const NewExpr& n, bool ignore_empty_args) {
   bool class_alone = paren && paren->expr->is<ClassExpr>();
   if (n.args && !class_alone && !(config_.minify && n.args->empty() && ignore_empty_args)) {
     punct("(");
+    // The comments held after the `(` (or, with no arguments, before the `)`), where no node
+    // starts.
+    if (comments_)
+      comments_held_between(span_of(*n.callee).hi, n.args->empty() ? n.span.hi : span_of(n.args->front()).lo);
     emit_expr_or_spreads(n.span, *n.args, lf::NewArguments);
     punct(")");
   } else if (!n.args && !class_alone) {

@@ -342,7 +342,8 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
   auto open_args = [&] {
     const auto& c = links[0]->as<CallExpr>();
     if (c.type_args && config_.is_pure_swift) emit_ts_type_args(**c.type_args);
-    return punct("(");
+    punct("(");
+    if (comments_) comments_after_open_paren(c);
   };
   if (comments_) {
     // Swift's postfix `?` and `!` must touch their operand: the comments around a run of them
@@ -446,6 +447,7 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
       const auto& c = link.as<CallExpr>();
       if (c.type_args && config_.is_pure_swift) emit_ts_type_args(**c.type_args);
       punct("(");
+      if (comments_) comments_after_open_paren(c);
       emit_call_args(c.span, c.args, lf::CallArguments);
       return punct(")");
     }
@@ -519,8 +521,21 @@ void SwiftEmitter::emit_call_expr(const CallExpr& c) {
   }
   if (c.type_args && config_.is_pure_swift) emit_ts_type_args(**c.type_args);
   punct("(");
+  if (comments_) comments_after_open_paren(c);
   emit_call_args(c.span, c.args, lf::CallArguments);
   return punct(")");
+}
+
+void SwiftEmitter::comments_after_open_paren(const CallExpr& c) {
+  const auto* callee = c.callee.get_if<Box<Expr>>();
+  if (callee) comments_after_open_paren(span_of(**callee).hi, c.span, c.args);
+}
+
+void SwiftEmitter::comments_after_open_paren(SourcePos callee_end, SourceSpan call, const List<ExprOrSpread>& args) {
+  // Those held after the `(` (on its line), where no node starts; one before the `)` of a list
+  // without arguments is comments_before_close_paren's.
+  const SourcePos to = args.empty() ? SourcePos(call.hi.value - 1) : span_of(args[0]).lo;
+  return comments_held_between(callee_end, to);
 }
 
 bool SwiftEmitter::emit_special_call(const CallExpr& c) {
@@ -564,6 +579,7 @@ void SwiftEmitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
   SharedForms::new_callee(*this, n, lf::TypeArguments);
   if (n.args && !(n.args->empty() && config_.minify && drop_empty_args)) {
     punct("(");
+    if (comments_) comments_after_open_paren(span_of(*n.callee).hi, n.span, *n.args);
     emit_call_args(n.span, *n.args, lf::NewArguments);
     punct(")");
   } else if (!n.args) {

@@ -390,6 +390,10 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_call_args(SourceSpan parent, const ast::List<ast::ExprOrSpread>& args, uint32_t format);
   // The comments that stand before the closing parenthesis of the call or `new` ending at `end`.
   void comments_before_close_paren(SourcePos end, bool after_arg);
+  // The comments held after the `(` of call `c`, or of the arguments `args` of the call or `new`
+  // spanning `call`.
+  void comments_after_open_paren(const ast::CallExpr& c);
+  void comments_after_open_paren(SourcePos callee_end, SourceSpan call, const ast::List<ast::ExprOrSpread>& args);
   // The comments that stand before the comma between the arguments that end at `from` and
   // start at `to`.
   void comments_before_comma(SourcePos from, SourcePos to);

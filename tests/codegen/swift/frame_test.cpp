@@ -118,6 +118,25 @@ TEST(SwiftFrame, CommentsAfterClosingBrackets) {
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }
 
+// A comment after a call's or a construction's `(`, or after a switch's `{` (on its line), is
+// held at that token, where no node starts: it is printed there. Swift's prefix operators must
+// touch their operand: the comments after one are printed before it.
+TEST(SwiftFrame, CommentsAfterOpenings) {
+  const Case cases[] = {
+      {"f(// c\nx);", "f( // c\nx)\n"},
+      {"h(// c\n);", "h( // c\n)\n"},
+      {"h(/* c */);", "h(/* c */ )\n"},
+      {"a.m(// c\nx).n(/* d */);", "a.m( // c\nx).n(/* d */ )\n"},
+      {"new A(// c\nx);", "A( // c\nx)\n"},
+      {"new A(/* c */);", "A(/* c */ )\n"},
+      {"y = ! // c\nx;", "y =  // c\n!x\n"},
+      {"y = -/* c */x;", "y = /* c */ -x\n"},
+      {"switch (x) { // c\ncase 1: f(); }", "switch(x){ // c\n    case 1:\n        f()\n        fallthrough\n}\n"},
+      {"switch (x) { /* c */ case 1: f(); }", "switch(x){ /* c */ \n    case 1:\n        f()\n        fallthrough\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
 // Swift's postfix `?` and `!` must touch their operand: the comments before one, after a name
 // or a bracket, and those around a run of them, are printed after the run, in their order.
 TEST(SwiftFrame, CommentsBeforePostfixLinks) {
