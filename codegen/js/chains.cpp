@@ -425,13 +425,13 @@ void JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
       // starts.
       const auto* callee = c.callee.get_if<Box<Expr>>();
       const SourcePos open = comments_ && callee ? span_of(**callee).hi : SourcePos();
+      if (c.args.empty() && (open.value == 0 || comments_->next_held_from(open) >= c.span.hi.value))
+        return punct("()");
+      punct("(");
       if (c.args.empty()) {
-        if (!comments_ || open.value == 0 || comments_->next_held_from(open) >= c.span.hi.value) return punct("()");
-        punct("(");
         comments_held_between(open, c.span.hi);
         return punct(")");
       }
-      punct("(");
       if (comments_) comments_held_between(open, span_of(c.args[0]).lo);
       emit_expr_or_spreads(c.span, c.args, 1296u);
       return punct(")");

@@ -227,12 +227,7 @@ void KotlinEmitter::emit_call_close(const CallExpr& c) {
   // comments held after its `(` or before its `)`, where no node starts.
   const auto* callee = c.callee.get_if<Box<Expr>>();
   const SourcePos open = comments_ && callee ? span_of(**callee).hi : SourcePos();
-  if (c.args.empty()) {
-    if (!comments_ || open.value == 0 || comments_->next_held_from(open) >= c.span.hi.value) return punct("()");
-    punct("(");
-    comments_held_between(open, c.span.hi);
-    return punct(")");
-  }
+  if (c.args.empty()) return empty_parens(open, c.span.hi);
   punct("(");
   if (!comments_) {
     emit_plain_args(c.args);

@@ -127,16 +127,6 @@ const Ident* added_self_type(const Expr& e) {
 // A link that writes a postfix `?` or `!` right after its operand.
 bool is_postfix_link(const Expr& link) { return link.is<OptChainExpr>() || link.is<TsNonNullExpr>(); }
 
-// Sets the position whose comments a postfix link takes, for the print of its operand.
-struct PostfixOperandScope {
-  uint32_t& held;
-  uint32_t old;
-  PostfixOperandScope(uint32_t& h, uint32_t at) : held(h), old(h) { h = at; }
-  ~PostfixOperandScope() { held = old; }
-  PostfixOperandScope(const PostfixOperandScope&) = delete;
-  PostfixOperandScope& operator=(const PostfixOperandScope&) = delete;
-};
-
 }  // namespace
 
 // Inlined into its one caller: the print of most chains takes no call more.
@@ -412,7 +402,7 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
     }
   }
   // The comments after the operand of a postfix `?` or `!` are the link's to print.
-  const PostfixOperandScope held(held_for_postfix_, is_postfix_link(last) ? span_of(root).hi.value : 0);
+  const ValueScope<uint32_t> held(held_for_postfix_, is_postfix_link(last) ? span_of(root).hi.value : 0);
   if (const auto* n = root.get_if<NewExpr>()) return emit_new_expr(*n, false);
   return emit_expr(root);
 }
