@@ -155,8 +155,11 @@ void KotlinEmitter::emit_object_of_call(const ObjectOfCall& o, uint32_t opened) 
   }
   static const Atom kObjectOf("_zO");
   emit_access_root(Expr(Ident{SourceSpan(), kObjectOf, false}), o.span.lo.value);
-  if (o.pairs.empty()) return punct("()");
+  // The comments held after the `{` (on its line), where no pair starts.
+  const SourcePos open = comments_ && !o.span.is_generated() ? SourcePos(o.span.lo.value + 1) : SourcePos();
+  if (o.pairs.empty()) return empty_parens(open, o.span.hi);
   punct("(");
+  if (comments_) comments_held_between(open, o.pairs.front().key.span.lo);
   if (!comments_) {
     for (size_t i = 0; i < o.pairs.size(); ++i) {
       if (i > 0) comma_blank(SourceSpan());

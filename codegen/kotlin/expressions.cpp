@@ -706,6 +706,9 @@ void KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     keyword(by_minify("if(", "if ("));
     emit_expr(*s->test);
     punct(by_minify(")", ") "));
+    // The comments held between the test and the branch (those after a conditional's `?`, which
+    // the `if` was made of), where no node starts.
+    if (comments_) comments_held_between(span_of(*s->test).hi, span_of(*s->cons).lo);
     bool saved_cons = in_if_consequent, saved_else = if_has_else;
     in_if_consequent = true;
     if_has_else = s->alt.has_value();
@@ -721,6 +724,8 @@ void KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     mark(span_of(alt).lo);
     keyword("else");
     if (!config_.minify || stmt_starts_with_alnum(alt)) space();
+    // Likewise between the branches (after a conditional's `:`).
+    if (comments_) comments_held_between(span_of(*s->cons).hi, span_of(alt).lo);
     if (const auto* next = alt.get_if<IfStmt>()) {
       open_links.push_back(s);
       s = next;

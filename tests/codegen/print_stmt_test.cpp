@@ -201,6 +201,7 @@ TEST(PrintStmt, CommentsAfterOpenings) {
       {"y = -/* c */x;", "y = -/* c */ x;\n", "y=-/* c */x;"},
       {"switch (x) { // c\ncase 1: f(); }", "switch(x){ // c\n    case 1:\n        f();\n}\n", "switch(x){// c\ncase 1:f();}"},
       {"switch (x) { /* c */ case 1: f(); }", "switch(x){ /* c */ \n    case 1:\n        f();\n}\n", "switch(x){/* c */case 1:f();}"},
+      {"x = { // c\na: 1 };", "x = { // c\n    a: 1\n};\n", "x={// c\na:1};"},
   };
   run_print_cases(std::begin(cases), std::end(cases));
 }

@@ -581,8 +581,18 @@ test('toKotlinCode: object literals become _zO calls of their pairs, comments an
       'val o = _zO(// before x\n"x" to 1, /* after x */ "y" to /* in y */ "why", /* before z */ "z" to true)\n'],
     ['an empty one, and one read at once', 'export const o = {}\nexport const p = { a: 1 }.a\nexport const q = ({ b: 2 }).b', true,
       'val o = _zO()\nval p = _zO("a" to 1).a\nval q = (_zO("b" to 2)).b\n'],
+    // A comment on the line of the `{` is held there, where no pair starts.
+    ['comments after the brace', 'export const o = { // c\n  a: 1 }\nexport const p = { /* d */ }', true,
+      'val o = _zO( // c\n"a" to 1)\nval p = _zO( /* d */ )\n'],
   ];
   for (const [name, source, comments, want] of cases) assert.strictEqual(await compile(source, comments), want, name);
+});
+
+test('toKotlinCode: the comments after a conditional\'s `?` and `:` go with the if and else made of it', async () => {
+  const code = JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
+    input: { comments: true, fileContent: 'export const v = a ? // c\n  b : // d\n  e' }, output: { noColor: true },
+  })))).code;
+  assert.strictEqual(code, 'val v = if (a)  // c\n{\n    b\n} else  // d\n{\n    e\n}\n');
 });
 
 test('toKotlinCode: refusals are clear errors', async () => {

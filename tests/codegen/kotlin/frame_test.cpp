@@ -118,6 +118,7 @@ TEST(KotlinFrame, CommentsAfterOpenings) {
       {"y = -/* c */x;", "y = -/* c */ x\n"},
       {"switch (x) { // c\ncase 1: f(); }", "when (x) { // c\n    1 -> \n        f()\n}\n"},
       {"switch (x) { /* c */ case 1: f(); }", "when (x) { /* c */ \n    1 -> \n        f()\n}\n"},
+      {"if (a) // c\n{ f(); } else // d\n{ g(); }", "if (a)  // c\n{\n    f()\n} else  // d\n{\n    g()\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
