@@ -215,8 +215,7 @@ bool DeadCodeEliminator::has_new_candidate(const DceData& prev) const {
 void DeadCodeEliminator::plan_skips() {
   skips_.clear();
   next_skip_ = 0;
-  // These configurations rewrite statements by rules the analysis does not note.
-  if (walk_everything || expr_ctx.assume_no_side_effects || config.drop_unused_var_decls) return;
+  if (walk_everything) return;
   const DceData& d = *data;
   std::vector<uint8_t>& live = tables_.live_regions;
   live.assign(d.regions.size(), 0);
