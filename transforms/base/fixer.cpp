@@ -224,6 +224,8 @@ enum class LinkStage : uint8_t { Start, AfterObject, AfterCallee, AfterNewCallee
 // gives it, its parts after (a computed key), its rules, then its shape check in the context it
 // stands in.
 void Fixer::visit_mut_expr(Expr& top) {
+  // A name, a literal, `this`...: nothing inside to walk and no rule of its own, in any context.
+  if (kLeafKinds >> static_cast<unsigned>(top.kind()) & 1u) return;
   struct Link {
     Expr* e;
     FixerContext saved;    // the context the link stands in
