@@ -573,12 +573,15 @@ void Fixer::visit_mut_for_of_stmt(ForOfStmt& n) {
   }
 }
 
+// A plain name holds nothing this pass changes (its type is not entered): only other patterns
+// are walked.
 void Fixer::visit_mut_var_declarator(VarDeclarator& n) {
-  visit_mut_pat(n.name);
+  if (!n.name.is<BindingIdent>()) visit_mut_pat(n.name);
   if (n.init) visit_in(K::CommaSensitive, **n.init);
 }
 
 void Fixer::visit_mut_param(Param& n) {
+  if (n.decorators.empty() && n.pat.is<BindingIdent>()) return;
   Restore r(context_, FixerContext{K::CommaSensitive});
   visit_mut_decorators(n.decorators);
   visit_mut_pat(n.pat);
