@@ -1260,9 +1260,9 @@ void DceAnalyzer::visit_module_item(const ModuleItem& item) {
       // namespace's block are where its region is.
       if (region_ != DceData::kNoRegion && data_.regions[region_].parent != DceData::kNoRegion) {
         for (const ImportSpec& s : imp.specifiers) {
-          if (const ImportNamedSpecifier* n = s.get_if<ImportNamedSpecifier>()) site(n->local, false);
-          else if (const ImportDefaultSpecifier* d = s.get_if<ImportDefaultSpecifier>()) site(d->local, false);
-          else site(s.as<ImportStarAsSpecifier>().local, false);
+          if (const ImportNamedSpecifier* n = s.get_if<ImportNamedSpecifier>()) site(n->local, true);
+          else if (const ImportDefaultSpecifier* d = s.get_if<ImportDefaultSpecifier>()) site(d->local, true);
+          else site(s.as<ImportStarAsSpecifier>().local, true);
         }
       }
       if (imp.asserts) visit_object_lit(**imp.asserts);

@@ -249,6 +249,8 @@ TEST(DeadCodeElimination, Imports) {
   check_table(dce_with(pipelines()), {
       {"import { a, b } from 'm'; import d from 'n'; import * as ns from 'o'; a();", "import { a } from 'm'; a();"},
       {"import 'side';", "import 'side';"},
+      // The import's reader goes first; the specifier follows in a later iteration.
+      {"import { a, b } from 'm'; function f() { return a; } b();", "import { b } from 'm'; b();"},
   });
   check_table(dce_with(keep_bare), {{"import { a } from 'm';", "import 'm';"}});
   check_table(dce_with(plain()), {{"import { a } from 'm';", "import { a } from 'm';"}});
@@ -636,20 +638,25 @@ class ProgramGen {
 // nothing more can go; a pass made afresh for every iteration never skips. Both reach the
 // same module.
 TEST(DeadCodeElimination, SkippedIterationsChangeNothing) {
+  opt::DceConfig statements = plain();
+  statements.drop_unused_var_decls = true;
+  const opt::DceConfig configs[] = {plain(), pipelines(), statements, roads(), roads(false)};
   for (unsigned seed = 0; seed < 1500; ++seed) {
-    const std::string src = ProgramGen(seed).program();
-    Env env;
-    Module fast = parse(env, src);
-    opt::run_dce(fast, plain(), env.unresolved);
-    Module full = parse(env, src);
-    bool changed = true;
-    while (changed) {
-      opt::DeadCodeEliminator pass(plain(), env.unresolved);
-      pass.reset();
-      pass.run_on_module(full);
-      changed = pass.changed;
+    const std::string src = ProgramGen(seed, seed % 2 == 1).program();
+    for (const opt::DceConfig& config : configs) {
+      Env env;
+      Module fast = parse(env, src);
+      opt::run_dce(fast, config, env.unresolved);
+      Module full = parse(env, src);
+      bool changed = true;
+      while (changed) {
+        opt::DeadCodeEliminator pass(config, env.unresolved);
+        pass.reset();
+        pass.run_on_module(full);
+        changed = pass.changed;
+      }
+      ASSERT_EQ(print(fast), print(full)) << src;
     }
-    ASSERT_EQ(print(fast), print(full)) << src;
   }
 }
 
