@@ -113,6 +113,29 @@ class Notes {
     census.names |= names_.bit_of(n.sym);
     if (const std::string_view text = n.sym.str(); !text.empty() && text.front() == '$') add(CensusTrait::DollarName);
   }
+  // A test whose operands, through parentheses, casts, `!`, `&&` and `||`, hold a plain name
+  // or an assignment (see CensusTrait::TestedName). A loop, not a recursion: such chains are
+  // long.
+  void note_test(const ast::Expr& test) {
+    tests_.clear();
+    tests_.push_back(&test);
+    while (!tests_.empty()) {
+      const ast::Expr& e = *tests_.back();
+      tests_.pop_back();
+      if (e.is<ast::Ident>() || e.is<ast::AssignExpr>()) return add(CensusTrait::TestedName);
+      if (const auto* p = e.get_if<ast::ParenExpr>()) tests_.push_back(p->expr.get());
+      else if (const auto* u = e.get_if<ast::UnaryExpr>(); u && u->op == ast::UnaryOperator::Bang) tests_.push_back(u->arg.get());
+      else if (const auto* b = e.get_if<ast::BinExpr>();
+               b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr)) {
+        tests_.push_back(b->right.get());
+        tests_.push_back(b->left.get());
+      } else if (const auto* c = e.get_if<ast::TsAsExpr>()) tests_.push_back(c->expr.get());
+      else if (const auto* c = e.get_if<ast::TsNonNullExpr>()) tests_.push_back(c->expr.get());
+      else if (const auto* c = e.get_if<ast::TsTypeAssertion>()) tests_.push_back(c->expr.get());
+      else if (const auto* c = e.get_if<ast::TsSatisfiesExpr>()) tests_.push_back(c->expr.get());
+      else if (const auto* c = e.get_if<ast::TsConstAssertion>()) tests_.push_back(c->expr.get());
+    }
+  }
   void note_link(const ast::BinExpr& b) {
     if (b.op == ast::BinaryOperator::Div) add(CensusTrait::Division);
     else if (b.op == ast::BinaryOperator::LogicalAnd) add(CensusTrait::LogicalAnd);
@@ -182,6 +205,9 @@ class Notes {
     if (n.body && !n.return_type && returns_object(n.body->stmts)) add(CensusTrait::ObjectReturn);
     for (const ast::Param& p : n.params) add_param(p.pat);
   }
+  void note(const ast::Class& n) {
+    if (n.super_class) add(CensusTrait::ClassWithBase);
+  }
   void note(const ast::ClassProp& n) {
     if (n.value) note_value(**n.value, !n.type_ann);
     if (n.is_static) add(CensusTrait::StaticMember);
@@ -220,12 +246,37 @@ class Notes {
     if (const auto* id = n.arg->get_if<ast::Ident>()) note_assigned(id->sym);
   }
   void note(const ast::VarDeclarator& n) {
-    if (!n.init) return;
+    if (!n.init) {
+      const auto* id = n.name.get_if<ast::BindingIdent>();
+      if (id && !id->type_ann && !in_loop_head(n)) add(CensusTrait::BareDeclarator);
+      return;
+    }
     const auto* id = n.name.get_if<ast::BindingIdent>();
     note_value(**n.init, id && !id->type_ann);
   }
   void note(const ast::KeyValueProp& n) { note_value(*n.value, false); }
+  void note(const ast::TryStmt& n) {
+    if (n.finalizer) add(CensusTrait::Finalizer);
+  }
+  // The declarators of a for-in or for-of loop's head are met right after the loop.
+  void note(const ast::ForInStmt& n) { note_loop_head(n.left); }
+  void note(const ast::ForOfStmt& n) { note_loop_head(n.left); }
+  void note_loop_head(const ast::ForHead& head) {
+    const auto* decl = head.get_if<ast::Box<ast::VarDecl>>();
+    loop_head_decls_ = decl && *decl ? &(*decl)->decls : nullptr;
+  }
+  bool in_loop_head(const ast::VarDeclarator& n) const {
+    if (!loop_head_decls_) return false;
+    for (const ast::VarDeclarator& d : *loop_head_decls_)
+      if (&d == &n) return true;
+    return false;
+  }
+  void note(const ast::IfStmt& n) { note_test(*n.test); }
+  void note(const ast::WhileStmt& n) { note_test(*n.test); }
+  void note(const ast::DoWhileStmt& n) { note_test(*n.test); }
+  void note(const ast::CondExpr& n) { note_test(*n.test); }
   void note(const ast::ForStmt& n) {
+    if (n.test) note_test(**n.test);
     const auto* head = n.init ? n.init->get_if<ast::Box<ast::Expr>>() : nullptr;
     loop_head_assign_ = head && *head ? (*head)->get_if<ast::AssignExpr>() : nullptr;
     loop_step_assign_ = n.update && *n.update ? (*n.update)->get_if<ast::AssignExpr>() : nullptr;
@@ -240,11 +291,14 @@ class Notes {
 
   const NameTable& names_ = names();
   std::vector<Atom> params_;
+  std::vector<const ast::Expr*> tests_;  // the operands of a test still to look at
   // The assignments that are the whole expression of the expression statement, and the head
   // and the step of the for loop, noted last, until each is met.
   const ast::AssignExpr* statement_assign_ = nullptr;
   const ast::AssignExpr* loop_head_assign_ = nullptr;
   const ast::AssignExpr* loop_step_assign_ = nullptr;
+  // The declarators of the for-in or for-of loop noted last.
+  const ast::List<ast::VarDeclarator>* loop_head_decls_ = nullptr;
 };
 
 }  // namespace census_detail
@@ -302,7 +356,9 @@ static_assert(kNotedBits.size() == kNotedWays.size() && same_kinds(kNotedBits, k
               "a noted kind is missing from the hooked and method lists, or is in both");
 
 #define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Expr, ast::Name>()
-inline constexpr std::uint64_t kHookedExprKinds = 0 ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_KIND_OF);
+// Besides, the if expressions a lowering makes of conditionals, for their tests.
+inline constexpr std::uint64_t kHookedExprKinds =
+    visit::kinds_of<ast::Expr, ast::IfStmt>() ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_KIND_OF);
 #undef ZEK_CENSUS_KIND_OF
 #define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Stmt, ast::Name>()
 inline constexpr std::uint64_t kHookedStmtKinds = 0 ZEK_CENSUS_HOOKED_STMTS(ZEK_CENSUS_KIND_OF);
@@ -334,6 +390,7 @@ constexpr std::uint64_t enter_stmt_kinds() {
     Base::enter_expr(e);                                                                             \
     switch (static_cast<int>(e.kind())) {                                                            \
       ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_CASE_EXPR)                                                  \
+      case ast::Expr::index_of<ast::IfStmt>(): return note_test(*e.as<ast::IfStmt>().test);          \
       default: break;                                                                                \
     }                                                                                                \
   }                                                                                                  \

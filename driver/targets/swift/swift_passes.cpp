@@ -307,13 +307,15 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
            by_part(acting_on(census_of_traits({CensusTrait::AsyncFunction}) | census_of<ast::AwaitExpr>() |
                              census_of_names({"Promise", "ZEKPromise"}))))
       // A loop's lowering reads only the loop, and a list of parts whose `var` heads would move
-      // is walked the pass's own way, never alone: the lowering keeps to its parts.
+      // is walked the pass's own way, never alone: the lowering keeps to its parts. A loop whose
+      // step is skipped on its first turn tests a flag of its own.
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift),
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_alone(inserting_items_acting_on(
                              census_of<ast::ForStmt>(), census_of<ast::IfStmt, ast::WhileStmt>() |
                                                             assignments({AssignOperator::Assign}) |
-                                                            census_of_unary({ast::UnaryOperator::Bang}))),
+                                                            census_of_unary({ast::UnaryOperator::Bang}) |
+                                                            census_of_traits({CensusTrait::TestedName}))),
                          // A plain lowering only moves what the loop held, into a while loop.
                          [](const transforms::LoopsLowering& p, NodeCensus& made) {
                            if (!p.made_new_syntax()) made = census_of<ast::WhileStmt>();
@@ -388,12 +390,12 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .reach(PassReach{census_of<ast::ImportDecl>(), NodeCensus{}, ItemChanges::Any})
       // What the printer could only print as invalid Swift: a finally that leaves its `defer`
       // body and the forms Swift has no text for are refused, and a default-exported value
-      // gets a name. Finalizers are read only in the items holding a try statement.
+      // gets a name. Finalizers are read only in the items holding one.
       .add_masked_module_pass("SwiftFinallyExits", true,
                               [describe](Module& m, const std::vector<char>& walk) {
                                 return road::refuse_with(swift::refuse_finally_exits_in_items(m, walk), describe);
                               },
-                              acting_on(census_of<ast::TryStmt>(), NodeCensus{}))
+                              acting_on(census_of_traits({CensusTrait::Finalizer}), NodeCensus{}))
       // Declarations of one enum name are one Swift enum (Swift takes no second declaration of
       // a name); a member of a numeric enum read as a number is the case's raw value.
       .add_module_pass("EnumDeclMerger", true, items(transforms::merge_repeated_enum_declarations))
@@ -436,8 +438,13 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           },
           acting_on(census_of<ast::FnDecl, ast::Class, ast::FnExpr>(), NodeCensus{}))
       // A declaration without a type or a value takes the value the statement after it
-      // assigns first.
-      .add_module_pass("SwiftBareTemporaries", true, swift::declare_bare_temporaries)
+      // assigns first: only the items holding one are walked.
+      .add_masked_module_pass("SwiftBareTemporaries", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                swift::declare_bare_temporaries_in(m, walk);
+                                return {};
+                              },
+                              changing_items_acting_on(census_of_traits({CensusTrait::BareDeclarator})))
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [describe](Module& m) {
                                  return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);
