@@ -52,9 +52,11 @@ struct SharedForms {
     p.mark(sp.hi);
   }
 
-  // Where the first case of a switch starts, or its closing brace (a switch a pass made: none).
+  // Where the first case of the source in a switch starts (a pass may add one), or, without
+  // one, its closing brace (a switch a pass made: none).
   static SourcePos switch_body_start(const ast::SwitchStmt& sw) {
-    if (!sw.cases.empty()) return sw.cases.front().span.lo;
+    for (const ast::SwitchCase& c : sw.cases)
+      if (!c.span.is_generated()) return c.span.lo;
     return sw.span.hi.value == 0 ? SourcePos() : SourcePos(sw.span.hi.value - 1);
   }
   // `<word>(discriminant<close>{ cases }`: the language's word and what closes the

@@ -189,6 +189,9 @@ test('toSwiftCode: small programs to Swift text', async () => {
   // Swift's block comments nest, the source's do not: a "/*" inside one must not leave the rest
   // of the file inside a comment.
   assert.strictEqual(await swift('/* see a/*.zek */ let a = 1\n', {}, { comments: true }), '/* see a/ *.zek */ var a: NSNumber = 1\n');
+  // A comment on the line of a switch's `{` stays there, before the default case Swift needs.
+  assert.strictEqual(await swift('switch (k) { // none yet\n}\n', {}, { comments: true }),
+    'switch(k){ // none yet\n    default:\n        break\n}\n');
 });
 
 test('toSwiftCode: declared variables have no Swift text, and with comments a declaration file drops the null of Map values', async () => {

@@ -134,6 +134,7 @@ TEST(SwiftFrame, CommentsAfterOpenings) {
       {"switch (x) { // c\ncase 1: f(); }", "switch(x){ // c\n    case 1:\n        f()\n        fallthrough\n}\n"},
       {"switch (x) { /* c */ case 1: f(); }", "switch(x){ /* c */ \n    case 1:\n        f()\n        fallthrough\n}\n"},
       {"let o = { // c\na: 1 };", "var o = ZEKJSONObject([ // c\n    \"a\": 1 as NSNumber\n])\n"},
+      {"switch (x) { // c\n}", "switch(x){ // c\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }
