@@ -38,14 +38,10 @@ struct TakenNameIndex {
 
 struct ScopeNode {
   List<IdentKey> rename_queue;
-  LargeHashSet<IdentKey> queued;  // every key rename_queue has been given
   LargeHashSet<IdentKey> name_set;
   List<ScopeNode> child_scopes;
   ScopeNodeKind scope_kind = ScopeNodeKind::FunctionScope;
 
-  // Records a declaration: into the set, and into the queue unless it is there already.
-  // "arguments" is never recorded.
-  void declare(const IdentKey& id, bool eval_present, HygieneMark top_level_mark);
   // Merges every descendant's names into this scope's set (children first).
   void gather_child_names();
   // Whether `id` may take `candidate` here: no other identifier that took it, at any level
@@ -70,9 +66,15 @@ class ScopeBindingCollector : public visit::Visit {
   // many modules in one scope, where two of one name must part; within one module interfaces
   // of one name are one declaration.
   bool interfaces_bind = false;
+  // Whether a child scope that declares nothing is folded into its parent once walked: its
+  // names join the parent's (which gathers them anyway) and its children take its place. Such a
+  // scope is asked nothing once the walk is done, and a large module has tens of thousands.
+  bool fold_scopes_without_bindings = false;
 
   void declare(const IdentKey& id, bool fn_scoped);
   void record_use(const IdentKey& id);
+  // Lets go of what only the walk needed; `scope` is complete.
+  void end_walk();
 
   // ---- recording rules
   // Nothing inside an expression declares (its patterns assign); a name read is a use.
@@ -123,6 +125,12 @@ class ScopeBindingCollector : public visit::Visit {
   void open_child_scope(ScopeNodeKind kind, Step&& step);
   // in_declaration as each expression being walked found it, innermost last.
   std::vector<bool> declaration_outside_;
+  // Every key scope.rename_queue has been given: the queue's repeats are kept out while this
+  // scope is walked, and the set goes with the walk (each child's collector lives as long).
+  LargeHashSet<IdentKey> queued_;
+  // Records a declaration of this scope: into its names, and into its queue unless it is there
+  // already. "arguments" is never recorded.
+  void declare_in_scope(const IdentKey& id);
   void function_parts(const Function& f);
   void loop_body(const Stmt& body);
   void declare_here(const Ident& id);
