@@ -193,7 +193,7 @@ void assign_names(ScopeNode& scope, const NameLimits& limits, ReverseNameMap& ta
   // outermost scope holds the names of the whole bundle, which go before the children's names
   // are given out.
   decltype(scope.name_set)().swap(scope.name_set);
-  for (ScopeNode& child : scope.child_scopes) assign_names(child, limits, taken, false);
+  for (Box<ScopeNode>& child : scope.child_scopes) assign_names(*child, limits, taken, false);
 }
 
 // ---- the runs

@@ -36,10 +36,10 @@ void ScopeBindingCollector::open_child_scope(ScopeNodeKind kind, Step&& step) {
   }
   if (fold_scopes_without_bindings && child.scope.rename_queue.empty()) {
     scope.name_set.insert(child.scope.name_set.begin(), child.scope.name_set.end());
-    for (ScopeNode& grandchild : child.scope.child_scopes) scope.child_scopes.push_back(std::move(grandchild));
+    for (Box<ScopeNode>& grandchild : child.scope.child_scopes) scope.child_scopes.push_back(std::move(grandchild));
     return;
   }
-  scope.child_scopes.push_back(std::move(child.scope));
+  scope.child_scopes.push_back(Box<ScopeNode>(std::move(child.scope)));
 }
 
 void ScopeBindingCollector::function_parts(const Function& f) {

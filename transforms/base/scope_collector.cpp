@@ -21,9 +21,9 @@ void ScopeBindingCollector::declare_in_scope(const IdentKey& id) {
 void ScopeBindingCollector::end_walk() { decltype(queued_)().swap(queued_); }
 
 void ScopeNode::gather_child_names() {
-  for (ScopeNode& child : child_scopes) {
-    child.gather_child_names();
-    name_set.insert(child.name_set.begin(), child.name_set.end());
+  for (Box<ScopeNode>& child : child_scopes) {
+    child->gather_child_names();
+    name_set.insert(child->name_set.begin(), child->name_set.end());
   }
 }
 

@@ -11,7 +11,6 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
-#include "common/large_tables.h"
 #include "common/span.h"
 #include "visit/visitors.h"
 
@@ -21,12 +20,17 @@ using namespace zek::ast;
 
 enum class ScopeNodeKind : uint8_t { FunctionScope = 0, BlockScope = 1 };
 
+// The renaming's tables come from the C library's heap, not from blocks of their own: a bundle
+// renames once its dead-code pass has freed tables larger than these, whose room they take
+// instead of pages of their own (which would add to that room at the call's peak); a large
+// bundle's heap is trimmed once its passes are done, after these tables are gone.
+
 // The names already given out at one level of the renaming, and the enclosing level.
 struct TakenNameIndex {
-  LargeHashMap<Atom, List<IdentKey>> taken;
+  absl::flat_hash_map<Atom, List<IdentKey>> taken;
   // The same the other way round: per identifier, the name it took. An identifier takes one
   // name at a level, so this is also the level's rename table.
-  LargeHashMap<IdentKey, Atom> took;
+  absl::flat_hash_map<IdentKey, Atom> took;
   const TakenNameIndex* outer_index = nullptr;
 
   void add(const Atom& candidate, const IdentKey& id) {
@@ -38,8 +42,10 @@ struct TakenNameIndex {
 
 struct ScopeNode {
   List<IdentKey> rename_queue;
-  LargeHashSet<IdentKey> name_set;
-  List<ScopeNode> child_scopes;
+  absl::flat_hash_set<IdentKey> name_set;
+  // Boxed: the scopes take the tree's chunks, and a scope of many children (a large module's
+  // top level) lists pointers rather than whole scopes.
+  List<Box<ScopeNode>> child_scopes;
   ScopeNodeKind scope_kind = ScopeNodeKind::FunctionScope;
 
   // Merges every descendant's names into this scope's set (children first).
@@ -127,7 +133,7 @@ class ScopeBindingCollector : public visit::Visit {
   std::vector<bool> declaration_outside_;
   // Every key scope.rename_queue has been given: the queue's repeats are kept out while this
   // scope is walked, and the set goes with the walk (each child's collector lives as long).
-  LargeHashSet<IdentKey> queued_;
+  absl::flat_hash_set<IdentKey> queued_;
   // Records a declaration of this scope: into its names, and into its queue unless it is there
   // already. "arguments" is never recorded.
   void declare_in_scope(const IdentKey& id);

@@ -26,7 +26,7 @@ std::string tree(const ScopeNode& s) {
   out += ")";
   if (!s.child_scopes.empty()) {
     out += "{";
-    for (size_t i = 0; i < s.child_scopes.size(); ++i) out += (i ? " " : "") + tree(s.child_scopes[i]);
+    for (size_t i = 0; i < s.child_scopes.size(); ++i) out += (i ? " " : "") + tree(*s.child_scopes[i]);
     out += "}";
   }
   return out;
@@ -129,7 +129,7 @@ TEST(ScopeBindingCollector, GatherAndTakeNames) {
   EXPECT_TRUE(root.can_take_name(z, Atom("q"), inner));    // nobody took q
   EXPECT_FALSE(root.can_take_name(z, Atom("m"), inner));   // a took m and occurs here
   EXPECT_FALSE(root.can_take_name(z, Atom("n"), inner));   // d took n, one level out
-  EXPECT_TRUE(root.child_scopes[0].child_scopes[0].can_take_name(z, Atom("m"), inner));  // a not in the block
+  EXPECT_TRUE(root.child_scopes[0]->child_scopes[0]->can_take_name(z, Atom("m"), inner));  // a not in the block
 }
 
 TEST(ScopeBindingCollector, RecordedSuperCallIsAUseInTheConstructor) {
