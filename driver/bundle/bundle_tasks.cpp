@@ -1,5 +1,6 @@
 #include "driver/bundle/bundle_tasks.h"
 
+#include "ast/node_pool.h"
 #include "ast/span.h"
 #include "bundler/bundler.h"
 #include "bundler/emit_scanners.h"
@@ -111,6 +112,15 @@ void let_go_before_print(const bundler::Bundle& bundle) {
   if (bundle.source_bytes >= kTrimAfterPassesFrom) trim_heap_soon();
 }
 
+// Runs a bundle's passes, which free old nodes around the subtrees they keep while they make
+// new ones: the room of the freed nodes is handed out again before fresh chunks, as a compile's
+// passes do, rather than left as holes in chunks the kept nodes hold through the print.
+template <class Passes>
+auto recycling(Passes&& passes) {
+  ast::RecycledNodes recycled;
+  return passes();
+}
+
 // The declaration text of a module bundle: the object-type aliases the bundle exports under
 // their own names, printed as TypeScript from the module as the bundler left it. None when no
 // alias qualifies; a print that fails leaves the bundle without one too, the code being
@@ -137,7 +147,7 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
   std::shared_ptr<SourceFileMap> files = env.sources->current();
-  if (auto r = run_kotlin_passes(env, bundle.module, out.package, pass_options); !r) {
+  if (auto r = recycling([&] { return run_kotlin_passes(env, bundle.module, out.package, pass_options); }); !r) {
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(r.error());
   }
@@ -154,6 +164,7 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
+      .source_bytes = bundle.source_bytes,
   };
   auto code = emit_kotlin_module(*env.hygiene, request);
   if (!code) return code;
@@ -180,6 +191,7 @@ EmitRequest bundle_request(bundler::Bundle& bundle, const SourceFileMap* files, 
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
+      .source_bytes = bundle.source_bytes,
   };
 }
 
@@ -247,7 +259,7 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
     o.returned_value = bundle.entry_default;
     return o;
   }();
-  if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r) {
+  if (auto r = recycling([&] { return run_arkts_passes(env, bundle.module, std::move(pass_options), describe); }); !r) {
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
   }
@@ -275,7 +287,8 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
   pass_options.strip_exports = true;
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   // A refused form is named with its module and place.
-  if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options), road::placed_in(files)); !r) {
+  if (auto r = recycling([&] { return run_swift_passes(env, bundle.module, std::move(pass_options), road::placed_in(files)); });
+      !r) {
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
   }
