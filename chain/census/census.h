@@ -67,6 +67,10 @@ enum class CensusTrait : uint8_t {
   // An assignment (of any operator but `to`) whose value may be read: one that is not the
   // whole expression of an expression statement, nor a for loop's head or step.
   AssignValue,
+  // A declarator of a plain name with neither a type nor a value, outside a for-in or for-of
+  // loop's head (where the name takes the elements).
+  BareDeclarator,
+  Finalizer,  // a try statement with a finally block
 };
 
 class NodeCensus {
@@ -125,7 +129,7 @@ class NodeCensus {
 static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
 static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
 static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
-static_assert(static_cast<int>(CensusTrait::LogicalAnd) < 64 - NodeCensus::kTraitAt);
+static_assert(static_cast<int>(CensusTrait::Finalizer) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {

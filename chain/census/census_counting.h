@@ -220,11 +220,31 @@ class Notes {
     if (const auto* id = n.arg->get_if<ast::Ident>()) note_assigned(id->sym);
   }
   void note(const ast::VarDeclarator& n) {
-    if (!n.init) return;
+    if (!n.init) {
+      const auto* id = n.name.get_if<ast::BindingIdent>();
+      if (id && !id->type_ann && !in_loop_head(n)) add(CensusTrait::BareDeclarator);
+      return;
+    }
     const auto* id = n.name.get_if<ast::BindingIdent>();
     note_value(**n.init, id && !id->type_ann);
   }
   void note(const ast::KeyValueProp& n) { note_value(*n.value, false); }
+  void note(const ast::TryStmt& n) {
+    if (n.finalizer) add(CensusTrait::Finalizer);
+  }
+  // The declarators of a for-in or for-of loop's head are met right after the loop.
+  void note(const ast::ForInStmt& n) { note_loop_head(n.left); }
+  void note(const ast::ForOfStmt& n) { note_loop_head(n.left); }
+  void note_loop_head(const ast::ForHead& head) {
+    const auto* decl = head.get_if<ast::Box<ast::VarDecl>>();
+    loop_head_decls_ = decl && *decl ? &(*decl)->decls : nullptr;
+  }
+  bool in_loop_head(const ast::VarDeclarator& n) const {
+    if (!loop_head_decls_) return false;
+    for (const ast::VarDeclarator& d : *loop_head_decls_)
+      if (&d == &n) return true;
+    return false;
+  }
   void note(const ast::ForStmt& n) {
     const auto* head = n.init ? n.init->get_if<ast::Box<ast::Expr>>() : nullptr;
     loop_head_assign_ = head && *head ? (*head)->get_if<ast::AssignExpr>() : nullptr;
@@ -245,6 +265,8 @@ class Notes {
   const ast::AssignExpr* statement_assign_ = nullptr;
   const ast::AssignExpr* loop_head_assign_ = nullptr;
   const ast::AssignExpr* loop_step_assign_ = nullptr;
+  // The declarators of the for-in or for-of loop noted last.
+  const ast::List<ast::VarDeclarator>* loop_head_decls_ = nullptr;
 };
 
 }  // namespace census_detail

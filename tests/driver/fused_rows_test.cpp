@@ -45,7 +45,7 @@ std::vector<std::string> sources() {
                            "chains/kotlin_async_parts.zek", "chains/kotlin_static_parts.zek",
                            "chains/kotlin_map_parts.zek", "chains/kotlin_array_parts.zek", "chains/swift_keyed.zek",
                            "chains/swift_classes.zek", "chains/swift_late_parts.zek",
-                           "chains/swift_object_lits.zek", "chains/arkts_shared_walks.zek",
+                           "chains/swift_object_lits.zek", "chains/swift_bare_temporaries.zek", "chains/arkts_shared_walks.zek",
                            "chains/arkts_class_walks.zek", "chains/arkts_nested_walks.zek"}) {
     out.push_back(pass_test::fixture_text(path));
     EXPECT_FALSE(out.back().empty()) << path;

@@ -1080,7 +1080,8 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 // The traits some passes key on: a value given to a name (untyped or not) that is a number
 // expression or an array of them; a division, also deep in a long binary chain; an assignment
 // or update of a parameter of a function around it; a static class member; a class accessor;
-// a function without a return type returning an object literal from its top level.
+// a function without a return type returning an object literal from its top level; a declarator
+// with neither a type nor a value; a finally block.
 TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
@@ -1091,6 +1092,8 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus accessor = driver::census_of_traits({CensusTrait::Accessor});
   const NodeCensus returns = driver::census_of_traits({CensusTrait::ObjectReturn});
   const NodeCensus read = driver::census_of_traits({CensusTrait::AssignValue});
+  const NodeCensus bare = driver::census_of_traits({CensusTrait::BareDeclarator});
+  const NodeCensus finalizer = driver::census_of_traits({CensusTrait::Finalizer});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1100,7 +1103,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"let a = [1, 2];", untyped},
       {"let a: number = 1;", value},
       {"let [a] = 1;", value},
-      {"let a = b, c;", {}},
+      {"let a = b, c;", bare},
       {"let a = [1, b];", {}},
       {"class K { x = 1; }", untyped},
       {"class K { x: number = 1; y = z; }", value},
@@ -1148,6 +1151,23 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"for (; (k = g()); ) {}", read},
       {"for (i = (j = 0); ; ) {}", read},
       {"o = { get a(): number { return this.b = 1; } };", read},
+      // Declarations of a plain name with neither a type nor a value, but for the name a
+      // for-in or for-of loop's head gives the elements.
+      {"var t;", bare},
+      {"let a: number, b: string;", {}},
+      {"let [a] = b, { c } = d;", {}},
+      {"function f() { if (a) { let t; } }", bare},
+      {"for (const k in o) {}", {}},
+      {"for (let x of xs) { f(x); }", {}},
+      {"for (let x of xs) { let t; }", bare},
+      {"for (const a of xs) for (const b of ys) {}", {}},
+      {"for (x of xs) { var t; }", bare},
+      {"for (let i; ; ) {}", bare},
+      // A try statement with a finally block, also one nested in a catch clause.
+      {"try { a(); } finally { b(); }", finalizer},
+      {"try { a(); } catch (e) { b(); }", {}},
+      {"try { a(); } catch (e) { try { b(); } finally { c(); } }", finalizer},
+      {"class K { m() { try {} catch (e) {} } }", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);

@@ -65,8 +65,13 @@ const std::string kSwiftLateParts = pass_test::fixture_text("chains/swift_late_p
 const std::string kSwiftObjectLits = pass_test::fixture_text("chains/swift_object_lits.zek");
 
 // Finalizers that leave their `defer` body, refused in an item beside items without a try
-// statement, after imports to sort.
+// statement or with one without a finalizer, and in a catch clause; after imports to sort.
 const std::string kSwiftFinallyExits = pass_test::fixture_text("chains/swift_finally_exits.zek");
+
+// Declarations with neither a type nor a value, given the value the next statement assigns: at
+// the top level, in a function and in a for-of loop's body (the loop's own name is none), beside
+// items that declare none.
+const std::string kSwiftBareTemporaries = pass_test::fixture_text("chains/swift_bare_temporaries.zek");
 
 // The chain leaves a module item out of a pass only where walking it could change nothing: with
 // the census on and off, every pass leaves the same module behind (or fails the same way), over
@@ -84,6 +89,7 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
       kSwiftLateParts,
       kSwiftObjectLits,
       kSwiftFinallyExits,
+      kSwiftBareTemporaries,
   };
   const auto sets = option_sets();
   for (const auto& source : sources) {
@@ -102,7 +108,7 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
           chain.check_after_each_pass(true);
           auto r = chain.run(m);
           // The modules made for this test go through every pass under the defaults.
-          if (&source <= &sources[1] && &set == &sets[0]) { EXPECT_TRUE(r) << r.error().render(); }
+          if ((&source <= &sources[1] || source == kSwiftBareTemporaries) && &set == &sets[0]) { EXPECT_TRUE(r) << r.error().render(); }
           texts[census] = r ? ast::debug_text(m) : r.error().render();
         });
       }

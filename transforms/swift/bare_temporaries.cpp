@@ -115,4 +115,13 @@ void declare_bare_temporaries(Module& module) {
   visit::visit_mut_with(module, pass);
 }
 
+void declare_bare_temporaries_in(Module& module, const std::vector<char>& walk) {
+  BareTemporaries pass;
+  visit::prime_walk(pass);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], pass);
+  // An item's own declaration is seen from the item list: a look at each item's statement.
+  rewrite_list(module.body, [](ModuleItem& item) { return item.get_if<Stmt>(); });
+}
+
 }  // namespace zek::swift

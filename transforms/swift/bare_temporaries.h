@@ -5,10 +5,15 @@
 // as one of its steps, the name is declared there with that value instead: `var _ref = [y, x]`,
 // then the steps after it, so every step still runs in its order. Names no step assigns stay
 // in the declaration before.
+#include <vector>
+
 #include "ast/nodes.h"
 
 namespace zek::swift {
 
 void declare_bare_temporaries(ast::Module& module);
+// The same where only the items marked in `walk` may hold such a declaration (an item past its
+// end may): the others are not walked.
+void declare_bare_temporaries_in(ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::swift

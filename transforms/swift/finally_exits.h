@@ -15,7 +15,7 @@ namespace zek::swift {
 
 std::vector<Diagnostic> refuse_finally_exits(const ast::Module& module);
 // The same over the items marked in `walk` (one mark per item; every item past its end): the
-// others hold no try statement.
+// others hold no finally block.
 std::vector<Diagnostic> refuse_finally_exits_in_items(const ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::swift

@@ -388,12 +388,12 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .reach(PassReach{census_of<ast::ImportDecl>(), NodeCensus{}, ItemChanges::Any})
       // What the printer could only print as invalid Swift: a finally that leaves its `defer`
       // body and the forms Swift has no text for are refused, and a default-exported value
-      // gets a name. Finalizers are read only in the items holding a try statement.
+      // gets a name. Finalizers are read only in the items holding one.
       .add_masked_module_pass("SwiftFinallyExits", true,
                               [describe](Module& m, const std::vector<char>& walk) {
                                 return road::refuse_with(swift::refuse_finally_exits_in_items(m, walk), describe);
                               },
-                              acting_on(census_of<ast::TryStmt>(), NodeCensus{}))
+                              acting_on(census_of_traits({CensusTrait::Finalizer}), NodeCensus{}))
       // Declarations of one enum name are one Swift enum (Swift takes no second declaration of
       // a name); a member of a numeric enum read as a number is the case's raw value.
       .add_module_pass("EnumDeclMerger", true, items(transforms::merge_repeated_enum_declarations))
@@ -436,8 +436,13 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           },
           acting_on(census_of<ast::FnDecl, ast::Class, ast::FnExpr>(), NodeCensus{}))
       // A declaration without a type or a value takes the value the statement after it
-      // assigns first.
-      .add_module_pass("SwiftBareTemporaries", true, swift::declare_bare_temporaries)
+      // assigns first: only the items holding one are walked.
+      .add_masked_module_pass("SwiftBareTemporaries", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                swift::declare_bare_temporaries_in(m, walk);
+                                return {};
+                              },
+                              changing_items_acting_on(census_of_traits({CensusTrait::BareDeclarator})))
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [describe](Module& m) {
                                  return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);
