@@ -112,6 +112,17 @@ void let_go_before_print(const bundler::Bundle& bundle) {
   if (bundle.source_bytes >= kTrimAfterPassesFrom) trim_heap_soon();
 }
 
+// What a large bundle's print leaves: the chunks of its tree, dropped once printed, would stay
+// as this worker's spares after the call (a tree's worth, up to what a thread keeps), and what
+// the print and the map freed of the C library's heap beside them. A small bundle keeps its
+// spares for the next one, as watch mode bundles again and again; a large one is seldom
+// followed by another on the same worker.
+void let_go_after_print(const bundler::Bundle& bundle) {
+  if (bundle.source_bytes < kTrimAfterPassesFrom) return;
+  ast::give_back_spare_chunks(SIZE_MAX);
+  trim_heap_soon();
+}
+
 // Runs a bundle's passes, which free old nodes around the subtrees they keep while they make
 // new ones: the room of the freed nodes is handed out again before fresh chunks, as a compile's
 // passes do, rather than left as holes in chunks the kept nodes hold through the print.
@@ -332,6 +343,7 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
       !r)
     return std::unexpected(std::move(r.error()));
   auto printed = print(run->bundles.front(), env, options);
+  let_go_after_print(run->bundles.front());
   if (!printed) return std::unexpected(std::move(printed.error()));
   auto file = road::write_output(*paths, *printed, options);
   if (!file) return std::unexpected(std::move(file.error()));
