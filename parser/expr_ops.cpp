@@ -286,7 +286,13 @@ PResult<Box<Expr>> SyntaxParser::finish_assign_expr(SourcePos start, Box<Expr> l
   AssignOperator op = t->as_assign();
   // Filled on both branches; an optional avoids building a default target first.
   std::optional<AssignLeft> target;
-  if (op == AssignOperator::Assign) {
+  if (op == AssignOperator::Assign && left->is<Ident>()) {
+    // The usual target, a name: its pattern is what expr_to_pat makes of it, built in its node
+    // at once. A name holds no object literal whose shorthand defaults would need settling.
+    check_assign_target(*left, true);
+    target = AssignLeft(Box<Pat>::make_in<BindingIdent>(*nodes, std::move(left->as<Ident>()), std::nullopt));
+    left.reset();
+  } else if (op == AssignOperator::Assign) {
     auto pat = expr_to_pat(ReparseKind::Assignment, std::move(left));
     if (!pat) return std::unexpected(std::move(pat.error()));
     target = AssignLeft(Box<Pat>::of_in(*nodes, std::move(*pat)));
@@ -562,16 +568,17 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_he
       return fail<Box<Expr>>(nesting_refused());
     }
     NestingLevel depth_scope(*this);
+    // The usual operands first: no prefix form starts with a name, a literal or `this`.
     const Token* t = cur();
-    if (t && starts_prefix_form(*t)) {
-      final = true;
-      return parse_prefix_expr(t);
-    }
     if (t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident != words::async) {
       return parse_ident_operand();
     }
     if (t && (t->is(TokenKind::Str) || t->is(TokenKind::Num))) return parse_lit_operand();
     if (t && t->is_keyword(Keyword::This)) return parse_this_operand();
+    if (t && starts_prefix_form(*t)) {
+      final = true;
+      return parse_prefix_expr(t);
+    }
     return parse_lhs_expr();
   }();
   if (final || !expr) return expr;

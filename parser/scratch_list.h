@@ -66,6 +66,11 @@ class ScratchList {
     ++size_;
     return *slot;
   }
+  // Room for `n` elements in all, for a list whose length can be guessed ahead: a long list
+  // then grows in one step instead of through every doubling.
+  void reserve(size_t n) {
+    if (n > buf_.cap) grow_to(n);
+  }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   T& back() { return buf_.data[size_ - 1]; }
@@ -92,8 +97,8 @@ class ScratchList {
   static constexpr size_t kKeptCapacity = 1024;
   static constexpr size_t kFirstCapacity = 16;
 
-  [[gnu::noinline]] void grow() {
-    const size_t cap = buf_.cap ? buf_.cap * 2 : kFirstCapacity;
+  [[gnu::noinline]] void grow() { grow_to(buf_.cap ? buf_.cap * 2 : kFirstCapacity); }
+  void grow_to(size_t cap) {
     Buffer bigger{std::allocator<T>().allocate(cap), cap};
     if constexpr (kRelocates) {
       if (size_) std::memcpy(static_cast<void*>(bigger.data), static_cast<const void*>(buf_.data), size_ * sizeof(T));

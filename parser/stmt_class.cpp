@@ -537,9 +537,9 @@ PResult<void> SyntaxParser::parse_class_prop(ScratchList<ClassMember>& out, Sour
     return {};
   }
   if (is_abstract && value) emit_error(span, SyntaxErrorKind::TS1267);
-  out.emplace_back(ClassProp{span, std::move(key.as<PropKey>()), std::move(value), std::move(type_ann), is_static,
-                             std::move(decorators), accessibility, is_abstract, is_optional, is_override, readonly,
-                             declare, definite, std::nullopt, std::nullopt});
+  out.emplace_back(std::in_place_type<ClassProp>, span, std::move(key.as<PropKey>()), std::move(value),
+                   std::move(type_ann), is_static, std::move(decorators), accessibility, is_abstract, is_optional,
+                   is_override, readonly, declare, definite, std::nullopt, std::nullopt);
   return {};
 }
 

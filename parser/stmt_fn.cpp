@@ -253,8 +253,8 @@ PResult<void> SyntaxParser::make_method(ScratchList<ClassMember>& out, ClassMemb
   bool is_static = static_span.has_value();
   if (PropKey* pk = key.get_if<PropKey>()) {
     if (is_abstract && function->body) emit_error(span, SyntaxErrorKind::TS1245);
-    out.emplace_back(ClassMethod{span, std::move(*pk), std::move(function), kind, is_static, accessibility, is_abstract,
-                                 is_optional, is_override});
+    out.emplace_back(std::in_place_type<ClassMethod>, span, std::move(*pk), std::move(function), kind, is_static,
+                     accessibility, is_abstract, is_optional, is_override);
     return {};
   }
   out.emplace_back(PrivateMethod{span, std::move(key.as<PrivateName>()), std::move(function), kind, is_static,

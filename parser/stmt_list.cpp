@@ -18,26 +18,36 @@ bool SyntaxParser::is_use_strict(const Stmt& s) {
 
 // parse_statement's body, also read in place by the statement-list loop.
 inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_level) {
-  SourcePos start = cur_pos();
-  auto decorators = ZEK_TRY(parse_decorators(true));
-  const std::optional<SourceSpan> decorated = decorators_span(decorators);
-  const size_t errors_at = decorated ? lexer.errors().size() : 0;
-  if (is_keyword(Keyword::Import)) {
-    const Token* n = peek();
-    if (n && (n->kind() == TokenKind::OpenParen || n->kind() == TokenKind::Dot)) {
-      auto e = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
-      eat(TokenKind::Semicolon);
-      return Stmt(std::in_place_type<ExprStmt>, span_since(start), std::move(e));
+  // The one result is returned on every path, so that the statement is built where the
+  // caller holds it instead of being moved out of here; the reading returns it straight.
+  std::optional<SourceSpan> decorated;
+  size_t errors_at = 0;
+  constexpr size_t kNotDispatched = SIZE_MAX;
+  size_t mark = kNotDispatched;
+  PResult<Stmt> s = [&]() __attribute__((always_inline)) -> PResult<Stmt> {
+    SourcePos start = cur_pos();
+    auto decorators = ZEK_TRY(parse_decorators(true));
+    decorated = decorators_span(decorators);
+    errors_at = decorated ? lexer.errors().size() : 0;
+    if (is_keyword(Keyword::Import)) {
+      const Token* n = peek();
+      if (n && (n->kind() == TokenKind::OpenParen || n->kind() == TokenKind::Dot)) {
+        auto e = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
+        eat(TokenKind::Semicolon);
+        return Stmt(std::in_place_type<ExprStmt>, span_since(start), std::move(e));
+      }
     }
-  }
-  if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
-    return fail<Stmt>(Error(cur_span(), SyntaxErrorKind::ImportExportInScript));
-  }
-  const size_t mark = pending_assign_props.size();
-  auto s = with_flag(flag::conditional_colon_pending, false,
+    if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
+      return fail<Stmt>(Error(cur_span(), SyntaxErrorKind::ImportExportInScript));
+    }
+    mark = pending_assign_props.size();
+    return with_flag(flag::conditional_colon_pending, false,
                      [&] { return dispatch_statement(start, include_decl, top_level, std::move(decorators)); });
-  if (decorated && s && !takes_decorators(*s)) report_unplaced_decorators(*decorated, errors_at);
-  report_assign_props(mark);
+  }();
+  if (mark != kNotDispatched) {
+    if (decorated && s && !takes_decorators(*s)) report_unplaced_decorators(*decorated, errors_at);
+    report_assign_props(mark);
+  }
   return s;
 }
 
@@ -98,6 +108,9 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
   ScratchList<ModuleItem> out(*lists);
   // Only the module's own body goes to the sink; braced bodies (namespaces) are lists.
   ModuleItemSink* const sink = braced ? nullptr : item_sink;
+  // A module's items take some hundred bytes of source or more each: room for them from the
+  // start spares a long module's list the copies of every doubling.
+  if (!braced && !sink) out.reserve(lexer.text_from(lexer.start_pos()).size() / 128);
   bool first = true;
   bool stopped_on_end = false;
   // Module code switched on by an import or export declaration stays on for the rest of

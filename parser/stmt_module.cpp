@@ -256,12 +256,12 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator>&& dec
     auto d = ZEK_TRY(try_parse_ts_declare(ds, List<Decorator>(decorators)));
     if (d) return wrap(ExportDecl{span_since(start), std::move(*d)});
   }
-  if (ts && is_word()) {
+  if (ts && is_ident_word()) {
     // Only these words start a declaration that parse_ts_decl reads; it reads any other
-    // word as nothing.
-    std::string_view text = cur()->as_word().text();
-    if (text == "type" || text == "interface" || text == "enum" || text == "abstract") {
-      std::string word(text);
+    // word as nothing. None of them is a keyword.
+    const Atom& w = cur()->as_word().ident;
+    if (w == words::type || w == words::interface || w == words::enum_ || w == words::abstract) {
+      std::string word(w.str());
       bool skip = word == "type" && !(peek() && peek()->is_word());
       if (!skip) {
         auto d = parse_ts_decl(cur_pos(), List<Decorator>(decorators), word, true);
@@ -359,7 +359,9 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator>&& dec
     }
     if (decl) {
       if (!*decl) return fail<ModuleItem>(std::move(decl->error()));
-      return wrap(ExportDecl{span_since(start), std::move(**decl)});
+      // The usual export, built in the result.
+      return PResult<ModuleItem>(std::in_place,
+                                 ModuleDecl(std::in_place_type<ExportDecl>, span_since(start), std::move(**decl)));
     }
   }
   if (is_binary(BinaryOpToken::Mul)) {

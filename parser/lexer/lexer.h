@@ -163,10 +163,11 @@ class TokenContextStack {
   const_iterator begin() const { return v_.begin() + base_; }
   const_iterator end() const { return v_.end(); }
 
-  // By value: `c` may be one of the entries, which the push can move.
-  void push_back(TokenContext c) {
+  // By value: `c` may be one of the entries, which the push can move. In line at every
+  // bracket the lexer reads; the journal's push is a call of its own.
+  [[gnu::always_inline]] void push_back(TokenContext c) {
     v_.push_back(c);
-    if (marks_ != 0) [[unlikely]] journal_.push_back({c, true});
+    if (marks_ != 0) [[unlikely]] journal_pushed(c);
     gate_[0] = !quick_token_context(c.kind);
   }
   void pop_back() {
@@ -245,6 +246,7 @@ class TokenContextStack {
     bool pushed;  // else popped
   };
   void sync() { gate_[0] = !(!empty() && quick_token_context(v_.back().kind)); }
+  [[gnu::noinline]] void journal_pushed(TokenContext c) { journal_.push_back({c, true}); }
   void release_mark() {
     if (--marks_ == 0) journal_.clear();
   }

@@ -121,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OperandModules, ::testing::ValuesIn(std::vector
     {"a.b = 1;", kTs, "(= (expr (. a b)) 1)", "0-7", ""},
     {"1 = a;", kTs, "(= (expr 1) a)", "0-5", "TS2406@0-1"},
     {"eval = 1;", kTs, "(= eval 1)", "0-8", "TS2406@0-4 TS1100@0-4"},
+    // A name as the target of `=` takes a way of its own; what comes before and after it is
+    // read and reported as with any other target.
+    {"a = b = 1;", kTs, "(= a (= b 1))", "0-9", ""},
+    {"a = {b = 1};", kTs, "(= a {b = 1})", "0-11", "AssignProperty@5-10"},
+    {"({b = 1}, a = 2);", kTs, "(paren (, {b = 1} (= a 2)))", "0-16", "AssignProperty@2-7"},
+    {"({b = 1} = a = 2);", kTs, "(paren (= {b = 1} (= a 2)))", "0-17", ""},
     {"a ?? b || c;", kTs, "(|| (?? a b) c)", "0-11", "NullishCoalescingWithLogicalOp@0-11"},
     {"a || b ?? c;", kTs, "(?? (|| a b) c)", "0-11", "NullishCoalescingWithLogicalOp@0-6"},
     {"a 'unterminated", kTs, nullptr, "", "!ExpectedSemiForExprStmt@2-15 UnterminatedStrLit@2-15"},

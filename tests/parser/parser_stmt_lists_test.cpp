@@ -126,6 +126,38 @@ TEST(ParserStmtLists, AFailureInsideAListIsTheLoneElementsError) {
 // Switch cases and the statements of each are collected like other lists: every case keeps
 // its test, its statements and its span, however many cases there are, with switches nested
 // in cases and a failure part-way through the cases.
+TEST(ParserStmtLists, ModuleBodiesKeepEveryItem) {
+  // The list of a module's items takes room ahead by the size of the source: short items run
+  // past that room, long ones (a long string each) stay below it. Statements and exports
+  // alternate, so that both ways into the list are taken.
+  struct Case {
+    int n;
+    size_t pad;  // bytes of string in each item
+  };
+  const Case table[] = {{0, 0}, {1, 0}, {16, 0}, {17, 0}, {1025, 0}, {3000, 0}, {1, 600}, {40, 300}, {300, 1000}};
+  for (const Case& c : table) {
+    std::string src;
+    std::vector<size_t> starts;
+    for (int i = 0; i < c.n; ++i) {
+      starts.push_back(src.size());
+      src += (i % 2 ? "export const v" : "let v") + std::to_string(i) + " = '" + std::string(c.pad, 'x') + "';\n";
+    }
+    auto m = parse_module(src);
+    ASSERT_TRUE(m.ok()) << c.n << " " << m.error_summary();
+    const auto& body = m.module->body;
+    ASSERT_EQ(body.size(), static_cast<size_t>(c.n)) << c.n;
+    for (int i = 0; i < c.n; ++i) {
+      const VarDecl* v = nullptr;
+      if (const Stmt* st = body[i].get_if<Stmt>()) v = st->as<Decl>().as<Box<VarDecl>>().get();
+      else v = body[i].as<ModuleDecl>().as<ExportDecl>().decl.as<Box<VarDecl>>().get();
+      ASSERT_EQ(v->decls.size(), 1u) << i;
+      EXPECT_EQ(v->decls[0].name.as<BindingIdent>().id.sym.str(), "v" + std::to_string(i)) << c.n;
+      const std::string span = offsets(ast::span_of(body[i]));
+      EXPECT_EQ(span.substr(0, span.find('-')), std::to_string(starts[i])) << c.n << " " << i;
+    }
+  }
+}
+
 TEST(ParserStmtLists, SwitchCasesKeepEveryCaseAndStatement) {
   // "case 0: s0_0; ... case n-1: ..." with `per` statements in each case; the case at `nested`
   // holds a switch of its own with three cases.
