@@ -104,12 +104,15 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
 constexpr size_t kTrimAfterPassesFrom = size_t{1} << 20;
 
 // What a bundle's passes leave that its print does not read: the dead-code tables kept for the
-// thread's next run, beyond a small module's, and what a large bundle's passes freed of the C
-// library's heap, which would stay beside its tree through the print (the text is a block of
-// its own and takes none of that room).
+// thread's next run, beyond a small module's, and what a large bundle's passes freed, the node
+// chunks they emptied and the C library's heap, which would stay beside its tree through the
+// print (the print makes next to no nodes, and its text and points are blocks of their own
+// that take none of that room).
 void let_go_before_print(const bundler::Bundle& bundle) {
   road::drop_large_dead_code_tables();
-  if (bundle.source_bytes >= kTrimAfterPassesFrom) trim_heap_soon();
+  if (bundle.source_bytes < kTrimAfterPassesFrom) return;
+  ast::give_back_spare_chunks(SIZE_MAX);
+  trim_heap_soon();
 }
 
 // What a large bundle's print leaves: the chunks of its tree, dropped once printed, would stay
