@@ -17,11 +17,12 @@
 //   `instanceof` test, typeof's operand, a decorator, a default export), and so does the name
 //   of a class with static members, which Kotlin reads as its companion object.
 // The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
-// patterns, generator functions and `yield`, `for await`, a top-level `await`, `delete`, class
-// members with computed names, default parameter values and type parameters of function
+// patterns, generator functions and `yield`, `for await`, a top-level `await`, `delete`, BigInt
+// literals, private `#` names, call and construct signatures, class members with computed names, default parameter values and type parameters of function
 // expressions, and instantiation expressions read as values. Each is reported where it stands, instead of printing invalid Kotlin.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -233,6 +234,23 @@ class MemberRefsOver : public Base {
   void visit_mut_ts_enum_member(ast::TsEnumMember& n) override {
     if (auto refused = enum_member_refused(n)) errors.push_back(std::move(*refused));
     Base::visit_mut_ts_enum_member(n);
+  }
+  // A BigInt value has no Kotlin literal (`10n` is no number there); one as a member's key is
+  // the key's text and stays.
+  void visit_mut_lit(ast::Lit& n) override {
+    if (const auto* big = n.get_if<ast::BigInt>()) errors.push_back(construct_refused("a BigInt literal", big->span));
+    Base::visit_mut_lit(n);
+  }
+  // A Kotlin name has no `#`; a plain private member of that name could clash with a public one.
+  void visit_mut_private_name(ast::PrivateName& n) override {
+    errors.push_back(construct_refused("the private name `#" + std::string(n.id.sym.str()) + "`", n.span));
+  }
+  // A Kotlin interface declares neither a call nor a constructor of its values.
+  void visit_mut_ts_call_signature_decl(ast::TsCallSignatureDecl& n) override {
+    errors.push_back(construct_refused("a call signature", n.span));
+  }
+  void visit_mut_ts_construct_signature_decl(ast::TsConstructSignatureDecl& n) override {
+    errors.push_back(construct_refused("a construct signature", n.span));
   }
   // A pattern refused is not walked into: the outermost one of a nest is reported once.
   void visit_mut_array_pat(ast::ArrayPat& n) override { errors.push_back(destructuring_refused(n)); }
