@@ -18,7 +18,8 @@
 //   of a class with static members, which Kotlin reads as its companion object.
 // The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
 // patterns, generator functions and `yield`, `for await`, a top-level `await`, `delete`, BigInt
-// literals, private `#` names, call and construct signatures, class members with computed names, default parameter values and type parameters of function
+// literals, private `#` names, call and construct signatures, constructors of class expressions
+// without a name, class members with computed names, default parameter values and type parameters of function
 // expressions, and instantiation expressions read as values. Each is reported where it stands, instead of printing invalid Kotlin.
 #include <cstdint>
 #include <optional>
@@ -245,12 +246,24 @@ class MemberRefsOver : public Base {
   void visit_mut_private_name(ast::PrivateName& n) override {
     errors.push_back(construct_refused("the private name `#" + std::string(n.id.sym.str()) + "`", n.span));
   }
-  // A Kotlin interface declares neither a call nor a constructor of its values.
-  void visit_mut_ts_call_signature_decl(ast::TsCallSignatureDecl& n) override {
-    errors.push_back(construct_refused("a call signature", n.span));
+  // A Kotlin interface declares neither a call nor a constructor of its values. Its other
+  // members are types only: the walk goes no further in.
+  void visit_mut_ts_interface_decl(ast::TsInterfaceDecl& n) override {
+    for (const ast::TsInterfaceMember& m : n.body.body) {
+      if (const auto* call = m.get_if<ast::TsCallSignatureDecl>())
+        errors.push_back(construct_refused("a call signature", call->span));
+      else if (const auto* made = m.get_if<ast::TsConstructSignatureDecl>())
+        errors.push_back(construct_refused("a construct signature", made->span));
+    }
   }
-  void visit_mut_ts_construct_signature_decl(ast::TsConstructSignatureDecl& n) override {
-    errors.push_back(construct_refused("a construct signature", n.span));
+  // A class expression without a name is written as an object expression, which has no
+  // constructor: one the source declares in it is refused where it stands.
+  void visit_mut_class_expr(ast::ClassExpr& n) override {
+    if (!n.ident)
+      for (const ast::ClassMember& m : n.class_->body)
+        if (const auto* c = m.get_if<ast::Box<ast::Constructor>>(); c && !(*c)->span.is_dummy())
+          errors.push_back(construct_refused("a constructor of a class expression without a name", (*c)->span));
+    Base::visit_mut_class_expr(n);
   }
   // A pattern refused is not walked into: the outermost one of a nest is reported once.
   void visit_mut_array_pat(ast::ArrayPat& n) override { errors.push_back(destructuring_refused(n)); }

@@ -131,9 +131,12 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
       {"class W { #c = 0; #m() {} n() { return this.#c + 10n; } }",
        {"the private name `#c` cannot be written as Kotlin", "the private name `#m` cannot be written as Kotlin",
         "the private name `#c` cannot be written as Kotlin", "a BigInt literal cannot be written as Kotlin"}},
-      {"interface F { (n: number): string; new (s: string): F; m(): void } type G = { (): void }",
+      {"interface F { (n: number): string; new (s: string): F; m(): void } function f() { interface G { (): void } }",
        {"a call signature cannot be written as Kotlin", "a construct signature cannot be written as Kotlin",
         "a call signature cannot be written as Kotlin"}},
+      // A class expression without a name is an object expression, which takes no constructor.
+      {"const P = class { constructor(public x: number) {} }; const Q = class R { constructor() {} }; const S = class { y = 1 };",
+       {"a constructor of a class expression without a name cannot be written as Kotlin"}},
       // A BigInt key is the key's text, and a bigint literal type is no value.
       {"const o = { 10n: 1 }; let t: 10n;", {}},
   };
