@@ -121,8 +121,10 @@ for (const f of files) {
   const text = fs.readFileSync(f, 'utf8');
   const cases = text.split(/^(?=\/\/ case: )/m).filter((c) => c.startsWith('// case: '));
   if (cases.length === 0) add(path.relative(root, f), { filename: f, root: path.dirname(f), fileContent: text }, {});
-  for (const c of cases) {
-    add(`${path.relative(root, f)}: ${c.slice(9, c.indexOf('\n'))}`, { filename: f, root: path.dirname(f), fileContent: c.slice(c.indexOf('\n') + 1) }, {});
+  // Each case's places are counted from its own first line, in a file named after it.
+  for (const [n, c] of cases.entries()) {
+    add(`${path.relative(root, f)}: ${c.slice(9, c.indexOf('\n'))}`,
+      { filename: f.replace(/(\.\w+)$/, `.case${n}$1`), root: path.dirname(f), fileContent: c.slice(c.indexOf('\n') + 1) }, {});
   }
 }
 // Page components: the bundles of the Node kvue tests, and the apps beside this script.

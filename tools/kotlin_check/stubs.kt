@@ -52,6 +52,8 @@ open class ZEKArray<T>(vararg items: T) : Iterable<T> {
     fun forEach(f: (T) -> Unit) {}
     fun <R> reduce(f: (R, T) -> R, initial: R): R = initial
     fun reverse(): ZEKArray<T> = this
+    // A spread writes the array's elements as `*xs.toTypedArray()`.
+    fun toTypedArray(): Array<T> = throw Exception()
 }
 fun String.split(sep: String): ZEKArray<String> = ZEKArray()
 object Math {
