@@ -171,7 +171,6 @@ bool shadows_framework_ref(const ScopeNode& scope, const Atom& candidate, const 
 void assign_names(ScopeNode& scope, const NameLimits& limits, ReverseNameMap& taken, bool is_root) {
   List<IdentKey> queue = std::move(scope.rename_queue);
   scope.rename_queue.clear();
-  decltype(scope.queued)().swap(scope.queued);
   // Per name, where the search for the scope's next binding of that name starts. A candidate
   // refused to one binding is refused to every later one of the scope: the names to avoid stay,
   // and a name taken by a binding of the scope (all of them are in its names) stays taken. So
@@ -194,7 +193,7 @@ void assign_names(ScopeNode& scope, const NameLimits& limits, ReverseNameMap& ta
   // outermost scope holds the names of the whole bundle, which go before the children's names
   // are given out.
   decltype(scope.name_set)().swap(scope.name_set);
-  for (ScopeNode& child : scope.child_scopes) assign_names(child, limits, taken, false);
+  for (Box<ScopeNode>& child : scope.child_scopes) assign_names(*child, limits, taken, false);
 }
 
 // ---- the runs
@@ -239,21 +238,15 @@ bool contains_eval(Walk&& walk) {
   return finder.found;
 }
 
-// The sets that kept each scope's queue free of repeats: the queues are complete once the walk
-// is done, and the sets go before every scope gathers the names of its descendants.
-void drop_queued(ScopeNode& scope) {
-  decltype(scope.queued)().swap(scope.queued);
-  for (ScopeNode& child : scope.child_scopes) drop_queued(child);
-}
-
 template <typename Walk>
 RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module,
                   const absl::flat_hash_set<IdentKey>& first = {}) {
   transforms::ScopeBindingCollector scopes(HygieneMark::root(), true);
   scopes.interfaces_bind = true;
+  scopes.fold_scopes_without_bindings = true;
   visit::prime_walk(scopes);
   walk(scopes);
-  drop_queued(scopes.scope);
+  scopes.end_walk();
   scopes.scope.gather_child_names();
   // The top-level bindings that are to keep their names take them before the others.
   if (!first.empty())

@@ -375,7 +375,14 @@ template <typename P>
   requires std::derived_from<P, visit::VisitMut>
 class CensusModuleVisitorPass final : public CensusPass {
  public:
-  explicit CensusModuleVisitorPass(std::function<P(ast::Module&)> make) : make_(std::move(make)) {}
+  // `narrow`, when given, narrows what the row says the pass may make to what it made, from
+  // the pass's own record of the run.
+  explicit CensusModuleVisitorPass(std::function<P(ast::Module&)> make,
+                                   std::function<void(const P&, NodeCensus&)> narrow = {})
+      : make_(std::move(make)), narrow_(std::move(narrow)) {}
+  void narrow_made(NodeCensus& made) const override {
+    if (narrow_ && pass_) narrow_(*pass_, made);
+  }
   void run(ast::Module& m) override {
     begin(m);
     visit::visit_mut_with(m.body, *pass_);
@@ -399,6 +406,7 @@ class CensusModuleVisitorPass final : public CensusPass {
  private:
   static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit));
   std::function<P(ast::Module&)> make_;
+  std::function<void(const P&, NodeCensus&)> narrow_;
   std::optional<PartWalker<P>> pass_;
   PartDepths part_depths_{};
 
@@ -744,11 +752,14 @@ class CensusChain : public PassChain {
     add_steerable<CensusModuleVisitorPass<P>>(name, gate, std::move(make));
     return *this;
   }
-  // A visitor made by `make` for the module it walks, and what it can reach.
+  // A visitor made by `make` for the module it walks, and what it can reach; `narrow`, when
+  // given, tells from the pass's record of a run which of what the row says it may make it
+  // made (see CensusPass::narrow_made).
   template <typename P>
-  CensusChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
+  CensusChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make, PassReach r,
+                                   std::type_identity_t<std::function<void(const P&, NodeCensus&)>> narrow = {}) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_steerable<CensusModuleVisitorPass<P>>(name, gate, std::move(make));
+    add_steerable<CensusModuleVisitorPass<P>>(name, gate, std::move(make), std::move(narrow));
     return reach(std::move(r));
   }
   // A visitor pass run through its own entry `run` (see ItemFilteredPass), and what it reaches:

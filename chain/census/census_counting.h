@@ -113,6 +113,29 @@ class Notes {
     census.names |= names_.bit_of(n.sym);
     if (const std::string_view text = n.sym.str(); !text.empty() && text.front() == '$') add(CensusTrait::DollarName);
   }
+  // A test whose operands, through parentheses, casts, `!`, `&&` and `||`, hold a plain name
+  // or an assignment (see CensusTrait::TestedName). A loop, not a recursion: such chains are
+  // long.
+  void note_test(const ast::Expr& test) {
+    tests_.clear();
+    tests_.push_back(&test);
+    while (!tests_.empty()) {
+      const ast::Expr& e = *tests_.back();
+      tests_.pop_back();
+      if (e.is<ast::Ident>() || e.is<ast::AssignExpr>()) return add(CensusTrait::TestedName);
+      if (const auto* p = e.get_if<ast::ParenExpr>()) tests_.push_back(p->expr.get());
+      else if (const auto* u = e.get_if<ast::UnaryExpr>(); u && u->op == ast::UnaryOperator::Bang) tests_.push_back(u->arg.get());
+      else if (const auto* b = e.get_if<ast::BinExpr>();
+               b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr)) {
+        tests_.push_back(b->right.get());
+        tests_.push_back(b->left.get());
+      } else if (const auto* c = e.get_if<ast::TsAsExpr>()) tests_.push_back(c->expr.get());
+      else if (const auto* c = e.get_if<ast::TsNonNullExpr>()) tests_.push_back(c->expr.get());
+      else if (const auto* c = e.get_if<ast::TsTypeAssertion>()) tests_.push_back(c->expr.get());
+      else if (const auto* c = e.get_if<ast::TsSatisfiesExpr>()) tests_.push_back(c->expr.get());
+      else if (const auto* c = e.get_if<ast::TsConstAssertion>()) tests_.push_back(c->expr.get());
+    }
+  }
   void note_link(const ast::BinExpr& b) {
     if (b.op == ast::BinaryOperator::Div) add(CensusTrait::Division);
     else if (b.op == ast::BinaryOperator::LogicalAnd) add(CensusTrait::LogicalAnd);
@@ -182,6 +205,9 @@ class Notes {
     if (n.body && !n.return_type && returns_object(n.body->stmts)) add(CensusTrait::ObjectReturn);
     for (const ast::Param& p : n.params) add_param(p.pat);
   }
+  void note(const ast::Class& n) {
+    if (n.super_class) add(CensusTrait::ClassWithBase);
+  }
   void note(const ast::ClassProp& n) {
     if (n.value) note_value(**n.value, !n.type_ann);
     if (n.is_static) add(CensusTrait::StaticMember);
@@ -245,7 +271,12 @@ class Notes {
       if (&d == &n) return true;
     return false;
   }
+  void note(const ast::IfStmt& n) { note_test(*n.test); }
+  void note(const ast::WhileStmt& n) { note_test(*n.test); }
+  void note(const ast::DoWhileStmt& n) { note_test(*n.test); }
+  void note(const ast::CondExpr& n) { note_test(*n.test); }
   void note(const ast::ForStmt& n) {
+    if (n.test) note_test(**n.test);
     const auto* head = n.init ? n.init->get_if<ast::Box<ast::Expr>>() : nullptr;
     loop_head_assign_ = head && *head ? (*head)->get_if<ast::AssignExpr>() : nullptr;
     loop_step_assign_ = n.update && *n.update ? (*n.update)->get_if<ast::AssignExpr>() : nullptr;
@@ -260,6 +291,7 @@ class Notes {
 
   const NameTable& names_ = names();
   std::vector<Atom> params_;
+  std::vector<const ast::Expr*> tests_;  // the operands of a test still to look at
   // The assignments that are the whole expression of the expression statement, and the head
   // and the step of the for loop, noted last, until each is met.
   const ast::AssignExpr* statement_assign_ = nullptr;
@@ -324,7 +356,9 @@ static_assert(kNotedBits.size() == kNotedWays.size() && same_kinds(kNotedBits, k
               "a noted kind is missing from the hooked and method lists, or is in both");
 
 #define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Expr, ast::Name>()
-inline constexpr std::uint64_t kHookedExprKinds = 0 ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_KIND_OF);
+// Besides, the if expressions a lowering makes of conditionals, for their tests.
+inline constexpr std::uint64_t kHookedExprKinds =
+    visit::kinds_of<ast::Expr, ast::IfStmt>() ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_KIND_OF);
 #undef ZEK_CENSUS_KIND_OF
 #define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Stmt, ast::Name>()
 inline constexpr std::uint64_t kHookedStmtKinds = 0 ZEK_CENSUS_HOOKED_STMTS(ZEK_CENSUS_KIND_OF);
@@ -356,6 +390,7 @@ constexpr std::uint64_t enter_stmt_kinds() {
     Base::enter_expr(e);                                                                             \
     switch (static_cast<int>(e.kind())) {                                                            \
       ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_CASE_EXPR)                                                  \
+      case ast::Expr::index_of<ast::IfStmt>(): return note_test(*e.as<ast::IfStmt>().test);          \
       default: break;                                                                                \
     }                                                                                                \
   }                                                                                                  \

@@ -429,9 +429,12 @@ TEST(KotlinPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
   const std::string assignments = pass_test::fixture_text("chains/kotlin_assignments.zek");
   // Nullable members declared in items of their own and tested in others.
   const std::string narrowing = pass_test::fixture_text("chains/kotlin_narrowing.zek");
-  const std::string sources[] = {keyed,       plain_loops, param_props, async_parts, static_parts, map_parts,
-                                 array_parts, bases,       assignments, narrowing,   read_fixture("typical_module.ts"),
-                                 read_fixture("valid_corpus.ts")};
+  // Tests of names, written so and left so by lowerings, beside tests that compare; sequences
+  // and bare temporaries.
+  const std::string tested_names = pass_test::fixture_text("chains/kotlin_tested_names.zek");
+  const std::string sources[] = {keyed,       plain_loops, param_props, async_parts,  static_parts,
+                                 map_parts,   array_parts, bases,       assignments,  narrowing,
+                                 tested_names, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   // The census off, counted by the chain, and taken by the preparation's walk.
   enum Census { kOff, kCounted, kGiven };
   for (const auto& source : sources) {

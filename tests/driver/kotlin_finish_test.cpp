@@ -58,6 +58,15 @@ const pass_test::Row kRows[] = {
      "interface L { on?(x: number): void } class K { 'a-b' = 1; m() { return this['a-b']; } "
      "n() { const f = () => { l.on?.(1); return this['a-b']; }; class In { q() { return this['a-b']; } } } }",
      ""},
+    // What binds a name may come after the reads of it; a member read of a name read as a
+    // value reads what that name became.
+    {"functions and classes read as values, before what binds their names",
+     "function early(a: A) { g(late); g(f); g(A); g(S); g(f.m); g(a.m); g(a.m.n); g(late.m); g([f, A, a.n]); "
+     "return g(A.m); }\n"
+     "class A { m(): number { return 1; } n(): number { return 2; } k() { return this.m.n; } j() { return this.m; } }\n"
+     "class S { static s = 1; }\nfunction f(): number { return 1; }\nfunction g(x: any): any { return x; }\n"
+     "function late(): void {}\nfunction other() { const late = 2; return late; }",
+     ""},
 };
 
 TEST(KotlinModuleFinish, SameAsTheRewritesInTurn) {

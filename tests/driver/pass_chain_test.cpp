@@ -1081,7 +1081,8 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 // expression or an array of them; a division, also deep in a long binary chain; an assignment
 // or update of a parameter of a function around it; a static class member; a class accessor;
 // a function without a return type returning an object literal from its top level; a declarator
-// with neither a type nor a value; a finally block.
+// with neither a type nor a value; a finally block; a test that is a name (or an assignment)
+// through parentheses, casts, `!`, `&&` and `||`; a class with a base.
 TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
@@ -1094,6 +1095,8 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus read = driver::census_of_traits({CensusTrait::AssignValue});
   const NodeCensus bare = driver::census_of_traits({CensusTrait::BareDeclarator});
   const NodeCensus finalizer = driver::census_of_traits({CensusTrait::Finalizer});
+  const NodeCensus tested = driver::census_of_traits({CensusTrait::TestedName});
+  const NodeCensus based = driver::census_of_traits({CensusTrait::ClassWithBase});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1131,13 +1134,13 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"class K { get a(): number { return 1; } }", accessor},
       {"class K { static set a(v: number) {} }", statics | accessor},
       {"o = { get a(): number { return 1; } };", {}},
-      {"function f() { if (a) return b; return ({ a: b }); }", returns},
+      {"function f() { if (a) return b; return ({ a: b }); }", returns | tested},
       {"class K { m() { return { a: b } as P; } }", returns},
       {"function f(): P { return { a: b }; }", {}},
-      {"function f() { if (a) { return { a: b }; } }", {}},
+      {"function f() { if (a) { return { a: b }; } }", tested},
       // Assignments whose value may be read: all but the whole expression of an expression
       // statement and a for loop's head and step.
-      {"if (c) x = 1; else y += 2;", {}},
+      {"if (c) x = 1; else y += 2;", tested},
       {"for (i = 0; i < n; i = i + 1) { x = i; }", {}},
       {"for (i = 0; ; ) { for (j = 0; ; j = j + 1) {} }", {}},
       {"a = b = c;", read},
@@ -1148,7 +1151,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"function f() { return x = 1; }", read},
       {"const g = () => x = 1;", read},
       {"while ((m = f()) !== null) {}", read},
-      {"for (; (k = g()); ) {}", read},
+      {"for (; (k = g()); ) {}", read | tested},
       {"for (i = (j = 0); ; ) {}", read},
       {"o = { get a(): number { return this.b = 1; } };", read},
       // Declarations of a plain name with neither a type nor a value, but for the name a
@@ -1156,7 +1159,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"var t;", bare},
       {"let a: number, b: string;", {}},
       {"let [a] = b, { c } = d;", {}},
-      {"function f() { if (a) { let t; } }", bare},
+      {"function f() { if (a) { let t; } }", bare | tested},
       {"for (const k in o) {}", {}},
       {"for (let x of xs) { f(x); }", {}},
       {"for (let x of xs) { let t; }", bare},
@@ -1168,6 +1171,20 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"try { a(); } catch (e) { b(); }", {}},
       {"try { a(); } catch (e) { try { b(); } finally { c(); } }", finalizer},
       {"class K { m() { try {} catch (e) {} } }", {}},
+      // Tests of names, and tests that compare or call.
+      {"if (!(a as boolean) || (b || c!)) {}", tested},
+      {"while (!done) {}", tested},
+      {"do {} while (go);", tested},
+      {"f(ok ? 1 : 2);", tested},
+      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} f(x ? 1 : 2); }", tested},
+      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} }", {}},
+      {"for (; k < 3; ) {}", {}},
+      {"let t = 1, u;", untyped | bare},
+      // Classes that extend another, declared or as expressions, at any depth.
+      {"class K extends B {}", based},
+      {"function f() { return class extends B {}; }", based},
+      {"class K { m() { class In extends K {} } }", based},
+      {"class K implements I {}", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);

@@ -58,7 +58,10 @@ void JsonObjectCastInserter::leave_expr(Expr& n) {
   else if (auto* made = n.get_if<NewExpr>(); made && made->args) cast_args(*made->args);
 }
 
-void JsonObjectTypeRewriter::leave_expr(Expr& n) {
+namespace {
+
+// `new ZEKJSONObject(literal)` in place of an object literal cast to the class; other values stay.
+void construct_json_object(Expr& n) {
   auto* cast = n.get_if<TsAsExpr>();
   if (!cast || !cast->expr->is<ObjectLit>() || !names_json_object_class(*cast->type_ann)) return;
   SourceSpan span = cast->span;
@@ -66,6 +69,27 @@ void JsonObjectTypeRewriter::leave_expr(Expr& n) {
   List<ExprOrSpread> args;
   args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(std::move(literal))});
   n = Expr(NewExpr{span, Box<Expr>(Expr(Ident{SourceSpan(), Atom(kJsonObject), false})), std::move(args), std::nullopt});
+}
+
+void construct_in_args(List<ExprOrSpread>& args) {
+  for (ExprOrSpread& arg : args) construct_json_object(*arg.expr);
+}
+
+}  // namespace
+
+void JsonObjectTypeRewriter::leave_expr(Expr& n) {
+  if (auto* call = n.get_if<CallExpr>()) construct_in_args(call->args);
+  else if (auto* made = n.get_if<NewExpr>(); made && made->args) construct_in_args(*made->args);
+  else construct_json_object(n);
+}
+
+void JsonObjectTypeRewriter::leave_var_declarator(VarDeclarator& n) {
+  if (n.init) construct_json_object(**n.init);
+}
+
+void JsonObjectTypeRewriter::leave_class_members(List<ClassMember>& n) {
+  for (ClassMember& member : n)
+    if (auto* p = member.get_if<ClassProp>(); p && p->value) construct_json_object(**p->value);
 }
 
 void insert_json_object_casts(List<ModuleItem>& items) {

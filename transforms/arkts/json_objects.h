@@ -28,10 +28,16 @@ class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
   void leave_expr(ast::Expr& n) override;
 };
 
+// Each cast on the way out of it; and, so that the row can share the walk of the row above,
+// which casts on the way out of the nodes holding the values, the values of those nodes on the
+// way out of them (a cast there is one that row made after the walk left it, or none).
 class JsonObjectTypeRewriter : public visit::VisitMut {
  public:
-  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::TsAsExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds =
+      visit::kinds_of<ast::Expr, ast::TsAsExpr, ast::CallExpr, ast::NewExpr>();
   void leave_expr(ast::Expr& n) override;
+  void leave_var_declarator(ast::VarDeclarator& n) override;
+  void leave_class_members(ast::List<ast::ClassMember>& n) override;
 };
 
 // The cast of an object literal or of an array of them, in place; other values stay.

@@ -224,6 +224,8 @@ enum class LinkStage : uint8_t { Start, AfterObject, AfterCallee, AfterNewCallee
 // gives it, its parts after (a computed key), its rules, then its shape check in the context it
 // stands in.
 void Fixer::visit_mut_expr(Expr& top) {
+  // A name, a literal, `this`...: nothing inside to walk and no rule of its own, in any context.
+  if (kLeafKinds >> static_cast<unsigned>(top.kind()) & 1u) return;
   struct Link {
     Expr* e;
     FixerContext saved;    // the context the link stands in
@@ -571,12 +573,15 @@ void Fixer::visit_mut_for_of_stmt(ForOfStmt& n) {
   }
 }
 
+// A plain name holds nothing this pass changes (its type is not entered): only other patterns
+// are walked.
 void Fixer::visit_mut_var_declarator(VarDeclarator& n) {
-  visit_mut_pat(n.name);
+  if (!n.name.is<BindingIdent>()) visit_mut_pat(n.name);
   if (n.init) visit_in(K::CommaSensitive, **n.init);
 }
 
 void Fixer::visit_mut_param(Param& n) {
+  if (n.decorators.empty() && n.pat.is<BindingIdent>()) return;
   Restore r(context_, FixerContext{K::CommaSensitive});
   visit_mut_decorators(n.decorators);
   visit_mut_pat(n.pat);

@@ -91,6 +91,8 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
   static constexpr std::uint64_t kShapedKinds =
       visit::kinds_of<Expr, BinExpr, MemberExpr, CondExpr, CallExpr, OptChainExpr, SeqExpr, TsAsExpr,
                       TsSatisfiesExpr, TsNonNullExpr, TsConstAssertion, TsInstantiation>();
+  static constexpr std::uint64_t kLeafKinds =
+      visit::kinds_of<Expr, ThisExpr, Ident, Lit, MetaPropExpr, PrivateName, Invalid>();
   void strip_parens_of(Expr& e);
   void check_shape_of(Expr& e);
   template <typename F>

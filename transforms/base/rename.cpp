@@ -50,19 +50,28 @@ Atom rename_candidate(const Atom& base, uint32_t& counter) {
 void RenameApplier::visit_mut_ident(Ident& n) { rename_through_table(map_, n); }
 
 void RenameApplier::visit_mut_module_items(List<ModuleItem>& items) {
+  // The items are renamed in place. A new list is made only from the first item whose renames
+  // add export declarations after it: a large module's list is megabytes, and most renames add
+  // none.
   List<ModuleItem> out;
-  out.reserve(items.size());
-  for (ModuleItem& item : items) {
+  bool moved = false;
+  for (size_t i = 0; i < items.size(); ++i) {
     RenameApplier child(map_);
     // Told its defaults, the child's walk takes long chains in one activation.
     visit::prime_walk(child);
-    child.visit_mut_module_item(item);
-    out.push_back(std::move(item));
+    child.visit_mut_module_item(items[i]);
+    if (!moved && child.pending_items.empty()) continue;
+    if (!moved) {
+      out.reserve(items.size() + child.pending_items.size());
+      for (size_t j = 0; j < i; ++j) out.push_back(std::move(items[j]));
+      moved = true;
+    }
+    out.push_back(std::move(items[i]));
     for (ModuleItem& p : child.pending_items) out.push_back(std::move(p));
   }
-  for (ModuleItem& p : pending_items) out.push_back(std::move(p));
+  if (moved) items = std::move(out);
+  for (ModuleItem& p : pending_items) items.push_back(std::move(p));
   pending_items.clear();
-  items = std::move(out);
 }
 
 void RenameApplier::record_export(const Ident& old_id, const Ident& renamed, List<ExportSpec>& specs) {

@@ -21,7 +21,9 @@ void ScopeBindingCollector::open_child_scope(ScopeNodeKind kind, Step&& step) {
   child.scope.scope_kind = kind;
   child.eval_present = eval_present;
   child.in_declaration = in_declaration;
+  child.fold_scopes_without_bindings = fold_scopes_without_bindings;
   step(child);
+  child.end_walk();
   if (!child.pending_fn_scoped.empty()) {
     for (const IdentKey& id : child.pending_fn_scoped)
       if (id.sym.str() != "arguments") child.scope.name_set.insert(id);
@@ -29,10 +31,15 @@ void ScopeBindingCollector::open_child_scope(ScopeNodeKind kind, Step&& step) {
       pending_fn_scoped.insert(pending_fn_scoped.end(), std::make_move_iterator(child.pending_fn_scoped.begin()),
                                std::make_move_iterator(child.pending_fn_scoped.end()));
     } else {
-      for (const IdentKey& id : child.pending_fn_scoped) scope.declare(id, eval_present, top_level_mark);
+      for (const IdentKey& id : child.pending_fn_scoped) declare_in_scope(id);
     }
   }
-  scope.child_scopes.push_back(std::move(child.scope));
+  if (fold_scopes_without_bindings && child.scope.rename_queue.empty()) {
+    scope.name_set.insert(child.scope.name_set.begin(), child.scope.name_set.end());
+    for (Box<ScopeNode>& grandchild : child.scope.child_scopes) scope.child_scopes.push_back(std::move(grandchild));
+    return;
+  }
+  scope.child_scopes.push_back(Box<ScopeNode>(std::move(child.scope)));
 }
 
 void ScopeBindingCollector::function_parts(const Function& f) {

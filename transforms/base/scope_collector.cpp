@@ -12,16 +12,18 @@ namespace {
 bool is_arguments(const IdentKey& id) { return id.sym.str() == "arguments"; }
 }  // namespace
 
-void ScopeNode::declare(const IdentKey& id, bool, HygieneMark) {
+void ScopeBindingCollector::declare_in_scope(const IdentKey& id) {
   if (is_arguments(id)) return;
-  name_set.insert(id);
-  if (queued.insert(id).second) rename_queue.push_back(id);
+  scope.name_set.insert(id);
+  if (queued_.insert(id).second) scope.rename_queue.push_back(id);
 }
 
+void ScopeBindingCollector::end_walk() { decltype(queued_)().swap(queued_); }
+
 void ScopeNode::gather_child_names() {
-  for (ScopeNode& child : child_scopes) {
-    child.gather_child_names();
-    name_set.insert(child.name_set.begin(), child.name_set.end());
+  for (Box<ScopeNode>& child : child_scopes) {
+    child->gather_child_names();
+    name_set.insert(child->name_set.begin(), child->name_set.end());
   }
 }
 
@@ -49,14 +51,14 @@ bool ScopeNode::can_take_name(const IdentKey& id, const Atom& candidate, const T
 
 void ScopeBindingCollector::declare(const IdentKey& id, bool fn_scoped) {
   if (fn_scoped && scope.scope_kind == ScopeNodeKind::BlockScope) pending_fn_scoped.push_back(id);
-  else scope.declare(id, eval_present, top_level_mark);
+  else declare_in_scope(id);
 }
 
 void ScopeBindingCollector::record_use(const IdentKey& id) {
   if (!is_arguments(id)) scope.name_set.insert(id);
 }
 
-void ScopeBindingCollector::declare_here(const Ident& id) { scope.declare(to_key(id), eval_present, top_level_mark); }
+void ScopeBindingCollector::declare_here(const Ident& id) { declare_in_scope(to_key(id)); }
 
 // ---- expressions and patterns
 

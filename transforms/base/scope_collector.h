@@ -11,7 +11,6 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
-#include "common/large_tables.h"
 #include "common/span.h"
 #include "visit/visitors.h"
 
@@ -21,12 +20,17 @@ using namespace zek::ast;
 
 enum class ScopeNodeKind : uint8_t { FunctionScope = 0, BlockScope = 1 };
 
+// The renaming's tables come from the C library's heap, not from blocks of their own: a bundle
+// renames once its dead-code pass has freed tables larger than these, whose room they take
+// instead of pages of their own (which would add to that room at the call's peak); a large
+// bundle's heap is trimmed once its passes are done, after these tables are gone.
+
 // The names already given out at one level of the renaming, and the enclosing level.
 struct TakenNameIndex {
-  LargeHashMap<Atom, List<IdentKey>> taken;
+  absl::flat_hash_map<Atom, List<IdentKey>> taken;
   // The same the other way round: per identifier, the name it took. An identifier takes one
   // name at a level, so this is also the level's rename table.
-  LargeHashMap<IdentKey, Atom> took;
+  absl::flat_hash_map<IdentKey, Atom> took;
   const TakenNameIndex* outer_index = nullptr;
 
   void add(const Atom& candidate, const IdentKey& id) {
@@ -38,14 +42,12 @@ struct TakenNameIndex {
 
 struct ScopeNode {
   List<IdentKey> rename_queue;
-  LargeHashSet<IdentKey> queued;  // every key rename_queue has been given
-  LargeHashSet<IdentKey> name_set;
-  List<ScopeNode> child_scopes;
+  absl::flat_hash_set<IdentKey> name_set;
+  // Boxed: the scopes take the tree's chunks, and a scope of many children (a large module's
+  // top level) lists pointers rather than whole scopes.
+  List<Box<ScopeNode>> child_scopes;
   ScopeNodeKind scope_kind = ScopeNodeKind::FunctionScope;
 
-  // Records a declaration: into the set, and into the queue unless it is there already.
-  // "arguments" is never recorded.
-  void declare(const IdentKey& id, bool eval_present, HygieneMark top_level_mark);
   // Merges every descendant's names into this scope's set (children first).
   void gather_child_names();
   // Whether `id` may take `candidate` here: no other identifier that took it, at any level
@@ -70,9 +72,15 @@ class ScopeBindingCollector : public visit::Visit {
   // many modules in one scope, where two of one name must part; within one module interfaces
   // of one name are one declaration.
   bool interfaces_bind = false;
+  // Whether a child scope that declares nothing is folded into its parent once walked: its
+  // names join the parent's (which gathers them anyway) and its children take its place. Such a
+  // scope is asked nothing once the walk is done, and a large module has tens of thousands.
+  bool fold_scopes_without_bindings = false;
 
   void declare(const IdentKey& id, bool fn_scoped);
   void record_use(const IdentKey& id);
+  // Lets go of what only the walk needed; `scope` is complete.
+  void end_walk();
 
   // ---- recording rules
   // Nothing inside an expression declares (its patterns assign); a name read is a use.
@@ -123,6 +131,12 @@ class ScopeBindingCollector : public visit::Visit {
   void open_child_scope(ScopeNodeKind kind, Step&& step);
   // in_declaration as each expression being walked found it, innermost last.
   std::vector<bool> declaration_outside_;
+  // Every key scope.rename_queue has been given: the queue's repeats are kept out while this
+  // scope is walked, and the set goes with the walk (each child's collector lives as long).
+  absl::flat_hash_set<IdentKey> queued_;
+  // Records a declaration of this scope: into its names, and into its queue unless it is there
+  // already. "arguments" is never recorded.
+  void declare_in_scope(const IdentKey& id);
   void function_parts(const Function& f);
   void loop_body(const Stmt& body);
   void declare_here(const Ident& id);

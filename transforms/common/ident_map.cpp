@@ -8,11 +8,12 @@ IdentMapRenamer::IdentMapRenamer(const RenameMap& table) {
   auto atoms = std::make_shared<absl::flat_hash_map<Atom, Atom>>();
   atoms->reserve(table.size());
   for (const auto& [from, to] : table) atoms->emplace(Atom(from), Atom(to));
+  for (const auto& [from, to] : *atoms) filter_ |= uint64_t{1} << filter_bit(from);
   table_ = std::move(atoms);
 }
 
 const Atom* IdentMapRenamer::renamed(const Ident& id) const {
-  if (table_->empty()) return nullptr;
+  if (!(filter_ >> filter_bit(id.sym) & 1)) return nullptr;
   auto it = table_->find(id.sym);
   return it == table_->end() ? nullptr : &it->second;
 }

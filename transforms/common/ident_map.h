@@ -6,6 +6,7 @@
 // members, private names, the parts of a dotted type name after the first (in A.B.C only A),
 // and the imported name of an import specifier (only its local name). A shorthand property
 // whose name is renamed keeps its key: { Array } becomes { Array: ZEKArray }.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,10 @@ class IdentMapRenamer : public visit::VisitMut {
 
   // Shared by copies of the renamer: a chain's copy of a process-wide renamer copies no table.
   std::shared_ptr<const absl::flat_hash_map<Atom, Atom>> table_;
+  // One bit for each name of the table, picked by its word: most identifiers name none of a
+  // few runtime names, and a clear bit tells so without the table's hash and probe.
+  uint64_t filter_ = 0;
+  static unsigned filter_bit(const Atom& a) { return static_cast<unsigned>((a.word() * 0x9E3779B97F4A7C15ull) >> 58); }
 };
 
 void rename_through_map(ast::List<ast::ModuleItem>& items, const RenameMap& table);

@@ -35,7 +35,12 @@ const Ident* called_member(const Expr& callee) {
 ModuleMemberNames::ModuleMemberNames(const Module& module)
     : ModuleMemberNames(module, transforms::collect_bound_names(module.body)) {}
 
-ModuleMemberNames::ModuleMemberNames(const Module& module, const transforms::BoundNames& bound) {
+ModuleMemberNames::ModuleMemberNames(const Module& module, const transforms::BoundNames& bound)
+    : ModuleMemberNames(members_of(module)) {
+  add_bound_names(bound);
+}
+
+void ModuleMemberNames::add_bound_names(const transforms::BoundNames& bound) {
   // A shorthand pattern key binds a name too, but no Kotlin compile keeps an object pattern, and
   // namespaces do not reach this road: neither counts here.
   auto bound_once = [&](const Atom& name) {
@@ -49,6 +54,12 @@ ModuleMemberNames::ModuleMemberNames(const Module& module, const transforms::Bou
   // An enum class has no companion object either.
   for (const auto& [name, count] : bound.enums)
     if (count == 1 && bound_once(name)) classes.insert(name);
+}
+
+ModuleMemberNames ModuleMemberNames::members_of(const Module& module) {
+  ModuleMemberNames out;
+  auto& methods = out.methods;
+  auto& properties = out.properties;
   for (const auto& item : module.body) {
     const Decl* decl = utils::item_decl(item);
     if (!decl) continue;
@@ -77,6 +88,7 @@ ModuleMemberNames::ModuleMemberNames(const Module& module, const transforms::Bou
       }
     }
   }
+  return out;
 }
 
 const absl::flat_hash_map<Atom, bool>& ClassMembers::names() const {

@@ -44,6 +44,10 @@ struct ModuleMemberNames {
   explicit ModuleMemberNames(const ast::Module& module);
   // The same, the names that the module binds read already (transforms::collect_bound_names).
   ModuleMemberNames(const ast::Module& module, const transforms::BoundNames& bound);
+  // The member names alone: the functions and classes follow from add_bound_names.
+  static ModuleMemberNames members_of(const ast::Module& module);
+  // The functions and classes, from the names that the module binds.
+  void add_bound_names(const transforms::BoundNames& bound);
   absl::flat_hash_set<Atom> methods;     // names declared as methods
   absl::flat_hash_set<Atom> properties;  // names declared as properties or accessors
   // Names that one function declaration of the module binds and nothing else does (no
@@ -53,6 +57,9 @@ struct ModuleMemberNames {
   // Names that one class or enum declaration binds and nothing else does, of classes without
   // static members (a companion object): a reference to them as a value is one to the class.
   absl::flat_hash_set<Atom> classes;
+
+ private:
+  ModuleMemberNames() = default;
 };
 
 // The member names of a class (its methods, accessors and properties), read from it on the
@@ -122,6 +129,25 @@ class MemberRefsOver : public Base {
   template <typename... A>
   explicit MemberRefsOver(ModuleMemberNames names, A&&... base_args)
       : Base(std::forward<A>(base_args)...), names_(std::move(names)) {}
+  // Reads the member names now; which names bind one function or class alone is known only
+  // once the walk is over (a walk that reads the names the module binds on its way): the names
+  // read as values are rewritten then, by rewrite_values_read().
+  struct ValuesLater {};
+  template <typename... A>
+  MemberRefsOver(ValuesLater, const ast::Module& module, A&&... base_args)
+      : Base(std::forward<A>(base_args)...), names_(ModuleMemberNames::members_of(module)), later_(true) {}
+  // After a walk made so: the names read as values, rewritten in the order the walk left them,
+  // as it would have rewritten them on its way. Nothing of the walk reads what these rewrites
+  // change: a name read as a value is looked at again only by the member read around it,
+  // which waits for it.
+  void rewrite_values_read(const transforms::BoundNames& bound) {
+    names_.add_bound_names(bound);
+    for (const ValueRead& v : values_read_) {
+      if (v.function) rewrite_function_value(*v.expr, names_, nullptr);
+      if (v.class_value) rewrite_class_value(*v.expr, names_);
+    }
+    values_read_.clear();
+  }
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) {
       keep_name(**n.super_class);
@@ -185,7 +211,9 @@ class MemberRefsOver : public Base {
     } else if (auto refused = rewrite_member_ref(e, names_, enclosing)) {
       errors.push_back(std::move(*refused));
     } else if (&e != callee_ && decorators_ == 0) {
-      if (supertypes_.empty() || supertypes_.erase(&e) == 0) rewrite_function_value(e, names_, enclosing);
+      const bool function = supertypes_.empty() || supertypes_.erase(&e) == 0;
+      if (later_ && read_later(e, function, !kept)) return;
+      if (function) rewrite_function_value(e, names_, enclosing);
       if (!kept) rewrite_class_value(e, names_);
     }
   }
@@ -294,6 +322,26 @@ class MemberRefsOver : public Base {
   absl::flat_hash_set<const ast::Expr*> typed_names_;
   void typed_name(const ast::Expr& e) {
     if (e.is<ast::TsInstantiation>()) typed_names_.insert(&e);
+  }
+  // The names read as values whose rewrite waits for the end of the walk (see ValuesLater):
+  // plain names, and the member reads of another receiver than `this`, which read what their
+  // receiver became. A member read of `this` looks up its class alone and is rewritten now.
+  struct ValueRead {
+    ast::Expr* expr;
+    bool function;     // it may be a function value
+    bool class_value;  // it may be a class value
+  };
+  bool later_ = false;
+  std::vector<ValueRead> values_read_;
+  bool read_later(ast::Expr& e, bool function, bool class_value) {
+    if (e.is<ast::Ident>()) {
+      if (function || class_value) values_read_.push_back({&e, function, class_value});
+      return true;
+    }
+    const auto* m = e.get_if<ast::MemberExpr>();
+    if (!m || m->obj->is<ast::ThisExpr>() || !m->prop.is<ast::Ident>()) return false;
+    if (function) values_read_.push_back({&e, true, false});
+    return true;
   }
   void refuse_generic_anonymous(const ast::Opt<ast::Box<ast::TsTypeParamDecl>>& type_params, std::string_view what) {
     if (type_params && !(*type_params)->params.empty()) errors.push_back(generic_anonymous_refused(what, (*type_params)->span));

@@ -264,6 +264,7 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
       if (c.test && !pending.empty()) {
         pending.push_back(std::move(*c.test));
         c.test = Box<Expr>(Expr(SeqExpr{SourceSpan(), std::move(pending)}));
+        joined_case_tests_ = true;
         pending = List<Box<Expr>>();
       }
       kept.push_back(std::move(c));

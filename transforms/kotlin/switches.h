@@ -42,6 +42,9 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
   // past it is refused (reported in `errors`) and left as it is.
   static constexpr size_t kMaxCopiedNodes = 1000000;
   std::vector<Diagnostic> errors;
+  // Whether some switch walked so far joined empty cases' tests to the next case's (a sequence
+  // of them).
+  bool joined_case_tests() const { return joined_case_tests_; }
 
  private:
   struct LoopFrame {
@@ -68,6 +71,7 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
   std::optional<Atom> pending_label_;  // the label of the loop (or label) about to be entered
   LabelNames labels_;
   size_t copied_ = 0;  // expressions and statements copied so far, at any depth
+  bool joined_case_tests_ = false;
 };
 
 // Whether control can reach the end of the statement list (some path runs past its last

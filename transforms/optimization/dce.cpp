@@ -215,8 +215,7 @@ bool DeadCodeEliminator::has_new_candidate(const DceData& prev) const {
 void DeadCodeEliminator::plan_skips() {
   skips_.clear();
   next_skip_ = 0;
-  // These configurations rewrite statements by rules the analysis does not note.
-  if (walk_everything || expr_ctx.assume_no_side_effects || config.drop_unused_var_decls) return;
+  if (walk_everything) return;
   const DceData& d = *data;
   std::vector<uint8_t>& live = tables_.live_regions;
   live.assign(d.regions.size(), 0);
@@ -274,10 +273,9 @@ void DeadCodeEliminator::start_removal_record() {
   touched_.clear();
   kept_decls_.clear();
   // The counts of code whose uses depend on its surroundings (eval, `arguments`,
-  // if-expressions), and what the other configurations rewrite besides removing, are left
-  // to the next analysis.
-  removals_exact_ = config.remove_top_level && !config.assume_pure && !config.drop_unused_var_decls &&
-                    !data->context_dependent;
+  // if-expressions) are left to the next analysis, and so are those of a statement the walk
+  // removes without noting its uses (see leave_stmt).
+  removals_exact_ = config.remove_top_level && !data->context_dependent;
 }
 
 // Only bindings the analysis counted can lose uses, so a kept declaration of any other
@@ -558,8 +556,13 @@ void DeadCodeEliminator::fold_list(List<Elem>& list) {
             const Ident& local = s.is<ImportNamedSpecifier>()     ? s.as<ImportNamedSpecifier>().local
                                  : s.is<ImportDefaultSpecifier>() ? s.as<ImportDefaultSpecifier>().local
                                                                   : s.as<ImportStarAsSpecifier>().local;
-            if (is_droppable_binding(to_key(local), false)) changed = true;
-            else kept.push_back(std::move(s));
+            if (is_droppable_binding(to_key(local), false)) {
+              changed = true;
+            } else {
+              // A specifier kept is a declaration kept: one that loses its readers goes next.
+              if (removals_exact_) keep_decl(to_key(local));
+              kept.push_back(std::move(s));
+            }
           }
           imp.specifiers = std::move(kept);
         }
@@ -648,6 +651,8 @@ void DeadCodeEliminator::leave_stmt(Stmt& s) {
         const Ident* x = inner ? inner->obj->get_if<Ident>() : nullptr;
         if (x && is_droppable_assign_target(to_key(*x)) && !utils::may_have_side_effects(*a->right, decl_ctx)) {
           changed = true;
+          // What the statement used goes unnoted.
+          removals_exact_ = false;
           s = Stmt(EmptyStmt{es->span});
           return;
         }

@@ -119,7 +119,9 @@ struct DceData {
     bool item;
   };
   // A declaration of (or an assignment to) a binding, by node, in a region: the walk changes
-  // it only when the binding has no reads left.
+  // it only when the binding has no reads left. An import specifier in a namespace's block and
+  // an assignment to a member of a member of a binding are noted too: with every expression
+  // counted as free of effects, the walk drops them by the same rule.
   struct Site {
     uint32_t node;
     uint32_t region;

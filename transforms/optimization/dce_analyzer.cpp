@@ -1153,16 +1153,22 @@ const Expr* assigned_expr(const AssignLeft& left) {
   return nullptr;
 }
 
-// X for a target X.prototype.m or X.prototype[k].
-const Ident* prototype_owner(const AssignLeft& left) {
+// X for a target X.a.b (either key may be computed): where every expression counts as free
+// of effects, the walk removes a statement assigning to it once X has no reads.
+const Ident* member_owner(const AssignLeft& left) {
   const Expr* t = assigned_expr(left);
   const MemberExpr* m = t ? t->get_if<MemberExpr>() : nullptr;
-  if (!m) return nullptr;
-  const MemberExpr* proto = m->obj->get_if<MemberExpr>();
-  if (!proto) return nullptr;
-  const Ident* p = proto->prop.get_if<Ident>();
+  const MemberExpr* inner = m ? m->obj->get_if<MemberExpr>() : nullptr;
+  return inner ? inner->obj->get_if<Ident>() : nullptr;
+}
+
+// X for a target X.prototype.m or X.prototype[k].
+const Ident* prototype_owner(const AssignLeft& left) {
+  const Ident* owner = member_owner(left);
+  if (!owner) return nullptr;
+  const Ident* p = assigned_expr(left)->as<MemberExpr>().obj->as<MemberExpr>().prop.get_if<Ident>();
   if (!p || p->sym.str() != "prototype") return nullptr;
-  return proto->obj->get_if<Ident>();
+  return owner;
 }
 
 bool is_invalid_target(const AssignLeft& left) {
@@ -1183,6 +1189,7 @@ void DceAnalyzer::visit_assign_expr(const AssignExpr& a) {
     expr(a.right);
     return;
   }
+  if (const Ident* owner = member_owner(a.left)) data_.sites.push_back({node_of(*owner), region_, false});
   if (a.op == AssignOperator::Assign) {
     if (const Ident* owner = prototype_owner(a.left)) {
       // X.prototype.m = v writes X; the names v uses are still used, by X's methods.
@@ -1246,9 +1253,21 @@ void DceAnalyzer::visit_module_item(const ModuleItem& item) {
     return;
   }
   switch (md->kind()) {
-    case ModuleDecl::Kind::Import:
-      if (md->as<ImportDecl>().asserts) visit_object_lit(**md->as<ImportDecl>().asserts);
+    case ModuleDecl::Kind::Import: {
+      const ImportDecl& imp = md->as<ImportDecl>();
+      // Where every expression counts as free of effects, the walk drops the specifiers whose
+      // bindings have no uses. The module's own imports are always walked; those of a
+      // namespace's block are where its region is.
+      if (region_ != DceData::kNoRegion && data_.regions[region_].parent != DceData::kNoRegion) {
+        for (const ImportSpec& s : imp.specifiers) {
+          if (const ImportNamedSpecifier* n = s.get_if<ImportNamedSpecifier>()) site(n->local, true);
+          else if (const ImportDefaultSpecifier* d = s.get_if<ImportDefaultSpecifier>()) site(d->local, true);
+          else site(s.as<ImportStarAsSpecifier>().local, true);
+        }
+      }
+      if (imp.asserts) visit_object_lit(**imp.asserts);
       return;
+    }
     case ModuleDecl::Kind::ExportDecl: {
       const Decl& d = md->as<ExportDecl>().decl;
       switch (d.kind()) {

@@ -77,12 +77,13 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .starts_group()
       .add("StaticBlockMerger", true, arkts::StaticBlockMerger{})
       .add("JsonObjectCastInserter", true, arkts::JsonObjectCastInserter{})
-      // The casts it acts on are made on the way out of the nodes holding them.
+      // It also looks, on the way out of the nodes holding them, at the values the row above
+      // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
-      .starts_group()
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
-      // The contexts go in the walk of the two rows above, which read none (nor do the two
-      // rows below); the imports auto_import adds have the empty one already.
+      // The contexts go in the walk of the rows above, which read none and make no name with
+      // a context of its own (nor do the two rows below); the imports auto_import adds have
+      // the empty one already.
       .add("reset_contexts", true, road::ContextResetter{})
       .add_module_pass("auto_import", true,
                        [state](Module& m) { transforms::auto_import(state->auto_imports, m.body); })

@@ -1,6 +1,7 @@
 #include "driver/targets/kotlin/kotlin_finish.h"
 
 #include "transforms/common/bare_temporaries.h"
+#include "transforms/common/bound_names.h"
 #include "transforms/kotlin/by_js_deferred.h"
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/member_refs.h"
@@ -54,14 +55,19 @@ class ResultsAndLabels : public kotlin::LabelledBlockLowering {
 // when their pass runs first; the member references are rewritten on the way out of each
 // expression, after everything above has read it, as when their pass runs last. When asked,
 // the variables declared with neither a type nor a value are read on the way too: nothing of
-// the walk gives a variable a type or a value, or declares one.
-class KotlinModuleFinish final : public kotlin::MemberRefsOver<kotlin::ExpectedResultsOver<ResultsAndLabels>> {
+// the walk gives a variable a type or a value, or declares one. Nor does it bind or unbind a
+// name: the names the module binds, which tell the functions and classes read as values, are
+// read on the way, and those values rewritten once it is over (see finish()).
+class KotlinModuleFinish final
+    : public kotlin::MemberRefsOver<kotlin::ExpectedResultsOver<transforms::BoundNamesOver<ResultsAndLabels>>> {
  public:
   explicit KotlinModuleFinish(Module& module, bool check_untyped)
-      : MemberRefsOver(module, module), check_untyped_(check_untyped) {}
-  KotlinModuleFinish(Module& module, const transforms::BoundNames& bound, bool check_untyped)
-      : MemberRefsOver(kotlin::ModuleMemberNames(module, bound), module), check_untyped_(check_untyped) {}
+      : MemberRefsOver(ValuesLater{}, module, module), check_untyped_(check_untyped) {}
   std::vector<Diagnostic> untyped;
+  void finish(Module& module) {
+    visit::visit_mut_with(module, *this);
+    rewrite_values_read(bound.names);
+  }
 
   void visit_mut_for_of_stmt(ForOfStmt& n) override {
     loop_head_ = transforms::loop_head_declaration(n.left);
@@ -85,13 +91,13 @@ class KotlinModuleFinish final : public kotlin::MemberRefsOver<kotlin::ExpectedR
 
 std::vector<Diagnostic> finish_kotlin_module(Module& module) {
   KotlinModuleFinish pass(module, false);
-  visit::visit_mut_with(module, pass);
+  pass.finish(module);
   return std::move(pass.errors);
 }
 
-std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module, const transforms::BoundNames* bound) {
-  KotlinModuleFinish pass = bound ? KotlinModuleFinish(module, *bound, true) : KotlinModuleFinish(module, true);
-  visit::visit_mut_with(module, pass);
+std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module) {
+  KotlinModuleFinish pass(module, true);
+  pass.finish(module);
   return std::move(pass.errors.empty() ? pass.untyped : pass.errors);
 }
 

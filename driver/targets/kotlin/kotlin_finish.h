@@ -15,7 +15,6 @@
 
 #include "ast/nodes.h"
 #include "common/diagnostics.h"
-#include "transforms/common/bound_names.h"
 
 namespace zek::driver {
 
@@ -25,9 +24,6 @@ std::vector<Diagnostic> finish_kotlin_module(ast::Module& module);
 // The same walk, which also reads the variables declared with neither a type nor a value, as
 // transforms::refuse_untyped_declarations would after it: the walk's refusals if it made any,
 // else those variables', each refused where it stands.
-// `bound`: the names the module binds, when a walk right before read them
-// (transforms::collect_bound_names); none: read here.
-std::vector<Diagnostic> finish_and_check_kotlin_module(ast::Module& module,
-                                                       const transforms::BoundNames* bound = nullptr);
+std::vector<Diagnostic> finish_and_check_kotlin_module(ast::Module& module);
 
 }  // namespace zek::driver

@@ -190,14 +190,6 @@ auto refusing(F f) {
 // The rows of the table below.
 constexpr size_t kKotlinChainRows = 81;
 
-// The names a module binds, as the sequence splitting's walk read them for the member
-// references of the finish walk, the next row: no row between binds or unbinds a name. None
-// when the splitting walked no module (the census left it out).
-struct BoundNamesRead {
-  const Module* module = nullptr;
-  transforms::BoundNames names;
-};
-
 }  // namespace
 
 CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) {
@@ -208,7 +200,6 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
 
   static const RenameCensus kotlin_renames = census_of_renames(kotlin_global_renamer().renames());
-  auto bound = std::make_shared<BoundNamesRead>();
 
   CensusChain k;
   k.reserve_rows(kKotlinChainRows);
@@ -359,9 +350,11 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // the pass's own way, never alone: the lowering keeps to its parts.
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Kotlin),
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         // A loop whose step is skipped on its first turn tests a flag of its own.
                          by_part_alone(inserting_items_acting_on(census_of<ast::ForStmt>(),
                                        census_of<ast::IfStmt, ast::WhileStmt>() | assignments({ast::AssignOperator::Assign}) |
-                                           census_of_unary({UnaryOperator::Bang}))),
+                                           census_of_unary({UnaryOperator::Bang}) |
+                                           census_of_traits({CensusTrait::TestedName}))),
                          // A plain lowering only moves what the loop held, into a while loop.
                          [](const transforms::LoopsLowering& p, NodeCensus& made) {
                            if (!p.made_new_syntax()) made = census_of<ast::WhileStmt>();
@@ -400,7 +393,11 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // it, however it is reached: the lowering keeps to its parts.
       .add_made_for_module<kotlin::SwitchLowering>(
           "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
-          by_part_alone(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt, ast::DoWhileStmt, ast::SeqExpr>())))
+          by_part_alone(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt, ast::DoWhileStmt, ast::SeqExpr>())),
+          // The sequences are those of empty cases' tests joined to the next case's.
+          [](const kotlin::SwitchLowering& p, NodeCensus& made) {
+            if (!p.joined_case_tests()) made = census_of<ast::IfStmt, ast::DoWhileStmt>();
+          })
       // One walk for both rows: a conditional's rewrite moves its test and branches into an if
       // without looking at them, and ~x's wraps its operand in a call, looking only for a
       // negative literal, which the other never makes; neither makes what the other acts on.
@@ -441,8 +438,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
            by_part_alone(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
       // The option writes every named base as a call; a class of the module is called whatever
       // it says, since Kotlin requires that call of a class that has a constructor.
-      // Only the items holding a class are walked; a base is looked up among every item's
-      // classes. What a forwarding constructor holds comes from its base: the items it changed
+      // Only the items holding a class with a base are walked; a base is looked up among every
+      // item's classes. What a forwarding constructor holds comes from its base: the items it changed
       // are counted afresh.
       .add_masked_module_pass("SuperConstructorCall", true,
                               [every_base = c.constructor_invocation](Module& m, MaskedItems& items)
@@ -453,7 +450,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                   if (unchanged[i]) items.left_as_it_was(i);
                                 return {};
                               },
-                              acting_on(census_of<ast::Class>()))
+                              acting_on(census_of_traits({CensusTrait::ClassWithBase})))
       .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{},
            by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
       .add_declared("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{}, by_part_alone(as_declared()))
@@ -511,15 +508,14 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                                             census_of_traits({CensusTrait::LogicalAnd}),
                                         NodeCensus{}))
       // A tested name of a type that is no Boolean is compared as the test means it: only the
-      // items holding a test (an if, a loop, a conditional) are walked; the declared types are
-      // read from every item.
+      // items holding a test of a name (an if, a loop, a conditional) are walked; the declared
+      // types are read from every item.
       .add_masked_module_pass("ConditionTests", true,
                               [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
                                 kotlin::compare_tested_values_in_items(m, walk);
                                 return {};
                               },
-                              acting_on(census_of<ast::IfStmt, ast::WhileStmt, ast::DoWhileStmt, ast::ForStmt,
-                                                  ast::CondExpr>(),
+                              acting_on(census_of_traits({CensusTrait::TestedName}),
                                         census_of_traits({CensusTrait::LogicalAnd})))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       // Only a module with imports has any to sort: one without keeps its census.
@@ -528,16 +524,14 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // Sequences (and the bare temporaries assigned right after their declaration) that the
       // passes above and the bundle's lowerings leave become statements, before the results
       // of the functions are typed from their returns. Only the items holding a sequence, or
-      // an assignment that may give a bare temporary its value, are walked into; the item list
-      // is rewritten whole.
+      // a bare temporary's declaration, are walked into; the item list is rewritten whole.
       .add_masked_module_pass("SequenceStatements", true,
-                              [bound](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-                                bound->names = kotlin::split_sequence_statements_reading_bound_names(m, walk);
-                                bound->module = &m;
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::split_sequence_statements_in_items(m, walk);
                                 return {};
                               },
                               changing_items_acting_on(census_of<ast::SeqExpr>() |
-                                                       census_of_assign({ast::AssignOperator::Assign})))
+                                                       census_of_traits({CensusTrait::BareDeclarator})))
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
       // function type returns what that type returns). Kotlin labels only loops and lambdas: a
@@ -547,10 +541,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // kotlin_finish.h).
       // Kotlin declares a variable with a type or a value: the same walk reads the variables.
       .add_checked_module_pass("ExpectedResultTypes", true,
-                               [bound](Module& m) {
-                                 const BoundNamesRead read = std::exchange(*bound, BoundNamesRead{});
-                                 return refuse_on(finish_and_check_kotlin_module(m, read.module == &m ? &read.names : nullptr));
-                               })
+                               [](Module& m) { return refuse_on(finish_and_check_kotlin_module(m)); })
       .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
                    "KotlinUntypedDeclarations"})
       // A default-exported value, which the printer could only print as a bare top-level

@@ -307,13 +307,15 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
            by_part(acting_on(census_of_traits({CensusTrait::AsyncFunction}) | census_of<ast::AwaitExpr>() |
                              census_of_names({"Promise", "ZEKPromise"}))))
       // A loop's lowering reads only the loop, and a list of parts whose `var` heads would move
-      // is walked the pass's own way, never alone: the lowering keeps to its parts.
+      // is walked the pass's own way, never alone: the lowering keeps to its parts. A loop whose
+      // step is skipped on its first turn tests a flag of its own.
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift),
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_alone(inserting_items_acting_on(
                              census_of<ast::ForStmt>(), census_of<ast::IfStmt, ast::WhileStmt>() |
                                                             assignments({AssignOperator::Assign}) |
-                                                            census_of_unary({ast::UnaryOperator::Bang}))),
+                                                            census_of_unary({ast::UnaryOperator::Bang}) |
+                                                            census_of_traits({CensusTrait::TestedName}))),
                          // A plain lowering only moves what the loop held, into a while loop.
                          [](const transforms::LoopsLowering& p, NodeCensus& made) {
                            if (!p.made_new_syntax()) made = census_of<ast::WhileStmt>();

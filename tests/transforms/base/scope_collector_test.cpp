@@ -26,19 +26,21 @@ std::string tree(const ScopeNode& s) {
   out += ")";
   if (!s.child_scopes.empty()) {
     out += "{";
-    for (size_t i = 0; i < s.child_scopes.size(); ++i) out += (i ? " " : "") + tree(s.child_scopes[i]);
+    for (size_t i = 0; i < s.child_scopes.size(); ++i) out += (i ? " " : "") + tree(*s.child_scopes[i]);
     out += "}";
   }
   return out;
 }
 
-ScopeNode collect(const char* source, bool catch_params_outside = false) {
+ScopeNode collect(const char* source, bool catch_params_outside = false, bool fold = false) {
   HygieneGlobals globals;
   HygieneGlobals::Scope scope(globals);
   Module m = parse_module(source, true, true);
   ScopeBindingCollector c(HygieneMark::root(), catch_params_outside);
+  c.fold_scopes_without_bindings = fold;
   for (const ModuleItem& item : m.body) c.visit_module_item(item);
   EXPECT_TRUE(c.pending_fn_scoped.empty());
+  c.end_walk();
   return std::move(c.scope);
 }
 
@@ -48,8 +50,9 @@ struct Case {
   bool catch_params_outside = false;
 };
 
-void run(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(tree(collect(c.source, c.catch_params_outside)), c.tree) << c.source;
+void run(const std::vector<Case>& cases, bool fold = false) {
+  for (const Case& c : cases)
+    EXPECT_EQ(tree(collect(c.source, c.catch_params_outside, fold)), c.tree) << c.source;
 }
 
 
@@ -92,6 +95,23 @@ TEST(ScopeBindingCollector, ChildScopes) {
   });
 }
 
+// Folded, a scope that declares nothing leaves its names to its parent and its children in its
+// place, in their order; a scope that declares something stays, however deep.
+TEST(ScopeBindingCollector, FoldsScopesWithoutBindings) {
+  run(
+      {
+          {"function f() { { { var x; } } }", "F(f; f){F(x; x)}"},
+          {"{ let a; }", "F(;){B(a; a)}"},
+          {"if (c) { g(y); } function h(p) { { q; } }", "F(h; c g h y){F(p; p q)}"},
+          {"{ { let z; } w; { let v; } }", "F(; w){B(z; z) B(v; v)}"},
+          {"try {} catch (e) {}", "F(e; e)", true},
+          {"try { t; } catch (e) { u; }", "F(; t){B(e; e u)}"},
+          {"x = () => { let k; }; y = () => 1;", "F(; x y){F(k; k)}"},
+          {"function g() { function i() {} }", "F(g; g){F(i; i)}"},
+      },
+      true);
+}
+
 TEST(ScopeBindingCollector, GatherAndTakeNames) {
   ScopeNode root = collect("let a; function f(b) { let c; { let d; } }");
   root.gather_child_names();
@@ -109,7 +129,7 @@ TEST(ScopeBindingCollector, GatherAndTakeNames) {
   EXPECT_TRUE(root.can_take_name(z, Atom("q"), inner));    // nobody took q
   EXPECT_FALSE(root.can_take_name(z, Atom("m"), inner));   // a took m and occurs here
   EXPECT_FALSE(root.can_take_name(z, Atom("n"), inner));   // d took n, one level out
-  EXPECT_TRUE(root.child_scopes[0].child_scopes[0].can_take_name(z, Atom("m"), inner));  // a not in the block
+  EXPECT_TRUE(root.child_scopes[0]->child_scopes[0]->can_take_name(z, Atom("m"), inner));  // a not in the block
 }
 
 TEST(ScopeBindingCollector, RecordedSuperCallIsAUseInTheConstructor) {

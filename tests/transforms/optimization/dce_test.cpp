@@ -249,9 +249,34 @@ TEST(DeadCodeElimination, Imports) {
   check_table(dce_with(pipelines()), {
       {"import { a, b } from 'm'; import d from 'n'; import * as ns from 'o'; a();", "import { a } from 'm'; a();"},
       {"import 'side';", "import 'side';"},
+      // The import's reader goes first; the specifier follows in a later iteration.
+      {"import { a, b } from 'm'; function f() { return a; } b();", "import { b } from 'm'; b();"},
   });
   check_table(dce_with(keep_bare), {{"import { a } from 'm';", "import 'm';"}});
   check_table(dce_with(plain()), {{"import { a } from 'm';", "import { a } from 'm';"}});
+}
+
+// A declared module's block holds imports of its own, which go as the module's own do (no
+// source reads as such a block: the tree is made here), also when nothing else in the block
+// could change.
+TEST(DeadCodeElimination, ImportsOfDeclaredModules) {
+  for (bool fast : {true, false}) {
+    Env env;
+    Module inner = parse(env, "import { a, b } from 'x'; import * as s from 'y'; export const c = a;");
+    Module m = parse(env, "export const k = 1;");
+    TsModuleDecl declared{SourceSpan(), true, false, IdentOrStr(Str{SourceSpan(), Atom("m"), std::nullopt}),
+                          TsNamespaceContent(TsModuleBlock{SourceSpan(), std::move(inner.body)})};
+    m.body.push_back(ModuleItem(Stmt(Decl(Box<TsModuleDecl>(std::move(declared))))));
+    opt::DeadCodeEliminator pass(pipelines(), env.unresolved);
+    pass.walk_everything = !fast;
+    do {
+      pass.reset();
+      pass.run_on_module(m);
+    } while (pass.changed);
+    const TsModuleBlock& block = m.body[1].as<Stmt>().as<Decl>().as<Box<TsModuleDecl>>()->body->as<TsModuleBlock>();
+    ASSERT_EQ(block.body.size(), 2u) << fast;
+    EXPECT_EQ(block.body[0].as<ModuleDecl>().as<ImportDecl>().specifiers.size(), 1u) << fast;
+  }
 }
 
 TEST(DeadCodeElimination, Declarations) {
@@ -537,7 +562,7 @@ TEST(DeclaredNames, Table) {
 class ProgramGen {
  public:
   // With `more_shapes`, also empty statements and blocks, labels, loops, called function
-  // expressions and assignments nested in conditions.
+  // expressions, assignments nested in conditions and to members of members.
   explicit ProgramGen(unsigned seed, bool more_shapes = false) : rng_(seed), more_shapes_(more_shapes) {}
   std::string program() { return stmts(0, 3 + pick(10)); }
 
@@ -565,13 +590,15 @@ class ProgramGen {
       int kind = pick(depth > 1 ? 6 : 14);
       if (depth > 0 && kind >= 12) kind = 0;  // exports only at the top
       if (more_shapes_ && pick(3) == 0) {
-        switch (pick(6)) {
+        switch (pick(8)) {
           case 0: out += ";\n"; break;
+          case 6: out += name() + ".prototype.m = " + expr(depth) + ";\n"; break;
+          case 7: out += name() + ".a[" + name() + "] = " + expr(depth) + ";\n"; break;
           case 1: out += "{}\n"; break;
           case 2: out += "(function () { return { a: " + name() + " }; })();\n"; break;
           case 3: out += "if (" + name() + ") { " + stmts(depth + 1, 1 + pick(2)) + " } else { ; }\n"; break;
           case 4: out += "l" + n + ": while (" + name() + ") { " + stmts(depth + 1, 1 + pick(2)) + " break l" + n + "; }\n"; break;
-          default: out += "if ((" + assignable() + " = " + expr(depth) + ")) {}\n"; break;
+          case 5: out += "if ((" + assignable() + " = " + expr(depth) + ")) {}\n"; break;
         }
         continue;
       }
@@ -611,20 +638,25 @@ class ProgramGen {
 // nothing more can go; a pass made afresh for every iteration never skips. Both reach the
 // same module.
 TEST(DeadCodeElimination, SkippedIterationsChangeNothing) {
+  opt::DceConfig statements = plain();
+  statements.drop_unused_var_decls = true;
+  const opt::DceConfig configs[] = {plain(), pipelines(), statements, roads(), roads(false)};
   for (unsigned seed = 0; seed < 1500; ++seed) {
-    const std::string src = ProgramGen(seed).program();
-    Env env;
-    Module fast = parse(env, src);
-    opt::run_dce(fast, plain(), env.unresolved);
-    Module full = parse(env, src);
-    bool changed = true;
-    while (changed) {
-      opt::DeadCodeEliminator pass(plain(), env.unresolved);
-      pass.reset();
-      pass.run_on_module(full);
-      changed = pass.changed;
+    const std::string src = ProgramGen(seed, seed % 2 == 1).program();
+    for (const opt::DceConfig& config : configs) {
+      Env env;
+      Module fast = parse(env, src);
+      opt::run_dce(fast, config, env.unresolved);
+      Module full = parse(env, src);
+      bool changed = true;
+      while (changed) {
+        opt::DeadCodeEliminator pass(config, env.unresolved);
+        pass.reset();
+        pass.run_on_module(full);
+        changed = pass.changed;
+      }
+      ASSERT_EQ(print(fast), print(full)) << src;
     }
-    ASSERT_EQ(print(fast), print(full)) << src;
   }
 }
 
@@ -633,7 +665,12 @@ TEST(DeadCodeElimination, SkippedIterationsChangeNothing) {
 TEST(DeadCodeElimination, LeftOutStatementsChangeNothing) {
   opt::DceConfig inner_only = plain();
   inner_only.remove_top_level = false;
-  const opt::DceConfig configs[] = {plain(), inner_only, pipelines()};
+  // An ArkTS bundle's: unused declarations leave their initialisers with effects as statements.
+  opt::DceConfig statements = plain();
+  statements.drop_unused_var_decls = true;
+  opt::DceConfig pure_inner = pipelines();
+  pure_inner.remove_top_level = false;
+  const opt::DceConfig configs[] = {plain(), inner_only, pipelines(), pure_inner, statements, roads(), roads(false)};
   for (unsigned seed = 0; seed < 1500; ++seed) {
     const std::string src = ProgramGen(seed, true).program();
     for (const opt::DceConfig& config : configs) {
