@@ -70,6 +70,8 @@ fun <T> _zA(vararg items: T): ZEKArray<T> = ZEKArray(*items)
 open class ZEKJSONObject {
     operator fun get(key: String): Any? = null
     operator fun set(key: String, value: Any?) {}
+    // `"k" in o` is written as it stands.
+    operator fun contains(key: String): Boolean = false
     companion object {
         fun assign(target: Any?, vararg sources: Any?): ZEKJSONObject = ZEKJSONObject()
     }
