@@ -119,7 +119,8 @@ void Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
                               .remove_top_level = true,
                               .keep_bare_imports = !arkts,
                               .drop_unused_var_decls = arkts,
-                              .assume_pure = config_.no_side_effects},
+                              .assume_pure = config_.no_side_effects,
+                              .pure_constructors = {}},
                unresolved_mark_, kBundleDceSpareBytes);
   inject_platform_apis(config_, bundle);
   {

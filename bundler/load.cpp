@@ -443,7 +443,7 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
   // The calling thread loads alone until the graph shows itself large: a small graph costs the
   // CPU of its own loads, without waking the pool's threads for it (which look for more work a
   // while before they sleep).
-  std::deque<ModuleToLoad> pending{{file, entry_id}};
+  std::deque<ModuleToLoad> pending{{file, entry_id, {}, {}}};
   serial_arena_->execute([&] {
     while (!pending.empty() && !large_graph(loaded_modules, pending.size(), loaded_bytes)) {
       ModuleToLoad m = std::move(pending.front());

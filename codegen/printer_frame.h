@@ -176,15 +176,17 @@ class PrinterFrame {
     return hooks_.minify ? std::string_view(minified, A - 1) : std::string_view(spaced, B - 1);
   }
 
-  // Sets a flag for the life of the guard and gives it its old value back after.
-  struct FlagScope {
-    bool& flag;
-    bool old;
-    FlagScope(bool& f, bool value) : flag(f), old(f) { f = value; }
-    ~FlagScope() { flag = old; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
+  // Sets a value for the life of the guard and gives it its old value back after.
+  template <typename T>
+  struct ValueScope {
+    T& value;
+    T old;
+    ValueScope(T& v, T now) : value(v), old(v) { v = now; }
+    ~ValueScope() { value = old; }
+    ValueScope(const ValueScope&) = delete;
+    ValueScope& operator=(const ValueScope&) = delete;
   };
+  using FlagScope = ValueScope<bool>;
 
   // ---- source comments
   // Asked at nearly every position printed: the common answers, no store or no comment at
@@ -212,6 +214,14 @@ class PrinterFrame {
     return emit_comments_held_between(from, to);
   }
   void emit_comments_held_between(SourcePos from, SourcePos to);
+  // The `()` of an empty argument list whose `(` follows `open` and whose `)` ends at `end`,
+  // with the comments held inside it, where no node starts.
+  void empty_parens(SourcePos open, SourcePos end) {
+    if (!comments_ || open.value == 0 || comments_->next_held_from(open) >= end.value) return punct("()");
+    punct("(");
+    comments_held_between(open, end);
+    return punct(")");
+  }
   void emit_leading_comments_at(SourcePos at);
   void emit_trailing_comments_at(SourcePos pos, bool space_before);
   void print_comment(const Comment& c);

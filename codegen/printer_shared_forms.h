@@ -52,6 +52,13 @@ struct SharedForms {
     p.mark(sp.hi);
   }
 
+  // Where the first case of the source in a switch starts (a pass may add one), or, without
+  // one, its closing brace (a switch a pass made: none).
+  static SourcePos switch_body_start(const ast::SwitchStmt& sw) {
+    for (const ast::SwitchCase& c : sw.cases)
+      if (!c.span.is_generated()) return c.span.lo;
+    return sw.span.hi.value == 0 ? SourcePos() : SourcePos(sw.span.hi.value - 1);
+  }
   // `<word>(discriminant<close>{ cases }`: the language's word and what closes the
   // discriminant; `cases()` prints the cases inside the braces.
   template <class P, class Cases>
@@ -64,6 +71,8 @@ struct SharedForms {
     p.emit_expr(*sw.discriminant);
     p.punct(close);
     p.punct("{");
+    // The comments held after the `{` (on its line), where no case starts.
+    p.comments_held_between(ast::span_of(*sw.discriminant).hi, switch_body_start(sw));
     std::forward<Cases>(cases)();
     if (sw.span.hi.value != 0) p.mark(SourcePos(sw.span.hi.value - 1));
     p.punct("}");

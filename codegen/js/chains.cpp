@@ -335,6 +335,8 @@ void JsEmitter::emit_other_chain_open(const Expr& e) {
         return;
       }
       op(operator_text(u.op));
+      // The comments held after the operator (a line comment on its line), where no node starts.
+      if (comments_ && !u.span.is_generated()) comments_held_between(SourcePos(u.span.lo.value + 1), span_of(*u.arg).lo);
       return needs_space_before_operand(u) ? space() : void();
     }
     case Expr::Kind::Await: {
@@ -419,8 +421,18 @@ void JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
     case Expr::Kind::Call: {
       const CallExpr& c = e.as<CallExpr>();
       if (c.type_args && prints_call_type_args()) emit_type_args(**c.type_args);
-      if (c.args.empty()) return punct("()");
+      // The comments held after the `(` (or, with no arguments, before the `)`), where no node
+      // starts.
+      const auto* callee = c.callee.get_if<Box<Expr>>();
+      const SourcePos open = comments_ && callee ? span_of(**callee).hi : SourcePos();
+      if (c.args.empty() && (open.value == 0 || comments_->next_held_from(open) >= c.span.hi.value))
+        return punct("()");
       punct("(");
+      if (c.args.empty()) {
+        comments_held_between(open, c.span.hi);
+        return punct(")");
+      }
+      if (comments_) comments_held_between(open, span_of(c.args[0]).lo);
       emit_expr_or_spreads(c.span, c.args, 1296u);
       return punct(")");
     }

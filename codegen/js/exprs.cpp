@@ -278,8 +278,15 @@ void JsEmitter::emit_new_expr(const NewExpr& n, bool may_drop_empty) {
   emit_expr(*n.callee);
   if (n.type_args) emit_type_args(**n.type_args);
   if (n.args) {
-    if (!(n.args->empty() && cfg_.minify && may_drop_empty)) {
+    // An empty list dropped under minify keeps its parentheses for a comment they hold.
+    const bool holds_comment = comments_ && n.args->empty() && span_of(*n.callee).hi.value != 0 &&
+                               comments_->next_held_from(span_of(*n.callee).hi) < n.span.hi.value;
+    if (!(n.args->empty() && cfg_.minify && may_drop_empty && !holds_comment)) {
       punct("(");
+      // The comments held after the `(` (or, with no arguments, before the `)`), where no node
+      // starts.
+      if (comments_)
+        comments_held_between(span_of(*n.callee).hi, n.args->empty() ? n.span.hi : span_of(n.args->front()).lo);
       emit_expr_or_spreads(n.span, *n.args, 9488u);
       punct(")");
     }

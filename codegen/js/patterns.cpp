@@ -133,6 +133,9 @@ void JsEmitter::emit_object_lit(const ObjectLit& o) {
   comments_at(o.span.lo);
   record(o.span.lo);
   punct("{");
+  // The comments held after the `{` (on its line), where no item starts.
+  if (comments_ && !o.props.empty() && !o.span.is_generated())
+    comments_held_between(SourcePos(o.span.lo.value + 1), span_of(o.props.front()).lo);
   bool multi_line = !cfg_.minify && !(o.props.empty() && no_comments_before_close(o.span));
   ListFormat format = multi_line ? 2360273u : 2360208u;
   if (multi_line) opt_line();

@@ -126,6 +126,12 @@ void JsEmitter::emit_other_stmt(const Stmt& s) {
       kw("switch(");
       emit_expr(*sw.discriminant);
       punct("){");
+      // The comments held after the `{` (on its line), where no case starts.
+      if (comments_) {
+        const SourcePos body = sw.cases.empty() ? SourcePos(span.hi.value == 0 ? 0 : span.hi.value - 1)
+                                                : sw.cases.front().span.lo;
+        comments_held_between(span_of(*sw.discriminant).hi, body);
+      }
       emit_switch_cases(sw.span, sw.cases);
       if (span.hi.value != 0) record(span.hi - 1);
       punct("}");

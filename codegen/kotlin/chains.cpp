@@ -155,8 +155,11 @@ void KotlinEmitter::emit_object_of_call(const ObjectOfCall& o, uint32_t opened) 
   }
   static const Atom kObjectOf("_zO");
   emit_access_root(Expr(Ident{SourceSpan(), kObjectOf, false}), o.span.lo.value);
-  if (o.pairs.empty()) return punct("()");
+  // The comments held after the `{` (on its line), where no pair starts.
+  const SourcePos open = comments_ && !o.span.is_generated() ? SourcePos(o.span.lo.value + 1) : SourcePos();
+  if (o.pairs.empty()) return empty_parens(open, o.span.hi);
   punct("(");
+  if (comments_) comments_held_between(open, o.pairs.front().key.span.lo);
   if (!comments_) {
     for (size_t i = 0; i < o.pairs.size(); ++i) {
       if (i > 0) comma_blank(SourceSpan());
@@ -223,11 +226,18 @@ void KotlinEmitter::emit_call_close(const CallExpr& c) {
       }
     }
   }
-  // No arguments are no list: a call's empty list writes nothing, comments or not.
-  if (c.args.empty()) return punct("()");
+  // No arguments are no list: a call's empty list writes nothing, comments or not, but the
+  // comments held after its `(` or before its `)`, where no node starts.
+  const auto* callee = c.callee.get_if<Box<Expr>>();
+  const SourcePos open = comments_ && callee ? span_of(**callee).hi : SourcePos();
+  if (c.args.empty()) return empty_parens(open, c.span.hi);
   punct("(");
-  if (!comments_) emit_plain_args(c.args);
-  else emit_expr_or_spreads(c.span, c.args, lf::CallArguments);
+  if (!comments_) {
+    emit_plain_args(c.args);
+  } else {
+    comments_held_between(open, span_of(c.args[0]).lo);
+    emit_expr_or_spreads(c.span, c.args, lf::CallArguments);
+  }
   return punct(")");
 }
 

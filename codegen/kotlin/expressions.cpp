@@ -368,6 +368,8 @@ void KotlinEmitter::emit_unary(const UnaryExpr& u) {
       return emit_expr(*u.arg);
     default:
       punct(operator_text(u.op));
+      // The comments held after the operator (a line comment on its line), where no node starts.
+      if (comments_ && !u.span.is_generated()) comments_held_between(SourcePos(u.span.lo.value + 1), span_of(*u.arg).lo);
       if (needs_space_before_operand(u)) space();
       return emit_expr(*u.arg);
   }
@@ -614,6 +616,10 @@ void KotlinEmitter::emit_new(const NewExpr& n, bool ignore_empty_args) {
   bool class_alone = paren && paren->expr->is<ClassExpr>();
   if (n.args && !class_alone && !(config_.minify && n.args->empty() && ignore_empty_args)) {
     punct("(");
+    // The comments held after the `(` (or, with no arguments, before the `)`), where no node
+    // starts.
+    if (comments_)
+      comments_held_between(span_of(*n.callee).hi, n.args->empty() ? n.span.hi : span_of(n.args->front()).lo);
     emit_expr_or_spreads(n.span, *n.args, lf::NewArguments);
     punct(")");
   } else if (!n.args && !class_alone) {
@@ -700,6 +706,9 @@ void KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     keyword(by_minify("if(", "if ("));
     emit_expr(*s->test);
     punct(by_minify(")", ") "));
+    // The comments held between the test and the branch (those after a conditional's `?`, which
+    // the `if` was made of), where no node starts.
+    if (comments_) comments_held_between(span_of(*s->test).hi, span_of(*s->cons).lo);
     bool saved_cons = in_if_consequent, saved_else = if_has_else;
     in_if_consequent = true;
     if_has_else = s->alt.has_value();
@@ -715,6 +724,8 @@ void KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     mark(span_of(alt).lo);
     keyword("else");
     if (!config_.minify || stmt_starts_with_alnum(alt)) space();
+    // Likewise between the branches (after a conditional's `:`).
+    if (comments_) comments_held_between(span_of(*s->cons).hi, span_of(alt).lo);
     if (const auto* next = alt.get_if<IfStmt>()) {
       open_links.push_back(s);
       s = next;

@@ -124,6 +124,9 @@ const Ident* added_self_type(const Expr& e) {
   return prop && prop->sym == kSelf ? &m->obj->as<Ident>() : nullptr;
 }
 
+// A link that writes a postfix `?` or `!` right after its operand.
+bool is_postfix_link(const Expr& link) { return link.is<OptChainExpr>() || link.is<TsNonNullExpr>(); }
+
 }  // namespace
 
 // Inlined into its one caller: the print of most chains takes no call more.
@@ -229,11 +232,12 @@ void SwiftEmitter::emit_spine(const Expr& top) {
       cur = nullptr;
       if (whole) {
         emit_call_expr(last.as<CallExpr>());
-        if (count > 1 && comments_) trailing_comments(last.as<CallExpr>().span.hi, true);
+        if (count > 1 && comments_ && !is_postfix_link(*links[links.size() - 2]))
+          trailing_comments(last.as<CallExpr>().span.hi, true);
       } else if (const Expr& root = chain_root(last); root.is<BinExpr>()) {
         cur = enter(root);
       } else {
-        emit_chain_root(root, marked);
+        emit_chain_root(root, last, marked);
       }
     }
     if (closes.empty()) return;
@@ -285,9 +289,10 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
   const Expr& last = *links[count - 1];
   if (whole) {
     emit_call_expr(last.as<CallExpr>());
-    if (count > 1 && comments_) trailing_comments(last.as<CallExpr>().span.hi, true);
+    if (count > 1 && comments_ && !is_postfix_link(*links[count - 2]))
+      trailing_comments(last.as<CallExpr>().span.hi, true);
   } else {
-    emit_chain_root(chain_root(last), marked);
+    emit_chain_root(chain_root(last), last, marked);
   }
   return close_access_run(links, opens, false);
 }
@@ -327,13 +332,23 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
   auto open_args = [&] {
     const auto& c = links[0]->as<CallExpr>();
     if (c.type_args && config_.is_pure_swift) emit_ts_type_args(**c.type_args);
-    return punct("(");
+    punct("(");
+    if (comments_) comments_after_open_paren(c);
   };
   if (comments_) {
+    // Swift's postfix `?` and `!` must touch their operand: the comments around a run of them
+    // (`a /* c */?.b /* d */!`) are printed after the run's last link, in their order.
+    size_t run_from = SIZE_MAX;
     for (size_t i = close_from; i-- > 0;) {
       if (i == 0 && args_open) return open_args();
       emit_chain_link_close(*links[i]);
-      if (i > 0) trailing_comments(span_of(*links[i]).hi, true);
+      if (is_postfix_link(*links[i])) {
+        if (run_from == SIZE_MAX) run_from = i;
+        if (i > 0 && is_postfix_link(*links[i - 1])) continue;
+        for (size_t k = run_from + 1; k-- > i;) postfix_link_comments(*links[k]);
+        run_from = SIZE_MAX;
+      }
+      if (i > 0 && !is_postfix_link(*links[i - 1])) trailing_comments(span_of(*links[i]).hi, true);
     }
     return;
   }
@@ -372,7 +387,8 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
 }
 
 // Inlined into its one caller: most chains' roots are a name or `this`, written in a few stores.
-[[gnu::always_inline]] inline void SwiftEmitter::emit_chain_root(const Expr& root, uint32_t marked) {
+[[gnu::always_inline]] inline void SwiftEmitter::emit_chain_root(const Expr& root, const Expr& last,
+                                                                  uint32_t marked) {
   // The operand at the root of a chain mostly starts where the chain does, whose point is
   // written: without a comment store, a name or `this` there is written as it stands.
   if (!comments_) [[likely]] {
@@ -385,6 +401,8 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
       return mark(t->span.hi);
     }
   }
+  // The comments after the operand of a postfix `?` or `!` are the link's to print.
+  const ValueScope<uint32_t> held(held_for_postfix_, is_postfix_link(last) ? span_of(root).hi.value : 0);
   if (const auto* n = root.get_if<NewExpr>()) return emit_new_expr(*n, false);
   return emit_expr(root);
 }
@@ -419,21 +437,23 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
       const auto& c = link.as<CallExpr>();
       if (c.type_args && config_.is_pure_swift) emit_ts_type_args(**c.type_args);
       punct("(");
+      if (comments_) comments_after_open_paren(c);
       emit_call_args(c.span, c.args, lf::CallArguments);
       return punct(")");
     }
     case ExprKind::TsNonNull: return punct("!");
-    default: {
-      const OptChainExpr& o = link.as<OptChainExpr>();
-      emit_opt_chain_link(*o.base);
-      // A block comment after an operand that ends in a bracket is held at the `?.`; Swift's
-      // `?` takes no blank before it, so the comment follows the link.
-      if (!comments_) return;
-      const auto* call = o.base->get_if<OptCall>();
-      const SourcePos end = span_of(call ? *call->callee : *o.base->as<MemberExpr>().obj).hi;
-      return comments_held_between(end, SourcePos(o.question_dot_token.lo.value + 1));
-    }
+    default: return emit_opt_chain_link(*link.as<OptChainExpr>().base);
   }
+}
+
+void SwiftEmitter::postfix_link_comments(const Expr& link) {
+  if (const auto* n = link.get_if<TsNonNullExpr>()) return comments_held_between(span_of(*n->expr).hi, n->span.hi);
+  // Those after the operand, and a block comment after one that ends in a bracket, which is
+  // held at the `?.`.
+  const OptChainExpr& o = link.as<OptChainExpr>();
+  const auto* call = o.base->get_if<OptCall>();
+  const SourcePos end = span_of(call ? *call->callee : *o.base->as<MemberExpr>().obj).hi;
+  return comments_held_between(end, SourcePos(o.question_dot_token.lo.value + 1));
 }
 
 void SwiftEmitter::emit_opt_chain_link(const OptChainTarget& base) {
@@ -491,8 +511,21 @@ void SwiftEmitter::emit_call_expr(const CallExpr& c) {
   }
   if (c.type_args && config_.is_pure_swift) emit_ts_type_args(**c.type_args);
   punct("(");
+  if (comments_) comments_after_open_paren(c);
   emit_call_args(c.span, c.args, lf::CallArguments);
   return punct(")");
+}
+
+void SwiftEmitter::comments_after_open_paren(const CallExpr& c) {
+  const auto* callee = c.callee.get_if<Box<Expr>>();
+  if (callee) comments_after_open_paren(span_of(**callee).hi, c.span, c.args);
+}
+
+void SwiftEmitter::comments_after_open_paren(SourcePos callee_end, SourceSpan call, const List<ExprOrSpread>& args) {
+  // Those held after the `(` (on its line), where no node starts; one before the `)` of a list
+  // without arguments is comments_before_close_paren's.
+  const SourcePos to = args.empty() ? SourcePos(call.hi.value - 1) : span_of(args[0]).lo;
+  return comments_held_between(callee_end, to);
 }
 
 bool SwiftEmitter::emit_special_call(const CallExpr& c) {
@@ -536,13 +569,14 @@ void SwiftEmitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
   SharedForms::new_callee(*this, n, lf::TypeArguments);
   if (n.args && !(n.args->empty() && config_.minify && drop_empty_args)) {
     punct("(");
+    if (comments_) comments_after_open_paren(span_of(*n.callee).hi, n.span, *n.args);
     emit_call_args(n.span, *n.args, lf::NewArguments);
     punct(")");
   } else if (!n.args) {
     // `new C` constructs as `new C()` does; a bare `C` in Swift names the type.
     punct("()");
   }
-  if (!drop_empty_args && comments_) trailing_comments(n.span.hi, true);
+  if (!drop_empty_args && comments_ && n.span.hi.value != held_for_postfix_) trailing_comments(n.span.hi, true);
 }
 
 void SwiftEmitter::emit_call_args(SourceSpan parent, const List<ExprOrSpread>& args, uint32_t format) {

@@ -374,10 +374,13 @@ class SwiftEmitter final : public PrinterFrame {
   // their first arguments, in any alternation (`f(a.b(x) < c, d) + e`), printed in one loop.
   void emit_spine(const ast::Expr& top);
   // The chain's innermost operand; `marked` is the position of the openings' last point.
-  void emit_chain_root(const ast::Expr& root, uint32_t marked);
+  // `last` is the innermost link.
+  void emit_chain_root(const ast::Expr& root, const ast::Expr& last, uint32_t marked);
   void emit_chain_link_close(const ast::Expr& link);
   // The `?.` or `?` of an optional link and what follows it.
   void emit_opt_chain_link(const ast::OptChainTarget& base);
+  // The comments a postfix link (`?.`, `!`) takes from before it, printed after it.
+  void postfix_link_comments(const ast::Expr& link);
   void emit_call_expr(const ast::CallExpr& c);
   // The computed key of a member of `self`: a literal name is read as the member.
   void emit_self_member_key(const ast::ComputedPropName& c);
@@ -387,6 +390,10 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_call_args(SourceSpan parent, const ast::List<ast::ExprOrSpread>& args, uint32_t format);
   // The comments that stand before the closing parenthesis of the call or `new` ending at `end`.
   void comments_before_close_paren(SourcePos end, bool after_arg);
+  // The comments held after the `(` of call `c`, or of the arguments `args` of the call or `new`
+  // spanning `call`.
+  void comments_after_open_paren(const ast::CallExpr& c);
+  void comments_after_open_paren(SourcePos callee_end, SourceSpan call, const ast::List<ast::ExprOrSpread>& args);
   // The comments that stand before the comma between the arguments that end at `from` and
   // start at `to`.
   void comments_before_comma(SourcePos from, SourcePos to);
@@ -474,6 +481,10 @@ class SwiftEmitter final : public PrinterFrame {
   // is printed, the jumps to each name the one it keeps (the label a jump names, the label
   // written), innermost last; a label printed meanwhile stands for itself.
   std::vector<std::pair<Atom, Atom>> label_aliases_;
+  // Swift's postfix `?` and `!` must touch their operand: while the operand of one is printed,
+  // the comments after its end (this position) are left for the link, which prints them after
+  // itself. Zero: none is.
+  uint32_t held_for_postfix_ = 0;
 
   EmitterConfig config_;
 };

@@ -156,7 +156,7 @@ void SwiftEmitter::emit_expr(const Expr& e) {
   } else {
     emit_expr_any(e);
   }
-  if (comments_) trailing_comments(span_of(e).hi, true);
+  if (comments_ && span_of(e).hi.value != held_for_postfix_) trailing_comments(span_of(e).hi, true);
 }
 
 void SwiftEmitter::emit_expr_any(const Expr& e) {
@@ -328,6 +328,12 @@ void SwiftEmitter::emit_unary(const UnaryExpr& u) {
     case UnaryOperator::Plus:
     case UnaryOperator::Bang:
     case UnaryOperator::Tilde:
+      // Swift's prefix operators must touch their operand: the comments between them (those
+      // held after the operator, and the operand's own) are printed before the operator.
+      if (comments_ && !u.span.is_generated()) {
+        comments_held_between(SourcePos(u.span.lo.value + 1), span_of(*u.arg).lo);
+        leading_comments(span_of(*u.arg).lo, false);
+      }
       punct(operator_text(u.op));
       // `!(!x)`, `-(-x)`: the operand's own operator stays apart from this one.
       if (opens_with_operator(*u.arg)) {

@@ -32,6 +32,9 @@ void SwiftEmitter::emit_object_lit(const ObjectLit& o) {
   if (!decorator_form) {
     w_.write_text("ZEKJSONObject");
     punct("([");
+    // The comments held after the `{` (on its line), where no entry starts.
+    if (comments_ && !o.props.empty() && !o.span.is_generated())
+      comments_held_between(SourcePos(o.span.lo.value + 1), span_of(o.props.front()).lo);
   }
   uint32_t format = lf::ObjectProps;
   if (!decorator_form && !config_.minify && (!o.props.empty() || !is_empty_comments(o.span))) {

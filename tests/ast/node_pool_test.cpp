@@ -197,10 +197,15 @@ TEST_F(NodePool, RecyclingFillsFreedRoomOfOldChunksFirst) {
         for (size_t i = 0; i < made.size(); i += c.every, ++freed) made[i].reset();
         const size_t held = node_pool_bytes_in_use();
         for (size_t i = 0; i < freed * c.remade; ++i) remade.emplace_back(Small{-1, static_cast<int>(i)});
-        if (c.remade != 0) EXPECT_LE(node_pool_bytes_in_use(), held + detail::kChunkBytes) << c.what;
+        if (c.remade != 0) {
+          EXPECT_LE(node_pool_bytes_in_use(), held + detail::kChunkBytes) << c.what;
+        }
       }
-      for (size_t i = 0; i < made.size(); i += 97)
-        if (i % c.every != 0) EXPECT_EQ((*made[i])->a, static_cast<int>(i)) << c.what;
+      for (size_t i = 0; i < made.size(); i += 97) {
+        if (i % c.every != 0) {
+          EXPECT_EQ((*made[i])->a, static_cast<int>(i)) << c.what;
+        }
+      }
       for (size_t i = 0; i < remade.size(); i += 89) EXPECT_EQ(remade[i]->b, static_cast<int>(i)) << c.what;
     }
     EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes) << c.what;

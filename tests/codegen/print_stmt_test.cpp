@@ -187,6 +187,25 @@ TEST(PrintStmt, Jsx) {
   run_print_cases(std::begin(cases), std::end(cases), tsx);
 }
 
+// A comment after a call's or a construction's `(`, after a prefix operator or after a
+// switch's `{` (on its line) is held at that token, where no node starts: it is printed there.
+TEST(PrintStmt, CommentsAfterOpenings) {
+  static const PrintCase cases[] = {
+      {"f(// c\nx);", "f( // c\nx);\n", "f(// c\nx);"},
+      {"h(// c\n);", "h( // c\n);\n", "h(// c\n);"},
+      {"h(/* c */);", "h( /* c */ );\n", "h(/* c */);"},
+      {"a.m(// c\nx).n(/* d */);", "a.m( // c\nx).n( /* d */ );\n", "a.m(// c\nx).n(/* d */);"},
+      {"new A(// c\nx);", "new A( // c\nx);\n", "new A(// c\nx);"},
+      {"new A(/* c */);", "new A( /* c */ );\n", "new A(/* c */);"},
+      {"y = ! // c\nx;", "y = ! // c\nx;\n", "y=!// c\nx;"},
+      {"y = -/* c */x;", "y = -/* c */ x;\n", "y=-/* c */x;"},
+      {"switch (x) { // c\ncase 1: f(); }", "switch(x){ // c\n    case 1:\n        f();\n}\n", "switch(x){// c\ncase 1:f();}"},
+      {"switch (x) { /* c */ case 1: f(); }", "switch(x){ /* c */ \n    case 1:\n        f();\n}\n", "switch(x){/* c */case 1:f();}"},
+      {"x = { // c\na: 1 };", "x = { // c\n    a: 1\n};\n", "x={// c\na:1};"},
+  };
+  run_print_cases(std::begin(cases), std::end(cases));
+}
+
 TEST(PrintStmt, Comments) {
   static const PrintCase cases[] = {
       {"// c\nx();", "// c\nx();\n", "// c\nx();"},

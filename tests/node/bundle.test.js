@@ -844,6 +844,10 @@ test('bundle functions: a refusal inside a bundle names the module, line and col
       'dep.zek:1:8', /a generator function cannot be written as (Kotlin|Swift)/],
     [ALL.slice(0, 2), { 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\nconsole.log(f())\n' },
       'main.zek:2:1', /the entry exports `console`, a name the bundle reads as a global/],
+    // A generic function of another module read as a value of no function type.
+    [ALL.slice(0, 2), { 'main.zek': "import { pick } from './dep'\nconst p = pick\nconsole.log(p)\n",
+      'dep.zek': 'export function pick<T>(v: T): T { return v }\n' },
+      'main.zek:2:11', /the generic function `pick` read as a value of no function type cannot be written as (Kotlin|Swift), which cannot infer its type parameters there/],
     [ALL, { 'main.zek': "import { f } from './m'\nconsole.log(f)\n", 'm.zek': "const x = 1\nexport { x as f, x as 'a-b' }\n" },
       'm.zek:2:23', /not implemented: module string names unimplemented/],
     [ALL, { 'main.zek': "import * as re from './re'\nconsole.log(re)\n", 're.zek': "export const a = 1\nexport * from 'vue'\n" },

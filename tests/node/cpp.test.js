@@ -201,6 +201,12 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['export function f(): number { return ZEKCPP.other() }', 'ZEKCPP.other cannot be written as C++'],
     ['export function f(a: any, b: number): number { return a + b }',
       'the operator `+` on `a`, declared `any`, cannot be written as C++; give it the type it holds: a std::any has no operators (at <anon>:1:55)'],
+    ['export function f(a: any): number { return a.size }',
+      'a member of `a`, declared `any`, cannot be written as C++; give it the type it holds: a std::any has no members (at <anon>:1:44)'],
+    ['export function f(a: any): void { a() }',
+      'a call of `a`, declared `any`, cannot be written as C++; give it the type it holds: a std::any cannot be called (at <anon>:1:35)'],
+    ['export function f(a: any): number { return a ? 1 : 2 }',
+      'a condition on `a`, declared `any`, cannot be written as C++; give it the type it holds: a std::any does not convert to bool (at <anon>:1:44)'],
   ];
   for (const [source, message] of cases) {
     await assert.rejects(cpp(source), (e) => {

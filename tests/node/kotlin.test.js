@@ -581,8 +581,18 @@ test('toKotlinCode: object literals become _zO calls of their pairs, comments an
       'val o = _zO(// before x\n"x" to 1, /* after x */ "y" to /* in y */ "why", /* before z */ "z" to true)\n'],
     ['an empty one, and one read at once', 'export const o = {}\nexport const p = { a: 1 }.a\nexport const q = ({ b: 2 }).b', true,
       'val o = _zO()\nval p = _zO("a" to 1).a\nval q = (_zO("b" to 2)).b\n'],
+    // A comment on the line of the `{` is held there, where no pair starts.
+    ['comments after the brace', 'export const o = { // c\n  a: 1 }\nexport const p = { /* d */ }', true,
+      'val o = _zO( // c\n"a" to 1)\nval p = _zO( /* d */ )\n'],
   ];
   for (const [name, source, comments, want] of cases) assert.strictEqual(await compile(source, comments), want, name);
+});
+
+test('toKotlinCode: the comments after a conditional\'s `?` and `:` go with the if and else made of it', async () => {
+  const code = JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
+    input: { comments: true, fileContent: 'export const v = a ? // c\n  b : // d\n  e' }, output: { noColor: true },
+  })))).code;
+  assert.strictEqual(code, 'val v = if (a)  // c\n{\n    b\n} else  // d\n{\n    e\n}\n');
 });
 
 test('toKotlinCode: refusals are clear errors', async () => {
@@ -643,6 +653,9 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'an instantiation expression (type arguments without a call) cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
     ['export const id = <T,>(v: T): T => v\nexport const p = id<number>', {},
       'an instantiation expression (type arguments without a call) cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
+    // Nor are they inferred where the value is given no function type.
+    ['function pick<T>(v: T): T { return v }\nexport const p = pick', {},
+      'the generic function `pick` read as a value of no function type cannot be written as Kotlin, which cannot infer its type parameters there; give the value a function type\n  --> /p/a.zek:2:18'],
     // Kotlin assigns only in statements: an assignment to a member inside an expression has no form.
     ['export function f(o: any): void { g(o.a = 1) }', {},
       'an assignment to a member read as a value cannot be written as Kotlin; assign it in a statement of its own\n  --> /p/a.zek:1:37'],

@@ -147,8 +147,10 @@ test('chains of every kind go through every road', async () => {
   const asserted = `function t9(a: any) { return a${rep(' as any', N)} }`;
   const tested = `class A {}\nfunction t10(a: any) { return (a${rep(' instanceof A', N)}) }`;
   const turning = `function t11(a: any, b: any) { return (a${rep(' instanceof A < b', N)}) }`;
-  // C++ has no operators on a std::any either: its sum is one of numbers.
-  const sourceOf = (fn) => fn === 'toCppCode' ? chains.replace('function t1(a: any)', 'function t1(a: number)')
+  // C++ has no operators, members, calls or conditions on a std::any either: its sum is one of
+  // numbers, its other chains run over a value of a class.
+  const sourceOf = (fn) => fn === 'toCppCode'
+    ? chains.replace('function t1(a: any)', 'function t1(a: number)').replaceAll('(a: any)', '(a: P)')
     : `${chains}\n${asserted}\n${tested}\n${turning}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9, t10, t11)\n`;
   const check = async (fn) => {
     const out = await throughRoad(fn, sourceOf(fn));

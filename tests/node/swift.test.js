@@ -189,6 +189,9 @@ test('toSwiftCode: small programs to Swift text', async () => {
   // Swift's block comments nest, the source's do not: a "/*" inside one must not leave the rest
   // of the file inside a comment.
   assert.strictEqual(await swift('/* see a/*.zek */ let a = 1\n', {}, { comments: true }), '/* see a/ *.zek */ var a: NSNumber = 1\n');
+  // A comment on the line of a switch's `{` stays there, before the default case Swift needs.
+  assert.strictEqual(await swift('switch (k) { // none yet\n}\n', {}, { comments: true }),
+    'switch(k){ // none yet\n    default:\n        break\n}\n');
 });
 
 test('toSwiftCode: declared variables have no Swift text, and with comments a declaration file drops the null of Map values', async () => {
@@ -272,6 +275,10 @@ test('toSwiftCode: forms Swift has no text for are refused at their place', asyn
       (e) => e.message.includes(`${what} cannot be written as Swift, whose closures take no type parameters; ` +
         `declare the function with a name (at /p/a.zek:${place})`), source);
   }
+  // Nor infers a generic function's type parameters where its value is given no function type.
+  await assert.rejects(zek.toSwiftCode(codeOptions('function pick<T>(v: T): T { return v }\nexport const p = pick')),
+    (e) => e.message.includes('the generic function `pick` read as a value of no function type cannot be written as ' +
+      'Swift, which cannot infer its type parameters there; give the value a function type (at /p/a.zek:2:18)'));
 });
 
 test('toSwiftCode: export lists, re-exports, destructuring and computed member names', async () => {

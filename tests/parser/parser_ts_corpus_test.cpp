@@ -238,7 +238,9 @@ TEST(TsCorpus, WordsThatAreNotDeclarations) {
       const ast::Decl& d = item.as<ast::Stmt>().as<ast::Decl>();
       EXPECT_NE(d.kind(), DeclKind::TsModule) << src;
       EXPECT_NE(d.kind(), DeclKind::TsTypeAlias) << src;
-      if (d.is<ast::Box<ast::VarDecl>>()) EXPECT_FALSE(d.as<ast::Box<ast::VarDecl>>()->declare) << src;
+      if (d.is<ast::Box<ast::VarDecl>>()) {
+        EXPECT_FALSE(d.as<ast::Box<ast::VarDecl>>()->declare) << src;
+      }
       if (std::string_view(src).starts_with("abstract")) {
         ASSERT_TRUE(d.is<ast::ClassDecl>());
         EXPECT_FALSE(d.as<ast::ClassDecl>().class_->is_abstract) << src;

@@ -17,8 +17,10 @@ struct BoundNames {
   // static members or a companion list.
   absl::flat_hash_map<Atom, int> classes;
   absl::flat_hash_set<Atom> classes_with_statics;
-  // Function declarations, with how many bind each name.
+  // Function declarations, with how many bind each name; of those, the names of one with type
+  // parameters.
   absl::flat_hash_map<Atom, int> functions;
+  absl::flat_hash_set<Atom> generic_functions;
   // Enum declarations, with how many bind each name.
   absl::flat_hash_map<Atom, int> enums;
   // Variables, parameters and the other binding names of patterns, named function and class
@@ -39,7 +41,11 @@ void collect_bound_names_of_unmarked(const ast::List<ast::ModuleItem>& items, co
 struct BoundNamesNoter {
   BoundNames names;
   void class_decl(const ast::ClassDecl& n);
-  void fn_decl(const ast::FnDecl& n) { ++names.functions[n.ident.sym]; }
+  void fn_decl(const ast::FnDecl& n) {
+    ++names.functions[n.ident.sym];
+    const auto& type_params = n.function->type_params;
+    if (type_params && !(*type_params)->params.empty()) names.generic_functions.insert(n.ident.sym);
+  }
   void binding_ident(const ast::BindingIdent& n) { names.others.insert(n.id.sym); }
   void fn_expr(const ast::FnExpr& n) {
     if (n.ident) names.others.insert(n.ident->sym);

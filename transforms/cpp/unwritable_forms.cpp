@@ -145,6 +145,12 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       case Stmt::Kind::Switch: return check_switch(s.as<SwitchStmt>());
+      case Stmt::Kind::If: return refuse_condition_on_any(*s.as<IfStmt>().test);
+      case Stmt::Kind::While: return refuse_condition_on_any(*s.as<WhileStmt>().test);
+      case Stmt::Kind::DoWhile: return refuse_condition_on_any(*s.as<DoWhileStmt>().test);
+      case Stmt::Kind::For:
+        if (const auto& test = s.as<Box<ForStmt>>()->test) refuse_condition_on_any(**test);
+        return;
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
@@ -228,10 +234,10 @@ class UnwritableForms final : public visit::VisitMut {
   // ---- expressions
   static constexpr std::uint64_t kEnterExprKinds =
       visit::kinds_of<Expr, ThisExpr, ArrayLit, ObjectLit, UnaryExpr, UpdateExpr, BinExpr, AssignExpr, Ident,
-                      YieldExpr, AwaitExpr, TsConstAssertion, IfStmt>();
+                      YieldExpr, AwaitExpr, TsConstAssertion, IfStmt, CondExpr>();
   static constexpr std::uint64_t kEnterStmtKinds =
       visit::kinds_of<Stmt, DebuggerStmt, WithStmt, DecoratorStmt, ForInStmt, ForOfStmt, BreakStmt, ContinueStmt,
-                      Box<TryStmt>, SwitchStmt, ReturnStmt>();
+                      Box<TryStmt>, SwitchStmt, ReturnStmt, IfStmt, WhileStmt, DoWhileStmt, Box<ForStmt>>();
 
   void enter_expr(Expr& e) override {
     switch (e.kind()) {
@@ -259,11 +265,11 @@ class UnwritableForms final : public visit::VisitMut {
         const UnaryExpr& u = e.as<UnaryExpr>();
         if (u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete)
           return refuse(fmt::format("`{}`", operator_text(u.op)), u.span);
-        return refuse_on_any(operator_text(u.op), {u.arg.get()}, u.span);
+        return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
       }
       case Expr::Kind::Update: {
         const UpdateExpr& u = e.as<UpdateExpr>();
-        return refuse_on_any(operator_text(u.op), {u.arg.get()}, u.span);
+        return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
       }
       case Expr::Kind::Bin: {
         const BinExpr& b = e.as<BinExpr>();
@@ -271,7 +277,7 @@ class UnwritableForms final : public visit::VisitMut {
         if (b.op == B::ZeroFillRShift || b.op == B::In || b.op == B::InstanceOf || b.op == B::Exp ||
             b.op == B::NullishCoalescing)
           return refuse(fmt::format("the operator `{}`", operator_text(b.op)), b.span);
-        return refuse_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
+        return refuse_operator_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
       }
       case Expr::Kind::Assign: {
         const AssignExpr& a = e.as<AssignExpr>();
@@ -284,7 +290,7 @@ class UnwritableForms final : public visit::VisitMut {
         }
         if (a.op == A::Assign) braced_.insert(a.right.get());
         else if (const auto* target = a.left.get_if<Box<Expr>>())
-          refuse_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
+          refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
         return;
       }
       case Expr::Kind::Ident:
@@ -294,6 +300,7 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Await: return refuse("`await`", span_of(e));
       case Expr::Kind::TsConstAssertion: return refuse("`as const`", span_of(e));
       case Expr::Kind::ZekIfExpr: return refuse("an if-expression", span_of(e));
+      case Expr::Kind::Cond: return refuse_condition_on_any(*e.as<CondExpr>().test);
       default: return;
     }
   }
@@ -350,6 +357,9 @@ class UnwritableForms final : public visit::VisitMut {
       m = head->get_if<MemberExpr>();
       c = head->get_if<CallExpr>();
       if (!m && !c) {
+        // The innermost link reads a member of its head or calls it.
+        if (links.back().first) refuse_on_any("a member of", head, links.back().first->span, "has no members");
+        else refuse_on_any("a call of", head, links.back().second->span, "cannot be called");
         visit::visit_mut_with(*head, *this);
         break;
       }
@@ -486,19 +496,28 @@ class UnwritableForms final : public visit::VisitMut {
     return what && (*what & kUnswitchable);
   }
 
-  // An operator on a name declared `any` would be one on std::any, which defines none. Each
-  // declaration is refused at its first such operator only: a long chain of them tells once.
-  void refuse_on_any(std::string_view op, std::initializer_list<const Expr*> operands, SourceSpan span) {
-    for (const Expr* operand : operands) {
-      const Expr* bare = operand;
-      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-      const auto* id = bare->get_if<Ident>();
-      uint8_t* what = id ? declared_type(id->sym) : nullptr;
-      if (!what || (*what & (kAny | kAnyRefused)) != kAny) continue;
-      *what |= kAnyRefused;
-      return refuse(fmt::format("the operator `{}` on `{}`, declared `any`,", op, id->sym.str()), span,
-                    "give it the type it holds: a std::any has no operators");
-    }
+  // A name declared `any` is a std::any, which defines no operators, no members, no call and no
+  // test for a condition. Each declaration is refused at its first such use only: a long chain
+  // of them tells once. `use` names the use before the name ("a call of"), `lacks` what a
+  // std::any lacks for it; true when `operand` is such a name.
+  bool refuse_on_any(std::string_view use, const Expr* operand, SourceSpan span, std::string_view lacks) {
+    const Expr* bare = operand;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const auto* id = bare->get_if<Ident>();
+    uint8_t* what = id ? declared_type(id->sym) : nullptr;
+    if (!what || (*what & (kAny | kAnyRefused)) != kAny) return false;
+    *what |= kAnyRefused;
+    refuse(fmt::format("{} `{}`, declared `any`,", use, id->sym.str()), span,
+           fmt::format("give it the type it holds: a std::any {}", lacks));
+    return true;
+  }
+  void refuse_operator_on_any(std::string_view op, std::initializer_list<const Expr*> operands, SourceSpan span) {
+    const std::string use = fmt::format("the operator `{}` on", op);
+    for (const Expr* operand : operands)
+      if (refuse_on_any(use, operand, span, "has no operators")) return;
+  }
+  void refuse_condition_on_any(const Expr& test) {
+    refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool");
   }
 
   // "<what> cannot be written as C++", and "; <hint>" when there is one.

@@ -47,8 +47,11 @@ void ModuleMemberNames::add_bound_names(const transforms::BoundNames& bound) {
     return bound.functions.contains(name) + bound.classes.contains(name) + bound.enums.contains(name) == 1 &&
            !bound.others.contains(name);
   };
-  for (const auto& [name, count] : bound.functions)
-    if (count == 1 && bound_once(name)) functions.insert(name);
+  for (const auto& [name, count] : bound.functions) {
+    if (count != 1 || !bound_once(name)) continue;
+    functions.insert(name);
+    if (bound.generic_functions.contains(name)) generic_functions.insert(name);
+  }
   for (const auto& [name, count] : bound.classes)
     if (count == 1 && bound_once(name) && !bound.classes_with_statics.contains(name)) classes.insert(name);
   // An enum class has no companion object either.

@@ -19,8 +19,10 @@
 // The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
 // patterns, generator functions and `yield`, `for await`, a top-level `await`, `delete`, BigInt
 // literals, private `#` names, call and construct signatures, constructors of class expressions
-// without a name, class members with computed names, default parameter values and type parameters of function
-// expressions, and instantiation expressions read as values. Each is reported where it stands, instead of printing invalid Kotlin.
+// without a name, class members with computed names, default parameter values and type
+// parameters of function expressions, instantiation expressions read as values, and generic
+// functions read as values of no function type (transforms/common/generic_function_values.h).
+// Each is reported where it stands, instead of printing invalid Kotlin.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +37,7 @@
 #include "ast/span.h"
 #include "common/diagnostics.h"
 #include "transforms/common/bound_names.h"
+#include "transforms/common/generic_function_values.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -54,6 +57,8 @@ struct ModuleMemberNames {
   // variable, parameter, class or import anywhere in it): every reference to them is one to
   // the function.
   absl::flat_hash_set<Atom> functions;
+  // Those of them whose function has type parameters.
+  absl::flat_hash_set<Atom> generic_functions;
   // Names that one class or enum declaration binds and nothing else does, of classes without
   // static members (a companion object): a reference to them as a value is one to the class.
   absl::flat_hash_set<Atom> classes;
@@ -119,7 +124,7 @@ class MemberRefsOver : public Base {
   static_assert(!requires { Base::kEnterExprKinds; }, "the base's enter_expr kinds would be hidden");
   static constexpr std::uint64_t kEnterExprKinds =
       visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr, ast::TaggedTpl, ast::OptChainExpr, ast::MemberExpr,
-                      ast::BinExpr, ast::UnaryExpr, ast::TsInstantiation>();
+                      ast::BinExpr, ast::UnaryExpr, ast::TsInstantiation, ast::TsAsExpr>();
 
   // Reads the member names of the classes and interfaces the module declares at its top level.
   template <typename... A>
@@ -143,6 +148,7 @@ class MemberRefsOver : public Base {
   void rewrite_values_read(const transforms::BoundNames& bound) {
     names_.add_bound_names(bound);
     for (const ValueRead& v : values_read_) {
+      refuse_generic_value(*v.expr, v.untyped);
       if (v.function) rewrite_function_value(*v.expr, names_, nullptr);
       if (v.class_value) rewrite_class_value(*v.expr, names_);
     }
@@ -187,12 +193,16 @@ class MemberRefsOver : public Base {
     } else if (auto* inst = e.get_if<ast::TsInstantiation>()) {
       // A class given type arguments is its type, not its class reference.
       keep_name(*inst->expr);
+    } else if (auto* as = e.get_if<ast::TsAsExpr>(); as && !as->span.is_dummy()) {
+      // A cast of the source (not one a pass made) gives Kotlin nothing to infer from.
+      untyped_values_.note(*as->expr);
     }
   }
   void leave_expr(ast::Expr& e) override {
     Base::leave_expr(e);
     const ClassMembers* enclosing = classes_.empty() ? nullptr : &classes_.back();
     const bool kept = !kept_names_.empty() && kept_names_.erase(&e) > 0;
+    const bool untyped = untyped_values_.take(e);
     if (const auto* inst = e.get_if<ast::TsInstantiation>()) {
       // Type arguments stand where a type is read (what a call or `new` calls, the type an
       // `instanceof` tests); a generic function read as a value takes none in Kotlin.
@@ -212,7 +222,8 @@ class MemberRefsOver : public Base {
       errors.push_back(std::move(*refused));
     } else if (&e != callee_ && decorators_ == 0) {
       const bool function = supertypes_.empty() || supertypes_.erase(&e) == 0;
-      if (later_ && read_later(e, function, !kept)) return;
+      if (later_ && read_later(e, function, !kept, untyped)) return;
+      refuse_generic_value(e, untyped);
       if (function) rewrite_function_value(e, names_, enclosing);
       if (!kept) rewrite_class_value(e, names_);
     }
@@ -234,9 +245,33 @@ class MemberRefsOver : public Base {
   void visit_mut_function(ast::Function& n) override {
     if (n.is_generator) errors.push_back(construct_refused("a generator function", n.span));
     ++functions_;
+    results_.push_back(&n.return_type);
     Base::visit_mut_function(n);
+    results_.pop_back();
     --functions_;
   }
+  // The places where a value is given no function type: a generic function read there is refused.
+  void visit_mut_var_declarator(ast::VarDeclarator& n) override {
+    const auto* name = n.name.get_if<ast::BindingIdent>();
+    if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_values_.note(**n.init);
+    Base::visit_mut_var_declarator(n);
+  }
+  void visit_mut_class_prop(ast::ClassProp& n) override {
+    if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_values_.note(**n.value);
+    Base::visit_mut_class_prop(n);
+  }
+  void visit_mut_return_stmt(ast::ReturnStmt& n) override {
+    if (n.arg && !results_.empty() && transforms::gives_no_function_type(*results_.back()))
+      untyped_values_.note(**n.arg);
+    Base::visit_mut_return_stmt(n);
+  }
+  void visit_mut_arrow_body(ast::ArrowBody& n) override {
+    const auto* value = n.get_if<ast::Box<ast::Expr>>();
+    if (value && !results_.empty() && transforms::gives_no_function_type(*results_.back()))
+      untyped_values_.note(**value);
+    Base::visit_mut_arrow_body(n);
+  }
+
   // Kotlin's anonymous functions take no default parameter values (a declared function does).
   void visit_mut_fn_expr(ast::FnExpr& n) override {
     refuse_generic_anonymous(n.function->type_params, "a generic function expression");
@@ -249,7 +284,9 @@ class MemberRefsOver : public Base {
     for (const ast::Pat& p : n.params)
       if (p.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p)));
     ++functions_;
+    results_.push_back(&n.return_type);
     Base::visit_mut_arrow_expr(n);
+    results_.pop_back();
     --functions_;
   }
   void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
@@ -309,6 +346,10 @@ class MemberRefsOver : public Base {
   int decorators_ = 0;
   // The functions (of any form) being walked: an `await` outside all of them is the module's.
   int functions_ = 0;
+  // The declared results of the functions being walked, innermost last, and the names read
+  // where a value is given no function type.
+  std::vector<const ast::Opt<ast::Box<ast::TsTypeAnn>>*> results_;
+  transforms::UntypedFunctionValues untyped_values_;
   bool top_level_await_refused_ = false;
   // Bare names about to be walked where a class is no value; each leaves the set as it is met.
   absl::flat_hash_set<const ast::Expr*> kept_names_;
@@ -330,18 +371,25 @@ class MemberRefsOver : public Base {
     ast::Expr* expr;
     bool function;     // it may be a function value
     bool class_value;  // it may be a class value
+    bool untyped;      // it stands where a value is given no function type
   };
   bool later_ = false;
   std::vector<ValueRead> values_read_;
-  bool read_later(ast::Expr& e, bool function, bool class_value) {
+  bool read_later(ast::Expr& e, bool function, bool class_value, bool untyped) {
     if (e.is<ast::Ident>()) {
-      if (function || class_value) values_read_.push_back({&e, function, class_value});
+      if (function || class_value || untyped) values_read_.push_back({&e, function, class_value, untyped});
       return true;
     }
     const auto* m = e.get_if<ast::MemberExpr>();
     if (!m || m->obj->is<ast::ThisExpr>() || !m->prop.is<ast::Ident>()) return false;
-    if (function) values_read_.push_back({&e, true, false});
+    if (function) values_read_.push_back({&e, true, false, false});
     return true;
+  }
+  // A generic function of the module read where its value is given no function type.
+  void refuse_generic_value(const ast::Expr& e, bool untyped) {
+    const auto* id = untyped ? e.get_if<ast::Ident>() : nullptr;
+    if (id && names_.generic_functions.contains(id->sym))
+      errors.push_back(transforms::generic_function_value_refused(id->sym.str(), "Kotlin", id->span));
   }
   void refuse_generic_anonymous(const ast::Opt<ast::Box<ast::TsTypeParamDecl>>& type_params, std::string_view what) {
     if (type_params && !(*type_params)->params.empty()) errors.push_back(generic_anonymous_refused(what, (*type_params)->span));

@@ -35,7 +35,13 @@ const transforms::GenericArgCounts& swift_generic_arity_table() {
   return table;
 }
 
-SwiftPassChain::SwiftPassChain(SwiftTransformOptions o, DeclIndex index) {
+// The index's tables are made members as they are constructed: a table in insertion order
+// allocates even while empty, so one made empty and then assigned to allocates twice over.
+SwiftPassChain::SwiftPassChain(SwiftTransformOptions o, DeclIndex index)
+    : object_lit_types(index.object_types),
+      exported_names(std::move(index.exported_aliases)),
+      codable{std::move(index.object_types), {}, o.is_pure_swift},
+      fn_type_aliases(std::move(index.fn_type_aliases)) {
   // The driver always names the callback class; a record without one is a fault of the
   // caller, found before any pass runs.
   if (!o.callback_class_name) internal_error("the Swift pass options have no callback class name");
@@ -62,16 +68,11 @@ SwiftPassChain::SwiftPassChain(SwiftTransformOptions o, DeclIndex index) {
   is_dom2 = o.is_dom2;
   objc_members = !o.is_pure_swift && o.package.has_value() && o.is_plugin;
   package = o.package.value_or("");
-  exported_names = std::move(index.exported_aliases);
-  codable.object_type_aliases = index.object_types;
-  codable.is_pure_swift = o.is_pure_swift;
-  object_lit_types = std::move(index.object_types);
   unwrap_exports = o.strip_exports;
   default_member_access = o.is_plugin;
   kvue_app = o.is_app;
   kvue_class_name_prefix = std::move(o.kvue_class_name_prefix);
   narrow_type = o.enable_narrow_type;
-  fn_type_aliases = std::move(index.fn_type_aliases);
   any_hashable = !o.is_pure_swift;
 }
 

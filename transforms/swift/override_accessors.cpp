@@ -225,11 +225,18 @@ void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
 // `path` holds what the classes entered and not yet left declare of it, the nearest last.
 void SwiftGetSetRewriter::resolve_bases() {
   std::vector<DeclaredClass*> roots;
+  bool extended = false;
   for (auto& [name, declared] : classes_) {
     const auto base = classes_.find(declared.base);
-    if (base == classes_.end()) roots.push_back(&declared);
-    else base->second.subclasses.push_back(&declared);
+    if (base == classes_.end()) {
+      roots.push_back(&declared);
+    } else {
+      base->second.subclasses.push_back(&declared);
+      extended = true;
+    }
   }
+  // Where no class extends another of them, no class inherits anything known here.
+  if (!extended) return;
   std::unordered_map<Atom, std::vector<Declared>> path;
   // What the path declares of a class's names is what its bases declare of them, if
   // `resolved`; the class then joins the path.
@@ -260,8 +267,12 @@ void SwiftGetSetRewriter::resolve_bases() {
       }
     }
   };
+  // A root's bases declare nothing the module knows of: what it inherits stays empty, and one
+  // that no class of the module extends puts nothing on the path.
   for (const DeclaredClass* root : roots) {
-    enter(*root, true);
+    inherited_.try_emplace(root->node);
+    if (root->subclasses.empty()) continue;
+    enter(*root, false);
     descend(*root);
     leave(*root);
   }
@@ -302,8 +313,12 @@ SwiftGetSetRewriter::Declared SwiftGetSetRewriter::declared_from(const Atom& bas
   for (auto it = classes_.find(base); it != classes_.end() && seen.insert(&it->second).second;
        it = classes_.find(it->second.base)) {
     // The rest of the walk meets what the bases of the first class declaring the name meet.
-    if (const auto own = it->second.own.find(name); own != it->second.own.end())
-      return own->second.before(inherited_.at(it->second.node).at(name));
+    if (const auto own = it->second.own.find(name); own != it->second.own.end()) {
+      const auto above = inherited_.find(it->second.node);
+      if (above == inherited_.end()) return own->second;
+      const auto inherited = above->second.find(name);
+      return own->second.before(inherited == above->second.end() ? Declared{} : inherited->second);
+    }
   }
   return {};
 }
@@ -312,14 +327,14 @@ void SwiftGetSetRewriter::visit_mut_class(Class& n) {
   // What the bases declare, followed while they are the module's own classes, of the names of
   // the class's instance members.
   const auto resolved = inherited_.find(&n);
-  Names bases;
-  if (resolved != inherited_.end()) {
-    bases = resolved->second;
-  } else if (const Ident* base = base_name(n)) {
-    for (const auto& member : n.body)
-      if (const std::optional<Ident> key = instance_member_name(member); key && !bases.contains(key->sym))
-        bases.emplace(key->sym, declared_from(base->sym, key->sym));
+  Names found;
+  if (resolved == inherited_.end()) {
+    if (const Ident* base = base_name(n))
+      for (const auto& member : n.body)
+        if (const std::optional<Ident> key = instance_member_name(member); key && !found.contains(key->sym))
+          found.emplace(key->sym, declared_from(base->sym, key->sym));
   }
+  const Names& bases = resolved != inherited_.end() ? resolved->second : found;
   // A member implementing an abstract one, a method redeclaring a method of a base, and a
   // stored property redeclaring a property of a base, override it in Swift (the accessors of
   // such a name are merged below).

@@ -24,9 +24,11 @@
 // written.
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
 #include "visit/visitors.h"
@@ -55,7 +57,7 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
       return {abstract || farther.abstract, method || farther.method, nearest};
     }
   };
-  using Names = std::unordered_map<Atom, Declared>;
+  using Names = absl::flat_hash_map<Atom, Declared>;
   // A class the module declares at its top level, read before any member is rewritten.
   struct DeclaredClass {
     const ast::Class* node;
@@ -63,16 +65,17 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
     Names own;  // by the names of its instance members
     std::vector<DeclaredClass*> subclasses;  // the module's classes declared to extend it
   };
-  // Fills inherited_ for every class of classes_.
+  // Fills inherited_ for every class of classes_, when one of them extends another.
   void resolve_bases();
   // What the walk from the module's class `base` declares of `name`; for a class that is none
   // of classes_ (a class nested in a function, a class expression, a second class of a name).
   Declared declared_from(const Atom& base, const Atom& name) const;
 
   std::unordered_map<Atom, DeclaredClass> classes_;  // by name (no output follows its order)
-  std::unordered_set<Atom> declared_names_;  // the names of the instance members of classes_
+  absl::flat_hash_set<Atom> declared_names_;  // the names of the instance members of classes_
   // What the bases of each class of classes_ (by node) declare of the names in its `own`,
-  // followed while they are the module's own classes.
+  // followed while they are the module's own classes; a name missing is one they declare
+  // nothing of, and a class missing one whose bases declare nothing known here.
   std::unordered_map<const ast::Class*, Names> inherited_;
 };
 

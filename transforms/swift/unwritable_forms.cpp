@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "transforms/common/bare_temporaries.h"
+#include "transforms/common/bound_names.h"
+#include "transforms/common/generic_function_values.h"
 #include "transforms/swift/markers.h"
 #include "utils/case_and_path.h"
 #include "visit/visitors.h"
@@ -101,6 +103,7 @@ class UnwritableForms final : public visit::Visit {
   void visit_expr_stmt(const ExprStmt& n) override { statement_expr(*n.expr); }
   void visit_return_stmt(const ReturnStmt& n) override {
     if (!n.arg) return;
+    if (!results_.empty() && transforms::gives_no_function_type(*results_.back())) untyped_value(**n.arg);
     const Expr& bare = without_parens(**n.arg);
     if (const auto* seq = bare.get_if<SeqExpr>(); seq && !seq->exprs.empty()) {
       for (size_t i = 0; i + 1 < seq->exprs.size(); ++i) statement_expr(*seq->exprs[i]);
@@ -117,7 +120,35 @@ class UnwritableForms final : public visit::Visit {
   }
   void visit_fn_decl(const FnDecl& n) override {
     if (n.ident.sym.str() == "undefined") refuse("a binding named `undefined`", n.ident.span);
+    if (transforms::is_generic_fn_decl(n)) generic_functions_.insert(n.ident.sym);
     visit::visit_children_with(n, *this);
+  }
+  // The places where a value is given no function type: a generic function read there is refused.
+  void visit_var_declarator(const VarDeclarator& n) override {
+    const auto* name = n.name.get_if<BindingIdent>();
+    if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_value(**n.init);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_class_prop(const ClassProp& n) override {
+    if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_value(**n.value);
+    visit::visit_children_with(n, *this);
+  }
+  // The names read as values of no function type whose only binding in `module` is a generic
+  // function declaration: each is refused.
+  void refuse_generic_function_values(const Module& module) {
+    if (untyped_values_.empty() || generic_functions_.empty()) return;
+    std::vector<const Ident*> generic;
+    for (const Ident* id : untyped_values_)
+      if (generic_functions_.contains(id->sym)) generic.push_back(id);
+    if (generic.empty()) return;
+    const transforms::BoundNames bound = transforms::collect_bound_names(module.body);
+    for (const Ident* id : generic) {
+      auto fns = bound.functions.find(id->sym);
+      if (fns == bound.functions.end() || fns->second != 1 || bound.others.contains(id->sym) ||
+          bound.classes.contains(id->sym) || bound.enums.contains(id->sym) || bound.namespaces.contains(id->sym))
+        continue;
+      errors.push_back(transforms::generic_function_value_refused(id->sym.str(), "Swift", id->span));
+    }
   }
   void visit_seq_expr(const SeqExpr& n) override {
     refuse("a comma sequence used as a value", n.span);
@@ -130,7 +161,7 @@ class UnwritableForms final : public visit::Visit {
   // Operators, calls and optional calls are looked at on the way in: the hook keeps long chains
   // of them in one activation.
   static constexpr std::uint64_t kEnterExprKinds =
-      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr>();
+      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr, TsAsExpr>();
   void enter_expr(const Expr& e) override {
     switch (e.kind()) {
       case Expr::Kind::Bin:
@@ -139,6 +170,10 @@ class UnwritableForms final : public visit::Visit {
         return;
       case Expr::Kind::Member: return typed_name(*e.as<MemberExpr>().obj);
       case Expr::Kind::New: return typed_name(*e.as<NewExpr>().callee);
+      // A cast of the source (Swift's `as!`, not one a pass made) gives nothing to infer from.
+      case Expr::Kind::TsAs:
+        if (!e.as<TsAsExpr>().span.is_dummy()) untyped_value(*e.as<TsAsExpr>().expr);
+        return;
       case Expr::Kind::Call: {
         // A labelled argument whose value is an assignment: Swift's assignment gives no value.
         const CallExpr& n = e.as<CallExpr>();
@@ -203,8 +238,21 @@ class UnwritableForms final : public visit::Visit {
       if (const auto* s = item.get_if<SpreadElement>()) refuse("a spread in an object literal", s->dot3_token);
     visit::visit_children_with(n, *this);
   }
-  // A closure's parameters take no default values; a function declaration's do.
   void visit_arrow_expr(const ArrowExpr& n) override {
+    if (transforms::gives_no_function_type(n.return_type)) {
+      // The value of an expression body, or of the return a pass made of it (which the walk
+      // below takes as the value, not as a return).
+      const auto* block = n.body->get_if<BlockStmt>();
+      const auto* made = block && block->stmts.size() == 1 ? block->stmts[0].get_if<ReturnStmt>() : nullptr;
+      if (const auto* value = n.body->get_if<Box<Expr>>()) untyped_value(**value);
+      else if (made && made->arg && at_no_place(made->span)) untyped_value(**made->arg);
+    }
+    results_.push_back(&n.return_type);
+    walk_arrow(n);
+    results_.pop_back();
+  }
+  // A closure's parameters take no default values; a function declaration's do.
+  void walk_arrow(const ArrowExpr& n) {
     refuse_generic_closure(n.type_params, "a generic arrow function");
     for (const auto& p : n.params)
       if (const auto* a = p.get_if<AssignPat>()) refuse("a default value of a closure parameter", a->span);
@@ -332,7 +380,9 @@ class UnwritableForms final : public visit::Visit {
 
   void visit_function(const Function& n) override {
     if (n.is_generator) refuse("a generator function", n.span);
+    results_.push_back(&n.return_type);
     visit::visit_children_with(n, *this);
+    results_.pop_back();
   }
   void visit_yield_expr(const YieldExpr& n) override {
     refuse("`yield`", n.span);
@@ -363,6 +413,26 @@ class UnwritableForms final : public visit::Visit {
     if (const auto* inst = e.get_if<TsInstantiation>()) typed_names_.insert(inst);
   }
   const VarDecl* loop_head_ = nullptr;
+  // The declared results of the functions being walked, innermost last; the names read where a
+  // value is given no function type, and the names of the generic function declarations met.
+  std::vector<const Opt<Box<TsTypeAnn>>*> results_;
+  std::vector<const Ident*> untyped_values_;
+  absl::flat_hash_set<Atom> generic_functions_;
+  // The elements of an array literal and the values of an object literal there are given no
+  // function type either (Swift's untyped literals are of `Any` elements).
+  void untyped_value(const Expr& value) {
+    const Expr& bare = without_parens(value);
+    if (const auto* id = bare.get_if<Ident>()) return untyped_values_.push_back(id);
+    if (const auto* a = bare.get_if<ArrayLit>()) {
+      for (const auto& e : a->elems)
+        if (e && !e->spread) untyped_value(*e->expr);
+    } else if (const auto* o = bare.get_if<ObjectLit>()) {
+      for (const auto& item : o->props) {
+        const auto* p = item.get_if<Box<Prop>>();
+        if (const auto* kv = p ? (*p)->get_if<KeyValueProp>() : nullptr) untyped_value(*kv->value);
+      }
+    }
+  }
   // Above zero in a node whose variables were read by a walk of their own.
   int untyped_read_ = 0;
   // The variables of a node this walk leaves some of out, read by a walk of their own.
@@ -408,6 +478,7 @@ class UnwritableForms final : public visit::Visit {
 std::vector<Diagnostic> refuse_forms_without_swift_text(const Module& module) {
   UnwritableForms walk;
   visit::visit_with(module, walk);
+  walk.refuse_generic_function_values(module);
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
   return std::move(walk.errors);
 }

@@ -92,7 +92,8 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .add_module_pass("eliminate_dead_code", true,
                        [mark](Module& m) {
                          road::eliminate_dead_code(m, mark,
-                                                   {.pure_constructors = {Atom(arkts::kJsonObjectClass)}});
+                                                   {.exported = {},
+                                                    .pure_constructors = {Atom(arkts::kJsonObjectClass)}});
                        })
       // The passes build and move expressions without regard to how they read when printed (a
       // function expression turned arrow as an operand, an assignment's value left where a

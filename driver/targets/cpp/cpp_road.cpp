@@ -30,7 +30,10 @@ PassChain build_cpp_pass_chain(bool optimize, DescribeDiagnostic refuse) {
     cpp::lower_cpp_module_items(m);
   };
   auto eliminate = [exported](ast::Module& m) {
-    road::eliminate_dead_code(m, HygieneMark::fresh(), {.exported = std::move(*exported), .effectful_declarators = true});
+    road::eliminate_dead_code(m, HygieneMark::fresh(),
+                              {.exported = std::move(*exported),
+                               .effectful_declarators = true,
+                               .pure_constructors = {}});
   };
   const bool refusing = static_cast<bool>(refuse);
   PassChain k;

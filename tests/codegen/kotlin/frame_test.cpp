@@ -104,6 +104,25 @@ TEST(KotlinFrame, CommentsAfterClosingBrackets) {
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
 
+// A comment after a call's or a construction's `(`, after a prefix operator or after a
+// switch's `{` (on its line) is held at that token, where no node starts: it is printed there.
+TEST(KotlinFrame, CommentsAfterOpenings) {
+  const Case cases[] = {
+      {"f(// c\nx);", "f( // c\nx)\n"},
+      {"h(// c\n);", "h( // c\n)\n"},
+      {"h(/* c */);", "h( /* c */ )\n"},
+      {"a.m(// c\nx).n(/* d */);", "a.m( // c\nx).n( /* d */ )\n"},
+      {"new A(// c\nx);", "A( // c\nx)\n"},
+      {"new A(/* c */);", "A( /* c */ )\n"},
+      {"y = ! // c\nx;", "y = ! // c\nx\n"},
+      {"y = -/* c */x;", "y = -/* c */ x\n"},
+      {"switch (x) { // c\ncase 1: f(); }", "when (x) { // c\n    1 -> \n        f()\n}\n"},
+      {"switch (x) { /* c */ case 1: f(); }", "when (x) { /* c */ \n    1 -> \n        f()\n}\n"},
+      {"if (a) // c\n{ f(); } else // d\n{ g(); }", "if (a)  // c\n{\n    f()\n} else  // d\n{\n    g()\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
 // Once the store has given up its last comment the printer lets it go: what follows prints as
 // a print without comments does, and comments still in the store are never lost.
 TEST(KotlinFrame, CommentsBeforeTheStoreEmpties) {
@@ -164,7 +183,7 @@ TEST(KotlinFrame, CommentsAroundNodesThatHoldNone) {
       {"f();\n// a\ng(x.y);\nh(1, 2);", "f()\n// a\ng(x.y)\nh(1, 2)\n"},
       {"class A {\n  x = 1;\n  // b\n  m() { return 1; }\n  n() { /* c */ return 2; }\n  k() { return 3; } // d\n  j() { return 4; }\n}",
        "open class A {\n    open var x = 1\n    // b\n    open fun m() {\n        return 1\n    }\n    open fun n() { /* c */ \n        return 2\n    }\n    open fun k() {\n        return 3\n    }\n    open fun j() {\n        return 4\n    }\n}\n"},
-      {"function f() {\n  if (a) {\n    g();\n  }\n  h(/* e */);\n  i(a.b /* f */);\n  j();\n}", "fun f() {\n    if (a) {\n        g()\n    }\n    h()\n    i(a.b /* f */ )\n    j()\n}\n"},
+      {"function f() {\n  if (a) {\n    g();\n  }\n  h(/* e */);\n  i(a.b /* f */);\n  j();\n}", "fun f() {\n    if (a) {\n        g()\n    }\n    h( /* e */ )\n    i(a.b /* f */ )\n    j()\n}\n"},
       {"export const a = 1;\n/* f */ export function g() {}\nexport const b = 2; // g\nexport const c = 3;", "val a = 1\n/* f */ \nfun g() {}\nval b = 2 // g\nval c = 3\n"},
       {"a = 1; // t\nb = 2;\nc = 3 /* u */;\nd = 4;", "a = 1 // t\nb = 2\nc = 3 /* u */ \nd = 4\n"},
       {"function f() {\n  g();\n}\n// h\n", "fun f() {\n    g()\n}\n // h\n"},

@@ -118,6 +118,46 @@ TEST(SwiftFrame, CommentsAfterClosingBrackets) {
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }
 
+// A comment after a call's or a construction's `(`, or after a switch's `{` (on its line), is
+// held at that token, where no node starts: it is printed there. Swift's prefix operators must
+// touch their operand: the comments after one are printed before it.
+TEST(SwiftFrame, CommentsAfterOpenings) {
+  const Case cases[] = {
+      {"f(// c\nx);", "f( // c\nx)\n"},
+      {"h(// c\n);", "h( // c\n)\n"},
+      {"h(/* c */);", "h(/* c */ )\n"},
+      {"a.m(// c\nx).n(/* d */);", "a.m( // c\nx).n(/* d */ )\n"},
+      {"new A(// c\nx);", "A( // c\nx)\n"},
+      {"new A(/* c */);", "A(/* c */ )\n"},
+      {"y = ! // c\nx;", "y =  // c\n!x\n"},
+      {"y = -/* c */x;", "y = /* c */ -x\n"},
+      {"switch (x) { // c\ncase 1: f(); }", "switch(x){ // c\n    case 1:\n        f()\n        fallthrough\n}\n"},
+      {"switch (x) { /* c */ case 1: f(); }", "switch(x){ /* c */ \n    case 1:\n        f()\n        fallthrough\n}\n"},
+      {"let o = { // c\na: 1 };", "var o = ZEKJSONObject([ // c\n    \"a\": 1 as NSNumber\n])\n"},
+      {"switch (x) { // c\n}", "switch(x){ // c\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
+// Swift's postfix `?` and `!` must touch their operand: the comments before one, after a name
+// or a bracket, and those around a run of them, are printed after the run, in their order.
+TEST(SwiftFrame, CommentsBeforePostfixLinks) {
+  const Case cases[] = {
+      {"x = a /* c */?.b;", "x = a?.b /* c */ \n"},
+      {"x = a /* c */!;", "x = a! /* c */ \n"},
+      {"x = a.b /* c */?.d;", "x = a.b?.d /* c */ \n"},
+      {"x = a /* c */?.(1);", "x = a?(1) /* c */ \n"},
+      {"x = a /* c */?.[1];", "x = a?[1] /* c */ \n"},
+      {"x = f() /* c */!;", "x = f()! /* c */ \n"},
+      {"x = f(a) /* c */!.b;", "x = f(a)! /* c */ .b\n"},
+      {"x = new A() /* c */!;", "x = A()! /* c */ \n"},
+      {"x = a /* c */ /* d */?.b /* e */!;", "x = a?.b! /* c */  /* d */  /* e */ \n"},
+      {"x = a // c\n?.b + 1;", "x = a?.b // c\n + 1\n"},
+      {"g(a /* c */!);", "g(a! /* c */ )\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
 TEST(SwiftFrame, SourceMapPointsLandOnTheirTokens) {
   const Printed p = print_module(
       "function f(a: number) {\n  return a + g(b);\n}\nconst x = [1, 2];\nclass A {\n  m() { this.y = 'q'; }\n}\n");

@@ -106,6 +106,21 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `-` on `z`, declared `any`,", "-z"},
         {"the operator `++` on `d`, declared `any`,", "d++"},
         {"the operator `+=` on `a`, declared `any`,", "a += 1"}}},
+      // Nor members, a call or a test for a condition; passing one on is written.
+      {"members, calls and conditions on names declared any",
+       "declare let z: any; function f(a: any, b: any, c: any, d: any, e: any, p: any, q: any, r: any, s: any) {\n"
+       "  g(a.x.y, b[0], c(1), (d)!.m(2), z.k, s); if (e) {} while (p) {} do {} while (q); for (; r;) {} g(s ? 1 : 2); }\n"
+       "function h(a: any, b: any) { g(a); a = b; }",
+       {{"a member of `a`, declared `any`,", "a.x"},
+        {"a member of `b`, declared `any`,", "b[0]"},
+        {"a call of `c`, declared `any`,", "c(1)"},
+        {"a member of `d`, declared `any`,", "(d)!.m"},
+        {"a member of `z`, declared `any`,", "z.k"},
+        {"a condition on `e`, declared `any`,", "e"},
+        {"a condition on `p`, declared `any`,", "p"},
+        {"a condition on `q`, declared `any`,", "q"},
+        {"a condition on `r`, declared `any`,", "r"},
+        {"a condition on `s`, declared `any`,", "s"}}},
       {"types", "declare function f(a: A | B, b: number[], c: () => void, d: unknown, e: ns.T, g: ZEKCPP.Value<A, B>): void;\n"
        "let v: void;",
        {{"a union type", "A | B"},

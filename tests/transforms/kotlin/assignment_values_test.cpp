@@ -47,9 +47,9 @@ TEST(AssignmentValues, Table) {
            "fun f() {\n    val _target = 1\n    val _target1 = i++\n    val _assigned = x[_target1] or _target\n"
            "    x[_target1] = _assigned\n    y = _assigned\n}\n"},
           // Anywhere else an assignment to a name is a run block ending in the name.
-          {"function f() { g(y = 3); while ((m = r.exec(s)) != null) {} return h(a ??= 1); }",
+          {"function f() { g(y = 3); while ((m = r.exec(s)) != null) {} return h(a ?" "?= 1); }",
            "fun f() {\n    g(run { y = 3; y })\n    while((run { m = r.exec(s); m }) != null){}\n"
-           "    return h(run { a ??= 1; a })\n}\n"},
+           "    return h(run { a ?" "?= 1; a })\n}\n"},
           {"const f = () => n = 1; const h = (): void => n = 2; const k = (v) => this.x = v;",
            "val f = fun() = run { n = 1; n }\nval h = fun(): Unit {\n    n = 2\n}\nval k = fun(v){\n    this.x = v\n"
            "    return v\n}\n"},

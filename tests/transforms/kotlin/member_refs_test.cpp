@@ -149,6 +149,39 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
   }
 }
 
+// A generic function read as a value takes its type parameters from the function type the
+// value is given; where it is given none, kotlinc cannot infer them, and the name is refused.
+TEST(MemberRefRewriter, RefusesGenericFunctionsReadAsValuesOfNoFunctionType) {
+  const std::string decl = "function named<T>(v: T): T { return v }\n";
+  const std::string refused =
+      "the generic function `named` read as a value of no function type cannot be written as Kotlin, which cannot "
+      "infer its type parameters there; give the value a function type";
+  struct Row {
+    const char* src;
+    size_t refusals;
+  } rows[] = {
+      {"const a = named; let b = (named); let c: any = named;", 3},
+      {"class K { x = named; y: (v: number) => number = named }", 1},
+      {"function m() { return named } const k = () => named; function n(): any { return named }", 3},
+      {"const h = named as (v: number) => number;", 1},
+      // A function type to infer from: a declared one, a parameter's, a declared result.
+      {"type F = (v: number) => number; const a: F = named; let b: ((v: number) => number) | null = named;\n"
+       "take(named); [1].map(named); const o = { f: named }; function m(): (v: number) => number { return named }\n"
+       "const k = (): ((v: number) => number) => named; let c = named(1);",
+       0},
+      // Another binding of the name, and a function without type parameters.
+      {"function m() { let named = 1; const a = named; } function plain(v: number): number { return v } const p = plain;",
+       0},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> got;
+    kotlin_after(decl + r.src, [&](ast::Module& m) {
+      for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
+    });
+    EXPECT_EQ(got, std::vector<std::string>(r.refusals, refused)) << r.src;
+  }
+}
+
 // Destructuring patterns are refused where they stand, the outermost one of a nest once.
 TEST(MemberRefRewriter, RefusesDestructuring) {
   struct Row {

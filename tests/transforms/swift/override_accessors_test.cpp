@@ -134,6 +134,10 @@ TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
        "class B : A {\n    override func m() -> Void {}\n}\n"
        "class M : B {\n}\n"
        "func f() {\n    class L : M {\n        override func m() {}\n        func n() {}\n    }\n}\n"},
+      {"a class in a function over a module class that no class of the module extends",
+       "abstract class A { abstract m(): void; n(): void {} }\nfunction f() { class L extends A { m() {} n() {} k() {} } }",
+       "class A {\n    func m() -> Void {\n        fatalError()\n    }\n    func n() -> Void {}\n}\n"
+       "func f() {\n    class L : A {\n        override func m() {}\n        override func n() {}\n        func k() {}\n    }\n}\n"},
       // Swift overrides a property only with a property: accessors implementing an abstract
       // property are one computed property, typed by the getter, else the setter.
       {"getter and setter of an abstract property",

@@ -92,6 +92,46 @@ TEST(SwiftUnwritableForms, Table) {
   }
 }
 
+// A generic function read as a value takes its type parameters from the function type the
+// value is given; where it is given none (an untyped literal's elements are of `Any`), Swift
+// cannot infer them, and the name is refused at its place.
+TEST(SwiftUnwritableForms, GenericFunctionsReadAsValuesOfNoFunctionType) {
+  const std::string decl = "function named<T>(v: T): T { return v }\n";
+  const std::string refused =
+      "the generic function `named` read as a value of no function type cannot be written as Swift, which cannot "
+      "infer its type parameters there; give the value a function type";
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"const a = named; let b = (named); let c: any = named;", {"named", "named", "named"}},
+      {"class K { x = named; y: (v: number) => number = named }", {"named"}},
+      {"function m() { return named } const k = () => named; function n(): any { return named }",
+       {"named", "named", "named"}},
+      {"const h = named as (v: number) => number; const xs = [1, named]; const o = { f: named };",
+       {"named", "named", "named"}},
+      // A function type to infer from: a declared one, a parameter's, a declared result.
+      {"type F = (v: number) => number; const a: F = named; let b: ((v: number) => number) | null = named;\n"
+       "take(named); [1].map(named); function m(): (v: number) => number { return named }\n"
+       "const k = (): ((v: number) => number) => named; let c = named(1);",
+       {}},
+      // Another binding of the name, and a function without type parameters.
+      {"function m() { let named = 1; const a = named; } function plain(v: number): number { return v } const p = plain;",
+       {}},
+  };
+  for (const auto& [body, places] : cases) {
+    pass_test::run_in_hygiene_scope([&] {
+      const std::string src = decl + body;
+      Module m = pass_test::parse_module(src, {.loose = true});
+      std::vector<Diagnostic> errors = refuse_forms_without_swift_text(m);
+      ASSERT_EQ(errors.size(), places.size()) << body;
+      for (size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(errors[i].first_message(), refused) << body;
+        auto span = errors[i].span.primary_span();
+        ASSERT_TRUE(span) << body;
+        EXPECT_EQ(src.substr(span->lo.value - 1, span->hi.value - span->lo.value), places[i]) << body;
+      }
+    });
+  }
+}
+
 // A single Swift file imports Swift modules, named by identifiers joined by dots; a file of the
 // program or a package of another name has none. A source that would end its line is the
 // printer's to refuse.
