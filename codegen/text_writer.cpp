@@ -380,7 +380,7 @@ void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
   // so the estimate is capped.
   constexpr size_t kMaxEstimate = size_t(32) << 20;
   if (module.lo.value == 0 || module.lo.is_reserved() || module.hi.value <= module.lo.value) return;
-  const size_t source = std::min<size_t>(module.hi.value - module.lo.value, kMaxEstimate);
+  const size_t source = std::min<size_t>(std::max<size_t>(module.hi.value - module.lo.value, source_bytes_), kMaxEstimate);
   const size_t more = source * text_eighths / 8;
   if (runs_ != 0) {
     make_room(pos_ + more);

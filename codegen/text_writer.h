@@ -215,6 +215,10 @@ class BasicTextWriter final : public TextWriter {
   // Takes room in the output and the point list, at once, for printing a module with this
   // span: its text is about `text_eighths` eighths of its source length.
   void reserve_for(SourceSpan module, size_t text_eighths);
+  // The bytes of source the printed module was made of, where its span tells less: a bundle's
+  // module carries its entry's span and holds every module of its graph. reserve_for then
+  // takes room for that much source.
+  void size_for_sources(size_t bytes) { source_bytes_ = bytes; }
 
  private:
   // Writing only appends; a point is the source position and the output's length at the
@@ -595,6 +599,8 @@ class BasicTextWriter final : public TextWriter {
   // A point fell beyond the offsets a point can hold.
   bool points_overflowed_ = false;
   WriterDialect dialect_;
+  // See size_for_sources (0: the module's span tells).
+  size_t source_bytes_ = 0;
 };
 
 // The writer's operations for a printer that prints inside a run: the same names and the same

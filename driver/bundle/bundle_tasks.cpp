@@ -1,5 +1,6 @@
 #include "driver/bundle/bundle_tasks.h"
 
+#include "ast/node_pool.h"
 #include "ast/span.h"
 #include "bundler/bundler.h"
 #include "bundler/emit_scanners.h"
@@ -103,12 +104,35 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
 constexpr size_t kTrimAfterPassesFrom = size_t{1} << 20;
 
 // What a bundle's passes leave that its print does not read: the dead-code tables kept for the
-// thread's next run, beyond a small module's, and what a large bundle's passes freed of the C
-// library's heap, which would stay beside its tree through the print (the text is a block of
-// its own and takes none of that room).
+// thread's next run, beyond a small module's, and what a large bundle's passes freed, the node
+// chunks they emptied and the C library's heap, which would stay beside its tree through the
+// print (the print makes next to no nodes, and its text and points are blocks of their own
+// that take none of that room).
 void let_go_before_print(const bundler::Bundle& bundle) {
   road::drop_large_dead_code_tables();
-  if (bundle.source_bytes >= kTrimAfterPassesFrom) trim_heap_soon();
+  if (bundle.source_bytes < kTrimAfterPassesFrom) return;
+  ast::give_back_spare_chunks(SIZE_MAX);
+  trim_heap_soon();
+}
+
+// What a large bundle's print leaves: the chunks of its tree, dropped once printed, would stay
+// as this worker's spares after the call (a tree's worth, up to what a thread keeps), and what
+// the print and the map freed of the C library's heap beside them. A small bundle keeps its
+// spares for the next one, as watch mode bundles again and again; a large one is seldom
+// followed by another on the same worker.
+void let_go_after_print(const bundler::Bundle& bundle) {
+  if (bundle.source_bytes < kTrimAfterPassesFrom) return;
+  ast::give_back_spare_chunks(SIZE_MAX);
+  trim_heap_soon();
+}
+
+// Runs a bundle's passes, which free old nodes around the subtrees they keep while they make
+// new ones: the room of the freed nodes is handed out again before fresh chunks, as a compile's
+// passes do, rather than left as holes in chunks the kept nodes hold through the print.
+template <class Passes>
+auto recycling(Passes&& passes) {
+  ast::RecycledNodes recycled;
+  return passes();
 }
 
 // The declaration text of a module bundle: the object-type aliases the bundle exports under
@@ -137,7 +161,7 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
   std::shared_ptr<SourceFileMap> files = env.sources->current();
-  if (auto r = run_kotlin_passes(env, bundle.module, out.package, pass_options); !r) {
+  if (auto r = recycling([&] { return run_kotlin_passes(env, bundle.module, out.package, pass_options); }); !r) {
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(r.error());
   }
@@ -154,6 +178,7 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
+      .source_bytes = bundle.source_bytes,
   };
   auto code = emit_kotlin_module(*env.hygiene, request);
   if (!code) return code;
@@ -180,6 +205,7 @@ EmitRequest bundle_request(bundler::Bundle& bundle, const SourceFileMap* files, 
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
+      .source_bytes = bundle.source_bytes,
   };
 }
 
@@ -247,7 +273,7 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
     o.returned_value = bundle.entry_default;
     return o;
   }();
-  if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r) {
+  if (auto r = recycling([&] { return run_arkts_passes(env, bundle.module, std::move(pass_options), describe); }); !r) {
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
   }
@@ -275,7 +301,8 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
   pass_options.strip_exports = true;
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   // A refused form is named with its module and place.
-  if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options), road::placed_in(files)); !r) {
+  if (auto r = recycling([&] { return run_swift_passes(env, bundle.module, std::move(pass_options), road::placed_in(files)); });
+      !r) {
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(std::move(r.error()));
   }
@@ -319,6 +346,7 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
       !r)
     return std::unexpected(std::move(r.error()));
   auto printed = print(run->bundles.front(), env, options);
+  let_go_after_print(run->bundles.front());
   if (!printed) return std::unexpected(std::move(printed.error()));
   auto file = road::write_output(*paths, *printed, options);
   if (!file) return std::unexpected(std::move(file.error()));

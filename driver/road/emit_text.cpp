@@ -1,5 +1,7 @@
 #include "driver/road/emit_text.h"
 
+#include <algorithm>
+
 #include "common/diagnostics.h"
 #include "driver/hash.h"
 #include "records/options.h"
@@ -15,7 +17,8 @@ EmitBuffers start_emit(const EmitRequest& r) {
   // A large print into fresh memory pays a first touch for each of its pages: the pool's
   // blocks were touched by earlier prints.
   const SourceSpan span = r.module->span;
-  const size_t source_bytes = span.hi.value > span.lo.value ? span.hi.value - span.lo.value : 0;
+  const size_t source_bytes = std::max<size_t>(span.hi.value > span.lo.value ? span.hi.value - span.lo.value : 0,
+                                               r.source_bytes);
   return EmitBuffers{.text = records::take_result_buffer(source_bytes + source_bytes / 4), .entries = {}};
 }
 

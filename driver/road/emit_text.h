@@ -40,6 +40,10 @@ struct EmitRequest {
   // The module again, when the caller has no more use for it once it is printed: it is dropped
   // before the source map is made, so that the tree and the map are not in memory together.
   ast::Module* spent = nullptr;
+  // The bytes of source the module was made of, where its span tells less: a bundle's module
+  // carries its entry's span and holds every module of its graph. The text's room is taken
+  // for that much source at once (0: the span tells).
+  size_t source_bytes = 0;
 };
 
 // The text being printed and the points recorded with it.
@@ -68,6 +72,7 @@ records::TaskResult<records::CodeOutput> emit_module_text(HygieneGlobals& hygien
   {
     auto writer =
         std::make_unique<codegen::BasicTextWriter>(buffers.text, r.want_map ? &buffers.entries : nullptr, dialect);
+    writer->size_for_sources(r.source_bytes);
     const codegen::BasicTextWriter& basic = *writer;
     Emitter emitter(std::move(writer), r.comments, r.files, config);
     if (auto e = print(emitter, *r.module); !e) return std::unexpected(emit_failed(describe(emitter, e.error())));

@@ -1,5 +1,6 @@
 #include "driver/bundle/bundle_tasks.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ast/node_pool.h"
+#include "common/kept_memory.h"
 #include "loader/platform_env.h"
 
 namespace zek::driver {
@@ -87,6 +90,35 @@ TEST(BundleTasks, SameBytesOnAnyPool) {
   check("Kotlin", [&](int n) { return bundle_with<records::KotlinOptions>(dir, "kt", n, run_bundle_kotlin); });
   check("Swift", [&](int n) { return bundle_with<records::SwiftOptions>(dir, "swift", n, run_bundle_swift); });
   check("ArkTS", [&](int n) { return bundle_with<records::ArkTSOptions>(dir, "ets", n, run_bundle_arkts); });
+  fs::remove_all(dir);
+}
+
+// A large bundle lets go of what its print leaves, its tree's emptied chunks and the C
+// library's free heap, rather than keeping them on its worker after the call (the heap is
+// trimmed once before the print and once after it); a small one keeps them for the next bundle.
+std::atomic<int> g_trims{0};
+
+TEST(BundleTasks, OnlyALargeBundleLetsGoOfWhatItsPrintLeaves) {
+  struct Case {
+    size_t bytes;
+    int trims;
+  } cases[] = {{1000, 0}, {(size_t{1} << 20) + 1000, 2}};
+  const fs::path dir = fs::temp_directory_path() /
+                       ("zek-bundle-large-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  set_heap_trimmer([]() noexcept { ++g_trims; });
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string text;
+    for (int i = 0; text.size() < c.bytes; ++i) text += "export const v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    std::ofstream(dir / "main.zek") << text;
+    g_trims = 0;
+    Written out = bundle_with<records::ArkTSOptions>(dir, "ets", 1, run_bundle_arkts);
+    ASSERT_FALSE(out.code.empty()) << out.result;
+    EXPECT_EQ(g_trims, c.trims) << text.size() << " bytes";
+    if (c.trims != 0) EXPECT_EQ(ast::node_pool_spare_bytes(), 0u) << text.size() << " bytes";
+  }
+  set_heap_trimmer(nullptr);
   fs::remove_all(dir);
 }
 

@@ -215,6 +215,32 @@ TEST(BasicTextWriter, RunsSetTheTextWhenTheyClose) {
   EXPECT_EQ(out, want + "c");
 }
 
+// The room taken up front covers the module's source: the bytes of the sources it was made of
+// where its span tells less (a bundle's module carries its entry's span only), so that the
+// print does not grow its text by copies at the end.
+TEST(BasicTextWriter, RoomForTheSources) {
+  struct Case {
+    const char* name;
+    uint32_t span_bytes;
+    size_t source_bytes;
+    size_t room_at_least;
+  };
+  const Case cases[] = {
+      {"the span tells", 1000, 0, 1000},
+      {"a bundle's sources beyond its entry's span", 1000, 50000, 50000},
+      {"a span larger than the sources given", 50000, 1000, 50000},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    std::vector<SourceMapEntry> entries;
+    BasicTextWriter w(out, &entries);
+    w.size_for_sources(c.source_bytes);
+    w.reserve_for(sp(1, 1 + c.span_bytes), 8);
+    EXPECT_GE(out.capacity(), c.room_at_least) << c.name;
+    EXPECT_GE(entries.capacity(), c.room_at_least / 4) << c.name;
+  }
+}
+
 // A run that opens or closes at a line start leaves the line as the writer's own operations
 // would: the indentation comes with the line's first text and the position waiting for it
 // lands there, whichever way that text is written.

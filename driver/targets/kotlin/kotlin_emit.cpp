@@ -112,7 +112,8 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
                       .want_map = r.want_map,
                       .names = r.names,
                       .bundle_map = r.bundle_map,
-                      .spent = r.spent};
+                      .spent = r.spent,
+                      .source_bytes = r.source_bytes};
   return emit_kotlin_module(hygiene, request, r.printer);
 }
 

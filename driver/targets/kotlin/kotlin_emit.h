@@ -36,6 +36,8 @@ struct KotlinEmitRequest {
   bool bundle_map = false;
   // The module, dropped once printed (see EmitRequest::spent).
   ast::Module* spent = nullptr;
+  // The bytes of source the module was made of (see EmitRequest::source_bytes).
+  size_t source_bytes = 0;
 };
 
 // `code`, `hash` and (when wanted) `map` filled; every other field empty.
