@@ -198,7 +198,10 @@ void KotlinEmitter::emit_num_lit(const Number& n) {
     if (n.value < 0) w_.write_literal("-", n.span);
     return w_.write_literal("Infinity", n.span);
   }
-  if (n.raw) return w_.write_literal(n.raw->str(), n.span);
+  // Kotlin has no octal literal (`0o17` reads as 0 and a name): such a one is written in decimal.
+  const bool octal = n.raw && n.raw->str().size() > 1 && n.raw->str()[0] == '0' &&
+                     (n.raw->str()[1] == 'o' || n.raw->str()[1] == 'O');
+  if (n.raw && !octal) return w_.write_literal(n.raw->str(), n.span);
   return w_.write_literal(number_display(n.value), n.span);
 }
 

@@ -16,9 +16,10 @@ using namespace zek::ast;
 namespace {
 
 // `unknown` is a star projection where Kotlin has one (a type argument of a named type, an
-// array's element type, see emit_ts_type_arg) and anything, null included, elsewhere.
+// array's element type, see emit_ts_type_arg) and anything, null included, elsewhere. The value
+// undefined is null: its type is the one whose only value is null.
 constexpr std::string_view kKeywordWords[] = {"Any",  "Any?",      "Number", "Any",  "Boolean", "bigint",   "String",
-                                              "symbol", "Unit", "undefined", "null", "Any?", "intrinsic"};
+                                              "symbol", "Unit", "Nothing?", "null", "Any?", "intrinsic"};
 
 // The words of at most 8 bytes held in a machine word (first byte lowest), for one store.
 struct KeywordWord {

@@ -4,6 +4,7 @@
 // kotlinc is slow and not on every machine.
 //
 //   node tools/kotlin_check/check.js [--kotlinc PATH] [--keep DIR] [--only N,...] [extra.zek ...]
+//   node tools/kotlin_check/check.js --given-only [--kotlinc PATH] [--keep DIR] file.zek ...
 //   node tools/kotlin_check/check.js --bundles [--kotlinc PATH] [--keep DIR] [--only N,...]
 //
 // With --bundles the sources are instead the bundles the Node bundle tests make: each Kotlin
@@ -15,7 +16,8 @@
 // programs in examples/, the parser fixtures, the programs beside this script (everyday code of
 // the dialect) and any file given; then the page-component bundles: every bundleKotlin call of
 // the Node kvue tests, and each app of pages/ beside this script (a directory of sources with a
-// graph.json naming its entry and its input and output options), bundled with bundleKotlin. A
+// graph.json naming its entry and its input and output options), bundled with bundleKotlin; with
+// --given-only, the files given alone. A
 // source the compiler refuses is listed with its message and not compiled. stubs.kt declares the
 // runtime names the Kotlin text uses, and the free functions the test programs call without
 // declaring them; stubs_pages.kt the page-component runtime; Map and Set are imported by name,
@@ -37,10 +39,12 @@ let kotlinc = 'kotlinc';
 let keep = null;
 let only = null;
 let bundles = false;
+let givenOnly = false;
 const extra = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--kotlinc') kotlinc = args[++i];
   else if (args[i] === '--bundles') bundles = true;
+  else if (args[i] === '--given-only') givenOnly = true;
   else if (args[i] === '--keep') keep = args[++i];
   else if (args[i] === '--only') only = new Set(args[++i].split(',').map(Number));
   else extra.push(path.resolve(args[i]));
@@ -98,26 +102,35 @@ if (bundles) {
     }
   }
 }
-for (const test of bundles ? [] : ['kotlin.test.js', 'kotlin_source_map.test.js']) {
+for (const test of bundles || givenOnly ? [] : ['kotlin.test.js', 'kotlin_source_map.test.js']) {
   for (const o of recorded(test)) {
     if (o.input?.fileContent === undefined) continue;
     add(`${test}: ${o.input.fileContent.split('\n')[0].slice(0, 60)}`, o.input, o.output || {});
   }
 }
-const files = bundles ? [] : [
+const files = bundles ? [] : givenOnly ? extra : [
   ...fs.readdirSync(path.join(root, 'examples')).filter((f) => /\.(zek|ts)$/.test(f)).map((f) => path.join(root, 'examples', f)),
   ...fs.readdirSync(path.join(root, 'tests', 'fixtures', 'parser')).filter((f) => /\.(zek|ts|tsx)$/.test(f))
     .map((f) => path.join(root, 'tests', 'fixtures', 'parser', f)),
   ...fs.readdirSync(path.join(__dirname, 'programs')).map((f) => path.join(__dirname, 'programs', f)),
   ...extra,
 ];
+// A file of cases (each from a `// case: name` line to the next, as in tests/fixtures/readers)
+// is compiled case by case: each is a program of its own.
 for (const f of files) {
-  add(path.relative(root, f), { filename: f, root: path.dirname(f), fileContent: fs.readFileSync(f, 'utf8') }, {});
+  const text = fs.readFileSync(f, 'utf8');
+  const cases = text.split(/^(?=\/\/ case: )/m).filter((c) => c.startsWith('// case: '));
+  if (cases.length === 0) add(path.relative(root, f), { filename: f, root: path.dirname(f), fileContent: text }, {});
+  // Each case's places are counted from its own first line, in a file named after it.
+  for (const [n, c] of cases.entries()) {
+    add(`${path.relative(root, f)}: ${c.slice(9, c.indexOf('\n'))}`,
+      { filename: f.replace(/(\.\w+)$/, `.case${n}$1`), root: path.dirname(f), fileContent: c.slice(c.indexOf('\n') + 1) }, {});
+  }
 }
 // Page components: the bundles of the Node kvue tests, and the apps beside this script.
 const pageGraphs = [];
 const skipped = [];
-if (!bundles) {
+if (!bundles && !givenOnly) {
   // A plug-in build makes native components (their platform classes are not stubbed), and a
   // bundle that is neither an app nor a module leaves the page classes uncompleted: both are
   // listed, not compiled.

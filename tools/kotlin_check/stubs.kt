@@ -52,6 +52,8 @@ open class ZEKArray<T>(vararg items: T) : Iterable<T> {
     fun forEach(f: (T) -> Unit) {}
     fun <R> reduce(f: (R, T) -> R, initial: R): R = initial
     fun reverse(): ZEKArray<T> = this
+    // A spread writes the array's elements as `*xs.toTypedArray()`.
+    fun toTypedArray(): Array<T> = throw Exception()
 }
 fun String.split(sep: String): ZEKArray<String> = ZEKArray()
 object Math {
@@ -68,6 +70,8 @@ fun <T> _zA(vararg items: T): ZEKArray<T> = ZEKArray(*items)
 open class ZEKJSONObject {
     operator fun get(key: String): Any? = null
     operator fun set(key: String, value: Any?) {}
+    // `"k" in o` is written as it stands.
+    operator fun contains(key: String): Boolean = false
     companion object {
         fun assign(target: Any?, vararg sources: Any?): ZEKJSONObject = ZEKJSONObject()
     }

@@ -68,6 +68,7 @@ class SuperConstructorCall : public visit::VisitMut {
   using ClassTable = tsl::ordered_map<Atom, const ast::Class*, std::hash<Atom>>;
   SuperConstructorCall(const ClassTable* classes, bool every_base);
   void visit_mut_class(ast::Class& n) override;
+  void visit_mut_class_expr(ast::ClassExpr& n) override;
   // How many classes it has changed so far.
   std::size_t changes() const { return changes_; }
 
@@ -86,6 +87,9 @@ class SuperConstructorCall : public visit::VisitMut {
   void changed(const ast::Class& n);
   const ClassTable* classes_;
   bool every_base_;
+  // The class of the class expression without a name being entered: it is written as an object
+  // expression, which takes no constructor, so it calls its base's instead of forwarding to it.
+  const ast::Class* object_class_ = nullptr;
 
   // A walk up the bases that comes to a class with no type arguments to carry goes on from
   // there as the walk from that class does, so each such class keeps the answer: a chain of

@@ -20,13 +20,15 @@
 // value has in the dialect (`f.call`, `f.bind`, a property set on it): reading one of those
 // of a function or method read as a value is refused.
 // The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
-// patterns, generator functions and `yield`, `for await`, a top-level `await`, `delete`, class
-// members with computed names, default parameter values and type parameters of function
-// expressions, instantiation expressions read as values, and generic functions read as values
-// of no function type (transforms/common/generic_function_values.h). Each is reported where it
-// stands, instead of printing invalid Kotlin.
+// patterns, generator functions and `yield`, `for await`, a top-level `await`, `delete`, BigInt
+// literals, private `#` names, call and construct signatures, constructors of class expressions
+// without a name, class members with computed names, default parameter values and type
+// parameters of function expressions, instantiation expressions read as values, and generic
+// functions read as values of no function type (transforms/common/generic_function_values.h).
+// Each is reported where it stands, instead of printing invalid Kotlin.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -315,6 +317,35 @@ class MemberRefsOver : public Base {
   void visit_mut_ts_enum_member(ast::TsEnumMember& n) override {
     if (auto refused = enum_member_refused(n)) errors.push_back(std::move(*refused));
     Base::visit_mut_ts_enum_member(n);
+  }
+  // A BigInt value has no Kotlin literal (`10n` is no number there); one as a member's key is
+  // the key's text and stays.
+  void visit_mut_lit(ast::Lit& n) override {
+    if (const auto* big = n.get_if<ast::BigInt>()) errors.push_back(construct_refused("a BigInt literal", big->span));
+    Base::visit_mut_lit(n);
+  }
+  // A Kotlin name has no `#`; a plain private member of that name could clash with a public one.
+  void visit_mut_private_name(ast::PrivateName& n) override {
+    errors.push_back(construct_refused("the private name `#" + std::string(n.id.sym.str()) + "`", n.span));
+  }
+  // A Kotlin interface declares neither a call nor a constructor of its values. Its other
+  // members are types only: the walk goes no further in.
+  void visit_mut_ts_interface_decl(ast::TsInterfaceDecl& n) override {
+    for (const ast::TsInterfaceMember& m : n.body.body) {
+      if (const auto* call = m.get_if<ast::TsCallSignatureDecl>())
+        errors.push_back(construct_refused("a call signature", call->span));
+      else if (const auto* made = m.get_if<ast::TsConstructSignatureDecl>())
+        errors.push_back(construct_refused("a construct signature", made->span));
+    }
+  }
+  // A class expression without a name is written as an object expression, which has no
+  // constructor: one the source declares in it is refused where it stands.
+  void visit_mut_class_expr(ast::ClassExpr& n) override {
+    if (!n.ident)
+      for (const ast::ClassMember& m : n.class_->body)
+        if (const auto* c = m.get_if<ast::Box<ast::Constructor>>(); c && !(*c)->span.is_dummy())
+          errors.push_back(construct_refused("a constructor of a class expression without a name", (*c)->span));
+    Base::visit_mut_class_expr(n);
   }
   // A pattern refused is not walked into: the outermost one of a nest is reported once.
   void visit_mut_array_pat(ast::ArrayPat& n) override { errors.push_back(destructuring_refused(n)); }

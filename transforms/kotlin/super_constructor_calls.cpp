@@ -160,12 +160,18 @@ void SuperConstructorCall::changed(const Class& n) {
   if (auto place = places_.find(&n); place != places_.end()) changed_from_ = std::max(changed_from_, place->second + 1);
 }
 
+void SuperConstructorCall::visit_mut_class_expr(ClassExpr& n) {
+  if (!n.ident) object_class_ = n.class_.get();
+  visit::visit_mut_children_with(n, *this);
+}
+
 void SuperConstructorCall::visit_mut_class(Class& n) {
+  const bool object_expr = &n == object_class_;
   visit::visit_mut_children_with(n, *this);
   if (!n.super_class) return;
   if (has_constructor(n)) return;
   const Inherited* base = inherited_constructor(n);
-  if (base && !base->constructor->params.empty()) {
+  if (base && !base->constructor->params.empty() && !object_expr) {
     if (Opt<Constructor> k = forwarding_constructor(*base->constructor, base->type_args)) {
       ++changes_;
       n.body.insert(n.body.begin(), ClassMember(std::move(*k)));

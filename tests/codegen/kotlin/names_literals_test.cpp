@@ -254,6 +254,11 @@ TEST(KotlinLiterals, PrintedLiterals) {
   const Case cases[] = {
       {"0xFF", "0xFF"},
       {"1_000", "1_000"},
+      {"0b1_01", "0b1_01"},
+      // Kotlin reads no octal literal: the value's decimal digits.
+      {"0o17", "15"},
+      {"0O1_7", "15"},
+      {"0o777777777777777777", "18014398509481984"},  // the double the source reads
       {"10n", "10n"},
       {"true", "true"},
       {"null", "null"},

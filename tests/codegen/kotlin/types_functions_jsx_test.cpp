@@ -77,7 +77,7 @@ TEST(KotlinTypes, KeywordTypesCarryTheirSpansPoints) {
   const Case cases[] = {
       {"any", "Any"},         {"unknown", "Any?"},  {"number", "Number"}, {"object", "Any"},
       {"boolean", "Boolean"}, {"bigint", "bigint"}, {"string", "String"}, {"symbol", "symbol"},
-      {"void", "Unit"},       {"undefined", "undefined"}, {"null", "null"},  {"never", "Any?"},
+      {"void", "Unit"},       {"undefined", "Nothing?"}, {"null", "null"},  {"never", "Any?"},
       {"intrinsic", "intrinsic"},
   };
   for (const auto& c : cases) {

@@ -50,6 +50,11 @@ TEST(SuperConstructorCall, Table) {
           {"class A extends mixin(B) {}", "open class A : mixin(B) {\n}\n"},
           {"class A extends ns[x] {}", "open class A : ns[x] {\n}\n"},
           {"v = class extends B {};", "v = object : B() {\n}\n"},
+          // An object expression takes no constructor: it calls its base's, whose parameters
+          // have their defaults; a class expression with a name forwards them as a class does.
+          {"class Base { constructor(a: number = 1) {} }\nv = class extends Base {};\nw = class W extends Base {};",
+           "open class Base {\n    constructor(a: Number = 1){}\n}\nv = object : Base() {\n}\nw = open class W : Base {\n"
+           "    constructor(a: Number = 1) : super(a)\n}\n"},
           // A base class of the module whose constructor takes parameters: the subclass takes
           // them too and hands them on, as it inherits that constructor.
           {"class Base { constructor(x: number) {} }\nclass A extends Base { y = 2; }",

@@ -135,6 +135,18 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
       {"class A { 'a*b' = 1; 'x__overload__1' = 2; m() { return this['a*b'] + this['x__overload__1'] + this['c*d'] + o['a*b']; } }",
        {"reading the member \"a*b\" as this[...] cannot be written as Kotlin",
         "reading the member \"x__overload__1\" as this[...] cannot be written as Kotlin"}},
+      // Printed as they stand these are no Kotlin: `#c`, `10n`, an interface member `(n: number): string`.
+      {"class W { #c = 0; #m() {} n() { return this.#c + 10n; } }",
+       {"the private name `#c` cannot be written as Kotlin", "the private name `#m` cannot be written as Kotlin",
+        "the private name `#c` cannot be written as Kotlin", "a BigInt literal cannot be written as Kotlin"}},
+      {"interface F { (n: number): string; new (s: string): F; m(): void } function f() { interface G { (): void } }",
+       {"a call signature cannot be written as Kotlin", "a construct signature cannot be written as Kotlin",
+        "a call signature cannot be written as Kotlin"}},
+      // A class expression without a name is an object expression, which takes no constructor.
+      {"const P = class { constructor(public x: number) {} }; const Q = class R { constructor() {} }; const S = class { y = 1 };",
+       {"a constructor of a class expression without a name cannot be written as Kotlin"}},
+      // A BigInt key is the key's text, and a bigint literal type is no value.
+      {"const o = { 10n: 1 }; let t: 10n;", {}},
   };
   for (const auto& r : rows) {
     std::vector<std::string> got;

@@ -1,0 +1,89 @@
+'use strict';
+// Everyday constructs (tests/fixtures/readers/everyday_cases.zek, one program per case) on every
+// road: each output is read back by the target's own reader (TypeScript's parser for ArkTS, the
+// Swift grammar, g++ for C++; kotlinc is too slow for the suite, see tools/kotlin_check), and
+// each refusal names the place of what it refuses. An output no reader takes, or an error
+// without a place, fails here.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const ts = require('typescript');
+const zek = require('../..');
+const { swiftSyntaxErrors } = require('./swift_reader');
+
+const CASES = (() => {
+  const cases = [];
+  for (const line of fs.readFileSync(path.join(__dirname, '..', 'fixtures', 'readers', 'everyday_cases.zek'), 'utf8').split('\n')) {
+    const m = /^\/\/ case: (.*)$/.exec(line);
+    if (m) cases.push({ name: m[1], source: '' });
+    else if (cases.length) cases[cases.length - 1].source += `${line}\n`;
+  }
+  return cases;
+})();
+
+// Outputs a reader still rejects, each with what is wrong in it: read apart, not counted.
+const KNOWN = {
+  'toCppCode const enums': 'a scoped enum returned as a number needs a cast C++ is not given',
+};
+
+const options = (source) => Buffer.from(JSON.stringify({
+  input: { filename: '/p/a.zek', root: '/p', fileContent: source }, output: { noColor: true },
+}));
+const ROADS = {
+  toKotlinCode: async (s) => JSON.parse(await zek.toKotlinCode(options(s))).code,
+  toSwiftCode: async (s) => JSON.parse(await zek.toSwiftCode(options(s))).code,
+  toArkTSCode: async (s) => JSON.parse(await zek.toArkTSCode(options(s))).code,
+  toCppCode: async (s) => String(await zek.toCppCode(Buffer.from(JSON.stringify({ code: s })))),
+};
+
+const arktsErrors = (code) => {
+  const file = ts.createSourceFile('a.ts', code, ts.ScriptTarget.Latest, true, ts.ScriptKind.TS);
+  return file.parseDiagnostics.map((d) => {
+    const { line, character } = file.getLineAndCharacterOfPosition(d.start);
+    return `${line + 1}:${character + 1} ${ts.flattenDiagnosticMessageText(d.messageText, ' ')}`;
+  });
+};
+
+// What the C++ texts take from their runtime: the number type and the headers of the names
+// the texts use.
+const CPP_PRELUDE = '#include <any>\n#include <cmath>\n#include <string>\n#include <vector>\nusing number = double;\n';
+
+test('every road reads back its output of everyday constructs, or refuses them by place', async (t) => {
+  assert.ok(CASES.length > 0);
+  const problems = [];
+  const cpp = [];
+  for (const c of CASES) {
+    for (const [road, compile] of Object.entries(ROADS)) {
+      const label = `${road} ${c.name}`;
+      let code;
+      try {
+        code = await compile(c.source);
+      } catch (e) {
+        // eslint-disable-next-line no-control-regex
+        const message = e.message.replace(/\u001b\[[0-9;]*m/g, '');
+        if (!/\/p\/a\.zek:\d+:\d+|\bat <anon>:\d+:\d+|^\s*\d+ \|/m.test(message)) problems.push(`${label}: refused without a place: ${message}`);
+        continue;
+      }
+      if (KNOWN[label]) continue;
+      const errors = road === 'toArkTSCode' ? arktsErrors(code) : road === 'toSwiftCode' ? swiftSyntaxErrors(code) : [];
+      if (errors.length) problems.push(`${label}: ${errors.join('; ')}\n${code}`);
+      if (road === 'toCppCode') cpp.push({ label, code });
+    }
+  }
+  assert.deepStrictEqual(problems, []);
+  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-everyday-gxx-'));
+  try {
+    let file = CPP_PRELUDE;
+    cpp.forEach((u, i) => { file += `namespace text${i} {\n#line 1 "text${i}"\n${u.code}}\n`; });
+    fs.writeFileSync(path.join(dir, 'all.cpp'), file);
+    const gxx = spawnSync('g++', ['-std=c++20', '-fsyntax-only', path.join(dir, 'all.cpp')], { encoding: 'utf8' });
+    const failed = new Set([...gxx.stderr.matchAll(/^text(\d+):\d+:\d+: error/gm)].map((m) => Number(m[1])));
+    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${[...failed].map((i) => `--- ${cpp[i].label}:\n${cpp[i].code}`).join('\n')}`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
