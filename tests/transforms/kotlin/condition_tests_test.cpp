@@ -43,7 +43,7 @@ TEST(ConditionTests, Table) {
           // A union of one type with null or undefined is that type made nullable; one of two
           // types stays.
           {"function f(u: string | null, v: boolean | undefined, w: string | number | null) { if (u || v || w) g(); }",
-           "fun f(u: String | null, v: Boolean | undefined, w: String | Number | null) {\n"
+           "fun f(u: String | null, v: Boolean | Nothing?, w: String | Number | null) {\n"
            "    if (u != null && u != \"\" || v == true || w) g()\n}\n"},
           // A variable declared with a typed name's value has its type, and an assignment leaves
           // it typed; an assignment tested is the name it assigns, read after it (a sequence
