@@ -25,9 +25,7 @@ const CASES = (() => {
 })();
 
 // Outputs a reader still rejects, each with what is wrong in it: read apart, not counted.
-const KNOWN = {
-  'toCppCode const enums': 'a scoped enum returned as a number needs a cast C++ is not given',
-};
+const KNOWN = {};
 
 const options = (source) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source }, output: { noColor: true },

@@ -1,5 +1,7 @@
 #include "transforms/cpp/css_enum_access.h"
 
+#include <vector>
+
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
 
@@ -25,11 +27,96 @@ void CssEnumAccessRewriter::leave_expr(Expr& e) {
   e = take(call);
 }
 
+namespace {
+
+bool is_number(const Opt<Box<TsTypeAnn>>& ann) {
+  const auto* k = ann ? (*ann)->type_ann->get_if<TsKeywordType>() : nullptr;
+  return k && k->kind == TsKeywordKind::TsNumberKeyword;
+}
+
+// A member of the module's own enum is a scoped C++ enumerator, which C++ turns into no number
+// by itself: where the source reads one as a number (returned as one, held in a variable of
+// that type, an operand of arithmetic), the read becomes ZEKCPP.as<number>(E.M), a cast. The
+// other reads keep the enumeration's type, which comparisons with its values, switches over
+// them and variables of the enum's type need. An enum's own initialisers are left alone: there
+// its members are integers already, and a cast would make them no constant of the enum.
+class EnumNumberReads : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, BinExpr>();
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<Stmt, ReturnStmt>();
+  explicit EnumNumberReads(const absl::flat_hash_set<Atom>& enums) : enums_(enums) {}
+
+  visit::Flow enter_ts_enum_decl(TsEnumDecl&) override { return visit::Flow::Skip; }
+  visit::Flow enter_function(Function& f) override {
+    returns_number_.push_back(is_number(f.return_type));
+    return visit::Flow::Descend;
+  }
+  void leave_function(Function&) override { returns_number_.pop_back(); }
+  visit::Flow enter_arrow_expr(ArrowExpr& a) override {
+    returns_number_.push_back(is_number(a.return_type));
+    return visit::Flow::Descend;
+  }
+  void leave_arrow_expr(ArrowExpr& a) override {
+    // An arrow whose body is an expression returns it.
+    if (auto* value = a.body->get_if<Box<Expr>>(); value && returns_number_.back()) cast(*value);
+    returns_number_.pop_back();
+  }
+
+  void leave_stmt(Stmt& s) override {
+    auto* r = s.get_if<ReturnStmt>();
+    if (r && r->arg && !returns_number_.empty() && returns_number_.back()) cast(*r->arg);
+  }
+  void leave_var_declarator(VarDeclarator& d) override {
+    const auto* id = d.name.get_if<BindingIdent>();
+    if (id && d.init && is_number(id->type_ann)) cast(*d.init);
+  }
+  void leave_expr(Expr& e) override {
+    auto* b = e.get_if<BinExpr>();
+    if (!b) return;
+    switch (b->op) {
+      case BinaryOperator::Add:
+      case BinaryOperator::Sub:
+      case BinaryOperator::Mul:
+      case BinaryOperator::Div:
+      case BinaryOperator::Mod:
+        cast(b->left);
+        cast(b->right);
+        return;
+      default: return;
+    }
+  }
+
+ private:
+  void cast(Box<Expr>& e) {
+    static const Atom kRuntime("ZEKCPP"), kAs("as");
+    const auto* m = e->get_if<MemberExpr>();
+    const auto* type = m ? m->obj->get_if<Ident>() : nullptr;
+    if (!type || !m->prop.is<Ident>() || !enums_.contains(type->sym)) return;
+    const SourceSpan none;
+    Box<Expr> call = tk::call({.span = none,
+                               .callee = tk::member({.span = none, .obj = tk::ident_expr({.span = none, .name = kRuntime}), .prop = kAs}),
+                               .args = tk::args(Box<Expr>(take(e)))});
+    List<Box<TsType>> one;
+    one.push_back(Box<TsType>(TsType(TsKeywordType{none, TsKeywordKind::TsNumberKeyword})));
+    call->as<CallExpr>().type_args = Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{none, std::move(one)});
+    e = std::move(call);
+  }
+
+  const absl::flat_hash_set<Atom>& enums_;
+  std::vector<bool> returns_number_;
+};
+
+}  // namespace
+
 void rewrite_css_enum_access(List<ModuleItem>& items) {
   absl::flat_hash_set<Atom> enums;
   for (const ModuleItem& item : items) {
     const Decl* d = utils::item_decl(item);
     if (const auto* en = d ? d->get_if<Box<TsEnumDecl>>() : nullptr) enums.insert((*en)->id.sym);
+  }
+  if (!enums.empty()) {
+    EnumNumberReads casts(enums);
+    for (ModuleItem& item : items) visit::visit_mut_with(item, casts);
   }
   CssEnumAccessRewriter pass(std::move(enums));
   for (ModuleItem& item : items) visit::visit_mut_with(item, pass);

@@ -28,8 +28,39 @@ const pass_test::Row kRows[] = {
      "{\n    enum class E {\n        A\n    };\n}x = E->A;\n"},
 };
 
+// A scoped enumerator is no number in C++: where the source reads a member as one, it is cast;
+// where it stays the enum's value (its own type, comparisons, the enum's initialisers), not.
+const pass_test::Row kNumberReads[] = {
+    {"returned as a number", "enum E { A = 1 } function f(): number { return E.A; }",
+     "enum class E {\n    A = 1\n};\nnumber f() {\n    return static_cast<number>(E::A);\n}\n"},
+    {"returned as the enum", "enum E { A } function f(): E { return E.A; }",
+     "enum class E {\n    A\n};\nE f() {\n    return E::A;\n}\n"},
+    {"an arrow of its own type inside a number function",
+     "enum E { A } function f(): number { const g = (): E => { return E.A; }; return 0; }",
+     "enum class E {\n    A\n};\nnumber f() {\n    const auto g = [=]() -> E {\n        return E::A;\n    };\n"
+     "    return 0;\n}\n"},
+    {"a number arrow inside a function of the enum's type",
+     "enum E { A } function f(): E { const g = (): number => E.A; return E.A; }",
+     "enum class E {\n    A\n};\nE f() {\n    const auto g = [=]() -> number  { return static_cast<number>(E::A); };\n"
+     "    return E::A;\n}\n"},
+    {"a variable of type number", "enum E { A } const n: number = E.A; const e: E = E.A;",
+     "enum class E {\n    A\n};\nconst number n = static_cast<number>(E::A);\nconst E e = E::A;\n"},
+    {"arithmetic", "enum E { A, B } x = E.A + E.B * 2 - 1 / E.A % E.B;",
+     "enum class E {\n    A,\n    B\n};\nx = static_cast<number>(E::A) + static_cast<number>(E::B) * 2 - 1 / "
+     "static_cast<number>(E::A) % static_cast<number>(E::B);\n"},
+    {"a comparison keeps the enum", "enum E { A } x = e === E.A;", "enum class E {\n    A\n};\nx = e == E::A;\n"},
+    {"the enum's own initialisers", "enum E { A = 1, B = E.A + 1 } x = E.B;",
+     "enum class E {\n    A = 1,\n    B = E::A + 1\n};\nx = E::B;\n"},
+    {"a runtime CSS enum is no enum of the module's", "function f(): number { return KivCSSUnitType.PX; }",
+     "number f() {\n    return KivCSSUnitType::PX;\n}\n"},
+};
+
 TEST(CssEnumAccessRewriter, Rows) {
   pass_test::expect_rows(kRows, {[](ast::Module& m) { rewrite_css_enum_access(m.body); }}, kCpp);
+}
+
+TEST(CssEnumAccessRewriter, NumberReadsOfTheModulesEnums) {
+  pass_test::expect_rows(kNumberReads, {[](ast::Module& m) { rewrite_css_enum_access(m.body); }}, kCpp);
 }
 
 // The call the pass builds, as the tree holds it.
