@@ -3,7 +3,10 @@
 // aliases and function interfaces, enum classes and modules.
 #include <fmt/format.h>
 
+#include <absl/container/flat_hash_map.h>
+
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -347,12 +350,6 @@ void KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
 
 namespace {
 
-// An enum is String-based when its first member's value is anything but a number (a
-// negative number is one too).
-bool enum_has_string_base(const List<TsEnumMember>& members) {
-  // A signed number (-1, +(2)) is as numeric as a bare one.
-  return !members.empty() && members[0].init && !is_signed_num_lit(**members[0].init);
-}
 
 // The value of a number literal, through signs and parentheses.
 std::optional<double> signed_num_value(const Expr& start) {
@@ -372,6 +369,98 @@ std::optional<double> signed_num_value(const Expr& start) {
       return negative ? -n->value : n->value;
     }
   }
+}
+
+// The value of an enum member's initialiser that numbers alone make: number literals, the
+// arithmetic and bitwise operators over them, and the earlier members of the same enum (by
+// their bare name or as E.M), as the dialect computes it (bitwise operators on 32-bit
+// integers). `reads_member` tells whether a member was read.
+struct EnumConstValue {
+  const TsEnumDecl& d;
+  const absl::flat_hash_map<Atom, double>& known;
+  bool reads_member = false;
+
+  static double int32(double v) {
+    if (!std::isfinite(v)) return 0;
+    const double m = std::fmod(std::trunc(v), 4294967296.0);
+    const auto u = static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m));
+    return static_cast<int32_t>(u);
+  }
+  static uint32_t uint32(double v) { return static_cast<uint32_t>(static_cast<int32_t>(int32(v))); }
+
+  std::optional<double> member(Atom name) {
+    auto it = known.find(name);
+    if (it == known.end()) return std::nullopt;
+    reads_member = true;
+    return it->second;
+  }
+
+  std::optional<double> of(const Expr& e, int depth = 0) {
+    if (depth > 64) return std::nullopt;
+    if (const auto* p = e.get_if<ParenExpr>()) return of(*p->expr, depth + 1);
+    if (const auto* l = e.get_if<Lit>()) {
+      const auto* n = l->get_if<Number>();
+      return n ? std::optional(n->value) : std::nullopt;
+    }
+    if (const auto* id = e.get_if<Ident>()) return member(id->sym);
+    if (const auto* m = e.get_if<MemberExpr>()) {
+      const auto* obj = m->obj->get_if<Ident>();
+      const auto* key = m->prop.get_if<Ident>();
+      return obj && key && obj->sym == d.id.sym ? member(key->sym) : std::nullopt;
+    }
+    if (const auto* u = e.get_if<UnaryExpr>()) {
+      auto v = of(*u->arg, depth + 1);
+      if (!v) return std::nullopt;
+      switch (u->op) {
+        case UnaryOperator::Minus: return -*v;
+        case UnaryOperator::Plus: return *v;
+        case UnaryOperator::Tilde: return static_cast<double>(~static_cast<int32_t>(int32(*v)));
+        default: return std::nullopt;
+      }
+    }
+    // The passes before the printer write ~x as x.inv().
+    if (const auto* c = e.get_if<CallExpr>()) {
+      const auto* callee = c->callee.get_if<Box<Expr>>();
+      const auto* m = callee ? (*callee)->get_if<MemberExpr>() : nullptr;
+      const auto* key = m ? m->prop.get_if<Ident>() : nullptr;
+      if (!key || key->sym.str() != "inv" || !c->args.empty()) return std::nullopt;
+      auto v = of(*m->obj, depth + 1);
+      return v ? std::optional(static_cast<double>(~static_cast<int32_t>(int32(*v)))) : std::nullopt;
+    }
+    const auto* b = e.get_if<BinExpr>();
+    if (!b) return std::nullopt;
+    // Both sides are read, so that a member read on either is seen.
+    auto l = of(*b->left, depth + 1);
+    auto r = of(*b->right, depth + 1);
+    if (!l || !r) return std::nullopt;
+    const auto li = static_cast<int32_t>(int32(*l));
+    const uint32_t shift = uint32(*r) & 31;
+    switch (b->op) {
+      case BinaryOperator::Add: return *l + *r;
+      case BinaryOperator::Sub: return *l - *r;
+      case BinaryOperator::Mul: return *l * *r;
+      case BinaryOperator::Div: return *l / *r;
+      case BinaryOperator::Mod: return std::fmod(*l, *r);
+      case BinaryOperator::BitOr: return static_cast<double>(li | static_cast<int32_t>(int32(*r)));
+      case BinaryOperator::BitAnd: return static_cast<double>(li & static_cast<int32_t>(int32(*r)));
+      case BinaryOperator::BitXor: return static_cast<double>(li ^ static_cast<int32_t>(int32(*r)));
+      case BinaryOperator::LShift:
+        return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(li) << shift));
+      case BinaryOperator::RShift: return static_cast<double>(li >> shift);
+      case BinaryOperator::ZeroFillRShift: return static_cast<double>(uint32(*l) >> shift);
+      default: return std::nullopt;
+    }
+  }
+};
+
+// An enum is String-based when its first member's value is anything but a number (a
+// negative number is one too, and so is a value computed from numbers, such as 1 << 0).
+bool enum_has_string_base(const TsEnumDecl& d) {
+  if (d.members.empty() || !d.members[0].init) return false;
+  // A signed number (-1, +(2)) is as numeric as a bare one.
+  if (is_signed_num_lit(**d.members[0].init)) return false;
+  const absl::flat_hash_map<Atom, double> none;
+  return !EnumConstValue{d, none}.of(**d.members[0].init);
 }
 
 // An Int-based enum holds whole numbers of 32 bits only: another value would be a Kotlin
@@ -412,22 +501,68 @@ void KotlinEmitter::emit_enum(const TsEnumDecl& d) {
   w_.write_keyword("enum", d.id.span);
   keyword(" class ");
   emit_ident(d.id);
-  const bool string_base = enum_has_string_base(d.members);
+  const bool string_base = enum_has_string_base(d);
   if (auto refused = string_base ? enum_value_outside_string(d) : enum_value_outside_int(d))
     stop(EmitError{placed(refused->first, refused->second)});
   punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt");
   punct(by_minify("{", " {"));
-  emit_enum_members(d.span, d.members);
+  emit_enum_members(d, string_base ? EnumComputedValues() : enum_computed_values(d));
   return punct("}");
 }
 
-void KotlinEmitter::emit_enum_members(SourceSpan owner, const List<TsEnumMember>& members) {
-  return emit_list(owner, members.data(), members.size(), true, lf::EnumMembers,
+// The values of an Int-based enum's members that Kotlin cannot take as written: an
+// initialiser that reads another member (a Kotlin entry is no Int: A | B is the entries'
+// values or'ed), and a member without one after a computed value (the entries take every value
+// as an argument), by index. A value that is no 32-bit whole number is refused.
+KotlinEmitter::EnumComputedValues KotlinEmitter::enum_computed_values(const TsEnumDecl& d) {
+  EnumComputedValues out;
+  absl::flat_hash_map<Atom, double> known;
+  std::optional<double> next = 0;
+  // The passes write out the values of members without one that follow numbers; after a
+  // computed value they leave them, and they are written here.
+  bool after_computed = false;
+  for (size_t i = 0; i < d.members.size(); ++i) {
+    const TsEnumMember& m = d.members[i];
+    const std::string_view name = m.id.is<Str>() ? m.id.as<Str>().value.str() : m.id.as<Ident>().sym.str();
+    std::optional<double> v = next;
+    bool written = !m.init && v && after_computed;
+    if (m.init) {
+      after_computed = after_computed || !is_signed_num_lit(**m.init);
+      EnumConstValue value{d, known};
+      v = value.of(**m.init);
+      written = v && value.reads_member;
+      if (!v && value.reads_member) {
+        stop(EmitError{placed(fmt::format("the enum member '{}.{}' is computed from other members with more than "
+                                          "numbers and their operators, which a Kotlin enum cannot write",
+                                          d.id.sym.str(), name),
+                              m.span.lo)});
+      }
+    }
+    if (written && !(std::trunc(*v) == *v && *v >= -2147483648.0 && *v <= 2147483647.0)) {
+      stop(EmitError{placed(fmt::format("the enum member '{}.{}' has the value {}, which the Int base of a Kotlin enum "
+                                        "cannot hold",
+                                        d.id.sym.str(), name, *v),
+                            m.span.lo)});
+    }
+    if (written) out.emplace(i, static_cast<int32_t>(*v));
+    if (v) known[Atom(name)] = *v;
+    next = v ? std::optional(*v + 1) : std::nullopt;
+  }
+  return out;
+}
+
+void KotlinEmitter::emit_enum_members(const TsEnumDecl& d, const EnumComputedValues& computed) {
+  const List<TsEnumMember>& members = d.members;
+  return emit_list(d.span, members.data(), members.size(), true, lf::EnumMembers,
                    [&](const TsEnumMember& m) -> void {
                      leading_comments(m.span.lo, false);
                      if (const auto* s = m.id.get_if<Str>()) emit_str_lit(*s);
                      else emit_ident(m.id.as<Ident>());
-                     if (m.init) {
+                     if (auto it = computed.find(static_cast<size_t>(&m - members.data())); it != computed.end()) {
+                       punct("(");
+                       w_.write_literal(fmt::format("{}", it->second), m.span);
+                       punct(")");
+                     } else if (m.init) {
                        punct("(");
                        emit_expr(**m.init);
                        punct(")");

@@ -256,7 +256,10 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_fn_decl(const ast::FnDecl& f);
   void emit_class_decl(const ast::ClassDecl& c, bool decorators_handled);
   void emit_class_decl_in(const ast::ClassDecl& c, bool decorators_handled);
-  void emit_enum_members(SourceSpan owner, const ast::List<ast::TsEnumMember>& members);
+  // Member values written as numbers, by the member's index.
+  using EnumComputedValues = absl::flat_hash_map<size_t, int32_t>;
+  EnumComputedValues enum_computed_values(const ast::TsEnumDecl& d);
+  void emit_enum_members(const ast::TsEnumDecl& d, const EnumComputedValues& computed);
 
   // ---- imports and exports
   void emit_module_decl(const ast::ModuleDecl& d);

@@ -121,6 +121,24 @@ TEST(KotlinDeclarations, TypeAliasesEnumsAndModules) {
       {"enum E { A }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A\n}\n"},
       // A negative number is a number: the enum is Int-based.
       {"enum E { A = -1, B = 0 }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A(-1),\n    B(0)\n}\n"},
+      // A value computed from numbers is a number; one computed from other members is written
+      // as its number (a Kotlin entry is no Int), and so is a member without one after it.
+      {"enum E { A = 1 << 0, B = 1 << 1, AB = A | B }",
+       "enum class E(override val value: Int) : ZEKEnumInt {\n    A(1 shl 0),\n    B(1 shl 1),\n    AB(3)\n}\n"},
+      {"enum E { A = 1 << 2, B, C = E.B * -2, D = ~(C >>> 28) ^ A, F = C >> 1 & 7 }",
+       "enum class E(override val value: Int) : ZEKEnumInt {\n    A(1 shl 2),\n    B(5),\n    C(-10),\n    D(-12),\n"
+       "    F(3)\n}\n"},
+      {"enum E { A = 3, B = A + 0.5 }",
+       "error: the enum member 'E.B' has the value 3.5, which the Int base of a Kotlin enum cannot hold (at <anon>:1:17)"},
+      {"enum E { A = 1 << 30, B = A * 4 }",
+       "error: the enum member 'E.B' has the value 4294967296, which the Int base of a Kotlin enum cannot hold (at "
+       "<anon>:1:23)"},
+      {"enum E { A = 1, B = A | g() }",
+       "error: the enum member 'E.B' is computed from other members with more than numbers and their operators, which a "
+       "Kotlin enum cannot write (at <anon>:1:17)"},
+      {"enum E { A = f(), B = 2 }",
+       "error: the enum member 'E.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold (at "
+       "<anon>:1:19)"},
       {"interface A<T> extends B, C<T> { x: number }", "interface A<T> : B, C<T> {\n    var x: Number\n}\n"},
       {"interface A {}", "interface A {\n}\n"},
   };
