@@ -36,13 +36,13 @@ bool is_number(const Opt<Box<TsTypeAnn>>& ann) {
 
 // A member of the module's own enum is a scoped C++ enumerator, which C++ turns into no number
 // by itself: where the source reads one as a number (returned as one, held in a variable of
-// that type, an operand of arithmetic), the read becomes ZEKCPP.as<number>(E.M), a cast. The
+// that type, an operand of arithmetic or of a sign, added to a number), the read becomes ZEKCPP.as<number>(E.M), a cast. The
 // other reads keep the enumeration's type, which comparisons with its values, switches over
 // them and variables of the enum's type need. An enum's own initialisers are left alone: there
 // its members are integers already, and a cast would make them no constant of the enum.
 class EnumNumberReads : public visit::SkipTypes<visit::VisitMut> {
  public:
-  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, BinExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, UnaryExpr, AssignExpr, BinExpr>();
   static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<Stmt, ReturnStmt>();
   explicit EnumNumberReads(const absl::flat_hash_set<Atom>& enums) : enums_(enums) {}
 
@@ -71,6 +71,20 @@ class EnumNumberReads : public visit::SkipTypes<visit::VisitMut> {
     if (id && d.init && is_number(id->type_ann)) cast(*d.init);
   }
   void leave_expr(Expr& e) override {
+    if (auto* u = e.get_if<UnaryExpr>()) {
+      if (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus) cast(u->arg);
+      return;
+    }
+    if (auto* a = e.get_if<AssignExpr>()) {
+      switch (a->op) {
+        case AssignOperator::AddAssign:
+        case AssignOperator::SubAssign:
+        case AssignOperator::MulAssign:
+        case AssignOperator::DivAssign:
+        case AssignOperator::ModAssign: return cast(a->right);
+        default: return;
+      }
+    }
     auto* b = e.get_if<BinExpr>();
     if (!b) return;
     switch (b->op) {

@@ -48,6 +48,10 @@ const pass_test::Row kNumberReads[] = {
     {"arithmetic", "enum E { A, B } x = E.A + E.B * 2 - 1 / E.A % E.B;",
      "enum class E {\n    A,\n    B\n};\nx = static_cast<number>(E::A) + static_cast<number>(E::B) * 2 - 1 / "
      "static_cast<number>(E::A) % static_cast<number>(E::B);\n"},
+    {"signs and compound assignments", "enum E { A } x = -E.A; y = +E.A; n += E.A; n -= E.A; n *= E.A; n /= E.A; n %= E.A; e = E.A;",
+     "enum class E {\n    A\n};\nx = -static_cast<number>(E::A);\ny = +static_cast<number>(E::A);\n"
+     "n += static_cast<number>(E::A);\nn -= static_cast<number>(E::A);\nn *= static_cast<number>(E::A);\n"
+     "n /= static_cast<number>(E::A);\nn %= static_cast<number>(E::A);\ne = E::A;\n"},
     {"a comparison keeps the enum", "enum E { A } x = e === E.A;", "enum class E {\n    A\n};\nx = e == E::A;\n"},
     {"the enum's own initialisers", "enum E { A = 1, B = E.A + 1 } x = E.B;",
      "enum class E {\n    A = 1,\n    B = E::A + 1\n};\nx = E::B;\n"},
