@@ -538,6 +538,14 @@ KotlinEmitter::EnumComputedValues KotlinEmitter::enum_computed_values(const TsEn
                               m.span.lo)});
       }
     }
+    if (!m.init && !v) {
+      // The member before was computed from more than numbers: the source gives this one no
+      // value a Kotlin entry could take as its argument.
+      stop(EmitError{placed(fmt::format("the enum member '{}.{}' has no value and follows a member whose value is "
+                                        "computed at run time, which a Kotlin enum cannot write",
+                                        d.id.sym.str(), name),
+                            m.span.lo)});
+    }
     if (written && !(std::trunc(*v) == *v && *v >= -2147483648.0 && *v <= 2147483647.0)) {
       stop(EmitError{placed(fmt::format("the enum member '{}.{}' has the value {}, which the Int base of a Kotlin enum "
                                         "cannot hold",

@@ -43,17 +43,18 @@ visit::Flow IntRangeLiteralRewriter::enter_ts_enum_decl(TsEnumDecl& n) {
     if (start) {
       // The count goes on from the exact value before it (a value the printer's Int base
       // cannot hold is refused there by name, not cut to another member's value here).
-      double counter = *start;
+      // After a computed value (1 << 3, A | B) the next member's value is that value plus one,
+      // which only the printer works out: the members without a value are left to it until a
+      // literal number restarts the count.
+      std::optional<double> counter = *start;
       for (size_t i = 0; i < n.members.size(); ++i) {
         auto& m = n.members[i];
         if (!m.init) {
-          m.init = tk::num_expr({.span = SourceSpan(), .value = counter});
+          if (counter) m.init = tk::num_expr({.span = SourceSpan(), .value = *counter});
         } else if (i > 0) {
-          // A later literal number restarts the count there; any other initialiser keeps the
-          // count going.
-          if (auto v = literal_value(**m.init)) counter = *v;
+          counter = literal_value(**m.init);
         }
-        ++counter;
+        if (counter) ++*counter;
       }
     }
   }

@@ -128,6 +128,11 @@ TEST(KotlinDeclarations, TypeAliasesEnumsAndModules) {
       {"enum E { A = 1 << 2, B, C = E.B * -2, D = ~(C >>> 28) ^ A, F = C >> 1 & 7 }",
        "enum class E(override val value: Int) : ZEKEnumInt {\n    A(1 shl 2),\n    B(5),\n    C(-10),\n    D(-12),\n"
        "    F(3)\n}\n"},
+      {"enum E { A = 1, B = A << 3, C }",
+       "enum class E(override val value: Int) : ZEKEnumInt {\n    A(1),\n    B(8),\n    C(9)\n}\n"},
+      {"enum E { A = 1, B = g(), C }",
+       "error: the enum member 'E.C' has no value and follows a member whose value is computed at run time, which a "
+       "Kotlin enum cannot write (at <anon>:1:26)"},
       {"enum E { A = 3, B = A + 0.5 }",
        "error: the enum member 'E.B' has the value 3.5, which the Int base of a Kotlin enum cannot hold (at <anon>:1:17)"},
       {"enum E { A = 1 << 30, B = A * 4 }",

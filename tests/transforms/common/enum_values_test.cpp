@@ -13,8 +13,8 @@ const pass_test::Row kRows[] = {
      "enum E { A = 0, B = 10, C = 11, D = 3, F = 4 }"},
     {"a signed number restarts the count", "enum E { A, B = -3, C, D = +(7), F }",
      "enum E { A = 0, B = -3, C = -2, D = +(7), F = 8 }"},
-    {"other initialisers keep counting", "enum E { A, B = f(), C, D = 1 << 3, F }",
-     "enum E { A = 0, B = f(), C = 2, D = 1 << 3, F = 4 }"},
+    {"a computed value leaves the count to the printer", "enum E { A, B = f(), C, D = 1 << 3, F, G = 4, H }",
+     "enum E { A = 0, B = f(), C, D = 1 << 3, F, G = 4, H = 5 }"},
     // The count goes on from the value itself, as the source's does; whether Kotlin can
     // hold it is the printer's question.
     {"a fraction counts on", "enum E { A = 1.75, B }", "enum E { A = 1.75, B = 2.75 }"},
