@@ -12,6 +12,7 @@
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
+#include "utils/enum_values.h"
 #include "utils/expr_predicates.h"
 
 namespace zek::codegen::kotlin {
@@ -371,87 +372,7 @@ std::optional<double> signed_num_value(const Expr& start) {
   }
 }
 
-// The value of an enum member's initialiser that numbers alone make: number literals, the
-// arithmetic and bitwise operators over them, and the earlier members of the same enum (by
-// their bare name or as E.M), as the dialect computes it (bitwise operators on 32-bit
-// integers). `reads_member` tells whether a member was read.
-struct EnumConstValue {
-  const TsEnumDecl& d;
-  const absl::flat_hash_map<Atom, double>& known;
-  bool reads_member = false;
-
-  static double int32(double v) {
-    if (!std::isfinite(v)) return 0;
-    const double m = std::fmod(std::trunc(v), 4294967296.0);
-    const auto u = static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m));
-    return static_cast<int32_t>(u);
-  }
-  static uint32_t uint32(double v) { return static_cast<uint32_t>(static_cast<int32_t>(int32(v))); }
-
-  std::optional<double> member(Atom name) {
-    auto it = known.find(name);
-    if (it == known.end()) return std::nullopt;
-    reads_member = true;
-    return it->second;
-  }
-
-  std::optional<double> of(const Expr& e, int depth = 0) {
-    if (depth > 64) return std::nullopt;
-    if (const auto* p = e.get_if<ParenExpr>()) return of(*p->expr, depth + 1);
-    if (const auto* l = e.get_if<Lit>()) {
-      const auto* n = l->get_if<Number>();
-      return n ? std::optional(n->value) : std::nullopt;
-    }
-    if (const auto* id = e.get_if<Ident>()) return member(id->sym);
-    if (const auto* m = e.get_if<MemberExpr>()) {
-      const auto* obj = m->obj->get_if<Ident>();
-      const auto* key = m->prop.get_if<Ident>();
-      return obj && key && obj->sym == d.id.sym ? member(key->sym) : std::nullopt;
-    }
-    if (const auto* u = e.get_if<UnaryExpr>()) {
-      auto v = of(*u->arg, depth + 1);
-      if (!v) return std::nullopt;
-      switch (u->op) {
-        case UnaryOperator::Minus: return -*v;
-        case UnaryOperator::Plus: return *v;
-        case UnaryOperator::Tilde: return static_cast<double>(~static_cast<int32_t>(int32(*v)));
-        default: return std::nullopt;
-      }
-    }
-    // The passes before the printer write ~x as x.inv().
-    if (const auto* c = e.get_if<CallExpr>()) {
-      const auto* callee = c->callee.get_if<Box<Expr>>();
-      const auto* m = callee ? (*callee)->get_if<MemberExpr>() : nullptr;
-      const auto* key = m ? m->prop.get_if<Ident>() : nullptr;
-      if (!key || key->sym.str() != "inv" || !c->args.empty()) return std::nullopt;
-      auto v = of(*m->obj, depth + 1);
-      return v ? std::optional(static_cast<double>(~static_cast<int32_t>(int32(*v)))) : std::nullopt;
-    }
-    const auto* b = e.get_if<BinExpr>();
-    if (!b) return std::nullopt;
-    // Both sides are read, so that a member read on either is seen.
-    auto l = of(*b->left, depth + 1);
-    auto r = of(*b->right, depth + 1);
-    if (!l || !r) return std::nullopt;
-    const auto li = static_cast<int32_t>(int32(*l));
-    const uint32_t shift = uint32(*r) & 31;
-    switch (b->op) {
-      case BinaryOperator::Add: return *l + *r;
-      case BinaryOperator::Sub: return *l - *r;
-      case BinaryOperator::Mul: return *l * *r;
-      case BinaryOperator::Div: return *l / *r;
-      case BinaryOperator::Mod: return std::fmod(*l, *r);
-      case BinaryOperator::BitOr: return static_cast<double>(li | static_cast<int32_t>(int32(*r)));
-      case BinaryOperator::BitAnd: return static_cast<double>(li & static_cast<int32_t>(int32(*r)));
-      case BinaryOperator::BitXor: return static_cast<double>(li ^ static_cast<int32_t>(int32(*r)));
-      case BinaryOperator::LShift:
-        return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(li) << shift));
-      case BinaryOperator::RShift: return static_cast<double>(li >> shift);
-      case BinaryOperator::ZeroFillRShift: return static_cast<double>(uint32(*l) >> shift);
-      default: return std::nullopt;
-    }
-  }
-};
+using utils::EnumConstValue;
 
 // An enum is String-based when its first member's value is anything but a number (a
 // negative number is one too, and so is a value computed from numbers, such as 1 << 0).

@@ -1,5 +1,6 @@
 #include "transforms/common/enum_values.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "transforms/common/bound_names.h"
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
+#include "utils/enum_values.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -184,6 +186,11 @@ class EnumValueReader : public visit::SkipTypes<visit::VisitMut> {
     if (n.value && is_number_type(n.type_ann)) read_value(*n.value);
     SkipTypes::visit_mut_class_prop(n);
   }
+  // A numeric enum's values are numbers and its own members, which the printer works out as
+  // numbers (B = A | 2): a member read there is no entry.
+  void visit_mut_ts_enum_decl(TsEnumDecl& n) override {
+    if (!enums_.contains(n.id.sym)) SkipTypes::visit_mut_ts_enum_decl(n);
+  }
   void visit_mut_bin_expr(BinExpr& n) override {
     if (is_arithmetic(n.op)) {
       read_value(n.left);
@@ -236,13 +243,11 @@ void read_enum_values(Module& module, Atom value_name) {
     const auto* boxed = decl ? decl->get_if<Box<TsEnumDecl>>() : nullptr;
     if (!boxed || (*boxed)->declare || (*boxed)->members.empty()) continue;
     const TsEnumDecl& e = **boxed;
+    const bool named = std::ranges::all_of(e.members, [](const TsEnumMember& m) { return m.id.is<Ident>(); });
+    if (!named || !utils::enum_values_are_numbers(e)) continue;
     absl::flat_hash_set<Atom> members;
-    bool numeric = true;
-    for (const TsEnumMember& m : e.members) {
-      numeric = numeric && (!m.init || is_signed_number_lit(**m.init)) && m.id.is<Ident>();
-      if (numeric) members.insert(m.id.as<Ident>().sym);
-    }
-    if (numeric) enums.insert_or_assign(e.id.sym, std::move(members));
+    for (const TsEnumMember& m : e.members) members.insert(m.id.as<Ident>().sym);
+    enums.insert_or_assign(e.id.sym, std::move(members));
   }
   if (enums.empty()) return;
   const BoundNames bound = collect_bound_names(module.body);

@@ -32,9 +32,10 @@ void merge_repeated_enum_declarations(ast::List<ast::ModuleItem>& items);
 // `const n: number = E.a`, a property typed number given E.a, `return E.a` from a function
 // returning number, and an enum member as an operand of arithmetic (`E.a * 2`, `E.a + 1`) read
 // the entry's number, `E.a.<value_name>` (Kotlin's `value`, Swift's `rawValue`). Only enums
-// declared once at the top of the module (merged declarations count once), whose members have
-// no value or a number literal and whose name nothing else binds, are read so; an enum member
-// compared or passed anywhere else stays an entry.
+// declared once at the top of the module (merged declarations count once), whose members' values
+// are numbers (none, a number, or one computed from numbers and earlier members, as A | B) and
+// whose name nothing else binds, are read so; an enum member compared or passed anywhere else
+// stays an entry.
 void read_enum_values(ast::Module& module, ast::Atom value_name);
 
 }  // namespace zek::transforms

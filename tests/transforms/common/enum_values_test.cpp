@@ -71,6 +71,13 @@ const pass_test::Row kReads[] = {
      "enum E { a, b }\nconst n: number = E.a.rawValue + 1;\nfunction g(): number { return E.b.rawValue; }"},
     {"an enum of a value computed stays", "enum E { a, b = f() }\nconst n: number = E.a + 1;",
      "enum E { a, b = f() }\nconst n: number = E.a + 1;"},
+    {"values computed from numbers and earlier members",
+     "enum B { a = 1 << 0, b = 1 << 1, ab = a | B.b, c, d = ~a }\nfunction g(): number { return B.ab; }\n"
+     "const n: number = B.c * 2 + B.d;",
+     "enum B { a = 1 << 0, b = 1 << 1, ab = a | B.b, c, d = ~a }\nfunction g(): number { return B.ab.rawValue; }\n"
+     "const n: number = B.c.rawValue * 2 + B.d.rawValue;"},
+    {"a member read before it has a value stays", "enum E { a = b, b = 1 }\nconst n: number = E.b;",
+     "enum E { a = b, b = 1 }\nconst n: number = E.b;"},
     {"a repeated enum stays", "enum E { a }\nenum E { b = 1 }\nconst n: number = E.a;",
      "enum E { a }\nenum E { b = 1 }\nconst n: number = E.a;"},
 };

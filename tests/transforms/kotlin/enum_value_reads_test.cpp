@@ -18,6 +18,11 @@ TEST(EnumValueReads, Table) {
            "open class C {\n    open var p: Number = E.b.value\n    open var q: E = E.a\n}\n"
            "fun f(): Number {\n    return E.a.value * 2 + E.b.value + (E.a.value + E.b.value)\n}\n"
            "val g = fun(): Number = E.a.value\n"},
+          // Values computed from numbers and earlier members are numbers too.
+          {"enum Bits { A = 1 << 0, B = 1 << 1, AB = A | Bits.B, C }\n"
+           "function f(): number { return Bits.AB; } const n: number = Bits.A + 1;",
+           "enum class Bits(override val value: Int) : ZEKEnumInt {\n    A(1 shl 0),\n    B(1 shl 1),\n    AB(3),\n    C(4)\n}\n"
+           "fun f(): Number {\n    return Bits.AB.value\n}\nval n: Number = Bits.A.value + 1\n"},
           // An entry compared, passed, added to what may be a string, or of an enum of strings, stays.
           {"enum E { a = 1 } enum S { x = 'x' } const s: string = S.x; let m: E = E.a;\n"
            "if (m === E.a) log(E.a, 'k' + E.a, k + E.a);",

@@ -1,0 +1,93 @@
+#include "utils/enum_values.h"
+
+#include <cmath>
+
+namespace zek::utils {
+
+double EnumConstValue::int32(double v) {
+  if (!std::isfinite(v)) return 0;
+  const double m = std::fmod(std::trunc(v), 4294967296.0);
+  const auto u = static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m));
+  return static_cast<int32_t>(u);
+}
+uint32_t EnumConstValue::uint32(double v) { return static_cast<uint32_t>(static_cast<int32_t>(int32(v))); }
+
+std::optional<double> EnumConstValue::member(ast::Atom name) {
+  auto it = known.find(name);
+  if (it == known.end()) return std::nullopt;
+  reads_member = true;
+  return it->second;
+}
+
+std::optional<double> EnumConstValue::of(const ast::Expr& e, int depth) {
+  if (depth > 64) return std::nullopt;
+  if (const auto* p = e.get_if<ast::ParenExpr>()) return of(*p->expr, depth + 1);
+  if (const auto* l = e.get_if<ast::Lit>()) {
+    const auto* n = l->get_if<ast::Number>();
+    return n ? std::optional(n->value) : std::nullopt;
+  }
+  if (const auto* id = e.get_if<ast::Ident>()) return member(id->sym);
+  if (const auto* m = e.get_if<ast::MemberExpr>()) {
+    const auto* obj = m->obj->get_if<ast::Ident>();
+    const auto* key = m->prop.get_if<ast::Ident>();
+    return obj && key && obj->sym == d.id.sym ? member(key->sym) : std::nullopt;
+  }
+  if (const auto* u = e.get_if<ast::UnaryExpr>()) {
+    auto v = of(*u->arg, depth + 1);
+    if (!v) return std::nullopt;
+    switch (u->op) {
+      case ast::UnaryOperator::Minus: return -*v;
+      case ast::UnaryOperator::Plus: return *v;
+      case ast::UnaryOperator::Tilde: return static_cast<double>(~static_cast<int32_t>(int32(*v)));
+      default: return std::nullopt;
+    }
+  }
+  // The passes before the printer write ~x as x.inv().
+  if (const auto* c = e.get_if<ast::CallExpr>()) {
+    const auto* callee = c->callee.get_if<ast::Box<ast::Expr>>();
+    const auto* m = callee ? (*callee)->get_if<ast::MemberExpr>() : nullptr;
+    const auto* key = m ? m->prop.get_if<ast::Ident>() : nullptr;
+    if (!key || key->sym.str() != "inv" || !c->args.empty()) return std::nullopt;
+    auto v = of(*m->obj, depth + 1);
+    return v ? std::optional(static_cast<double>(~static_cast<int32_t>(int32(*v)))) : std::nullopt;
+  }
+  const auto* b = e.get_if<ast::BinExpr>();
+  if (!b) return std::nullopt;
+  // Both sides are read, so that a member read on either is seen.
+  auto l = of(*b->left, depth + 1);
+  auto r = of(*b->right, depth + 1);
+  if (!l || !r) return std::nullopt;
+  const auto li = static_cast<int32_t>(int32(*l));
+  const uint32_t shift = uint32(*r) & 31;
+  switch (b->op) {
+    case ast::BinaryOperator::Add: return *l + *r;
+    case ast::BinaryOperator::Sub: return *l - *r;
+    case ast::BinaryOperator::Mul: return *l * *r;
+    case ast::BinaryOperator::Div: return *l / *r;
+    case ast::BinaryOperator::Mod: return std::fmod(*l, *r);
+    case ast::BinaryOperator::BitOr: return static_cast<double>(li | static_cast<int32_t>(int32(*r)));
+    case ast::BinaryOperator::BitAnd: return static_cast<double>(li & static_cast<int32_t>(int32(*r)));
+    case ast::BinaryOperator::BitXor: return static_cast<double>(li ^ static_cast<int32_t>(int32(*r)));
+    case ast::BinaryOperator::LShift:
+      return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(li) << shift));
+    case ast::BinaryOperator::RShift: return static_cast<double>(li >> shift);
+    case ast::BinaryOperator::ZeroFillRShift: return static_cast<double>(uint32(*l) >> shift);
+    default: return std::nullopt;
+  }
+}
+
+bool enum_values_are_numbers(const ast::TsEnumDecl& d) {
+  absl::flat_hash_map<ast::Atom, double> known;
+  std::optional<double> next = 0;
+  for (const ast::TsEnumMember& m : d.members) {
+    std::optional<double> v = next;
+    if (m.init) v = EnumConstValue{d, known}.of(**m.init);
+    if (!v) return false;
+    const ast::Atom name = m.id.is<ast::Str>() ? m.id.as<ast::Str>().value : m.id.as<ast::Ident>().sym;
+    known[name] = *v;
+    next = *v + 1;
+  }
+  return true;
+}
+
+}  // namespace zek::utils
