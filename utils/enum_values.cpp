@@ -2,15 +2,10 @@
 
 #include <cmath>
 
+#include "utils/static_eval.h"
+
 namespace zek::utils {
 
-double EnumConstValue::int32(double v) {
-  if (!std::isfinite(v)) return 0;
-  const double m = std::fmod(std::trunc(v), 4294967296.0);
-  const auto u = static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m));
-  return static_cast<int32_t>(u);
-}
-uint32_t EnumConstValue::uint32(double v) { return static_cast<uint32_t>(static_cast<int32_t>(int32(v))); }
 
 std::optional<double> EnumConstValue::member(ast::Atom name) {
   auto it = known.find(name);
@@ -20,7 +15,7 @@ std::optional<double> EnumConstValue::member(ast::Atom name) {
 }
 
 std::optional<double> EnumConstValue::of(const ast::Expr& e, int depth) {
-  if (depth > 64) return std::nullopt;
+  if (depth > 200) return std::nullopt;
   if (const auto* p = e.get_if<ast::ParenExpr>()) return of(*p->expr, depth + 1);
   if (const auto* l = e.get_if<ast::Lit>()) {
     const auto* n = l->get_if<ast::Number>();
@@ -38,7 +33,7 @@ std::optional<double> EnumConstValue::of(const ast::Expr& e, int depth) {
     switch (u->op) {
       case ast::UnaryOperator::Minus: return -*v;
       case ast::UnaryOperator::Plus: return *v;
-      case ast::UnaryOperator::Tilde: return static_cast<double>(~static_cast<int32_t>(int32(*v)));
+      case ast::UnaryOperator::Tilde: return static_cast<double>(~to_int32(*v));
       default: return std::nullopt;
     }
   }
@@ -49,7 +44,7 @@ std::optional<double> EnumConstValue::of(const ast::Expr& e, int depth) {
     const auto* key = m ? m->prop.get_if<ast::Ident>() : nullptr;
     if (!key || key->sym.str() != "inv" || !c->args.empty()) return std::nullopt;
     auto v = of(*m->obj, depth + 1);
-    return v ? std::optional(static_cast<double>(~static_cast<int32_t>(int32(*v)))) : std::nullopt;
+    return v ? std::optional(static_cast<double>(~to_int32(*v))) : std::nullopt;
   }
   const auto* b = e.get_if<ast::BinExpr>();
   if (!b) return std::nullopt;
@@ -57,21 +52,22 @@ std::optional<double> EnumConstValue::of(const ast::Expr& e, int depth) {
   auto l = of(*b->left, depth + 1);
   auto r = of(*b->right, depth + 1);
   if (!l || !r) return std::nullopt;
-  const auto li = static_cast<int32_t>(int32(*l));
-  const uint32_t shift = uint32(*r) & 31;
+  const int32_t li = to_int32(*l);
+  const uint32_t shift = static_cast<uint32_t>(to_int32(*r)) & 31;
   switch (b->op) {
     case ast::BinaryOperator::Add: return *l + *r;
     case ast::BinaryOperator::Sub: return *l - *r;
     case ast::BinaryOperator::Mul: return *l * *r;
     case ast::BinaryOperator::Div: return *l / *r;
     case ast::BinaryOperator::Mod: return std::fmod(*l, *r);
-    case ast::BinaryOperator::BitOr: return static_cast<double>(li | static_cast<int32_t>(int32(*r)));
-    case ast::BinaryOperator::BitAnd: return static_cast<double>(li & static_cast<int32_t>(int32(*r)));
-    case ast::BinaryOperator::BitXor: return static_cast<double>(li ^ static_cast<int32_t>(int32(*r)));
+    case ast::BinaryOperator::Exp: return powers ? std::optional(std::pow(*l, *r)) : std::nullopt;
+    case ast::BinaryOperator::BitOr: return static_cast<double>(li | to_int32(*r));
+    case ast::BinaryOperator::BitAnd: return static_cast<double>(li & to_int32(*r));
+    case ast::BinaryOperator::BitXor: return static_cast<double>(li ^ to_int32(*r));
     case ast::BinaryOperator::LShift:
       return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(li) << shift));
     case ast::BinaryOperator::RShift: return static_cast<double>(li >> shift);
-    case ast::BinaryOperator::ZeroFillRShift: return static_cast<double>(uint32(*l) >> shift);
+    case ast::BinaryOperator::ZeroFillRShift: return static_cast<double>(static_cast<uint32_t>(li) >> shift);
     default: return std::nullopt;
   }
 }

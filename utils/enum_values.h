@@ -13,15 +13,14 @@ namespace zek::utils {
 // The value of an enum member's initialiser that numbers alone make: number literals, the
 // arithmetic and bitwise operators over them, and the earlier members of the same enum (by
 // their bare name or as E.M), as the dialect computes it (bitwise operators on 32-bit
-// integers). `reads_member` tells whether a member was read.
+// integers). `reads_member` tells whether a member was read. `powers` takes `**` too, for a
+// printer that writes such a value as its number (the Kotlin printer writes `**` as a power call
+// of Doubles, which no Int entry takes).
 struct EnumConstValue {
   const ast::TsEnumDecl& d;
   const absl::flat_hash_map<ast::Atom, double>& known;
   bool reads_member = false;
-
-  // The number's 32-bit integer, as the bitwise operators take it.
-  static double int32(double v);
-  static uint32_t uint32(double v);
+  bool powers = false;
 
   // An earlier member's value, by name.
   std::optional<double> member(ast::Atom name);

@@ -12,6 +12,7 @@
 #include "ast/span.h"
 #include "common/numbers.h"
 #include "codegen/swift/emitter.h"
+#include "utils/enum_values.h"
 #include "utils/expr_predicates.h"
 
 namespace zek::codegen::swift {
@@ -176,72 +177,11 @@ bool is_raw_value_literal(const Expr& e) {
   return l && l->is<Number>();
 }
 
-int32_t to_int32(double v) {
-  if (!std::isfinite(v)) return 0;
-  const double m = std::fmod(std::trunc(v), 4294967296.0);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m)));
-}
-
 // The number a member's value stands for where it is a constant of numbers, of the enum's
 // members before it (by name, or through the enum's name) and of the operators a constant
 // enum value may use, computed as the source computes it; none otherwise.
-std::optional<double> enum_constant(const Expr& e, const TsEnumDecl& d,
-                                    const absl::flat_hash_map<Atom, double>& before, unsigned depth = 0) {
-  if (depth > 200) return std::nullopt;
-  const auto member = [&](Atom name) -> std::optional<double> {
-    if (auto it = before.find(name); it != before.end()) return it->second;
-    return std::nullopt;
-  };
-  switch (e.kind()) {
-    case ExprKind::Lit: {
-      const auto* n = e.as<Lit>().get_if<Number>();
-      return n ? std::optional(n->value) : std::nullopt;
-    }
-    case ExprKind::Paren: return enum_constant(*e.as<ParenExpr>().expr, d, before, depth + 1);
-    case ExprKind::Ident: return member(e.as<Ident>().sym);
-    case ExprKind::Member: {
-      const auto& m = e.as<MemberExpr>();
-      const auto* obj = m.obj->get_if<Ident>();
-      const auto* prop = m.prop.get_if<Ident>();
-      if (!obj || !prop || obj->sym != d.id.sym) return std::nullopt;
-      return member(prop->sym);
-    }
-    case ExprKind::Unary: {
-      const auto& u = e.as<UnaryExpr>();
-      auto v = enum_constant(*u.arg, d, before, depth + 1);
-      if (!v) return std::nullopt;
-      switch (u.op) {
-        case UnaryOperator::Minus: return -*v;
-        case UnaryOperator::Plus: return *v;
-        case UnaryOperator::Tilde: return static_cast<double>(~to_int32(*v));
-        default: return std::nullopt;
-      }
-    }
-    case ExprKind::Bin: {
-      const auto& b = e.as<BinExpr>();
-      auto l = enum_constant(*b.left, d, before, depth + 1);
-      auto r = l ? enum_constant(*b.right, d, before, depth + 1) : std::nullopt;
-      if (!r) return std::nullopt;
-      const uint32_t shift = static_cast<uint32_t>(to_int32(*r)) & 31;
-      switch (b.op) {
-        case BinaryOperator::Add: return *l + *r;
-        case BinaryOperator::Sub: return *l - *r;
-        case BinaryOperator::Mul: return *l * *r;
-        case BinaryOperator::Div: return *l / *r;
-        case BinaryOperator::Mod: return std::fmod(*l, *r);
-        case BinaryOperator::Exp: return std::pow(*l, *r);
-        case BinaryOperator::BitOr: return static_cast<double>(to_int32(*l) | to_int32(*r));
-        case BinaryOperator::BitAnd: return static_cast<double>(to_int32(*l) & to_int32(*r));
-        case BinaryOperator::BitXor: return static_cast<double>(to_int32(*l) ^ to_int32(*r));
-        case BinaryOperator::LShift:
-          return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(to_int32(*l)) << shift));
-        case BinaryOperator::RShift: return static_cast<double>(to_int32(*l) >> shift);
-        case BinaryOperator::ZeroFillRShift: return static_cast<double>(static_cast<uint32_t>(to_int32(*l)) >> shift);
-        default: return std::nullopt;
-      }
-    }
-    default: return std::nullopt;
-  }
+std::optional<double> enum_constant(const Expr& e, const TsEnumDecl& d, const absl::flat_hash_map<Atom, double>& before) {
+  return utils::EnumConstValue{.d = d, .known = before, .powers = true}.of(e);
 }
 
 // The values of the members Swift cannot take as written (one for each member, none where the
