@@ -72,8 +72,8 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .add("NestedFunctionRewriter", true, arkts::NestedFunctionRewriter{})
       .add("ClassExprDeclRewriter", true, arkts::ClassExprDeclRewriter{})
       .add("FnExprToArrowRewriter", true, arkts::FnExprToArrowRewriter{})
-      // It merges a class's members before ClassExprDeclRewriter, on the way out of the list
-      // holding the class, makes the declaration that names it: it reads that name itself.
+      // It merges a class's members before ClassExprDeclRewriter makes the declaration that
+      // names the class (on the way out of the list holding it): it reads that name itself.
       .add("StaticBlockMerger", true, arkts::StaticBlockMerger::naming_declared_classes())
       .add("JsonObjectCastInserter", true, arkts::JsonObjectCastInserter{})
       // It also looks, on the way out of the nodes holding them, at the values the row above
