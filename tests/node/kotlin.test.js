@@ -652,6 +652,8 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],
     ['let = ;', {}, 'Syntax Error'],
+    // The dialect has no namespaces: the refusal names the form and where it stands.
+    ['const a = 1\nnamespace N { const b = 2 }', {}, '`namespace` is not supported.\n  --> /p/a.zek:2:1'],
     // Constructs with no Kotlin form fail instead of printing as TypeScript.
     ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
     // A function reference has the function's name alone of the members a function value has.
