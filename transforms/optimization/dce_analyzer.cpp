@@ -35,9 +35,8 @@ void DceData::size_slots(size_t names) {
   size_t size = 64;
   while (size < names * 2) size *= 2;
   if (size <= slot_count) return;
-  auto* fresh = static_cast<uint32_t*>(std::calloc(size, sizeof(uint32_t)));
-  if (!fresh) throw std::bad_alloc();
-  slots.reset(fresh);
+  DceVector<uint32_t> fresh(size, 0);
+  slots.swap(fresh);
   slot_count = size;
   slot_shift = static_cast<uint32_t>(64 - std::countr_zero(size));
   const size_t mask = size - 1;
@@ -67,7 +66,7 @@ void DceData::fit_node_tables() {
 void DceData::clear() {
   // Every numbered name holds one slot, and no other slot is taken: without names the table
   // is already free.
-  if (!node_keys.empty()) std::memset(slots.get(), 0, slot_count * sizeof(uint32_t));  // zeroed: free
+  if (!node_keys.empty()) std::memset(slots.data(), 0, slot_count * sizeof(uint32_t));  // zeroed: free
   node_keys.clear();
   use_log.clear();
   pieces.clear();
@@ -155,7 +154,7 @@ void discount_closed_cycles(DceData& data) {
   // its own: without an edge to a node that may have some (a declaration code was
   // attributed to) there is no group, and nothing to discount.
   {
-    std::vector<uint8_t> may_have_out(n, 0);
+    DceVector<uint8_t> may_have_out(n, 0);
     for (uint32_t v : data.path_nodes) may_have_out[v] = 1;
     bool chain = false;
     for (const DceData::Edge& e : data.edges) {
@@ -169,28 +168,28 @@ void discount_closed_cycles(DceData& data) {
   // The successors of every node in one array (offsets by node), filled from the edge list in
   // two passes: no list per node. A pair listed twice is a successor twice, which changes no
   // group.
-  std::vector<uint32_t> first(n + 1, 0);
+  DceVector<uint32_t> first(n + 1, 0);
   for (const DceData::Edge& e : data.edges) ++first[e.from + 1];
   for (uint32_t v = 0; v < n; ++v) first[v + 1] += first[v];
-  std::vector<uint32_t> succ(data.edges.size());
+  DceVector<uint32_t> succ(data.edges.size());
   {
-    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    DceVector<uint32_t> fill(first.begin(), first.end() - 1);
     for (const DceData::Edge& e : data.edges) succ[fill[e.from]++] = e.to;
   }
 
   // Tarjan's algorithm, iterative so that long dependency chains need no stack depth. Only
   // nodes with successors start a search: any other node is a group of its own.
   constexpr uint32_t kUnvisited = UINT32_MAX;
-  std::vector<uint32_t> index(n, kUnvisited), low(n, 0), comp(n, kUnvisited);
-  std::vector<uint32_t> comp_size;
-  std::vector<char> on_stack(n, 0);
-  std::vector<uint32_t> stack;
+  DceVector<uint32_t> index(n, kUnvisited), low(n, 0), comp(n, kUnvisited);
+  DceVector<uint32_t> comp_size;
+  DceVector<char> on_stack(n, 0);
+  DceVector<uint32_t> stack;
   uint32_t next_index = 0;
   struct Frame {
     uint32_t v;
     uint32_t i;
   };
-  std::vector<Frame> frames;
+  DceVector<Frame> frames;
   for (uint32_t root = 0; root < n; ++root) {
     if (index[root] != kUnvisited || first[root] == first[root + 1]) continue;
     frames.push_back({root, first[root]});
@@ -233,7 +232,7 @@ void discount_closed_cycles(DceData& data) {
   // it from outside. Groups are numbered in the order of their first member's node.
   data.in_group.assign(n, 0);
   data.group.assign(n, DceData::kNoGroup);
-  std::vector<uint32_t> number(comp_size.size(), DceData::kNoGroup);
+  DceVector<uint32_t> number(comp_size.size(), DceData::kNoGroup);
   uint32_t groups = 0;
   for (uint32_t v = 0; v < n; ++v) {
     if (comp[v] == kUnvisited || comp_size[comp[v]] < 2) continue;
@@ -242,7 +241,7 @@ void discount_closed_cycles(DceData& data) {
     data.group[v] = number[comp[v]];
   }
   if (groups == 0) return;
-  std::vector<char> closed(comp_size.size(), 0);
+  DceVector<char> closed(comp_size.size(), 0);
   for (size_t c = 0; c < comp_size.size(); ++c) closed[c] = comp_size[c] >= 2;
   for (uint32_t v = 0; v < n; ++v)
     if (comp[v] != kUnvisited && data.top_level[v]) closed[comp[v]] = 0;
