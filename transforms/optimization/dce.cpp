@@ -966,7 +966,7 @@ void DeadCodeEliminator::start_following_groups(const DceData& d) {
   for (uint32_t v = n; v-- > 0;)
     if (d.in_group[v]) t.members[--t.group_first[d.group[v]]] = v;
 
-  DceVector<uint64_t> counted(groups, 0), within(groups, 0);
+  std::vector<uint64_t> counted(groups, 0), within(groups, 0);
   for (uint32_t v = 0; v < n; ++v)
     if (d.in_group[v]) counted[d.group[v]] += uint64_t{d.counts[v].reads} + d.counts[v].writes;
   t.inside.assign(n, UseCounts{});

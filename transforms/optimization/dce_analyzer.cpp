@@ -154,7 +154,7 @@ void discount_closed_cycles(DceData& data) {
   // its own: without an edge to a node that may have some (a declaration code was
   // attributed to) there is no group, and nothing to discount.
   {
-    DceVector<uint8_t> may_have_out(n, 0);
+    std::vector<uint8_t> may_have_out(n, 0);
     for (uint32_t v : data.path_nodes) may_have_out[v] = 1;
     bool chain = false;
     for (const DceData::Edge& e : data.edges) {
@@ -168,28 +168,28 @@ void discount_closed_cycles(DceData& data) {
   // The successors of every node in one array (offsets by node), filled from the edge list in
   // two passes: no list per node. A pair listed twice is a successor twice, which changes no
   // group.
-  DceVector<uint32_t> first(n + 1, 0);
+  std::vector<uint32_t> first(n + 1, 0);
   for (const DceData::Edge& e : data.edges) ++first[e.from + 1];
   for (uint32_t v = 0; v < n; ++v) first[v + 1] += first[v];
-  DceVector<uint32_t> succ(data.edges.size());
+  std::vector<uint32_t> succ(data.edges.size());
   {
-    DceVector<uint32_t> fill(first.begin(), first.end() - 1);
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
     for (const DceData::Edge& e : data.edges) succ[fill[e.from]++] = e.to;
   }
 
   // Tarjan's algorithm, iterative so that long dependency chains need no stack depth. Only
   // nodes with successors start a search: any other node is a group of its own.
   constexpr uint32_t kUnvisited = UINT32_MAX;
-  DceVector<uint32_t> index(n, kUnvisited), low(n, 0), comp(n, kUnvisited);
-  DceVector<uint32_t> comp_size;
-  DceVector<char> on_stack(n, 0);
-  DceVector<uint32_t> stack;
+  std::vector<uint32_t> index(n, kUnvisited), low(n, 0), comp(n, kUnvisited);
+  std::vector<uint32_t> comp_size;
+  std::vector<char> on_stack(n, 0);
+  std::vector<uint32_t> stack;
   uint32_t next_index = 0;
   struct Frame {
     uint32_t v;
     uint32_t i;
   };
-  DceVector<Frame> frames;
+  std::vector<Frame> frames;
   for (uint32_t root = 0; root < n; ++root) {
     if (index[root] != kUnvisited || first[root] == first[root + 1]) continue;
     frames.push_back({root, first[root]});
@@ -232,7 +232,7 @@ void discount_closed_cycles(DceData& data) {
   // it from outside. Groups are numbered in the order of their first member's node.
   data.in_group.assign(n, 0);
   data.group.assign(n, DceData::kNoGroup);
-  DceVector<uint32_t> number(comp_size.size(), DceData::kNoGroup);
+  std::vector<uint32_t> number(comp_size.size(), DceData::kNoGroup);
   uint32_t groups = 0;
   for (uint32_t v = 0; v < n; ++v) {
     if (comp[v] == kUnvisited || comp_size[comp[v]] < 2) continue;
@@ -241,7 +241,7 @@ void discount_closed_cycles(DceData& data) {
     data.group[v] = number[comp[v]];
   }
   if (groups == 0) return;
-  DceVector<char> closed(comp_size.size(), 0);
+  std::vector<char> closed(comp_size.size(), 0);
   for (size_t c = 0; c < comp_size.size(); ++c) closed[c] = comp_size[c] >= 2;
   for (uint32_t v = 0; v < n; ++v)
     if (comp[v] != kUnvisited && data.top_level[v]) closed[comp[v]] = 0;
