@@ -25,7 +25,25 @@ std::optional<double> EnumConstValue::of(const ast::Expr& e, int depth) {
   if (const auto* m = e.get_if<ast::MemberExpr>()) {
     const auto* obj = m->obj->get_if<ast::Ident>();
     const auto* key = m->prop.get_if<ast::Ident>();
-    return obj && key && obj->sym == d.id.sym ? member(key->sym) : std::nullopt;
+    if (const auto* entry = m->obj->get_if<ast::MemberExpr>(); entry && others && key && entry_value &&
+                                                               key->sym == *entry_value) {
+      obj = entry->obj->get_if<ast::Ident>();
+      key = entry->prop.get_if<ast::Ident>();
+      if (obj && obj->sym == d.id.sym) return std::nullopt;
+    }
+    if (!obj || !key) return std::nullopt;
+    if (obj->sym == d.id.sym) return member(key->sym);
+    if (!others) return std::nullopt;
+    auto other = others->find(obj->sym);
+    if (other == others->end()) return std::nullopt;
+    auto it = other->second.find(key->sym);
+    if (it == other->second.end()) return std::nullopt;
+    reads_member = true;
+    return it->second;
+  }
+  if (const auto* a = e.get_if<ast::TsAsExpr>(); a && casts) {
+    read_cast = true;
+    return of(*a->expr, depth + 1);
   }
   if (const auto* u = e.get_if<ast::UnaryExpr>()) {
     auto v = of(*u->arg, depth + 1);
@@ -72,17 +90,18 @@ std::optional<double> EnumConstValue::of(const ast::Expr& e, int depth) {
   }
 }
 
-bool enum_values_are_numbers(const ast::TsEnumDecl& d) {
+bool enum_values_are_numbers(const ast::TsEnumDecl& d, EnumConstValue::OtherEnums* numbers) {
   absl::flat_hash_map<ast::Atom, double> known;
   std::optional<double> next = 0;
   for (const ast::TsEnumMember& m : d.members) {
     std::optional<double> v = next;
-    if (m.init) v = EnumConstValue{d, known}.of(**m.init);
+    if (m.init) v = EnumConstValue{.d = d, .known = known, .others = numbers}.of(**m.init);
     if (!v) return false;
     const ast::Atom name = m.id.is<ast::Str>() ? m.id.as<ast::Str>().value : m.id.as<ast::Ident>().sym;
     known[name] = *v;
     next = *v + 1;
   }
+  if (numbers) numbers->insert_or_assign(d.id.sym, std::move(known));
   return true;
 }
 

@@ -256,10 +256,17 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_fn_decl(const ast::FnDecl& f);
   void emit_class_decl(const ast::ClassDecl& c, bool decorators_handled);
   void emit_class_decl_in(const ast::ClassDecl& c, bool decorators_handled);
-  // Member values written as numbers, by the member's index.
+  // Member values written as numbers, by the member's index; `values` gets the value of each
+  // member whose value is a number, by name.
   using EnumComputedValues = absl::flat_hash_map<size_t, int32_t>;
-  EnumComputedValues enum_computed_values(const ast::TsEnumDecl& d);
+  EnumComputedValues enum_computed_values(const ast::TsEnumDecl& d, absl::flat_hash_map<Atom, double>* values);
   void emit_enum_members(const ast::TsEnumDecl& d, const EnumComputedValues& computed);
+  // The enums printed so far, which a later enum's members may read (`B = A.X`): the members'
+  // numbers of the Int-based ones, by enum name, and the names of the String-based ones. A
+  // name printed twice (an enum of a namespace or function beside another) is in neither.
+  absl::flat_hash_map<Atom, absl::flat_hash_map<Atom, double>> enum_numbers_;
+  absl::flat_hash_set<Atom> string_enums_;
+  absl::flat_hash_set<Atom> enum_names_twice_;
 
   // ---- imports and exports
   void emit_module_decl(const ast::ModuleDecl& d);

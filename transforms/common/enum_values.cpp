@@ -236,27 +236,37 @@ class EnumValueReader : public visit::SkipTypes<visit::VisitMut> {
 
 }  // namespace
 
-void read_enum_values(Module& module, Atom value_name) {
-  EnumMembers enums;
-  for (const ModuleItem& item : module.body) {
-    const Decl* decl = utils::item_decl(item);
-    const auto* boxed = decl ? decl->get_if<Box<TsEnumDecl>>() : nullptr;
-    if (!boxed || (*boxed)->declare || (*boxed)->members.empty()) continue;
-    const TsEnumDecl& e = **boxed;
-    const bool named = std::ranges::all_of(e.members, [](const TsEnumMember& m) { return m.id.is<Ident>(); });
-    if (!named || !utils::enum_values_are_numbers(e)) continue;
-    absl::flat_hash_set<Atom> members;
-    for (const TsEnumMember& m : e.members) members.insert(m.id.as<Ident>().sym);
-    enums.insert_or_assign(e.id.sym, std::move(members));
-  }
-  if (enums.empty()) return;
-  const BoundNames bound = collect_bound_names(module.body);
+void keep_enums_bound_once(absl::flat_hash_map<Atom, absl::flat_hash_set<Atom>>& enums, const BoundNames& bound) {
   absl::erase_if(enums, [&](const auto& entry) {
     const Atom& name = entry.first;
     auto count = bound.enums.find(name);
     return count == bound.enums.end() || count->second != 1 || bound.others.contains(name) ||
            bound.functions.contains(name) || bound.classes.contains(name) || bound.namespaces.contains(name);
   });
+}
+
+EnumMembers numeric_enum_members(const Module& module) {
+  EnumMembers enums;
+  // The values of the numeric enums before, which a later one's members may read (B = A.X).
+  utils::EnumConstValue::OtherEnums numbers;
+  for (const ModuleItem& item : module.body) {
+    const Decl* decl = utils::item_decl(item);
+    const auto* boxed = decl ? decl->get_if<Box<TsEnumDecl>>() : nullptr;
+    if (!boxed || (*boxed)->declare || (*boxed)->members.empty()) continue;
+    const TsEnumDecl& e = **boxed;
+    const bool named = std::ranges::all_of(e.members, [](const TsEnumMember& m) { return m.id.is<Ident>(); });
+    if (!named || !utils::enum_values_are_numbers(e, &numbers)) continue;
+    absl::flat_hash_set<Atom> members;
+    for (const TsEnumMember& m : e.members) members.insert(m.id.as<Ident>().sym);
+    enums.insert_or_assign(e.id.sym, std::move(members));
+  }
+  return enums;
+}
+
+void read_enum_values(Module& module, Atom value_name) {
+  EnumMembers enums = numeric_enum_members(module);
+  if (enums.empty()) return;
+  keep_enums_bound_once(enums, collect_bound_names(module.body));
   if (enums.empty()) return;
   EnumValueReader reader(enums, value_name);
   visit::prime_walk(reader);

@@ -5,7 +5,11 @@
 // literal (signed or not) sets the count to that number, as the language does
 // (enum E { A, B = 10, C } gives C = 11); any other initialiser keeps the count going.
 // An enum whose first initialiser is not a number literal (a string enum) is left as it is.
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
 #include "ast/nodes.h"
+#include "transforms/common/bound_names.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -37,5 +41,13 @@ void merge_repeated_enum_declarations(ast::List<ast::ModuleItem>& items);
 // whose name nothing else binds, are read so; an enum member compared or passed anywhere else
 // stays an entry.
 void read_enum_values(ast::Module& module, ast::Atom value_name);
+// The members of the enums declared at the top of the module whose members all have names and
+// whose values are numbers (none, a number, or one computed from numbers, earlier members and
+// members of such enums before), by enum name.
+absl::flat_hash_map<ast::Atom, absl::flat_hash_set<ast::Atom>> numeric_enum_members(const ast::Module& module);
+// Of `enums` (members by enum name), keeps those declared once among the items whose names
+// `bound` holds and whose name nothing else binds: every read of the name is one of the enum.
+void keep_enums_bound_once(absl::flat_hash_map<ast::Atom, absl::flat_hash_set<ast::Atom>>& enums,
+                           const BoundNames& bound);
 
 }  // namespace zek::transforms

@@ -1,9 +1,171 @@
 #include "transforms/kotlin/enum_value_reads.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
 #include "transforms/common/enum_values.h"
+#include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
+#include "visit/visitors.h"
 
 namespace zek::kotlin {
 
-void read_enum_values(ast::Module& module) { transforms::read_enum_values(module, ast::Atom("value")); }
+using namespace zek::ast;
+
+namespace {
+
+using EnumMembers = absl::flat_hash_map<Atom, absl::flat_hash_set<Atom>>;
+
+bool is_string_lit(const Expr& e) {
+  const auto* lit = e.get_if<Lit>();
+  return lit && lit->is<Str>();
+}
+
+bool is_string_type(const Opt<Box<TsTypeAnn>>& ann) {
+  if (!ann) return false;
+  const auto* kw = (*ann)->type_ann->get_if<TsKeywordType>();
+  return kw && kw->kind == TsKeywordKind::TsStringKeyword;
+}
+
+// A member of an enum of strings read where a string is meant: declared as a string (a
+// variable, a property, the result of a function), joined with `+` (its value is a string, so
+// `+` joins strings whatever the other side is), placed in a template, or compared with a
+// string. Kotlin would read the entry there, whose text is its
+// name and which equals no string.
+// A member of a numeric enum joined with `+` to what may be a string, or placed in a template,
+// is read as its number too: Kotlin would join the entry's name.
+class StringEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  StringEnumValueReader(const EnumMembers& strings, const EnumMembers& numbers) : enums_(strings), numbers_(numbers) {}
+
+  void visit_mut_function(Function& n) override {
+    results_.push_back(is_string_type(n.return_type));
+    SkipTypes::visit_mut_function(n);
+    results_.pop_back();
+  }
+  void visit_mut_arrow_expr(ArrowExpr& n) override {
+    results_.push_back(is_string_type(n.return_type));
+    if (results_.back())
+      if (auto* body = n.body->get_if<Box<Expr>>()) read_value(*body);
+    SkipTypes::visit_mut_arrow_expr(n);
+    results_.pop_back();
+  }
+  void visit_mut_return_stmt(ReturnStmt& n) override {
+    if (n.arg && !results_.empty() && results_.back()) read_value(*n.arg);
+    SkipTypes::visit_mut_return_stmt(n);
+  }
+  void visit_mut_var_declarator(VarDeclarator& n) override {
+    const auto* id = n.name.get_if<BindingIdent>();
+    if (id && n.init && is_string_type(id->type_ann)) read_value(*n.init);
+    SkipTypes::visit_mut_var_declarator(n);
+  }
+  void visit_mut_class_prop(ClassProp& n) override {
+    if (n.value && is_string_type(n.type_ann)) read_value(*n.value);
+    SkipTypes::visit_mut_class_prop(n);
+  }
+  void visit_mut_tpl(Tpl& n) override {
+    for (auto& e : n.exprs) {
+      read_value(e);
+      read_number(e);
+    }
+    SkipTypes::visit_mut_tpl(n);
+  }
+  void visit_mut_assign_expr(AssignExpr& n) override {
+    if (n.op == AssignOperator::AddAssign) read_value(n.right);
+    SkipTypes::visit_mut_assign_expr(n);
+  }
+  void visit_mut_bin_expr(BinExpr& n) override {
+    switch (n.op) {
+      // A string joined with `+` is joined as a string whatever the other side is.
+      case BinaryOperator::Add:
+        read_value(n.left);
+        read_value(n.right);
+        read_number(n.left);
+        read_number(n.right);
+        break;
+      case BinaryOperator::EqEq:
+      case BinaryOperator::NotEq:
+      case BinaryOperator::EqEqEq:
+      case BinaryOperator::NotEqEq: {
+        const bool left = is_text(*n.left), right = is_text(*n.right);
+        if (right) read_value(n.left);
+        if (left) read_value(n.right);
+        break;
+      }
+      default: break;
+    }
+    SkipTypes::visit_mut_bin_expr(n);
+  }
+
+ private:
+  // E.a, for an enum E of `enums` and a member a of it.
+  static bool is_member_of(const EnumMembers& enums, const Expr& e) {
+    const auto* m = e.get_if<MemberExpr>();
+    const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
+    const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+    if (!obj || !prop) return false;
+    auto it = enums.find(obj->sym);
+    return it != enums.end() && it->second.contains(prop->sym);
+  }
+  bool is_member(const Expr& e) const { return is_member_of(enums_, e); }
+  void read_number(Box<Expr>& e) {
+    if (!is_member_of(numbers_, *e)) return;
+    const SourceSpan span = span_of(*e);
+    e = toolkit::member({.span = span, .obj = std::move(e), .prop = Atom("value")});
+  }
+  // A string plain from the expression itself: a literal, a template, such a member.
+  bool is_text(const Expr& e) const {
+    if (const auto* p = e.get_if<ParenExpr>()) return is_text(*p->expr);
+    return is_string_lit(e) || e.is<Tpl>() || is_member(e);
+  }
+  void read_value(Box<Expr>& e) {
+    if (!is_member(*e)) return;
+    const SourceSpan span = span_of(*e);
+    e = toolkit::member({.span = span, .obj = std::move(e), .prop = Atom("value")});
+  }
+
+  const EnumMembers& enums_;
+  const EnumMembers& numbers_;
+  // Whether each function being walked, innermost last, returns a string.
+  std::vector<bool> results_;
+};
+
+// The enums declared once at the top of the module whose name nothing else binds, with their
+// members: those whose every member's value is a string literal, and those whose values are
+// numbers.
+void module_enums(const Module& module, EnumMembers& strings, EnumMembers& numbers) {
+  for (const ModuleItem& item : module.body) {
+    const Decl* decl = utils::item_decl(item);
+    const auto* boxed = decl ? decl->get_if<Box<TsEnumDecl>>() : nullptr;
+    if (!boxed || (*boxed)->declare || (*boxed)->members.empty()) continue;
+    const TsEnumDecl& e = **boxed;
+    if (!std::ranges::all_of(e.members, [](const TsEnumMember& m) { return m.id.is<Ident>(); })) continue;
+    if (!std::ranges::all_of(e.members, [](const TsEnumMember& m) { return m.init && is_string_lit(**m.init); }))
+      continue;
+    absl::flat_hash_set<Atom> members;
+    for (const TsEnumMember& m : e.members) members.insert(m.id.as<Ident>().sym);
+    strings.insert_or_assign(e.id.sym, std::move(members));
+  }
+  numbers = transforms::numeric_enum_members(module);
+  if (strings.empty() && numbers.empty()) return;
+  const transforms::BoundNames bound = transforms::collect_bound_names(module.body);
+  transforms::keep_enums_bound_once(strings, bound);
+  transforms::keep_enums_bound_once(numbers, bound);
+}
+
+}  // namespace
+
+void read_enum_values(Module& module) {
+  transforms::read_enum_values(module, Atom("value"));
+  EnumMembers strings, numbers;
+  module_enums(module, strings, numbers);
+  if (strings.empty() && numbers.empty()) return;
+  StringEnumValueReader reader(strings, numbers);
+  visit::prime_walk(reader);
+  visit::visit_mut_with(module, reader);
+}
 
 }  // namespace zek::kotlin
