@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -293,6 +294,18 @@ class KotlinEmitter final : public PrinterFrame {
   bool in_if_consequent = false;
   bool if_has_else = false;
   bool in_inline_fn = false;
+  // The declared result of the function whose body is being printed (none: no declaration, or
+  // a body Kotlin reads as a lambda's), which a `return` of undefined is written for.
+  const ast::TsTypeAnn* fn_result_ = nullptr;
+  struct ResultScope {
+    ResultScope(KotlinEmitter& e, const ast::Opt<ast::Box<ast::TsTypeAnn>>* result)
+        : e_(e), saved_(std::exchange(e.fn_result_, result && *result ? &***result : nullptr)) {}
+    ~ResultScope() { e_.fn_result_ = saved_; }
+    ResultScope(const ResultScope&) = delete;
+    ResultScope& operator=(const ResultScope&) = delete;
+    KotlinEmitter& e_;
+    const ast::TsTypeAnn* saved_;
+  };
   // The classes being printed, innermost last: a named class's name, or the empty atom for an
   // object expression (an object literal typed by an interface). While the value of a property
   // of an object expression is printed (an arrow in it included), `this` is the enclosing
@@ -382,6 +395,8 @@ class KotlinEmitter final : public PrinterFrame {
   // kinds go to their printers from there, without emit_stmt_in's frame.
   [[gnu::always_inline]] inline void emit_stmt_plain(const ast::Stmt& s);
   void emit_return(const ast::ReturnStmt& r);
+  enum class UndefinedReturn { AsWritten, Null, Nothing };
+  UndefinedReturn undefined_return(const ast::Expr* value);
   // Every kind of type; emit_ts_type passes the common kinds straight to their printers when
   // the print has no comments.
   void emit_ts_type_any(const ast::TsType& t);
