@@ -3,6 +3,8 @@
 // that read a numeric enum's entries as numbers, so that both take one enum as numeric.
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 
@@ -40,5 +42,22 @@ struct EnumConstValue {
 // With `numbers`, members of the enums it holds are numbers too, and the enum's values join it
 // when they are numbers.
 bool enum_values_are_numbers(const ast::TsEnumDecl& d, EnumConstValue::OtherEnums* numbers = nullptr);
+
+// What a module declares as numbers: the names bound with the type number (a name bound again
+// with another type or none is none of them), and the parameters of its top-level functions
+// that take a number, by function name (a name declared twice has none).
+class DeclaredNumbers {
+ public:
+  explicit DeclaredNumbers(const ast::List<ast::ModuleItem>& items);
+  // Whether the parameters of the function named `fn` that take a number are known, and which.
+  const std::vector<bool>* number_params(const ast::Atom& fn) const;
+  // A number plain from the expression itself or the declarations: a literal, a name declared
+  // a number, arithmetic, a sign.
+  bool is_number(const ast::Expr& e) const;
+
+ private:
+  absl::flat_hash_map<std::pair<ast::Atom, HygieneContext>, bool> names_;
+  absl::flat_hash_map<ast::Atom, std::vector<bool>> params_;
+};
 
 }  // namespace zek::utils

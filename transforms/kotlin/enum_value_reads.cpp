@@ -9,6 +9,7 @@
 #include "transforms/common/enum_values.h"
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
+#include "utils/enum_values.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -36,10 +37,21 @@ bool is_string_type(const Opt<Box<TsTypeAnn>>& ann) {
 // string. Kotlin would read the entry there, whose text is its
 // name and which equals no string.
 // A member of a numeric enum joined with `+` to what may be a string, or placed in a template,
-// is read as its number too: Kotlin would join the entry's name.
+// is read as its number too (Kotlin would join the entry's name), and so is one compared with
+// a number or passed for a number parameter of a function of the module (an entry equals no
+// number and is none).
 class StringEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
  public:
-  StringEnumValueReader(const EnumMembers& strings, const EnumMembers& numbers) : enums_(strings), numbers_(numbers) {}
+  StringEnumValueReader(const EnumMembers& strings, const EnumMembers& numbers, const utils::DeclaredNumbers& declared)
+      : enums_(strings), numbers_(numbers), declared_(declared) {}
+  void visit_mut_call_expr(CallExpr& n) override {
+    const auto* callee = n.callee.get_if<Box<Expr>>();
+    const auto* fn = callee ? (*callee)->get_if<Ident>() : nullptr;
+    if (const std::vector<bool>* params = fn ? declared_.number_params(fn->sym) : nullptr)
+      for (size_t i = 0; i < n.args.size() && i < params->size(); ++i)
+        if ((*params)[i] && !n.args[i].spread) read_number(n.args[i].expr);
+    SkipTypes::visit_mut_call_expr(n);
+  }
 
   void visit_mut_function(Function& n) override {
     results_.push_back(is_string_type(n.return_type));
@@ -93,8 +105,13 @@ class StringEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
         const bool left = is_text(*n.left), right = is_text(*n.right);
         if (right) read_value(n.left);
         if (left) read_value(n.right);
+        compare_number(n);
         break;
       }
+      case BinaryOperator::Lt:
+      case BinaryOperator::LtEq:
+      case BinaryOperator::Gt:
+      case BinaryOperator::GtEq: compare_number(n); break;
       default: break;
     }
     SkipTypes::visit_mut_bin_expr(n);
@@ -111,6 +128,10 @@ class StringEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
     return it != enums.end() && it->second.contains(prop->sym);
   }
   bool is_member(const Expr& e) const { return is_member_of(enums_, e); }
+  void compare_number(BinExpr& n) {
+    if (declared_.is_number(*n.left)) read_number(n.right);
+    else if (declared_.is_number(*n.right)) read_number(n.left);
+  }
   void read_number(Box<Expr>& e) {
     if (!is_member_of(numbers_, *e)) return;
     const SourceSpan span = span_of(*e);
@@ -129,6 +150,7 @@ class StringEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
 
   const EnumMembers& enums_;
   const EnumMembers& numbers_;
+  const utils::DeclaredNumbers& declared_;
   // Whether each function being walked, innermost last, returns a string.
   std::vector<bool> results_;
 };
@@ -163,7 +185,8 @@ void read_enum_values(Module& module) {
   EnumMembers strings, numbers;
   module_enums(module, strings, numbers);
   if (strings.empty() && numbers.empty()) return;
-  StringEnumValueReader reader(strings, numbers);
+  const utils::DeclaredNumbers declared(module.body);
+  StringEnumValueReader reader(strings, numbers, declared);
   visit::prime_walk(reader);
   visit::visit_mut_with(module, reader);
 }

@@ -44,6 +44,12 @@ TEST(EnumValueReads, Table) {
            "function f(S: any): string { return S.x; }",
            "enum class S(override val value: String) : ZEKEnumString {\n    x(\"x\")\n}\n"
            "var m: S = S.x\nif (m === S.x) log(S.x)\nfun f(S: Any): String {\n    return S.x\n}\n"},
+          // Compared with a number or passed for a number parameter of the module's function, a
+          // member is its number; compared with an entry or of no known type, it stays.
+          {"enum E { a = 1 } function g(n: number, e: E) {} function f(n: number, e: E, u) {\n"
+           "  g(E.a, E.a); return [n === E.a, E.a < n * 2, e == E.a, u == E.a]; }",
+           "enum class E(override val value: Int) : ZEKEnumInt {\n    a(1)\n}\nfun g(n: Number, e: E) {}\n"
+           "fun f(n: Number, e: E, u) {\n    g(E.a.value, E.a)\n    return _zA(n === E.a.value, E.a.value < n * 2, e == E.a, u == E.a)\n}\n"},
           // An enum whose values read another numeric enum's members is numeric too.
           {"enum A { x = 2 } enum B { y = A.x, z } const n: number = B.z;",
            "enum class A(override val value: Int) : ZEKEnumInt {\n    x(2)\n}\nenum class B(override val value: Int) : "
