@@ -80,8 +80,9 @@ const TsType* nullable_member(const TsType& t) {
   return absent ? other : nullptr;
 }
 
-Test test_of(const TsType& t, bool nullable) {
-
+// The type under optional, nullable and parenthesised forms; `nullable` is set where one of
+// them lets the value be absent.
+const TsType* present_type(const TsType& t, bool& nullable) {
   const TsType* inner = &t;
   while (true) {
     if (const auto* o = inner->get_if<TsOptionalType>()) {
@@ -93,9 +94,13 @@ Test test_of(const TsType& t, bool nullable) {
       nullable = true;
       inner = other;
     } else {
-      break;
+      return inner;
     }
   }
+}
+
+Test test_of(const TsType& t, bool nullable) {
+  const TsType* inner = present_type(t, nullable);
   if (const auto* k = inner->get_if<TsKeywordType>()) {
     switch (k->kind) {
       case TsKeywordKind::TsStringKeyword: return nullable ? Test::NotNullOrEmpty : Test::NotEmpty;
@@ -330,20 +335,7 @@ struct MemberRead {
 // The name of the class or interface a declared type is (through an optional or nullable
 // type), with whether it may be absent.
 std::optional<Atom> shape_name(const TsType& t, bool& nullable) {
-  const TsType* inner = &t;
-  while (true) {
-    if (const auto* o = inner->get_if<TsOptionalType>()) {
-      nullable = true;
-      inner = &*o->type_ann;
-    } else if (const auto* p = inner->get_if<TsParenthesizedType>()) {
-      inner = &*p->type_ann;
-    } else if (const TsType* other = nullable_member(*inner)) {
-      nullable = true;
-      inner = other;
-    } else {
-      break;
-    }
-  }
+  const TsType* inner = present_type(t, nullable);
   const auto* r = inner->get_if<TsTypeRef>();
   const auto* id = r ? r->type_name.get_if<Ident>() : nullptr;
   if (!id || r->type_params) return std::nullopt;

@@ -18,76 +18,45 @@ using namespace zek::ast;
 
 namespace {
 
-using EnumMembers = absl::flat_hash_map<Atom, absl::flat_hash_set<Atom>>;
+using transforms::EnumMembers;
 
 bool is_string_lit(const Expr& e) {
   const auto* lit = e.get_if<Lit>();
   return lit && lit->is<Str>();
 }
 
-bool is_string_type(const Opt<Box<TsTypeAnn>>& ann) {
-  if (!ann) return false;
-  const auto* kw = (*ann)->type_ann->get_if<TsKeywordType>();
-  return kw && kw->kind == TsKeywordKind::TsStringKeyword;
-}
-
 // A member of an enum of strings read where a string is meant: declared as a string (a
 // variable, a property, the result of a function), joined with `+` (its value is a string, so
 // `+` joins strings whatever the other side is), placed in a template, or compared with a
-// string. Kotlin would read the entry there, whose text is its
-// name and which equals no string.
+// string. Kotlin would read the entry there, whose text is its name and which equals no string.
 // A member of a numeric enum joined with `+` to what may be a string, or placed in a template,
 // is read as its number too (Kotlin would join the entry's name), and so is one compared with
 // a number or passed for a number parameter of a function of the module (an entry equals no
 // number and is none).
-class StringEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
+class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
  public:
   StringEnumValueReader(const EnumMembers& strings, const EnumMembers& numbers, const utils::DeclaredNumbers& declared)
-      : enums_(strings), numbers_(numbers), declared_(declared) {}
+      : DeclaredEnumValueReader(strings, Atom("value"), TsKeywordKind::TsStringKeyword),
+        numbers_(numbers),
+        declared_(declared) {}
   void visit_mut_call_expr(CallExpr& n) override {
     const auto* callee = n.callee.get_if<Box<Expr>>();
     const auto* fn = callee ? (*callee)->get_if<Ident>() : nullptr;
     if (const std::vector<bool>* params = fn ? declared_.number_params(fn->sym) : nullptr)
       for (size_t i = 0; i < n.args.size() && i < params->size(); ++i)
-        if ((*params)[i] && !n.args[i].spread) read_number(n.args[i].expr);
-    SkipTypes::visit_mut_call_expr(n);
-  }
-
-  void visit_mut_function(Function& n) override {
-    results_.push_back(is_string_type(n.return_type));
-    SkipTypes::visit_mut_function(n);
-    results_.pop_back();
-  }
-  void visit_mut_arrow_expr(ArrowExpr& n) override {
-    results_.push_back(is_string_type(n.return_type));
-    if (results_.back())
-      if (auto* body = n.body->get_if<Box<Expr>>()) read_value(*body);
-    SkipTypes::visit_mut_arrow_expr(n);
-    results_.pop_back();
-  }
-  void visit_mut_return_stmt(ReturnStmt& n) override {
-    if (n.arg && !results_.empty() && results_.back()) read_value(*n.arg);
-    SkipTypes::visit_mut_return_stmt(n);
-  }
-  void visit_mut_var_declarator(VarDeclarator& n) override {
-    const auto* id = n.name.get_if<BindingIdent>();
-    if (id && n.init && is_string_type(id->type_ann)) read_value(*n.init);
-    SkipTypes::visit_mut_var_declarator(n);
-  }
-  void visit_mut_class_prop(ClassProp& n) override {
-    if (n.value && is_string_type(n.type_ann)) read_value(*n.value);
-    SkipTypes::visit_mut_class_prop(n);
+        if ((*params)[i] && !n.args[i].spread) read_value_of(numbers_, n.args[i].expr);
+    DeclaredEnumValueReader::visit_mut_call_expr(n);
   }
   void visit_mut_tpl(Tpl& n) override {
     for (auto& e : n.exprs) {
       read_value(e);
-      read_number(e);
+      read_value_of(numbers_, e);
     }
-    SkipTypes::visit_mut_tpl(n);
+    DeclaredEnumValueReader::visit_mut_tpl(n);
   }
   void visit_mut_assign_expr(AssignExpr& n) override {
     if (n.op == AssignOperator::AddAssign) read_value(n.right);
-    SkipTypes::visit_mut_assign_expr(n);
+    DeclaredEnumValueReader::visit_mut_assign_expr(n);
   }
   void visit_mut_bin_expr(BinExpr& n) override {
     switch (n.op) {
@@ -95,8 +64,8 @@ class StringEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
       case BinaryOperator::Add:
         read_value(n.left);
         read_value(n.right);
-        read_number(n.left);
-        read_number(n.right);
+        read_value_of(numbers_, n.left);
+        read_value_of(numbers_, n.right);
         break;
       case BinaryOperator::EqEq:
       case BinaryOperator::NotEq:
@@ -114,45 +83,22 @@ class StringEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
       case BinaryOperator::GtEq: compare_number(n); break;
       default: break;
     }
-    SkipTypes::visit_mut_bin_expr(n);
+    DeclaredEnumValueReader::visit_mut_bin_expr(n);
   }
 
  private:
-  // E.a, for an enum E of `enums` and a member a of it.
-  static bool is_member_of(const EnumMembers& enums, const Expr& e) {
-    const auto* m = e.get_if<MemberExpr>();
-    const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
-    const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
-    if (!obj || !prop) return false;
-    auto it = enums.find(obj->sym);
-    return it != enums.end() && it->second.contains(prop->sym);
-  }
-  bool is_member(const Expr& e) const { return is_member_of(enums_, e); }
   void compare_number(BinExpr& n) {
-    if (declared_.is_number(*n.left)) read_number(n.right);
-    else if (declared_.is_number(*n.right)) read_number(n.left);
-  }
-  void read_number(Box<Expr>& e) {
-    if (!is_member_of(numbers_, *e)) return;
-    const SourceSpan span = span_of(*e);
-    e = toolkit::member({.span = span, .obj = std::move(e), .prop = Atom("value")});
+    if (declared_.is_number(*n.left)) read_value_of(numbers_, n.right);
+    else if (declared_.is_number(*n.right)) read_value_of(numbers_, n.left);
   }
   // A string plain from the expression itself: a literal, a template, such a member.
   bool is_text(const Expr& e) const {
     if (const auto* p = e.get_if<ParenExpr>()) return is_text(*p->expr);
     return is_string_lit(e) || e.is<Tpl>() || is_member(e);
   }
-  void read_value(Box<Expr>& e) {
-    if (!is_member(*e)) return;
-    const SourceSpan span = span_of(*e);
-    e = toolkit::member({.span = span, .obj = std::move(e), .prop = Atom("value")});
-  }
 
-  const EnumMembers& enums_;
   const EnumMembers& numbers_;
   const utils::DeclaredNumbers& declared_;
-  // Whether each function being walked, innermost last, returns a string.
-  std::vector<bool> results_;
 };
 
 // The enums declared once at the top of the module whose name nothing else binds, with their
