@@ -187,6 +187,18 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
     SkipTypes::visit_mut_class(n);
     this_classes_.pop_back();
   }
+  // A static member's `this` is the class itself, whose members are its static ones.
+  void visit_mut_class_method(ClassMethod& n) override {
+    if (!n.is_static) return SkipTypes::visit_mut_class_method(n);
+    this_classes_.push_back(nullptr);
+    SkipTypes::visit_mut_class_method(n);
+    this_classes_.pop_back();
+  }
+  void visit_mut_static_block(StaticBlock& n) override {
+    this_classes_.push_back(nullptr);
+    SkipTypes::visit_mut_static_block(n);
+    this_classes_.pop_back();
+  }
   void visit_mut_fn_decl(FnDecl& n) override {
     this_classes_.push_back(nullptr);
     SkipTypes::visit_mut_fn_decl(n);

@@ -74,6 +74,10 @@ TEST(ConditionTests, Table) {
            "        if (o.n || o.m || x.y || this.on) g()\n"
            "        val a = fun() = this.t != \"\" ? 1 : 2\n    }\n}\n"
            "fun h(`this`: C) {\n    if (this.t) g()\n}\n"},
+          // In a static member `this` is the class, whose instance members it does not read.
+          {"class S { t: string = ''; static m() { if (this.t) g(); } static { if (this.t) g(); } }",
+           "open class S {\n    open var t: String = \"\"\n    open fun m() {\n        if (this.t) g()\n    }\n    init {\n"
+           "        if (this.t) g()\n    }\n}\n"},
       },
       kotlin::compare_tested_values, kotlin_after);
 }
