@@ -19,14 +19,19 @@ struct Case {
   const char* want;
 };
 
-// Parsed from a registered file, so that positions resolve to lines and columns.
-std::string run(const char* src, TargetLanguage target, int times = 1, bool* first_override = nullptr) {
-  SourceFileMap files;
+// Parsed from a file registered in `files`, so that positions resolve to lines and columns.
+auto parse_registered(SourceFileMap& files, const char* src) {
   auto file = files.new_source_file(SourceName::anon(), src);
   EXPECT_TRUE(file.has_value());
   std::vector<parser::Error> errors;
   auto m = parser::parse_module_source(**file, parser::SourceSyntax::typescript().with_switch(1, true), 9, nullptr, errors);
   EXPECT_TRUE(m && errors.empty()) << src;
+  return m;
+}
+
+std::string run(const char* src, TargetLanguage target, int times = 1, bool* first_override = nullptr) {
+  SourceFileMap files;
+  auto m = parse_registered(files, src);
   if (!m) return "";
   for (int i = 0; i < times; ++i) inject_source_positions(m->body, "src/a.zek", files, target);
   if (first_override) {
@@ -109,11 +114,7 @@ void run_passes(ast::List<ast::ModuleItem>& items, Passes passes) {
 // false) or once the passes are done (`late`: twice, the second adding nothing).
 std::string run_with_passes(const char* src, Passes passes, bool late) {
   SourceFileMap files;
-  auto file = files.new_source_file(SourceName::anon(), src);
-  EXPECT_TRUE(file.has_value());
-  std::vector<parser::Error> errors;
-  auto m = parser::parse_module_source(**file, parser::SourceSyntax::typescript().with_switch(1, true), 9, nullptr, errors);
-  EXPECT_TRUE(m && errors.empty()) << src;
+  auto m = parse_registered(files, src);
   if (!m) return "";
   ClassPositions positions;
   inject_source_positions(m->body, "src/a.zek", files, TargetLanguage::Kotlin, late ? &positions : nullptr);
