@@ -40,6 +40,8 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_class(ast::Class& n) override;
   void visit_mut_class_members(ast::List<ast::ClassMember>& members) override;
+  // Whether the last walk made members or accessors (else it only marked overrides).
+  bool made_members() const { return made_members_; }
 
  private:
   // What a class, or the classes met walking through bases, declare of one name: an abstract
@@ -77,6 +79,7 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
   // followed while they are the module's own classes; a name missing is one they declare
   // nothing of, and a class missing one whose bases declare nothing known here.
   std::unordered_map<const ast::Class*, Names> inherited_;
+  bool made_members_ = false;
 };
 
 }  // namespace zek::swift
