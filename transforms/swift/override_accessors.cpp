@@ -188,17 +188,32 @@ bool merge_implementing_accessors(List<ClassMember>& members, const BaseProps& p
 
 }  // namespace
 
+// The module's classes are read when the walk meets the first class with a base, the only
+// kind that reads them: a module whose classes extend nothing is not read at all.
 void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
   classes_.clear();
   declared_names_.clear();
   inherited_.clear();
+  grown_.clear();
   made_members_ = false;
+  unread_ = &items;
+  SkipTypes<VisitMut>::visit_mut_module_items(items);
+  unread_ = nullptr;
+}
+
+void SwiftGetSetRewriter::read_classes() {
+  const List<ModuleItem>& items = *unread_;
+  unread_ = nullptr;
   for (const auto& item : items) {
     const auto [ident, cls] = declared_class(item);
     if (!ident) continue;
     DeclaredClass declared{cls, Atom(), {}, {}};
     if (const Ident* base = base_name(*cls)) declared.base = base->sym;
-    for (const auto& member : cls->body) {
+    // The members the class had before the walk: backing properties it added since are left out.
+    const auto grown = grown_.find(&cls->body);
+    const size_t count = grown != grown_.end() ? grown->second : cls->body.size();
+    for (size_t at = 0; at < count; ++at) {
+      const ClassMember& member = cls->body[at];
       const std::optional<Ident> key = instance_member_name(member);
       if (!key) continue;
       declared_names_.insert(key->sym);
@@ -218,7 +233,6 @@ void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
     classes_.try_emplace(ident->sym, std::move(declared));
   }
   resolve_bases();
-  SkipTypes<VisitMut>::visit_mut_module_items(items);
 }
 
 // The classes are entered depth first from the ones whose bases are none of the module's,
@@ -326,6 +340,7 @@ SwiftGetSetRewriter::Declared SwiftGetSetRewriter::declared_from(const Atom& bas
 }
 
 void SwiftGetSetRewriter::visit_mut_class(Class& n) {
+  if (unread_ && base_name(n)) read_classes();
   // What the bases declare, followed while they are the module's own classes, of the names of
   // the class's instance members.
   const auto resolved = inherited_.find(&n);
@@ -397,6 +412,7 @@ void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {
           accessor(MethodKind::Setter, "set", function_of(std::move(params), std::nullopt, std::move(set_body)));
     }
   }
+  if (unread_ && !backing.empty()) grown_.try_emplace(&members, members.size());
   for (auto& m : backing) members.push_back(std::move(m));
 }
 

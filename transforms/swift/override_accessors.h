@@ -80,6 +80,12 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
   // nothing of, and a class missing one whose bases declare nothing known here.
   std::unordered_map<const ast::Class*, Names> inherited_;
   bool made_members_ = false;
+  // The module's items until their classes are read (see read_classes), and the member lists
+  // the walk added backing properties to before that, with the length each had.
+  const ast::List<ast::ModuleItem>* unread_ = nullptr;
+  absl::flat_hash_map<const ast::List<ast::ClassMember>*, size_t> grown_;
+  // Fills classes_, declared_names_ and inherited_ from the items, as they stood before the walk.
+  void read_classes();
 };
 
 }  // namespace zek::swift

@@ -286,11 +286,15 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           [state = swift::SwiftObjcMembers::State{std::move(s.package), std::move(s.exported_names)},
            describe](Module& m) { return road::refuse_with(swift::expose_to_objc(m, state), describe); })
       // Classes are rewritten where they stand (a struct gets its initialiser, a class on
-      // NSObject its override marks), never walked into.
-      .add("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin),
-           acting_on(census_of<ast::Class>(), census_of<ast::ClassMethod, ast::Param, ast::Decorator, ast::TsAsExpr>() |
-                                                  assignments({AssignOperator::Assign}) |
-                                                  census_of_names({"ZEKJSONObject"})))
+      // NSObject its override marks), never walked into; without a struct it makes nothing.
+      .add_item_filtered("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin),
+                         walking([](swift::SwiftStructInitRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         acting_on(census_of<ast::Class>(),
+                                   census_of<ast::ClassMethod, ast::Param, ast::Decorator, ast::TsAsExpr>() |
+                                       assignments({AssignOperator::Assign}) | census_of_names({"ZEKJSONObject"})),
+                         [](const swift::SwiftStructInitRewriter& p, NodeCensus& made) {
+                           if (!p.made_members()) made = NodeCensus{};
+                         })
       // Typed calls name their object by one of the JSON objects' names, a type-self cast names
       // a decoded type, and a data class carries its `struct` decorator: an item holding none
       // of these is neither read nor changed.
