@@ -11,19 +11,23 @@
 #include "ast/span.h"
 #include "common/numbers.h"
 #include "transforms/toolkit/build.h"
+#include "utils/static_eval.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
 
 using namespace zek::ast;
 namespace tk = zek::toolkit;
+using utils::StaticType;
+using utils::static_type_of;
 
 namespace {
 
 using BindingKey = std::pair<Atom, HygieneContext>;
 
 // The declared types of the names the module binds with an annotation (parameters and
-// variables), by name and context; a name bound twice with another type is left out.
+// variables), by name and context; a name bound twice with another type, or bound by anything
+// else as well (a function, class, enum, namespace, import or pattern key), is left out.
 struct Declared {
   const TsType* type = nullptr;  // none: bound twice with other types, or without a type
   bool optional = false;         // an optional parameter (`p?: string`), which may be absent
@@ -37,6 +41,19 @@ class DeclaredTypes : public visit::Visit {
     note(n.id, Declared{n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.id.optional});
     visit::visit_children_with(n, *this);
   }
+  void visit_fn_decl(const FnDecl& n) override { untyped(n.ident, n); }
+  void visit_class_decl(const ClassDecl& n) override { untyped(n.ident, n); }
+  void visit_fn_expr(const FnExpr& n) override { untyped(n.ident, n); }
+  void visit_class_expr(const ClassExpr& n) override { untyped(n.ident, n); }
+  void visit_ts_enum_decl(const TsEnumDecl& n) override { untyped(n.id, n); }
+  void visit_assign_pat_prop(const AssignPatProp& n) override { untyped(n.key, n); }
+  void visit_ts_module_decl(const TsModuleDecl& n) override {
+    if (const auto* id = n.id.get_if<Ident>()) note(*id, Declared{});
+    visit::visit_children_with(n, *this);
+  }
+  void visit_import_named_specifier(const ImportNamedSpecifier& n) override { note(n.local, Declared{}); }
+  void visit_import_default_specifier(const ImportDefaultSpecifier& n) override { note(n.local, Declared{}); }
+  void visit_import_star_as_specifier(const ImportStarAsSpecifier& n) override { note(n.local, Declared{}); }
   // The name an assignment assigns is bound already: its target is no binding of its own.
   void visit_assign_expr(const AssignExpr& n) override {
     if (const auto* p = n.left.get_if<Box<Pat>>(); p && (*p)->is<BindingIdent>()) return visit::visit_with(*n.right, *this);
@@ -55,6 +72,16 @@ class DeclaredTypes : public visit::Visit {
   }
 
  private:
+  template <typename N>
+  void untyped(const Ident& id, const N& n) {
+    note(id, Declared{});
+    visit::visit_children_with(n, *this);
+  }
+  template <typename N>
+  void untyped(const std::optional<Ident>& id, const N& n) {
+    if (id) note(*id, Declared{});
+    visit::visit_children_with(n, *this);
+  }
   void note(const Ident& id, const Declared d) {
     auto [it, fresh] = types.try_emplace(BindingKey{id.sym, id.span.ctxt}, d);
     if (!fresh && it->second.type &&
@@ -109,22 +136,6 @@ Operand operand_of_type(const TsType& type, bool nullable) {
   }
 }
 
-bool is_comparison(BinaryOperator op) {
-  switch (op) {
-    case BinaryOperator::EqEq:
-    case BinaryOperator::NotEq:
-    case BinaryOperator::EqEqEq:
-    case BinaryOperator::NotEqEq:
-    case BinaryOperator::Lt:
-    case BinaryOperator::LtEq:
-    case BinaryOperator::Gt:
-    case BinaryOperator::GtEq:
-    case BinaryOperator::InstanceOf:
-    case BinaryOperator::In: return true;
-    default: return false;
-  }
-}
-
 bool is_arithmetic(BinaryOperator op) {
   return op == BinaryOperator::Add || op == BinaryOperator::Sub || op == BinaryOperator::Mul ||
          op == BinaryOperator::Div || op == BinaryOperator::Mod;
@@ -141,40 +152,41 @@ class Operands {
         o.literal = false;
         return o;
       }
-      case ExprKind::Lit: {
-        const Lit& lit = e.as<Lit>();
-        if (lit.is<Str>()) return {Kind::String, false, false};
-        if (lit.is<Bool>()) return {Kind::Boolean, false, false};
-        if (lit.is<Null>()) return {Kind::Null, false, false};
-        if (const auto* n = lit.get_if<Number>(); n && std::isfinite(n->value)) return {Kind::Number, false, true};
-        return {};
-      }
-      case ExprKind::Tpl: return {Kind::String, false, false};
+      case ExprKind::Lit:
+        if (const auto* n = e.as<Lit>().get_if<Number>(); n && std::isfinite(n->value)) return {Kind::Number, false, true};
+        break;
       case ExprKind::Ident: {
         const Ident& id = e.as<Ident>();
         auto it = types_.find(BindingKey{id.sym, id.span.ctxt});
-        if (it == types_.end()) return id.sym.str() == "undefined" ? Operand{Kind::Null, false, false} : Operand{};
+        if (it == types_.end()) break;
         return it->second.type ? operand_of_type(*it->second.type, it->second.optional) : Operand{};
       }
       case ExprKind::Unary: {
         const UnaryExpr& u = e.as<UnaryExpr>();
-        if (u.op == UnaryOperator::TypeOf) return {Kind::String, false, false};
-        if (u.op == UnaryOperator::Bang) return {Kind::Boolean, false, false};
-        if (u.op != UnaryOperator::Minus) return {};
+        if (u.op != UnaryOperator::Minus) break;
         Operand arg = of(*u.arg);
         if (arg.kind == Kind::Number && arg.literal) return arg;
         return arithmetic_number(arg, arg);
       }
       case ExprKind::Bin: {
         const BinExpr& b = e.as<BinExpr>();
-        if (is_comparison(b.op)) return {Kind::Boolean, false, false};
-        if (!is_arithmetic(b.op)) return {};
+        if (!is_arithmetic(b.op)) break;
         const Operand l = of(*b.left), r = of(*b.right);
         // A concatenation with a string is a string, whatever the other side is.
         if (b.op == BinaryOperator::Add && ((l.kind == Kind::String && !l.nullable) || (r.kind == Kind::String && !r.nullable)))
           return {Kind::String, false, false};
-        return arithmetic_number(l, r);
+        if (Operand o = arithmetic_number(l, r); o.kind == Kind::Number) return o;
+        break;
       }
+      default: break;
+    }
+    // The plain strings and booleans of literals, templates, `typeof`, comparisons and `!`, and
+    // the null literal or `undefined` (which both roads write as their null).
+    switch (static_type_of(e).value_or(StaticType::Symbol)) {
+      case StaticType::String: return {Kind::String, false, false};
+      case StaticType::Boolean: return {Kind::Boolean, false, false};
+      case StaticType::Null:
+      case StaticType::Undefined: return {Kind::Null, false, false};
       default: return {};
     }
   }

@@ -57,11 +57,18 @@ TEST(StrictEqualities, Kotlin) {
            "open class C {\n}\nfun f(o: String?, c: C, d: C, n: Number?, m: Number, u: Any, s: String, x) {\n"
            "    return _zA(o === null, o !== undefined, c === d, n === m, u === s, s === m, x === 1, NaN === m)\n}\n"
            "fun g(k: String, j: Number) {\n    return k === \"a\"\n}\nfun h(k: Number) {\n    return k === 1\n}\n"},
+          // A name some other declaration binds as well (an import, a function, a class, a pattern's
+          // key) may stand for that one: it stays.
+          {"import { s } from \"m\";\nfunction f(s: string) { return s === \"a\"; }\nfunction g() { return s === \"b\"; }\n"
+           "function t() {}\nclass K {}\nfunction u(t: number, K: number) { return t === 1 || K === 2; }",
+           "import m.s\nfun f(s: String) {\n    return s === \"a\"\n}\nfun g() {\n    return s === \"b\"\n}\nfun t() {}\n"
+           "open class K {\n}\nfun u(t: Number, K: Number) {\n    return t === 1 || K === 2\n}\n"},
           // A variable takes its value's declared type; comparisons inside comparisons are read
-          // as the booleans they give.
-          {"function f(s: string, a: number) { const t = s; let n: number = 1; return (t === s) === (n === a); }",
-           "fun f(s: String, a: Number) {\n    val t = s\n    var n: Number = 1\n"
-           "    return (t == s) == (n.toDouble() == a.toDouble())\n}\n"},
+          // as the booleans they give, and a conditional of two strings is a string.
+          {"function f(s: string, a: number, p: boolean) { const t = s; let n: number = 1;\n"
+           "  return (t === s) === (n === a) && (p ? \"a\" : \"b\") !== t; }",
+           "fun f(s: String, a: Number, p: Boolean) {\n    val t = s\n    var n: Number = 1\n"
+           "    return (t == s) == (n.toDouble() == a.toDouble()) && (p ? \"a\" : \"b\") != t\n}\n"},
       },
       EqualityRoad::Kotlin);
 }
