@@ -188,8 +188,9 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'val f = fun(){\n    g()\n}\n'],
     ['typeof tests narrow when asked for', 'function t(x: any) { if (typeof x === "string") { g(x) } }',
       { transform: { enableNarrowType: true } }, 'fun t(x: Any) {\n    if (x is String) {\n        g(x)\n    }\n}\n'],
+    // The runtime's `typeof` gives a string, compared by value (Kotlin's `!==` is identity).
     ['typeof comparisons keep their runtime form otherwise', 'function t(x: any) { if (typeof x !== "boolean") { g(x) } }', {},
-      'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) !== "boolean") {\n        g(x)\n    }\n}\n'],
+      'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) != "boolean") {\n        g(x)\n    }\n}\n'],
     ['literal and union types take a Kotlin type', 'let s: "a" | "b" = "a"\nlet o: { a: number } | null = null', {},
       'var s: String = "a"\nvar o: ZEKJSONObject? = null\n'],
     // Kotlin needs `override` on every member that overrides or implements another.
