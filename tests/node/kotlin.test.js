@@ -120,6 +120,11 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['a closure returned as a function type returns what that type returns',
       'function f(): () => number { let n = 0\nreturn () => { n += 1\nreturn n } }', {},
       'fun f(): () -> Number {\n    var n: Number = 0\n    return fun(): Number {\n        n += 1\n        return n\n    }\n}\n'],
+    ['a `this` type is the type of the class or interface it is written in, with its type parameters',
+      'class B { add(): this { return this } }\nclass P<T, U> { same(o: this): this { return o } }\n' +
+      'interface F { next(): this }', {},
+      'open class B {\n    open fun add(): B {\n        return this\n    }\n}\nopen class P<T, U> {\n' +
+      '    open fun same(o: P<T, U>): P<T, U> {\n        return o\n    }\n}\ninterface F {\n    fun next(): F\n}\n'],
     ['an arrow returning a value of no plain type keeps it as its expression body',
       'interface U { name: string }\nfunction f(us: U[]): string[] { return us.map((u) => u.name) }', {},
       'interface U {\n    var name: String\n}\nfun f(us: ZEKArray<U>): ZEKArray<String> {\n    return us.map(fun(u) = u.name)\n}\n'],
