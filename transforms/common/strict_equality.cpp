@@ -10,6 +10,7 @@
 #include "ast/equality.h"
 #include "ast/span.h"
 #include "common/numbers.h"
+#include "transforms/common/declared_types.h"
 #include "transforms/toolkit/build.h"
 #include "utils/static_eval.h"
 #include "visit/visitors.h"
@@ -22,73 +23,6 @@ using utils::StaticType;
 using utils::static_type_of;
 
 namespace {
-
-using BindingKey = std::pair<Atom, HygieneContext>;
-
-// The declared types of the names the module binds with an annotation (parameters and
-// variables), by name and context; a name bound twice with another type, or bound by anything
-// else as well (a function, class, enum, namespace, import or pattern key), is left out.
-struct Declared {
-  const TsType* type = nullptr;  // none: bound twice with other types, or without a type
-  bool optional = false;         // an optional parameter (`p?: string`), which may be absent
-};
-
-class DeclaredTypes : public visit::Visit {
- public:
-  absl::flat_hash_map<BindingKey, Declared> types;
-  // A binding without an annotation leaves its name untyped, even beside a typed one.
-  void visit_binding_ident(const BindingIdent& n) override {
-    note(n.id, Declared{n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.id.optional});
-    visit::visit_children_with(n, *this);
-  }
-  void visit_fn_decl(const FnDecl& n) override { untyped(n.ident, n); }
-  void visit_class_decl(const ClassDecl& n) override { untyped(n.ident, n); }
-  void visit_fn_expr(const FnExpr& n) override { untyped(n.ident, n); }
-  void visit_class_expr(const ClassExpr& n) override { untyped(n.ident, n); }
-  void visit_ts_enum_decl(const TsEnumDecl& n) override { untyped(n.id, n); }
-  void visit_assign_pat_prop(const AssignPatProp& n) override { untyped(n.key, n); }
-  void visit_ts_module_decl(const TsModuleDecl& n) override {
-    if (const auto* id = n.id.get_if<Ident>()) note(*id, Declared{});
-    visit::visit_children_with(n, *this);
-  }
-  void visit_import_named_specifier(const ImportNamedSpecifier& n) override { note(n.local, Declared{}); }
-  void visit_import_default_specifier(const ImportDefaultSpecifier& n) override { note(n.local, Declared{}); }
-  void visit_import_star_as_specifier(const ImportStarAsSpecifier& n) override { note(n.local, Declared{}); }
-  // The name an assignment assigns is bound already: its target is no binding of its own.
-  void visit_assign_expr(const AssignExpr& n) override {
-    if (const auto* p = n.left.get_if<Box<Pat>>(); p && (*p)->is<BindingIdent>()) return visit::visit_with(*n.right, *this);
-    visit::visit_children_with(n, *this);
-  }
-  // A variable without an annotation whose value is a name typed already (`var m = p`) has
-  // that name's type, as the target reads it.
-  void visit_var_declarator(const VarDeclarator& n) override {
-    const auto* b = n.name.get_if<BindingIdent>();
-    const auto* from = n.init ? (*n.init)->get_if<Ident>() : nullptr;
-    if (b && !b->type_ann && from) {
-      auto it = types.find(BindingKey{from->sym, from->span.ctxt});
-      if (it != types.end() && it->second.type) return note(b->id, it->second);
-    }
-    visit::visit_children_with(n, *this);
-  }
-
- private:
-  template <typename N>
-  void untyped(const Ident& id, const N& n) {
-    note(id, Declared{});
-    visit::visit_children_with(n, *this);
-  }
-  template <typename N>
-  void untyped(const std::optional<Ident>& id, const N& n) {
-    if (id) note(*id, Declared{});
-    visit::visit_children_with(n, *this);
-  }
-  void note(const Ident& id, const Declared d) {
-    auto [it, fresh] = types.try_emplace(BindingKey{id.sym, id.span.ctxt}, d);
-    if (!fresh && it->second.type &&
-        (!d.type || it->second.optional != d.optional || !equals_ignoring_spans(*it->second.type, *d.type)))
-      it->second.type = nullptr;
-  }
-};
 
 // What an operand is known to be: only the kinds whose comparison changes are told apart.
 enum class Kind { Unknown, String, Boolean, Number, Null };
@@ -143,7 +77,7 @@ bool is_arithmetic(BinaryOperator op) {
 
 class Operands {
  public:
-  Operands(const absl::flat_hash_map<BindingKey, Declared>& types, EqualityRoad road) : types_(types), road_(road) {}
+  Operands(const DeclaredTypes& types, EqualityRoad road) : types_(types), road_(road) {}
 
   Operand of(const Expr& e) const {
     switch (e.kind()) {
@@ -157,7 +91,7 @@ class Operands {
         break;
       case ExprKind::Ident: {
         const Ident& id = e.as<Ident>();
-        auto it = types_.find(BindingKey{id.sym, id.span.ctxt});
+        auto it = types_.find(DeclaredTypeKey{id.sym, id.span.ctxt});
         if (it == types_.end()) break;
         return it->second.type ? operand_of_type(*it->second.type, it->second.optional) : Operand{};
       }
@@ -200,7 +134,7 @@ class Operands {
     return {};
   }
 
-  const absl::flat_hash_map<BindingKey, Declared>& types_;
+  const DeclaredTypes& types_;
   EqualityRoad road_;
 };
 
@@ -300,9 +234,8 @@ void compare_strictly_in_items(Module& module, const std::vector<char>& walk, Eq
   for (size_t i = 0; i < module.body.size(); ++i)
     if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], equalities);
   if (equalities.found.empty()) return;
-  DeclaredTypes declared;
-  visit::visit_with(module, declared);
-  const Operands operands(declared.types, road);
+  const DeclaredTypes declared = read_declared_types(module);
+  const Operands operands(declared, road);
   for (BinExpr* b : equalities.found) compare_strictly(*b, operands, road);
 }
 
