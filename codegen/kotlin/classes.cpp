@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <list>
+#include <utility>
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
@@ -84,7 +85,12 @@ void KotlinEmitter::emit_class_expr(const ClassExpr& ce) {
   this_classes.push_back(ce.ident ? ce.ident->sym : Atom());
   const bool saved_this = this_of_enclosing_class;
   this_of_enclosing_class = false;
+  const auto* saved_name = std::exchange(this_type_name, ce.ident ? &*ce.ident : nullptr);
+  const auto* saved_params =
+      std::exchange(this_type_params, ce.class_->type_params ? &**ce.class_->type_params : nullptr);
   emit_class_expr_in(ce);
+  this_type_name = saved_name;
+  this_type_params = saved_params;
   this_of_enclosing_class = saved_this;
   this_classes.pop_back();
 }

@@ -120,6 +120,11 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['a closure returned as a function type returns what that type returns',
       'function f(): () => number { let n = 0\nreturn () => { n += 1\nreturn n } }', {},
       'fun f(): () -> Number {\n    var n: Number = 0\n    return fun(): Number {\n        n += 1\n        return n\n    }\n}\n'],
+    ['a `this` type is the type of the class or interface it is written in, with its type parameters',
+      'class B { add(): this { return this } }\nclass P<T, U> { same(o: this): this { return o } }\n' +
+      'interface F { next(): this }', {},
+      'open class B {\n    open fun add(): B {\n        return this\n    }\n}\nopen class P<T, U> {\n' +
+      '    open fun same(o: P<T, U>): P<T, U> {\n        return o\n    }\n}\ninterface F {\n    fun next(): F\n}\n'],
     ['an arrow returning a value of no plain type keeps it as its expression body',
       'interface U { name: string }\nfunction f(us: U[]): string[] { return us.map((u) => u.name) }', {},
       'interface U {\n    var name: String\n}\nfun f(us: ZEKArray<U>): ZEKArray<String> {\n    return us.map(fun(u) = u.name)\n}\n'],
@@ -188,8 +193,9 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'val f = fun(){\n    g()\n}\n'],
     ['typeof tests narrow when asked for', 'function t(x: any) { if (typeof x === "string") { g(x) } }',
       { transform: { enableNarrowType: true } }, 'fun t(x: Any) {\n    if (x is String) {\n        g(x)\n    }\n}\n'],
+    // The runtime's `typeof` gives a string, compared by value (Kotlin's `!==` is identity).
     ['typeof comparisons keep their runtime form otherwise', 'function t(x: any) { if (typeof x !== "boolean") { g(x) } }', {},
-      'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) !== "boolean") {\n        g(x)\n    }\n}\n'],
+      'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) != "boolean") {\n        g(x)\n    }\n}\n'],
     ['literal and union types take a Kotlin type', 'let s: "a" | "b" = "a"\nlet o: { a: number } | null = null', {},
       'var s: String = "a"\nvar o: ZEKJSONObject? = null\n'],
     // Kotlin needs `override` on every member that overrides or implements another.
