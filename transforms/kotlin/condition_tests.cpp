@@ -141,34 +141,31 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
   }
   // `this` is the class's in its members and arrows, a function's own in a function.
   void visit_mut_class(Class& n) override {
-    this_classes_.push_back(&n);
-    SkipTypes::visit_mut_class(n);
-    this_classes_.pop_back();
+    with_this(&n, [&] { SkipTypes::visit_mut_class(n); });
   }
   // A static member's `this` is the class itself, whose members are its static ones.
   void visit_mut_class_method(ClassMethod& n) override {
     if (!n.is_static) return SkipTypes::visit_mut_class_method(n);
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_class_method(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_class_method(n); });
   }
   void visit_mut_static_block(StaticBlock& n) override {
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_static_block(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_static_block(n); });
   }
   void visit_mut_fn_decl(FnDecl& n) override {
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_fn_decl(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_fn_decl(n); });
   }
   void visit_mut_fn_expr(FnExpr& n) override {
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_fn_expr(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_fn_expr(n); });
   }
 
  private:
+  // Walks what `walk` walks with `this` meaning `cls` (none: no class of the module).
+  template <typename Walk>
+  void with_this(const Class* cls, Walk walk) {
+    this_classes_.push_back(cls);
+    walk();
+    this_classes_.pop_back();
+  }
   // The test `e` as a Boolean, through parentheses, `!`, `&&` and `||`. A loop over the
   // operands (&& and || chains are long), the leftmost first.
   void condition(Expr& test) {
