@@ -22,43 +22,8 @@ namespace {
 
 enum class Test { Keep, NotEmpty, NotNullOrEmpty, IsTrue, NotNull };
 
-// The type `T` of a union `T | null` (or `| undefined`, or both), which is a nullable T.
-const TsType* nullable_member(const TsType& t) {
-  const auto* u = t.get_if<TsUnionOrIntersectionType>();
-  const auto* un = u ? u->get_if<TsUnionType>() : nullptr;
-  if (!un) return nullptr;
-  const TsType* other = nullptr;
-  bool absent = false;
-  for (const auto& member : un->types) {
-    const auto* k = member->get_if<TsKeywordType>();
-    if (k && (k->kind == TsKeywordKind::TsNullKeyword || k->kind == TsKeywordKind::TsUndefinedKeyword)) absent = true;
-    else if (other) return nullptr;
-    else other = &*member;
-  }
-  return absent ? other : nullptr;
-}
-
-// The type under optional, nullable and parenthesised forms; `nullable` is set where one of
-// them lets the value be absent.
-const TsType* present_type(const TsType& t, bool& nullable) {
-  const TsType* inner = &t;
-  while (true) {
-    if (const auto* o = inner->get_if<TsOptionalType>()) {
-      nullable = true;
-      inner = &*o->type_ann;
-    } else if (const auto* p = inner->get_if<TsParenthesizedType>()) {
-      inner = &*p->type_ann;
-    } else if (const TsType* other = nullable_member(*inner)) {
-      nullable = true;
-      inner = other;
-    } else {
-      return inner;
-    }
-  }
-}
-
 Test test_of(const TsType& t, bool nullable) {
-  const TsType* inner = present_type(t, nullable);
+  const TsType* inner = transforms::present_type(t, nullable);
   if (const auto* k = inner->get_if<TsKeywordType>()) {
     switch (k->kind) {
       case TsKeywordKind::TsStringKeyword: return nullable ? Test::NotNullOrEmpty : Test::NotEmpty;
@@ -302,7 +267,7 @@ struct MemberRead {
 // The name of the class or interface a declared type is (through an optional or nullable
 // type), with whether it may be absent.
 std::optional<Atom> shape_name(const TsType& t, bool& nullable) {
-  const TsType* inner = present_type(t, nullable);
+  const TsType* inner = transforms::present_type(t, nullable);
   const auto* r = inner->get_if<TsTypeRef>();
   const auto* id = r ? r->type_name.get_if<Ident>() : nullptr;
   if (!id || r->type_params) return std::nullopt;
