@@ -161,7 +161,19 @@ std::optional<std::string> declaration_text(const ast::Module& module, loader::P
 
 // The classes' position methods, which the loads left to `positions`, come in once the passes
 // are done and what they freed has gone back: the passes leave those methods as they are, and
-// a tree's worth of them would add to the passes' peak.
+// a tree's worth of them would add to the passes' peak. A walk stopped for depth is redone on a
+// deeper stack, as one of the passes would be.
+std::optional<ErrorChain> add_positions_after_passes(bundler::Bundle& bundle,
+                                                     const transforms::ClassPositions& positions,
+                                                     ast::TargetLanguage target, const SourceFileMap* files) {
+  visit::take_walk_too_deep();
+  transforms::add_class_positions(bundle.module.body, positions, target);
+  if (!visit::take_walk_too_deep()) return std::nullopt;
+  ErrorChain stop = ErrorChain::message(visit::kTooDeeplyNested);
+  visit::name_walk_stop(stop, files);
+  return stop;
+}
+
 TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                            const KotlinOptions& options, const transforms::ClassPositions& positions) {
   const auto& out = options.output;
@@ -179,14 +191,8 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
     return std::unexpected(r.error());
   }
   let_go_before_print(bundle);
-  // A walk stopped for depth is redone on a deeper stack, as one of the passes would be.
-  visit::take_walk_too_deep();
-  transforms::add_class_positions(bundle.module.body, positions, ast::TargetLanguage::Kotlin);
-  if (visit::take_walk_too_deep()) {
-    ErrorChain stop = ErrorChain::message(visit::kTooDeeplyNested);
-    visit::name_walk_stop(stop, files.get());
-    return std::unexpected(std::move(stop));
-  }
+  if (auto stop = add_positions_after_passes(bundle, positions, ast::TargetLanguage::Kotlin, files.get()))
+    return std::unexpected(std::move(*stop));
   KotlinEmitRequest request{
       .module = &bundle.module,
       .files = files.get(),
@@ -315,8 +321,9 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   return code;
 }
 
+// The classes' position methods come in once the passes are done, as a Kotlin bundle's do.
 TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
-                                          const SwiftOptions& options) {
+                                          const SwiftOptions& options, const transforms::ClassPositions& positions) {
   swift::SwiftTransformOptions pass_options = swift_transform_options(options);
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
@@ -328,6 +335,8 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
     return std::unexpected(std::move(r.error()));
   }
   let_go_before_print(bundle);
+  if (auto stop = add_positions_after_passes(bundle, positions, ast::TargetLanguage::Swift, files.get()))
+    return std::unexpected(std::move(*stop));
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
   // A public bundle prints its declarations as a plug-in's are printed.
   config.is_plugin = options.output.is_public || options.output.is_plugin;
@@ -393,8 +402,11 @@ TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::Platform
 
 TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env, int pool_threads,
                                          const records::RendererSettings& colour) {
-  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print_swift_bundle, pool_threads,
-                    colour);
+  auto positions = std::make_shared<transforms::ClassPositions>();
+  auto print = [&positions](bundler::Bundle& bundle, loader::PlatformEnv& env, const SwiftOptions& options) {
+    return print_swift_bundle(bundle, env, options, *positions);
+  };
+  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print, pool_threads, colour, positions);
 }
 
 TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads,
