@@ -340,7 +340,11 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
   // A public bundle prints its declarations as a plug-in's are printed.
   config.is_plugin = options.output.is_public || options.output.is_plugin;
-  auto code = emit_swift_module(*env.hygiene, bundle_request(bundle, files.get(), options.input, options.output), config);
+  EmitRequest request = bundle_request(bundle, files.get(), options.input, options.output);
+  // A large tree gives way to its text as it is printed (a small one's chunks are kept for the
+  // next bundle, as after every print).
+  request.drop_as_printed = bundle.source_bytes >= kTrimAfterPassesFrom;
+  auto code = emit_swift_module(*env.hygiene, request, config);
   if (!code) return code;
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);
