@@ -342,11 +342,18 @@ class UnwritableForms final : public visit::VisitMut {
 
   // A `+` of a string and a number, or of two character arrays, and a `+=` of a number to a
   // string or of anything to a character array, have C++ texts that add to the characters'
-  // address, append a number as one character, or fail: the kinds of values are known where
-  // the operands are literals, names of known types and results of operators, the sums' kinds
-  // kept (under their nodes) from their own leave until the operator around them reads them.
+  // address, append a number as one character, or fail; a comparison of two character arrays
+  // compares their addresses. The kinds of values are known where the operands are literals,
+  // names of known types and results of operators, the sums' kinds kept (under their nodes)
+  // from their own leave until the operator around them reads them.
   void leave_expr(Expr& e) override {
     if (auto* b = e.get_if<BinExpr>()) {
+      if (is_comparison(b->op)) {
+        if (kind_of(*b->left) == ValueKind::CharArray && kind_of(*b->right) == ValueKind::CharArray)
+          refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
+                 "C++ compares their addresses, not their characters; declare the name `string`");
+        return;
+      }
       if (b->op != BinaryOperator::Add) return;
       const ValueKind left = kind_of(*b->left), right = kind_of(*b->right);
       const bool text_left = is_text(left), text_right = is_text(right);
@@ -607,6 +614,11 @@ class UnwritableForms final : public visit::VisitMut {
 
   // The C++ value an expression is, where its form or its name's declaration tells.
   enum class ValueKind : uint8_t { Unknown, String, CharArray, Number, Bool, Pointer };
+  static bool is_comparison(BinaryOperator op) {
+    using B = BinaryOperator;
+    return op == B::Lt || op == B::LtEq || op == B::Gt || op == B::GtEq || op == B::EqEq || op == B::NotEq ||
+           op == B::EqEqEq || op == B::NotEqEq;
+  }
   static bool is_text(ValueKind k) { return k == ValueKind::String || k == ValueKind::CharArray; }
   static bool is_number(ValueKind k) { return k == ValueKind::Number || k == ValueKind::Bool; }
   static std::string_view value_words(ValueKind k) { return k == ValueKind::Bool ? "a boolean" : "a number"; }
@@ -654,11 +666,14 @@ class UnwritableForms final : public visit::VisitMut {
           case B::Sub: case B::Mul: case B::Div: case B::Mod: case B::BitOr: case B::BitAnd: case B::BitXor:
           case B::LShift: case B::RShift:
             return ValueKind::Number;
-          case B::Lt: case B::LtEq: case B::Gt: case B::GtEq: case B::EqEq: case B::NotEq: case B::EqEqEq:
-          case B::NotEqEq:
-            return ValueKind::Bool;
-          default: return ValueKind::Unknown;
+          default: return is_comparison(e.as<BinExpr>().op) ? ValueKind::Bool : ValueKind::Unknown;
         }
+      }
+      case Expr::Kind::Cond: {
+        // Both branches of one kind make the choice that kind.
+        const CondExpr& c = e.as<CondExpr>();
+        const ValueKind cons = kind_of(*c.cons), alt = kind_of(*c.alt);
+        return cons == alt ? cons : ValueKind::Unknown;
       }
       case Expr::Kind::Unary: {
         const UnaryOperator op = e.as<UnaryExpr>().op;

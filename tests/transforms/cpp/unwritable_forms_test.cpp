@@ -155,6 +155,17 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `+=` on a string and a number", "t += 1"},
         {"the operator `+=` on a character array", "c += 'e'"},
         {"the operator `+=` on a string and a number", "s += n"}}},
+      // Two character arrays compare by address; a choice between two values of one kind is
+      // that kind.
+      {"comparisons and choices of character arrays",
+       "function f(s: string, b: boolean) { let c = 'a';\n"
+       "  g(c === 'a', 'a' != 'b', c < 'b', s === 'a', c == s, 'x' + (b ? 1 : 2), 'x' + (b ? 'y' : 'z'), s + (b ? 'y' : 'z'),\n"
+       "    s + (b ? s : 1)); }",
+       {{"the operator `===` on two character arrays", "c === 'a'"},
+        {"the operator `!=` on two character arrays", "'a' != 'b'"},
+        {"the operator `<` on two character arrays", "c < 'b'"},
+        {"the operator `+` on a string and a number", "'x' + (b ? 1 : 2)"},
+        {"the operator `+` on two character arrays", "'x' + (b ? 'y' : 'z')"}}},
       // A range-based for takes a value (a construction is one) or a reference; over a
       // std::string it reads bytes.
       {"loops over pointers and strings",
