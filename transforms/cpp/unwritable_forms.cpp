@@ -171,11 +171,11 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       case Stmt::Kind::Switch: return check_switch(s.as<SwitchStmt>());
-      case Stmt::Kind::If: return refuse_condition_on_any(*s.as<IfStmt>().test);
-      case Stmt::Kind::While: return refuse_condition_on_any(*s.as<WhileStmt>().test);
-      case Stmt::Kind::DoWhile: return refuse_condition_on_any(*s.as<DoWhileStmt>().test);
+      case Stmt::Kind::If: return check_condition(*s.as<IfStmt>().test);
+      case Stmt::Kind::While: return check_condition(*s.as<WhileStmt>().test);
+      case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test);
       case Stmt::Kind::For:
-        if (const auto& test = s.as<Box<ForStmt>>()->test) refuse_condition_on_any(**test);
+        if (const auto& test = s.as<Box<ForStmt>>()->test) check_condition(**test);
         return;
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
@@ -293,7 +293,9 @@ class UnwritableForms final : public visit::VisitMut {
         const UnaryExpr& u = e.as<UnaryExpr>();
         if (u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete)
           return refuse(fmt::format("`{}`", operator_text(u.op)), u.span);
-        return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
+        refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
+        if (u.op == UnaryOperator::Bang) refuse_test_of_text("the operator `!` on", *u.arg, u.span);
+        return;
       }
       case Expr::Kind::Update: {
         const UpdateExpr& u = e.as<UpdateExpr>();
@@ -305,7 +307,13 @@ class UnwritableForms final : public visit::VisitMut {
         if (b.op == B::ZeroFillRShift || b.op == B::In || b.op == B::InstanceOf || b.op == B::Exp ||
             b.op == B::NullishCoalescing)
           return refuse(fmt::format("the operator `{}`", operator_text(b.op)), b.span);
-        return refuse_operator_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
+        refuse_operator_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
+        if (b.op == B::LogicalAnd || b.op == B::LogicalOr) {
+          const std::string use = fmt::format("the operator `{}` on", operator_text(b.op));
+          refuse_test_of_text(use, *b.left, b.span);
+          refuse_test_of_text(use, *b.right, b.span);
+        }
+        return;
       }
       case Expr::Kind::Assign: {
         const AssignExpr& a = e.as<AssignExpr>();
@@ -335,7 +343,7 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Await: return refuse("`await`", span_of(e));
       case Expr::Kind::TsConstAssertion: return refuse("`as const`", span_of(e));
       case Expr::Kind::ZekIfExpr: return refuse("an if-expression", span_of(e));
-      case Expr::Kind::Cond: return refuse_condition_on_any(*e.as<CondExpr>().test);
+      case Expr::Kind::Cond: return check_condition(*e.as<CondExpr>().test);
       default: return;
     }
   }
@@ -356,14 +364,14 @@ class UnwritableForms final : public visit::VisitMut {
       }
       if (b->op != BinaryOperator::Add) return;
       const ValueKind left = kind_of(*b->left), right = kind_of(*b->right);
-      const bool text_left = is_text(left), text_right = is_text(right);
-      if (text_left != text_right && (is_number(text_left ? right : left)))
+      const bool text_left = is_text_kind(left), text_right = is_text_kind(right);
+      if (text_left != text_right && (is_numeric_kind(text_left ? right : left)))
         refuse(fmt::format("the operator `+` on a string and {}", value_words(text_left ? right : left)), b->span,
                kNoTextOfNumbers);
       else if (left == ValueKind::CharArray && right == ValueKind::CharArray)
         refuse("the operator `+` on two character arrays", b->span, kCharArrays);
       const ValueKind sum = text_left || text_right                    ? ValueKind::String
-                            : is_number(left) && is_number(right) ? ValueKind::Number
+                            : is_numeric_kind(left) && is_numeric_kind(right) ? ValueKind::Number
                                                                         : ValueKind::Unknown;
       if (sum != ValueKind::Unknown) sums_.insert_or_assign(&e, sum);
       return;
@@ -376,7 +384,7 @@ class UnwritableForms final : public visit::VisitMut {
     const ValueKind value = kind_of(*a.right);
     if (target == ValueKind::CharArray)
       refuse("the operator `+=` on a character array", a.span, kCharArrays);
-    else if (target == ValueKind::String && is_number(value))
+    else if (target == ValueKind::String && is_numeric_kind(value))
       refuse(fmt::format("the operator `+=` on a string and {}", value_words(value)), a.span, kNoTextOfNumbers);
   }
 
@@ -619,8 +627,8 @@ class UnwritableForms final : public visit::VisitMut {
     return op == B::Lt || op == B::LtEq || op == B::Gt || op == B::GtEq || op == B::EqEq || op == B::NotEq ||
            op == B::EqEqEq || op == B::NotEqEq;
   }
-  static bool is_text(ValueKind k) { return k == ValueKind::String || k == ValueKind::CharArray; }
-  static bool is_number(ValueKind k) { return k == ValueKind::Number || k == ValueKind::Bool; }
+  static bool is_text_kind(ValueKind k) { return k == ValueKind::String || k == ValueKind::CharArray; }
+  static bool is_numeric_kind(ValueKind k) { return k == ValueKind::Number || k == ValueKind::Bool; }
   static std::string_view value_words(ValueKind k) { return k == ValueKind::Bool ? "a boolean" : "a number"; }
   static constexpr std::string_view kNoTextOfNumbers =
       "C++ turns no number into text: it adds the number to the characters' address, appends it as one character, "
@@ -760,8 +768,25 @@ class UnwritableForms final : public visit::VisitMut {
       refuse(fmt::format("a `for...of` loop over `{}`, a pointer,", id->sym.str()), span_of(right),
              "C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...>");
   }
-  void refuse_condition_on_any(const Expr& test) {
-    refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool");
+  void check_condition(const Expr& test) {
+    if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool"))
+      refuse_test_of_text("a condition on", test, span_of(test));
+  }
+  // A std::string does not convert to bool, and a character array is a pointer, which tests
+  // true empty or not: a test of a name of either is refused at its first such use.
+  void refuse_test_of_text(std::string_view use, const Expr& operand, SourceSpan span) {
+    const Expr* bare = &operand;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const auto* id = bare->get_if<Ident>();
+    uint16_t* what = id ? declared_type(id->sym) : nullptr;
+    if (!what || (*what & kRefused) || !(*what & (kString | kCharArray))) return;
+    *what |= kRefused;
+    if (*what & kString)
+      refuse(fmt::format("{} `{}`, a std::string,", use, id->sym.str()), span,
+             "a std::string does not convert to bool; compare it with \"\"");
+    else
+      refuse(fmt::format("{} `{}`, a character array,", use, id->sym.str()), span,
+             "a character array tests true, empty or not; declare it `string` and compare it with \"\"");
   }
 
   // "<what> cannot be written as C++", and "; <hint>" when there is one.

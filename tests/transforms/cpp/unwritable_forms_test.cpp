@@ -166,6 +166,15 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `<` on two character arrays", "c < 'b'"},
         {"the operator `+` on a string and a number", "'x' + (b ? 1 : 2)"},
         {"the operator `+` on two character arrays", "'x' + (b ? 'y' : 'z')"}}},
+      // A std::string does not convert to bool; a character array is a pointer, which tests
+      // true empty or not. Each name is refused at its first test.
+      {"tests of strings",
+       "function f(s: string, t: string, n: number, u: string) { let c = ''; let d = 'x'; if (s) {} while (c) {}\n"
+       "  g(!t, d && n, (n > 1) || n, n ? 1 : 2, s ? 1 : 2, u === '' || !(u === 'a')); }",
+       {{"a condition on `s`, a std::string,", "s"},
+        {"a condition on `c`, a character array,", "c"},
+        {"the operator `!` on `t`, a std::string,", "!t"},
+        {"the operator `&&` on `d`, a character array,", "d && n"}}},
       // A range-based for takes a value (a construction is one) or a reference; over a
       // std::string it reads bytes.
       {"loops over pointers and strings",
