@@ -365,14 +365,16 @@ class UnwritableForms final : public visit::VisitMut {
       if (b->op != BinaryOperator::Add) return;
       const ValueKind left = kind_of(*b->left), right = kind_of(*b->right);
       const bool text_left = is_text_kind(left), text_right = is_text_kind(right);
-      if (text_left != text_right && (is_numeric_kind(text_left ? right : left)))
-        refuse(fmt::format("the operator `+` on a string and {}", value_words(text_left ? right : left)), b->span,
-               kNoTextOfNumbers);
-      else if (left == ValueKind::CharArray && right == ValueKind::CharArray)
-        refuse("the operator `+` on two character arrays", b->span, kCharArrays);
-      const ValueKind sum = text_left || text_right                    ? ValueKind::String
+      // A refused sum is of no kind: the sums around it, which it made wrong, are not refused
+      // again.
+      if (text_left != text_right && is_numeric_kind(text_left ? right : left))
+        return refuse(fmt::format("the operator `+` on a string and {}", value_words(text_left ? right : left)),
+                      b->span, kNoTextOfNumbers);
+      if (left == ValueKind::CharArray && right == ValueKind::CharArray)
+        return refuse("the operator `+` on two character arrays", b->span, kCharArrays);
+      const ValueKind sum = text_left || text_right                           ? ValueKind::String
                             : is_numeric_kind(left) && is_numeric_kind(right) ? ValueKind::Number
-                                                                        : ValueKind::Unknown;
+                                                                              : ValueKind::Unknown;
       if (sum != ValueKind::Unknown) sums_.insert_or_assign(&e, sum);
       return;
     }

@@ -138,11 +138,12 @@ TEST(CppUnwritableForms, Table) {
         {"a member of an operator's result or a template", "`t`.length"}}},
       // C++ adds a number to a string literal's address, appends it to a std::string as one
       // character, or fails; two character arrays do not add. What the operands are is known
-      // from literals, declarations and operators; an unknown operand is written as it stands.
+      // from literals, declarations and operators; an unknown operand is written as it stands,
+      // and the sums around a refused one are not refused again.
       {"sums of strings and numbers",
        "function f(s: string, n: number, b: boolean, o: P) { let c = 'a'; let t = s + 'x';\n"
        "  g('n=' + n, s + n, n + s, s + b, 'a' + 'b', c + 'd', s + 'x' + (n + 1), 'x' + s, s + t, n + 1 + s,\n"
-       "    'x' + o.y, 'x' + h(), n + n, `a` + s);\n"
+       "    'x' + o.y, 'x' + h(), n + n, `a` + s, 'a' + n + 1 + s);\n"
        "  t += 1; t += 'y'; c += 'e'; s += n; let u = 1; u += 2; }",
        {{"the operator `+` on a string and a number", "'n=' + n"},
         {"the operator `+` on a string and a number", "s + n"},
@@ -152,6 +153,7 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `+` on two character arrays", "c + 'd'"},
         {"the operator `+` on a string and a number", "s + 'x' + (n + 1)"},
         {"the operator `+` on a string and a number", "n + 1 + s"},
+        {"the operator `+` on a string and a number", "'a' + n"},
         {"the operator `+=` on a string and a number", "t += 1"},
         {"the operator `+=` on a character array", "c += 'e'"},
         {"the operator `+=` on a string and a number", "s += n"}}},
