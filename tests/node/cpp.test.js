@@ -219,6 +219,8 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
       'the operator `+=` on a character array cannot be written as C++; C++ gives a string literal, and a name declared with one and no type, the type of a character array'],
     ['export function f(s: Set<number>): number { let t = 0; for (const x of s) { t += x } return t }',
       'a `for...of` loop over `s`, a pointer, cannot be written as C++; C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...> (at <anon>:1:72)'],
+    ['export function f(n: number): number { return n || 5 }',
+      'the operator `||` on a number as a value cannot be written as C++; C++ gives it a bool, not one of its operands (at <anon>:1:47)'],
     ['export function f(x: number): number { return Math.floor(x) }',
       'the global `Math` cannot be written as C++; neither C++ nor its runtime defines it; declare what stands for it (at <anon>:1:47)'],
   ];

@@ -294,7 +294,10 @@ class UnwritableForms final : public visit::VisitMut {
         if (u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete)
           return refuse(fmt::format("`{}`", operator_text(u.op)), u.span);
         refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
-        if (u.op == UnaryOperator::Bang) refuse_test_of_text("the operator `!` on", *u.arg, u.span);
+        if (u.op == UnaryOperator::Bang) {
+          note_condition(*u.arg);
+          refuse_test_of_text("the operator `!` on", *u.arg, u.span);
+        }
         return;
       }
       case Expr::Kind::Update: {
@@ -309,6 +312,10 @@ class UnwritableForms final : public visit::VisitMut {
           return refuse(fmt::format("the operator `{}`", operator_text(b.op)), b.span);
         refuse_operator_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
         if (b.op == B::LogicalAnd || b.op == B::LogicalOr) {
+          if (conditions_.contains(&e)) {
+            note_condition(*b.left);
+            note_condition(*b.right);
+          }
           const std::string use = fmt::format("the operator `{}` on", operator_text(b.op));
           refuse_test_of_text(use, *b.left, b.span);
           refuse_test_of_text(use, *b.right, b.span);
@@ -356,6 +363,22 @@ class UnwritableForms final : public visit::VisitMut {
   // from their own leave until the operator around them reads them.
   void leave_expr(Expr& e) override {
     if (auto* b = e.get_if<BinExpr>()) {
+      if (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr) {
+        // Read as a value, C++ gives a bool where the source gives one of the operands: a
+        // number, a pointer or a string literal (a std::string, and a name of a character
+        // array, are refused as tests already).
+        if (conditions_.erase(&e)) return;
+        for (const Expr* operand : {b->left.get(), b->right.get()}) {
+          const ValueKind k = kind_of(*operand);
+          const Expr* bare = operand;
+          while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+          if (k != ValueKind::Number && k != ValueKind::Pointer && (k != ValueKind::CharArray || bare->is<Ident>()))
+            continue;
+          return refuse(fmt::format("the operator `{}` on {} as a value", operator_text(b->op), value_words(k)),
+                        b->span, "C++ gives it a bool, not one of its operands");
+        }
+        return;
+      }
       if (is_comparison(b->op)) {
         if (kind_of(*b->left) == ValueKind::CharArray && kind_of(*b->right) == ValueKind::CharArray)
           refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
@@ -631,7 +654,14 @@ class UnwritableForms final : public visit::VisitMut {
   }
   static bool is_text_kind(ValueKind k) { return k == ValueKind::String || k == ValueKind::CharArray; }
   static bool is_numeric_kind(ValueKind k) { return k == ValueKind::Number || k == ValueKind::Bool; }
-  static std::string_view value_words(ValueKind k) { return k == ValueKind::Bool ? "a boolean" : "a number"; }
+  static std::string_view value_words(ValueKind k) {
+    switch (k) {
+      case ValueKind::Bool: return "a boolean";
+      case ValueKind::Number: return "a number";
+      case ValueKind::Pointer: return "a pointer";
+      default: return "a string";
+    }
+  }
   static constexpr std::string_view kNoTextOfNumbers =
       "C++ turns no number into text: it adds the number to the characters' address, appends it as one character, "
       "or fails";
@@ -771,8 +801,16 @@ class UnwritableForms final : public visit::VisitMut {
              "C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...>");
   }
   void check_condition(const Expr& test) {
+    note_condition(test);
     if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool"))
       refuse_test_of_text("a condition on", test, span_of(test));
+  }
+  // A test read for its truth only, until its `&&` or `||` (if it is one) is left.
+  void note_condition(const Expr& test) {
+    const Expr* bare = &test;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* b = bare->get_if<BinExpr>(); b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr))
+      conditions_.insert(bare);
   }
   // A std::string does not convert to bool, and a character array is a pointer, which tests
   // true empty or not: a test of a name of either is refused at its first such use.
@@ -937,6 +975,8 @@ class UnwritableForms final : public visit::VisitMut {
   absl::flat_hash_set<Atom> refused_globals_;
   // The kinds of the sums left so far whose operator around them has not read them yet.
   absl::flat_hash_map<const Expr*, ValueKind> sums_;
+  // The `&&` and `||` entered as tests (conditions, operands of `!` and of tests), until left.
+  absl::flat_hash_set<const Expr*> conditions_;
   // The array and object literals standing where C++ takes a braced list, until reached.
   absl::flat_hash_set<const Expr*> braced_;
   // The declaration of the `for...of` loop entered last, which needs no value of its own.

@@ -135,7 +135,8 @@ TEST(CppUnwritableForms, Table) {
         {"a member of `t`, a number,", "t.x"},
         {"a member of an operator's result or a template", "(n + 1).toFixed"},
         {"a member of an operator's result or a template", "(-n).x"},
-        {"a member of an operator's result or a template", "`t`.length"}}},
+        {"a member of an operator's result or a template", "`t`.length"},
+        {"the operator `||` on a pointer as a value", "p || p"}}},
       // C++ adds a number to a string literal's address, appends it to a std::string as one
       // character, or fails; two character arrays do not add. What the operands are is known
       // from literals, declarations and operators; an unknown operand is written as it stands,
@@ -176,7 +177,19 @@ TEST(CppUnwritableForms, Table) {
        {{"a condition on `s`, a std::string,", "s"},
         {"a condition on `c`, a character array,", "c"},
         {"the operator `!` on `t`, a std::string,", "!t"},
-        {"the operator `&&` on `d`, a character array,", "d && n"}}},
+        {"the operator `&&` on `d`, a character array,", "d && n"},
+        {"the operator `&&` on a number as a value", "d && n"},
+        {"the operator `||` on a number as a value", "(n > 1) || n"}}},
+      // Read as a value, `&&` and `||` are a bool in C++ and one of their operands in the source;
+      // read as a test (a condition, an operand of `!` or of another test) they are the same.
+      {"`&&` and `||` as values",
+       "function f(n: number, p: P, b: boolean, q: P) { const v = n || 5; g(p && b, 'x' || b, b && (b || q), b || b,\n"
+       "  h() || k()); if (n || p) {} while (!(n && (p || n))) {} g((n || b) ? 1 : 2); return b && n; }",
+       {{"the operator `||` on a number as a value", "n || 5"},
+        {"the operator `&&` on a pointer as a value", "p && b"},
+        {"the operator `||` on a string as a value", "'x' || b"},
+        {"the operator `||` on a pointer as a value", "b || q"},
+        {"the operator `&&` on a number as a value", "b && n"}}},
       // A range-based for takes a value (a construction is one) or a reference; over a
       // std::string it reads bytes.
       {"loops over pointers and strings",
@@ -203,7 +216,7 @@ TEST(CppUnwritableForms, Table) {
       {"globals with a header included", "import 'rt.h'; function f(x: number) { g(Math.floor(x)); }", {}},
       {"strings, numbers and pointers as C++ reads them",
        "function f(s: string, n: number, p: P, r: ZEKCPP.Reference<Ns>) { const t = s + 'x';\n"
-       "  g('x' + s, s + t, n + 1, s == 'a', p.x, (p || p).y, 'x' + p.y, 'x' + h(), r.z, t + s + 'y');\n"
+       "  g('x' + s, s + t, n + 1, s == 'a', p.x, 'x' + p.y, 'x' + h(), r.z, t + s + 'y');\n"
        "  for (const k of p.keys()) {} for (const y of r) {} let u = 1; u += 2; let v = s; v += s; }",
        {}},
       {"types", "declare function f(a: A | B, b: number[], c: () => void, d: unknown, e: ns.T, g: ZEKCPP.Value<A, B>): void;\n"
