@@ -118,8 +118,18 @@ class UnwritableForms final : public visit::VisitMut {
       if (const auto* d = item.get_if<ModuleDecl>(); d && d->is<ImportDecl>()) includes_header_ = true;
       const Decl* d = utils::item_decl(item);
       if (!d) continue;
-      for (const Ident& id : utils::decl_value_idents(*d)) module_values_.insert(id.sym);
-      if (const auto* e = d->get_if<Box<TsEnumDecl>>()) module_enums_.insert((*e)->id.sym);
+      // Destructuring is refused, so a declarator binds a name or nothing here.
+      if (const auto* v = d->get_if<Box<VarDecl>>()) {
+        for (const VarDeclarator& decl : (*v)->decls)
+          if (const auto* b = decl.name.get_if<BindingIdent>()) module_values_.insert(b->id.sym);
+      } else if (const auto* f = d->get_if<FnDecl>()) {
+        module_values_.insert(f->ident.sym);
+      } else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) {
+        module_values_.insert((*e)->id.sym);
+        module_enums_.insert((*e)->id.sym);
+      } else if (const auto* c = d->get_if<ClassDecl>()) {
+        module_values_.insert(c->ident.sym);
+      }
     }
     for (ModuleItem& item : m.body) {
       if (auto* d = item.get_if<ModuleDecl>()) {
@@ -296,7 +306,7 @@ class UnwritableForms final : public visit::VisitMut {
         refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
         if (u.op == UnaryOperator::Bang) {
           note_condition(*u.arg);
-          refuse_test_of_text("the operator `!` on", *u.arg, u.span);
+          refuse_test_of_text("!", *u.arg, u.span);
         }
         return;
       }
@@ -316,9 +326,8 @@ class UnwritableForms final : public visit::VisitMut {
             note_condition(*b.left);
             note_condition(*b.right);
           }
-          const std::string use = fmt::format("the operator `{}` on", operator_text(b.op));
-          refuse_test_of_text(use, *b.left, b.span);
-          refuse_test_of_text(use, *b.right, b.span);
+          refuse_test_of_text(operator_text(b.op), *b.left, b.span);
+          refuse_test_of_text(operator_text(b.op), *b.right, b.span);
         }
         return;
       }
@@ -731,20 +740,28 @@ class UnwritableForms final : public visit::VisitMut {
   // of them tells once. `use` names the use before the name ("a call of"), `lacks` what a
   // std::any lacks for it; true when `operand` is such a name.
   bool refuse_on_any(std::string_view use, const Expr* operand, SourceSpan span, std::string_view lacks) {
-    const Expr* bare = operand;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    const auto* id = bare->get_if<Ident>();
-    uint16_t* what = id ? declared_type(id->sym) : nullptr;
+    auto [id, what] = declared_name(*operand);
     if (!what || (*what & (kAny | kRefused)) != kAny) return false;
     *what |= kRefused;
     refuse(fmt::format("{} `{}`, declared `any`,", use, id->sym.str()), span,
            fmt::format("give it the type it holds: a std::any {}", lacks));
     return true;
   }
+  // The text of the use is made only for a refusal: operators are many.
   void refuse_operator_on_any(std::string_view op, std::initializer_list<const Expr*> operands, SourceSpan span) {
-    const std::string use = fmt::format("the operator `{}` on", op);
-    for (const Expr* operand : operands)
-      if (refuse_on_any(use, operand, span, "has no operators")) return;
+    for (const Expr* operand : operands) {
+      const uint16_t* what = declared_name(*operand).second;
+      if (what && (*what & (kAny | kRefused)) == kAny)
+        return (void)refuse_on_any(fmt::format("the operator `{}` on", op), operand, span, "has no operators");
+    }
+  }
+  // The name an operand is (through parentheses), and what its declaration tells when one was
+  // seen.
+  std::pair<const Ident*, uint16_t*> declared_name(const Expr& operand) {
+    const Expr* bare = &operand;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const auto* id = bare->get_if<Ident>();
+    return {id, id ? declared_type(id->sym) : nullptr};
   }
   // The printer reads a member through "->", which a std::string, a number, a bool and a
   // character array are not read through (and a std::string's index is a byte, not a string):
@@ -785,10 +802,7 @@ class UnwritableForms final : public visit::VisitMut {
   }
   // A range-based for over a pointer is no C++, and over a std::string it reads bytes.
   void refuse_loop_over_value(const Expr& right) {
-    const Expr* bare = &right;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    const auto* id = bare->get_if<Ident>();
-    const uint16_t* what = id ? declared_type(id->sym) : nullptr;
+    auto [id, what] = declared_name(right);
     if (!what) return;
     if (*what & kString)
       refuse(fmt::format("a `for...of` loop over `{}`, a std::string,", id->sym.str()), span_of(right),
@@ -803,7 +817,7 @@ class UnwritableForms final : public visit::VisitMut {
   void check_condition(const Expr& test) {
     note_condition(test);
     if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool"))
-      refuse_test_of_text("a condition on", test, span_of(test));
+      refuse_test_of_text({}, test, span_of(test));
   }
   // A test read for its truth only, until its `&&` or `||` (if it is one) is left.
   void note_condition(const Expr& test) {
@@ -813,14 +827,13 @@ class UnwritableForms final : public visit::VisitMut {
       conditions_.insert(bare);
   }
   // A std::string does not convert to bool, and a character array is a pointer, which tests
-  // true empty or not: a test of a name of either is refused at its first such use.
-  void refuse_test_of_text(std::string_view use, const Expr& operand, SourceSpan span) {
-    const Expr* bare = &operand;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    const auto* id = bare->get_if<Ident>();
-    uint16_t* what = id ? declared_type(id->sym) : nullptr;
+  // true empty or not: a test of a name of either is refused at its first such use. `op` is
+  // the operator that tests it, none for a condition.
+  void refuse_test_of_text(std::string_view op, const Expr& operand, SourceSpan span) {
+    auto [id, what] = declared_name(operand);
     if (!what || (*what & kRefused) || !(*what & (kString | kCharArray))) return;
     *what |= kRefused;
+    const std::string use = op.empty() ? std::string("a condition on") : fmt::format("the operator `{}` on", op);
     if (*what & kString)
       refuse(fmt::format("{} `{}`, a std::string,", use, id->sym.str()), span,
              "a std::string does not convert to bool; compare it with \"\"");
