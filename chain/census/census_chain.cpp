@@ -206,6 +206,8 @@ class ChainCensus final : public RowSteering {
   bool adopt_first_census(const ast::Module& m);
   std::unique_ptr<ModuleCensus> first_census_;
   std::vector<char> walked_;
+  // Of the items walked one by one: those the pass says it left as they were.
+  std::vector<char> kept_;
   std::vector<char> part_walk_;
   std::vector<ItemPartWalk> part_walks_;
   // The marks of part walks no longer used, kept for the next rows' (one allocation per item
@@ -495,6 +497,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
       std::erase_if(met_, [&](std::uint32_t i) { return !census_[i].meets(*r.acts_also_on); });
   }
   walked_.assign(n, 0);
+  kept_.assign(n, 0);
   bool walked_any = false;
   if (pass.per_item()) {
     const bool by_part = count_parts_ && r.by_part && r.acts_on && pass.walks_parts();
@@ -513,7 +516,9 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         else if (pass.run_item_parts(m.body[i], now, part_walk_)) how = 2;
         if (how) {
           walked_[i] = static_cast<char>(how);  // only the parts walked gain what the pass makes
-          if (r.creates) {
+          if (pass.left_item_as_it_was()) {
+            kept_[i] = 1;
+          } else if (r.creates) {
             const NodeCensus made = *r.creates | kMadeUnsaid;
             update_shell(i, how, r, made);
             // Walked alone, the parts are where they were: the pass never met their list.
@@ -524,6 +529,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         continue;
       }
       pass.run_item(m.body[i]);
+      if (pass.left_item_as_it_was()) kept_[i] = 1;
     }
     walked_any = !met_.empty();
   } else if (pass.filters_items()) {
@@ -589,6 +595,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     if (emptied && emptied->size() != n) emptied = nullptr;
     for (const std::uint32_t i : met_) {
       if (emptied && (*emptied)[i]) census_[i] = without(census_[i], *r.takes);
+      if (kept_[i]) continue;  // as it was: it gained nothing
       if (gains) census_[i] |= *made;
       if (count_parts_ && walked_[i] == 1) {
         update_shell(i, 1, r, *made);
@@ -604,7 +611,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   const std::vector<char>* unchanged = pass.unchanged();
   if (unchanged && unchanged->size() != n) unchanged = nullptr;
   for (const std::uint32_t i : met_) {
-    if (unchanged && (*unchanged)[i]) continue;
+    if (kept_[i] || (unchanged && (*unchanged)[i])) continue;
     if (count_parts_) {
       census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
       note_part_spans(m.body[i], parts_[i]);
