@@ -206,8 +206,6 @@ class ChainCensus final : public RowSteering {
   bool adopt_first_census(const ast::Module& m);
   std::unique_ptr<ModuleCensus> first_census_;
   std::vector<char> walked_;
-  // Of the items walked one by one: those the pass says it left as they were.
-  std::vector<char> kept_;
   std::vector<char> part_walk_;
   std::vector<ItemPartWalk> part_walks_;
   // The marks of part walks no longer used, kept for the next rows' (one allocation per item
@@ -475,6 +473,10 @@ class MeetsTest {
 
 }  // namespace
 
+// The mark of an item walked one by one that the pass says it left as it was (see
+// CensusPass::left_item_as_it_was): it keeps its census.
+constexpr char kLeftAsItWas = 4;
+
 // Runs a pass that says what it reaches over the items it can change, and brings the census
 // up to date: an item it walked gains what the pass creates (or is counted afresh), and a
 // change to the item list the census cannot follow drops the census until the next such row.
@@ -497,7 +499,6 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
       std::erase_if(met_, [&](std::uint32_t i) { return !census_[i].meets(*r.acts_also_on); });
   }
   walked_.assign(n, 0);
-  kept_.assign(n, 0);
   bool walked_any = false;
   if (pass.per_item()) {
     const bool by_part = count_parts_ && r.by_part && r.acts_on && pass.walks_parts();
@@ -517,7 +518,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         if (how) {
           walked_[i] = static_cast<char>(how);  // only the parts walked gain what the pass makes
           if (pass.left_item_as_it_was()) {
-            kept_[i] = 1;
+            walked_[i] = kLeftAsItWas;
           } else if (r.creates) {
             const NodeCensus made = *r.creates | kMadeUnsaid;
             update_shell(i, how, r, made);
@@ -529,7 +530,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         continue;
       }
       pass.run_item(m.body[i]);
-      if (pass.left_item_as_it_was()) kept_[i] = 1;
+      if (pass.left_item_as_it_was()) walked_[i] = kLeftAsItWas;
     }
     walked_any = !met_.empty();
   } else if (pass.filters_items()) {
@@ -595,7 +596,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     if (emptied && emptied->size() != n) emptied = nullptr;
     for (const std::uint32_t i : met_) {
       if (emptied && (*emptied)[i]) census_[i] = without(census_[i], *r.takes);
-      if (kept_[i]) continue;  // as it was: it gained nothing
+      if (walked_[i] == kLeftAsItWas) continue;  // it gained nothing
       if (gains) census_[i] |= *made;
       if (count_parts_ && walked_[i] == 1) {
         update_shell(i, 1, r, *made);
@@ -611,7 +612,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   const std::vector<char>* unchanged = pass.unchanged();
   if (unchanged && unchanged->size() != n) unchanged = nullptr;
   for (const std::uint32_t i : met_) {
-    if (kept_[i] || (unchanged && (*unchanged)[i])) continue;
+    if (walked_[i] == kLeftAsItWas || (unchanged && (*unchanged)[i])) continue;
     if (count_parts_) {
       census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
       note_part_spans(m.body[i], parts_[i]);
