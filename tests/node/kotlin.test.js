@@ -613,6 +613,15 @@ test('toKotlinCode: object literals become _zO calls of their pairs, comments an
     // A comment on the line of the `{` is held there, where no pair starts.
     ['comments after the brace', 'export const o = { // c\n  a: 1 }\nexport const p = { /* d */ }', true,
       'val o = _zO( // c\n"a" to 1)\nval p = _zO( /* d */ )\n'],
+    // One beside a comma, or before the `}`, is held there, where no pair starts.
+    ['comments after a pair', 'export const o = { a: 1, // c\n  b: f() /* d */ }', true,
+      'val o = _zO("a" to 1 // c\n, "b" to f() /* d */ )\n'],
+    // A literal typed by an interface is an object implementing it, which holds the same comments.
+    ['comments in an object implementing an interface', 'interface P { x: number; y?: string }\n' +
+      'export const p: P = { // a\n  x: 1, // b\n  y: "s" /* c */ }\nexport const q: P = { /* d */ x: 2 }', true,
+      'interface P {\n    var x: Number\n    var y: String?\n}\nval p = object : P { // a\n    override var x: Number = 1 // b\n' +
+      '    override var y: String? = "s" /* c */ \n}\nval q = object : P { /* d */ \n    override var x: Number = 2\n' +
+      '    override var y: String? = null\n}\n'],
   ];
   for (const [name, source, comments, want] of cases) assert.strictEqual(await compile(source, comments), want, name);
 });
@@ -621,7 +630,7 @@ test('toKotlinCode: the comments after a conditional\'s `?` and `:` go with the 
   const code = JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
     input: { comments: true, fileContent: 'export const v = a ? // c\n  b : // d\n  e' }, output: { noColor: true },
   })))).code;
-  assert.strictEqual(code, 'val v = if (a)  // c\n{\n    b\n} else  // d\n{\n    e\n}\n');
+  assert.strictEqual(code, 'val v = if (a) // c\n{\n    b\n} else // d\n{\n    e\n}\n');
 });
 
 test('toKotlinCode: refusals are clear errors', async () => {
@@ -668,6 +677,8 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],
     ['let = ;', {}, 'Syntax Error'],
+    // The dialect has no namespaces: the refusal names the form and where it stands.
+    ['const a = 1\nnamespace N { const b = 2 }', {}, '`namespace` is not supported.\n  --> /p/a.zek:2:1'],
     // Constructs with no Kotlin form fail instead of printing as TypeScript.
     ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
     // A function reference has the function's name alone of the members a function value has.

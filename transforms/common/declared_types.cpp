@@ -68,7 +68,40 @@ class DeclaredTypeReader : public visit::Visit {
   }
 };
 
+// The type `T` of a union `T | null` (or `| undefined`, or both), which is a nullable T.
+const TsType* nullable_member(const TsType& t) {
+  const auto* u = t.get_if<TsUnionOrIntersectionType>();
+  const auto* un = u ? u->get_if<TsUnionType>() : nullptr;
+  if (!un) return nullptr;
+  const TsType* other = nullptr;
+  bool absent = false;
+  for (const auto& member : un->types) {
+    const auto* k = member->get_if<TsKeywordType>();
+    if (k && (k->kind == TsKeywordKind::TsNullKeyword || k->kind == TsKeywordKind::TsUndefinedKeyword)) absent = true;
+    else if (other) return nullptr;
+    else other = &*member;
+  }
+  return absent ? other : nullptr;
+}
+
 }  // namespace
+
+const TsType* present_type(const TsType& t, bool& nullable) {
+  const TsType* inner = &t;
+  while (true) {
+    if (const auto* o = inner->get_if<TsOptionalType>()) {
+      nullable = true;
+      inner = &*o->type_ann;
+    } else if (const auto* p = inner->get_if<TsParenthesizedType>()) {
+      inner = &*p->type_ann;
+    } else if (const TsType* other = nullable_member(*inner)) {
+      nullable = true;
+      inner = other;
+    } else {
+      return inner;
+    }
+  }
+}
 
 DeclaredTypes read_declared_types(const Module& module) {
   DeclaredTypeReader reader;

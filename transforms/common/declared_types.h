@@ -24,4 +24,9 @@ using DeclaredTypes = absl::flat_hash_map<DeclaredTypeKey, DeclaredType>;
 // The table of `module`; its types point into the module's nodes.
 DeclaredTypes read_declared_types(const ast::Module& module);
 
+// The type under optional (`T?`), parenthesised and nullable (`T | null`, `T | undefined`, or
+// both) forms; `nullable` is set where one of them lets the value be absent. Any other union
+// is its own type.
+const ast::TsType* present_type(const ast::TsType& t, bool& nullable);
+
 }  // namespace zek::transforms

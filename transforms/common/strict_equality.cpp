@@ -36,30 +36,7 @@ struct Operand {
 // The kind of a declared type: a string, boolean or number keyword, possibly made nullable by
 // `?`, `| null` or `| undefined`.
 Operand operand_of_type(const TsType& type, bool nullable) {
-  const TsType* t = &type;
-  while (true) {
-    if (const auto* o = t->get_if<TsOptionalType>()) {
-      nullable = true;
-      t = &*o->type_ann;
-    } else if (const auto* p = t->get_if<TsParenthesizedType>()) {
-      t = &*p->type_ann;
-    } else if (const auto* u = t->get_if<TsUnionOrIntersectionType>()) {
-      // `T | null | undefined` (in any order) is a nullable T; any other union is unknown.
-      const auto* un = u->get_if<TsUnionType>();
-      if (!un) return {};
-      const TsType* other = nullptr;
-      for (const auto& member : un->types) {
-        const auto* k = member->get_if<TsKeywordType>();
-        if (k && (k->kind == TsKeywordKind::TsNullKeyword || k->kind == TsKeywordKind::TsUndefinedKeyword)) nullable = true;
-        else if (other) return {};
-        else other = &*member;
-      }
-      if (!other) return {};
-      t = other;
-    } else {
-      break;
-    }
-  }
+  const TsType* t = present_type(type, nullable);
   const auto* k = t->get_if<TsKeywordType>();
   if (!k) return {};
   switch (k->kind) {

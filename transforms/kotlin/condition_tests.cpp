@@ -22,43 +22,8 @@ namespace {
 
 enum class Test { Keep, NotEmpty, NotNullOrEmpty, IsTrue, NotNull };
 
-// The type `T` of a union `T | null` (or `| undefined`, or both), which is a nullable T.
-const TsType* nullable_member(const TsType& t) {
-  const auto* u = t.get_if<TsUnionOrIntersectionType>();
-  const auto* un = u ? u->get_if<TsUnionType>() : nullptr;
-  if (!un) return nullptr;
-  const TsType* other = nullptr;
-  bool absent = false;
-  for (const auto& member : un->types) {
-    const auto* k = member->get_if<TsKeywordType>();
-    if (k && (k->kind == TsKeywordKind::TsNullKeyword || k->kind == TsKeywordKind::TsUndefinedKeyword)) absent = true;
-    else if (other) return nullptr;
-    else other = &*member;
-  }
-  return absent ? other : nullptr;
-}
-
-// The type under optional, nullable and parenthesised forms; `nullable` is set where one of
-// them lets the value be absent.
-const TsType* present_type(const TsType& t, bool& nullable) {
-  const TsType* inner = &t;
-  while (true) {
-    if (const auto* o = inner->get_if<TsOptionalType>()) {
-      nullable = true;
-      inner = &*o->type_ann;
-    } else if (const auto* p = inner->get_if<TsParenthesizedType>()) {
-      inner = &*p->type_ann;
-    } else if (const TsType* other = nullable_member(*inner)) {
-      nullable = true;
-      inner = other;
-    } else {
-      return inner;
-    }
-  }
-}
-
 Test test_of(const TsType& t, bool nullable) {
-  const TsType* inner = present_type(t, nullable);
+  const TsType* inner = transforms::present_type(t, nullable);
   if (const auto* k = inner->get_if<TsKeywordType>()) {
     switch (k->kind) {
       case TsKeywordKind::TsStringKeyword: return nullable ? Test::NotNullOrEmpty : Test::NotEmpty;
@@ -141,34 +106,31 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
   }
   // `this` is the class's in its members and arrows, a function's own in a function.
   void visit_mut_class(Class& n) override {
-    this_classes_.push_back(&n);
-    SkipTypes::visit_mut_class(n);
-    this_classes_.pop_back();
+    with_this(&n, [&] { SkipTypes::visit_mut_class(n); });
   }
   // A static member's `this` is the class itself, whose members are its static ones.
   void visit_mut_class_method(ClassMethod& n) override {
     if (!n.is_static) return SkipTypes::visit_mut_class_method(n);
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_class_method(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_class_method(n); });
   }
   void visit_mut_static_block(StaticBlock& n) override {
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_static_block(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_static_block(n); });
   }
   void visit_mut_fn_decl(FnDecl& n) override {
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_fn_decl(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_fn_decl(n); });
   }
   void visit_mut_fn_expr(FnExpr& n) override {
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_fn_expr(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_fn_expr(n); });
   }
 
  private:
+  // Walks what `walk` walks with `this` meaning `cls` (none: no class of the module).
+  template <typename Walk>
+  void with_this(const Class* cls, Walk walk) {
+    this_classes_.push_back(cls);
+    walk();
+    this_classes_.pop_back();
+  }
   // The test `e` as a Boolean, through parentheses, `!`, `&&` and `||`. A loop over the
   // operands (&& and || chains are long), the leftmost first.
   void condition(Expr& test) {
@@ -305,7 +267,7 @@ struct MemberRead {
 // The name of the class or interface a declared type is (through an optional or nullable
 // type), with whether it may be absent.
 std::optional<Atom> shape_name(const TsType& t, bool& nullable) {
-  const TsType* inner = present_type(t, nullable);
+  const TsType* inner = transforms::present_type(t, nullable);
   const auto* r = inner->get_if<TsTypeRef>();
   const auto* id = r ? r->type_name.get_if<Ident>() : nullptr;
   if (!id || r->type_params) return std::nullopt;
