@@ -159,9 +159,22 @@ std::optional<std::string> declaration_text(const ast::Module& module, loader::P
   return text;
 }
 
-// The classes' position methods, which the loads left to `positions`, come in once the passes
-// are done and what they freed has gone back: the passes leave those methods as they are, and
-// a tree's worth of them would add to the passes' peak.
+// The classes' position methods, which the loads left to `positions`: each is made as its class
+// is printed and dropped once written. The passes leave those methods as they are, and a tree's
+// worth of them would add to the peak of the passes or of the print.
+class LatePositionMethods final : public codegen::kotlin::PrintedMembers {
+ public:
+  explicit LatePositionMethods(const transforms::ClassPositions& positions) : positions_(positions) {}
+  std::optional<Member> member_for(const ast::Ident& name, const ast::Class& cls) const override {
+    auto made = transforms::late_position_method(positions_, name, cls, ast::TargetLanguage::Kotlin);
+    if (!made) return std::nullopt;
+    return Member{made->first, std::move(made->second)};
+  }
+
+ private:
+  const transforms::ClassPositions& positions_;
+};
+
 TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                            const KotlinOptions& options, const transforms::ClassPositions& positions) {
   const auto& out = options.output;
@@ -179,19 +192,14 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
     return std::unexpected(r.error());
   }
   let_go_before_print(bundle);
-  // A walk stopped for depth is redone on a deeper stack, as one of the passes would be.
-  visit::take_walk_too_deep();
-  transforms::add_class_positions(bundle.module.body, positions, ast::TargetLanguage::Kotlin);
-  if (visit::take_walk_too_deep()) {
-    ErrorChain stop = ErrorChain::message(visit::kTooDeeplyNested);
-    visit::name_walk_stop(stop, files.get());
-    return std::unexpected(std::move(stop));
-  }
+  const LatePositionMethods late_methods(positions);
   KotlinEmitRequest request{
       .module = &bundle.module,
       .files = files.get(),
       .comments = nullptr,
-      .printer = {.disable_open_by_default = out.disable_open_by_default, .float_literals = options.vapor},
+      .printer = {.disable_open_by_default = out.disable_open_by_default,
+                  .float_literals = options.vapor,
+                  .printed_members = positions.empty() ? nullptr : &late_methods},
       .file_name = {},
       .root = options.input.root,
       .inline_sources_content = true,
