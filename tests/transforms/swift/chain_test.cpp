@@ -434,7 +434,9 @@ TEST(SwiftChainRun, PositionMethodsAddedAfterTheChain) {
         transforms::inject_source_positions(m.body, "src/a.zek", SourceFileMap(), ast::TargetLanguage::Swift,
                                             &positions);
       };
-      auto added = [&](ast::Module& m) { transforms::add_class_positions(m.body, positions, ast::TargetLanguage::Swift); };
+      auto added = [&](ast::Module& m) {
+        transforms::add_late_position_methods(m.body, positions, ast::TargetLanguage::Swift);
+      };
       const std::string want = swift_after_chain(c.src, set, at_load);
       EXPECT_NE(want.find("__$getOriginalPosition"), std::string::npos) << c.what;
       EXPECT_EQ(swift_after_chain(c.src, set, deferred, added), want) << c.what;
