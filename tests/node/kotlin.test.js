@@ -397,6 +397,10 @@ const VOID_VALUES = [
   ['of an operator, a group, another void: in parentheses unless grouped already',
     'let x = 1\nlet z = void -x\nlet v = void (1 + 2)\nlet q = void void f()',
     'var x: Number = 1\nvar z = (-x).let { Unit }\nvar v = (1 + 2).let { Unit }\nvar q = (f().let { Unit }).let { Unit }\n'],
+  // Unit is no value of a nullable result: the function's null follows the operand's effects.
+  ['returned from a function of a nullable result, after its effects',
+    'export function i(): undefined { let n = 1; return void n++ }\nexport function j(): number | undefined { return void f() }',
+    'fun i(): Nothing? {\n    var n: Number = 1\n    return (n++).let { null }\n}\nfun j(): Number? {\n    return f().let { null }\n}\n'],
 ];
 
 // A typeof of either absent value: null and Unit would give the runtime's answers for a null
