@@ -66,6 +66,7 @@
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/member_narrowing.h"
+#include "transforms/kotlin/union_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/common/bare_temporaries.h"
 #include "transforms/kotlin/sequences.h"
@@ -490,6 +491,16 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
       .add_idle("CloudFunctionCallRewriter")
+      // A name of a union type (which becomes Any just below) read after a test of the member
+      // it holds is cast to that member where Kotlin cannot read an Any: only the items holding
+      // a typeof or an instanceof are walked; the declared types are read from every item.
+      .add_masked_module_pass("NarrowedUnionReads", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::cast_narrowed_union_reads_in_items(m, walk);
+                                return {};
+                              },
+                              acting_on(census_of_unary({UnaryOperator::TypeOf}) | census_of_traits({CensusTrait::InstanceOf}),
+                                        census_of<ast::TsAsExpr, ast::ParenExpr>()))
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
