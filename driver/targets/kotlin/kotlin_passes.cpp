@@ -65,6 +65,7 @@
 #include "transforms/kotlin/enum_value_reads.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
+#include "transforms/kotlin/generic_defaults.h"
 #include "transforms/kotlin/member_narrowing.h"
 #include "transforms/kotlin/union_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
@@ -504,6 +505,11 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
+      // A reference to a generic declaration of the module short of arguments gets the
+      // defaults, once they are types Kotlin writes: a module without such a declaration is
+      // left after a look at its items; the defaults copied are types already rewritten.
+      .add_module_pass("DefaultTypeArgs", true, kotlin::fill_default_type_args)
+      .reach(PassReach{std::nullopt, census_of<ast::TsFnOrConstructorType, ast::TsTypeParamDecl>(), ItemChanges::None})
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
       // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
