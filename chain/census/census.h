@@ -41,7 +41,7 @@ namespace zek::driver {
   X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
   X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")    \
   X("Date")                                                                                              \
-  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise") X("JSON") X("ZEKJSONObject")
+  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise") X("JSON") X("ZEKJSONObject") X("Record")
 
 enum class CensusTrait : uint8_t {
   AsyncFunction,      // an async function or arrow

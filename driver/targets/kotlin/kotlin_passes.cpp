@@ -67,6 +67,7 @@
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/generic_defaults.h"
 #include "transforms/kotlin/member_narrowing.h"
+#include "transforms/kotlin/record_types.h"
 #include "transforms/kotlin/union_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/common/bare_temporaries.h"
@@ -492,6 +493,14 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
       .add_idle("CloudFunctionCallRewriter")
+      // Only the items naming Record hold one.
+      .add_masked_module_pass("RecordTypes", true,
+                              [json = c.json_object_class](Module& m, const std::vector<char>& walk)
+                                  -> std::expected<void, ErrorChain> {
+                                kotlin::write_record_types_in_items(m, walk, json);
+                                return {};
+                              },
+                              acting_on(census_of_names({"Record"}), census_of_ident(Atom(c.json_object_class))))
       // A name of a union type (which becomes Any just below) read after a test of the member
       // it holds is cast to that member where Kotlin cannot read an Any: only the items holding
       // a typeof or an instanceof are walked; the declared types are read from every item.
