@@ -1,5 +1,7 @@
 #include "transforms/kotlin/generic_defaults.h"
 
+#include <algorithm>
+
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
@@ -83,9 +85,24 @@ class DefaultTypeArgs : public visit::VisitMut {
   const absl::flat_hash_map<Atom, const TsTypeParamDecl*>& generics_;
 };
 
+// Whether a declaration of the module's top has a type parameter with a default: a look at
+// the items alone, which most modules end with.
+bool declares_default(const Module& module) {
+  for (const ModuleItem& item : module.body) {
+    const Decl* decl = utils::item_decl(item);
+    if (!decl) continue;
+    Atom name;
+    const TsTypeParamDecl* params = declared_params(*decl, name);
+    if (params && std::ranges::any_of(params->params, [](const TsTypeParam& p) { return p.default_.has_value(); }))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void fill_default_type_args(Module& module) {
+  if (!declares_default(module)) return;
   absl::flat_hash_map<Atom, const TsTypeParamDecl*> generics;
   absl::flat_hash_set<Atom> seen, twice;
   for (const ModuleItem& item : module.body) {

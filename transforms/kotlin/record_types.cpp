@@ -57,7 +57,9 @@ bool binds_record(const Module& module) {
 }  // namespace
 
 void write_record_types_in_items(Module& module, const std::vector<char>& walk, const std::string& json_object_type) {
-  if (binds_record(module)) return;
+  bool any = false;
+  for (size_t i = 0; i < module.body.size() && !any; ++i) any = i >= walk.size() || walk[i];
+  if (!any || binds_record(module)) return;
   RecordTypes pass(json_object_type);
   for (size_t i = 0; i < module.body.size(); ++i)
     if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], pass);

@@ -515,10 +515,10 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
       // A reference to a generic declaration of the module short of arguments gets the
-      // defaults, once they are types Kotlin writes: a module without such a declaration is
-      // left after a look at its items; the defaults copied are types already rewritten.
+      // defaults, once they are types Kotlin writes (the defaults copied are types already
+      // rewritten): only a module declaring type parameters has any, anywhere in it.
       .add_module_pass("DefaultTypeArgs", true, kotlin::fill_default_type_args)
-      .reach(PassReach{std::nullopt, census_of<ast::TsFnOrConstructorType, ast::TsTypeParamDecl>(), ItemChanges::None})
+      .reach(changing_items_acting_on(census_of<ast::TsTypeParamDecl>()))
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
       // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
