@@ -1,5 +1,7 @@
 #include "transforms/kotlin/union_narrowing.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <utility>
@@ -180,25 +182,12 @@ bool reads_as_any(const MemberExpr& m) {
   return name == "toString" || name == "equals" || name == "hashCode";
 }
 
+// The operators of numbers (and of ordered values), none of which an Any has.
 bool typed_operator(BinaryOperator op) {
-  switch (op) {
-    case BinaryOperator::Lt:
-    case BinaryOperator::LtEq:
-    case BinaryOperator::Gt:
-    case BinaryOperator::GtEq:
-    case BinaryOperator::LShift:
-    case BinaryOperator::RShift:
-    case BinaryOperator::ZeroFillRShift:
-    case BinaryOperator::Sub:
-    case BinaryOperator::Mul:
-    case BinaryOperator::Div:
-    case BinaryOperator::Mod:
-    case BinaryOperator::BitOr:
-    case BinaryOperator::BitXor:
-    case BinaryOperator::BitAnd:
-    case BinaryOperator::Exp: return true;
-    default: return false;
-  }
+  using enum BinaryOperator;
+  static constexpr BinaryOperator kTyped[] = {Lt,  LtEq, Gt,  GtEq, LShift, RShift, ZeroFillRShift, Sub,
+                                              Mul, Div,  Mod, BitOr, BitXor, BitAnd, Exp};
+  return std::ranges::find(kTyped, op) != std::end(kTyped);
 }
 
 // Casts the reads of the name that Kotlin cannot make of an Any to the member it holds.
