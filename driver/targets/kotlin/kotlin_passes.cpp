@@ -514,11 +514,6 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
-      // A reference to a generic declaration of the module short of arguments gets the
-      // defaults, once they are types Kotlin writes (the defaults copied are types already
-      // rewritten): only a module declaring type parameters has any, anywhere in it.
-      .add_module_pass("DefaultTypeArgs", true, kotlin::fill_default_type_args)
-      .reach(changing_items_acting_on(census_of<ast::TsTypeParamDecl>()))
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
       // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
@@ -554,6 +549,12 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
                                 return {};
                               },
                               acting_on(census_of_traits({CensusTrait::StrictEquality}), NodeCensus{}))
+      // A reference to a generic declaration of the module short of arguments gets the
+      // defaults, once they are types Kotlin writes (the defaults copied are types already
+      // rewritten) and the tests and comparisons above have read the types as written: only a
+      // module declaring type parameters has any, anywhere in it.
+      .add_module_pass("DefaultTypeArgs", true, kotlin::fill_default_type_args)
+      .reach(changing_items_acting_on(census_of<ast::TsTypeParamDecl>()))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       // Only a module with imports has any to sort: one without keeps its census.
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
