@@ -45,14 +45,21 @@ class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
         types_(types) {}
   // A string meant through parentheses and the branches of a conditional, and a name of the
   // enum's type too (`return m === Mode.A ? "a" : m`): an entry is no String.
-  void read_declared_value(Box<Expr>& e) const override {
-    if (auto* p = e->get_if<ParenExpr>()) return read_declared_value(p->expr);
-    if (auto* c = e->get_if<CondExpr>()) {
-      read_declared_value(c->cons);
-      return read_declared_value(c->alt);
+  // A loop along parentheses and the else branches, which chain long.
+  void read_declared_value(Box<Expr>& value) const override {
+    Box<Expr>* e = &value;
+    while (true) {
+      if (auto* p = (*e)->get_if<ParenExpr>()) {
+        e = &p->expr;
+      } else if (auto* c = (*e)->get_if<CondExpr>()) {
+        read_declared_value(c->cons);
+        e = &c->alt;
+      } else {
+        break;
+      }
     }
-    if (is_enum_name(*e)) return read_name_value(e);
-    read_value(e);
+    if (is_enum_name(**e)) return read_name_value(*e);
+    read_value(*e);
   }
   void visit_mut_call_expr(CallExpr& n) override {
     const auto* callee = n.callee.get_if<Box<Expr>>();

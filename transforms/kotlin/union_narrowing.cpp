@@ -87,12 +87,20 @@ class Tests {
   explicit Tests(const DeclaredTypes& types) : types_(types) {}
 
   std::optional<Tested> of(const Expr& test) const {
-    const Expr& t = bare(test);
-    if (const auto* u = t.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Bang) {
-      auto inner = of(*u->arg);
-      if (inner) std::swap(inner->when_true, inner->when_false);
-      return inner;
+    // Each `!` swaps what the test tells; a loop, as they may stand many deep.
+    const Expr* t = &bare(test);
+    bool negated = false;
+    for (const UnaryExpr* u; (u = t->get_if<UnaryExpr>()) && u->op == UnaryOperator::Bang;) {
+      negated = !negated;
+      t = &bare(*u->arg);
     }
+    auto found = of_comparison(*t);
+    if (found && negated) std::swap(found->when_true, found->when_false);
+    return found;
+  }
+
+ private:
+  std::optional<Tested> of_comparison(const Expr& t) const {
     const auto* b = t.get_if<BinExpr>();
     if (!b) return std::nullopt;
     if (b->op == BinaryOperator::InstanceOf) {
@@ -124,7 +132,6 @@ class Tests {
     return found;
   }
 
- private:
   // The member of the name's union that `is` picks out, and the other one of a union of two.
   template <typename Is>
   std::optional<Tested> tested(const Ident& name, Is is) const {
@@ -154,26 +161,19 @@ bool is_name(const Expr& e, const DeclaredTypeKey& key) {
   return id && id->sym == key.first && id->span.ctxt == key.second;
 }
 
-// Whether anything in a stretch assigns the name (in nested functions too).
-class Assigns : public visit::SkipTypes<visit::Visit> {
- public:
-  explicit Assigns(const DeclaredTypeKey& key) : key_(key) {}
-  bool found = false;
-  void enter_expr(const Expr& e) override {
-    if (const auto* a = e.get_if<AssignExpr>()) {
-      if (const auto* left = a->left.get_if<Box<Expr>>()) found |= is_name(bare(**left), key_);
-      else if (const auto* pat = a->left.get_if<Box<Pat>>()) {
-        if (const auto* inner = (*pat)->get_if<Box<Expr>>()) found |= is_name(bare(**inner), key_);
-        else if (const auto* id = (*pat)->get_if<BindingIdent>()) found |= id->id.sym == key_.first && id->id.span.ctxt == key_.second;
-      }
-    } else if (const auto* u = e.get_if<UpdateExpr>()) {
-      found |= is_name(bare(*u->arg), key_);
+// Whether an assignment or an update writes the name.
+bool assigns(const Expr& e, const DeclaredTypeKey& key) {
+  if (const auto* a = e.get_if<AssignExpr>()) {
+    if (const auto* left = a->left.get_if<Box<Expr>>()) return is_name(bare(**left), key);
+    if (const auto* pat = a->left.get_if<Box<Pat>>()) {
+      if (const auto* inner = (*pat)->get_if<Box<Expr>>()) return is_name(bare(**inner), key);
+      if (const auto* id = (*pat)->get_if<BindingIdent>()) return id->id.sym == key.first && id->id.span.ctxt == key.second;
     }
+    return false;
   }
-
- private:
-  const DeclaredTypeKey& key_;
-};
+  const auto* u = e.get_if<UpdateExpr>();
+  return u && is_name(bare(*u->arg), key);
+}
 
 bool reads_as_any(const MemberExpr& m) {
   const auto* prop = m.prop.get_if<Ident>();
@@ -190,98 +190,141 @@ bool typed_operator(BinaryOperator op) {
   return std::ranges::find(kTyped, op) != std::end(kTyped);
 }
 
-// Casts the reads of the name that Kotlin cannot make of an Any to the member it holds.
-class CastReads : public visit::SkipTypes<visit::VisitMut> {
- public:
-  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MemberExpr, BinExpr, UnaryExpr>();
-  CastReads(const DeclaredTypeKey& key, const TsType& member) : key_(key), member_(member) {}
-  void leave_expr(Expr& e) override {
-    if (auto* m = e.get_if<MemberExpr>()) {
-      if (!reads_as_any(*m)) cast(*m->obj);
-    } else if (auto* b = e.get_if<BinExpr>()) {
-      if (b->op == BinaryOperator::Add) return cast(*b->left);
-      if (!typed_operator(b->op)) return;
-      cast(*b->left);
-      cast(*b->right);
-    } else if (auto* u = e.get_if<UnaryExpr>()) {
-      if (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus || u->op == UnaryOperator::Tilde) cast(*u->arg);
-    }
-  }
-  // A function declared here may run after the name has changed.
-  visit::Flow enter_function(Function&) override { return visit::Flow::Skip; }
-  visit::Flow enter_arrow_expr(ArrowExpr&) override { return visit::Flow::Skip; }
-  visit::Flow enter_class(Class&) override { return visit::Flow::Skip; }
-
- private:
-  void cast(Expr& e) {
-    if (!is_name(e, key_)) return;
-    const SourceSpan span = e.as<Ident>().span;
-    Expr as(TsAsExpr{span, false, Box<Expr>(std::move(e)), Box<TsType>(member_)});
-    e = Expr(ParenExpr{span, Box<Expr>(std::move(as))});
-  }
-
-  const DeclaredTypeKey& key_;
-  const TsType& member_;
-};
-
 bool always_leaves(const Stmt& s) {
-  if (s.is<ReturnStmt>() || s.is<ThrowStmt>()) return true;
-  const auto* b = s.get_if<BlockStmt>();
-  return b && !b->stmts.empty() && always_leaves(b->stmts.back());
+  const Stmt* last = &s;
+  for (const BlockStmt* b; (b = last->get_if<BlockStmt>());) {
+    if (b->stmts.empty()) return false;
+    last = &b->stmts.back();
+  }
+  return last->is<ReturnStmt>() || last->is<ThrowStmt>();
 }
 
+// One walk: a test marks what runs only when it holds (or fails) as a stretch where the name
+// holds one member; the reads of the name Kotlin cannot make of an Any inside it are noted, and
+// cast when the stretch ends unless something in it assigns the name.
 class UnionNarrowing : public visit::SkipTypes<visit::VisitMut> {
  public:
-  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, CondExpr, BinExpr>();
   explicit UnionNarrowing(const DeclaredTypes& types) : tests_(types) {}
-  void leave_if_stmt(IfStmt& n) override {
-    auto t = tests_.of(*n.test);
-    if (!t) return;
-    narrow(t->name, t->when_true, *n.cons);
-    if (n.alt) narrow(t->name, t->when_false, **n.alt);
-  }
-  void leave_expr(Expr& e) override {
-    if (auto* c = e.get_if<CondExpr>()) {
-      auto t = tests_.of(*c->test);
-      if (!t) return;
-      narrow(t->name, t->when_true, *c->cons);
-      narrow(t->name, t->when_false, *c->alt);
-    } else if (auto* b = e.get_if<BinExpr>()) {
-      if (b->op != BinaryOperator::LogicalAnd && b->op != BinaryOperator::LogicalOr) return;
-      auto t = tests_.of(*b->left);
-      if (!t) return;
-      narrow(t->name, b->op == BinaryOperator::LogicalAnd ? t->when_true : t->when_false, *b->right);
+
+  visit::Flow enter_if_stmt(IfStmt& n) override {
+    if (auto t = tests_.of(*n.test)) {
+      mark(&*n.cons, t->name, t->when_true);
+      if (n.alt) mark(&**n.alt, t->name, t->when_false);
     }
+    return visit::Flow::Descend;
   }
   // What follows an `if` without an else whose branch always leaves runs only when its test
-  // is false.
-  void leave_block_stmt(BlockStmt& n) override {
+  // is false, up to the end of the block.
+  visit::Flow enter_block_stmt(BlockStmt& n) override {
     for (size_t i = 0; i + 1 < n.stmts.size(); ++i) {
       const auto* s = n.stmts[i].get_if<IfStmt>();
       if (!s || s->alt || !always_leaves(*s->cons)) continue;
-      auto t = tests_.of(*s->test);
-      if (!t || !t->when_false) continue;
-      std::span<Stmt> rest(n.stmts.data() + i + 1, n.stmts.size() - i - 1);
-      Assigns assigns(t->name);
-      for (const Stmt& r : rest) visit::visit_with(r, assigns);
-      if (assigns.found) continue;
-      CastReads reads(t->name, *t->when_false);
-      for (Stmt& r : rest) visit::visit_mut_with(r, reads);
+      if (auto t = tests_.of(*s->test); t && t->when_false) mark(&n.stmts[i + 1], t->name, t->when_false, &n);
     }
+    return visit::Flow::Descend;
   }
+  void leave_block_stmt(BlockStmt& n) override {
+    while (!open_.empty() && open_.back().until_block == &n) close();
+  }
+  void enter_stmt(Stmt& s) override { open(&s); }
+  void leave_stmt(Stmt& s) override { close_at(&s); }
+  void enter_expr(Expr& e) override {
+    if (auto* c = e.get_if<CondExpr>()) {
+      if (auto t = tests_.of(*c->test)) {
+        mark(&*c->cons, t->name, t->when_true);
+        mark(&*c->alt, t->name, t->when_false);
+      }
+    } else if (auto* b = e.get_if<BinExpr>()) {
+      if (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr)
+        if (auto t = tests_.of(*b->left)) mark(&*b->right, t->name, b->op == BinaryOperator::LogicalAnd ? t->when_true : t->when_false);
+    } else if (e.is<AssignExpr>() || e.is<UpdateExpr>()) {
+      for (Stretch& open : open_)
+        if (!open.barrier && assigns(e, open.name)) open.assigned = true;
+    }
+    open(&e);
+  }
+  void leave_expr(Expr& e) override {
+    if (auto* m = e.get_if<MemberExpr>()) {
+      if (!reads_as_any(*m)) note(*m->obj);
+    } else if (auto* b = e.get_if<BinExpr>()) {
+      if (b->op == BinaryOperator::Add) {
+        note(*b->left);
+      } else if (typed_operator(b->op)) {
+        note(*b->left);
+        note(*b->right);
+      }
+    } else if (auto* u = e.get_if<UnaryExpr>()) {
+      if (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus || u->op == UnaryOperator::Tilde) note(*u->arg);
+    }
+    close_at(&e);
+  }
+  // A function declared in a stretch may run after the name has changed: its reads are left.
+  visit::Flow enter_function(Function&) override { return barrier(); }
+  void leave_function(Function&) override { close(); }
+  visit::Flow enter_arrow_expr(ArrowExpr&) override { return barrier(); }
+  void leave_arrow_expr(ArrowExpr&) override { close(); }
+  visit::Flow enter_class(Class&) override { return barrier(); }
+  void leave_class(Class&) override { close(); }
 
  private:
-  template <typename Node>
-  void narrow(const DeclaredTypeKey& name, const TsType* member, Node& runs) {
-    if (!member) return;
-    Assigns assigns(name);
-    visit::visit_with(runs, assigns);
-    if (assigns.found) return;
-    CastReads reads(name, *member);
-    visit::visit_mut_with(runs, reads);
+  struct Stretch {
+    const void* at = nullptr;  // the node it covers; none for a barrier
+    DeclaredTypeKey name;
+    const TsType* member = nullptr;
+    const BlockStmt* until_block = nullptr;  // a stretch to the end of this block
+    bool barrier = false;
+    bool assigned = false;
+    std::vector<Expr*> reads;
+  };
+
+  void mark(const void* at, const DeclaredTypeKey& name, const TsType* member, const BlockStmt* until = nullptr) {
+    if (member) marked_.push_back(Stretch{at, name, member, until});
+  }
+  // The stretches marked for a node start there.
+  void open(const void* at) {
+    for (size_t i = 0; i < marked_.size();) {
+      if (marked_[i].at != at) {
+        ++i;
+        continue;
+      }
+      open_.push_back(std::move(marked_[i]));
+      marked_.erase(marked_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  void close_at(const void* at) {
+    while (!open_.empty() && open_.back().at == at && !open_.back().until_block && !open_.back().barrier) close();
+  }
+  visit::Flow barrier() {
+    Stretch b;
+    b.barrier = true;
+    open_.push_back(std::move(b));
+    return visit::Flow::Descend;
+  }
+  void close() {
+    Stretch s = std::move(open_.back());
+    open_.pop_back();
+    if (s.barrier || s.assigned) return;
+    // An assignment inside closes the stretches around it for the name too.
+    for (Expr* read : s.reads) cast(*read, *s.member);
+  }
+  // A read of a name, in the innermost stretch of that name outside the functions around it.
+  void note(Expr& e) {
+    const auto* id = e.get_if<Ident>();
+    if (!id) return;
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+      if (it->barrier) return;
+      if (it->name.first == id->sym && it->name.second == id->span.ctxt) return it->reads.push_back(&e);
+    }
+  }
+  static void cast(Expr& e, const TsType& member) {
+    const SourceSpan span = e.as<Ident>().span;
+    Expr as(TsAsExpr{span, false, Box<Expr>(std::move(e)), Box<TsType>(member)});
+    e = Expr(ParenExpr{span, Box<Expr>(std::move(as))});
   }
 
   Tests tests_;
+  std::vector<Stretch> marked_;
+  std::vector<Stretch> open_;
 };
 
 // Whether an item holds a test the pass reads, before the declared types are read at all.

@@ -7,11 +7,11 @@
 // an Any is made of the value cast to that member: `(v as String).length`. The tests are
 // `typeof v` compared with "string", "number" or "boolean", and `v instanceof C` for a class C
 // the union names, where Kotlin's own `is` narrows to C; `!`, != and !== give the other
-// member of a union of two. Only the name's
-// own parameter or variable of that union type is read so, in what does not assign the name,
-// outside functions declared in there; the reads cast are an object read through (but for
-// Any's own members), an operand of an arithmetic, bitwise or ordering operator, and the left
-// side of `+`.
+// member of a union of two. Only the name's own parameter or variable of that union type is
+// read so, in what does not assign the name, outside functions declared in there; the reads
+// cast are an object read through (but for Any's own members), an operand of an arithmetic,
+// bitwise or ordering operator, and the left side of `+`. One walk does it all, so that a long
+// chain of else-ifs costs its length.
 #include <vector>
 
 #include "ast/nodes.h"

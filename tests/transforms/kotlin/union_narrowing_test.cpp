@@ -25,6 +25,13 @@ TEST(NarrowedUnionReads, Table) {
            "    g(\"number\" !== ZEKAndroid.`typeof`(v) ? (v as String).trim() : -(v as Number))\n"
            "    g(!(ZEKAndroid.`typeof`(w) == \"boolean\") || (w as Boolean).x, "
            "ZEKAndroid.`typeof`(w) === \"string\" && (w as String).length > 1 ? 1 : w + 1)\n}\n"},
+          // Stretches within stretches: an else holding another test, and what follows a branch
+          // that throws, to the end of its block.
+          {"function f(v: number | string) { if (typeof v === \"string\") { g(v.length); } else if (v > 1) { g(-v); } "
+           "if (typeof v === \"number\") throw e; { g(v.trim()); } }",
+           "fun f(v: Number | String) {\n    if (ZEKAndroid.`typeof`(v) === \"string\") {\n        g((v as String).length)\n"
+           "    } else if ((v as Number) > 1) {\n        g(-(v as Number))\n    }\n"
+           "    if (ZEKAndroid.`typeof`(v) === \"number\") throw e\n    g((v as String).trim())\n}\n"},
           // An instanceof: Kotlin narrows to the class itself, the else reads the other member.
           {"class A { a() {} }\nclass B { b() {} }\nfunction f(x: A | B) { if (x instanceof A) { x.a(); } else { x.b(); } }",
            "open class A {\n    open fun a() {}\n}\nopen class B {\n    open fun b() {}\n}\n"
