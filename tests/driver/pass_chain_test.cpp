@@ -592,6 +592,39 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
              PassReach{census_of<IfStmt>(), NodeCensus{}});
        },
        {"-ssw"}},
+      {"a module pass told which items to walk runs when no item meets it, told to walk none",
+       [](CensusChain& c, Log& log) {
+         c.add_masked_module_pass(
+             "masked", true,
+             [&log](Module&, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+               std::string marks;
+               for (char w : walk) marks += w ? '1' : '0';
+               log.push_back(marks);
+               return {};
+             },
+             PassReach{census_of<Regex>(), NodeCensus{}});
+       },
+       {"0000"}},
+      {"a visitor made for the module is made only when an item meets it",
+       [](CensusChain& c, Log& log) {
+         auto make = [&log](const char* tag) {
+           return std::function<Names(Module&)>([&log, tag](Module&) {
+             log.push_back(std::string("made ") + tag);
+             return Names(tag, &log);
+           });
+         };
+         c.add_made_for_module<Names>("regexps", true, make("r"), PassReach{census_of<Regex>(), NodeCensus{}})
+             .add_made_for_module<Names>("ifs", true, make("i"), PassReach{census_of<IfStmt>(), NodeCensus{}});
+       },
+       {"made i", "i:d"}},
+      {"rows meeting nothing between two rows leave the census the first made to the second",
+       [](CensusChain& c, Log& log) {
+         c.add("ifs", true, IfToCall{}, PassReach{census_of<IfStmt>(), census_of_names({"Number"})})
+             .add("regexps", true, Names("r", &log), PassReach{census_of<Regex>(), NodeCensus{}})
+             .add("reordering regexps", true, Names("k", &log), PassReach{census_of<Regex>(), NodeCensus{}, ItemChanges::Any})
+             .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
+       },
+       {"n:Number", "n:x", "n:Number"}},
       {"an item a pass adds is counted",
        [](CensusChain& c, Log& log) {
          c.add_module_pass("adds", true,
