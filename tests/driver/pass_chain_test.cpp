@@ -452,6 +452,19 @@ TEST(PassChain, RowsMadeOfHooksShareAWalk) {
   }
 }
 
+// A module pass told which items to walk, acting on `acts_on`: it logs its marks, one per item.
+void add_marks_logger(CensusChain& c, Log& log, NodeCensus acts_on) {
+  c.add_masked_module_pass(
+      "masked", true,
+      [&log](Module&, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+        std::string marks;
+        for (char w : walk) marks += w ? '1' : '0';
+        log.push_back(marks);
+        return {};
+      },
+      PassReach{acts_on, NodeCensus{}});
+}
+
 // Rows that say what their pass reaches: a visitor walks only the items whose census meets
 // what it acts on (still in row order, and the row still counts as run); a module pass runs
 // when any item does; the census follows what passes make.
@@ -528,17 +541,7 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
        },
        {"l:b", "l:f", "l:c", "n:Number", "n:x"}},
       {"a module pass told which items to walk",
-       [](CensusChain& c, Log& log) {
-         c.add_masked_module_pass(
-             "masked", true,
-             [&log](Module&, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-               std::string marks;
-               for (char w : walk) marks += w ? '1' : '0';
-               log.push_back(marks);
-               return {};
-             },
-             PassReach{census_of<IfStmt>(), NodeCensus{}});
-       },
+       [](CensusChain& c, Log& log) { add_marks_logger(c, log, census_of<IfStmt>()); },
        {"0001"}},
       {"a pass acting also on a second census walks the items meeting both",
        [](CensusChain& c, Log& log) {
@@ -593,17 +596,7 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
        },
        {"-ssw"}},
       {"a module pass told which items to walk runs when no item meets it, told to walk none",
-       [](CensusChain& c, Log& log) {
-         c.add_masked_module_pass(
-             "masked", true,
-             [&log](Module&, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-               std::string marks;
-               for (char w : walk) marks += w ? '1' : '0';
-               log.push_back(marks);
-               return {};
-             },
-             PassReach{census_of<Regex>(), NodeCensus{}});
-       },
+       [](CensusChain& c, Log& log) { add_marks_logger(c, log, census_of<Regex>()); },
        {"0000"}},
       {"a visitor made for the module is made only when an item meets it",
        [](CensusChain& c, Log& log) {
