@@ -1,0 +1,289 @@
+#include "transforms/cpp/fraction_numbers.h"
+
+#include <string_view>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
+
+#include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
+#include "visit/visitors.h"
+
+namespace zek::cpp {
+
+using namespace zek::ast;
+namespace tk = zek::toolkit;
+
+namespace {
+
+// Whether the printed text of a number literal is an integer literal to C++.
+bool prints_as_integer(const Number& n) {
+  if (!n.raw) return n.value == static_cast<double>(static_cast<long long>(n.value));
+  const std::string_view raw = n.raw->str();
+  if (raw.size() > 1 && raw[0] == '0' && raw[1] != '.' && raw[1] != 'e' && raw[1] != 'E') return true;
+  return raw.find_first_of(".eE") == std::string_view::npos;
+}
+
+bool is_number_type(const Opt<Box<TsTypeAnn>>& a) {
+  const auto* k = a ? (*a)->type_ann->get_if<TsKeywordType>() : nullptr;
+  return k && k->kind == TsKeywordKind::TsNumberKeyword;
+}
+
+// What C++ makes of a value: an integer, a double, or a type the text does not tell. An
+// integer that depends on untyped variables names the node of the graph below that stands for
+// them; one that depends on none (a literal, a bitwise operator's result) names none.
+struct Kind {
+  enum Tag : uint8_t { Unknown, Double, Integer } tag = Unknown;
+  int node = -1;
+};
+
+// The walk. Integer values that depend on variables are nodes of a graph whose edges run from
+// a value to what it flows into (an operand to its operator's result, a value to the variable
+// it is assigned to or initialises); a variable that takes a fraction makes doubles of all
+// that its value reaches, which is decided once the module is walked.
+class FractionNumbers final : public visit::VisitMut {
+ public:
+  static constexpr std::uint64_t kLeaveExprKinds =
+      visit::kinds_of<Expr, ParenExpr, TsNonNullExpr, Lit, Ident, UnaryExpr, UpdateExpr, BinExpr, CondExpr, CallExpr,
+                      AssignExpr>();
+
+  void run(Module& m) {
+    frames_.emplace_back();
+    // The module's variables first: functions read and assign them wherever they stand.
+    for (ModuleItem& item : m.body) {
+      const Decl* d = utils::item_decl(item);
+      if (!d) continue;
+      if (const auto* f = d->get_if<FnDecl>()) {
+        if (is_number_type(f->function->return_type)) number_results_.insert_or_assign(f->ident.sym, true);
+      } else if (d->is<Box<VarDecl>>()) {
+        visit::visit_mut_with(const_cast<Decl&>(*d), *this);
+      }
+    }
+    for (ModuleItem& item : m.body) {
+      const Decl* d = utils::item_decl(item);
+      if (d && d->is<Box<VarDecl>>()) continue;
+      visit::visit_mut_with(item, *this);
+    }
+    decide();
+  }
+
+  void visit_mut_var_declarator(VarDeclarator& d) override {
+    visit::visit_mut_children_with(d, *this);
+    auto* name = d.name.get_if<BindingIdent>();
+    if (!name) return;
+    Kind value;
+    if (is_number_type(name->type_ann)) value.tag = Kind::Double;
+    else if (!name->type_ann && d.init) value = take(d.init->get());
+    if (value.tag == Kind::Integer) {
+      // A node of its own: what is assigned to it later reaches it, not its initial value.
+      const int node = new_node();
+      if (value.node >= 0) edge(value.node, node);
+      bindings_.push_back({&d, node, value.node});
+      value.node = node;
+    }
+    frames_.back().insert_or_assign(name->id.sym, value);
+  }
+
+  void visit_mut_function(Function& f) override {
+    frames_.emplace_back();
+    for (Param& p : f.params) param(p.pat);
+    visit::visit_mut_children_with(f, *this);
+    frames_.pop_back();
+  }
+
+  void visit_mut_arrow_expr(ArrowExpr& a) override {
+    frames_.emplace_back();
+    for (Pat& p : a.params) param(p);
+    visit::visit_mut_children_with(a, *this);
+    frames_.pop_back();
+  }
+
+  // Types hold no values.
+  void visit_mut_ts_type(TsType&) override {}
+  void visit_mut_ts_type_ann(TsTypeAnn&) override {}
+
+  void leave_expr(Expr& e) override {
+    switch (e.kind()) {
+      case Expr::Kind::Paren: return keep(e, take(e.as<ParenExpr>().expr.get()));
+      case Expr::Kind::TsNonNull: return keep(e, take(e.as<TsNonNullExpr>().expr.get()));
+      case Expr::Kind::Lit: {
+        const Number* n = e.as<Lit>().get_if<Number>();
+        if (n) keep(e, {prints_as_integer(*n) ? Kind::Integer : Kind::Double, -1});
+        return;
+      }
+      case Expr::Kind::Ident: return keep(e, lookup(e.as<Ident>().sym));
+      case Expr::Kind::Unary: {
+        const UnaryExpr& u = e.as<UnaryExpr>();
+        const Kind arg = take(u.arg.get());
+        if (u.op == UnaryOperator::Minus || u.op == UnaryOperator::Plus) keep(e, arg);
+        else if (u.op == UnaryOperator::Tilde) keep(e, {Kind::Integer, -1});
+        return;
+      }
+      case Expr::Kind::Update: return keep(e, take(e.as<UpdateExpr>().arg.get()));
+      case Expr::Kind::Cond: {
+        const CondExpr& c = e.as<CondExpr>();
+        take(c.test.get());
+        // C++ gives the choice the type both branches convert to.
+        const Kind cons = take(c.cons.get());
+        return keep(e, combine(cons, take(c.alt.get())));
+      }
+      case Expr::Kind::Call: {
+        const CallExpr& c = e.as<CallExpr>();
+        const auto* callee = c.callee.get_if<Box<Expr>>();
+        const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+        if (id && lookup(id->sym).tag == Kind::Unknown && number_results_.contains(id->sym))
+          keep(e, {Kind::Double, -1});
+        return;
+      }
+      case Expr::Kind::Bin: return binary(e);
+      case Expr::Kind::Assign: return assign(e.as<AssignExpr>());
+      default: return;
+    }
+  }
+
+ private:
+  struct Binding {
+    VarDeclarator* decl;
+    int node;
+    int init;  // the node of the initial value, when it depends on variables
+  };
+  struct Division {
+    BinExpr* expr;
+    int left, right;
+  };
+
+  void binary(Expr& e) {
+    BinExpr& b = e.as<BinExpr>();
+    const Kind left = take(b.left.get());
+    const Kind right = take(b.right.get());
+    using B = BinaryOperator;
+    switch (b.op) {
+      case B::Add: case B::Sub: case B::Mul: case B::Mod: return keep(e, combine(left, right));
+      case B::Div:
+        if (left.tag == Kind::Integer && right.tag == Kind::Integer) divisions_.push_back({&b, left.node, right.node});
+        return keep(e, {Kind::Double, -1});
+      case B::BitOr: case B::BitAnd: case B::BitXor: case B::LShift: case B::RShift:
+        return keep(e, {Kind::Integer, -1});
+      default: return;
+    }
+  }
+
+  void assign(const AssignExpr& a) {
+    const Kind value = take(a.right.get());
+    const Ident* target = nullptr;
+    if (const auto* t = a.left.get_if<Box<Expr>>()) {
+      const Expr* bare = t->get();
+      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      target = bare->get_if<Ident>();
+      if (target) kinds_.erase(bare);
+    } else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+      target = &b->id;
+    }
+    const Kind to = target ? lookup(target->sym) : Kind{};
+    if (to.tag != Kind::Integer || to.node < 0) return;
+    using A = AssignOperator;
+    switch (a.op) {
+      case A::Assign: case A::AddAssign: case A::SubAssign: case A::MulAssign: case A::ModAssign:
+        if (value.tag != Kind::Integer) fractions_.push_back(to.node);
+        else if (value.node >= 0) edge(value.node, to.node);
+        return;
+      case A::DivAssign: return fractions_.push_back(to.node);
+      default: return;
+    }
+  }
+
+  void param(const Pat& p) {
+    const Pat* name = &p;
+    if (const auto* a = p.get_if<AssignPat>()) name = a->left.get();
+    if (const auto* b = name->get_if<BindingIdent>())
+      frames_.back().insert_or_assign(b->id.sym, Kind{is_number_type(b->type_ann) ? Kind::Double : Kind::Unknown});
+  }
+
+  // Integers stay integers through + - * %; a double among the operands makes a double.
+  Kind combine(Kind a, Kind b) {
+    if (a.tag == Kind::Double || b.tag == Kind::Double) return {Kind::Double, -1};
+    if (a.tag != Kind::Integer || b.tag != Kind::Integer) return {};
+    if (a.node < 0 || a.node == b.node) return b;
+    if (b.node < 0) return a;
+    const int node = new_node();
+    edge(a.node, node);
+    edge(b.node, node);
+    return {Kind::Integer, node};
+  }
+
+  Kind lookup(const Atom& name) const {
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+      if (auto found = it->find(name); found != it->end()) return found->second;
+    }
+    return {};
+  }
+  // A value's kind is kept under its node until the expression around it reads it; values
+  // that C++ gives no known type are not kept.
+  void keep(const Expr& e, Kind k) {
+    if (k.tag != Kind::Unknown) kinds_.insert_or_assign(&e, k);
+  }
+  Kind take(const Expr* e) {
+    auto found = kinds_.find(e);
+    if (found == kinds_.end()) return {};
+    const Kind k = found->second;
+    kinds_.erase(found);
+    return k;
+  }
+
+  int new_node() {
+    edges_.emplace_back();
+    return static_cast<int>(edges_.size()) - 1;
+  }
+  void edge(int from, int to) { edges_[from].push_back(to); }
+
+  void decide() {
+    std::vector<bool> fraction(edges_.size(), false);
+    std::vector<int> todo;
+    for (int n : fractions_) {
+      if (!fraction[n]) todo.push_back(n), fraction[n] = true;
+    }
+    while (!todo.empty()) {
+      const int n = todo.back();
+      todo.pop_back();
+      for (int to : edges_[n]) {
+        if (!fraction[to]) todo.push_back(to), fraction[to] = true;
+      }
+    }
+    auto whole = [&](int n) { return n < 0 || !fraction[n]; };
+    for (const Binding& b : bindings_) {
+      // A variable whose initial value becomes a double is one already.
+      if (whole(b.node) || !whole(b.init)) continue;
+      b.decl->name.as<BindingIdent>().type_ann = Box<TsTypeAnn>(TsTypeAnn{
+          SourceSpan(), Box<TsType>(TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsNumberKeyword}))});
+    }
+    static const Atom kNumber("number");
+    for (const Division& d : divisions_) {
+      if (!whole(d.left) || !whole(d.right)) continue;
+      Box<Expr>& left = d.expr->left;
+      while (left->is<ParenExpr>()) {
+        Box<Expr> inner = std::move(left->as<ParenExpr>().expr);
+        left = std::move(inner);
+      }
+      List<ExprOrSpread> args;
+      args.push_back(tk::arg(std::move(left)));
+      d.expr->left = tk::call({.span = SourceSpan(), .callee = tk::ident_expr({.span = SourceSpan(), .name = kNumber}),
+                               .args = std::move(args)});
+    }
+  }
+
+  // The names declared so far in the module and in each function entered, with their kinds.
+  std::vector<absl::flat_hash_map<Atom, Kind>> frames_;
+  absl::flat_hash_map<Atom, bool> number_results_;
+  absl::flat_hash_map<const Expr*, Kind> kinds_;
+  std::vector<absl::InlinedVector<int, 2>> edges_;
+  std::vector<int> fractions_;
+  std::vector<Binding> bindings_;
+  std::vector<Division> divisions_;
+};
+
+}  // namespace
+
+void declare_fraction_numbers(Module& module) { FractionNumbers().run(module); }
+
+}  // namespace zek::cpp
