@@ -7,7 +7,6 @@
 #include <absl/container/inlined_vector.h>
 
 #include "transforms/toolkit/build.h"
-#include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
 namespace zek::cpp {
@@ -45,25 +44,16 @@ struct Kind {
 class FractionNumbers final : public visit::VisitMut {
  public:
   static constexpr std::uint64_t kLeaveExprKinds =
-      visit::kinds_of<Expr, ParenExpr, TsNonNullExpr, Lit, Ident, UnaryExpr, UpdateExpr, BinExpr, CondExpr, CallExpr,
-                      AssignExpr>();
+      visit::kinds_of<Expr, ParenExpr, TsNonNullExpr, Lit, Ident, UnaryExpr, UpdateExpr, BinExpr, CondExpr, AssignExpr>();
 
   void run(Module& m) {
     frames_.emplace_back();
     // The module's variables first: functions read and assign them wherever they stand.
     for (ModuleItem& item : m.body) {
-      const Decl* d = utils::item_decl(item);
-      if (!d) continue;
-      if (const auto* f = d->get_if<FnDecl>()) {
-        if (is_number_type(f->function->return_type)) number_results_.insert_or_assign(f->ident.sym, true);
-      } else if (d->is<Box<VarDecl>>()) {
-        visit::visit_mut_with(const_cast<Decl&>(*d), *this);
-      }
+      if (Decl* d = variables(item)) visit::visit_mut_with(*d, *this);
     }
     for (ModuleItem& item : m.body) {
-      const Decl* d = utils::item_decl(item);
-      if (d && d->is<Box<VarDecl>>()) continue;
-      visit::visit_mut_with(item, *this);
+      if (!variables(item)) visit::visit_mut_with(item, *this);
     }
     decide();
   }
@@ -128,14 +118,6 @@ class FractionNumbers final : public visit::VisitMut {
         const Kind cons = take(c.cons.get());
         return keep(e, combine(cons, take(c.alt.get())));
       }
-      case Expr::Kind::Call: {
-        const CallExpr& c = e.as<CallExpr>();
-        const auto* callee = c.callee.get_if<Box<Expr>>();
-        const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
-        if (id && lookup(id->sym).tag == Kind::Unknown && number_results_.contains(id->sym))
-          keep(e, {Kind::Double, -1});
-        return;
-      }
       case Expr::Kind::Bin: return binary(e);
       case Expr::Kind::Assign: return assign(e.as<AssignExpr>());
       default: return;
@@ -143,6 +125,14 @@ class FractionNumbers final : public visit::VisitMut {
   }
 
  private:
+  // The variable declaration an item is, exported or not.
+  static Decl* variables(ModuleItem& item) {
+    Decl* d = nullptr;
+    if (auto* s = item.get_if<Stmt>()) d = s->get_if<Decl>();
+    else if (auto* e = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &e->decl;
+    return d && d->is<Box<VarDecl>>() ? d : nullptr;
+  }
+
   struct Binding {
     VarDeclarator* decl;
     int node;
@@ -274,7 +264,6 @@ class FractionNumbers final : public visit::VisitMut {
 
   // The names declared so far in the module and in each function entered, with their kinds.
   std::vector<absl::flat_hash_map<Atom, Kind>> frames_;
-  absl::flat_hash_map<Atom, bool> number_results_;
   absl::flat_hash_map<const Expr*, Kind> kinds_;
   std::vector<absl::InlinedVector<int, 2>> edges_;
   std::vector<int> fractions_;
