@@ -105,10 +105,12 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     // of integers divides numbers, and a counter that stays whole keeps its int.
     ['integers that take fractions are numbers, integers that stay whole stay',
       'export function f(n: number): number { let t = 0; t += n / 2; let u = 1; u = u / 2; return t + u }\n' +
-        'export function g(n: number): number { let a = 3; let s = 0; for (let i = 0; i < n; i++) { s += i } return a / 2 + 1 / 4 + s }',
+        'export function g(n: number): number { let a = 3; let s = 0; for (let i = 0; i < n; i++) { s += i } return a / 2 + 1 / 4 + s }\n' +
+        'function one() { return 1 }\nexport function h(): number { let x = one(); x = x / 2; return one() / 2 + x }',
       'number f(number n) {\n    number t = 0;\n    t += n / 2;\n    number u = 1;\n    u = u / 2;\n    return t + u;\n}\n' +
         'number g(number n) {\n    auto a = 3;\n    auto s = 0;\n    for(auto i = 0; i < n; i++){\n        s += i;\n    }\n' +
-        '    return number(a) / 2 + number(1) / 4 + s;\n}\n'],
+        '    return number(a) / 2 + number(1) / 4 + s;\n}\n' +
+        'auto one() {\n    return 1;\n}\nnumber h() {\n    number x = one();\n    x = x / 2;\n    return number(one()) / 2 + x;\n}\n'],
     ['a switch over an enum: a declaring clause in its block, an empty last clause',
       'enum Size { S, M }\nexport function pick(k: Size): number { switch (k) { case Size.S: return 10; ' +
         'case Size.M: { const v = 2; return v } default: } return 0 }',

@@ -44,17 +44,14 @@ struct Kind {
 class FractionNumbers final : public visit::VisitMut {
  public:
   static constexpr std::uint64_t kLeaveExprKinds =
-      visit::kinds_of<Expr, ParenExpr, TsNonNullExpr, Lit, Ident, UnaryExpr, UpdateExpr, BinExpr, CondExpr, AssignExpr>();
+      visit::kinds_of<Expr, ParenExpr, TsNonNullExpr, Lit, Ident, UnaryExpr, UpdateExpr, BinExpr, CondExpr, CallExpr,
+                      AssignExpr>();
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<Stmt, ReturnStmt>();
 
   void run(Module& m) {
+    // In the module's order, as C++ declares names: a name is read after its declaration.
     frames_.emplace_back();
-    // The module's variables first: functions read and assign them wherever they stand.
-    for (ModuleItem& item : m.body) {
-      if (Decl* d = variables(item)) visit::visit_mut_with(*d, *this);
-    }
-    for (ModuleItem& item : m.body) {
-      if (!variables(item)) visit::visit_mut_with(item, *this);
-    }
+    for (ModuleItem& item : m.body) visit::visit_mut_with(item, *this);
     decide();
   }
 
@@ -75,18 +72,41 @@ class FractionNumbers final : public visit::VisitMut {
     frames_.back().insert_or_assign(name->id.sym, value);
   }
 
+  // C++ deduces the result of a function written without a result type from what it returns:
+  // an integer when every return gives one.
+  void visit_mut_fn_decl(FnDecl& f) override {
+    visit::visit_mut_children_with(f, *this);
+    const Results& r = last_results_;
+    if (!f.function->return_type && r.returns && r.integer) results_of_.insert_or_assign(f.ident.sym, Kind{Kind::Integer, r.node});
+  }
+
   void visit_mut_function(Function& f) override {
     frames_.emplace_back();
+    results_.push_back({.collect = !f.return_type});
     for (Param& p : f.params) param(p.pat);
     visit::visit_mut_children_with(f, *this);
+    last_results_ = results_.back();
+    results_.pop_back();
     frames_.pop_back();
   }
 
   void visit_mut_arrow_expr(ArrowExpr& a) override {
     frames_.emplace_back();
+    results_.push_back({});
     for (Pat& p : a.params) param(p);
     visit::visit_mut_children_with(a, *this);
+    results_.pop_back();
     frames_.pop_back();
+  }
+
+  void leave_stmt(Stmt& s) override {
+    if (results_.empty() || !results_.back().collect) return;
+    Results& r = results_.back();
+    const ReturnStmt& ret = s.as<ReturnStmt>();
+    const Kind k = ret.arg ? take(ret.arg->get()) : Kind{};
+    r.returns = true;
+    if (k.tag != Kind::Integer) r.integer = false;
+    else r.node = combine({Kind::Integer, r.node}, k).node;
   }
 
   // Types hold no values.
@@ -118,6 +138,13 @@ class FractionNumbers final : public visit::VisitMut {
         const Kind cons = take(c.cons.get());
         return keep(e, combine(cons, take(c.alt.get())));
       }
+      case Expr::Kind::Call: {
+        const auto* callee = e.as<CallExpr>().callee.get_if<Box<Expr>>();
+        const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+        if (!id || find(id->sym)) return;
+        if (auto found = results_of_.find(id->sym); found != results_of_.end()) keep(e, found->second);
+        return;
+      }
       case Expr::Kind::Bin: return binary(e);
       case Expr::Kind::Assign: return assign(e.as<AssignExpr>());
       default: return;
@@ -125,18 +152,17 @@ class FractionNumbers final : public visit::VisitMut {
   }
 
  private:
-  // The variable declaration an item is, exported or not.
-  static Decl* variables(ModuleItem& item) {
-    Decl* d = nullptr;
-    if (auto* s = item.get_if<Stmt>()) d = s->get_if<Decl>();
-    else if (auto* e = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &e->decl;
-    return d && d->is<Box<VarDecl>>() ? d : nullptr;
-  }
-
   struct Binding {
     VarDeclarator* decl;
     int node;
     int init;  // the node of the initial value, when it depends on variables
+  };
+  // What the returns of a function seen so far give, when C++ deduces its result.
+  struct Results {
+    bool collect = false;
+    bool returns = false;
+    bool integer = true;
+    int node = -1;
   };
   struct Division {
     BinExpr* expr;
@@ -202,11 +228,15 @@ class FractionNumbers final : public visit::VisitMut {
     return {Kind::Integer, node};
   }
 
-  Kind lookup(const Atom& name) const {
+  const Kind* find(const Atom& name) const {
     for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-      if (auto found = it->find(name); found != it->end()) return found->second;
+      if (auto found = it->find(name); found != it->end()) return &found->second;
     }
-    return {};
+    return nullptr;
+  }
+  Kind lookup(const Atom& name) const {
+    const Kind* k = find(name);
+    return k ? *k : Kind{};
   }
   // A value's kind is kept under its node until the expression around it reads it; values
   // that C++ gives no known type are not kept.
@@ -264,6 +294,10 @@ class FractionNumbers final : public visit::VisitMut {
 
   // The names declared so far in the module and in each function entered, with their kinds.
   std::vector<absl::flat_hash_map<Atom, Kind>> frames_;
+  std::vector<Results> results_;
+  Results last_results_;
+  // The module's functions whose deduced result is an integer.
+  absl::flat_hash_map<Atom, Kind> results_of_;
   absl::flat_hash_map<const Expr*, Kind> kinds_;
   std::vector<absl::InlinedVector<int, 2>> edges_;
   std::vector<int> fractions_;

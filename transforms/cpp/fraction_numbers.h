@@ -3,7 +3,8 @@
 // initial value, and an integer literal an integer type: `let t = 0` is an int, which truncates
 // the fractions later assigned to it, and `a / b` of two integers divides without a remainder.
 // The pass reads, from the C++ text's own rules, which values are integers (integer literals,
-// untyped names whose initial value is one, and the operators over them that keep integers),
+// untyped names whose initial value is one, the operators over them that keep integers, and
+// calls of the module's functions written without a result type whose returns all give one),
 // then
 // - declares `number` an untyped variable of an integer initial value that is assigned, or
 //   compound-assigned, a value that is no integer or of a type the text does not tell (a

@@ -49,6 +49,14 @@ const pass_test::Row kRows[] = {
      "let s: string = \"a\"; s = \"b\"; }",
      "auto f(number k) {\n    auto d = 0.5;\n    d = d / 2;\n    const auto g = [=](auto k) { return k / 2; };\n"
      "    const auto t = [=](number count){\n        count = 0.5;\n    };\n    std::string s = \"a\";\n    s = \"b\";\n}\n"},
+    {"a function written without a result type returns what C++ deduces",
+     "function g() { return 1; } const q = g() / 2; function h(c: boolean) { if (c) { return 2; } return 3; } function k(n: number) "
+     "{ return n; } function m() { let t = 0; t = t / 2; return t; } function v(): number { return 1; } "
+     "function f() { let x = g(); x = x / 2; return g() / 2 + h(true) / 2 + k(1) / 2 + m() / 2 + v() / 2; }",
+     "auto g() {\n    return 1;\n}\nconst auto q = number(g()) / 2;\nauto h(bool c) {\n    if (c) {\n        return 2;\n    }\n    return 3;\n}\n"
+     "auto k(number n) {\n    return n;\n}\nauto m() {\n    number t = 0;\n    t = t / 2;\n    return t;\n}\n"
+     "number v() {\n    return 1;\n}\nauto f() {\n    number x = g();\n    x = x / 2;\n"
+     "    return number(g()) / 2 + number(h(true)) / 2 + k(1) / 2 + m() / 2 + v() / 2;\n}\n"},
 };
 
 TEST(CppFractionNumbers, Rows) {
