@@ -35,6 +35,7 @@ bool is_number_type(const Opt<Box<TsTypeAnn>>& a) {
 struct Kind {
   enum Tag : uint8_t { Unknown, Double, Integer } tag = Unknown;
   int node = -1;
+  int division = -1;  // the division of integers this value is the result of, if one
 };
 
 // The walk. Integer values that depend on variables are nodes of a graph whose edges run from
@@ -126,8 +127,12 @@ class FractionNumbers final : public visit::VisitMut {
       case Expr::Kind::Unary: {
         const UnaryExpr& u = e.as<UnaryExpr>();
         const Kind arg = take(u.arg.get());
-        if (u.op == UnaryOperator::Minus || u.op == UnaryOperator::Plus) keep(e, arg);
-        else if (u.op == UnaryOperator::Tilde) keep(e, {Kind::Integer, -1});
+        if (u.op == UnaryOperator::Minus || u.op == UnaryOperator::Plus) {
+          keep(e, arg);
+        } else if (u.op == UnaryOperator::Tilde) {
+          truncate(arg);
+          keep(e, {Kind::Integer, -1});
+        }
         return;
       }
       case Expr::Kind::Update: return keep(e, take(e.as<UpdateExpr>().arg.get()));
@@ -167,6 +172,7 @@ class FractionNumbers final : public visit::VisitMut {
   struct Division {
     BinExpr* expr;
     int left, right;
+    bool truncated = false;
   };
 
   void binary(Expr& e) {
@@ -176,10 +182,17 @@ class FractionNumbers final : public visit::VisitMut {
     using B = BinaryOperator;
     switch (b.op) {
       case B::Add: case B::Sub: case B::Mul: case B::Mod: return keep(e, combine(left, right));
-      case B::Div:
-        if (left.tag == Kind::Integer && right.tag == Kind::Integer) divisions_.push_back({&b, left.node, right.node});
-        return keep(e, {Kind::Double, -1});
+      case B::Div: {
+        Kind quotient{Kind::Double, -1};
+        if (left.tag == Kind::Integer && right.tag == Kind::Integer) {
+          quotient.division = static_cast<int>(divisions_.size());
+          divisions_.push_back({&b, left.node, right.node});
+        }
+        return keep(e, quotient);
+      }
       case B::BitOr: case B::BitAnd: case B::BitXor: case B::LShift: case B::RShift:
+        truncate(left);
+        truncate(right);
         return keep(e, {Kind::Integer, -1});
       default: return;
     }
@@ -187,6 +200,10 @@ class FractionNumbers final : public visit::VisitMut {
 
   void assign(const AssignExpr& a) {
     const Kind value = take(a.right.get());
+    using A = AssignOperator;
+    if (a.op == A::BitOrAssign || a.op == A::BitAndAssign || a.op == A::BitXorAssign || a.op == A::LShiftAssign ||
+        a.op == A::RShiftAssign)
+      truncate(value);
     const Ident* target = nullptr;
     if (const auto* t = a.left.get_if<Box<Expr>>()) {
       const Expr* bare = t->get();
@@ -198,7 +215,6 @@ class FractionNumbers final : public visit::VisitMut {
     }
     const Kind to = target ? lookup(target->sym) : Kind{};
     if (to.tag != Kind::Integer || to.node < 0) return;
-    using A = AssignOperator;
     switch (a.op) {
       case A::Assign: case A::AddAssign: case A::SubAssign: case A::MulAssign: case A::ModAssign:
         if (value.tag != Kind::Integer) fractions_.push_back(to.node);
@@ -207,6 +223,12 @@ class FractionNumbers final : public visit::VisitMut {
       case A::DivAssign: return fractions_.push_back(to.node);
       default: return;
     }
+  }
+
+  // A bitwise operator takes the quotient's integer part, toward zero, as C++ divides two
+  // integers: such a division stays as written (a double is no operand of a bitwise operator).
+  void truncate(const Kind& k) {
+    if (k.division >= 0) divisions_[k.division].truncated = true;
   }
 
   void param(const Pat& p) {
@@ -279,7 +301,7 @@ class FractionNumbers final : public visit::VisitMut {
     }
     static const Atom kNumber("number");
     for (const Division& d : divisions_) {
-      if (!whole(d.left) || !whole(d.right)) continue;
+      if (d.truncated || !whole(d.left) || !whole(d.right)) continue;
       Box<Expr>& left = d.expr->left;
       while (left->is<ParenExpr>()) {
         Box<Expr> inner = std::move(left->as<ParenExpr>().expr);

@@ -36,6 +36,10 @@ const pass_test::Row kRows[] = {
      "const auto h = 7;\nconst auto q = number(h) / 2;\nauto f(number p) {\n    auto x = 3;\n    auto y = 2;\n"
      "    return number(x + 1) / y + number(1) / 2 / 4 + number(-1) / 2 + number(0x10) / 3 + p / 2 + x / p + 1e3 / 7 "
      "+ 1.0 / 2 + number(x | 1) / 2;\n}\n"},
+    {"a quotient a bitwise operator truncates divides integers, as C++ does",
+     "function f() { let a = 7; let b = 2; let m = 0; m |= a / b; return (a / b | 0) + ~(a / b) + ((a / b) << 1) + m; }",
+     "auto f() {\n    auto a = 7;\n    auto b = 2;\n    auto m = 0;\n    m |= a / b;\n"
+     "    return (a / b | 0) + ~(a / b) + ((a / b) << 1) + m;\n}\n"},
     {"a division whose operand becomes a number stays",
      "function f() { let a = 1; a = a / 2; return a / 3; }",
      "auto f() {\n    number a = 1;\n    a = a / 2;\n    return a / 3;\n}\n"},
