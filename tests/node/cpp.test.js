@@ -171,6 +171,9 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['export function f(a: number, b: number): number { return a ** b }', 'the operator `**` cannot be written as C++'],
     ['export function f(a: P, b: Q): Q { return a ?? b }', 'the operator `??` cannot be written as C++'],
     ['export function f(a: P): void { for (const k in a) {} }', 'a `for...in` loop cannot be written as C++'],
+    // The variable takes a fraction, so it is a number, which `%` does not take in C++.
+    ['export function f(n: number): number { let t = 0; t += n / 2; return t % 2 }',
+      'the operator `%` on a number cannot be written as C++; C++ takes only integers as its operands, and a `number` is a double (at <anon>:1:70)'],
     ['export function f(): void { try { g() } catch (e) { h(e) } }',
       'a `catch` clause that names what it caught cannot be written as C++; C++ catches anything only unnamed (at <anon>:1:41)'],
     ['export function f(): void { try { g() } finally { h() } }', 'a `finally` clause cannot be written as C++'],
