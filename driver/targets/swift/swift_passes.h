@@ -21,7 +21,21 @@
 #include "loader/platform_env.h"
 #include "transforms/swift/chain_state.h"
 
+namespace zek::utils {
+class NamesByPos;
+}
+
 namespace zek::driver {
+
+// The chain's last walk over the finished tree (the refusal of the forms Swift has no text
+// for) can note the source-map names on its way (utils::ModuleIdentCollector's, as that
+// collector would read the tree the chain leaves), which saves the road a walk of its own.
+// `noted` says whether `table` holds them: a default export given a name after the walk
+// leaves it false, and the road reads the names itself.
+struct SwiftMapNames {
+  utils::NamesByPos* table;
+  bool noted = false;
+};
 
 // The rows run before the chain, whose states read the index they fill: one fused group in
 // which parameter properties become stored properties, the module's nullable unions become
@@ -36,17 +50,21 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index, ModuleCensus* censu
 // record's tables move into the rows. A pass's error is described by `describe` (its message
 // alone when not given). A row that says what its pass reaches is walked only over the module
 // items that pass could change (see CensusChain).
-CensusChain build_swift_pass_chain(swift::SwiftPassChain state, DescribeDiagnostic describe = {});
+// With `names`, the names are noted in its table on the way.
+CensusChain build_swift_pass_chain(swift::SwiftPassChain state, DescribeDiagnostic describe = {},
+                                   SwiftMapNames* names = nullptr);
 
 // The whole pipeline over one module, in the hygiene scope the thread holds. On failure the
 // module is half rewritten (or, for an unbuilt pass the options turn on, untouched) and must
 // not be printed.
 std::expected<void, ErrorChain> run_swift_passes(ast::Module& module, swift::SwiftTransformOptions options,
-                                                 const DescribeDiagnostic& describe = {});
+                                                 const DescribeDiagnostic& describe = {},
+                                                 SwiftMapNames* names = nullptr);
 // The same with the environment's hygiene store installed for the run (a store of its own
 // when the environment has none).
 std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, ast::Module& module,
                                                  swift::SwiftTransformOptions options,
-                                                 const DescribeDiagnostic& describe = {});
+                                                 const DescribeDiagnostic& describe = {},
+                                                 SwiftMapNames* names = nullptr);
 
 }  // namespace zek::driver

@@ -42,6 +42,13 @@ road::RoadTraits swift_road(const records::SwiftOptions& options, const loader::
       return std::unexpected(std::move(r.error()));
     return {};
   };
+  t.passes_noting_names = [&options, files = source.map](loader::PlatformEnv& env, ast::Module& m,
+                                                         SourceMapNames& table) -> TaskResult<bool> {
+    SwiftMapNames names{&table};
+    if (auto r = run_swift_passes(env, m, swift_transform_options(options), road::placed_in(files), &names); !r)
+      return std::unexpected(std::move(r.error()));
+    return names.noted;
+  };
   t.print = [config = swift_emitter_config(options.output)](HygieneGlobals& hygiene, const EmitRequest& r) {
     return emit_swift_module(hygiene, r, config);
   };
