@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/input_source_map.h"
 #include "driver/source_map.h"
 #include "tests/driver/printed_points.h"
 
@@ -343,6 +344,50 @@ TEST(SourceMap, OutputPlacesOfByteOffsets) {
   auto json = write_source_map_json(build_source_map(files, text, entries, {}));
   ASSERT_TRUE(json);
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"a.zek\"],\"names\":[],\"mappings\":\"GAAA;AAAE,EAAE\"}");
+}
+
+// The output place of every byte offset of a printed text, against a count made here one
+// character at a time. Texts of ASCII lines broken by "\n" alone take a way of their own: each
+// is also tried with a "\r" or a character beyond ASCII at its end, which send it the other way.
+TEST(SourceMap, OutputPlaceOfEveryOffset) {
+  const std::vector<std::string> texts = {
+      "",
+      "a",
+      "\n",
+      "\n\nab",
+      "ab\n",
+      "ab\ncd\n\nefg",
+      std::string(15, 'x') + "\n" + std::string(16, 'y') + "\n" + std::string(17, 'z'),
+      std::string(40, 'q') + "\n\t" + std::string(33, 'r') + "\n",
+  };
+  for (const std::string& base : texts) {
+    for (const std::string tail : {"", "\r\n", "\xC3\xA9"}) {
+      const std::string text = base + tail;
+      SourceFileMap files;
+      auto f = add(files, SourceName::real("a.zek"), std::string(text.size() + 1, 'x'));
+      const uint32_t s = f->start_pos().value;
+      // A point at every offset, each with a source position of its own (the first past 0,
+      // which a point at the text's start leaves out).
+      std::vector<SourceMapEntry> entries;
+      std::vector<std::pair<uint32_t, uint32_t>> expected;
+      uint32_t line = 0, column = 0;
+      for (uint32_t at = 0; at <= text.size(); ++at) {
+        entries.push_back({s + at + 1, at});
+        // An offset between a "\r" and its "\n" is on the next line already.
+        expected.emplace_back(line, column);
+        if (at == text.size()) break;
+        const unsigned char c = text[at];
+        if (c == '\r' || (c == '\n' && (at == 0 || text[at - 1] != '\r'))) ++line, column = 0;
+        else if (c != '\n' && (c & 0xC0) != 0x80) ++column;
+      }
+      const SourceMap map = build_source_map(files, text, entries, {});
+      auto tokens = decode_mappings(map.mappings, 1, 0);
+      ASSERT_TRUE(tokens) << text;
+      std::vector<std::pair<uint32_t, uint32_t>> places;
+      for (const auto& t : *tokens) places.emplace_back(t.dst_line, t.dst_column);
+      EXPECT_EQ(places, expected) << ::testing::PrintToString(text);
+    }
+  }
 }
 
 TEST(SourceMap, TextThatIsNotUtf8IsAnError) {
