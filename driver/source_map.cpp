@@ -572,11 +572,21 @@ bool is_ident_char(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Whether `file`'s text holds the whole word `name` at `pos`.
-bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
+// Whether `file`'s text holds the whole word `atom` at `pos`.
+bool written_at(const SourceFile& file, SourcePos pos, const Atom& atom) {
   // The file holds `pos`: the rest of its text from there.
   const std::string_view whole = file.text();
   const size_t at = pos.value - file.start_pos().value;
+  // Most names are short enough to be held in their atom's word: compared with the eight bytes
+  // at `pos` at once, the byte after the name among them.
+  if (atom.kind() == Atom::Kind::Inline && at + 8 <= whole.size()) {
+    uint64_t bytes;
+    std::memcpy(&bytes, whole.data() + at, 8);
+    const size_t n = atom.inline_size();
+    return ((bytes ^ atom.inline_bytes()) & ((uint64_t{1} << (8 * n)) - 1)) == 0 &&
+           !is_ident_char(static_cast<char>(bytes >> (8 * n)));
+  }
+  const std::string_view name = atom.str();
   const std::string_view text(whole.data() + at, whole.size() - at);
   if (text.size() < name.size()) return false;
   // Names are short: compared here rather than through a call.
@@ -600,10 +610,9 @@ SourceMap build_source_map(const SourceFileMap& files, std::string_view text, st
                      uint32_t name = kNone;
                      if (config.names) {
                        if (const Atom* found = config.names->find(pos)) {
-                         const std::string_view word = found->str();
-                         if (!config.names_as_written || written_at(file, pos, word)) {
+                         if (!config.names_as_written || written_at(file, pos, *found)) {
                            auto [at, added] = name_index.try_emplace(*found, 0);
-                           if (added) at->second = builder.add_new_name(word);
+                           if (added) at->second = builder.add_new_name(found->str());
                            name = at->second;
                          }
                        }

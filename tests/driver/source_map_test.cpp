@@ -174,7 +174,7 @@ TEST(SourceMap, MapOfAPrint) {
 // the point's position.
 TEST(SourceMap, NamesAsWritten) {
   SourceFileMap files;
-  auto f = add(files, SourceName::real("/a.zek"), "foo(bar); foobar; b");
+  auto f = add(files, SourceName::real("/a.zek"), "foo(bar); foobar; abcdefg(x); abcdefgh; abcdefgh1 + 1; b");
   const uint32_t s = f->start_pos().value;
   struct Case {
     const char* name;
@@ -186,8 +186,13 @@ TEST(SourceMap, NamesAsWritten) {
       {"another name at the place", 4, "baz", false},
       {"a longer word holds it", 10, "foo", false},
       {"the whole word", 10, "foobar", true},
-      {"at the end of the text", 18, "b", true},
-      {"past the end of the text", 18, "bc", false},
+      {"a name that differs in its last byte", 4, "bat", false},
+      {"a name of seven bytes", 18, "abcdefg", true},
+      {"seven bytes of a longer word", 30, "abcdefg", false},
+      {"a name of eight bytes", 30, "abcdefgh", true},
+      {"eight bytes of a longer word", 40, "abcdefgh", false},
+      {"at the end of the text", 55, "b", true},
+      {"past the end of the text", 55, "bc", false},
   };
   for (const Case& c : cases) {
     SourceMapNames names;
