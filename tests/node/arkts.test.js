@@ -75,6 +75,14 @@ test('toArkTSCode: small programs to ArkTS text that TypeScript parses', async (
         'export const p = f(await async function (): Promise<number> { return 1 })', {},
       'export async function g() {\n    await (async (): Promise<number> =>{\n        return 1;\n    });\n}\n' +
         'export const p = f(await (async (): Promise<number> =>{\n    return 1;\n}));\n'],
+    // The function named like the binding is an arrow by the time the class expression is
+    // rewritten: it declares no name there, and the class becomes a declaration.
+    ['a class value whose own name is read becomes a declaration once a function inside loses its name',
+      'const A = class Own { static make(): Own { return new Own() } m(): () => number { return function A(): number { return 1 } } }\n' +
+        'export function use(): object { return A.make() }', {},
+      'class A {\n    static make(): A {\n        return new A();\n    }\n    m(): () => number {\n' +
+        '        return (): number =>{\n            return 1;\n        };\n    }\n}\n' +
+        'export function use(): object {\n    return A.make();\n}\n'],
   ];
   for (const [name, source, output, expected] of cases) {
     const code = await arkts(source, output);

@@ -137,25 +137,40 @@ class OwnNameRefs : public visit::VisitMut {
 
 }  // namespace
 
-void rewrite_class_expr_decl(Stmt& s) {
+VarDeclarator* class_declarator(Stmt& s) {
   auto* d = s.get_if<Decl>();
   auto* var = d ? d->get_if<Box<VarDecl>>() : nullptr;
-  if (!var || (*var)->decls.size() != 1) return;
+  if (!var || (*var)->decls.size() != 1) return nullptr;
   VarDeclarator& declarator = (*var)->decls.front();
-  auto* binding = declarator.name.get_if<BindingIdent>();
-  auto* class_expr = declarator.init ? (*declarator.init)->get_if<ClassExpr>() : nullptr;
-  if (!binding || !class_expr) return;
-  if (class_expr->ident && class_expr->ident->sym != binding->id.sym) {
-    OwnNameRefs scan(class_expr->ident->sym, binding->id.sym, false);
-    visit::visit_mut_with(*class_expr->class_, scan);
+  if (!declarator.name.is<BindingIdent>() || !declarator.init || !(*declarator.init)->is<ClassExpr>()) return nullptr;
+  return &declarator;
+}
+
+const Ident& declared_class_name(VarDeclarator& d) {
+  const Ident& binding = d.name.as<BindingIdent>().id;
+  ClassExpr& class_expr = (*d.init)->as<ClassExpr>();
+  if (!class_expr.ident || class_expr.ident->sym == binding.sym) return binding;
+  OwnNameRefs scan(class_expr.ident->sym, binding.sym, false);
+  visit::visit_mut_with(*class_expr.class_, scan);
+  return scan.refs > 0 && scan.unsafe ? *class_expr.ident : binding;
+}
+
+void rewrite_class_expr_decl(Stmt& s) {
+  VarDeclarator* declarator = class_declarator(s);
+  if (!declarator) return;
+  auto& binding = declarator->name.as<BindingIdent>();
+  auto& class_expr = (*declarator->init)->as<ClassExpr>();
+  if (class_expr.ident && class_expr.ident->sym != binding.id.sym) {
+    OwnNameRefs scan(class_expr.ident->sym, binding.id.sym, false);
+    visit::visit_mut_with(*class_expr.class_, scan);
     if (scan.refs > 0) {
       if (scan.unsafe) return;
-      OwnNameRefs rename(class_expr->ident->sym, binding->id.sym, true);
-      visit::visit_mut_with(*class_expr->class_, rename);
+      OwnNameRefs rename(class_expr.ident->sym, binding.id.sym, true);
+      visit::visit_mut_with(*class_expr.class_, rename);
     }
   }
-  Box<Class> cls = std::move(class_expr->class_);
-  Ident id = std::move(binding->id);
+  Box<Class> cls = std::move(class_expr.class_);
+  Ident id = std::move(binding.id);
   s = Stmt(Decl(ClassDecl{std::move(id), false, std::move(cls)}));
 }
 

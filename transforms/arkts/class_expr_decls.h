@@ -24,6 +24,13 @@ class ClassExprDeclRewriter : public visit::SkipTypes<visit::VisitMut> {
 
 // Rewrites one statement in place when it declares a name for a class expression.
 void rewrite_class_expr_decl(ast::Stmt& s);
+// The declarator of `s` when `s` is such a statement (the rewrite may still keep it, see
+// declared_class_name); else null.
+ast::VarDeclarator* class_declarator(ast::Stmt& s);
+// The name the class of such a declarator has once the statement is rewritten: the declared
+// name, or the class expression's own where the rewrite keeps the statement. Read from the
+// class as it stands: a rewrite of the statement later reads the class as it is then.
+const ast::Ident& declared_class_name(ast::VarDeclarator& d);
 
 void class_exprs_to_decls(ast::Module& module);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/diagnostics.h"
+#include "transforms/arkts/class_expr_decls.h"
 
 namespace zek::arkts {
 
@@ -110,12 +111,54 @@ Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
 }  // namespace
 
 visit::Flow StaticBlockMerger::enter_class_decl(ClassDecl& n) {
-  class_names_.push_back(n.ident);
+  classes_.push_back(Named{&n.ident});
   return visit::Flow::Descend;
 }
 
 visit::Flow StaticBlockMerger::enter_class_expr(ClassExpr& n) {
-  class_names_.push_back(n.ident);
+  Named named{n.ident ? &*n.ident : nullptr};
+  // The declarator's value is walked right after its name: this class is that value.
+  if (declaring_ && declaring_->init && (*declaring_->init)->get_if<ClassExpr>() == &n) named.declared = declaring_;
+  declaring_ = nullptr;
+  classes_.push_back(named);
+  return visit::Flow::Descend;
+}
+
+void StaticBlockMerger::note_declarator(Stmt& s) {
+  if (const VarDeclarator* d = class_declarator(s)) declarators_.push_back(d);
+}
+
+visit::Flow StaticBlockMerger::enter_module_items(List<ModuleItem>& n) {
+  if (!declared_names_) return visit::Flow::Descend;
+  list_starts_.push_back(declarators_.size());
+  for (ModuleItem& item : n)
+    if (auto* s = item.get_if<Stmt>()) note_declarator(*s);
+  return visit::Flow::Descend;
+}
+
+visit::Flow StaticBlockMerger::enter_stmts(List<Stmt>& n) {
+  if (!declared_names_) return visit::Flow::Descend;
+  list_starts_.push_back(declarators_.size());
+  for (Stmt& s : n) note_declarator(s);
+  return visit::Flow::Descend;
+}
+
+void StaticBlockMerger::leave_list() {
+  if (!declared_names_) return;
+  declarators_.resize(list_starts_.back());
+  list_starts_.pop_back();
+}
+
+visit::Flow StaticBlockMerger::enter_var_declarator(VarDeclarator& n) {
+  declaring_ = nullptr;
+  if (!list_starts_.empty()) {
+    for (size_t i = list_starts_.back(); i < declarators_.size(); ++i) {
+      if (declarators_[i] == &n) {
+        declaring_ = &n;
+        break;
+      }
+    }
+  }
   return visit::Flow::Descend;
 }
 
@@ -155,7 +198,12 @@ void StaticBlockMerger::leave_class_members(List<ClassMember>& n) {
     }
   };
   if (values_between) {
-    const Opt<Ident> class_name = class_names_.empty() ? Opt<Ident>() : class_names_.back();
+    Opt<Ident> class_name;
+    if (!classes_.empty()) {
+      const Named& named = classes_.back();
+      if (named.declared) class_name = declared_class_name(*named.declared);
+      else if (named.own) class_name = *named.own;
+    }
     List<Stmt> merged;
     for (size_t i = first_at; i <= last_at; ++i) {
       if (auto* block = n[i].get_if<StaticBlock>()) append(merged, *block);

@@ -71,19 +71,19 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .add("TypeLitAliasClassRewriter", true, arkts::TypeLitAliasClassRewriter{})
       .add("NestedFunctionRewriter", true, arkts::NestedFunctionRewriter{})
       .add("ClassExprDeclRewriter", true, arkts::ClassExprDeclRewriter{})
-      // A walk of its own: StaticBlockMerger names a class by the declaration that
-      // ClassExprDeclRewriter makes on the way out of the list holding it.
       .add("FnExprToArrowRewriter", true, arkts::FnExprToArrowRewriter{})
-      .starts_group()
-      .add("StaticBlockMerger", true, arkts::StaticBlockMerger{})
+      // It merges a class's members before ClassExprDeclRewriter makes the declaration that
+      // names the class (on the way out of the list holding it): it reads that name itself.
+      .add("StaticBlockMerger", true, arkts::StaticBlockMerger::naming_declared_classes())
       .add("JsonObjectCastInserter", true, arkts::JsonObjectCastInserter{})
       // It also looks, on the way out of the nodes holding them, at the values the row above
       // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
-      // The contexts go in the walk of the rows above, which read none and make no name with
-      // a context of its own (nor do the two rows below); the imports auto_import adds have
-      // the empty one already.
+      // The contexts go in the walk of the rows above, which read none; what they make on the
+      // way out of a node (after the walk reset the names below it) has names copied from
+      // those or with the empty context, and so do the two rows below; the imports auto_import
+      // adds have the empty one already.
       .add("reset_contexts", true, road::ContextResetter{})
       .add_module_pass("auto_import", true,
                        [state](Module& m) { transforms::auto_import(state->auto_imports, m.body); })
