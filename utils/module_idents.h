@@ -48,7 +48,6 @@ class NamesByPos {
  public:
   // The stretch of source whose positions get slots; names added before stay found.
   void cover(SourceSpan span);
-  // Inline: the names walk calls it for every identifier of the module.
   [[gnu::always_inline]] void add(SourcePos pos, Atom name) {
     const uint32_t at = pos.value - base_;
     if (at >= size_) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -32,6 +33,30 @@
 
 namespace zek::codegen::kotlin {
 
+// Members a class is given only as it is printed: made when its turn comes and dropped once
+// written, rather than held by every class of the tree at once (a bundle's position methods).
+class PrintedMembers {
+ public:
+  struct Member {
+    // The index in the class's body of the member it stands before (the body's size: last).
+    size_t before = 0;
+    ast::ClassMember member;
+  };
+  virtual ~PrintedMembers() = default;
+  // What the class declared as `name` gets; none for most.
+  virtual std::optional<Member> member_for(const ast::Ident& name, const ast::Class& cls) const = 0;
+};
+
+// Calls `f` on each member of `body` in order, with `printed` (when given) in its place.
+template <class F>
+void for_each_member(const ast::List<ast::ClassMember>& body, const PrintedMembers::Member* printed, F&& f) {
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (printed && printed->before == i) f(printed->member);
+    f(body[i]);
+  }
+  if (printed && printed->before >= body.size()) f(printed->member);
+}
+
 struct EmitterConfig {
   uint8_t target = 9;
   bool ascii_only = false;
@@ -41,6 +66,8 @@ struct EmitterConfig {
   bool disable_open_by_default = false;
   // `1.5.toFloat()` on a numeric literal prints as the float literal 1.5f.
   bool float_literals = false;
+  // May be null; not owned.
+  const PrintedMembers* printed_members = nullptr;
 };
 
 // Layout flags of a printed list: the shared bits (codegen/list_format.h) and this printer's
@@ -193,7 +220,8 @@ class KotlinEmitter final : public PrinterFrame {
   // ---- classes
   void emit_class_expr(const ast::ClassExpr& c);
   void emit_class_expr_in(const ast::ClassExpr& c);
-  void emit_class_body(const ast::Class& c);
+  // `printed`: a member the class is given as it is printed (see PrintedMembers).
+  void emit_class_body(const ast::Class& c, const PrintedMembers::Member* printed = nullptr);
   void emit_class_members(SourceSpan owner, const ast::List<ast::ClassMember>& members);
   void emit_class_members(SourceSpan owner, const ast::ClassMember* const* members, size_t count);
   void emit_class_member(const ast::ClassMember& m);
@@ -255,11 +283,18 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_var_decl(const ast::VarDecl& v);
   void emit_fn_decl(const ast::FnDecl& f);
   void emit_class_decl(const ast::ClassDecl& c, bool decorators_handled);
-  void emit_class_decl_in(const ast::ClassDecl& c, bool decorators_handled);
-  // Member values written as numbers, by the member's index.
+  void emit_class_decl_in(const ast::ClassDecl& c, bool decorators_handled, const PrintedMembers::Member* printed);
+  // Member values written as numbers, by the member's index; `values` gets the value of each
+  // member whose value is a number, by name.
   using EnumComputedValues = absl::flat_hash_map<size_t, int32_t>;
-  EnumComputedValues enum_computed_values(const ast::TsEnumDecl& d);
+  EnumComputedValues enum_computed_values(const ast::TsEnumDecl& d, absl::flat_hash_map<Atom, double>* values);
   void emit_enum_members(const ast::TsEnumDecl& d, const EnumComputedValues& computed);
+  // The enums printed so far, which a later enum's members may read (`B = A.X`): the members'
+  // numbers of the Int-based ones, by enum name, and the names of the String-based ones. A
+  // name printed twice (an enum of a namespace or function beside another) is in neither.
+  absl::flat_hash_map<Atom, absl::flat_hash_map<Atom, double>> enum_numbers_;
+  absl::flat_hash_set<Atom> string_enums_;
+  absl::flat_hash_set<Atom> enum_names_twice_;
 
   // ---- imports and exports
   void emit_module_decl(const ast::ModuleDecl& d);
@@ -286,6 +321,18 @@ class KotlinEmitter final : public PrinterFrame {
   bool in_if_consequent = false;
   bool if_has_else = false;
   bool in_inline_fn = false;
+  // The declared result of the function whose body is being printed (none: no declaration, or
+  // a body Kotlin reads as a lambda's), which a `return` of undefined is written for.
+  const ast::TsTypeAnn* fn_result_ = nullptr;
+  struct ResultScope {
+    ResultScope(KotlinEmitter& e, const ast::Opt<ast::Box<ast::TsTypeAnn>>* result)
+        : e_(e), saved_(std::exchange(e.fn_result_, result && *result ? &***result : nullptr)) {}
+    ~ResultScope() { e_.fn_result_ = saved_; }
+    ResultScope(const ResultScope&) = delete;
+    ResultScope& operator=(const ResultScope&) = delete;
+    KotlinEmitter& e_;
+    const ast::TsTypeAnn* saved_;
+  };
   // The classes being printed, innermost last: a named class's name, or the empty atom for an
   // object expression (an object literal typed by an interface). While the value of a property
   // of an object expression is printed (an arrow in it included), `this` is the enclosing
@@ -293,6 +340,12 @@ class KotlinEmitter final : public PrinterFrame {
   // written this@<class>.
   std::vector<Atom> this_classes;
   bool this_of_enclosing_class = false;
+  // The named class or interface whose members are printed now, with its type parameters:
+  // Kotlin has no type for "the receiver's own class", so a `this` type in them is written as
+  // that class's type.
+  const ast::Ident* this_type_name = nullptr;
+  const ast::TsTypeParamDecl* this_type_params = nullptr;
+  void emit_this_type(const ast::TsThisType& t);
   // The class whose `this` a `this` printed now names, when that is not Kotlin's innermost.
   const Atom* enclosing_this_class() const {
     if (!this_of_enclosing_class || in_companion) return nullptr;
@@ -356,7 +409,7 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_method_one(const ast::ClassMethod& m);
   void emit_fn_decl_one(const ast::Ident& name, const ast::Function& f,
                         const std::vector<ast::Ident>& modifiers, bool inline_mark);
-  void emit_extension_class(const ast::ClassDecl& c);
+  void emit_extension_class(const ast::ClassDecl& c, const PrintedMembers::Member* printed);
   void emit_object_member(const ast::ObjectLitItem& item);
   void emit_class_heritage(const ast::Class& c);
   void emit_type_alias(const ast::TsTypeAliasDecl& d);
@@ -375,6 +428,8 @@ class KotlinEmitter final : public PrinterFrame {
   // kinds go to their printers from there, without emit_stmt_in's frame.
   [[gnu::always_inline]] inline void emit_stmt_plain(const ast::Stmt& s);
   void emit_return(const ast::ReturnStmt& r);
+  enum class UndefinedReturn { AsWritten, Null, Nothing };
+  UndefinedReturn undefined_return(const ast::Expr* value);
   // Every kind of type; emit_ts_type passes the common kinds straight to their printers when
   // the print has no comments.
   void emit_ts_type_any(const ast::TsType& t);

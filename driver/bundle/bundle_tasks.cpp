@@ -1,5 +1,6 @@
 #include "driver/bundle/bundle_tasks.h"
 
+#include "ast/ident_key.h"
 #include "ast/node_pool.h"
 #include "ast/span.h"
 #include "bundler/bundler.h"
@@ -24,9 +25,13 @@
 #include "records/results.h"
 #include "transforms/common/cyclic_bases.h"
 #include "transforms/common/exported_type_literals.h"
+#include "transforms/common/source_positions.h"
+#include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
 #include <algorithm>
+
+#include <absl/container/flat_hash_set.h>
 
 #include <fmt/format.h>
 
@@ -76,7 +81,8 @@ struct BundleRun {
 TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
                                        ast::TargetLanguage target, loader::PlatformEnv& env,
                                        const std::string& output_name, int pool_threads,
-                                       const records::RendererSettings& colour) {
+                                       const records::RendererSettings& colour,
+                                       std::shared_ptr<transforms::ClassPositions> class_positions) {
   HygieneMark unresolved;
   {
     HygieneGlobals::Scope scope(*env.hygiene);
@@ -87,6 +93,7 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
   loader::LoaderOptions loader_options = loader::make_loader_options(options, target, unresolved);
   loader_options.output_file = output_name;
   loader_options.colour = colour;
+  loader_options.class_positions = std::move(class_positions);
   BundleRun run;
   run.bundler = std::make_unique<bundler::Bundler>(*env.hygiene, env.sources->current(),
                      std::make_unique<loader::ZekLoader>(std::move(loader_options), borrowed),
@@ -99,9 +106,16 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
   return run;
 }
 
-// Bundles from this many bytes of source up have the C library's heap trimmed once their
-// passes are done.
+// Bundles from this many bytes of source up have the C library's heap trimmed before their
+// passes and once they are done.
 constexpr size_t kTrimAfterPassesFrom = size_t{1} << 20;
+
+// What the load and the merge of a large bundle freed of the C library's heap, in pieces among
+// what they keep: it would stay resident beside the tree through the target's passes, which take
+// their tables from the top of the heap rather than from those pieces.
+void let_go_before_passes(const bundler::Bundle& bundle) {
+  if (bundle.source_bytes >= kTrimAfterPassesFrom) trim_heap_soon();
+}
 
 // What a bundle's passes leave that its print does not read: the dead-code tables kept for the
 // thread's next run, beyond a small module's, and what a large bundle's passes freed, the node
@@ -149,8 +163,52 @@ std::optional<std::string> declaration_text(const ast::Module& module, loader::P
   return text;
 }
 
+// Whether `spec` exports one of `declared` under its own name (`export { a }`, `export { a as a }`).
+bool exports_own_name(const ast::ExportSpec& spec, const absl::flat_hash_set<ast::IdentKey>& declared) {
+  const auto* s = spec.get_if<ast::ExportNamedSpecifier>();
+  const auto* orig = s ? s->orig.get_if<ast::Ident>() : nullptr;
+  if (!orig || s->is_type_only || !declared.contains(ast::to_key(*orig))) return false;
+  const auto* exported = s->exported ? s->exported->get_if<ast::Ident>() : nullptr;
+  return !s->exported || (exported && exported->sym == orig->sym && exported->sym.str() != "default");
+}
+
+// A Kotlin bundle's file exports what it declares: its passes turn the export lists of its module
+// into nothing but declarations of the names exported under other names. The exports of values
+// the module declares at its top level under their own names go before the passes: the merge
+// writes one list per exported declaration, which a large bundle would carry through half of them.
+void drop_own_name_exports(ast::List<ast::ModuleItem>& body) {
+  absl::flat_hash_set<ast::IdentKey> declared;
+  for (const ast::ModuleItem& item : body)
+    if (const ast::Decl* d = utils::item_decl(item))
+      for (const ast::Ident& id : utils::decl_value_idents(*d)) declared.insert(ast::to_key(id));
+  if (declared.empty()) return;
+  std::erase_if(body, [&](ast::ModuleItem& item) {
+    auto* d = item.get_if<ast::ModuleDecl>();
+    auto* named = d ? d->get_if<ast::NamedExport>() : nullptr;
+    if (!named || named->src || named->type_only || named->specifiers.empty()) return false;
+    std::erase_if(named->specifiers, [&](const ast::ExportSpec& spec) { return exports_own_name(spec, declared); });
+    return named->specifiers.empty();
+  });
+}
+
+// The classes' position methods, which the loads left to `positions`: each is made as its class
+// is printed and dropped once written. The passes leave those methods as they are, and a tree's
+// worth of them would add to the peak of the passes or of the print.
+class LatePositionMethods final : public codegen::kotlin::PrintedMembers {
+ public:
+  explicit LatePositionMethods(const transforms::ClassPositions& positions) : positions_(positions) {}
+  std::optional<Member> member_for(const ast::Ident& name, const ast::Class& cls) const override {
+    auto made = transforms::late_position_method(positions_, name, cls, ast::TargetLanguage::Kotlin);
+    if (!made) return std::nullopt;
+    return Member{made->first, std::move(made->second)};
+  }
+
+ private:
+  const transforms::ClassPositions& positions_;
+};
+
 TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
-                                           const KotlinOptions& options) {
+                                           const KotlinOptions& options, const transforms::ClassPositions& positions) {
   const auto& out = options.output;
   // The package line is printed from the option: one Kotlin cannot read is refused, as the
   // compile road refuses it.
@@ -161,16 +219,20 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
   std::shared_ptr<SourceFileMap> files = env.sources->current();
+  drop_own_name_exports(bundle.module.body);
   if (auto r = recycling([&] { return run_kotlin_passes(env, bundle.module, out.package, pass_options); }); !r) {
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(r.error());
   }
   let_go_before_print(bundle);
+  const LatePositionMethods late_methods(positions);
   KotlinEmitRequest request{
       .module = &bundle.module,
       .files = files.get(),
       .comments = nullptr,
-      .printer = {.disable_open_by_default = out.disable_open_by_default, .float_literals = options.vapor},
+      .printer = {.disable_open_by_default = out.disable_open_by_default,
+                  .float_literals = options.vapor,
+                  .printed_members = positions.empty() ? nullptr : &late_methods},
       .file_name = {},
       .root = options.input.root,
       .inline_sources_content = true,
@@ -322,7 +384,8 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
 template <class Options, class Print>
 TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, ast::TargetLanguage target,
                                    std::string_view task, Print print, int pool_threads,
-                                   const records::RendererSettings& colour) {
+                                   const records::RendererSettings& colour,
+                                   std::shared_ptr<transforms::ClassPositions> class_positions = nullptr) {
   // An empty `outFilename` is no name: the entry's path names the output, as when it is absent.
   auto paths = road::output_paths(options.input, options.output, road::EmptyOutFilename::Derive);
   if (!paths) return std::unexpected(paths.error());
@@ -337,7 +400,7 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
     if (std::string why = road::refuse_input_file(options.input.filename); !why.empty())
       return std::unexpected(TaskError::message(std::move(why)));
   }
-  auto run = bundle_modules(options, target, env, paths->output_name, pool_threads, colour);
+  auto run = bundle_modules(options, target, env, paths->output_name, pool_threads, colour, std::move(class_positions));
   if (!run) return std::unexpected(std::move(run.error()));
   // A class or interface that is its own base is refused as a compile refuses it, here also
   // where the cycle runs through the modules' imports: the merged module declares them all.
@@ -345,6 +408,7 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
                                  road::placed_in(env.sources->current()));
       !r)
     return std::unexpected(std::move(r.error()));
+  let_go_before_passes(run->bundles.front());
   auto printed = print(run->bundles.front(), env, options);
   let_go_after_print(run->bundles.front());
   if (!printed) return std::unexpected(std::move(printed.error()));
@@ -376,8 +440,11 @@ TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::Platform
 
 TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads,
                                           const records::RendererSettings& colour) {
-  return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", print_kotlin_bundle, pool_threads,
-                    colour);
+  auto positions = std::make_shared<transforms::ClassPositions>();
+  auto print = [&positions](bundler::Bundle& bundle, loader::PlatformEnv& env, const KotlinOptions& options) {
+    return print_kotlin_bundle(bundle, env, options, *positions);
+  };
+  return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", print, pool_threads, colour, positions);
 }
 
 }  // namespace zek::driver

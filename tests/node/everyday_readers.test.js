@@ -85,3 +85,36 @@ test('every road reads back its output of everyday constructs, or refuses them b
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// A small graph as a user splits one: a default export, re-exports through an index (a default
+// re-exported by name among them) and type-only imports and exports, bundled on each road whose
+// reader runs here and read back.
+const GRAPH = {
+  'main.zek': "import type { Shape } from './types'\nimport area, { unit } from './shapes'\n" +
+    "import { describe as tell, Kind } from './index'\n" +
+    'export function run(s: Shape): string {\n  return tell(s) + area(s) * unit + Kind.Round\n}\n',
+  'types.zek': 'export interface Shape { w: number; h: number; }\nexport type Named = { name: string };\n',
+  'shapes.zek': "import type { Shape } from './types'\nexport const unit = 2\n" +
+    'export default function area(s: Shape): number {\n  return s.w * s.h\n}\n',
+  'describe.zek': "import type { Shape } from './types'\nexport enum Kind { Round = \"round\", Flat = \"flat\" }\n" +
+    'export function describe(s: Shape): string {\n  return "shape " + s.w + "x" + s.h\n}\n',
+  'index.zek': "export { describe, Kind } from './describe'\nexport { default as area2 } from './shapes'\n" +
+    "export type { Shape } from './types'\n",
+};
+
+test('a graph of default, re-exported and type-only names bundles into text each reader reads', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-everyday-graph-'));
+  try {
+    for (const [name, text] of Object.entries(GRAPH)) fs.writeFileSync(path.join(dir, name), text);
+    const roads = [['bundleKotlin', 'kt', () => []], ['bundleSwift', 'swift', swiftSyntaxErrors], ['bundleArkTS', 'ets', arktsErrors]];
+    for (const [fn, extname, errors] of roads) {
+      const options = { input: { filename: path.join(dir, 'main.zek'), root: dir }, output: { outDir: path.join(dir, fn), extname, noColor: true } };
+      const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
+      const code = fs.readFileSync(path.join(dir, fn, result.filename), 'utf8');
+      assert.match(code, /\brun\b/, `${fn}\n${code}`);
+      assert.deepStrictEqual(errors(code), [], `${fn}\n${code}`);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

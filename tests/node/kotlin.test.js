@@ -120,6 +120,11 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['a closure returned as a function type returns what that type returns',
       'function f(): () => number { let n = 0\nreturn () => { n += 1\nreturn n } }', {},
       'fun f(): () -> Number {\n    var n: Number = 0\n    return fun(): Number {\n        n += 1\n        return n\n    }\n}\n'],
+    ['a `this` type is the type of the class or interface it is written in, with its type parameters',
+      'class B { add(): this { return this } }\nclass P<T, U> { same(o: this): this { return o } }\n' +
+      'interface F { next(): this }', {},
+      'open class B {\n    open fun add(): B {\n        return this\n    }\n}\nopen class P<T, U> {\n' +
+      '    open fun same(o: P<T, U>): P<T, U> {\n        return o\n    }\n}\ninterface F {\n    fun next(): F\n}\n'],
     ['an arrow returning a value of no plain type keeps it as its expression body',
       'interface U { name: string }\nfunction f(us: U[]): string[] { return us.map((u) => u.name) }', {},
       'interface U {\n    var name: String\n}\nfun f(us: ZEKArray<U>): ZEKArray<String> {\n    return us.map(fun(u) = u.name)\n}\n'],
@@ -188,8 +193,9 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'val f = fun(){\n    g()\n}\n'],
     ['typeof tests narrow when asked for', 'function t(x: any) { if (typeof x === "string") { g(x) } }',
       { transform: { enableNarrowType: true } }, 'fun t(x: Any) {\n    if (x is String) {\n        g(x)\n    }\n}\n'],
+    // The runtime's `typeof` gives a string, compared by value (Kotlin's `!==` is identity).
     ['typeof comparisons keep their runtime form otherwise', 'function t(x: any) { if (typeof x !== "boolean") { g(x) } }', {},
-      'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) !== "boolean") {\n        g(x)\n    }\n}\n'],
+      'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) != "boolean") {\n        g(x)\n    }\n}\n'],
     ['literal and union types take a Kotlin type', 'let s: "a" | "b" = "a"\nlet o: { a: number } | null = null', {},
       'var s: String = "a"\nvar o: ZEKJSONObject? = null\n'],
     // Kotlin needs `override` on every member that overrides or implements another.
@@ -243,6 +249,9 @@ test('toKotlinCode: powers, tuples, functions as values and nullable declaration
     ['a power is a call of Math.pow, its operands kept apart', 'function f(a: number, b: number) { return (a + 1) ** b * 2 }', {},
       'fun f(a: Number, b: Number): Any? {\n    return Math.pow((a + 1), b) * 2\n}\n'],
     ['powers nest on the right', 'let p = 2 ** 3 ** 2', {}, 'var p: Number = Math.pow(2, Math.pow(3, 2))\n'],
+    // A static property without a value is assigned before it is read: lateinit, which takes no val.
+    ['a static property without a value, readonly or not', 'class C { static n: number; static readonly s: string; static o?: C }', {},
+      'open class C {\n    companion object {\n        lateinit var n: Number\n        lateinit var s: String\n        var o: C? = null\n    }\n}\n'],
     ['a power assignment assigns the power', 'function f(a: number) { let x = a; x **= 2; return x }', {},
       'fun f(a: Number): Number {\n    var x = a\n    x = Math.pow(x, 2)\n    return x\n}\n'],
     ['a tuple of one element type is an array of it', 'let p: [number, number] = [1, 2]', {},
@@ -357,6 +366,17 @@ const UNDEFINED_VALUES = [
   ['an argument, an element, a template part',
     'export function f(xs: (number | undefined)[]): void { xs.push(undefined)\nconst ys = [undefined, 1]\nconst s = `${undefined}` }',
     'fun f(xs: ZEKArray<(Number?)>): Unit {\n    xs.push(null)\n    val ys = _zA(null, 1)\n    val s = """${null}"""\n}\n'],
+  // Kotlin's null is no Unit: a function of no result returns nothing, and one of a nullable
+  // result returns null where the source returns no value or void of a literal.
+  ['returned from a function of no result, of a function or an arrow',
+    'export function u(): void { return undefined }\nexport const w = (): void => { return undefined }',
+    'fun u(): Unit {\n    return\n}\nval w = fun(): Unit {\n    return\n}\n'],
+  ['no value or void 0 returned from a function of a nullable result',
+    'export function f(): undefined { return void 0 }\nexport class C { m(n: number): string | null { if (n > 1) return\nreturn void 0 } }',
+    'fun f(): Nothing? {\n    return null\n}\nopen class C {\n    open fun m(n: Number): String? {\n        if (n > 1) {\n            return null\n' +
+    '        }\n        return null\n    }\n}\n'],
+  ['void 0 returned from an arrow inside, of its own result', 'export function f(): number | undefined { const g = (): void => { return void 0 }\ng()\nreturn void 0 }',
+    'fun f(): Number? {\n    val g = fun(): Unit {\n        return Unit\n    }\n    g()\n    return null\n}\n'],
   ['a parameter so named', 'export function g(undefined: number): number { return undefined + 1 }',
     'fun g(undefined: Number): Number {\n    return undefined + 1\n}\n'],
   ['a variable so named', 'let undefined = 1\nexport function h(): number { return undefined }',
@@ -593,6 +613,15 @@ test('toKotlinCode: object literals become _zO calls of their pairs, comments an
     // A comment on the line of the `{` is held there, where no pair starts.
     ['comments after the brace', 'export const o = { // c\n  a: 1 }\nexport const p = { /* d */ }', true,
       'val o = _zO( // c\n"a" to 1)\nval p = _zO( /* d */ )\n'],
+    // One beside a comma, or before the `}`, is held there, where no pair starts.
+    ['comments after a pair', 'export const o = { a: 1, // c\n  b: f() /* d */ }', true,
+      'val o = _zO("a" to 1 // c\n, "b" to f() /* d */ )\n'],
+    // A literal typed by an interface is an object implementing it, which holds the same comments.
+    ['comments in an object implementing an interface', 'interface P { x: number; y?: string }\n' +
+      'export const p: P = { // a\n  x: 1, // b\n  y: "s" /* c */ }\nexport const q: P = { /* d */ x: 2 }', true,
+      'interface P {\n    var x: Number\n    var y: String?\n}\nval p = object : P { // a\n    override var x: Number = 1 // b\n' +
+      '    override var y: String? = "s" /* c */ \n}\nval q = object : P { /* d */ \n    override var x: Number = 2\n' +
+      '    override var y: String? = null\n}\n'],
   ];
   for (const [name, source, comments, want] of cases) assert.strictEqual(await compile(source, comments), want, name);
 });
@@ -601,7 +630,7 @@ test('toKotlinCode: the comments after a conditional\'s `?` and `:` go with the 
   const code = JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
     input: { comments: true, fileContent: 'export const v = a ? // c\n  b : // d\n  e' }, output: { noColor: true },
   })))).code;
-  assert.strictEqual(code, 'val v = if (a)  // c\n{\n    b\n} else  // d\n{\n    e\n}\n');
+  assert.strictEqual(code, 'val v = if (a) // c\n{\n    b\n} else // d\n{\n    e\n}\n');
 });
 
 test('toKotlinCode: refusals are clear errors', async () => {
@@ -621,6 +650,11 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['enum E { A = 3000000000 }', {}, "the enum member 'E.A' has the value 3000000000, which the Int base of a Kotlin enum cannot hold"],
     ['enum E { A = 2147483647, B }', {}, "the enum member 'E.B' has the value 2147483648, which the Int base"],
     ['enum E { A = 1.5 }', {}, "the enum member 'E.A' has the value 1.5, which the Int base"],
+    // A static property of a primitive type without a value has none Kotlin could start it with.
+    ['class C {\n  static on: boolean }', {},
+      'a static property of a primitive type without a value cannot be written as Kotlin, whose properties of primitive types start with a value; give it one (at /p/a.zek:2:3)'],
+    ['enum E { A = 1, B = "b" }', {}, "the enum member 'E.B' has a string value, which the Int base of a Kotlin enum of numbers cannot hold (at /p/a.zek:1:17)"],
+    ['enum E { A = 1, B = 10 / 4 }', {}, "the enum member 'E.B' has the value 2.5, which the Int base of a Kotlin enum cannot hold (at /p/a.zek:1:17)"],
     ['let f: (...xs: number[]) => number', {}, 'a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the parameter an array type (at /p/a.zek:1:9)'],
     ["enum S { A = 'a', B = 2 }", {}, "the enum member 'S.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold"],
     // A member name that no JVM name can hold, even in backticks, is named with its place.
@@ -643,6 +677,8 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],
     ['let = ;', {}, 'Syntax Error'],
+    // The dialect has no namespaces: the refusal names the form and where it stands.
+    ['const a = 1\nnamespace N { const b = 2 }', {}, '`namespace` is not supported.\n  --> /p/a.zek:2:1'],
     // Constructs with no Kotlin form fail instead of printing as TypeScript.
     ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
     // A function reference has the function's name alone of the members a function value has.

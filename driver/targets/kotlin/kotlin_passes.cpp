@@ -2,6 +2,7 @@
 #include "driver/targets/kotlin/kotlin_passes.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "codegen/kotlin/emitter.h"
@@ -45,6 +46,7 @@
 #include "transforms/common/provider_interfaces.h"
 #include "transforms/common/regexp_literals.h"
 #include "transforms/common/rest_params.h"
+#include "transforms/common/strict_equality.h"
 #include "transforms/common/type_alias_classes.h"
 #include "transforms/common/type_annotations.h"
 #include "transforms/common/typeof_checks.h"
@@ -165,7 +167,7 @@ using ObjectTypeTables = transforms::ObjectLitTypes;
 // building the row moves no table.
 class ObjectTypes {
  public:
-  explicit ObjectTypes(transforms::TypeLitTable all) : all_(std::move(all)) {}
+  explicit ObjectTypes(transforms::TypeLitTable&& all) : all_(std::move(all)) {}
   const ObjectTypeTables& split() {
     if (!split_) split_.emplace(transforms::split_object_lit_types(std::move(all_)));
     return *split_;
@@ -188,11 +190,11 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 81;
+constexpr size_t kKotlinChainRows = 83;
 
 }  // namespace
 
-CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) {
+CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecord&& names) {
   const bool app_found = kotlin_app_found(c, names);
   using transforms::OperatorsLoweringSwitches;
   using namespace row_reach;
@@ -517,6 +519,15 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                               },
                               acting_on(census_of_traits({CensusTrait::TestedName}),
                                         census_of_traits({CensusTrait::LogicalAnd})))
+      // Kotlin's `===` is identity: a strict equality of strings, booleans or numbers compares
+      // their values. Only the items holding one are walked; the declared types are read from
+      // every item.
+      .add_masked_module_pass("StrictEqualities", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                transforms::compare_strictly_in_items(m, walk, transforms::EqualityRoad::Kotlin);
+                                return {};
+                              },
+                              acting_on(census_of_traits({CensusTrait::StrictEquality}), NodeCensus{}))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       // Only a module with imports has any to sort: one without keeps its census.
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
@@ -540,13 +551,19 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // as Kotlin reads them; a destructuring pattern left is refused. All in one walk (see
       // kotlin_finish.h).
       // Kotlin declares a variable with a type or a value: the same walk reads the variables.
+      // When a source map is made, the walk notes the names it is given on its way.
       .add_checked_module_pass("ExpectedResultTypes", true,
-                               [](Module& m) { return refuse_on(finish_and_check_kotlin_module(m)); })
+                               [names = c.finish_names](Module& m) {
+                                 return refuse_on(finish_and_check_kotlin_module(m, names));
+                               })
       .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
                    "KotlinUntypedDeclarations"})
       // A default-exported value, which the printer could only print as a bare top-level
       // expression, gets a name.
-      .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));
+      .add_module_pass("bind_default_export_values", true, [names = c.finish_names](Module& m) {
+        // A name given is one the walk above has not noted.
+        if (transforms::bind_default_export_values(m.body) && names) names->noted = false;
+      });
   return k;
 }
 
@@ -567,8 +584,9 @@ PassChain build_kotlin_prepare_chain(loader::PlatformEnv& env, const KotlinPassO
 
 records::TaskResult<void> run_kotlin_passes(loader::PlatformEnv& env, Module& module, const std::string& package,
                                             const KotlinPassOptions& options) {
-  HygieneGlobals local_hygiene;
-  HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
+  // A call's own marks, where the environment brings none.
+  std::optional<HygieneGlobals> local_hygiene;
+  HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene.emplace());
   if (!package.empty()) module.package = SharedText(package);
   ModuleCensus census;
   ModuleNamesRecord names;

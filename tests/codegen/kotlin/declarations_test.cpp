@@ -5,6 +5,7 @@
 
 #include "codegen/kotlin/emitter.h"
 #include "kotlin_print_support.h"
+#include "visit/visitors.h"
 
 namespace zek::kotlin_test {
 namespace {
@@ -144,6 +145,26 @@ TEST(KotlinDeclarations, TypeAliasesEnumsAndModules) {
       {"enum E { A = f(), B = 2 }",
        "error: the enum member 'E.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold (at "
        "<anon>:1:19)"},
+      // A string among numbers has no Int to be.
+      {"enum E { A = 1, B = \"b\" }",
+       "error: the enum member 'E.B' has a string value, which the Int base of a Kotlin enum of numbers cannot hold (at "
+       "<anon>:1:17)"},
+      {"enum E { A, B = `b` }",
+       "error: the enum member 'E.B' has a string value, which the Int base of a Kotlin enum of numbers cannot hold (at "
+       "<anon>:1:13)"},
+      // A member of an enum printed before is read as its value: the number of an Int-based one
+      // (the count goes on from it), the string of a String-based one.
+      {"enum E { X = 3 } enum F { Y = E.X, Z } enum G { A = E.X.value | 4 }",
+       "enum class E(override val value: Int) : ZEKEnumInt {\n    X(3)\n}\nenum class F(override val value: Int) : "
+       "ZEKEnumInt {\n    Y(3),\n    Z(4)\n}\nenum class G(override val value: Int) : ZEKEnumInt {\n    A(7)\n}\n"},
+      {"enum S { P = \"p\" } enum T { U = S.P, V = \"v\" }",
+       "enum class S(override val value: String) : ZEKEnumString {\n    P(\"p\")\n}\nenum class T(override val value: "
+       "String) : ZEKEnumString {\n    U(S.P.value),\n    V(\"v\")\n}\n"},
+      // A division the passes cast to Number is no Int: written as its number when whole.
+      {"enum E { A = 1, B = (10 as Number) / 2, C }",
+       "enum class E(override val value: Int) : ZEKEnumInt {\n    A(1),\n    B(5),\n    C(6)\n}\n"},
+      {"enum E { A = (10 as Number) / 4 }",
+       "error: the enum member 'E.A' has the value 2.5, which the Int base of a Kotlin enum cannot hold (at <anon>:1:10)"},
       {"interface A<T> extends B, C<T> { x: number }", "interface A<T> : B, C<T> {\n    var x: Number\n}\n"},
       {"interface A {}", "interface A {\n}\n"},
   };
@@ -270,6 +291,79 @@ TEST(KotlinDeclarations, StructAndJsonClasses) {
        "fun S.twice(): Number {\n    return 2\n}\nfun S.n(): Number {\n    return 1\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+// A member made by hand with no place in the source: `override fun extra() { return p }`.
+ast::ClassMember extra_member() {
+  ast::Function f;
+  ast::List<ast::Stmt> body;
+  body.push_back(ast::Stmt(ast::ReturnStmt{SourceSpan(), ast::Box<ast::Expr>(ast::Expr(ast::Ident{SourceSpan(), Atom("p"), false}))}));
+  f.body = ast::BlockStmt{SourceSpan(), std::move(body)};
+  ast::ClassMethod method{SourceSpan(), ast::PropKey(ast::Ident{SourceSpan(), Atom("extra"), false}),
+                          ast::Box<ast::Function>(std::move(f)), ast::MethodKind::Method, false, std::nullopt, false,
+                          false, true};
+  return ast::ClassMember(std::move(method));
+}
+
+// Gives each class named A the extra member before its member `before`.
+struct ExtraForA final : codegen::kotlin::PrintedMembers {
+  size_t before = 0;
+  std::optional<Member> member_for(const ast::Ident& name, const ast::Class&) const override {
+    if (name.sym.str() != "A") return std::nullopt;
+    return Member{before, extra_member()};
+  }
+};
+
+// Puts the extra member into each class named A of the tree, where ExtraForA says.
+struct ExtraInTree : visit::VisitMut {
+  size_t before = 0;
+  void visit_mut_decl(ast::Decl& n) override {
+    if (auto* c = n.get_if<ast::ClassDecl>(); c && c->ident.sym.str() == "A") {
+      auto& body = c->class_->body;
+      body.insert(body.begin() + ptrdiff_t(std::min(before, body.size())), extra_member());
+    }
+    visit::visit_mut_children_with(n, *this);
+  }
+};
+
+// A member given as the class is printed prints as the same member in the tree would, whatever
+// the class's kind and wherever the member stands.
+TEST(KotlinDeclarations, MembersGivenInPrint) {
+  const struct {
+    const char* src;
+    size_t before;
+  } cases[] = {
+      {"class A { x = 1; f() {} }", 0},
+      {"class A { x = 1; f() {} }", 1},
+      {"class A { x = 1; f() {} }", 2},
+      {"class A {}", 0},
+      {"class A { constructor(a: number) {} static s = 1; }", 1},
+      {"declare class A {}", 0},
+      {"@struct class A {}", 0},
+      {"@struct class A { x: number; }", 1},
+      {"@extension class A { twice(): number { return 2; } }", 1},
+      {"function f() { class A { y = 2; } return 1; }", 0},
+      {"class B { m() {} } class A { n() {} }", 1},
+      {"export class A { x = 1; }", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string in_tree = print_module(c.src, {}, false, [&](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+                                  ExtraInTree adder;
+                                  adder.before = c.before;
+                                  for (auto& item : m.body) visit::visit_mut_with(item, adder);
+                                }).text;
+    ExtraForA given;
+    given.before = c.before;
+    codegen::kotlin::EmitterConfig config;
+    config.printed_members = &given;
+    EXPECT_EQ(print_module(c.src, config).text, in_tree) << c.src;
+  }
+  // Without the member the declared class would print.
+  ExtraForA given;
+  codegen::kotlin::EmitterConfig config;
+  config.printed_members = &given;
+  EXPECT_EQ(print_module("declare class A {}", config).text, "");
+  EXPECT_NE(kotlin("declare class A {}"), "");
 }
 
 TEST(KotlinDeclarations, ObjectLiterals) {
