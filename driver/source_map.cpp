@@ -603,7 +603,7 @@ SourceMap build_source_map(const SourceFileMap& files, std::string_view text, st
   // A name's index by its atom: the names of a print repeat, and an atom is found by identity
   // without hashing its characters. Two atoms of one text are one atom, so an atom not seen
   // yet is a name not kept yet.
-  absl::flat_hash_map<Atom, uint32_t> name_index;
+  absl::flat_hash_map<uint64_t, uint32_t> name_index;
   return build_map(builder, files, text, entries, config,
                    [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column,
                        SourcePos pos) __attribute__((always_inline)) {
@@ -611,7 +611,7 @@ SourceMap build_source_map(const SourceFileMap& files, std::string_view text, st
                      if (config.names) {
                        if (const Atom* found = config.names->find(pos)) {
                          if (!config.names_as_written || written_at(file, pos, *found)) {
-                           auto [at, added] = name_index.try_emplace(*found, 0);
+                           auto [at, added] = name_index.try_emplace(found->word(), 0);
                            if (added) at->second = builder.add_new_name(found->str());
                            name = at->second;
                          }
