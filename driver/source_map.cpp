@@ -567,7 +567,7 @@ uint32_t name_for_pos(SourceMapBuilder& builder, const SourceMapBuildConfig& con
   return kNone;
 }
 
-bool is_ident_char(char c) {
+[[gnu::always_inline]] inline bool is_ident_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
