@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
+#include <emmintrin.h>
 #include <unicode/utf8.h>
 
 #include "common/json_writer.h"
@@ -416,13 +418,72 @@ struct Placed {
   uint32_t name = kNone;
 };
 
+// The output places of a text whose every line break is a "\n" and every byte one UTF-16 unit
+// (no "\r", nothing of 0x80 and up), as most printed texts are: its line starts are found once,
+// and a place is then its line's number and its distance from the line's start.
+class AsciiOutputLines {
+ public:
+  // Nothing when the text is not such a text.
+  static std::optional<AsciiOutputLines> of(std::string_view text) {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    AsciiOutputLines lines;
+    std::vector<uint32_t>& starts = lines.starts_;
+    starts.reserve(n / 32 + 2);
+    starts.push_back(0);
+    // Sixteen bytes at a time: their high bits, and where they hold a "\n" or a "\r".
+    const __m128i newline = _mm_set1_epi8('\n'), carriage = _mm_set1_epi8('\r');
+    __m128i odd = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      odd = _mm_or_si128(odd, _mm_or_si128(v, _mm_cmpeq_epi8(v, carriage)));
+      for (auto breaks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline))); breaks;
+           breaks &= breaks - 1)
+        starts.push_back(static_cast<uint32_t>(i + std::countr_zero(breaks) + 1));
+    }
+    if (_mm_movemask_epi8(odd)) return std::nullopt;
+    for (; i < n; ++i) {
+      if (data[i] >= 0x80 || data[i] == '\r') return std::nullopt;
+      if (data[i] == '\n') starts.push_back(static_cast<uint32_t>(i + 1));
+    }
+    // Past the last line: no offset reaches it.
+    starts.push_back(UINT32_MAX);
+    lines.next_start_ = starts[1];
+    return lines;
+  }
+
+  // As OutputPlaces::at, for an offset of at most the text's length.
+  [[gnu::always_inline]] OutputPlaces::Place at(size_t offset) {
+    const uint32_t at = static_cast<uint32_t>(offset);
+    if (at < line_start_) [[unlikely]] {
+      line_ = static_cast<uint32_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+      line_start_ = starts_[line_];
+      next_start_ = starts_[line_ + 1];
+    }
+    while (at >= next_start_) {
+      ++line_;
+      line_start_ = next_start_;
+      next_start_ = starts_[line_ + 1];
+    }
+    return OutputPlaces::Place{line_, at - line_start_};
+  }
+
+ private:
+  // Each line's first byte, then UINT32_MAX.
+  std::vector<uint32_t> starts_;
+  uint32_t line_ = 0;
+  uint32_t line_start_ = 0;
+  uint32_t next_start_ = 0;
+};
+
 // The rules both builders share: positions to files, sources added on first use, lines and
 // UTF-16 columns. `place_entry(file, source, line, column, pos)` gives the original place of
 // a resolved point (a Placed).
-template <typename PlaceEntry>
-SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::string_view text,
-                    std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config,
-                    PlaceEntry&& place_entry) {
+template <typename Places, typename PlaceEntry>
+SourceMap build_map_with(Places places, SourceMapBuilder& builder, const SourceFileMap& files, std::string_view text,
+                         std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config,
+                         PlaceEntry&& place_entry) {
   SourceFileRef file;
   // The positions `file` holds, from its start up to and including its end (none while there
   // is no file: a start past every position).
@@ -431,7 +492,6 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
   std::optional<Utf16Resolver> resolver;
   absl::flat_hash_map<const SourceFile*, uint32_t> source_of_file;
   uint32_t last_source = kNone;
-  OutputPlaces places(text);
   SamePlacePoints seen;
   builder.reserve_mappings(entries.size());
   // The mappings go to the builder a block at a time.
@@ -493,21 +553,40 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
   return builder.build();
 }
 
+template <typename PlaceEntry>
+SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::string_view text,
+                    std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config,
+                    PlaceEntry&& place_entry) {
+  if (auto lines = AsciiOutputLines::of(text))
+    return build_map_with(std::move(*lines), builder, files, text, entries, config, place_entry);
+  return build_map_with(OutputPlaces(text), builder, files, text, entries, config, place_entry);
+}
+
 uint32_t name_for_pos(SourceMapBuilder& builder, const SourceMapBuildConfig& config, SourcePos pos) {
   if (auto text = source_map_name_for_pos(config, pos)) return builder.add_name(*text);
   return kNone;
 }
 
-bool is_ident_char(char c) {
+[[gnu::always_inline]] inline bool is_ident_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Whether `file`'s text holds the whole word `name` at `pos`.
-bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
+// Whether `file`'s text holds the whole word `atom` at `pos`.
+bool written_at(const SourceFile& file, SourcePos pos, const Atom& atom) {
   // The file holds `pos`: the rest of its text from there.
   const std::string_view whole = file.text();
   const size_t at = pos.value - file.start_pos().value;
+  // Most names are short enough to be held in their atom's word: compared with the eight bytes
+  // at `pos` at once, the byte after the name among them.
+  if (atom.kind() == Atom::Kind::Inline && at + 8 <= whole.size()) {
+    uint64_t bytes;
+    std::memcpy(&bytes, whole.data() + at, 8);
+    const size_t n = atom.inline_size();
+    return ((bytes ^ atom.inline_bytes()) & ((uint64_t{1} << (8 * n)) - 1)) == 0 &&
+           !is_ident_char(static_cast<char>(bytes >> (8 * n)));
+  }
+  const std::string_view name = atom.str();
   const std::string_view text(whole.data() + at, whole.size() - at);
   if (text.size() < name.size()) return false;
   // Names are short: compared here rather than through a call.
@@ -524,16 +603,16 @@ SourceMap build_source_map(const SourceFileMap& files, std::string_view text, st
   // A name's index by its atom: the names of a print repeat, and an atom is found by identity
   // without hashing its characters. Two atoms of one text are one atom, so an atom not seen
   // yet is a name not kept yet.
-  absl::flat_hash_map<Atom, uint32_t> name_index;
+  absl::flat_hash_map<uint64_t, uint32_t> name_index;
   return build_map(builder, files, text, entries, config,
-                   [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
+                   [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column,
+                       SourcePos pos) __attribute__((always_inline)) {
                      uint32_t name = kNone;
                      if (config.names) {
                        if (const Atom* found = config.names->find(pos)) {
-                         const std::string_view word = found->str();
-                         if (!config.names_as_written || written_at(file, pos, word)) {
-                           auto [at, added] = name_index.try_emplace(*found, 0);
-                           if (added) at->second = builder.add_new_name(word);
+                         if (!config.names_as_written || written_at(file, pos, *found)) {
+                           auto [at, added] = name_index.try_emplace(found->word(), 0);
+                           if (added) at->second = builder.add_new_name(found->str());
                            name = at->second;
                          }
                        }

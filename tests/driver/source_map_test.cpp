@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/input_source_map.h"
 #include "driver/source_map.h"
 #include "tests/driver/printed_points.h"
 
@@ -173,7 +174,7 @@ TEST(SourceMap, MapOfAPrint) {
 // the point's position.
 TEST(SourceMap, NamesAsWritten) {
   SourceFileMap files;
-  auto f = add(files, SourceName::real("/a.zek"), "foo(bar); foobar; b");
+  auto f = add(files, SourceName::real("/a.zek"), "foo(bar); foobar; abcdefg(x); abcdefgh; abcdefgh1 + 1; b");
   const uint32_t s = f->start_pos().value;
   struct Case {
     const char* name;
@@ -185,8 +186,13 @@ TEST(SourceMap, NamesAsWritten) {
       {"another name at the place", 4, "baz", false},
       {"a longer word holds it", 10, "foo", false},
       {"the whole word", 10, "foobar", true},
-      {"at the end of the text", 18, "b", true},
-      {"past the end of the text", 18, "bc", false},
+      {"a name that differs in its last byte", 4, "bat", false},
+      {"a name of seven bytes", 18, "abcdefg", true},
+      {"seven bytes of a longer word", 30, "abcdefg", false},
+      {"a name of eight bytes", 30, "abcdefgh", true},
+      {"eight bytes of a longer word", 40, "abcdefgh", false},
+      {"at the end of the text", 55, "b", true},
+      {"past the end of the text", 55, "bc", false},
   };
   for (const Case& c : cases) {
     SourceMapNames names;
@@ -343,6 +349,50 @@ TEST(SourceMap, OutputPlacesOfByteOffsets) {
   auto json = write_source_map_json(build_source_map(files, text, entries, {}));
   ASSERT_TRUE(json);
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"a.zek\"],\"names\":[],\"mappings\":\"GAAA;AAAE,EAAE\"}");
+}
+
+// The output place of every byte offset of a printed text, against a count made here one
+// character at a time. Texts of ASCII lines broken by "\n" alone take a way of their own: each
+// is also tried with a "\r" or a character beyond ASCII at its end, which send it the other way.
+TEST(SourceMap, OutputPlaceOfEveryOffset) {
+  const std::vector<std::string> texts = {
+      "",
+      "a",
+      "\n",
+      "\n\nab",
+      "ab\n",
+      "ab\ncd\n\nefg",
+      std::string(15, 'x') + "\n" + std::string(16, 'y') + "\n" + std::string(17, 'z'),
+      std::string(40, 'q') + "\n\t" + std::string(33, 'r') + "\n",
+  };
+  for (const std::string& base : texts) {
+    for (const std::string tail : {"", "\r\n", "\xC3\xA9"}) {
+      const std::string text = base + tail;
+      SourceFileMap files;
+      auto f = add(files, SourceName::real("a.zek"), std::string(text.size() + 1, 'x'));
+      const uint32_t s = f->start_pos().value;
+      // A point at every offset, each with a source position of its own (the first past 0,
+      // which a point at the text's start leaves out).
+      std::vector<SourceMapEntry> entries;
+      std::vector<std::pair<uint32_t, uint32_t>> expected;
+      uint32_t line = 0, column = 0;
+      for (uint32_t at = 0; at <= text.size(); ++at) {
+        entries.push_back({s + at + 1, at});
+        // An offset between a "\r" and its "\n" is on the next line already.
+        expected.emplace_back(line, column);
+        if (at == text.size()) break;
+        const unsigned char c = text[at];
+        if (c == '\r' || (c == '\n' && (at == 0 || text[at - 1] != '\r'))) ++line, column = 0;
+        else if (c != '\n' && (c & 0xC0) != 0x80) ++column;
+      }
+      const SourceMap map = build_source_map(files, text, entries, {});
+      auto tokens = decode_mappings(map.mappings, 1, 0);
+      ASSERT_TRUE(tokens) << text;
+      std::vector<std::pair<uint32_t, uint32_t>> places;
+      for (const auto& t : *tokens) places.emplace_back(t.dst_line, t.dst_column);
+      EXPECT_EQ(places, expected) << ::testing::PrintToString(text);
+    }
+  }
 }
 
 TEST(SourceMap, TextThatIsNotUtf8IsAnError) {
