@@ -66,6 +66,34 @@ TEST(MemberRefRewriter, FunctionsReadAsValues) {
       kotlin::rewrite_member_refs, kotlin_after);
 }
 
+// Library calls that Kotlin reads otherwise are written in the form that keeps their meaning:
+// the conversions String(x) and Number(x), a number literal seeding reduce, and the typed
+// parse of JSON text a cast asks for. A name the module binds itself, another count of
+// arguments, a seed that is no literal, a cast to nothing in particular and one inside a
+// generic function stay.
+TEST(MemberRefRewriter, LibraryCalls) {
+  expect_table(
+      {
+          {"const t = String(n) + String(a + b) + String(f(x)) + String(1) + String(o.k);",
+           "val t = n.toString() + (a + b).toString() + f(x).toString() + (1).toString() + o.k.toString()\n"},
+          {"const v = Number(s) + new Number(s) + Number(a + b);",
+           "val v = ZEKNumber(s) + ZEKNumber(s) + ZEKNumber(a + b)\n"},
+          {"String(); String(...xs); Number(a, b); Number(); String<T>(a);",
+           "String()\nString(*xs.toTypedArray())\nNumber(a, b)\nNumber()\nString<T>(a)\n"},
+          {"function String(x) { return x; } String(1); function t(Number) { return Number(s) + new Number(s); }",
+           "fun String(x) {\n    return x\n}\nString(1)\nfun t(Number) {\n    return Number(s) + Number(s)\n}\n"},
+          {"xs.reduce((a, x) => a + x, 0); xs.reduceRight(f, -1.5); xs.reduce(f, n); xs.reduce(f); xs.reduce<T>(f, 0); xs.sum(f, 0);",
+           "xs.reduce(fun(a, x) = a + x, 0 as Number)\nxs.reduceRight(f, -1.5 as Number)\nxs.reduce(f, n)\nxs.reduce(f)\n"
+           "xs.reduce<T>(f, 0)\nxs.sum(f, 0)\n"},
+          {"const p = JSON.parse(t) as P; const q = JSON.parse(t) as any; const r = JSON.parse(t, f) as P;"
+           " const s = JSON.parse<P>(t) as P; function g<T>(t: string) { return JSON.parse(t) as T[]; }",
+           "val p = JSON.parse<P>(t)\nval q = JSON.parse(t) as Any\nval r = JSON.parse(t, f) as P\n"
+           "val s = JSON.parse<P>(t) as P\nfun <T> g(t: String) {\n    return JSON.parse(t) as ZEKArray<T>\n}\n"},
+          {"function h(JSON) { return JSON.parse(t) as P; }", "fun h(JSON) {\n    return JSON.parse(t) as P\n}\n"},
+      },
+      kotlin::rewrite_member_refs, kotlin_after);
+}
+
 // What the Kotlin text has no form for is refused where it stands.
 // A class without static members read as a value is its class reference; where its name is no
 // value, a class with static members (read as its companion object) and a name bound otherwise

@@ -1,0 +1,37 @@
+#pragma once
+// Calls of the dialect's library that Kotlin would read otherwise than the source does, written
+// in the Kotlin (or runtime) form that keeps their meaning:
+// - String(x) converts its argument as x.toString() does (Kotlin's `String(...)` builds a
+//   string from characters); Number(x) and new Number(x) convert it as the runtime's number
+//   class does, ZEKNumber(x) (Kotlin's Number is abstract). Both only where the module binds
+//   no name of its own of that name.
+// - A number literal given as the seed of reduce or reduceRight is typed as a number
+//   (`0 as Number`): Kotlin would take the accumulator for an Int, which the callback's sum of
+//   numbers is not.
+// - JSON.parse(s) as T, the cast of the plain data the text holds, is the runtime's typed parse
+//   JSON.parse<T>(s), which builds a T: a cast of untyped data to an interface or class would
+//   fail. Inside a generic function or class, where T may name a type parameter that is no
+//   type at run time, it stays.
+#include <vector>
+
+#include "ast/nodes.h"
+#include "transforms/common/bound_names.h"
+
+namespace zek::kotlin {
+
+// The calls of this module's library that wait for the names the module binds (String(x),
+// Number(x), new Number(x), JSON.parse(s) as T), noted as the walk enters each expression and
+// rewritten once it knows those names.
+class LibraryCalls {
+ public:
+  // Entering `e` (a call, a `new` or a cast): rewrites what needs no name looked up, notes the
+  // rest. `generic` is set inside a function or class with type parameters.
+  void enter(ast::Expr& e, bool generic);
+  // The calls noted, rewritten where the module binds none of the names they call.
+  void rewrite_noted(const transforms::BoundNames& bound);
+
+ private:
+  std::vector<ast::Expr*> noted_;
+};
+
+}  // namespace zek::kotlin
