@@ -54,6 +54,8 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'const a = String(n) + Number(s) + new Number(1)', {}, 'val a = n.toString() + ZEKNumber(s) + ZEKNumber(1)\n'],
     ['a number literal seeding reduce is a number', 'const t = xs.reduce((acc, x) => acc + x, 0)', {},
       'val t = xs.reduce(fun(acc, x) = acc + x, 0 as Number)\n'],
+    ['string methods Kotlin has with another meaning', 'function t(s: string): string { return s.replace("a", "b") + s.padStart(3, "0") }', {},
+      'fun t(s: String): String {\n    return s.replaceFirst("a", "b") + s.padStart(3, "0"[0])\n}\n'],
     ['JSON text cast to a type is parsed as that type', 'interface P { x: number }\nconst p = JSON.parse(text) as P', {},
       'interface P {\n    var x: Number\n}\nval p = JSON.parse<P>(text)\n'],
     ['Array and Error get their runtime names, Set keeps its own',

@@ -3,6 +3,11 @@
 #include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "transforms/common/declared_types.h"
+#include "transforms/kotlin/member_refs.h"
+#include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 
 namespace zek::kotlin {
@@ -14,7 +19,9 @@ namespace {
 // The names the rewrites key on, compared as atoms: the walk asks at every call.
 struct Names {
   Atom string{"String"}, number{"Number"}, json{"JSON"}, parse{"parse"}, reduce{"reduce"},
-      reduce_right{"reduceRight"}, to_string{"toString"}, runtime_number{"ZEKNumber"};
+      reduce_right{"reduceRight"}, to_string{"toString"}, runtime_number{"ZEKNumber"}, includes{"includes"},
+      replace{"replace"}, slice{"slice"}, pad_start{"padStart"}, pad_end{"padEnd"}, char_code_at{"charCodeAt"},
+      contains{"contains"}, replace_first{"replaceFirst"}, to_int{"toInt"};
 };
 const Names& names() {
   static const Names n;
@@ -100,13 +107,93 @@ bool binds(const transforms::BoundNames& bound, const Atom& name) {
          bound.others.contains(name) || bound.namespaces.contains(name);
 }
 
-// x.toString(), x in parentheses unless it is read as a whole already.
-Expr to_string_call(Box<Expr> x, SourceSpan span) {
+// x.method(), x in parentheses unless it is read as a whole already.
+Expr method_call(Box<Expr> x, const Atom& method, SourceSpan span) {
   if (!(x->is<Ident>() || x->is<MemberExpr>() || x->is<CallExpr>() || x->is<ParenExpr>() || x->is<ThisExpr>()))
     x = Box<Expr>(Expr(ParenExpr{SourceSpan(), std::move(x)}));
-  Box<Expr> callee(
-      Expr(MemberExpr{SourceSpan(), std::move(x), MemberKey(Ident{SourceSpan(), names().to_string, false})}));
+  Box<Expr> callee(Expr(MemberExpr{SourceSpan(), std::move(x), MemberKey(Ident{SourceSpan(), method, false})}));
   return Expr(CallExpr{span, CallTarget(std::move(callee)), {}, std::nullopt});
+}
+
+// The string methods whose Kotlin namesakes mean something else, by their receiver's call.
+bool is_string_method(const MemberExpr& m) {
+  const auto* prop = m.prop.get_if<Ident>();
+  if (!prop) return false;
+  const Names& n = names();
+  const Atom& p = prop->sym;
+  return p == n.includes || p == n.replace || p == n.slice || p == n.pad_start || p == n.pad_end ||
+         p == n.char_code_at;
+}
+
+const Str* str_lit(const Expr& e) {
+  const auto* lit = e.get_if<Lit>();
+  return lit ? lit->get_if<Str>() : nullptr;
+}
+
+// A string literal, or a name the module declares `string` (not optional, not nullable).
+bool is_string(const Expr& e, const transforms::DeclaredTypes& types) {
+  if (str_lit(e)) return true;
+  const auto* id = e.get_if<Ident>();
+  if (!id) return false;
+  auto it = types.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
+  if (it == types.end() || !it->second.type || it->second.optional) return false;
+  bool nullable = false;
+  const TsType* t = transforms::present_type(*it->second.type, nullable);
+  const auto* k = t ? t->get_if<TsKeywordType>() : nullptr;
+  return !nullable && k && k->kind == TsKeywordKind::TsStringKeyword;
+}
+
+// A whole number literal that an Int holds.
+bool is_int_literal(const Expr& e) {
+  const auto* lit = e.get_if<Lit>();
+  const auto* num = lit ? lit->get_if<ast::Number>() : nullptr;
+  return num && num->value >= 0 && num->value <= 2147483647.0 && num->value == static_cast<double>(static_cast<long>(num->value));
+}
+
+bool plain_args(const CallExpr& call) {
+  for (const ExprOrSpread& a : call.args)
+    if (a.spread) return false;
+  return true;
+}
+
+// A string method call with a string receiver, in its Kotlin form; the refusal where it has none.
+std::optional<Diagnostic> rewrite_string_call(CallExpr& call, const transforms::DeclaredTypes& types) {
+  auto& m = call.callee.as<Box<Expr>>()->as<MemberExpr>();
+  if (!is_string(*m.obj, types)) return std::nullopt;
+  Ident& prop = m.prop.as<Ident>();
+  const Names& n = names();
+  auto refused = [&](std::string_view what) { return construct_refused(what, call.span); };
+  if (prop.sym == n.includes) {
+    if (call.args.size() != 1 || !plain_args(call)) return refused("`includes` of a string from a position");
+    prop.sym = n.contains;
+  } else if (prop.sym == n.replace) {
+    // A pattern that is no text (a regular expression) is another call.
+    if (call.args.size() != 2 || !plain_args(call) || !is_string(*call.args[0].expr, types)) return std::nullopt;
+    // A `$` in the replacement names a part of the match in the dialect, and nothing in Kotlin.
+    const Str* with = str_lit(*call.args[1].expr);
+    if (!with || with->value.str().find('$') != std::string_view::npos)
+      return refused("`replace` of a text in a string by other than a plain text without `$`");
+    prop.sym = n.replace_first;
+  } else if (prop.sym == n.pad_start || prop.sym == n.pad_end) {
+    const bool padded = call.args.size() == 2;
+    const Str* pad = padded && plain_args(call) ? str_lit(*call.args[1].expr) : nullptr;
+    if (call.args.empty() || !plain_args(call) ||
+        (padded && (!pad || pad->value.str().size() != 1 || static_cast<unsigned char>(pad->value.str()[0]) >= 0x80)))
+      return refused(fmt::format("`{}` of a string with a padding of other than one character", prop.sym.str()));
+    Box<Expr>& length = call.args[0].expr;
+    if (!is_int_literal(*length)) length = Box<Expr>(method_call(std::move(length), n.to_int, SourceSpan()));
+    if (padded) {
+      // The padding's one character, as Kotlin's padding takes it: "0"[0].
+      Box<Expr>& c = call.args[1].expr;
+      MemberKey first(ComputedPropName{SourceSpan(), toolkit::num_expr({.span = SourceSpan(), .value = 0})});
+      c = Box<Expr>(Expr(MemberExpr{SourceSpan(), std::move(c), std::move(first)}));
+    }
+  } else if (prop.sym == n.slice) {
+    return refused("`slice` of a string (a range in Kotlin, where `substring` takes the indexes)");
+  } else {
+    return refused("`charCodeAt` of a string");
+  }
+  return std::nullopt;
 }
 
 void rewrite(Expr& e) {
@@ -127,7 +214,7 @@ void rewrite(Expr& e) {
       callee.sym = runtime_number;
       return;
     }
-    e = to_string_call(std::move(call.args[0].expr), call.span);
+    e = method_call(std::move(call.args[0].expr), names().to_string, call.span);
   }
 }
 
@@ -136,8 +223,9 @@ void rewrite(Expr& e) {
 void LibraryCalls::enter(Expr& e, bool generic) {
   // The argument counts first: most calls are neither shape, and a count is the cheapest test.
   if (auto* call = e.get_if<CallExpr>()) {
+    const MemberExpr* m = call->args.size() <= 2 ? member_callee(*call) : nullptr;
+    if (m && (m->obj->is<Ident>() || m->obj->is<Lit>()) && is_string_method(*m)) string_calls_.push_back(call);
     if (call->args.size() == 2) {
-      const MemberExpr* m = member_callee(*call);
       if (m && is_reduce(*m) && !call->args[0].spread &&
           !call->args[1].spread && is_number_literal(*call->args[1].expr)) {
         // The cast is the pass's own (no place): it gives Kotlin the type, the literal keeps its place.
@@ -155,10 +243,21 @@ void LibraryCalls::enter(Expr& e, bool generic) {
   }
 }
 
-void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound) {
+void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Module* module,
+                                 std::vector<Diagnostic>& errors) {
   for (Expr* e : noted_)
     if (const Ident* name = called_name(*e); name && !binds(bound, name->sym)) rewrite(*e);
   noted_.clear();
+  // The declared types are read only for a module that calls one of the string methods.
+  if (module && !string_calls_.empty()) {
+    const transforms::DeclaredTypes types = transforms::read_declared_types(*module);
+    for (CallExpr* call : string_calls_) {
+      const MemberExpr* m = member_callee(*call);
+      if (m && is_string_method(*m))
+        if (auto refused = rewrite_string_call(*call, types)) errors.push_back(std::move(*refused));
+    }
+  }
+  string_calls_.clear();
 }
 
 }  // namespace zek::kotlin

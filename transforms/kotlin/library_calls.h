@@ -12,9 +12,17 @@
 //   JSON.parse<T>(s), which builds a T: a cast of untyped data to an interface or class would
 //   fail. Inside a generic function or class, where T may name a type parameter that is no
 //   type at run time, it stays.
+// - The methods of a string (a literal, or a name declared `string`) that Kotlin's String
+//   lacks or has with another meaning: includes(t) is contains(t); replace(p, r) of a text by
+//   a plain text is replaceFirst(p, r) (Kotlin's replace changes every occurrence);
+//   padStart(n, c) and padEnd(n, c) of one character pad with that character, at the length as
+//   an Int. A slice (a range in Kotlin), charCodeAt, includes from a position, a replacement of
+//   a text by other than a plain text without `$` (which names a part of the match) and a
+//   padding of other than one character are refused where they stand.
 #include <vector>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 #include "transforms/common/bound_names.h"
 
 namespace zek::kotlin {
@@ -27,11 +35,14 @@ class LibraryCalls {
   // Entering `e` (a call, a `new` or a cast): rewrites what needs no name looked up, notes the
   // rest. `generic` is set inside a function or class with type parameters.
   void enter(ast::Expr& e, bool generic);
-  // The calls noted, rewritten where the module binds none of the names they call.
-  void rewrite_noted(const transforms::BoundNames& bound);
+  // The calls noted, rewritten where the module binds none of the names they call; the string
+  // methods, where `module` (none: not known) declares their receiver a string. The calls
+  // refused go to `errors`.
+  void rewrite_noted(const transforms::BoundNames& bound, const ast::Module* module, std::vector<Diagnostic>& errors);
 
  private:
   std::vector<ast::Expr*> noted_;
+  std::vector<ast::CallExpr*> string_calls_;
 };
 
 }  // namespace zek::kotlin

@@ -137,7 +137,7 @@ class MemberRefsOver : public Base {
   // Reads the member names of the classes and interfaces the module declares at its top level.
   template <typename... A>
   explicit MemberRefsOver(const ast::Module& module, A&&... base_args)
-      : Base(std::forward<A>(base_args)...), names_(module) {}
+      : Base(std::forward<A>(base_args)...), names_(module), module_(&module) {}
   // The same with the module's member names read already.
   template <typename... A>
   explicit MemberRefsOver(ModuleMemberNames names, A&&... base_args)
@@ -148,7 +148,10 @@ class MemberRefsOver : public Base {
   struct ValuesLater {};
   template <typename... A>
   MemberRefsOver(ValuesLater, const ast::Module& module, A&&... base_args)
-      : Base(std::forward<A>(base_args)...), names_(ModuleMemberNames::members_of(module)), later_(true) {}
+      : Base(std::forward<A>(base_args)...),
+        names_(ModuleMemberNames::members_of(module)),
+        module_(&module),
+        later_(true) {}
   // After a walk made so: the names read as values, rewritten in the order the walk left them,
   // as it would have rewritten them on its way. Nothing of the walk reads what these rewrites
   // change: a name read as a value is looked at again only by the member read around it,
@@ -163,11 +166,13 @@ class MemberRefsOver : public Base {
     }
     values_read_.clear();
     member_reads_.clear();
-    library_calls_.rewrite_noted(bound);
+    library_calls_.rewrite_noted(bound, module_, errors);
   }
   // After a walk made without ValuesLater: the library calls noted on the way, rewritten by the
   // names the module binds.
-  void rewrite_library_calls(const transforms::BoundNames& bound) { library_calls_.rewrite_noted(bound); }
+  void rewrite_library_calls(const transforms::BoundNames& bound) {
+    library_calls_.rewrite_noted(bound, module_, errors);
+  }
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) {
       keep_name(**n.super_class);
@@ -369,6 +374,8 @@ class MemberRefsOver : public Base {
 
  private:
   ModuleMemberNames names_;
+  // The module walked, whose declared types tell a string's methods; none when not given.
+  const ast::Module* module_ = nullptr;
   // The classes being walked, innermost last.
   std::vector<ClassMembers> classes_;
   // What the call entered last calls, and the decorators being walked (their names are no

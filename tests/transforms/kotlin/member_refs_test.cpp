@@ -90,6 +90,14 @@ TEST(MemberRefRewriter, LibraryCalls) {
            "val p = JSON.parse<P>(t)\nval q = JSON.parse(t) as Any\nval r = JSON.parse(t, f) as P\n"
            "val s = JSON.parse<P>(t) as P\nfun <T> g(t: String) {\n    return JSON.parse(t) as ZEKArray<T>\n}\n"},
           {"function h(JSON) { return JSON.parse(t) as P; }", "fun h(JSON) {\n    return JSON.parse(t) as P\n}\n"},
+          // The methods of a string that Kotlin's String has with another meaning; an optional
+          // string, a receiver of no declared type and a pattern that is no text stay.
+          {"function t(s: string, n: number, o?: string) { return s.includes('a') + s.replace('a', 'b') + s.replace(s, '')"
+           " + s.padStart(4, '0') + s.padEnd(n) + s.padStart(n + 1, 'x') + 'ab'.includes(s) + o.includes('x') + x.includes('y')"
+           " + s.replace(/a/, 'b') + x.slice(1); }",
+           "fun t(s: String, n: Number, o: String?) {\n    return s.contains(\"a\") + s.replaceFirst(\"a\", \"b\")"
+           " + s.replaceFirst(s, \"\") + s.padStart(4, \"0\"[0]) + s.padEnd(n.toInt()) + s.padStart((n + 1).toInt(), \"x\"[0])"
+           " + \"ab\".contains(s) + o.includes(\"x\") + x.includes(\"y\") + s.replace(\"a\".toRegex(), \"b\") + x.slice(1)\n}\n"},
       },
       kotlin::rewrite_member_refs, kotlin_after);
 }
@@ -187,6 +195,33 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
 
 // A generic function read as a value takes its type parameters from the function type the
 // value is given; where it is given none, kotlinc cannot infer them, and the name is refused.
+// The methods of a string that have no Kotlin form are refused where they stand.
+TEST(MemberRefRewriter, RefusesStringMethodsWithoutKotlinForm) {
+  struct Row {
+    const char* src;
+    std::vector<std::string> messages;
+  } rows[] = {
+      {"function t(s: string) { return s.slice(1, 2) + 'ab'.charCodeAt(0); }",
+       {"`slice` of a string (a range in Kotlin, where `substring` takes the indexes) cannot be written as Kotlin",
+        "`charCodeAt` of a string cannot be written as Kotlin"}},
+      {"function t(s: string, r: string) { return s.replace('a', r) + s.replace('a', '$&!') + s.includes('a', 2); }",
+       {"`replace` of a text in a string by other than a plain text without `$` cannot be written as Kotlin",
+        "`replace` of a text in a string by other than a plain text without `$` cannot be written as Kotlin",
+        "`includes` of a string from a position cannot be written as Kotlin"}},
+      {"function t(s: string, p: string) { return s.padStart(3, 'ab') + s.padEnd(3, p) + s.padStart(); }",
+       {"`padStart` of a string with a padding of other than one character cannot be written as Kotlin",
+        "`padEnd` of a string with a padding of other than one character cannot be written as Kotlin",
+        "`padStart` of a string with a padding of other than one character cannot be written as Kotlin"}},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> got;
+    kotlin_after(r.src, [&](ast::Module& m) {
+      for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
+    });
+    EXPECT_EQ(got, r.messages) << r.src;
+  }
+}
+
 TEST(MemberRefRewriter, RefusesGenericFunctionsReadAsValuesOfNoFunctionType) {
   const std::string decl = "function named<T>(v: T): T { return v }\n";
   const std::string refused =
