@@ -21,7 +21,8 @@ struct Names {
   Atom string{"String"}, number{"Number"}, json{"JSON"}, parse{"parse"}, reduce{"reduce"},
       reduce_right{"reduceRight"}, to_string{"toString"}, runtime_number{"ZEKNumber"}, includes{"includes"},
       replace{"replace"}, slice{"slice"}, pad_start{"padStart"}, pad_end{"padEnd"}, char_code_at{"charCodeAt"},
-      contains{"contains"}, replace_first{"replaceFirst"}, to_int{"toInt"};
+      contains{"contains"}, replace_first{"replaceFirst"}, to_int{"toInt"}, to_fixed{"toFixed"},
+      to_precision{"toPrecision"}, to_exponential{"toExponential"};
 };
 const Names& names() {
   static const Names n;
@@ -125,6 +126,14 @@ bool is_string_method(const MemberExpr& m) {
          p == n.char_code_at;
 }
 
+// The number formats, which have no Kotlin form.
+const Ident* number_format(const MemberExpr& m) {
+  const auto* prop = m.prop.get_if<Ident>();
+  if (!prop) return nullptr;
+  const Names& n = names();
+  return prop->sym == n.to_fixed || prop->sym == n.to_precision || prop->sym == n.to_exponential ? prop : nullptr;
+}
+
 const Str* str_lit(const Expr& e) {
   const auto* lit = e.get_if<Lit>();
   return lit ? lit->get_if<Str>() : nullptr;
@@ -225,6 +234,7 @@ void LibraryCalls::enter(Expr& e, bool generic) {
   if (auto* call = e.get_if<CallExpr>()) {
     const MemberExpr* m = call->args.size() <= 2 ? member_callee(*call) : nullptr;
     if (m && (m->obj->is<Ident>() || m->obj->is<Lit>()) && is_string_method(*m)) string_calls_.push_back(call);
+    if (m && number_format(*m)) number_formats_.push_back(call);
     if (call->args.size() == 2) {
       if (m && is_reduce(*m) && !call->args[0].spread &&
           !call->args[1].spread && is_number_literal(*call->args[1].expr)) {
@@ -244,7 +254,7 @@ void LibraryCalls::enter(Expr& e, bool generic) {
 }
 
 void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Module* module,
-                                 std::vector<Diagnostic>& errors) {
+                                 const ModuleMemberNames& members, std::vector<Diagnostic>& errors) {
   for (Expr* e : noted_)
     if (const Ident* name = called_name(*e); name && !binds(bound, name->sym)) rewrite(*e);
   noted_.clear();
@@ -258,6 +268,13 @@ void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Modu
     }
   }
   string_calls_.clear();
+  for (const CallExpr* call : number_formats_) {
+    const MemberExpr* m = member_callee(*call);
+    const Ident* format = m ? number_format(*m) : nullptr;
+    if (format && !members.methods.contains(format->sym) && !members.properties.contains(format->sym))
+      errors.push_back(construct_refused(fmt::format("`{}` of a number", format->sym.str()), call->span));
+  }
+  number_formats_.clear();
 }
 
 }  // namespace zek::kotlin

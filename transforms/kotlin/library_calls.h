@@ -19,6 +19,9 @@
 //   an Int. A slice (a range in Kotlin), charCodeAt, includes from a position, a replacement of
 //   a text by other than a plain text without `$` (which names a part of the match) and a
 //   padding of other than one character are refused where they stand.
+// - The number formats toFixed, toPrecision and toExponential, which neither Kotlin's Number nor
+//   the runtime offers, are refused where they stand, unless a class or interface of the
+//   module declares a member of that name.
 #include <vector>
 
 #include "ast/nodes.h"
@@ -26,6 +29,8 @@
 #include "transforms/common/bound_names.h"
 
 namespace zek::kotlin {
+
+struct ModuleMemberNames;
 
 // The calls of this module's library that wait for the names the module binds (String(x),
 // Number(x), new Number(x), JSON.parse(s) as T), noted as the walk enters each expression and
@@ -38,11 +43,14 @@ class LibraryCalls {
   // The calls noted, rewritten where the module binds none of the names they call; the string
   // methods, where `module` (none: not known) declares their receiver a string. The calls
   // refused go to `errors`.
-  void rewrite_noted(const transforms::BoundNames& bound, const ast::Module* module, std::vector<Diagnostic>& errors);
+  // `members` are the module's own member names.
+  void rewrite_noted(const transforms::BoundNames& bound, const ast::Module* module, const ModuleMemberNames& members,
+                     std::vector<Diagnostic>& errors);
 
  private:
   std::vector<ast::Expr*> noted_;
   std::vector<ast::CallExpr*> string_calls_;
+  std::vector<const ast::CallExpr*> number_formats_;
 };
 
 }  // namespace zek::kotlin

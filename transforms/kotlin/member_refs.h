@@ -166,12 +166,12 @@ class MemberRefsOver : public Base {
     }
     values_read_.clear();
     member_reads_.clear();
-    library_calls_.rewrite_noted(bound, module_, errors);
+    library_calls_.rewrite_noted(bound, module_, names_, errors);
   }
   // After a walk made without ValuesLater: the library calls noted on the way, rewritten by the
   // names the module binds.
   void rewrite_library_calls(const transforms::BoundNames& bound) {
-    library_calls_.rewrite_noted(bound, module_, errors);
+    library_calls_.rewrite_noted(bound, module_, names_, errors);
   }
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) {

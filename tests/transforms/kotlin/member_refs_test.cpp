@@ -195,8 +195,8 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
 
 // A generic function read as a value takes its type parameters from the function type the
 // value is given; where it is given none, kotlinc cannot infer them, and the name is refused.
-// The methods of a string that have no Kotlin form are refused where they stand.
-TEST(MemberRefRewriter, RefusesStringMethodsWithoutKotlinForm) {
+// The methods of a string or a number that have no Kotlin form are refused where they stand.
+TEST(MemberRefRewriter, RefusesLibraryCallsWithoutKotlinForm) {
   struct Row {
     const char* src;
     std::vector<std::string> messages;
@@ -208,6 +208,11 @@ TEST(MemberRefRewriter, RefusesStringMethodsWithoutKotlinForm) {
        {"`replace` of a text in a string by other than a plain text without `$` cannot be written as Kotlin",
         "`replace` of a text in a string by other than a plain text without `$` cannot be written as Kotlin",
         "`includes` of a string from a position cannot be written as Kotlin"}},
+      // Nor has a number's format, unless the module declares a member of its name.
+      {"function t(x: number) { return x.toFixed(2) + (x + 1).toPrecision(3) + x.toExponential(); }",
+       {"`toFixed` of a number cannot be written as Kotlin", "`toPrecision` of a number cannot be written as Kotlin",
+        "`toExponential` of a number cannot be written as Kotlin"}},
+      {"class Money { toFixed(d: number): string { return ''; } } function t(m: Money) { return m.toFixed(2); }", {}},
       {"function t(s: string, p: string) { return s.padStart(3, 'ab') + s.padEnd(3, p) + s.padStart(); }",
        {"`padStart` of a string with a padding of other than one character cannot be written as Kotlin",
         "`padEnd` of a string with a padding of other than one character cannot be written as Kotlin",
