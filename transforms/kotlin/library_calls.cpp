@@ -17,15 +17,15 @@ using namespace zek::ast;
 namespace {
 
 // The names the rewrites key on, compared as atoms: the walk asks at every call.
-struct Names {
+struct LibraryNames {
   Atom string{"String"}, number{"Number"}, json{"JSON"}, parse{"parse"}, reduce{"reduce"},
       reduce_right{"reduceRight"}, to_string{"toString"}, runtime_number{"ZEKNumber"}, includes{"includes"},
       replace{"replace"}, slice{"slice"}, pad_start{"padStart"}, pad_end{"padEnd"}, char_code_at{"charCodeAt"},
       contains{"contains"}, replace_first{"replaceFirst"}, to_int{"toInt"}, to_fixed{"toFixed"},
       to_precision{"toPrecision"}, to_exponential{"toExponential"};
 };
-const Names& names() {
-  static const Names n;
+const LibraryNames& library_names() {
+  static const LibraryNames n;
   return n;
 }
 
@@ -57,7 +57,7 @@ bool prop_named(const MemberExpr& m, const Atom& name) {
 bool is_reduce(const MemberExpr& m) {
   const auto* prop = m.prop.get_if<Ident>();
   if (!prop) return false;
-  const Names& n = names();
+  const LibraryNames& n = library_names();
   return prop->sym == n.reduce || prop->sym == n.reduce_right;
 }
 
@@ -65,7 +65,7 @@ bool is_reduce(const MemberExpr& m) {
 const CallExpr* untyped_json_parse(const Expr& e) {
   auto* call = e.get_if<CallExpr>();
   const MemberExpr* m = call ? member_callee(*call) : nullptr;
-  if (!m || !named(*m->obj, names().json) || !prop_named(*m, names().parse)) return nullptr;
+  if (!m || !named(*m->obj, library_names().json) || !prop_named(*m, library_names().parse)) return nullptr;
   if (call->args.size() != 1 || call->args[0].spread) return nullptr;
   return call;
 }
@@ -82,13 +82,14 @@ const Ident* conversion_callee(const CallExpr& call) {
   if (!callee || call.type_args || call.args.size() != 1 || call.args[0].spread) return nullptr;
   const auto* id = (*callee)->get_if<Ident>();
   if (!id) return nullptr;
-  const Names& n = names();
+  const LibraryNames& n = library_names();
   return id->sym == n.string || id->sym == n.number ? id : nullptr;
 }
 
 // new Number(x) of one argument.
 bool is_number_object(const NewExpr& n) {
-  return named(*n.callee, names().number) && !n.type_args && n.args && n.args->size() == 1 && !(*n.args)[0].spread;
+  return named(*n.callee, library_names().number) && !n.type_args && n.args && n.args->size() == 1 &&
+         !(*n.args)[0].spread;
 }
 
 // The name a noted call needs the module not to bind, while it still has the shape it was
@@ -120,7 +121,7 @@ Expr method_call(Box<Expr> x, const Atom& method, SourceSpan span) {
 bool is_string_method(const MemberExpr& m) {
   const auto* prop = m.prop.get_if<Ident>();
   if (!prop) return false;
-  const Names& n = names();
+  const LibraryNames& n = library_names();
   const Atom& p = prop->sym;
   return p == n.includes || p == n.replace || p == n.slice || p == n.pad_start || p == n.pad_end ||
          p == n.char_code_at;
@@ -130,7 +131,7 @@ bool is_string_method(const MemberExpr& m) {
 const Ident* number_format(const MemberExpr& m) {
   const auto* prop = m.prop.get_if<Ident>();
   if (!prop) return nullptr;
-  const Names& n = names();
+  const LibraryNames& n = library_names();
   return prop->sym == n.to_fixed || prop->sym == n.to_precision || prop->sym == n.to_exponential ? prop : nullptr;
 }
 
@@ -156,7 +157,8 @@ bool is_string(const Expr& e, const transforms::DeclaredTypes& types) {
 bool is_int_literal(const Expr& e) {
   const auto* lit = e.get_if<Lit>();
   const auto* num = lit ? lit->get_if<ast::Number>() : nullptr;
-  return num && num->value >= 0 && num->value <= 2147483647.0 && num->value == static_cast<double>(static_cast<long>(num->value));
+  return num && num->value >= 0 && num->value <= 2147483647.0 &&
+         num->value == static_cast<double>(static_cast<long>(num->value));
 }
 
 bool plain_args(const CallExpr& call) {
@@ -170,7 +172,7 @@ std::optional<Diagnostic> rewrite_string_call(CallExpr& call, const transforms::
   auto& m = call.callee.as<Box<Expr>>()->as<MemberExpr>();
   if (!is_string(*m.obj, types)) return std::nullopt;
   Ident& prop = m.prop.as<Ident>();
-  const Names& n = names();
+  const LibraryNames& n = library_names();
   auto refused = [&](std::string_view what) { return construct_refused(what, call.span); };
   if (prop.sym == n.includes) {
     if (call.args.size() != 1 || !plain_args(call)) return refused("`includes` of a string from a position");
@@ -206,7 +208,7 @@ std::optional<Diagnostic> rewrite_string_call(CallExpr& call, const transforms::
 }
 
 void rewrite(Expr& e) {
-  const Atom& runtime_number = names().runtime_number;
+  const Atom& runtime_number = library_names().runtime_number;
   if (auto* as = e.get_if<TsAsExpr>()) {
     CallExpr call = std::move(as->expr->as<CallExpr>());
     auto inst = Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{SourceSpan(), {}});
@@ -219,11 +221,11 @@ void rewrite(Expr& e) {
   } else {
     auto& call = e.as<CallExpr>();
     Ident& callee = call.callee.as<Box<Expr>>()->as<Ident>();
-    if (callee.sym == names().number) {
+    if (callee.sym == library_names().number) {
       callee.sym = runtime_number;
       return;
     }
-    e = method_call(std::move(call.args[0].expr), names().to_string, call.span);
+    e = method_call(std::move(call.args[0].expr), library_names().to_string, call.span);
   }
 }
 

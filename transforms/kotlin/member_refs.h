@@ -189,7 +189,8 @@ class MemberRefsOver : public Base {
   }
   // What a call calls is no value: the walk enters it right after the call.
   void enter_expr(ast::Expr& e) override {
-    if (e.is<ast::CallExpr>() || e.is<ast::NewExpr>() || e.is<ast::TsAsExpr>()) library_calls_.enter(e, generic_scopes_ > 0);
+    if (e.is<ast::CallExpr>() || e.is<ast::NewExpr>() || e.is<ast::TsAsExpr>())
+      library_calls_.enter(e, generic_scopes_ > 0);
     if (auto* call = e.get_if<ast::CallExpr>()) {
       auto* callee = call->callee.get_if<ast::Box<ast::Expr>>();
       callee_ = callee ? callee->get() : nullptr;

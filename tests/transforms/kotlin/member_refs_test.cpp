@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kotlin_pass_support.h"
@@ -11,6 +12,15 @@
 
 namespace zek::kotlin_pass_test {
 namespace {
+
+// The messages of what the pass refuses in `src`, in order.
+std::vector<std::string> refusals_of(const char* src) {
+  std::vector<std::string> got;
+  kotlin_after(src, [&](ast::Module& m) {
+    for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
+  });
+  return got;
+}
 
 TEST(MemberRefRewriter, Table) {
   expect_table(
@@ -184,23 +194,12 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
       // A BigInt key is the key's text, and a bigint literal type is no value.
       {"const o = { 10n: 1 }; let t: 10n;", {}},
   };
-  for (const auto& r : rows) {
-    std::vector<std::string> got;
-    kotlin_after(r.src, [&](ast::Module& m) {
-      for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
-    });
-    EXPECT_EQ(got, r.messages) << r.src;
-  }
+  for (const auto& r : rows) EXPECT_EQ(refusals_of(r.src), r.messages) << r.src;
 }
 
-// A generic function read as a value takes its type parameters from the function type the
-// value is given; where it is given none, kotlinc cannot infer them, and the name is refused.
 // The methods of a string or a number that have no Kotlin form are refused where they stand.
 TEST(MemberRefRewriter, RefusesLibraryCallsWithoutKotlinForm) {
-  struct Row {
-    const char* src;
-    std::vector<std::string> messages;
-  } rows[] = {
+  const std::pair<const char*, std::vector<std::string>> rows[] = {
       {"function t(s: string) { return s.slice(1, 2) + 'ab'.charCodeAt(0); }",
        {"`slice` of a string (a range in Kotlin, where `substring` takes the indexes) cannot be written as Kotlin",
         "`charCodeAt` of a string cannot be written as Kotlin"}},
@@ -218,15 +217,11 @@ TEST(MemberRefRewriter, RefusesLibraryCallsWithoutKotlinForm) {
         "`padEnd` of a string with a padding of other than one character cannot be written as Kotlin",
         "`padStart` of a string with a padding of other than one character cannot be written as Kotlin"}},
   };
-  for (const auto& r : rows) {
-    std::vector<std::string> got;
-    kotlin_after(r.src, [&](ast::Module& m) {
-      for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
-    });
-    EXPECT_EQ(got, r.messages) << r.src;
-  }
+  for (const auto& [src, messages] : rows) EXPECT_EQ(refusals_of(src), messages) << src;
 }
 
+// A generic function read as a value takes its type parameters from the function type the
+// value is given; where it is given none, kotlinc cannot infer them, and the name is refused.
 TEST(MemberRefRewriter, RefusesGenericFunctionsReadAsValuesOfNoFunctionType) {
   const std::string decl = "function named<T>(v: T): T { return v }\n";
   const std::string refused =
@@ -270,13 +265,7 @@ TEST(MemberRefRewriter, RefusesDestructuring) {
         "an array destructuring pattern cannot be written as Kotlin; bind its elements one by one"}},
       {"const a = 1; function f(x) { return x; }", {}},
   };
-  for (const auto& r : rows) {
-    std::vector<std::string> got;
-    kotlin_after(r.src, [&](ast::Module& m) {
-      for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
-    });
-    EXPECT_EQ(got, r.messages) << r.src;
-  }
+  for (const auto& r : rows) EXPECT_EQ(refusals_of(r.src), r.messages) << r.src;
 }
 
 }  // namespace
