@@ -93,6 +93,14 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'mid.zek': "export * from './leaf'\nexport { x as z } from './leaf'\nexport const y = 2\n",
       'leaf.zek': 'export const x = 1\n',
     }, 'val x: Number = 1\nval y: Number = 2\nfun f(): Number {\n    return x + y + x\n}\n'],
+    // Exports under their own names have no text; those under others are declared by them.
+    ['the entry exports its own names under others and under their own', {
+      'main.zek': 'const a = 1\nfunction g(): number { return a }\nclass C { x: number = 1 }\n' +
+        'export { a as b, g, g as h, a, C as D }\nexport { C }\nexport type { C as T }\n',
+    }, 'val a: Number = 1\nfun g(): Number {\n    return a\n}\nopen class C : IZEKSourceMap {\n' +
+      '    override fun `__$getOriginalPosition`(): ZEKSourceMapPosition? {\n' +
+      '        return ZEKSourceMapPosition("C", "main.zek", 3, 7)\n    }\n    open var x: Number = 1\n}\n' +
+      'val b = a\nval h = ::g\nval D = C::class\nval T = C::class\n'],
     ['a namespace used whole wraps its module', {
       'main.zek': "import * as ns from './leaf'\nexport function f(): any { return ns }\n",
       'leaf.zek': 'export const x = 1\nexport function g(): number { return x }\n',

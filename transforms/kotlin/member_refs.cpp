@@ -47,6 +47,9 @@ void ModuleMemberNames::add_bound_names(const transforms::BoundNames& bound) {
     return bound.functions.contains(name) + bound.classes.contains(name) + bound.enums.contains(name) == 1 &&
            !bound.others.contains(name);
   };
+  // Room for every candidate at once: the sets are made on every compile.
+  functions.reserve(functions.size() + bound.functions.size());
+  classes.reserve(classes.size() + bound.classes.size() + bound.enums.size());
   for (const auto& [name, count] : bound.functions) {
     if (count != 1 || !bound_once(name)) continue;
     functions.insert(name);
@@ -111,20 +114,39 @@ const absl::flat_hash_map<Atom, bool>& ClassMembers::names() const {
   return *names_;
 }
 
-bool ClassMembers::declares(const Atom& name) const { return names().contains(name); }
+std::optional<bool> ClassMembers::search(const Atom& name) const {
+  std::optional<bool> found;
+  for (const auto& member : class_->body) {
+    if (const auto* m = member.get_if<ClassMethod>()) {
+      if (auto key = utils::prop_key_name(m->key); key && *key == name)
+        found = found.value_or(true) && m->kind == MethodKind::Method && !m->is_static;
+    } else if (const auto* p = member.get_if<ClassProp>()) {
+      if (auto key = utils::prop_key_name(p->key); key && *key == name) found = false;
+    }
+  }
+  return found;
+}
+
+bool ClassMembers::declares(const Atom& name) const {
+  if (class_->body.size() <= kSearchedInPlace) return search(name).has_value();
+  return names().contains(name);
+}
 
 bool ClassMembers::declares_method_only(const Atom& name) const {
+  if (class_->body.size() <= kSearchedInPlace) return search(name).value_or(false);
   auto it = names().find(name);
   return it != names().end() && it->second;
 }
 
-std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing) {
+std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing,
+                                             bool& rewrote) {
   if (auto* chain = e.get_if<OptChainExpr>()) {
     auto* call = chain->base->get_if<OptCall>();
     const Ident* member = call ? called_member(*call->callee) : nullptr;
     if (!member || !module.methods.contains(member->sym) || module.properties.contains(member->sym)) return std::nullopt;
     OptCall taken = std::move(*call);
     e = Expr(CallExpr{taken.span, CallTarget(std::move(taken.callee)), std::move(taken.args), std::move(taken.type_args)});
+    rewrote = true;
     return std::nullopt;
   }
   auto* m = e.get_if<MemberExpr>();
@@ -138,6 +160,7 @@ std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& m
   if (text.find('*') != std::string_view::npos || text.find("__overload__") != std::string_view::npos)
     return construct_refused(fmt::format("reading the member \"{}\" as this[...]", text), m->span);
   m->prop = MemberKey(Ident{span_of(*computed->expr), *key, false});
+  rewrote = true;
   return std::nullopt;
 }
 
@@ -171,9 +194,12 @@ Diagnostic function_member_refused(const std::optional<Atom>& name, SourceSpan s
                            span);
 }
 
-void rewrite_class_value(Expr& e, const ModuleMemberNames& module) {
-  if (auto* id = e.get_if<Ident>(); id && module.classes.contains(id->sym))
-    id->sym = Atom(std::string(id->sym.str()) + "::class");
+bool rewrite_class_value(Expr& e, const ModuleMemberNames& module) {
+  // A module whose every class has static members, or that has none, has no name to look up.
+  auto* id = e.get_if<Ident>();
+  if (!id || module.classes.empty() || !module.classes.contains(id->sym)) return false;
+  id->sym = Atom(std::string(id->sym.str()) + "::class");
+  return true;
 }
 
 Diagnostic construct_refused(std::string_view what, SourceSpan span) {

@@ -75,7 +75,8 @@ struct ModuleMemberNames {
 
 // The member names of a class (its methods, accessors and properties), read from it on the
 // first lookup and kept for the others: the reads of `this.f` in a class of many methods
-// search it once, not once each.
+// search it once, not once each. A class of a few members is searched where it stands, which
+// costs less than making the table.
 class ClassMembers {
  public:
   explicit ClassMembers(const ast::Class& c) : class_(&c) {}
@@ -85,23 +86,28 @@ class ClassMembers {
   bool declares_method_only(const Atom& name) const;
 
  private:
+  static constexpr size_t kSearchedInPlace = 8;
   const ast::Class* class_;
   // Per name, whether every member of that name is an instance method.
   mutable std::optional<absl::flat_hash_map<Atom, bool>> names_;
   const absl::flat_hash_map<Atom, bool>& names() const;
+  // For a class of a few members: none when it declares no member `name`, else whether every
+  // member of that name is an instance method.
+  std::optional<bool> search(const Atom& name) const;
 };
 
 // The rewrite of one expression, on the way out of it; `enclosing` is the innermost class
 // around it, if any (its members are looked up only for a this["k"] read). Returns the
-// refusal of a this["k"] read whose name Kotlin text cannot spell as a member read.
+// refusal of a this["k"] read whose name Kotlin text cannot spell as a member read; sets
+// `rewrote` when it rewrote the expression.
 std::optional<Diagnostic> rewrite_member_ref(ast::Expr& e, const ModuleMemberNames& module,
-                                             const ClassMembers* enclosing);
+                                             const ClassMembers* enclosing, bool& rewrote);
 // The rewrite of an expression read as a value (not called) that names a function of the
 // module or a method: a function reference. Returns whether it made one.
 bool rewrite_function_value(ast::Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing);
 // The rewrite of an expression read as a value that names a class of the module without a
-// companion object: its class reference.
-void rewrite_class_value(ast::Expr& e, const ModuleMemberNames& module);
+// companion object: its class reference. Returns whether it made one.
+bool rewrite_class_value(ast::Expr& e, const ModuleMemberNames& module);
 // The refusal of reading the member `name` (none: a computed one) of a function value, at `span`.
 Diagnostic function_member_refused(const std::optional<Atom>& name, SourceSpan span);
 Diagnostic destructuring_refused(const ast::ArrayPat& n);
@@ -160,9 +166,12 @@ class MemberRefsOver : public Base {
     names_.add_bound_names(bound);
     for (const ValueRead& v : values_read_) {
       refuse_generic_value(*v.expr, v.untyped);
-      if (v.function && rewrite_function_value(*v.expr, names_, nullptr) && v.member_read >= 0)
-        errors.push_back(function_member_refused(member_reads_[v.member_read].name, member_reads_[v.member_read].span));
-      if (v.class_value) rewrite_class_value(*v.expr, names_);
+      if (v.function && rewrite_function_value(*v.expr, names_, nullptr)) {
+        rewrote_ = true;
+        if (v.member_read >= 0)
+          errors.push_back(function_member_refused(member_reads_[v.member_read].name, member_reads_[v.member_read].span));
+      }
+      if (v.class_value && rewrite_class_value(*v.expr, names_)) rewrote_ = true;
     }
     values_read_.clear();
     member_reads_.clear();
@@ -173,6 +182,10 @@ class MemberRefsOver : public Base {
   void rewrite_library_calls(const transforms::BoundNames& bound) {
     library_calls_.rewrite_noted(bound, module_, names_, errors);
   }
+  // Whether an expression was rewritten, on the walk or after it: an optional call of a
+  // method became a call, this["k"] a read of the member, a name or member read as a value a
+  // function or class reference.
+  bool rewrote() const { return rewrote_; }
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) {
       keep_name(**n.super_class);
@@ -251,15 +264,17 @@ class MemberRefsOver : public Base {
       if (!a->span.is_dummy() || !top_level_await_refused_)
         errors.push_back(construct_refused("a top-level `await`", a->span));
       top_level_await_refused_ = true;
-    } else if (auto refused = rewrite_member_ref(e, names_, enclosing)) {
+    } else if (auto refused = rewrite_member_ref(e, names_, enclosing, rewrote_)) {
       errors.push_back(std::move(*refused));
     } else if (&e != callee_ && decorators_ == 0) {
       const bool function = supertypes_.empty() || supertypes_.erase(&e) == 0;
       if (later_ && read_later(e, function, !kept, untyped, member_read)) return;
       refuse_generic_value(e, untyped);
-      if (function && rewrite_function_value(e, names_, enclosing) && member_read)
-        errors.push_back(function_member_refused(member_read->name, member_read->span));
-      if (!kept) rewrite_class_value(e, names_);
+      if (function && rewrite_function_value(e, names_, enclosing)) {
+        rewrote_ = true;
+        if (member_read) errors.push_back(function_member_refused(member_read->name, member_read->span));
+      }
+      if (!kept && rewrite_class_value(e, names_)) rewrote_ = true;
     }
   }
   void visit_mut_export_default_expr(ast::ExportDefaultExpr& n) override {
@@ -437,6 +452,7 @@ class MemberRefsOver : public Base {
   };
   bool later_ = false;
   std::vector<ValueRead> values_read_;
+  bool rewrote_ = false;
   bool read_later(ast::Expr& e, bool function, bool class_value, bool untyped, std::optional<MemberRead>& member_read) {
     auto kept_read = [&] {
       if (!function || !member_read) return -1;

@@ -21,9 +21,14 @@
 
 namespace zek::driver {
 
+struct FinishNames;
+
 // What a single-file or bundle compile hands to the Kotlin pass pipeline: the options every
 // road reads, and the Kotlin road's own.
 struct KotlinPassOptions : transforms::PassOptions {
+  // Where the finish walk notes the source-map names of the tree it leaves (see
+  // kotlin_finish.h); none where no map is made.
+  FinishNames* finish_names = nullptr;
   std::vector<std::string> extra_imports;  // empty on the single-file road
   std::string callback_class = "ZEKCallback";
   std::string json_object_class = "ZEKJSONObject";

@@ -190,7 +190,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 82;
+constexpr size_t kKotlinChainRows = 83;
 
 }  // namespace
 
@@ -551,13 +551,19 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       // as Kotlin reads them; a destructuring pattern left is refused. All in one walk (see
       // kotlin_finish.h).
       // Kotlin declares a variable with a type or a value: the same walk reads the variables.
+      // When a source map is made, the walk notes the names it is given on its way.
       .add_checked_module_pass("ExpectedResultTypes", true,
-                               [](Module& m) { return refuse_on(finish_and_check_kotlin_module(m)); })
+                               [names = c.finish_names](Module& m) {
+                                 return refuse_on(finish_and_check_kotlin_module(m, names));
+                               })
       .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
                    "KotlinUntypedDeclarations"})
       // A default-exported value, which the printer could only print as a bare top-level
       // expression, gets a name.
-      .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));
+      .add_module_pass("bind_default_export_values", true, [names = c.finish_names](Module& m) {
+        // A name given is one the walk above has not noted.
+        if (transforms::bind_default_export_values(m.body) && names) names->noted = false;
+      });
   return k;
 }
 

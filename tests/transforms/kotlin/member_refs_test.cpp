@@ -270,3 +270,37 @@ TEST(MemberRefRewriter, RefusesDestructuring) {
 
 }  // namespace
 }  // namespace zek::kotlin_pass_test
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+// A class's members are looked up alike however many it has: a few are searched where they
+// stand, more through the table made on the first lookup. A name is a method only where every
+// member of that name is an instance method.
+TEST(ClassMembers, SameLookupsForFewAndManyMembers) {
+  const std::string members =
+      "m() {} static s() {} get g(): number { return 1; } set g(v: number) {} p = 1; mixed() {} mixed = 2; 'k-q'() {}";
+  std::string padding;
+  for (int i = 0; i < 8; ++i) padding += " z" + std::to_string(i) + " = " + std::to_string(i) + ";";
+  struct Lookup {
+    const char* name;
+    bool declares;
+    bool method_only;
+  };
+  const Lookup lookups[] = {{"m", true, true},     {"s", true, false},   {"g", true, false},    {"p", true, false},
+                            {"mixed", true, false}, {"k-q", true, true}, {"none", false, false}, {"z1", false, false}};
+  for (const bool many : {false, true}) {
+    ast::Module m = pass_test::parse_module("class C { " + members + (many ? padding : "") + " }");
+    const ast::Class& c = *m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::ClassDecl>().class_;
+    ASSERT_EQ(c.body.size() > 8, many);
+    const kotlin::ClassMembers found(c);
+    for (const auto& l : lookups) {
+      const bool padded = std::string_view(l.name) == "z1" && many;
+      EXPECT_EQ(found.declares(Atom(l.name)), l.declares || padded) << l.name << (many ? " (many)" : " (few)");
+      EXPECT_EQ(found.declares_method_only(Atom(l.name)), l.method_only) << l.name << (many ? " (many)" : " (few)");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test
