@@ -244,6 +244,7 @@ void LibraryCalls::enter(Expr& e, bool generic) {
         Box<Expr>& seed = call->args[1].expr;
         Box<TsType> number(toolkit::make_keyword_type(TsKeywordKind::TsNumberKeyword));
         seed = Box<Expr>(Expr(TsAsExpr{SourceSpan(), false, std::move(seed), std::move(number)}));
+        rewrote_ = true;
       }
     } else if (call->args.size() == 1 && conversion_callee(*call)) {
       noted_.push_back(&e);
@@ -258,15 +259,20 @@ void LibraryCalls::enter(Expr& e, bool generic) {
 void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Module* module,
                                  const ModuleMemberNames& members, std::vector<Diagnostic>& errors) {
   for (Expr* e : noted_)
-    if (const Ident* name = called_name(*e); name && !binds(bound, name->sym)) rewrite(*e);
+    if (const Ident* name = called_name(*e); name && !binds(bound, name->sym)) {
+      rewrite(*e);
+      rewrote_ = true;
+    }
   noted_.clear();
   // The declared types are read only for a module that calls one of the string methods.
   if (module && !string_calls_.empty()) {
     const transforms::DeclaredTypes types = transforms::read_declared_types(*module);
     for (CallExpr* call : string_calls_) {
       const MemberExpr* m = member_callee(*call);
-      if (m && is_string_method(*m))
+      if (m && is_string_method(*m)) {
         if (auto refused = rewrite_string_call(*call, types)) errors.push_back(std::move(*refused));
+        else rewrote_ = true;
+      }
     }
   }
   string_calls_.clear();

@@ -46,11 +46,14 @@ class LibraryCalls {
   // `members` are the module's own member names.
   void rewrite_noted(const transforms::BoundNames& bound, const ast::Module* module, const ModuleMemberNames& members,
                      std::vector<Diagnostic>& errors);
+  // Whether a call may have been rewritten, on the walk or after it.
+  bool rewrote() const { return rewrote_; }
 
  private:
   std::vector<ast::Expr*> noted_;
   std::vector<ast::CallExpr*> string_calls_;
   std::vector<const ast::CallExpr*> number_formats_;
+  bool rewrote_ = false;
 };
 
 }  // namespace zek::kotlin

@@ -176,6 +176,7 @@ class MemberRefsOver : public Base {
     values_read_.clear();
     member_reads_.clear();
     library_calls_.rewrite_noted(bound, module_, names_, errors);
+    rewrote_ = rewrote_ || library_calls_.rewrote();
   }
   // After a walk made without ValuesLater: the library calls noted on the way, rewritten by the
   // names the module binds.
@@ -184,7 +185,7 @@ class MemberRefsOver : public Base {
   }
   // Whether an expression was rewritten, on the walk or after it: an optional call of a
   // method became a call, this["k"] a read of the member, a name or member read as a value a
-  // function or class reference.
+  // function or class reference, a library call its Kotlin form.
   bool rewrote() const { return rewrote_; }
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) {
