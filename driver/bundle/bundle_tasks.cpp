@@ -207,6 +207,21 @@ class LatePositionMethods final : public codegen::kotlin::PrintedMembers {
   const transforms::ClassPositions& positions_;
 };
 
+// The classes' position methods of a Swift bundle, which the loads left to `positions`, come in
+// once the passes are done and what they freed has gone back: the passes leave those methods as
+// they are, and a tree's worth of them would add to the passes' peak. A walk stopped for depth
+// is redone on a deeper stack, as one of the passes would be.
+std::optional<ErrorChain> add_positions_after_passes(bundler::Bundle& bundle,
+                                                     const transforms::ClassPositions& positions,
+                                                     ast::TargetLanguage target, const SourceFileMap* files) {
+  visit::take_walk_too_deep();
+  transforms::add_late_position_methods(bundle.module.body, positions, target);
+  if (!visit::take_walk_too_deep()) return std::nullopt;
+  ErrorChain stop = ErrorChain::message(visit::kTooDeeplyNested);
+  visit::name_walk_stop(stop, files);
+  return stop;
+}
+
 TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                            const KotlinOptions& options, const transforms::ClassPositions& positions) {
   const auto& out = options.output;
@@ -356,8 +371,9 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   return code;
 }
 
+// The classes' position methods come in once the passes are done (add_positions_after_passes).
 TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
-                                          const SwiftOptions& options) {
+                                          const SwiftOptions& options, const transforms::ClassPositions& positions) {
   swift::SwiftTransformOptions pass_options = swift_transform_options(options);
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
@@ -369,10 +385,16 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
     return std::unexpected(std::move(r.error()));
   }
   let_go_before_print(bundle);
+  if (auto stop = add_positions_after_passes(bundle, positions, ast::TargetLanguage::Swift, files.get()))
+    return std::unexpected(std::move(*stop));
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
   // A public bundle prints its declarations as a plug-in's are printed.
   config.is_plugin = options.output.is_public || options.output.is_plugin;
-  auto code = emit_swift_module(*env.hygiene, bundle_request(bundle, files.get(), options.input, options.output), config);
+  EmitRequest request = bundle_request(bundle, files.get(), options.input, options.output);
+  // A large tree gives way to its text as it is printed (a small one's chunks are kept for the
+  // next bundle, as after every print).
+  request.drop_as_printed = bundle.source_bytes >= kTrimAfterPassesFrom;
+  auto code = emit_swift_module(*env.hygiene, request, config);
   if (!code) return code;
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);
@@ -434,8 +456,11 @@ TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::Platform
 
 TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env, int pool_threads,
                                          const records::RendererSettings& colour) {
-  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print_swift_bundle, pool_threads,
-                    colour);
+  auto positions = std::make_shared<transforms::ClassPositions>();
+  auto print = [&positions](bundler::Bundle& bundle, loader::PlatformEnv& env, const SwiftOptions& options) {
+    return print_swift_bundle(bundle, env, options, *positions);
+  };
+  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print, pool_threads, colour, positions);
 }
 
 TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads,

@@ -239,4 +239,36 @@ std::optional<std::pair<size_t, ClassMember>> late_position_method(const ClassPo
   return std::pair(i, position_method(position_new(at->name, at->file, at->line, at->column), target));
 }
 
+namespace {
+
+class LatePositionAdder : public visit::VisitMut {
+ public:
+  LatePositionAdder(const ClassPositions& positions, TargetLanguage target) : positions_(positions), target_(target) {}
+
+  void visit_mut_decl(Decl& n) override {
+    if (auto* c = n.get_if<ClassDecl>()) add(c->ident, *c->class_);
+    visit::visit_mut_children_with(n, *this);
+  }
+
+ private:
+  void add(const Ident& name, Class& cls) {
+    auto made = late_position_method(positions_, name, cls, target_);
+    if (!made) return;
+    // Room for one member more, not twice the members: the list is as long as the tree lives.
+    cls.body.reserve(cls.body.size() + 1);
+    cls.body.insert(cls.body.begin() + ptrdiff_t(made->first), std::move(made->second));
+  }
+
+  const ClassPositions& positions_;
+  TargetLanguage target_;
+};
+
+}  // namespace
+
+void add_late_position_methods(List<ModuleItem>& items, const ClassPositions& positions, TargetLanguage target) {
+  if (positions.empty()) return;
+  LatePositionAdder pass(positions, target);
+  for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
 }  // namespace zek::transforms

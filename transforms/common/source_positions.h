@@ -96,5 +96,9 @@ void inject_source_positions(ast::List<ast::ModuleItem>& items, std::string file
 std::optional<std::pair<size_t, ast::ClassMember>> late_position_method(const ClassPositions& positions,
                                                                         const ast::Ident& name, const ast::Class& cls,
                                                                         ast::TargetLanguage target);
+// Gives each class of `items` that `positions` holds its method, where late_position_method
+// places it: for a road whose printer does not make the methods as it prints the classes.
+void add_late_position_methods(ast::List<ast::ModuleItem>& items, const ClassPositions& positions,
+                               ast::TargetLanguage target);
 
 }  // namespace zek::transforms

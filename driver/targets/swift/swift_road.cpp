@@ -24,7 +24,10 @@ TaskResult<CodeOutput> emit_swift_module(HygieneGlobals& hygiene, const EmitRequ
                                          const codegen::swift::EmitterConfig& config) {
   return emit_module_text<codegen::swift::SwiftEmitter>(
       hygiene, r, codegen::WriterDialect::Plain, config,
-      [](codegen::swift::SwiftEmitter& e, const ast::Module& m) { return e.emit_module_body(m); });
+      [&r](codegen::swift::SwiftEmitter& e, const ast::Module& m) {
+        if (r.drop_as_printed && r.spent == &m) return e.emit_spent_module_body(*r.spent);
+        return e.emit_module_body(m);
+      });
 }
 
 road::RoadTraits swift_road(const records::SwiftOptions& options, const loader::SourceInput& source) {
