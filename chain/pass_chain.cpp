@@ -158,11 +158,14 @@ std::optional<ErrorChain> PassChain::run_alone(size_t i, ast::Module& m) {
   PassRow& row = rows_[i];
   std::chrono::nanoseconds own{};
   const auto start = now();
-  if (!steering_ || !steering_->run_row(i, row, m, own)) {
+  const SteeredRow steered = steering_ ? steering_->run_row(i, row, m, own) : SteeredRow::Runner;
+  if (steered == SteeredRow::Runner) {
     row.pass->run(m);
     if (steering_) steering_->ran_whole(i, row);
   }
   timings_.push_back(PassTiming{row.name, true, now() - start - own});
+  // Where no walk ran, none stopped at the depth guard and the pass refused nothing.
+  if (steered == SteeredRow::Untouched) return std::nullopt;
   return after_row(row, m);
 }
 

@@ -233,6 +233,13 @@ struct PassTiming {
   std::chrono::nanoseconds time;
 };
 
+// What the steering layer did with a row it was given (see RowSteering::run_row).
+enum class SteeredRow : uint8_t {
+  Runner,     // nothing: the runner runs the row
+  Ran,        // it ran the row its own way
+  Untouched,  // it found nothing the row's pass could act on: the pass did not run, nor any walk
+};
+
 // A layer over the chain's runner that runs some rows its own way (walking a pass only over
 // the module items it can change, say); the rows it leaves, the runner runs.
 class RowSteering {
@@ -241,9 +248,9 @@ class RowSteering {
   // Before the first row of a run: whether the run is timed (the layer reads the clock only
   // then) and whether the tree is checked after each pass.
   virtual void begin_run(ast::Module& m, const std::vector<PassRow>& rows, bool timed, bool check) = 0;
-  // Runs row `i` (gate open, pass built) its own way and says so; `own` is set to the time it
-  // spent on work of its own (not the pass's). False: the runner runs the row.
-  virtual bool run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) = 0;
+  // Runs row `i` (gate open, pass built) its own way, or leaves it untouched, and says which;
+  // `own` is set to the time it spent on work of its own (not the pass's).
+  virtual SteeredRow run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) = 0;
   // After the runner ran row `i` itself, over the whole module.
   virtual void ran_whole(size_t i, const PassRow& row) = 0;
   // Whether the layer may run row `i` its own way: a row it may not can share a walk.

@@ -123,7 +123,7 @@ class ChainCensus final : public RowSteering {
     counted_ = false;
     census_time_ = {};
     count_parts_ = false;
-    for (size_t i = 0; i < rows.size() && i < reach_.size(); ++i)
+    for (size_t i = 0; i < rows.size() && i < reach_.size() && !count_parts_; ++i)
       if (rows[i].gate && rows[i].pass && reach_[i] && reach_[i]->by_part && steered_[i] &&
           steered_[i]->walks_parts())
         count_parts_ = true;
@@ -131,17 +131,18 @@ class ChainCensus final : public RowSteering {
     if (census_on_ && adopt_first_census(m)) last_ran_ = "(the census given before the chain)";
     first_census_.reset();
   }
-  bool run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) override {
-    if (!census_on_ || i >= reach_.size() || !reach_[i]) return false;
+  SteeredRow run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) override {
+    if (!census_on_ || i >= reach_.size() || !reach_[i]) return SteeredRow::Runner;
     const auto count_start = now();
     if (!counted_) count_all(m);
     else if (check_) check_census(m, last_ran_);
     const auto counted = now() - count_start;
-    const auto recount = run_reaching(row, i, m);
+    const bool idle = finds_nothing(i);
+    const auto recount = idle ? std::chrono::nanoseconds{} : run_reaching(row, i, m);
     census_time_ += counted + recount;
     own = counted + recount;
     last_ran_ = row.name;
-    return true;
+    return idle ? SteeredRow::Untouched : SteeredRow::Ran;
   }
   void ran_whole(size_t, const PassRow& row) override {
     counted_ = false;
@@ -159,6 +160,20 @@ class ChainCensus final : public RowSteering {
   // Runs row `at`, whose pass reaches what its reach says; returns the time spent counting
   // items afresh.
   std::chrono::nanoseconds run_reaching(PassRow& row, size_t at, ast::Module& m);
+  // Whether no item holds what the pass of row `at` acts on, so that a pass walking only the
+  // items it acts on has none to walk and the census stays as it is: the most common row on a
+  // small module, which then costs no more than this test. A pass over the whole module that
+  // leaves items unwalked still runs, for the rest of its work.
+  bool finds_nothing(size_t at) {
+    const PassReach& r = *reach_[at];
+    CensusPass* pass = steered_[at];
+    if (!r.acts_on || (union_.meets(*r.acts_on) && (!r.acts_also_on || union_.meets(*r.acts_also_on))) ||
+        (pass && pass->filters_items()))
+      return false;
+    // An item walker that may reorder the items leaves them to be counted afresh, walked or not.
+    if (pass && pass->per_item() && r.items == ItemChanges::Any) counted_ = false;
+    return true;
+  }
   void count_all(const ast::Module& m);
   void check_census(const ast::Module& m, std::string_view last_pass) const;
 

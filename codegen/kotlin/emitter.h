@@ -428,7 +428,8 @@ class KotlinEmitter final : public PrinterFrame {
   // kinds go to their printers from there, without emit_stmt_in's frame.
   [[gnu::always_inline]] inline void emit_stmt_plain(const ast::Stmt& s);
   void emit_return(const ast::ReturnStmt& r);
-  enum class UndefinedReturn { AsWritten, Null, Nothing };
+  enum class UndefinedReturn { AsWritten, Null, NullAfterEffects, Nothing };
+  void emit_void_operand(const ast::UnaryExpr& u, std::string_view tail);
   UndefinedReturn undefined_return(const ast::Expr* value);
   // Every kind of type; emit_ts_type passes the common kinds straight to their printers when
   // the print has no comments.

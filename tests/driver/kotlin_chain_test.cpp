@@ -41,8 +41,8 @@ const std::vector<std::string> kRows = {
     "KotlinAccessorAnnotator", "OperatorAssignRewriter", "MethodPropLowering", "ClassRefRewriter",
     "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
-    "CloudFunctionCallRewriter", "TypeAnnRewriter", "NarrowedMemberReads", "ConditionTests", "StrictEqualities",
-    "TypeAliasClassFiles",
+    "CloudFunctionCallRewriter", "RecordTypes", "NarrowedUnionReads", "TypeAnnRewriter", "NarrowedMemberReads", "ConditionTests", "StrictEqualities",
+    "DefaultTypeArgs", "TypeAliasClassFiles",
     "sort_module_items", "SequenceStatements", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
     "KotlinUntypedDeclarations", "bind_default_export_values",
 };

@@ -70,6 +70,16 @@ const pass_test::Row kRows[] = {
      "class S { static s = 1; }\nfunction f(): number { return 1; }\nfunction g(x: any): any { return x; }\n"
      "function late(): void {}\nfunction other() { const late = 2; return late; }",
      ""},
+    // A name a variable or parameter binds is no function or class, whether read before or
+    // after that binding; a member read as a value is a method's reference only where no
+    // interface declares that name as a property.
+    {"names a variable or parameter binds, and members declared as properties too, read as values",
+     "function early(x: B) { const twice = 1; g(twice); g(f); g(x.m); g(x.p); g(x.both); g(B); return g(h); }\n"
+     "class B { m(): number { return 1; } p = 2; both(): number { return 3; } }\ninterface I { both: number }\n"
+     "class C {}\nfunction twice(): number { return 1; }\nfunction f(): number { return 1; }\n"
+     "function g(x: any): any { return x; }\nfunction h(): void {}\n"
+     "function late(f: number, x: B) { g(f); g(twice); g(C); g(h); g(B); const C = 2; return g(x.m); }",
+     ""},
 };
 
 // The one row whose member reads of function values (`f.m`, `a.m.n`) are refused.

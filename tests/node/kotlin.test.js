@@ -406,6 +406,10 @@ const VOID_VALUES = [
   ['of an operator, a group, another void: in parentheses unless grouped already',
     'let x = 1\nlet z = void -x\nlet v = void (1 + 2)\nlet q = void void f()',
     'var x: Number = 1\nvar z = (-x).let { Unit }\nvar v = (1 + 2).let { Unit }\nvar q = (f().let { Unit }).let { Unit }\n'],
+  // Unit is no value of a nullable result: the function's null follows the operand's effects.
+  ['returned from a function of a nullable result, after its effects',
+    'export function i(): undefined { let n = 1; return void n++ }\nexport function j(): number | undefined { return void f() }',
+    'fun i(): Nothing? {\n    var n: Number = 1\n    return (n++).let { null }\n}\nfun j(): Number? {\n    return f().let { null }\n}\n'],
 ];
 
 // A typeof of either absent value: null and Unit would give the runtime's answers for a null
@@ -427,6 +431,32 @@ test('toKotlinCode: the value undefined is null, void runs its operand and gives
   assert.strictEqual(await kotlin('let u = undefined', {}), await kotlin('let u = null', {}));
   for (const [what, source, expected] of [...UNDEFINED_VALUES, ...VOID_VALUES, ...TYPEOF_ABSENT])
     assert.strictEqual(await kotlin(source, {}), expected, what);
+});
+
+// Types Kotlin reads otherwise, through the whole road: the passes that write them see the
+// types as written, before the road makes them Kotlin types, and the tests of members see a
+// generic class as written too.
+const TYPED_READS = [
+  // [what, source, expected Kotlin]
+  ['a union read after typeof and instanceof tests',
+    'class A { a(): void {} }\nclass B { b(): void {} }\nexport function f(x: A | B, v: number | string): number {\n' +
+      '  if (!(x instanceof A)) x.b();\n  if (typeof v === "string") return v.length;\n  return v * 2;\n}\n',
+    'open class A {\n    open fun a(): Unit {}\n}\nopen class B {\n    open fun b(): Unit {}\n}\nfun f(x: Any, v: Any): Number {\n' +
+      '    if (!(x is A)) {\n        (x as B).b()\n    }\n    if (ZEKAndroid.`typeof`(v) == "string") {\n' +
+      '        return (v as String).length\n    }\n    return (v as Number) * 2\n}\n'],
+  ['a generic default, a tested member read through, a Record',
+    'class H<T = string> { next?: H; v = 1 }\nexport function g(h: H, r: Record<string, number>): Record<string, number> {\n' +
+      '  if (h.next) h.next.v = 2;\n  return r;\n}\n',
+    'open class H<T> {\n    open var next: H<String>? = null\n    open var v: Number = 1\n}\n' +
+      'fun g(h: H<String>, r: ZEKJSONObject): ZEKJSONObject {\n    if (h.next != null) {\n        h.next!!.v = 2\n    }\n    return r\n}\n'],
+  ['a name of an enum of strings returned as a string',
+    'enum S { x = "x" }\nexport function s(m: S): string { return m === S.x ? "x" : m; }\n',
+    'enum class S(override val value: String) : ZEKEnumString {\n    x("x")\n}\nfun s(m: S): String {\n' +
+      '    return if (m === S.x) {\n        "x"\n    } else {\n        m.value\n    }\n}\n'],
+];
+
+test('toKotlinCode: unions after their tests, enums of strings, generic defaults and Record as Kotlin reads them', async () => {
+  for (const [what, source, expected] of TYPED_READS) assert.strictEqual(await kotlin(source, {}), expected, what);
 });
 
 // A member's text is its own: the parentheses around a whole value that reads as it stands go,

@@ -162,6 +162,10 @@ class MemberRefsOver : public Base {
   // as it would have rewritten them on its way. Nothing of the walk reads what these rewrites
   // change: a name read as a value is looked at again only by the member read around it,
   // which waits for it.
+  // The names the walk has found bound so far, which only grow as it goes on: a name read as
+  // a value that a variable, parameter or import binds already is no function or class of the
+  // module at the end either, and is not kept for the rewrite after the walk.
+  void read_values_against(const transforms::BoundNames& bound_so_far) { bound_so_far_ = &bound_so_far; }
   void rewrite_values_read(const transforms::BoundNames& bound) {
     names_.add_bound_names(bound);
     for (const ValueRead& v : values_read_) {
@@ -452,6 +456,7 @@ class MemberRefsOver : public Base {
     int member_read;
   };
   bool later_ = false;
+  const transforms::BoundNames* bound_so_far_ = nullptr;
   std::vector<ValueRead> values_read_;
   bool rewrote_ = false;
   bool read_later(ast::Expr& e, bool function, bool class_value, bool untyped, std::optional<MemberRead>& member_read) {
@@ -460,13 +465,17 @@ class MemberRefsOver : public Base {
       member_reads_.push_back(std::move(*member_read));
       return static_cast<int>(member_reads_.size() - 1);
     };
-    if (e.is<ast::Ident>()) {
+    if (const auto* id = e.get_if<ast::Ident>()) {
+      if (bound_so_far_ && bound_so_far_->others.contains(id->sym)) return true;
       if (function || class_value || untyped) values_read_.push_back({&e, function, class_value, untyped, kept_read()});
       return true;
     }
     const auto* m = e.get_if<ast::MemberExpr>();
-    if (!m || m->obj->is<ast::ThisExpr>() || !m->prop.is<ast::Ident>()) return false;
-    if (function) values_read_.push_back({&e, true, false, false, kept_read()});
+    const auto* prop = m ? m->prop.get_if<ast::Ident>() : nullptr;
+    if (!prop || m->obj->is<ast::ThisExpr>()) return false;
+    // Only a name the module's classes and interfaces declare only as a method is rewritten.
+    if (function && names_.methods.contains(prop->sym) && !names_.properties.contains(prop->sym))
+      values_read_.push_back({&e, true, false, false, kept_read()});
     return true;
   }
   // A generic function of the module read where its value is given no function type.

@@ -63,7 +63,9 @@ class KotlinModuleFinish
     : public kotlin::MemberRefsOver<kotlin::ExpectedResultsOver<transforms::BoundNamesOver<ResultsAndLabels>>> {
  public:
   explicit KotlinModuleFinish(Module& module, bool check_untyped)
-      : MemberRefsOver(ValuesLater{}, module, module), check_untyped_(check_untyped) {}
+      : MemberRefsOver(ValuesLater{}, module, module), check_untyped_(check_untyped) {
+    read_values_against(bound.names);
+  }
   std::vector<Diagnostic> untyped;
   void finish(Module& module) {
     visit::visit_mut_with(module, *this);

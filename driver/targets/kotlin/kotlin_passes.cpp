@@ -65,7 +65,10 @@
 #include "transforms/kotlin/enum_value_reads.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
+#include "transforms/kotlin/generic_defaults.h"
 #include "transforms/kotlin/member_narrowing.h"
+#include "transforms/kotlin/record_types.h"
+#include "transforms/kotlin/union_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/common/bare_temporaries.h"
 #include "transforms/kotlin/sequences.h"
@@ -490,6 +493,24 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
       .add_idle("CloudFunctionCallRewriter")
+      // Only the items naming Record hold one.
+      .add_masked_module_pass("RecordTypes", true,
+                              [json = c.json_object_class](Module& m, const std::vector<char>& walk)
+                                  -> std::expected<void, ErrorChain> {
+                                kotlin::write_record_types_in_items(m, walk, json);
+                                return {};
+                              },
+                              acting_on(census_of_names({"Record"}), census_of_ident(Atom(c.json_object_class))))
+      // A name of a union type (which becomes Any just below) read after a test of the member
+      // it holds is cast to that member where Kotlin cannot read an Any: only the items holding
+      // a typeof or an instanceof are walked; the declared types are read from every item.
+      .add_masked_module_pass("NarrowedUnionReads", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::cast_narrowed_union_reads_in_items(m, walk);
+                                return {};
+                              },
+                              acting_on(census_of_unary({UnaryOperator::TypeOf}) | census_of_traits({CensusTrait::InstanceOf}),
+                                        census_of<ast::TsAsExpr, ast::ParenExpr>()))
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
@@ -528,6 +549,12 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
                                 return {};
                               },
                               acting_on(census_of_traits({CensusTrait::StrictEquality}), NodeCensus{}))
+      // A reference to a generic declaration of the module short of arguments gets the
+      // defaults, once they are types Kotlin writes (the defaults copied are types already
+      // rewritten) and the tests and comparisons above have read the types as written: only a
+      // module declaring type parameters has any, anywhere in it.
+      .add_module_pass("DefaultTypeArgs", true, kotlin::fill_default_type_args)
+      .reach(changing_items_acting_on(census_of<ast::TsTypeParamDecl>()))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       // Only a module with imports has any to sort: one without keeps its census.
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))

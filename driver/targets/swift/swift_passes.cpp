@@ -367,7 +367,8 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // Without narrowing the pass changes nothing; a negated test is a `!`.
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, ast::TargetLanguage::Swift),
            by_part_alone(acting_on(s.narrow_type ? census_of_unary({ast::UnaryOperator::TypeOf}) : NodeCensus{},
-                                   census_of_unary({ast::UnaryOperator::Bang}))))
+                                   census_of_unary({ast::UnaryOperator::Bang}) |
+                                       census_of_traits({CensusTrait::InstanceOf}))))
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)
       .reach(acting_on_nothing())
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer),
