@@ -99,7 +99,18 @@ test('toCppCode: the dialect in its C++ forms', async () => {
       'number count(number to) {\n    auto i = 0;\n    do {\n        i++;\n    }while (i < to);\n    return i;\n}\n'],
     ['for-of is a range-based for over a reference',
       'import "app.h"\nexport function sum(xs: ZEKCPP.Reference<Numbers>): number { let t = 0; for (const x of xs) { t += x } return t }',
-      '#include "app.h"\nnumber sum(Numbers& xs) {\n    auto t = 0;\n    for (const auto x : xs){\n        t += x;\n    }\n    return t;\n}\n'],
+      '#include "app.h"\nnumber sum(Numbers& xs) {\n    number t = 0;\n    for (const auto x : xs){\n        t += x;\n    }\n    return t;\n}\n'],
+    // C++ gives `auto` the integer type of an integer literal, and divides two integers
+    // without a remainder: a variable that takes a fraction is declared a number, a division
+    // of integers divides numbers, and a counter that stays whole keeps its int.
+    ['integers that take fractions are numbers, integers that stay whole stay',
+      'export function f(n: number): number { let t = 0; t += n / 2; let u = 1; u = u / 2; return t + u }\n' +
+        'export function g(n: number): number { let a = 3; let s = 0; for (let i = 0; i < n; i++) { s += i } return a / 2 + 1 / 4 + s }\n' +
+        'function one() { return 1 }\nexport function h(): number { let x = one(); x = x / 2; return one() / 2 + x }',
+      'number f(number n) {\n    number t = 0;\n    t += n / 2;\n    number u = 1;\n    u = u / 2;\n    return t + u;\n}\n' +
+        'number g(number n) {\n    auto a = 3;\n    auto s = 0;\n    for(auto i = 0; i < n; i++){\n        s += i;\n    }\n' +
+        '    return number(a) / 2 + number(1) / 4 + s;\n}\n' +
+        'auto one() {\n    return 1;\n}\nnumber h() {\n    number x = one();\n    x = x / 2;\n    return number(one()) / 2 + x;\n}\n'],
     ['a switch over an enum: a declaring clause in its block, an empty last clause',
       'enum Size { S, M }\nexport function pick(k: Size): number { switch (k) { case Size.S: return 10; ' +
         'case Size.M: { const v = 2; return v } default: } return 0 }',
@@ -160,6 +171,9 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['export function f(a: number, b: number): number { return a ** b }', 'the operator `**` cannot be written as C++'],
     ['export function f(a: P, b: Q): Q { return a ?? b }', 'the operator `??` cannot be written as C++'],
     ['export function f(a: P): void { for (const k in a) {} }', 'a `for...in` loop cannot be written as C++'],
+    // The variable takes a fraction, so it is a number, which `%` does not take in C++.
+    ['export function f(n: number): number { let t = 0; t += n / 2; return t % 2 }',
+      'the operator `%` on a number cannot be written as C++; C++ takes only integers as its operands, and a `number` is a double (at <anon>:1:70)'],
     ['export function f(): void { try { g() } catch (e) { h(e) } }',
       'a `catch` clause that names what it caught cannot be written as C++; C++ catches anything only unnamed (at <anon>:1:41)'],
     ['export function f(): void { try { g() } finally { h() } }', 'a `finally` clause cannot be written as C++'],

@@ -304,6 +304,7 @@ class UnwritableForms final : public visit::VisitMut {
         if (u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete)
           return refuse(fmt::format("`{}`", operator_text(u.op)), u.span);
         refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
+        if (u.op == UnaryOperator::Tilde) refuse_double_operand(operator_text(u.op), {u.arg.get()}, u.span);
         if (u.op == UnaryOperator::Bang) {
           note_condition(*u.arg);
           refuse_test_of_text("!", *u.arg, u.span);
@@ -321,6 +322,9 @@ class UnwritableForms final : public visit::VisitMut {
             b.op == B::NullishCoalescing)
           return refuse(fmt::format("the operator `{}`", operator_text(b.op)), b.span);
         refuse_operator_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
+        if (b.op == B::Mod || b.op == B::BitOr || b.op == B::BitAnd || b.op == B::BitXor || b.op == B::LShift ||
+            b.op == B::RShift)
+          refuse_double_operand(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
         if (b.op == B::LogicalAnd || b.op == B::LogicalOr) {
           if (conditions_.contains(&e)) {
             note_condition(*b.left);
@@ -343,6 +347,14 @@ class UnwritableForms final : public visit::VisitMut {
         if (a.op == A::Assign) braced_.insert(a.right.get());
         else if (const auto* target = a.left.get_if<Box<Expr>>())
           refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
+        if (a.op == A::ModAssign || a.op == A::BitOrAssign || a.op == A::BitAndAssign || a.op == A::BitXorAssign ||
+            a.op == A::LShiftAssign || a.op == A::RShiftAssign) {
+          const auto* name = a.left.is<Box<Pat>>() ? a.left.as<Box<Pat>>()->get_if<BindingIdent>() : nullptr;
+          if (name && declared_number(name->id.sym)) refuse_double(operator_text(a.op), a.span);
+          else if (const auto* target = a.left.get_if<Box<Expr>>())
+            refuse_double_operand(operator_text(a.op), {target->get(), a.right.get()}, a.span);
+          else refuse_double_operand(operator_text(a.op), {a.right.get()}, a.span);
+        }
         return;
       }
       case Expr::Kind::Ident: {
@@ -799,6 +811,41 @@ class UnwritableForms final : public visit::VisitMut {
     if (of_operator)
       refuse("a member of an operator's result or a template", span,
              "C++ holds it as a number, a bool or a std::string, none of which has a string's or a number's members");
+  }
+  // C++ takes only integers as operands of `%`, of the bitwise operators and of the shifts: a
+  // name declared `number`, a literal with a fraction, `number(...)` and a division of one of
+  // them are doubles there.
+  void refuse_double_operand(std::string_view op, std::initializer_list<const Expr*> operands, SourceSpan span) {
+    for (const Expr* operand : operands) {
+      const Expr* bare = operand;
+      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      const auto* b = bare->get_if<BinExpr>();
+      const bool dbl = b && b->op == BinaryOperator::Div ? is_double(*b->left) || is_double(*b->right) : is_double(*bare);
+      if (dbl) return refuse_double(op, span);
+    }
+  }
+  void refuse_double(std::string_view op, SourceSpan span) {
+    refuse(fmt::format("the operator `{}` on a number", op), span,
+           "C++ takes only integers as its operands, and a `number` is a double");
+  }
+  bool is_double(const Expr& e) {
+    static const Atom kNumberWord("number");
+    const Expr* bare = &e;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* id = bare->get_if<Ident>()) return declared_number(id->sym);
+    if (const auto* lit = bare->get_if<Lit>()) {
+      const Number* n = lit->get_if<Number>();
+      return n && (n->raw ? !is_integer_literal(n->raw->str()) : n->value != std::trunc(n->value));
+    }
+    const auto* c = bare->get_if<CallExpr>();
+    const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
+    const auto* name = callee ? (*callee)->get_if<Ident>() : nullptr;
+    return name && name->sym == kNumberWord && !declared_type(kNumberWord);
+  }
+  // Declared with the type `number` (a name of no type holds its initial value's type).
+  bool declared_number(const Atom& name) {
+    const uint16_t* what = declared_type(name);
+    return what && (*what & kNumber) && (*what & kUnswitchable);
   }
   // A range-based for over a pointer is no C++, and over a std::string it reads bytes.
   void refuse_loop_over_value(const Expr& right) {

@@ -31,7 +31,9 @@
 //   (a string literal, and a name declared with one and no type), members of numbers, bools
 //   and operator results, a string added to a number, two character arrays added or compared,
 //   `+=` to a character array or of a number to a std::string, a loop over a pointer, `&&`
-//   and `||` read as a value (C++ gives a bool) with a number, a pointer or a literal string;
+//   and `||` read as a value (C++ gives a bool) with a number, a pointer or a literal string,
+//   `%`, the bitwise operators and the shifts on a double (a name declared `number`, a literal
+//   with a fraction, a division of one);
 // - the source library's globals (Math, Number, String, parseInt...) where neither the module
 //   declares them nor a header it includes may.
 #include <vector>

@@ -38,6 +38,18 @@ TEST(CppUnwritableForms, Table) {
        "}",
        {}},
       {"a statement at the top level", "f(); ;", {{"a statement outside a function", "f();"}}},
+      // A `number` is a double, which no integer operator takes; an integer of no type does.
+      {"integer operators on numbers",
+       "function f(n: number) { let m = 3; m %= 2; m = m | 1 ^ (m / 2); n %= 2; "
+       "g(n % 2, (n / 2) | 0, 1.5 % 2, ~n, m << 1, n << 1, number(m) / 2 & 1, 0x1F & 1e1); }",
+       {{"the operator `%=` on a number", "n %= 2"},
+        {"the operator `%` on a number", "n % 2"},
+        {"the operator `|` on a number", "(n / 2) | 0"},
+        {"the operator `%` on a number", "1.5 % 2"},
+        {"the operator `~` on a number", "~n"},
+        {"the operator `<<` on a number", "n << 1"},
+        {"the operator `&` on a number", "number(m) / 2 & 1"},
+        {"the operator `&` on a number", "0x1F & 1e1"}}},
       {"module forms", "export default function f() {} export = x;",
        {{"a default export", "export default function f() {}"}, {"`export =`", "export = x;"}}},
       {"a header name an include line cannot hold", "import 'a\\nb.h';",
