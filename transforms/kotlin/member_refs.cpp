@@ -249,6 +249,7 @@ Diagnostic destructuring_refused(const ObjectPat& n) {
 std::vector<Diagnostic> rewrite_member_refs(Module& module) {
   MemberRefRewriter pass(module);
   visit::visit_mut_with(module, pass);
+  pass.rewrite_library_calls(transforms::collect_bound_names(module.body));
   return std::move(pass.errors);
 }
 

@@ -25,7 +25,9 @@
 // without a name, class members with computed names, default parameter values and type
 // parameters of function expressions, instantiation expressions read as values, and generic
 // functions read as values of no function type (transforms/common/generic_function_values.h).
-// Each is reported where it stands, instead of printing invalid Kotlin.
+// Each is reported where it stands, instead of printing invalid Kotlin. The calls of the
+// library that Kotlin reads otherwise are written as it reads them on the way
+// (transforms/kotlin/library_calls.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +43,7 @@
 #include "common/diagnostics.h"
 #include "transforms/common/bound_names.h"
 #include "transforms/common/generic_function_values.h"
+#include "transforms/kotlin/library_calls.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -140,7 +143,7 @@ class MemberRefsOver : public Base {
   // Reads the member names of the classes and interfaces the module declares at its top level.
   template <typename... A>
   explicit MemberRefsOver(const ast::Module& module, A&&... base_args)
-      : Base(std::forward<A>(base_args)...), names_(module) {}
+      : Base(std::forward<A>(base_args)...), names_(module), module_(&module) {}
   // The same with the module's member names read already.
   template <typename... A>
   explicit MemberRefsOver(ModuleMemberNames names, A&&... base_args)
@@ -151,7 +154,10 @@ class MemberRefsOver : public Base {
   struct ValuesLater {};
   template <typename... A>
   MemberRefsOver(ValuesLater, const ast::Module& module, A&&... base_args)
-      : Base(std::forward<A>(base_args)...), names_(ModuleMemberNames::members_of(module)), later_(true) {}
+      : Base(std::forward<A>(base_args)...),
+        names_(ModuleMemberNames::members_of(module)),
+        module_(&module),
+        later_(true) {}
   // After a walk made so: the names read as values, rewritten in the order the walk left them,
   // as it would have rewritten them on its way. Nothing of the walk reads what these rewrites
   // change: a name read as a value is looked at again only by the member read around it,
@@ -173,10 +179,17 @@ class MemberRefsOver : public Base {
     }
     values_read_.clear();
     member_reads_.clear();
+    library_calls_.rewrite_noted(bound, module_, names_, errors);
+    rewrote_ = rewrote_ || library_calls_.rewrote();
+  }
+  // After a walk made without ValuesLater: the library calls noted on the way, rewritten by the
+  // names the module binds.
+  void rewrite_library_calls(const transforms::BoundNames& bound) {
+    library_calls_.rewrite_noted(bound, module_, names_, errors);
   }
   // Whether an expression was rewritten, on the walk or after it: an optional call of a
   // method became a call, this["k"] a read of the member, a name or member read as a value a
-  // function or class reference.
+  // function or class reference, a library call its Kotlin form.
   bool rewrote() const { return rewrote_; }
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) {
@@ -186,11 +199,16 @@ class MemberRefsOver : public Base {
       if ((*n.super_class)->is<ast::Ident>()) supertypes_.insert(n.super_class->get());
     }
     classes_.emplace_back(n);
+    const bool generic = n.type_params && !(*n.type_params)->params.empty();
+    generic_scopes_ += generic;
     Base::visit_mut_class(n);
+    generic_scopes_ -= generic;
     classes_.pop_back();
   }
   // What a call calls is no value: the walk enters it right after the call.
   void enter_expr(ast::Expr& e) override {
+    if (e.is<ast::CallExpr>() || e.is<ast::NewExpr>() || e.is<ast::TsAsExpr>())
+      library_calls_.enter(e, generic_scopes_ > 0);
     if (auto* call = e.get_if<ast::CallExpr>()) {
       auto* callee = call->callee.get_if<ast::Box<ast::Expr>>();
       callee_ = callee ? callee->get() : nullptr;
@@ -281,9 +299,12 @@ class MemberRefsOver : public Base {
   void visit_mut_function(ast::Function& n) override {
     if (n.is_generator) errors.push_back(construct_refused("a generator function", n.span));
     ++functions_;
+    const bool generic = n.type_params && !(*n.type_params)->params.empty();
+    generic_scopes_ += generic;
     results_.push_back(&n.return_type);
     Base::visit_mut_function(n);
     results_.pop_back();
+    generic_scopes_ -= generic;
     --functions_;
   }
   // The places where a value is given no function type: a generic function read there is refused.
@@ -374,6 +395,8 @@ class MemberRefsOver : public Base {
 
  private:
   ModuleMemberNames names_;
+  // The module walked, whose declared types tell a string's methods; none when not given.
+  const ast::Module* module_ = nullptr;
   // The classes being walked, innermost last.
   std::vector<ClassMembers> classes_;
   // What the call entered last calls, and the decorators being walked (their names are no
@@ -382,6 +405,9 @@ class MemberRefsOver : public Base {
   int decorators_ = 0;
   // The functions (of any form) being walked: an `await` outside all of them is the module's.
   int functions_ = 0;
+  // The functions and classes with type parameters being walked.
+  int generic_scopes_ = 0;
+  LibraryCalls library_calls_;
   // The declared results of the functions being walked, innermost last, and the names read
   // where a value is given no function type.
   std::vector<const ast::Opt<ast::Box<ast::TsTypeAnn>>*> results_;
