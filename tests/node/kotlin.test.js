@@ -156,7 +156,8 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['a continue in such a case names its loop', 'function t(x: number) { while (x > 0) { switch (x) { case 1: ' +
       'try { if (x) { break } continue } finally {} } } }', {},
       'fun t(x: Number) {\n    loop2@ while(x > 0){\n        when (x) {\n            1 -> \n                switch1@ do {\n' +
-      '                    try {\n                        if (x) {\n                            break@switch1\n                        }\n' +
+      '                    try {\n                        if (x.toDouble() != 0.0 && !x.toDouble().isNaN()) {\n' +
+      '                            break@switch1\n                        }\n' +
       '                        continue@loop2\n                    }\n                     finally {}\n                }\n' +
       '                while (false)\n        }\n    }\n}\n'],
     // Blocks inside a run block run at once (bare braces would be a lambda): in place, or as a

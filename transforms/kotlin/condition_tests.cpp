@@ -20,7 +20,7 @@ namespace tk = zek::toolkit;
 
 namespace {
 
-enum class Test { Keep, NotEmpty, NotNullOrEmpty, IsTrue, NotNull };
+enum class Test { Keep, NotEmpty, NotNullOrEmpty, IsTrue, NotNull, NotZeroOrNaN, PresentNotZeroOrNaN };
 
 Test test_of(const TsType& t, bool nullable) {
   const TsType* inner = transforms::present_type(t, nullable);
@@ -28,13 +28,15 @@ Test test_of(const TsType& t, bool nullable) {
     switch (k->kind) {
       case TsKeywordKind::TsStringKeyword: return nullable ? Test::NotNullOrEmpty : Test::NotEmpty;
       case TsKeywordKind::TsBooleanKeyword: return nullable ? Test::IsTrue : Test::Keep;
+      case TsKeywordKind::TsNumberKeyword: return nullable ? Test::PresentNotZeroOrNaN : Test::NotZeroOrNaN;
       default: return Test::Keep;  // numbers, any, unknown, void...
     }
   }
   if (const auto* r = inner->get_if<TsTypeRef>()) {
     const auto* id = r->type_name.get_if<Ident>();
-    // The runtime's numbers keep the dialect's NaN; a type parameter may be anything.
-    if (id && (id->sym.str() == "Number" || id->sym.str() == "Boolean" || id->sym.str() == "String")) return Test::Keep;
+    // The runtime's numbers keep the dialect's NaN, which is falsy as 0 is.
+    if (id && id->sym.str() == "Number" && !r->type_params) return nullable ? Test::PresentNotZeroOrNaN : Test::NotZeroOrNaN;
+    if (id && ( id->sym.str() == "Boolean" || id->sym.str() == "String")) return Test::Keep;
     return Test::NotNull;
   }
   if (inner->is<TsArrayType>() || inner->is<TsFnOrConstructorType>()) return Test::NotNull;
@@ -50,6 +52,37 @@ Box<Expr> compare(BinaryOperator op, Box<Expr> left, Box<Expr> right, SourceSpan
 
 Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
 Box<Expr> null_lit() { return Box<Expr>(Expr(Lit(Null{SourceSpan()}))); }
+
+// `(value ?: 0)`: an absent number tests as 0 does, and reads so without a smart cast (which
+// Kotlin makes of no open or captured property).
+Box<Expr> present_number(Box<Expr> value, SourceSpan span) {
+  Box<Expr> either = tk::bin({.span = span,
+                              .op = BinaryOperator::NullishCoalescing,
+                              .left = std::move(value),
+                              .right = tk::num_expr({.span = SourceSpan(), .value = 0})});
+  return Box<Expr>(Expr(ParenExpr{span, std::move(either)}));
+}
+
+// `value.toDouble()`: a number of any of Kotlin's kinds as a Double.
+Box<Expr> as_double(Box<Expr> value, SourceSpan span) {
+  return tk::call({.span = span,
+                   .callee = tk::member({.span = span, .obj = std::move(value), .prop = Atom("toDouble")}),
+                   .args = {}});
+}
+
+// A number is truthy where it is neither 0 (nor -0, which Double's `!=` holds equal) nor NaN:
+// `n.toDouble() != 0.0 && !n.toDouble().isNaN()`, reading `value` and `again` (the same read).
+Box<Expr> not_zero_or_nan(Box<Expr> value, Box<Expr> again, SourceSpan span) {
+  Box<Expr> zero = tk::num_expr({.span = SourceSpan(), .value = 0});
+  zero->as<Lit>().as<Number>().raw = SharedText("0.0");
+  Box<Expr> is_nan = tk::call({.span = span,
+                               .callee = tk::member({.span = span, .obj = as_double(std::move(again), span), .prop = Atom("isNaN")}),
+                               .args = {}});
+  return tk::bin({.span = span,
+                  .op = BinaryOperator::LogicalAnd,
+                  .left = compare(BinaryOperator::NotEq, as_double(std::move(value), span), std::move(zero), span),
+                  .right = tk::unary({.span = span, .op = UnaryOperator::Bang, .arg = std::move(is_nan)})});
+}
 
 // The name a plain assignment read as a value assigns (`m = s`), which is its value.
 const Ident* assigned_name(const Expr& e) {
@@ -327,6 +360,16 @@ void compare_tested_member(Expr& e, const TestedName& t, const transforms::Decla
       test = compare(BinaryOperator::EqEq, std::move(value), Box<Expr>(Expr(Lit(Bool{SourceSpan(), true}))), span);
       break;
     case Test::NotNull: test = compare(BinaryOperator::NotEq, std::move(value), null_lit(), span); break;
+    case Test::NotZeroOrNaN: {
+      Box<Expr> again{Expr(*value)};
+      test = not_zero_or_nan(std::move(value), std::move(again), span);
+      break;
+    }
+    case Test::PresentNotZeroOrNaN: {
+      Box<Expr> again = present_number(Box<Expr>(Expr(*value)), span);
+      test = not_zero_or_nan(present_number(std::move(value), span), std::move(again), span);
+      break;
+    }
     case Test::NotNullOrEmpty: {
       Box<Expr> again{Expr(*value)};
       test = tk::bin({.span = span,
@@ -376,6 +419,13 @@ void compare_tested_name(Expr& e, bool negated, const transforms::DeclaredTypes&
     case Test::NotEmpty: test = compare(BinaryOperator::NotEq, name, empty_string()); break;
     case Test::IsTrue: test = compare(BinaryOperator::EqEq, name, Box<Expr>(Expr(Lit(Bool{SourceSpan(), true})))); break;
     case Test::NotNull: test = compare(BinaryOperator::NotEq, name, null_lit()); break;
+    case Test::NotZeroOrNaN:
+      test = not_zero_or_nan(Box<Expr>(Expr(name)), Box<Expr>(Expr(name)), name.span);
+      break;
+    case Test::PresentNotZeroOrNaN:
+      test = not_zero_or_nan(present_number(Box<Expr>(Expr(name)), name.span),
+                             present_number(Box<Expr>(Expr(name)), name.span), name.span);
+      break;
     case Test::NotNullOrEmpty:
       test = tk::bin({.span = name.span,
                       .op = BinaryOperator::LogicalAnd,

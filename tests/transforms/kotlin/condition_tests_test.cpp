@@ -20,11 +20,21 @@ TEST(ConditionTests, Table) {
           // Under !, && and ||; an optional string is neither null nor empty.
           {"function f(p?: string, q: string) { if (!p || q && !q) g(); }",
            "fun f(p: String?, q: String) {\n    if (!(p != null && p != \"\") || q != \"\" && !(q != \"\")) g()\n}\n"},
-          // Numbers, booleans, untyped names, names bound twice and other expressions stay.
-          {"function f(n: number, b: boolean, u, s: string) { if (n || b || u || s.length) g(); }\n"
+          // Booleans, untyped names, names bound twice and other expressions stay.
+          {"function f(b: boolean, u, s: string) { if (b || u || s.length) g(); }\n"
            "function h(v: string) { if (v) g(); }\nfunction k(v: Foo) { if (v) g(); }",
-           "fun f(n: Number, b: Boolean, u, s: String) {\n    if (n || b || u || s.length) g()\n}\n"
+           "fun f(b: Boolean, u, s: String) {\n    if (b || u || s.length) g()\n}\n"
            "fun h(v: String) {\n    if (v) g()\n}\nfun k(v: Foo) {\n    if (v) g()\n}\n"},
+          // A number is truthy where it is neither 0 (nor -0) nor NaN, compared as a Double; an
+          // absent number tests as 0, read through `?:` (Kotlin makes no smart cast of an open
+          // or captured property). Under `!` the test is put in parentheses.
+          {"function f(n: number, m?: number, u: number | null, w: Number) { if (n) g(); while (!m || u && w) g();"
+           " return n ? 1 : 2; }",
+           "fun f(n: Number, m: Number?, u: Number | null, w: Number) {\n"
+           "    if (n.toDouble() != 0.0 && !n.toDouble().isNaN()) g()\n"
+           "    while(!((m ?: 0).toDouble() != 0.0 && !(m ?: 0).toDouble().isNaN()) || "
+           "(u ?: 0).toDouble() != 0.0 && !(u ?: 0).toDouble().isNaN() && (w.toDouble() != 0.0 && !w.toDouble().isNaN()))g()\n"
+           "    return n.toDouble() != 0.0 && !n.toDouble().isNaN() ? 1 : 2\n}\n"},
           // Else-if chains, conditionals nested in tests and branches, a name tested in one place
           // and compared in another: each test once, the inner ones as the outer.
           {"function f(s: string, o?: Foo, b?: boolean) { if (s) g(); else if (!o) h(); else if (b && (o ? s : b)) k(); "
@@ -56,7 +66,7 @@ TEST(ConditionTests, Table) {
           // A member read is compared by the member's declared type, where every object along it
           // is a class or interface of the module (or `this` in a class, its arrows included, and
           // the classes it extends): a link of an optional chain, or an optional member, may be
-          // absent. Numbers, untyped members, methods and objects of no known type stay.
+          // absent. Untyped members, methods and objects of no known type stay.
           {"interface O { s?: string; b?: boolean; k?: O; n: number; m(): void; }\n"
            "class B { t: string = ''; }\n"
            "class C extends B { on: boolean = false; get l(): string { return this.t; } "
@@ -71,7 +81,7 @@ TEST(ConditionTests, Table) {
            "        if (this.t != \"\" && !(this.l != \"\") || o.s != null && o.s != \"\") g()\n"
            "        while(p?.b == true)g()\n"
            "        if (o.k?.k?.s != null && o.k?.k?.s != \"\" || o.k != null) g()\n"
-           "        if (o.n || o.m || x.y || this.on) g()\n"
+           "        if (o.n.toDouble() != 0.0 && !o.n.toDouble().isNaN() || o.m || x.y || this.on) g()\n"
            "        val a = fun() = this.t != \"\" ? 1 : 2\n    }\n}\n"
            "fun h(`this`: C) {\n    if (this.t) g()\n}\n"},
           // In a static member `this` is the class, whose instance members it does not read.
