@@ -156,6 +156,9 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
     with_this(nullptr, [&] { SkipTypes::visit_mut_fn_expr(n); });
   }
 
+ protected:
+  const Class* this_class() const { return this_classes_.empty() ? nullptr : this_classes_.back(); }
+
  private:
   // Walks what `walk` walks with `this` meaning `cls` (none: no class of the module).
   template <typename Walk>
@@ -180,7 +183,7 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
         todo.push_back({&*b->right, false});
         todo.push_back({&*b->left, false});
       } else if (e->is<Ident>() || assigned_name(*e) || tested_member(*e)) {
-        found.push_back({e, negated, this_classes_.empty() ? nullptr : this_classes_.back()});
+        found.push_back({e, negated, this_class()});
       } else if (auto* s = e->get_if<SeqExpr>();
                  s && s->exprs.size() >= 2 && s->exprs.back()->is<Ident>() && s->exprs[s->exprs.size() - 2]->is<AssignExpr>()) {
         // An assignment read as a value is the name it assigns, read right after (`(m = s)`
@@ -436,7 +439,78 @@ void compare_tested_name(Expr& e, bool negated, const transforms::DeclaredTypes&
   e = negated ? Expr(ParenExpr{name.span, std::move(test)}) : std::move(*test);
 }
 
+// The statements `x ||= v` and `x &&= v` (a name or a member read assigned), with the class
+// whose `this` is read there, found as the tested names are.
+class LogicalAssignments : public TestedNames {
+ public:
+  struct Found {
+    Stmt* stmt;
+    TestedName read;  // the assignment, and the class whose `this` is read there
+  };
+  std::vector<Found> assignments;
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<Stmt, ExprStmt>();
+  static constexpr std::uint64_t kLeaveExprKinds = 0;
+  void leave_stmt(Stmt& s) override {
+    Expr& e = *s.as<ExprStmt>().expr;
+    const auto* a = e.get_if<AssignExpr>();
+    if (!a || (a->op != AssignOperator::OrAssign && a->op != AssignOperator::AndAssign)) return;
+    assignments.push_back({&s, {&e, false, this_class()}});
+  }
+  void leave_expr(Expr&) override {}
+};
+
+// The name or member a logical assignment assigns, as an expression read.
+std::optional<Expr> assigned_target(const AssignExpr& a) {
+  if (const auto* left = a.left.get_if<Box<Expr>>()) {
+    if ((*left)->is<Ident>() || tested_member(**left)) return Expr(**left);
+    return std::nullopt;
+  }
+  const auto* id = a.left.as<Box<Pat>>()->get_if<BindingIdent>();
+  if (!id) return std::nullopt;
+  return Expr(id->id);
+}
+
+// The test a value of the target's declared type needs as a condition (Keep: it is a Boolean
+// or its type is not known).
+Test target_test(const Expr& target, const TestedName& t, const transforms::DeclaredTypes& types,
+                 std::optional<ModuleShapes>& shapes, const Module& module) {
+  if (const auto* id = target.get_if<Ident>()) {
+    auto it = types.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
+    if (it == types.end() || !it->second.binding || !it->second.type) return Test::Keep;
+    return test_of(*it->second.type, it->second.optional);
+  }
+  if (!shapes) shapes.emplace(module);
+  const auto read = member_read(target, t, types, *shapes);
+  return read ? test_of(*read->type, read->nullable) : Test::Keep;
+}
+
 }  // namespace
+
+void lower_tested_logical_assignments_in_items(Module& module, const std::vector<char>& walk) {
+  LogicalAssignments found;
+  visit::prime_walk(found);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], found);
+  if (found.assignments.empty()) return;
+  const transforms::DeclaredTypes declared = transforms::read_declared_types(module);
+  std::optional<ModuleShapes> shapes;
+  // Found on the way out, inner statements first: a statement rewritten moves the box of its
+  // expression, which leaves the statements inside it where they are.
+  for (const auto& [stmt, read] : found.assignments) {
+    auto& a = read.name->as<AssignExpr>();
+    std::optional<Expr> target = assigned_target(a);
+    if (!target || target_test(*target, read, declared, shapes, module) == Test::Keep) continue;
+    // `x ||= v` assigns where x is falsy, `x &&= v` where it is truthy: `if (!x) x = v` and
+    // `if (x) x = v`, whose tests are then written by x's declared type as every test is.
+    auto& es = stmt->as<ExprStmt>();
+    const SourceSpan span = es.span;
+    Box<Expr> test(std::move(*target));
+    if (a.op == AssignOperator::OrAssign) test = tk::unary({.span = a.span, .op = UnaryOperator::Bang, .arg = std::move(test)});
+    a.op = AssignOperator::Assign;
+    Box<Expr> assignment = std::move(es.expr);
+    *stmt = tk::if_stmt({.span = span, .test = std::move(test), .cons = tk::expr_stmt(span, std::move(assignment)), .alt = std::nullopt});
+  }
+}
 
 void compare_tested_values(Module& module) {
   compare_tested_values_in_items(module, std::vector<char>(module.body.size(), 1));

@@ -21,4 +21,10 @@ void compare_tested_values(ast::Module& module);
 // declared types are read from every item.
 void compare_tested_values_in_items(ast::Module& module, const std::vector<char>& walk);
 
+// A logical assignment statement of a value that is no Boolean (`n ||= 2`, `s &&= t`, with a
+// name or member read of a declared type as above) is no Kotlin: it assigns where the value
+// tests falsy (or truthy), `if (!n) n = 2`, whose test the pass above then writes. In the
+// items `walk` marks only.
+void lower_tested_logical_assignments_in_items(ast::Module& module, const std::vector<char>& walk);
+
 }  // namespace zek::kotlin

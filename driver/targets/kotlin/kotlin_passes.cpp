@@ -426,6 +426,17 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
                                                              ast::Decorator, ast::FnExpr, ast::Param>() |
                                                        assignments({ast::AssignOperator::Assign}) |
                                                        census_of_traits({CensusTrait::Accessor}))))
+      // A logical assignment statement of a value that is no Boolean assigns under an if whose
+      // test ConditionTests writes below (`n ||= 2` is `if (!n) n = 2`): only the items holding
+      // one are walked; the declared types are read from every item.
+      .add_masked_module_pass("LogicalAssignTests", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::lower_tested_logical_assignments_in_items(m, walk);
+                                return {};
+                              },
+                              acting_on(census_of_assign({ast::AssignOperator::AndAssign, ast::AssignOperator::OrAssign}),
+                                        census_of<ast::IfStmt>() | census_of_traits({CensusTrait::TestedName}) |
+                                            assignments({ast::AssignOperator::Assign})))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          // Only these ten compound forms are expanded; items holding only += and

@@ -92,5 +92,38 @@ TEST(ConditionTests, Table) {
       kotlin::compare_tested_values, kotlin_after);
 }
 
+// A logical assignment statement of a value that is no Boolean assigns under an if, whose test
+// is then written as every test is: `||=` where the value is falsy, `&&=` where it is truthy.
+TEST(ConditionTests, LogicalAssignments) {
+  const auto lowered = [](ast::Module& m) {
+    kotlin::lower_tested_logical_assignments_in_items(m, std::vector<char>(m.body.size(), 1));
+    kotlin::compare_tested_values(m);
+  };
+  expect_table(
+      {
+          // Numbers, strings, optional ones and objects, as names; a Boolean, a name of no
+          // declared type, an assignment read as a value and `??=` stay.
+          {"function f(n: number, s: string, p?: string, o?: Foo, b: boolean, u) { n ||= 2; s &&= \"t\"; p ||= s; "
+           "o ||= g(); b ||= false; u ||= 1; g(n ||= 3); p ??= s; }",
+           "fun f(n: Number, s: String, p: String?, o: Foo?, b: Boolean, u) {\n"
+           "    if (!(n.toDouble() != 0.0 && !n.toDouble().isNaN())) n = 2\n    if (s != \"\") s = \"t\"\n"
+           "    if (!(p != null && p != \"\")) p = s\n    if (!(o != null)) o = g()\n    b ||= false\n    u ||= 1\n"
+           "    g(n ||= 3)\n    p ??= s\n}\n"},
+          // Members of classes and interfaces of the module, `this` in a class and its arrows;
+          // members of an object of no known type stay.
+          {"interface O { n?: number; s: string }\n"
+           "class C { k: number = 0; f(o: O, x: Foo) { this.k &&= 1; o.n ||= 2; o.s &&= \"\"; x.y ||= 1; "
+           "const h = () => { this.k ||= 5; }; } }",
+           "interface O {\n    var n: Number?\n    var s: String\n}\n"
+           "open class C {\n    open var k: Number = 0\n    open fun f(o: O, x: Foo) {\n"
+           "        if (this.k.toDouble() != 0.0 && !this.k.toDouble().isNaN()) this.k = 1\n"
+           "        if (!((o.n ?: 0).toDouble() != 0.0 && !(o.n ?: 0).toDouble().isNaN())) o.n = 2\n"
+           "        if (o.s != \"\") o.s = \"\"\n        x.y ||= 1\n"
+           "        val h = fun(){\n            if (!(this.k.toDouble() != 0.0 && !this.k.toDouble().isNaN())) this.k = 5\n"
+           "        }\n    }\n}\n"},
+      },
+      lowered, kotlin_after);
+}
+
 }  // namespace
 }  // namespace zek::kotlin_pass_test
