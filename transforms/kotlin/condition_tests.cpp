@@ -459,6 +459,14 @@ class LogicalAssignments : public TestedNames {
   void leave_expr(Expr&) override {}
 };
 
+// Walks the items `walk` marks (one mark per item; an item past the marks is walked).
+template <typename Walk>
+void walk_items(Module& module, const std::vector<char>& walk, Walk& v) {
+  visit::prime_walk(v);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], v);
+}
+
 // The name or member a logical assignment assigns, as an expression read.
 std::optional<Expr> assigned_target(const AssignExpr& a) {
   if (const auto* left = a.left.get_if<Box<Expr>>()) {
@@ -488,9 +496,7 @@ Test target_test(const Expr& target, const TestedName& t, const transforms::Decl
 
 void lower_tested_logical_assignments_in_items(Module& module, const std::vector<char>& walk) {
   LogicalAssignments found;
-  visit::prime_walk(found);
-  for (size_t i = 0; i < module.body.size(); ++i)
-    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], found);
+  walk_items(module, walk, found);
   if (found.assignments.empty()) return;
   const transforms::DeclaredTypes declared = transforms::read_declared_types(module);
   std::optional<ModuleShapes> shapes;
@@ -518,9 +524,7 @@ void compare_tested_values(Module& module) {
 
 void compare_tested_values_in_items(Module& module, const std::vector<char>& walk) {
   TestedNames tested;
-  visit::prime_walk(tested);
-  for (size_t i = 0; i < module.body.size(); ++i)
-    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], tested);
+  walk_items(module, walk, tested);
   if (tested.found.empty()) return;
   const transforms::DeclaredTypes declared = transforms::read_declared_types(module);
   // The names the module binds are read only if a tested name has no declared type.
