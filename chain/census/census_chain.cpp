@@ -187,10 +187,10 @@ class ChainCensus final : public RowSteering {
   std::string_view last_ran_;  // the row that ran last, for the check's errors
   // An item walked by a pass that makes what `gained` says: its parts gain it too (only those
   // marked in `only`, when given), as long as its part list is the one counted.
-  void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only,
+  void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::span<const char>* only,
                     bool removed_parts = false);
   // The parts of item `i` marked in `only`, still the ones counted, gain what `gained` says.
-  void gain_in_parts(size_t i, const NodeCensus& gained, const std::vector<char>& only);
+  void gain_in_parts(size_t i, const NodeCensus& gained, std::span<const char> only);
   bool parts_usable(size_t i, const ast::ModuleItem& item) const;
   // The part list of `item` as it is now, if it is the one counted; none (no list) if not.
   census_detail::PartList usable_parts(size_t i, const ast::ModuleItem& item) const;
@@ -223,11 +223,9 @@ class ChainCensus final : public RowSteering {
   std::vector<char> walked_;
   std::vector<char> part_walk_;
   std::vector<ItemPartWalk> part_walks_;
-  // The marks of part walks no longer used, kept for the next rows' (one allocation per item
-  // and row otherwise).
-  std::vector<std::vector<char>> spare_walks_;
-  std::vector<char> spare_walk(size_t n);
-  void recycle_part_walks();
+  // The marks of every part that part_walks_ walk, one stretch per item in a buffer kept from
+  // row to row: one block for them all rather than one per item.
+  std::vector<char> part_marks_;
   bool counted_ = false;
   std::chrono::nanoseconds census_time_{};
 };
@@ -500,7 +498,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   WholeModule whole(*row.pass);
   CensusPass& pass = steered_[at] ? *steered_[at] : whole;
   const size_t n = m.body.size();
-  recycle_part_walks();
+  part_walks_.clear();
   // The items whose census meets what the pass acts on, in order; none when no item holds it
   // (a pass over the item list still runs).
   met_.clear();
@@ -538,8 +536,9 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
             const NodeCensus made = *r.creates | kMadeUnsaid;
             update_shell(i, how, r, made);
             // Walked alone, the parts are where they were: the pass never met their list.
-            if (how == 3) gain_in_parts(i, made, part_walk_);
-            else update_parts(i, m.body[i], made, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
+            const std::span<const char> marked(part_walk_);
+            if (how == 3) gain_in_parts(i, made, marked);
+            else update_parts(i, m.body[i], made, r.touches_all_parts ? nullptr : &marked, r.removes_parts);
           }
         }
         continue;
@@ -552,12 +551,19 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     for (const std::uint32_t i : met_) walked_[i] = 1;
     walked_any = !met_.empty();
     if (walked_any && count_parts_ && r.by_part && r.acts_on && pass.walks_parts()) {
+      // Room for the marks of every item first: the stretches handed out stay where they are.
+      size_t marks = 0;
+      for (const std::uint32_t i : met_) marks += parts_[i].count;
+      part_marks_.resize(marks);  // every mark handed out is set below
+      size_t at = 0;
       for (const std::uint32_t i : met_) {
         const census_detail::PartList now = usable_parts(i, m.body[i]);
         if (!now.list) continue;
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
-        ItemPartWalk w{&m.body[i], i, parts_[i].list, spare_walk(parts_[i].count)};
-        meets.mark(parts, parts_[i].count, w.walk.data());
+        char* marked = part_marks_.data() + at;
+        at += parts_[i].count;
+        meets.mark(parts, parts_[i].count, marked);
+        ItemPartWalk w{&m.body[i], i, parts_[i].list, std::span<const char>(marked, parts_[i].count)};
         w.shape = now.shape;
         // Where what encloses the parts holds nothing the pass acts on, a pass that keeps to
         // its parts may walk them alone.
@@ -603,7 +609,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     update_shell(w.index, 2, r, *made);
     update_parts(w.index, m.body[w.index], *made, r.touches_all_parts ? nullptr : &w.walk);
   }
-  recycle_part_walks();
+  part_walks_.clear();
   if (made) {
     const bool gains = *made != NodeCensus{};
     // Items the pass says it left none of what it takes in lose it before gaining what it made.
@@ -637,27 +643,6 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     union_ |= census_[i];
   }
   return now() - start;
-}
-
-// Room for this many marks at least: a spare kept from an item of few parts then takes the
-// marks of a larger one without growing (the rows walk different items, of other sizes).
-constexpr size_t kSpareWalkRoom = 64;
-
-std::vector<char> ChainCensus::spare_walk(size_t n) {
-  std::vector<char> walk;
-  if (!spare_walks_.empty()) {
-    walk = std::move(spare_walks_.back());
-    spare_walks_.pop_back();
-  } else {
-    walk.reserve(std::max(n, kSpareWalkRoom));
-  }
-  walk.resize(n);  // every mark is set by the caller
-  return walk;
-}
-
-void ChainCensus::recycle_part_walks() {
-  for (ItemPartWalk& w : part_walks_) spare_walks_.push_back(std::move(w.walk));
-  part_walks_.clear();
 }
 
 void ChainCensus::update_shell(size_t i, int how, const PassReach& r, const NodeCensus& made) {
@@ -725,7 +710,7 @@ bool ChainCensus::parts_usable(size_t i, const ast::ModuleItem& item) const {
   return now.list == parts_[i].list && now.size == parts_[i].count;
 }
 
-void ChainCensus::gain_in_parts(size_t i, const NodeCensus& gained, const std::vector<char>& only) {
+void ChainCensus::gain_in_parts(size_t i, const NodeCensus& gained, std::span<const char> only) {
   if (gained == NodeCensus{}) return;
   NodeCensus* parts = part_census_.data() + parts_[i].begin;
   for (size_t j = 0; j < parts_[i].count; ++j)
@@ -733,7 +718,7 @@ void ChainCensus::gain_in_parts(size_t i, const NodeCensus& gained, const std::v
 }
 
 void ChainCensus::update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained,
-                             const std::vector<char>* only, bool removed_parts) {
+                             const std::span<const char>* only, bool removed_parts) {
   if (!parts_usable(i, item)) {
     if (!(removed_parts && remap_parts(i, item))) {
       if (i < parts_.size()) parts_[i].list = nullptr;  // the item's parts are no longer the ones counted

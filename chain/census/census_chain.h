@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -30,7 +31,9 @@ struct ItemPartWalk {
   const ast::ModuleItem* item;  // at its place when the pass starts
   size_t index;                 // that place
   const void* list;             // the list its parts are
-  std::vector<char> walk;       // the parts to walk
+  // The parts to walk: a stretch of the marks the chain keeps for the row (one buffer for all
+  // items, not a heap block of each item's own).
+  std::span<const char> walk;
   bool filtered = false;        // the walk met the list with that length and kept to those parts
   int shape = -1;               // the way from the item down to the list (see census_detail::PartList)
   // Asked by the chain: the parts may be walked without the way down (see PassReach::parts_alone).
@@ -646,7 +649,7 @@ class ItemFilteredPass final : public CensusPass {
       }
     }
     const void* part_list_ = nullptr;
-    const std::vector<char>* walk_parts_ = nullptr;
+    const std::span<const char>* walk_parts_ = nullptr;
     bool* filtered_ = nullptr;
     std::uint32_t list_depth_ = 0;  // the walk's depth where filter() met the part list
     PartDepths depths_{};
