@@ -227,7 +227,7 @@ TEST(KotlinModuleFinish, NotesTheNamesOfTheTreeItLeaves) {
     std::vector<std::pair<SourcePos, Atom>> got, want;
     pass_test::run_road(row.src, std::vector<pass_test::Pass>{pass_test::Pass([&](ast::Module& m) {
                           utils::NamesByPos table;
-                          FinishNames names{&table};
+                          utils::NotedNames names{&table};
                           EXPECT_TRUE(finish_and_check_kotlin_module(m, &names).empty()) << row.name;
                           noted = names.noted;
                           got = table.entries();

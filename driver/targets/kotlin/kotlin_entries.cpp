@@ -87,7 +87,7 @@ road::RoadTraits kotlin_road(const KotlinOptions& options, const KotlinPasses& p
   };
   t.passes_noting_names = [&options, &passes](loader::PlatformEnv& env, ast::Module& m,
                                               SourceMapNames& table) -> TaskResult<bool> {
-    FinishNames names{&table};
+    utils::NotedNames names{&table};
     KotlinPassOptions pass_options = kotlin_pass_options(options);
     pass_options.finish_names = &names;
     if (auto r = passes(env, m, options.output.package, pass_options); !r) return std::unexpected(std::move(r.error()));

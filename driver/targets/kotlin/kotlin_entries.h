@@ -19,16 +19,18 @@
 #include "records/task_support.h"
 #include "transforms/common/pass_options.h"
 
-namespace zek::driver {
+namespace zek::utils {
+struct NotedNames;
+}
 
-struct FinishNames;
+namespace zek::driver {
 
 // What a single-file or bundle compile hands to the Kotlin pass pipeline: the options every
 // road reads, and the Kotlin road's own.
 struct KotlinPassOptions : transforms::PassOptions {
   // Where the finish walk notes the source-map names of the tree it leaves (see
   // kotlin_finish.h); none where no map is made.
-  FinishNames* finish_names = nullptr;
+  utils::NotedNames* finish_names = nullptr;
   std::vector<std::string> extra_imports;  // empty on the single-file road
   std::string callback_class = "ZEKCallback";
   std::string json_object_class = "ZEKJSONObject";

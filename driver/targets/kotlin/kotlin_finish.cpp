@@ -136,7 +136,7 @@ std::vector<Diagnostic> finish_kotlin_module(Module& module) {
   return std::move(pass.errors);
 }
 
-std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module, FinishNames* names) {
+std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module, utils::NotedNames* names) {
   if (names) {
     NamingFinish pass(module, *names->table);
     names->noted = pass.finish(module);

@@ -15,31 +15,19 @@
 
 #include "ast/nodes.h"
 #include "common/diagnostics.h"
-
-namespace zek::utils {
-class NamesByPos;
-}
+#include "utils/noted_names.h"
 
 namespace zek::driver {
-
-// The walk is the last to see every name of the module before it is printed: it can note the
-// names the source map is given (utils::ModuleIdentCollector's, read as that collector would
-// read the tree it leaves) on its way, which saves the road a walk of its own. `noted` says
-// whether `table` holds them: a rewrite that changes a name once it is noted (a function or
-// class read as a value, a jump given a label, a default export given a name) leaves it
-// false, and the road reads the names itself.
-struct FinishNames {
-  utils::NamesByPos* table;
-  bool noted = false;
-};
 
 // Returns the destructuring patterns refused (Kotlin cannot read them), each where it stands;
 // a module with any must not be printed.
 std::vector<Diagnostic> finish_kotlin_module(ast::Module& module);
 // The same walk, which also reads the variables declared with neither a type nor a value, as
 // transforms::refuse_untyped_declarations would after it: the walk's refusals if it made any,
-// else those variables', each refused where it stands. With `names`, the names are noted in
-// its table on the way.
-std::vector<Diagnostic> finish_and_check_kotlin_module(ast::Module& module, FinishNames* names = nullptr);
+// else those variables', each refused where it stands. With `names`, the source map's names are
+// noted on the way, as the last walk to see every name of the module: a function or class read
+// as a value, a jump given a label or a default export given a name once noted leaves them
+// unnoted.
+std::vector<Diagnostic> finish_and_check_kotlin_module(ast::Module& module, utils::NotedNames* names = nullptr);
 
 }  // namespace zek::driver

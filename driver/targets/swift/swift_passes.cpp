@@ -107,7 +107,7 @@ constexpr size_t kSwiftChainRows = 72;
 
 }  // namespace
 
-CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe, SwiftMapNames* names) {
+CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe, utils::NotedNames* names) {
   if (!describe) describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
   // The rows that may refuse their input share the one describer rather than a copy each.
   const auto described = std::make_shared<const DescribeDiagnostic>(std::move(describe));
@@ -502,7 +502,7 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index, ModuleCensus* censu
 }
 
 std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTransformOptions options,
-                                                 const DescribeDiagnostic& describe, SwiftMapNames* names) {
+                                                 const DescribeDiagnostic& describe, utils::NotedNames* names) {
   swift::DeclIndex index;
   ModuleCensus census;
   if (auto r = build_swift_prepare_chain(index, &census).run(module); !r) return r;
@@ -514,7 +514,7 @@ std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTra
 
 std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, Module& module,
                                                  swift::SwiftTransformOptions options,
-                                                 const DescribeDiagnostic& describe, SwiftMapNames* names) {
+                                                 const DescribeDiagnostic& describe, utils::NotedNames* names) {
   HygieneGlobals local_hygiene;
   HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
   return run_swift_passes(module, std::move(options), describe, names);

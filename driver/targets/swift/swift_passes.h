@@ -20,22 +20,9 @@
 #include "driver/road/pass_errors.h"
 #include "loader/platform_env.h"
 #include "transforms/swift/chain_state.h"
-
-namespace zek::utils {
-class NamesByPos;
-}
+#include "utils/noted_names.h"
 
 namespace zek::driver {
-
-// The chain's last walk over the finished tree (the refusal of the forms Swift has no text
-// for) can note the source-map names on its way (utils::ModuleIdentCollector's, as that
-// collector would read the tree the chain leaves), which saves the road a walk of its own.
-// `noted` says whether `table` holds them: a default export given a name after the walk
-// leaves it false, and the road reads the names itself.
-struct SwiftMapNames {
-  utils::NamesByPos* table;
-  bool noted = false;
-};
 
 // The rows run before the chain, whose states read the index they fill: one fused group in
 // which parameter properties become stored properties, the module's nullable unions become
@@ -50,21 +37,23 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index, ModuleCensus* censu
 // record's tables move into the rows. A pass's error is described by `describe` (its message
 // alone when not given). A row that says what its pass reaches is walked only over the module
 // items that pass could change (see CensusChain).
-// With `names`, the names are noted in its table on the way.
+// With `names`, the chain's last walk over the finished tree (the refusal of the forms Swift
+// has no text for) notes the source map's names on its way; a default export given a name
+// after it leaves them unnoted.
 CensusChain build_swift_pass_chain(swift::SwiftPassChain state, DescribeDiagnostic describe = {},
-                                   SwiftMapNames* names = nullptr);
+                                   utils::NotedNames* names = nullptr);
 
 // The whole pipeline over one module, in the hygiene scope the thread holds. On failure the
 // module is half rewritten (or, for an unbuilt pass the options turn on, untouched) and must
 // not be printed.
 std::expected<void, ErrorChain> run_swift_passes(ast::Module& module, swift::SwiftTransformOptions options,
                                                  const DescribeDiagnostic& describe = {},
-                                                 SwiftMapNames* names = nullptr);
+                                                 utils::NotedNames* names = nullptr);
 // The same with the environment's hygiene store installed for the run (a store of its own
 // when the environment has none).
 std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, ast::Module& module,
                                                  swift::SwiftTransformOptions options,
                                                  const DescribeDiagnostic& describe = {},
-                                                 SwiftMapNames* names = nullptr);
+                                                 utils::NotedNames* names = nullptr);
 
 }  // namespace zek::driver

@@ -44,7 +44,7 @@ road::RoadTraits swift_road(const records::SwiftOptions& options, const loader::
   };
   t.passes_noting_names = [&options, files = source.map](loader::PlatformEnv& env, ast::Module& m,
                                                          SourceMapNames& table) -> TaskResult<bool> {
-    SwiftMapNames names{&table};
+    utils::NotedNames names{&table};
     if (auto r = run_swift_passes(env, m, swift_transform_options(options), road::placed_in(files), &names); !r)
       return std::unexpected(std::move(r.error()));
     return names.noted;
