@@ -255,6 +255,8 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
+      // A large tree gives way to its text as it is printed, as a Swift bundle's does.
+      .drop_as_printed = bundle.source_bytes >= kTrimAfterPassesFrom,
       .source_bytes = bundle.source_bytes,
   };
   auto code = emit_kotlin_module(*env.hygiene, request);

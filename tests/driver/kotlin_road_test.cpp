@@ -186,7 +186,7 @@ TEST(KotlinEmit, BundleThatDropsItsItemsPrintsTheSame) {
       "",
   };
   for (const char* src : sources) {
-    auto print = [&](size_t source_bytes) {
+    auto print = [&](bool drop) {
       SourceFileMap files;
       auto file = files.new_source_file(SourceName::real("/p/main.zek"), src);
       EXPECT_TRUE(file.has_value());
@@ -211,12 +211,12 @@ TEST(KotlinEmit, BundleThatDropsItsItemsPrintsTheSame) {
                                 .names = nullptr,
                                 .bundle_map = true,
                                 .spent = &*m,
-                                .source_bytes = source_bytes};
+                                .drop_as_printed = drop};
       auto r = emit_kotlin_module(hygiene, request);
       EXPECT_TRUE(r) << src;
       return r ? r->code + "\n" + r->map.value_or("") : std::string();
     };
-    EXPECT_EQ(print(size_t{4} << 20), print(0)) << src;
+    EXPECT_EQ(print(true), print(false)) << src;
   }
 }
 

@@ -43,9 +43,8 @@ bool binds_undefined(const ast::Module& m) {
          bound.enums.contains(name) || bound.shorthand_pattern_keys.contains(name) || bound.namespaces.contains(name);
 }
 
-// A bundle from this many bytes of source up lets go of its items as they are printed, and gives
-// back the chunks they empty once this many gather.
-constexpr size_t kDropPrintedItemsFrom = size_t{1} << 20;
+// A module that lets go of its items as they are printed gives back the chunks they empty once
+// this many gather.
 constexpr size_t kGiveBackPrintedChunksFrom = size_t{1} << 20;
 
 // `one_file`: the module is one source file's, whose span tells the tree's size (a bundle's
@@ -141,6 +140,7 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
                       .names = r.names,
                       .bundle_map = r.bundle_map,
                       .spent = r.spent,
+                      .drop_as_printed = r.drop_as_printed,
                       .source_bytes = r.source_bytes};
   return emit_kotlin_module(hygiene, request, r.printer);
 }
@@ -150,9 +150,8 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const EmitReq
   // Every bundle's request asks for a bundle's map.
   return emit_module_text<codegen::kotlin::KotlinEmitter>(
       hygiene, r, codegen::WriterDialect::Kotlin, printer,
-      [one_file = !r.bundle_map, spent = r.spent == r.module && r.bundle_map && r.source_bytes >= kDropPrintedItemsFrom
-                                             ? r.spent
-                                             : nullptr](codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
+      [one_file = !r.bundle_map, spent = r.drop_as_printed && r.spent == r.module ? r.spent : nullptr](
+          codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
         return emit_items(e, m, one_file, spent);
       });
 }
