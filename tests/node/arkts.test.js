@@ -206,6 +206,25 @@ test('toArkTSCode: what the wrapper cannot hold, and bad wrapper options, fail n
   await assert.rejects(arkts('let = '), /Syntax Error/);
 });
 
+// ArkTS writes `var` as `let`, which lives in its block: a `var` used after its block fails at
+// its place (the text would name nothing there); one read where `let` reaches it keeps its text.
+test('toArkTSCode: a var used outside the block that declares it fails at its place', async () => {
+  const refused = [
+    ['export function f(c: boolean): number {\n  if (c) {\n    var v = 1\n  }\n  return v\n}', 'v', '3:9'],
+    ['export function f(xs: number[]): number {\n  for (var i = 0; i < xs.length; i++) {}\n  return i\n}', 'i', '2:12'],
+    ['export function f(): number {\n  try {\n    var r = 1\n  } finally {\n    r = 2\n  }\n  return r\n}', 'r', '3:9'],
+  ];
+  for (const [source, name, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' &&
+      e.message.includes(`the \`var\` \`${name}\` is used outside the block that declares it; in ArkTS a variable ` +
+        `lives in its block only: declare it with \`let\` before that block (at /p/a.zek:${place})`), source);
+  }
+  assert.strictEqual(await arkts('export function f(c: boolean): number {\n  var t = 0\n  if (c) {\n    var v = 1\n' +
+    '    t += v\n  }\n  return t\n}'),
+  'export function f(c: boolean): number {\n    let t = 0;\n    if (c) {\n        let v = 1;\n        t += v;\n    }\n' +
+    '    return t;\n}\n');
+});
+
 test('toArkTSCode: the same bytes and map on repeat and in flight', async () => {
   const source = 'export function f(a?: string): number { return g(a) }\nconst unused = 2\nexport let n: Int = f()\n';
   const output = { sourceMap: '/maps' };

@@ -47,6 +47,8 @@ struct ArkTsPassChain {
   ast::TargetLanguage target = ast::TargetLanguage::ArkTS;
   // The mark of the chain's dead-code elimination.
   HygieneMark unresolved_mark;
+  // Whether the module declares a `var` of the source, noted in the chain's shared walk.
+  bool declares_source_var = false;
 
   explicit ArkTsPassChain(const ArkTsPassOptions& options);
 };

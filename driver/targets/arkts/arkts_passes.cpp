@@ -14,6 +14,7 @@
 #include "transforms/arkts/type_literal_classes.h"
 #include "transforms/base/fixer.h"
 #include "transforms/common/auto_imports.h"
+#include "transforms/common/block_vars.h"
 #include "transforms/common/capture_lists.h"
 #include "transforms/common/ident_map.h"
 #include "transforms/common/import_sort.h"
@@ -25,7 +26,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 19;
+constexpr size_t kArkTsChainRows = 21;
 
 }  // namespace
 
@@ -50,6 +51,8 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
   const bool wrap = s.wrap_module;
+  // A chain built without a describer (a test's) names each refusal by its message alone.
+  if (!describe) describe = [](const Diagnostic& d) { return road::with_place(nullptr, d); };
   const HygieneMark mark = s.unresolved_mark;
   auto state = std::make_shared<arkts::ArkTsPassChain>(std::move(s));
 
@@ -58,7 +61,7 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
   // What the wrapper function cannot hold fails the compile, naming each such item and its
   // place; the module is then left unwrapped.
   k.add_checked_module_pass("WrapperWithFunction", wrap,
-                            [state, describe = std::move(describe)](Module& m) {
+                            [state, describe](Module& m) {
                               return road::refuse_with(arkts::wrap_module_in_function(*state, m), describe);
                             })
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(state->target))
@@ -80,6 +83,7 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
+      .add("SourceVarNoter", true, transforms::SourceVarNoter(state->declares_source_var))
       // The contexts go in the walk of the rows above, which read none; what they make on the
       // way out of a node (after the walk reset the names below it) has names copied from
       // those or with the empty context, and so do the two rows below; the imports auto_import
@@ -95,6 +99,15 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                                                    {.exported = {},
                                                     .pure_constructors = {Atom(arkts::kJsonObjectClass)}});
                        })
+      // ArkTS writes a `var` as `let`, which lives in its block only: a `var` read outside its
+      // block fails the compile at its place. Read from the finished tree, only where the
+      // module has a `var` at all.
+      .add_checked_module_pass("BlockVarRefuser", true,
+                               [state, describe = std::move(describe)](Module& m) -> std::expected<void, ErrorChain> {
+                                 if (!state->declares_source_var) return {};
+                                 return road::refuse_with(transforms::refuse_vars_read_outside_their_block(m, "ArkTS"),
+                                                          describe);
+                               })
       // The passes build and move expressions without regard to how they read when printed (a
       // function expression turned arrow as an operand, an assignment's value left where a
       // statement begins): parentheses go where the text would otherwise read differently.
