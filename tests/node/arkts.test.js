@@ -206,6 +206,21 @@ test('toArkTSCode: what the wrapper cannot hold, and bad wrapper options, fail n
   await assert.rejects(arkts('let = '), /Syntax Error/);
 });
 
+// ArkTS binds one name at a time: a destructuring pattern fails at its place, wherever it binds.
+test('toArkTSCode: destructuring fails at its place', async () => {
+  const cases = [
+    ['export function f(p: P): number {\n  const { x, y } = p\n  return x + y\n}', 'an object destructuring pattern', 'members', '2:9'],
+    ['export function f([a, b]: number[]): number {\n  return a + b\n}', 'an array destructuring pattern', 'elements', '1:19'],
+    ['export function f(m: Map<string, number>): number {\n  let t = 0\n  for (const [k, v] of m) t += v\n  return t\n}',
+      'an array destructuring pattern', 'elements', '3:14'],
+    ['export function f(): number {\n  let a = 1, b = 2\n  ;[a, b] = [b, a]\n  return a\n}', 'an array destructuring pattern', 'elements', '3:4'],
+  ];
+  for (const [source, what, parts, place] of cases) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' &&
+      e.message.includes(`${what} cannot be written as ArkTS; bind its ${parts} one by one (at /p/a.zek:${place})`), source);
+  }
+});
+
 // ArkTS writes `var` as `let`, which lives in its block: a `var` used after its block fails at
 // its place (the text would name nothing there); one read where `let` reaches it keeps its text.
 test('toArkTSCode: a var used outside the block that declares it fails at its place', async () => {

@@ -10,6 +10,7 @@
 
 #include "ast/nodes.h"
 #include "common/hygiene.h"
+#include "transforms/arkts/unwritable_forms.h"
 #include "transforms/common/auto_imports.h"
 #include "transforms/common/ident_map.h"
 #include "transforms/common/pass_options.h"
@@ -47,8 +48,8 @@ struct ArkTsPassChain {
   ast::TargetLanguage target = ast::TargetLanguage::ArkTS;
   // The mark of the chain's dead-code elimination.
   HygieneMark unresolved_mark;
-  // Whether the module declares a `var` of the source, noted in the chain's shared walk.
-  bool declares_source_var = false;
+  // The forms ArkTS has no text for that the chain's shared walk met (see unwritable_forms.h).
+  FormsToCheck noted_forms;
 
   explicit ArkTsPassChain(const ArkTsPassOptions& options);
 };

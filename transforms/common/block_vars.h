@@ -9,7 +9,6 @@
 
 #include "ast/nodes.h"
 #include "common/diagnostics.h"
-#include "visit/visitors.h"
 
 namespace zek::transforms {
 
@@ -17,19 +16,5 @@ namespace zek::transforms {
 // block, loop head or switch case holding it, within its function. A name that anything else binds
 // anywhere in the module is left alone: which binding such a read names is not told apart here.
 std::vector<Diagnostic> refuse_vars_read_outside_their_block(const ast::Module& module, std::string_view target);
-
-// Notes, in the walk it shares, whether the module declares a `var` of the source at all: most
-// modules declare none, and need no walk of their own for the refusal above.
-class SourceVarNoter : public visit::SkipTypes<visit::VisitMut> {
- public:
-  explicit SourceVarNoter(bool& seen) : seen_(&seen) {}
-  visit::Flow enter_var_decl(ast::VarDecl& n) override {
-    if (n.kind == ast::VarDeclKind::Var && !n.declare && !n.span.is_dummy()) *seen_ = true;
-    return visit::Flow::Descend;
-  }
-
- private:
-  bool* seen_;
-};
 
 }  // namespace zek::transforms

@@ -12,9 +12,9 @@
 #include "transforms/arkts/module_wrapper.h"
 #include "transforms/arkts/static_blocks.h"
 #include "transforms/arkts/type_literal_classes.h"
+#include "transforms/arkts/unwritable_forms.h"
 #include "transforms/base/fixer.h"
 #include "transforms/common/auto_imports.h"
-#include "transforms/common/block_vars.h"
 #include "transforms/common/capture_lists.h"
 #include "transforms/common/ident_map.h"
 #include "transforms/common/import_sort.h"
@@ -83,7 +83,7 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
-      .add("SourceVarNoter", true, transforms::SourceVarNoter(state->declares_source_var))
+      .add("FormsToCheckNoter", true, arkts::FormsToCheckNoter(state->noted_forms))
       // The contexts go in the walk of the rows above, which read none; what they make on the
       // way out of a node (after the walk reset the names below it) has names copied from
       // those or with the empty context, and so do the two rows below; the imports auto_import
@@ -99,14 +99,13 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                                                    {.exported = {},
                                                     .pure_constructors = {Atom(arkts::kJsonObjectClass)}});
                        })
-      // ArkTS writes a `var` as `let`, which lives in its block only: a `var` read outside its
-      // block fails the compile at its place. Read from the finished tree, only where the
-      // module has a `var` at all.
-      .add_checked_module_pass("BlockVarRefuser", true,
+      // What ArkTS has no text for fails the compile at its place, read from the finished tree
+      // where the shared walk met any.
+      .add_checked_module_pass("ArkTsUnwritableForms", true,
                                [state, describe = std::move(describe)](Module& m) -> std::expected<void, ErrorChain> {
-                                 if (!state->declares_source_var) return {};
-                                 return road::refuse_with(transforms::refuse_vars_read_outside_their_block(m, "ArkTS"),
-                                                          describe);
+                                 const arkts::FormsToCheck noted = state->noted_forms;
+                                 if (!noted.source_var && !noted.pattern) return {};
+                                 return road::refuse_with(arkts::refuse_forms_without_arkts_text(m, noted), describe);
                                })
       // The passes build and move expressions without regard to how they read when printed (a
       // function expression turned arrow as an operand, an assignment's value left where a
