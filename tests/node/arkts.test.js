@@ -217,7 +217,8 @@ test('toArkTSCode: destructuring fails at its place', async () => {
   ];
   for (const [source, what, parts, place] of cases) {
     await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' &&
-      e.message.includes(`${what} cannot be written as ArkTS; bind its ${parts} one by one (at /p/a.zek:${place})`), source);
+      e.message.includes(`${what} cannot be written as ArkTS; bind its ${parts} one by one`) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
   }
 });
 
@@ -232,7 +233,7 @@ test('toArkTSCode: a var used outside the block that declares it fails at its pl
   for (const [source, name, place] of refused) {
     await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' &&
       e.message.includes(`the \`var\` \`${name}\` is used outside the block that declares it; in ArkTS a variable ` +
-        `lives in its block only: declare it with \`let\` before that block (at /p/a.zek:${place})`), source);
+        'lives in its block only: declare it with `let` before that block') && e.message.includes(`--> /p/a.zek:${place}\n`), source);
   }
   assert.strictEqual(await arkts('export function f(c: boolean): number {\n  var t = 0\n  if (c) {\n    var v = 1\n' +
     '    t += v\n  }\n  return t\n}'),

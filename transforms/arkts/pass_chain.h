@@ -10,7 +10,6 @@
 
 #include "ast/nodes.h"
 #include "common/hygiene.h"
-#include "transforms/arkts/unwritable_forms.h"
 #include "transforms/common/auto_imports.h"
 #include "transforms/common/ident_map.h"
 #include "transforms/common/pass_options.h"
@@ -48,8 +47,6 @@ struct ArkTsPassChain {
   ast::TargetLanguage target = ast::TargetLanguage::ArkTS;
   // The mark of the chain's dead-code elimination.
   HygieneMark unresolved_mark;
-  // The forms ArkTS has no text for that the chain's shared walk met (see unwritable_forms.h).
-  FormsToCheck noted_forms;
 
   explicit ArkTsPassChain(const ArkTsPassOptions& options);
 };

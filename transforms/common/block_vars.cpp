@@ -231,9 +231,9 @@ class BlockVarWalk final : public visit::SkipTypes<visit::Visit> {
 
 }  // namespace
 
-std::vector<Diagnostic> refuse_vars_read_outside_their_block(const Module& module, std::string_view target) {
+std::vector<Diagnostic> refuse_vars_read_outside_their_block(const List<ModuleItem>& items, std::string_view target) {
   BlockVarWalk walk(target);
-  visit::visit_with(module, walk);
+  visit::visit_with(items, walk);
   // Only a name that nothing else binds, declared in one function, is read with certainty.
   absl::erase_if(walk.vars, [&](const auto& entry) {
     const auto& [name, decls] = entry;
@@ -242,7 +242,7 @@ std::vector<Diagnostic> refuse_vars_read_outside_their_block(const Module& modul
   });
   if (walk.vars.empty()) return {};
   walk.checking = true;
-  visit::visit_with(module, walk);
+  visit::visit_with(items, walk);
   return std::move(walk.errors);
 }
 

@@ -510,7 +510,7 @@ std::vector<Diagnostic> refusals_of(Walk& walk, const Module& module) {
   visit::visit_with(module, walk);
   walk.refuse_generic_function_values(module);
   if (walk.declares_source_var)
-    for (auto& e : transforms::refuse_vars_read_outside_their_block(module, "Swift")) walk.errors.push_back(std::move(e));
+    for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
   return std::move(walk.errors);
 }

@@ -26,7 +26,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 21;
+constexpr size_t kArkTsChainRows = 20;
 
 }  // namespace
 
@@ -51,8 +51,6 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
   const bool wrap = s.wrap_module;
-  // A chain built without a describer (a test's) names each refusal by its message alone.
-  if (!describe) describe = [](const Diagnostic& d) { return road::with_place(nullptr, d); };
   const HygieneMark mark = s.unresolved_mark;
   auto state = std::make_shared<arkts::ArkTsPassChain>(std::move(s));
 
@@ -61,7 +59,7 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
   // What the wrapper function cannot hold fails the compile, naming each such item and its
   // place; the module is then left unwrapped.
   k.add_checked_module_pass("WrapperWithFunction", wrap,
-                            [state, describe](Module& m) {
+                            [state, describe = std::move(describe)](Module& m) {
                               return road::refuse_with(arkts::wrap_module_in_function(*state, m), describe);
                             })
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(state->target))
@@ -83,7 +81,8 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
-      .add("FormsToCheckNoter", true, arkts::FormsToCheckNoter(state->noted_forms))
+      // What ArkTS has no text for fails the compile at its place.
+      .add("ArkTsUnwritableForms", true, arkts::ArkTsUnwritableForms{})
       // The contexts go in the walk of the rows above, which read none; what they make on the
       // way out of a node (after the walk reset the names below it) has names copied from
       // those or with the empty context, and so do the two rows below; the imports auto_import
@@ -99,14 +98,6 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                                                    {.exported = {},
                                                     .pure_constructors = {Atom(arkts::kJsonObjectClass)}});
                        })
-      // What ArkTS has no text for fails the compile at its place, read from the finished tree
-      // where the shared walk met any.
-      .add_checked_module_pass("ArkTsUnwritableForms", true,
-                               [state, describe = std::move(describe)](Module& m) -> std::expected<void, ErrorChain> {
-                                 const arkts::FormsToCheck noted = state->noted_forms;
-                                 if (!noted.source_var && !noted.pattern) return {};
-                                 return road::refuse_with(arkts::refuse_forms_without_arkts_text(m, noted), describe);
-                               })
       // The passes build and move expressions without regard to how they read when printed (a
       // function expression turned arrow as an operand, an assignment's value left where a
       // statement begins): parentheses go where the text would otherwise read differently.

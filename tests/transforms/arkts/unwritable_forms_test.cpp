@@ -1,7 +1,6 @@
 // Forms ArkTS has no text for are refused at their place: each outermost destructuring pattern
-// (declarations, parameters, loop heads, catch clauses, assignments), then each `var` used
-// outside its block. The shared walk's note decides whether the tree is read for them at all,
-// so a module it notes nothing of is let through whatever it holds.
+// (declarations, parameters, loop heads, catch clauses, assignments) as the walk meets it, then
+// each `var` used outside its block (in a declaration or a loop head of any kind).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +38,14 @@ TEST(ArkTsUnwritableForms, Table) {
         {"the `var` `v` is used outside the block that declares it; in ArkTS a variable lives in its block only: "
          "declare it with `let` before that block",
          "v"}}},
+      {"vars of loop heads, at the top level and in a function", "for (var i = 0; i < 2; i++) {} f(i);\n"
+       "function g(o) { for (var k in o) {} for (var x of o) {} return k + x; }",
+       {{"the `var` `i` is used outside the block that declares it; in ArkTS a variable lives in its block only: "
+         "declare it with `let` before that block", "i"},
+        {"the `var` `k` is used outside the block that declares it; in ArkTS a variable lives in its block only: "
+         "declare it with `let` before that block", "k"},
+        {"the `var` `x` is used outside the block that declares it; in ArkTS a variable lives in its block only: "
+         "declare it with `let` before that block", "x"}}},
       {"names, members, defaults and rest parameters", "function f(a = 1, ...r: number[]) { const o = { a }; return o.a; }",
        {}},
       {"a pattern inside a type", "let f: ({ a }: T) => void; type G = ([b]: U) => void;", {}},
@@ -47,10 +54,7 @@ TEST(ArkTsUnwritableForms, Table) {
     pass_test::run_in_hygiene_scope([&] {
       const std::string src = c.src;
       ast::Module m = pass_test::parse_module(src, kArkTsRoad);
-      FormsToCheck noted;
-      FormsToCheckNoter noter(noted);
-      visit::visit_mut_with(m, noter);
-      std::vector<Diagnostic> errors = refuse_forms_without_arkts_text(m, noted);
+      std::vector<Diagnostic> errors = refuse_forms_without_arkts_text(m.body);
       ASSERT_EQ(errors.size(), c.refused.size()) << c.name;
       for (size_t i = 0; i < errors.size(); ++i) {
         EXPECT_EQ(errors[i].first_message(), c.refused[i].first) << c.name;
@@ -60,13 +64,6 @@ TEST(ArkTsUnwritableForms, Table) {
       }
     });
   }
-  // What the note leaves out is not read.
-  pass_test::run_in_hygiene_scope([] {
-    ast::Module m = pass_test::parse_module("const [a] = xs; function f(c) { if (c) { var v = 1; } return v; }", kArkTsRoad);
-    EXPECT_TRUE(refuse_forms_without_arkts_text(m, {}).empty());
-    EXPECT_EQ(refuse_forms_without_arkts_text(m, {.pattern = true}).size(), 1u);
-    EXPECT_EQ(refuse_forms_without_arkts_text(m, {.source_var = true}).size(), 1u);
-  });
 }
 
 }  // namespace transforms_arkts_unwritable_forms_test

@@ -50,7 +50,7 @@ TEST(BlockVars, RefusesVarsUsedOutsideTheirBlock) {
     pass_test::HygieneHolder h;
     const std::string src = c.src;
     ast::Module m = pass_test::parse_module(src, {.loose = true});
-    std::vector<Diagnostic> errors = refuse_vars_read_outside_their_block(m, "ArkTS");
+    std::vector<Diagnostic> errors = refuse_vars_read_outside_their_block(m.body, "ArkTS");
     ASSERT_EQ(errors.size(), c.refused.size()) << c.name;
     for (size_t i = 0; i < errors.size(); ++i) {
       EXPECT_EQ(errors[i].first_message(), "the `var` `" + c.refused[i] +
