@@ -211,7 +211,7 @@ test('toArkTSCode: destructuring fails at its place', async () => {
   const cases = [
     ['export function f(p: P): number {\n  const { x, y } = p\n  return x + y\n}', 'an object destructuring pattern', 'members', '2:9'],
     ['export function f([a, b]: number[]): number {\n  return a + b\n}', 'an array destructuring pattern', 'elements', '1:19'],
-    ['export function f(m: Map<string, number>): number {\n  let t = 0\n  for (const [k, v] of m) t += v\n  return t\n}',
+    ['export function f(m: Map<string, number[]>): number {\n  let t = 0\n  for (const [k, ...vs] of m) t += vs.length\n  return t\n}',
       'an array destructuring pattern', 'elements', '3:14'],
     ['export function f(): number {\n  let a = 1, b = 2\n  ;[a, b] = [b, a]\n  return a\n}', 'an array destructuring pattern', 'elements', '3:4'],
   ];
@@ -220,6 +220,14 @@ test('toArkTSCode: destructuring fails at its place', async () => {
       e.message.includes(`${what} cannot be written as ArkTS; bind its ${parts} one by one`) &&
       e.message.includes(`--> /p/a.zek:${place}\n`), source);
   }
+});
+
+// A loop over pairs binds its names one by one from the pair, which keeps its meaning.
+test('toArkTSCode: a loop over pairs binds each name from its element', async () => {
+  const code = await arkts('export function f(m: Map<string, number>): number {\n  let t = 0\n' +
+    '  for (const [k, v] of m) t += v + k.length\n  return t\n}');
+  assert.strictEqual(code, 'export function f(m: Map<string, number>): number {\n    let t = 0;\n    for (const _k_v of m){\n' +
+    '        const k = _k_v[0], v = _k_v[1];\n        t += v + k.length;\n    }\n    return t;\n}\n');
 });
 
 // ArkTS writes `var` as `let`, which lives in its block: a `var` used after its block fails at

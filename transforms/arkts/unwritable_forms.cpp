@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "transforms/arkts/for_of_heads.h"
 #include "transforms/common/block_vars.h"
 
 namespace zek::arkts {
@@ -24,6 +25,8 @@ Diagnostic refusal(std::string_view message, SourceSpan span) {
 }
 
 }  // namespace
+
+void ArkTsUnwritableForms::enter_stmt(Stmt& n) { lower_pair_loop_head(n.as<ForOfStmt>()); }
 
 void ArkTsUnwritableForms::leave_stmt(Stmt& n) {
   const VarDecl* decl = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 // Forms of the source that ArkTS has no text for, which the printer would write as TypeScript
 // has them: destructuring patterns (ArkTS binds one name at a time) and a `var` used outside the
-// block holding it (ArkTS writes it `let`, which lives in that block only). Each is refused at
-// its place instead. Made of hooks, so that it shares the walk of the rows before it: a pattern
-// is refused where the walk meets it; whether the module declares a `var` is noted on the way,
-// and only then are the names of the module read, once the walk leaves its items.
+// block holding it (ArkTS writes it `let`, which lives in that block only). A loop over pairs
+// binds its names one by one (for_of_heads.h); every other such form is refused at its place.
+// Made of hooks, so that it shares the walk of the rows before it: a loop is lowered as the walk
+// enters it and a pattern refused where the walk meets it; whether the module declares a `var`
+// is noted on the way, and only then are the names of the module read, once the walk leaves its
+// items.
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +20,8 @@ class ArkTsUnwritableForms : public visit::SkipTypes<visit::VisitMut> {
  public:
   std::vector<Diagnostic> errors;
 
+  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<ast::Stmt, ast::ForOfStmt>();
+  void enter_stmt(ast::Stmt& n) override;
   // A `var` stands in a declaration or a loop's head.
   static constexpr std::uint64_t kLeaveStmtKinds =
       visit::kinds_of<ast::Stmt, ast::Decl, ast::Box<ast::ForStmt>, ast::ForInStmt, ast::ForOfStmt>();

@@ -81,7 +81,8 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
-      // What ArkTS has no text for fails the compile at its place.
+      // What ArkTS has no text for is rewritten where a form keeps its meaning, else it fails
+      // the compile at its place.
       .add("ArkTsUnwritableForms", true, arkts::ArkTsUnwritableForms{})
       // The contexts go in the walk of the rows above, which read none; what they make on the
       // way out of a node (after the walk reset the names below it) has names copied from

@@ -29,8 +29,10 @@ TEST(ArkTsUnwritableForms, Table) {
       {"a nested pattern, once for the outermost", "const { p: [q, { r }] } = o;", {{kObject, "{ p: [q, { r }] }"}}},
       {"parameters and their defaults", "function f({ a = 1 }: T, [b]: U = [2]) {} const g = ([c]) => c;",
        {{kObject, "{ a = 1 }: T"}, {kArray, "[b]: U"}, {kArray, "[c]"}}},
-      {"loop heads and a catch clause", "for (const [k, v] of m) {} for (const { w } of ws) {} try {} catch ({ message }) {}",
-       {{kArray, "[k, v]"}, {kObject, "{ w }"}, {kObject, "{ message }"}}},
+      // A loop over pairs binds its names one by one (for_of_heads_test.cpp): it is not refused.
+      {"loop heads and a catch clause", "for (const [k, ...r] of m) {} for (const { w } of ws) {} for (const [p, q] of m) {} "
+       "try {} catch ({ message }) {}",
+       {{kArray, "[k, ...r]"}, {kObject, "{ w }"}, {kObject, "{ message }"}}},
       {"assignments", "[a, b] = [b, a]; ({ c } = o);", {{kArray, "[a, b]"}, {kObject, "{ c }"}}},
       {"in a class method", "class K { m({ x }: P) { return x; } }", {{kObject, "{ x }: P"}}},
       {"patterns, then a var used outside its block", "function f(c) { if (c) { var v = 1; } const [w] = v; return w; }",
