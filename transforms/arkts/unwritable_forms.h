@@ -20,6 +20,7 @@ class ArkTsUnwritableForms : public visit::SkipTypes<visit::VisitMut> {
  public:
   std::vector<Diagnostic> errors;
 
+  // A loop over pairs, lowered before the walk meets its head's pattern.
   static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<ast::Stmt, ast::ForOfStmt>();
   void enter_stmt(ast::Stmt& n) override;
   // A `var` stands in a declaration or a loop's head.
@@ -35,7 +36,7 @@ class ArkTsUnwritableForms : public visit::SkipTypes<visit::VisitMut> {
   bool source_var_ = false;
 };
 
-// The same refusals of the items, as one walk of its own.
+// The same rewrites and refusals over the items, as a walk of its own.
 std::vector<Diagnostic> refuse_forms_without_arkts_text(ast::List<ast::ModuleItem>& items);
 
 }  // namespace zek::arkts

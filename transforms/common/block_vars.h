@@ -13,8 +13,9 @@
 namespace zek::transforms {
 
 // One error per `var` (made by the source, not by a pass) that is read or written outside the
-// block, loop head or switch case holding it, within its function. A name that anything else binds
-// anywhere in the items is left alone: which binding such a read names is not told apart here.
+// block, loop head or switch case holding it, within its function. A name that anything else
+// binds anywhere in the items is left alone: which binding such a read names is not told apart
+// here.
 std::vector<Diagnostic> refuse_vars_read_outside_their_block(const ast::List<ast::ModuleItem>& items,
                                                             std::string_view target);
 
