@@ -190,6 +190,7 @@ class UnwritableForms final : public visit::VisitMut {
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
+        if (r.arg && !fns_.empty() && returns_pointer(fns_.back().result)) refuse_new_value(**r.arg, r.span);
         return;
       }
       default: return;
@@ -211,6 +212,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (v.declare && d.init) return refuse("a declared variable with a value", d.span);
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
+    if (d.init && (*declared_type(name->id.sym) & kPointer)) refuse_new_value(**d.init, d.span);
     visit::visit_mut_children_with(v, *this);
     if (!name->type_ann && d.init) note_initial_value(name->id.sym, **d.init);
   }
@@ -244,7 +246,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (a.is_async) refuse("an async function", a.span);
     if (a.is_generator) refuse("a generator function", a.span);
     if (auto* body = a.body->get_if<Box<Expr>>(); body && holds_value(a.return_type)) braced_.insert(body->get());
-    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}});
+    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}, true});
     for (const Pat& p : a.params) check_param(p);
     visit::visit_mut_children_with(a, *this);
     fns_.pop_back();
@@ -308,11 +310,20 @@ class UnwritableForms final : public visit::VisitMut {
         if (u.op == UnaryOperator::Bang) {
           note_condition(*u.arg);
           refuse_test_of_text("!", *u.arg, u.span);
+          refuse_test_of_number("!", *u.arg, u.span);
+        }
+        if (u.op == UnaryOperator::Plus || u.op == UnaryOperator::Minus || u.op == UnaryOperator::Tilde) {
+          // The source reads the string's number; C++ has no such operator on a std::string, and
+          // on a character array `+` gives its address.
+          if (is_text_kind(kind_of(*u.arg)))
+            refuse(fmt::format("the operator `{}` on a string", operator_text(u.op)), u.span,
+                   "C++ reads no number from a string");
         }
         return;
       }
       case Expr::Kind::Update: {
         const UpdateExpr& u = e.as<UpdateExpr>();
+        refuse_captured_change(operator_text(u.op), *u.arg, u.span);
         return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
       }
       case Expr::Kind::Bin: {
@@ -329,6 +340,8 @@ class UnwritableForms final : public visit::VisitMut {
           if (conditions_.contains(&e)) {
             note_condition(*b.left);
             note_condition(*b.right);
+            refuse_test_of_number(operator_text(b.op), *b.left, b.span);
+            refuse_test_of_number(operator_text(b.op), *b.right, b.span);
           }
           refuse_test_of_text(operator_text(b.op), *b.left, b.span);
           refuse_test_of_text(operator_text(b.op), *b.right, b.span);
@@ -344,7 +357,15 @@ class UnwritableForms final : public visit::VisitMut {
         if (const auto* p = a.left.get_if<Box<Pat>>(); p && ((*p)->is<ArrayPat>() || (*p)->is<ObjectPat>())) {
           refuse("an assignment to a destructuring pattern", span_of(**p), "assign each value on its own");
         }
-        if (a.op == A::Assign) braced_.insert(a.right.get());
+        if (const auto* target = a.left.get_if<Box<Expr>>()) {
+          refuse_captured_change(operator_text(a.op), **target, a.span);
+        } else if (const auto* name = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+          refuse_captured_change(operator_text(a.op), name->id, a.span);
+        }
+        if (a.op == A::Assign) {
+          braced_.insert(a.right.get());
+          refuse_new_for_pointer(*a.right, a.left, a.span);
+        }
         else if (const auto* target = a.left.get_if<Box<Expr>>())
           refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
         if (a.op == A::ModAssign || a.op == A::BitOrAssign || a.op == A::BitAndAssign || a.op == A::BitXorAssign ||
@@ -411,7 +432,7 @@ class UnwritableForms final : public visit::VisitMut {
       const bool text_left = is_text_kind(left), text_right = is_text_kind(right);
       // A refused sum is of no kind: the sums around it, which it made wrong, are not refused
       // again.
-      if (text_left != text_right && is_numeric_kind(text_left ? right : left))
+      if (text_left != text_right && (is_numeric_kind(text_left ? right : left) || (text_left ? right : left) == ValueKind::Enum))
         return refuse(fmt::format("the operator `+` on a string and {}", value_words(text_left ? right : left)),
                       b->span, kNoTextOfNumbers);
       if (left == ValueKind::CharArray && right == ValueKind::CharArray)
@@ -430,7 +451,7 @@ class UnwritableForms final : public visit::VisitMut {
     const ValueKind value = kind_of(*a.right);
     if (target == ValueKind::CharArray)
       refuse("the operator `+=` on a character array", a.span, kCharArrays);
-    else if (target == ValueKind::String && is_numeric_kind(value))
+    else if (target == ValueKind::String && (is_numeric_kind(value) || value == ValueKind::Enum))
       refuse(fmt::format("the operator `+=` on a string and {}", value_words(value)), a.span, kNoTextOfNumbers);
   }
 
@@ -614,11 +635,14 @@ class UnwritableForms final : public visit::VisitMut {
     kNumber = 32,
     kBool = 64,
     kPointer = 128,
+    kObject = 256,
+    kDouble = 512,  // declared with no type and a double initial value, which makes it one
   };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
     // The names declared in the function so far, each with what its type tells.
     absl::flat_hash_map<Atom, uint16_t> declared;
+    bool lambda = false;  // an arrow function, which C++ writes as a lambda capturing by value
   };
 
   void note_binding(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
@@ -640,17 +664,24 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* name = r.type_params ? nullptr : r.type_name.get_if<Ident>();
     return name && (name->sym == kFlexDirection || name->sym == kUnit || module_enums_.contains(name->sym));
   }
+  // A result of a named type that is no enum is a pointer.
+  bool returns_pointer(const TsTypeAnn* result) const {
+    const auto* r = result ? result->type_ann->get_if<TsTypeRef>() : nullptr;
+    return r && !is_zekcpp_form(*r, true) && !is_zekcpp_form(*r, false) && !names_enum(*r);
+  }
   // A name declared with no type holds what its initial value is.
   void note_initial_value(const Atom& name, const Expr& init) {
     uint16_t* what = declared_type(name);
     if (!what) return;
+    if (is_double_value(init)) *what |= kDouble;
     switch (kind_of(init)) {
       case ValueKind::String: *what |= kString; return;
       case ValueKind::CharArray: *what |= kCharArray; return;
       case ValueKind::Number: *what |= kNumber; return;
       case ValueKind::Bool: *what |= kBool; return;
       case ValueKind::Pointer: *what |= kPointer; return;
-      case ValueKind::Unknown: return;
+      case ValueKind::Object: *what |= kObject; return;
+      case ValueKind::Enum: case ValueKind::Unknown: return;
     }
   }
   // What the innermost declaration seen of `name` tells of its type, if one was seen.
@@ -663,11 +694,13 @@ class UnwritableForms final : public visit::VisitMut {
   }
   bool unswitchable(const Atom& name) {
     const uint16_t* what = declared_type(name);
-    return what && (*what & kUnswitchable);
+    return what && (*what & (kUnswitchable | kDouble));
   }
 
   // The C++ value an expression is, where its form or its name's declaration tells.
-  enum class ValueKind : uint8_t { Unknown, String, CharArray, Number, Bool, Pointer };
+  // An object is what `new` makes: C++ makes it a value, not a pointer. An enumerator of the
+  // module's scoped enums converts to nothing.
+  enum class ValueKind : uint8_t { Unknown, String, CharArray, Number, Bool, Pointer, Object, Enum };
   static bool is_comparison(BinaryOperator op) {
     using B = BinaryOperator;
     return op == B::Lt || op == B::LtEq || op == B::Gt || op == B::GtEq || op == B::EqEq || op == B::NotEq ||
@@ -680,6 +713,7 @@ class UnwritableForms final : public visit::VisitMut {
       case ValueKind::Bool: return "a boolean";
       case ValueKind::Number: return "a number";
       case ValueKind::Pointer: return "a pointer";
+      case ValueKind::Enum: return "an enum member";
       default: return "a string";
     }
   }
@@ -698,6 +732,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (*what & kNumber) return ValueKind::Number;
     if (*what & kBool) return ValueKind::Bool;
     if (*what & kPointer) return ValueKind::Pointer;
+    if (*what & kObject) return ValueKind::Object;
     return ValueKind::Unknown;
   }
   // A sum's kind is read (and let go) from what its leave kept; parentheses nest as deep as
@@ -743,8 +778,25 @@ class UnwritableForms final : public visit::VisitMut {
         return op == UnaryOperator::Bang ? ValueKind::Bool : ValueKind::Unknown;
       }
       case Expr::Kind::Update: return ValueKind::Number;
+      case Expr::Kind::New: return ValueKind::Object;
+      case Expr::Kind::Call: return is_number_cast(e.as<CallExpr>()) ? ValueKind::Number : ValueKind::Unknown;
+      case Expr::Kind::Member: {
+        const MemberExpr& m = e.as<MemberExpr>();
+        const auto* obj = m.obj->get_if<Ident>();
+        return obj && module_enums_.contains(obj->sym) && !declared_type(obj->sym) ? ValueKind::Enum
+                                                                                   : ValueKind::Unknown;
+      }
       default: return ValueKind::Unknown;
     }
+  }
+  // ZEKCPP.as<number>(x), which the passes write for an enum member read as a number.
+  static bool is_number_cast(const CallExpr& c) {
+    static const Atom kAs("as");
+    const auto* callee = c.callee.get_if<Box<Expr>>();
+    const Ident* key = callee ? zekcpp_key(**callee) : nullptr;
+    if (!key || key->sym != kAs || !c.type_args || (*c.type_args)->params.empty()) return false;
+    const auto* k = (*c.type_args)->params.front()->get_if<TsKeywordType>();
+    return k && k->kind == TsKeywordKind::TsNumberKeyword;
   }
 
   // A name declared `any` is a std::any, which defines no operators, no members, no call and no
@@ -798,6 +850,9 @@ class UnwritableForms final : public visit::VisitMut {
       } else if (*what & kBool) {
         value = "a bool";
         hint = "a C++ bool has no members";
+      } else if (*what & kObject) {
+        value = "an object made by `new`";
+        hint = "C++ makes it a value, which it reads no member of through a pointer";
       } else {
         return;
       }
@@ -811,6 +866,8 @@ class UnwritableForms final : public visit::VisitMut {
     if (of_operator)
       refuse("a member of an operator's result or a template", span,
              "C++ holds it as a number, a bool or a std::string, none of which has a string's or a number's members");
+    else if (bare->is<NewExpr>())
+      refuse("a member of a `new` object", span, "C++ makes the object a value, which it reads no member of through a pointer");
   }
   // C++ takes only integers as operands of `%`, of the bitwise operators and of the shifts: a
   // name declared `number`, a literal with a fraction, `number(...)` and a division of one of
@@ -842,10 +899,10 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* name = callee ? (*callee)->get_if<Ident>() : nullptr;
     return name && name->sym == kNumberWord && !declared_type(kNumberWord);
   }
-  // Declared with the type `number` (a name of no type holds its initial value's type).
+  // Declared with the type `number`, or with no type and a double initial value.
   bool declared_number(const Atom& name) {
     const uint16_t* what = declared_type(name);
-    return what && (*what & kNumber) && (*what & kUnswitchable);
+    return what && (((*what & kNumber) && (*what & kUnswitchable)) || (*what & kDouble));
   }
   // A range-based for over a pointer is no C++, and over a std::string it reads bytes.
   void refuse_loop_over_value(const Expr& right) {
@@ -863,8 +920,77 @@ class UnwritableForms final : public visit::VisitMut {
   }
   void check_condition(const Expr& test) {
     note_condition(test);
-    if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool"))
+    if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool")) {
       refuse_test_of_text({}, test, span_of(test));
+      refuse_test_of_number({}, test, span_of(test));
+    }
+  }
+  // A double that is NaN tests true in C++ and false in the source: a test of a value the text
+  // makes a double (a name declared `number`, a literal with a fraction, `number(...)`, and
+  // what an arithmetic operator makes of one) is refused. An integer is never NaN.
+  void refuse_test_of_number(std::string_view op, const Expr& operand, SourceSpan span) {
+    if (!is_double_value(operand)) return;
+    const std::string use = op.empty() ? std::string("a condition on") : fmt::format("the operator `{}` on", op);
+    refuse(fmt::format("{} a number", use), span,
+           "C++ tests a NaN true where the source tests it false; compare the number with 0, and with itself where "
+           "it may be NaN");
+  }
+  // Whether the arithmetic `e` is holds a double among its operands, followed in a loop (a
+  // chain of operators nests as deep as it is long).
+  bool is_double_value(const Expr& e) {
+    absl::InlinedVector<const Expr*, 8> todo{&e};
+    while (!todo.empty()) {
+      const Expr* at = todo.back();
+      todo.pop_back();
+      if (is_double(*at)) return true;
+      if (const auto* p = at->get_if<ParenExpr>()) {
+        todo.push_back(p->expr.get());
+      } else if (const auto* u = at->get_if<UnaryExpr>()) {
+        if (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus) todo.push_back(u->arg.get());
+      } else if (const auto* b = at->get_if<BinExpr>()) {
+        using B = BinaryOperator;
+        if (b->op != B::Add && b->op != B::Sub && b->op != B::Mul && b->op != B::Div) continue;
+        todo.push_back(b->left.get());
+        todo.push_back(b->right.get());
+      }
+    }
+    return false;
+  }
+  // C++ copies what a lambda captures, read-only: an assignment in a lambda to a variable of a
+  // function around it would not reach the variable, and is no C++. (The module's variables
+  // are not captured.)
+  void refuse_captured_change(std::string_view op, const Expr& target, SourceSpan span) {
+    const Expr* bare = &target;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* id = bare->get_if<Ident>()) refuse_captured_change(op, *id, span);
+  }
+  void refuse_captured_change(std::string_view op, const Ident& name, SourceSpan span) {
+    bool crossed = false;
+    for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
+      if (it->declared.contains(name.sym)) {
+        if (crossed)
+          refuse(op == "=" ? fmt::format("an assignment to `{}`, which a lambda captures,", name.sym.str())
+                           : fmt::format("the operator `{}` on `{}`, which a lambda captures,", op, name.sym.str()),
+                 span, "C++ captures a copy, read-only, which the change would not reach the variable through");
+        return;
+      }
+      crossed = crossed || it->lambda;
+    }
+  }
+  // `new C()` makes a value in C++ (the text has no `new`), which no name of a pointer holds and
+  // no member read through `->` reads.
+  void refuse_new_for_pointer(const Expr& value, const AssignLeft& target, SourceSpan span) {
+    ValueKind to = ValueKind::Unknown;
+    if (const auto* t = target.get_if<Box<Expr>>()) to = kind_of(**t);
+    else if (const auto* b = target.as<Box<Pat>>()->get_if<BindingIdent>()) to = kind_of_name(b->id.sym);
+    if (to == ValueKind::Pointer) refuse_new_value(value, span);
+  }
+  void refuse_new_value(const Expr& value, SourceSpan span) {
+    const Expr* bare = &value;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (bare->is<NewExpr>())
+      refuse("a `new` object where a pointer is taken", span,
+             "C++ makes the object a value; declare the name without a type, or ZEKCPP.Value<...>");
   }
   // A test read for its truth only, until its `&&` or `||` (if it is one) is left.
   void note_condition(const Expr& test) {

@@ -33,7 +33,13 @@
 //   `+=` to a character array or of a number to a std::string, a loop over a pointer, `&&`
 //   and `||` read as a value (C++ gives a bool) with a number, a pointer or a literal string,
 //   `%`, the bitwise operators and the shifts on a double (a name declared `number`, a literal
-//   with a fraction, a division of one);
+//   with a fraction, a division of one, a name of no type that one initialises), and a test of
+//   such a double (C++ tests a NaN true), `+`, `-` and `~` of a string, `+` of a string and a
+//   scoped enumerator;
+// - `new C()`, which C++ writes as a value, where a pointer is taken (a variable, an assignment
+//   or a result of a class type), and a member read of it or of a name it initialises;
+// - a change, in a lambda, of a variable of a function around it, which C++ captures as a
+//   read-only copy;
 // - the source library's globals (Math, Number, String, parseInt...) where neither the module
 //   declares them nor a header it includes may.
 #include <vector>

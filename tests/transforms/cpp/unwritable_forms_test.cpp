@@ -191,7 +191,8 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `!` on `t`, a std::string,", "!t"},
         {"the operator `&&` on `d`, a character array,", "d && n"},
         {"the operator `&&` on a number as a value", "d && n"},
-        {"the operator `||` on a number as a value", "(n > 1) || n"}}},
+        {"the operator `||` on a number as a value", "(n > 1) || n"},
+        {"a condition on a number", "n"}}},
       // Read as a value, `&&` and `||` are a bool in C++ and one of their operands in the source;
       // read as a test (a condition, an operand of `!` or of another test) they are the same.
       {"`&&` and `||` as values",
@@ -201,6 +202,10 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `&&` on a pointer as a value", "p && b"},
         {"the operator `||` on a string as a value", "'x' || b"},
         {"the operator `||` on a pointer as a value", "b || q"},
+        {"the operator `||` on a number", "n || p"},
+        {"the operator `&&` on a number", "n && (p || n)"},
+        {"the operator `||` on a number", "p || n"},
+        {"the operator `||` on a number", "n || b"},
         {"the operator `&&` on a number as a value", "b && n"}}},
       // A range-based for takes a value (a construction is one) or a reference; over a
       // std::string it reads bytes.
@@ -247,6 +252,61 @@ TEST(CppUnwritableForms, Table) {
         {"a string holding a lone surrogate", "'\\ud83d'"},
         {"a regular expression", "/a/"},
         {"a big integer", "1n"}}},
+      // A double that is NaN tests true in C++ and false in the source; an integer is no NaN.
+      {"tests of numbers",
+       "function f(x: number, y: number, b: boolean) { let i = 0; let t: number = 1; if (x) {} while (!y) {}\n"
+       "  do {} while (x - 1); for (; i * 2;) {} g(x / 2 ? 1 : 2, !(i + 1), (2.5) ? 1 : 0, b && x > 0, i ? 1 : 0);\n"
+       "  if (b || t) {} if (number(i)) {} if (x > 0 && x === x) {}\n"
+       "  let d = 0.5; let e = x; let k = i; if (d) {} while (e) {} if (k) {} g(d % 2); switch (d) {} }",
+       {{"a condition on a number", "x"},
+        {"the operator `!` on a number", "!y"},
+        {"a condition on a number", "x - 1"},
+        {"a condition on a number", "x / 2"},
+        {"a condition on a number", "(2.5)"},
+        {"the operator `||` on a number", "b || t"},
+        {"a condition on a number", "number(i)"},
+        {"a condition on a number", "d"},
+        {"a condition on a number", "e"},
+        {"the operator `%` on a number", "d % 2"},
+        {"a `switch` over a number, a string or `any`", "switch (d) {}"}}},
+      // The source reads a string's number; C++ has no such operator on a std::string and takes a
+      // character array's address. A scoped enumerator, read as a number, is one.
+      {"strings and enumerators read as numbers",
+       "enum E { A } function f(s: string, n: number) { let c = '1'; let t = s + 'x';\n"
+       "  g(+s, -s, ~s, +c, -'2', +t, -n, 'x' + E.A, s + ZEKCPP.as<number>(E.A), E.A + 1); s += E.A; }",
+       {{"the operator `+` on a string", "+s"},
+        {"the operator `-` on a string", "-s"},
+        {"the operator `~` on a string", "~s"},
+        {"the operator `+` on a string", "+c"},
+        {"the operator `-` on a string", "-'2'"},
+        {"the operator `+` on a string", "+t"},
+        {"the operator `+` on a string and an enum member", "'x' + E.A"},
+        {"the operator `+` on a string and a number", "s + ZEKCPP.as<number>(E.A)"},
+        {"the operator `+=` on a string and an enum member", "s += E.A"}}},
+      // C++ writes `new C()` as the value C(), which no pointer holds and "->" reads no member of.
+      {"objects made by new",
+       "function f(p: P): P { const w = new W(); let q: P = new W(); p = (new W()); const v: ZEKCPP.Value<W> = new W();\n"
+       "  g(w.x, w.y, new W().z, v, new W()); let u = p; u = new W(); return new W(); }\n"
+       "function h(): ZEKCPP.Value<W> { return new W(); }",
+       {{"a `new` object where a pointer is taken", "q: P = new W()"},
+        {"a `new` object where a pointer is taken", "p = (new W())"},
+        {"a member of `w`, an object made by `new`,", "w.x"},
+        {"a member of a `new` object", "new W().z"},
+        {"a `new` object where a pointer is taken", "u = new W()"},
+        {"a `new` object where a pointer is taken", "return new W();"}}},
+      // A lambda captures a copy, read-only: changing a variable of the function around it is no
+      // C++ and would not reach the variable. Its own names, and the module's, are written.
+      {"changes of captured variables",
+       "let total = 0; const top = (): void => { total++; };\n"
+       "function f(n: number, o: P) { let c = 0; let s: string = '';\n"
+       "  const inc = (k: number): number => { c = c + k; c++; (n) += 1; s += 'a'; o.x = 1; k++; let m = 0; m = 2;\n"
+       "    total = c; const in2 = (): void => { m++; c--; }; return c; }; c = 5; }",
+       {{"an assignment to `c`, which a lambda captures,", "c = c + k"},
+        {"the operator `++` on `c`, which a lambda captures,", "c++"},
+        {"the operator `+=` on `n`, which a lambda captures,", "(n) += 1"},
+        {"the operator `+=` on `s`, which a lambda captures,", "s += 'a'"},
+        {"the operator `++` on `m`, which a lambda captures,", "m++"},
+        {"the operator `--` on `c`, which a lambda captures,", "c--"}}},
       {"ZEKCPP", "function f(p: P) { g(ZEKCPP.as<A, B, C>(p), ZEKCPP.as(p), ZEKCPP.other(p), ZEKCPP); }",
        {{"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as<A, B, C>(p)"},
         {"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as(p)"},
