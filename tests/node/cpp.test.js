@@ -262,6 +262,11 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['export function f(): number { let c = 0; const inc = (): void => { c++ }; inc(); return c }',
       'the operator `++` on `c`, which a lambda captures, cannot be written as C++; C++ captures a copy, read-only, which the ' +
         'change would not reach the variable through (at <anon>:1:68)'],
+    ['export function f(n: number): boolean { return n > LIMIT }\nexport const LIMIT = 10',
+      'a use of `LIMIT` before its declaration cannot be written as C++; C++ reads a name of the module only after its ' +
+        'declaration; declare it first (a function by a `declare function` line) (at <anon>:1:52)'],
+    ['export function f(s: string): boolean { return s == null }',
+      'the operator `==` on a string and null cannot be written as C++; C++ holds it as a value, which is never null (at <anon>:1:48)'],
     ['export function f(x: number): number { return Math.floor(x) }',
       'the global `Math` cannot be written as C++; neither C++ nor its runtime defines it; declare what stands for it (at <anon>:1:47)'],
   ];

@@ -92,8 +92,8 @@ bool holds_value(const Opt<Box<TsTypeAnn>>& a) { return a && holds_value(a->get(
 bool is_global_without_cpp_name(const Atom& name) {
   static const absl::flat_hash_set<Atom> names = [] {
     absl::flat_hash_set<Atom> s;
-    for (std::string_view w : {"Array", "Boolean", "JSON", "Math", "Number", "Object", "String", "console",
-                               "isFinite", "isNaN", "parseFloat", "parseInt"})
+    for (std::string_view w : {"Array", "Boolean", "Infinity", "JSON", "Math", "NaN", "Number", "Object", "String",
+                               "console", "isFinite", "isNaN", "parseFloat", "parseInt", "undefined"})
       s.insert(Atom(w));
     return s;
   }();
@@ -132,6 +132,20 @@ class UnwritableForms final : public visit::VisitMut {
       }
     }
     for (ModuleItem& item : m.body) {
+      // C++ reads a name of the module from its declaration on; a function's own body may
+      // call it.
+      if (const Decl* d = utils::item_decl(item)) {
+        if (const auto* v = d->get_if<Box<VarDecl>>()) {
+          for (const VarDeclarator& decl : (*v)->decls)
+            if (const auto* b = decl.name.get_if<BindingIdent>()) declared_so_far_.insert(b->id.sym);
+        } else if (const auto* f = d->get_if<FnDecl>()) {
+          declared_so_far_.insert(f->ident.sym);
+        } else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) {
+          declared_so_far_.insert((*e)->id.sym);
+        } else if (const auto* c = d->get_if<ClassDecl>()) {
+          declared_so_far_.insert(c->ident.sym);
+        }
+      }
       if (auto* d = item.get_if<ModuleDecl>()) {
         top_level_decl(*d);
         continue;
@@ -381,6 +395,11 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Ident: {
         const Ident& id = e.as<Ident>();
         if (id.sym == zekcpp_name()) return refuse("ZEKCPP used as a value", id.span);
+        if (module_values_.contains(id.sym) && !declared_so_far_.contains(id.sym) && !declared_locally(id.sym) &&
+            refused_early_.insert(id.sym).second)
+          refuse(fmt::format("a use of `{}` before its declaration", id.sym.str()), id.span,
+                 "C++ reads a name of the module only after its declaration; declare it first (a function by a "
+                 "`declare function` line)");
         // Refused at its first read only.
         if (is_global_without_cpp_name(id.sym) && !includes_header_ && !module_values_.contains(id.sym) &&
             !declared_type(id.sym) && refused_globals_.insert(id.sym).second)
@@ -422,9 +441,18 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       if (is_comparison(b->op)) {
-        if (kind_of(*b->left) == ValueKind::CharArray && kind_of(*b->right) == ValueKind::CharArray)
-          refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
-                 "C++ compares their addresses, not their characters; declare the name `string`");
+        const ValueKind left = kind_of(*b->left), right = kind_of(*b->right);
+        if (left == ValueKind::CharArray && right == ValueKind::CharArray)
+          return refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
+                        "C++ compares their addresses, not their characters; declare the name `string`");
+        // A std::string, a number, a bool, an enumerator and an object made by `new` are C++
+        // values, which nullptr compares with none of.
+        const bool null_left = is_null(*b->left), null_right = is_null(*b->right);
+        const ValueKind other = null_left ? right : left;
+        if (null_left != null_right &&
+            (other == ValueKind::String || is_numeric_kind(other) || other == ValueKind::Enum || other == ValueKind::Object))
+          refuse(fmt::format("the operator `{}` on {} and null", operator_text(b->op), value_words(other)), b->span,
+                 "C++ holds it as a value, which is never null");
         return;
       }
       if (b->op != BinaryOperator::Add) return;
@@ -692,6 +720,13 @@ class UnwritableForms final : public visit::VisitMut {
     auto found = module_names_.find(name);
     return found != module_names_.end() ? &found->second : nullptr;
   }
+  // Whether a function around the walk declares `name` (the module's own names aside).
+  bool declared_locally(const Atom& name) const {
+    for (const FnFrame& f : fns_) {
+      if (f.declared.contains(name)) return true;
+    }
+    return false;
+  }
   bool unswitchable(const Atom& name) {
     const uint16_t* what = declared_type(name);
     return what && (*what & (kUnswitchable | kDouble));
@@ -714,6 +749,7 @@ class UnwritableForms final : public visit::VisitMut {
       case ValueKind::Number: return "a number";
       case ValueKind::Pointer: return "a pointer";
       case ValueKind::Enum: return "an enum member";
+      case ValueKind::Object: return "an object made by `new`";
       default: return "a string";
     }
   }
@@ -788,6 +824,12 @@ class UnwritableForms final : public visit::VisitMut {
       }
       default: return ValueKind::Unknown;
     }
+  }
+  static bool is_null(const Expr& e) {
+    const Expr* bare = &e;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const auto* lit = bare->get_if<Lit>();
+    return lit && lit->is<Null>();
   }
   // ZEKCPP.as<number>(x), which the passes write for an enum member read as a number.
   static bool is_number_cast(const CallExpr& c) {
@@ -1159,6 +1201,9 @@ class UnwritableForms final : public visit::VisitMut {
   absl::flat_hash_set<Atom> module_enums_;
   bool includes_header_ = false;
   absl::flat_hash_set<Atom> refused_globals_;
+  // The module's names declared by the items walked so far, and those refused for a use before.
+  absl::flat_hash_set<Atom> declared_so_far_;
+  absl::flat_hash_set<Atom> refused_early_;
   // The kinds of the sums left so far whose operator around them has not read them yet.
   absl::flat_hash_map<const Expr*, ValueKind> sums_;
   // The `&&` and `||` entered as tests (conditions, operands of `!` and of tests), until left.

@@ -40,8 +40,10 @@
 //   or a result of a class type), and a member read of it or of a name it initialises;
 // - a change, in a lambda, of a variable of a function around it, which C++ captures as a
 //   read-only copy;
-// - the source library's globals (Math, Number, String, parseInt...) where neither the module
-//   declares them nor a header it includes may.
+// - the source library's globals (Math, Number, String, parseInt, undefined, NaN...) where
+//   neither the module declares them nor a header it includes may, and a read of a name of the
+//   module before its declaration;
+// - a comparison with null of a std::string, a number, a bool, an enumerator or a `new` object.
 #include <vector>
 
 #include "ast/nodes.h"

@@ -219,7 +219,8 @@ TEST(CppUnwritableForms, Table) {
         {"a `for...of` loop over `c`, a character array,", "c"},
         {"a `for...of` loop over `m`, a pointer,", "(m)"}}},
       // The library globals of the source have no C++ name: each is refused at its first read,
-      // unless the module declares the name (before or after the read, or in a scope around it).
+      // unless the module declares the name (a read before its declaration is refused for that), or
+      // a scope around the read does.
       {"globals C++ has not",
        "declare function parseFloat(s: string): number;\n"
        "function f(x: number, Number: P) { g(Math.floor(x), Math.abs(x), parseInt('1'), Number.y, JSON, parseFloat('1'),\n"
@@ -227,6 +228,7 @@ TEST(CppUnwritableForms, Table) {
        {{"the global `Math`", "Math"},
         {"the global `parseInt`", "parseInt"},
         {"the global `JSON`", "JSON"},
+        {"a use of `isNaN` before its declaration", "isNaN"},
         {"the global `String`", "String"},
         {"the global `console`", "console"}}},
       // A header may declare any name.
@@ -307,6 +309,24 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `+=` on `s`, which a lambda captures,", "s += 'a'"},
         {"the operator `++` on `m`, which a lambda captures,", "m++"},
         {"the operator `--` on `c`, which a lambda captures,", "c--"}}},
+      // C++ reads a name of the module from its declaration on; a declared function is declared.
+      {"names of the module read before their declaration",
+       "declare function odd(n: number): boolean;\n"
+       "function even(n: number): boolean { return n === 0 || odd(n - 1) || even(n) || later(n) || later(n); }\n"
+       "function odd(n: number): boolean { return n === 0 || even(n - 1); }\n"
+       "function f(LIMIT: number): number { const k = (): number => E.A + LIMIT + TOP; return k(); }\n"
+       "const g = (): number => TOP + NaN; function later(n: number): boolean { return n > TOP; } enum E { A } const TOP = 1;\n"
+       "function h(s: string, n: number, b: boolean, c: P): boolean { const w = new W(); const t = 'x';\n"
+       "  return s == null || null != n || b === null || (w) !== null || c == null || t == null || undefined == c; }",
+       {{"a use of `later` before its declaration", "later"},
+        {"a use of `E` before its declaration", "E"},
+        {"a use of `TOP` before its declaration", "TOP"},
+        {"the global `NaN`", "NaN"},
+        {"the operator `==` on a string and null", "s == null"},
+        {"the operator `!=` on a number and null", "null != n"},
+        {"the operator `===` on a boolean and null", "b === null"},
+        {"the operator `!==` on an object made by `new` and null", "(w) !== null"},
+        {"the global `undefined`", "undefined"}}},
       {"ZEKCPP", "function f(p: P) { g(ZEKCPP.as<A, B, C>(p), ZEKCPP.as(p), ZEKCPP.other(p), ZEKCPP); }",
        {{"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as<A, B, C>(p)"},
         {"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as(p)"},
