@@ -124,6 +124,7 @@ class UnwritableForms final : public visit::VisitMut {
           if (const auto* b = decl.name.get_if<BindingIdent>()) module_values_.insert(b->id.sym);
       } else if (const auto* f = d->get_if<FnDecl>()) {
         module_values_.insert(f->ident.sym);
+        module_functions_.try_emplace(f->ident.sym, f->function.get());
       } else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) {
         module_values_.insert((*e)->id.sym);
         module_enums_.insert((*e)->id.sym);
@@ -523,6 +524,7 @@ class UnwritableForms final : public visit::VisitMut {
         }
         arguments(c->args);
         head = &*c->callee.as<Box<Expr>>();
+        refuse_new_arguments(*head, c->args);
       }
       links.push_back({m, c});
       // A non-null assertion or a parenthesis between two links has nothing of its own to look
@@ -1115,6 +1117,21 @@ class UnwritableForms final : public visit::VisitMut {
     }
   }
 
+  // A `new` object passed for a parameter of a class type of the module's function, which C++
+  // takes as a pointer.
+  void refuse_new_arguments(const Expr& callee, const List<ExprOrSpread>& args) {
+    const auto* id = callee.get_if<Ident>();
+    if (!id || declared_locally(id->sym)) return;
+    auto found = module_functions_.find(id->sym);
+    if (found == module_functions_.end()) return;
+    const List<Param>& params = found->second->params;
+    for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
+      const auto* b = params[i].pat.get_if<BindingIdent>();
+      if (b && b->type_ann && returns_pointer(b->type_ann->get()) && !args[i].spread)
+        refuse_new_value(*args[i].expr, span_of(*args[i].expr));
+    }
+  }
+
   void arguments(const List<ExprOrSpread>& args) {
     for (const ExprOrSpread& a : args) {
       if (a.spread) refuse("a spread argument", *a.spread);
@@ -1199,6 +1216,9 @@ class UnwritableForms final : public visit::VisitMut {
   // any name).
   absl::flat_hash_set<Atom> module_values_;
   absl::flat_hash_set<Atom> module_enums_;
+  // The module's functions (the first declaration of each name), whose parameters a call
+  // passes values for.
+  absl::flat_hash_map<Atom, const Function*> module_functions_;
   bool includes_header_ = false;
   absl::flat_hash_set<Atom> refused_globals_;
   // The module's names declared by the items walked so far, and those refused for a use before.

@@ -287,14 +287,16 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `+=` on a string and an enum member", "s += E.A"}}},
       // C++ writes `new C()` as the value C(), which no pointer holds and "->" reads no member of.
       {"objects made by new",
+       "declare function take(p: P, v: ZEKCPP.Value<W>): void;\n"
        "function f(p: P): P { const w = new W(); let q: P = new W(); p = (new W()); const v: ZEKCPP.Value<W> = new W();\n"
-       "  g(w.x, w.y, new W().z, v, new W()); let u = p; u = new W(); return new W(); }\n"
+       "  g(w.x, w.y, new W().z, v, new W()); let u = p; u = new W(); take(new W(), new W()); return new W(); }\n"
        "function h(): ZEKCPP.Value<W> { return new W(); }",
        {{"a `new` object where a pointer is taken", "q: P = new W()"},
         {"a `new` object where a pointer is taken", "p = (new W())"},
         {"a member of `w`, an object made by `new`,", "w.x"},
         {"a member of a `new` object", "new W().z"},
         {"a `new` object where a pointer is taken", "u = new W()"},
+        {"a `new` object where a pointer is taken", "new W()"},
         {"a `new` object where a pointer is taken", "return new W();"}}},
       // A lambda captures a copy, read-only: changing a variable of the function around it is no
       // C++ and would not reach the variable. Its own names, and the module's, are written.
