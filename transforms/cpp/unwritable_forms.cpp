@@ -228,7 +228,9 @@ class UnwritableForms final : public visit::VisitMut {
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
     if (d.init && (*declared_type(name->id.sym) & kPointer)) refuse_new_value(**d.init, d.span);
+    initializing_.push_back({name->id.sym, fns_.size()});
     visit::visit_mut_children_with(v, *this);
+    initializing_.pop_back();
     if (!name->type_ann && d.init) note_initial_value(name->id.sym, **d.init);
   }
 
@@ -396,6 +398,9 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Ident: {
         const Ident& id = e.as<Ident>();
         if (id.sym == zekcpp_name()) return refuse("ZEKCPP used as a value", id.span);
+        if (reads_own_initializer(id.sym))
+          return refuse(fmt::format("a read of `{}` in its own initial value", id.sym.str()), id.span,
+                        "C++ gives the name its type from the value, and a lambda cannot name itself; write a function");
         if (module_values_.contains(id.sym) && !declared_so_far_.contains(id.sym) && !declared_locally(id.sym) &&
             refused_early_.insert(id.sym).second)
           refuse(fmt::format("a use of `{}` before its declaration", id.sym.str()), id.span,
@@ -721,6 +726,17 @@ class UnwritableForms final : public visit::VisitMut {
     }
     auto found = module_names_.find(name);
     return found != module_names_.end() ? &found->second : nullptr;
+  }
+  // Whether `name` is a variable whose initial value the walk is in: the innermost declaration
+  // of the name is the one being initialised.
+  bool reads_own_initializer(const Atom& name) const {
+    for (auto it = initializing_.rbegin(); it != initializing_.rend(); ++it) {
+      if (it->first != name) continue;
+      size_t depth = fns_.size();
+      while (depth > it->second && !fns_[depth - 1].declared.contains(name)) --depth;
+      return depth == it->second;
+    }
+    return false;
   }
   // Whether a function around the walk declares `name` (the module's own names aside).
   bool declared_locally(const Atom& name) const {
@@ -1230,6 +1246,9 @@ class UnwritableForms final : public visit::VisitMut {
   absl::flat_hash_set<const Expr*> conditions_;
   // The array and object literals standing where C++ takes a braced list, until reached.
   absl::flat_hash_set<const Expr*> braced_;
+  // The variables whose initial values the walk is in, each with the depth of functions it is
+  // declared at.
+  std::vector<std::pair<Atom, size_t>> initializing_;
   // The declaration of the `for...of` loop entered last, which needs no value of its own.
   const VarDecl* loop_head_ = nullptr;
 };

@@ -41,8 +41,8 @@
 // - a change, in a lambda, of a variable of a function around it, which C++ captures as a
 //   read-only copy;
 // - the source library's globals (Math, Number, String, parseInt, undefined, NaN...) where
-//   neither the module declares them nor a header it includes may, and a read of a name of the
-//   module before its declaration;
+//   neither the module declares them nor a header it includes may, a read of a name of the
+//   module before its declaration, and of a variable in its own initial value;
 // - a comparison with null of a std::string, a number, a bool, an enumerator or a `new` object.
 #include <vector>
 

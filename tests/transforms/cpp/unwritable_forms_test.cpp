@@ -329,6 +329,15 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `===` on a boolean and null", "b === null"},
         {"the operator `!==` on an object made by `new` and null", "(w) !== null"},
         {"the global `undefined`", "undefined"}}},
+      // C++ deduces the name's type from its value, which cannot name it; a name shadowing it can.
+      {"a variable read in its own initial value",
+       "const top = (k: number): number => k <= 1 ? 1 : top(k - 1);\n"
+       "function f(n: number): number { const fact = (k: number): number => k * fact(k - 1); const x: number = x + 1;\n"
+       "  const g = (fact: number): number => fact + 1; const h = (): number => { const top = 1; return top; };\n"
+       "  for (let i = 0; i < n; i++) {} return fact(n) + g(1) + h(); }",
+       {{"a read of `top` in its own initial value", "top"},
+        {"a read of `fact` in its own initial value", "fact"},
+        {"a read of `x` in its own initial value", "x"}}},
       {"ZEKCPP", "function f(p: P) { g(ZEKCPP.as<A, B, C>(p), ZEKCPP.as(p), ZEKCPP.other(p), ZEKCPP); }",
        {{"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as<A, B, C>(p)"},
         {"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as(p)"},
