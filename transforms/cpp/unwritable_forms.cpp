@@ -206,6 +206,7 @@ class UnwritableForms final : public visit::VisitMut {
         const ReturnStmt& r = s.as<ReturnStmt>();
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
         if (r.arg && !fns_.empty() && returns_pointer(fns_.back().result)) refuse_new_value(**r.arg, r.span);
+        if (r.arg && !fns_.empty()) refuse_null_for_value(**r.arg, result_kind(fns_.back().result), r.span);
         return;
       }
       default: return;
@@ -228,6 +229,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
     if (d.init && (*declared_type(name->id.sym) & kPointer)) refuse_new_value(**d.init, d.span);
+    if (d.init) refuse_null_for_value(**d.init, kind_of_name(name->id.sym), d.span);
     initializing_.push_back({name->id.sym, fns_.size()});
     visit::visit_mut_children_with(v, *this);
     initializing_.pop_back();
@@ -382,6 +384,9 @@ class UnwritableForms final : public visit::VisitMut {
         if (a.op == A::Assign) {
           braced_.insert(a.right.get());
           refuse_new_for_pointer(*a.right, a.left, a.span);
+          if (const auto* t = a.left.get_if<Box<Expr>>()) refuse_null_for_value(*a.right, kind_of(**t), a.span);
+          else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>())
+            refuse_null_for_value(*a.right, kind_of_name(b->id.sym), a.span);
         }
         else if (const auto* target = a.left.get_if<Box<Expr>>())
           refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
@@ -1044,6 +1049,24 @@ class UnwritableForms final : public visit::VisitMut {
     if (const auto* t = target.get_if<Box<Expr>>()) to = kind_of(**t);
     else if (const auto* b = target.as<Box<Pat>>()->get_if<BindingIdent>()) to = kind_of_name(b->id.sym);
     if (to == ValueKind::Pointer) refuse_new_value(value, span);
+  }
+  // A std::string, a number and a bool are C++ values, which nullptr is none of (a std::string
+  // made of it reads through a null pointer).
+  void refuse_null_for_value(const Expr& value, ValueKind to, SourceSpan span) {
+    if ((to == ValueKind::String || is_numeric_kind(to)) && is_null(value))
+      refuse(fmt::format("null for {}", to == ValueKind::String ? "a std::string" : value_words(to)), span,
+             "C++ holds it as a value, which is never null");
+  }
+  // The kind of a function's result, where its type is a keyword type.
+  static ValueKind result_kind(const TsTypeAnn* result) {
+    const auto* k = result ? result->type_ann->get_if<TsKeywordType>() : nullptr;
+    if (!k) return ValueKind::Unknown;
+    switch (k->kind) {
+      case TsKeywordKind::TsStringKeyword: return ValueKind::String;
+      case TsKeywordKind::TsNumberKeyword: return ValueKind::Number;
+      case TsKeywordKind::TsBooleanKeyword: return ValueKind::Bool;
+      default: return ValueKind::Unknown;
+    }
   }
   void refuse_new_value(const Expr& value, SourceSpan span) {
     const Expr* bare = &value;

@@ -43,7 +43,8 @@
 // - the source library's globals (Math, Number, String, parseInt, undefined, NaN...) where
 //   neither the module declares them nor a header it includes may, a read of a name of the
 //   module before its declaration, and of a variable in its own initial value;
-// - a comparison with null of a std::string, a number, a bool, an enumerator or a `new` object.
+// - a comparison with null of a std::string, a number, a bool, an enumerator or a `new` object,
+//   and null as the value of a std::string, a number or a bool.
 #include <vector>
 
 #include "ast/nodes.h"

@@ -338,6 +338,18 @@ TEST(CppUnwritableForms, Table) {
        {{"a read of `top` in its own initial value", "top"},
         {"a read of `fact` in its own initial value", "fact"},
         {"a read of `x` in its own initial value", "x"}}},
+      // A std::string, a number and a bool are C++ values; a pointer takes null.
+      {"null for values",
+       "function f(c: boolean, p: P): string { let s: string = null; let n: number = null; let b: boolean = null;\n"
+       "  let q: P = null; let k = 0; n = null; k = (null); p = null; q = null; const g = (): number => { return null; };\n"
+       "  if (c) { return null; } return s; }\nfunction h(): P { return null; }",
+       {{"null for a std::string", "s: string = null"},
+        {"null for a number", "n: number = null"},
+        {"null for a boolean", "b: boolean = null"},
+        {"null for a number", "n = null"},
+        {"null for a number", "k = (null)"},
+        {"null for a number", "return null;"},
+        {"null for a std::string", "return null;"}}},
       {"ZEKCPP", "function f(p: P) { g(ZEKCPP.as<A, B, C>(p), ZEKCPP.as(p), ZEKCPP.other(p), ZEKCPP); }",
        {{"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as<A, B, C>(p)"},
         {"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as(p)"},
