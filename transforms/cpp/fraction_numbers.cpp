@@ -189,7 +189,8 @@ class FractionNumbers final : public visit::VisitMut {
         // given type arguments, return what the text does not tell.
         if (const auto* m = bare->get_if<MemberExpr>(); m && is_zekcpp(*m->obj)) {
           const auto& types = e.as<CallExpr>().type_args;
-          const auto* k = types && !(*types)->params.empty() ? (*types)->params.front()->get_if<TsKeywordType>() : nullptr;
+          const TsType* first = types && !(*types)->params.empty() ? (*types)->params.front().get() : nullptr;
+          const auto* k = first ? first->get_if<TsKeywordType>() : nullptr;
           if (k && k->kind == TsKeywordKind::TsNumberKeyword) keep(e, {Kind::Double, -1});
           return;
         }

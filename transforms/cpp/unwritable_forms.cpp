@@ -405,7 +405,8 @@ class UnwritableForms final : public visit::VisitMut {
         if (id.sym == zekcpp_name()) return refuse("ZEKCPP used as a value", id.span);
         if (reads_own_initializer(id.sym))
           return refuse(fmt::format("a read of `{}` in its own initial value", id.sym.str()), id.span,
-                        "C++ gives the name its type from the value, and a lambda cannot name itself; write a function");
+                        "C++ gives the name its type from the value, and a lambda cannot name itself; write a "
+                        "function");
         if (module_values_.contains(id.sym) && !declared_so_far_.contains(id.sym) && !declared_locally(id.sym) &&
             refused_early_.insert(id.sym).second)
           refuse(fmt::format("a use of `{}` before its declaration", id.sym.str()), id.span,
@@ -461,7 +462,8 @@ class UnwritableForms final : public visit::VisitMut {
         const bool null_left = is_null(*b->left), null_right = is_null(*b->right);
         const ValueKind other = null_left ? right : left;
         if (null_left != null_right &&
-            (other == ValueKind::String || is_numeric_kind(other) || other == ValueKind::Enum || other == ValueKind::Object))
+            (other == ValueKind::String || is_numeric_kind(other) || other == ValueKind::Enum ||
+             other == ValueKind::Object))
           refuse(fmt::format("the operator `{}` on {} and null", operator_text(b->op), value_words(other)), b->span,
                  "C++ holds it as a value, which is never null");
         return;
@@ -471,9 +473,9 @@ class UnwritableForms final : public visit::VisitMut {
       const bool text_left = is_text_kind(left), text_right = is_text_kind(right);
       // A refused sum is of no kind: the sums around it, which it made wrong, are not refused
       // again.
-      if (text_left != text_right && (is_numeric_kind(text_left ? right : left) || (text_left ? right : left) == ValueKind::Enum))
-        return refuse(fmt::format("the operator `+` on a string and {}", value_words(text_left ? right : left)),
-                      b->span, kNoTextOfNumbers);
+      const ValueKind added = text_left ? right : left;
+      if (text_left != text_right && (is_numeric_kind(added) || added == ValueKind::Enum))
+        return refuse(fmt::format("the operator `+` on a string and {}", value_words(added)), b->span, kNoTextOfNumbers);
       if (left == ValueKind::CharArray && right == ValueKind::CharArray)
         return refuse("the operator `+` on two character arrays", b->span, kCharArrays);
       const ValueKind sum = text_left || text_right                           ? ValueKind::String
@@ -932,7 +934,8 @@ class UnwritableForms final : public visit::VisitMut {
       refuse("a member of an operator's result or a template", span,
              "C++ holds it as a number, a bool or a std::string, none of which has a string's or a number's members");
     else if (bare->is<NewExpr>())
-      refuse("a member of a `new` object", span, "C++ makes the object a value, which it reads no member of through a pointer");
+      refuse("a member of a `new` object", span,
+             "C++ makes the object a value, which it reads no member of through a pointer");
   }
   // C++ takes only integers as operands of `%`, of the bitwise operators and of the shifts: a
   // name declared `number`, a literal with a fraction, `number(...)` and a division of one of
