@@ -9,6 +9,7 @@
 #include <absl/container/flat_hash_set.h>
 #include <absl/container/inlined_vector.h>
 
+#include "transforms/cpp/arithmetic_parts.h"
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
 #include "visit/visitors.h"
@@ -353,22 +354,12 @@ class FractionNumbers final : public visit::VisitMut {
   // The products that the sums, differences, products and quotients of `e` hold.
   void truncate_products(const Expr& e) {
     if (product_at_.empty()) return;
-    absl::InlinedVector<const Expr*, 8> todo{&e};
-    while (!todo.empty()) {
-      const Expr* at = todo.back();
-      todo.pop_back();
-      if (const auto* p = at->get_if<ParenExpr>()) {
-        todo.push_back(p->expr.get());
-      } else if (const auto* u = at->get_if<UnaryExpr>()) {
-        if (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus) todo.push_back(u->arg.get());
-      } else if (const auto* b = at->get_if<BinExpr>()) {
-        using B = BinaryOperator;
-        if (b->op != B::Add && b->op != B::Sub && b->op != B::Mul && b->op != B::Div) continue;
-        if (auto found = product_at_.find(b); found != product_at_.end()) products_[found->second].truncated = true;
-        todo.push_back(b->left.get());
-        todo.push_back(b->right.get());
-      }
-    }
+    any_arithmetic_part(e, [&](const Expr& at) {
+      const auto* b = at.get_if<BinExpr>();
+      if (auto found = b ? product_at_.find(b) : product_at_.end(); found != product_at_.end())
+        products_[found->second].truncated = true;
+      return false;
+    });
   }
 
   void param(const Pat& p) {

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "ast/span.h"
+#include "transforms/cpp/arithmetic_parts.h"
 #include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
@@ -1003,26 +1004,9 @@ class UnwritableForms final : public visit::VisitMut {
            "C++ tests a NaN true where the source tests it false; compare the number with 0, and with itself where "
            "it may be NaN");
   }
-  // Whether the arithmetic `e` is holds a double among its operands, followed in a loop (a
-  // chain of operators nests as deep as it is long).
+  // Whether the arithmetic `e` is holds a double among its parts.
   bool is_double_value(const Expr& e) {
-    absl::InlinedVector<const Expr*, 8> todo{&e};
-    while (!todo.empty()) {
-      const Expr* at = todo.back();
-      todo.pop_back();
-      if (is_double(*at)) return true;
-      if (const auto* p = at->get_if<ParenExpr>()) {
-        todo.push_back(p->expr.get());
-      } else if (const auto* u = at->get_if<UnaryExpr>()) {
-        if (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus) todo.push_back(u->arg.get());
-      } else if (const auto* b = at->get_if<BinExpr>()) {
-        using B = BinaryOperator;
-        if (b->op != B::Add && b->op != B::Sub && b->op != B::Mul && b->op != B::Div) continue;
-        todo.push_back(b->left.get());
-        todo.push_back(b->right.get());
-      }
-    }
-    return false;
+    return any_arithmetic_part(e, [&](const Expr& at) { return is_double(at); });
   }
   // C++ copies what a lambda captures, read-only: an assignment in a lambda to a variable of a
   // function around it would not reach the variable, and is no C++. (The module's variables
