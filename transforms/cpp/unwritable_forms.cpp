@@ -458,6 +458,11 @@ class UnwritableForms final : public visit::VisitMut {
         if (left == ValueKind::CharArray && right == ValueKind::CharArray)
           return refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
                         "C++ compares their addresses, not their characters; declare the name `string`");
+        // The source converts one side to the other's type; C++ compares a string with no number.
+        if (is_text_kind(left) != is_text_kind(right) && (is_numeric_kind(left) || is_numeric_kind(right)))
+          return refuse(fmt::format("the operator `{}` on a string and {}", operator_text(b->op),
+                                    value_words(is_text_kind(left) ? right : left)),
+                        b->span, "C++ compares no string with a number or a bool");
         // A std::string, a number, a bool, an enumerator and an object made by `new` are C++
         // values, which nullptr compares with none of.
         const bool null_left = is_null(*b->left), null_right = is_null(*b->right);

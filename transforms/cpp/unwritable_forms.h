@@ -29,8 +29,9 @@
 // - what a value's C++ type reads otherwise, where a literal, a declaration or an operator
 //   tells the type: members, indexes, tests and loops of a std::string or a character array
 //   (a string literal, and a name declared with one and no type), members of numbers, bools
-//   and operator results, a string added to a number, two character arrays added or compared,
-//   `+=` to a character array or of a number to a std::string, a loop over a pointer, `&&`
+//   and operator results, a string added to or compared with a number, two character arrays
+//   added or compared, `+=` to a character array or of a number to a std::string, a loop over a
+//   pointer, `&&`
 //   and `||` read as a value (C++ gives a bool) with a number, a pointer or a literal string,
 //   `%`, the bitwise operators and the shifts on a double (a name declared `number`, a literal
 //   with a fraction, a division of one, a name of no type that one initialises), and a test of
