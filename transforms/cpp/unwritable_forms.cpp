@@ -971,7 +971,13 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* c = bare->get_if<CallExpr>();
     const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
     const auto* name = callee ? (*callee)->get_if<Ident>() : nullptr;
-    return name && name->sym == kNumberWord && !declared_type(kNumberWord);
+    if (!name) return false;
+    if (name->sym == kNumberWord) return !declared_type(kNumberWord);
+    // A function of the module declared to return a number.
+    if (declared_locally(name->sym)) return false;
+    auto found = module_functions_.find(name->sym);
+    return found != module_functions_.end() && result_kind(found->second->return_type ? found->second->return_type->get()
+                                                                                      : nullptr) == ValueKind::Number;
   }
   // Declared with the type `number`, or with no type and a double initial value.
   bool declared_number(const Atom& name) {

@@ -34,9 +34,9 @@
 //   pointer, `&&`
 //   and `||` read as a value (C++ gives a bool) with a number, a pointer or a literal string,
 //   `%`, the bitwise operators and the shifts on a double (a name declared `number`, a literal
-//   with a fraction, a division of one, a name of no type that one initialises), and a test of
-//   such a double (C++ tests a NaN true), `+`, `-` and `~` of a string, `+` of a string and a
-//   scoped enumerator;
+//   with a fraction, a division of one, a name of no type that one initialises, a call of the
+//   module's function declared to return a `number`), and a test of such a double (C++ tests a
+//   NaN true), `+`, `-` and `~` of a string, `+` of a string and a scoped enumerator;
 // - `new C()`, which C++ writes as a value, where a pointer is taken (a variable, an assignment,
 //   a result or a parameter of the module's function of a class type), and a member read of it
 //   or of a name it initialises;

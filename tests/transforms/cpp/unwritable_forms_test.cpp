@@ -271,6 +271,11 @@ TEST(CppUnwritableForms, Table) {
         {"a condition on a number", "e"},
         {"the operator `%` on a number", "d % 2"},
         {"a `switch` over a number, a string or `any`", "switch (d) {}"}}},
+      {"tests of results of the module's functions",
+       "declare function h(): number; function w(): boolean { return true; } function u() { return 1; }\n"
+       "function f(h2: number) { if (h() || w() || u()) {} g(h() % 2); const h3 = (): number => 1; if (h3()) {} }",
+       {{"the operator `||` on a number", "h() || w()"},
+        {"the operator `%` on a number", "h() % 2"}}},
       // The source reads a string's number; C++ has no such operator on a std::string and takes a
       // character array's address. A scoped enumerator, read as a number, is one.
       {"strings and enumerators read as numbers",
