@@ -1,5 +1,6 @@
 #include "transforms/cpp/unwritable_forms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -119,35 +120,15 @@ class UnwritableForms final : public visit::VisitMut {
       if (const auto* d = item.get_if<ModuleDecl>(); d && d->is<ImportDecl>()) includes_header_ = true;
       const Decl* d = utils::item_decl(item);
       if (!d) continue;
-      // Destructuring is refused, so a declarator binds a name or nothing here.
-      if (const auto* v = d->get_if<Box<VarDecl>>()) {
-        for (const VarDeclarator& decl : (*v)->decls)
-          if (const auto* b = decl.name.get_if<BindingIdent>()) module_values_.insert(b->id.sym);
-      } else if (const auto* f = d->get_if<FnDecl>()) {
-        module_values_.insert(f->ident.sym);
-        module_functions_.try_emplace(f->ident.sym, f->function.get());
-      } else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) {
-        module_values_.insert((*e)->id.sym);
-        module_enums_.insert((*e)->id.sym);
-      } else if (const auto* c = d->get_if<ClassDecl>()) {
-        module_values_.insert(c->ident.sym);
-      }
+      for_each_name(*d, [&](const Atom& name) { module_values_.try_emplace(name, false); });
+      if (const auto* f = d->get_if<FnDecl>()) module_functions_.try_emplace(f->ident.sym, f->function.get());
+      else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) module_enums_.insert((*e)->id.sym);
     }
     for (ModuleItem& item : m.body) {
       // C++ reads a name of the module from its declaration on; a function's own body may
       // call it.
-      if (const Decl* d = utils::item_decl(item)) {
-        if (const auto* v = d->get_if<Box<VarDecl>>()) {
-          for (const VarDeclarator& decl : (*v)->decls)
-            if (const auto* b = decl.name.get_if<BindingIdent>()) declared_so_far_.insert(b->id.sym);
-        } else if (const auto* f = d->get_if<FnDecl>()) {
-          declared_so_far_.insert(f->ident.sym);
-        } else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) {
-          declared_so_far_.insert((*e)->id.sym);
-        } else if (const auto* c = d->get_if<ClassDecl>()) {
-          declared_so_far_.insert(c->ident.sym);
-        }
-      }
+      if (const Decl* d = utils::item_decl(item))
+        for_each_name(*d, [&](const Atom& name) { module_values_.find(name)->second = true; });
       if (auto* d = item.get_if<ModuleDecl>()) {
         top_level_decl(*d);
         continue;
@@ -158,6 +139,22 @@ class UnwritableForms final : public visit::VisitMut {
       } else if (!s.is<EmptyStmt>()) {
         refuse("a statement outside a function", span_of(s), "C++ runs statements only in functions");
       }
+    }
+  }
+
+  // The names a declaration of the module declares (destructuring is refused, so a declarator
+  // binds a name or nothing here).
+  template <class F>
+  static void for_each_name(const Decl& d, F&& f) {
+    if (const auto* v = d.get_if<Box<VarDecl>>()) {
+      for (const VarDeclarator& decl : (*v)->decls)
+        if (const auto* b = decl.name.get_if<BindingIdent>()) f(b->id.sym);
+    } else if (const auto* fn = d.get_if<FnDecl>()) {
+      f(fn->ident.sym);
+    } else if (const auto* e = d.get_if<Box<TsEnumDecl>>()) {
+      f((*e)->id.sym);
+    } else if (const auto* c = d.get_if<ClassDecl>()) {
+      f(c->ident.sym);
     }
   }
 
@@ -206,8 +203,10 @@ class UnwritableForms final : public visit::VisitMut {
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
-        if (r.arg && !fns_.empty() && returns_pointer(fns_.back().result)) refuse_new_value(**r.arg, r.span);
-        if (r.arg && !fns_.empty()) refuse_null_for_value(**r.arg, result_kind(fns_.back().result), r.span);
+        if (const Taken v = r.arg && !fns_.empty() ? taken_form(**r.arg) : Taken::Other; v != Taken::Other) {
+          const TsTypeAnn* result = fns_.back().result;
+          refuse_taken(v, returns_pointer(result) ? ValueKind::Pointer : result_kind(result), r.span);
+        }
         return;
       }
       default: return;
@@ -229,8 +228,8 @@ class UnwritableForms final : public visit::VisitMut {
     if (v.declare && d.init) return refuse("a declared variable with a value", d.span);
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
-    if (d.init && (*declared_type(name->id.sym) & kPointer)) refuse_new_value(**d.init, d.span);
-    if (d.init) refuse_null_for_value(**d.init, kind_of_name(name->id.sym), d.span);
+    if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
+      refuse_taken(t, kind_of_name(name->id.sym), d.span);
     initializing_.push_back({name->id.sym, fns_.size()});
     visit::visit_mut_children_with(v, *this);
     initializing_.pop_back();
@@ -384,10 +383,12 @@ class UnwritableForms final : public visit::VisitMut {
         }
         if (a.op == A::Assign) {
           braced_.insert(a.right.get());
-          refuse_new_for_pointer(*a.right, a.left, a.span);
-          if (const auto* t = a.left.get_if<Box<Expr>>()) refuse_null_for_value(*a.right, kind_of(**t), a.span);
-          else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>())
-            refuse_null_for_value(*a.right, kind_of_name(b->id.sym), a.span);
+          if (const Taken t = taken_form(*a.right); t != Taken::Other) {
+            ValueKind to = ValueKind::Unknown;
+            if (const auto* target = a.left.get_if<Box<Expr>>()) to = kind_of(**target);
+            else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) to = kind_of_name(b->id.sym);
+            refuse_taken(t, to, a.span);
+          }
         }
         else if (const auto* target = a.left.get_if<Box<Expr>>())
           refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
@@ -408,8 +409,8 @@ class UnwritableForms final : public visit::VisitMut {
           return refuse(fmt::format("a read of `{}` in its own initial value", id.sym.str()), id.span,
                         "C++ gives the name its type from the value, and a lambda cannot name itself; write a "
                         "function");
-        if (module_values_.contains(id.sym) && !declared_so_far_.contains(id.sym) && !declared_locally(id.sym) &&
-            refused_early_.insert(id.sym).second)
+        if (auto found = module_values_.find(id.sym); found != module_values_.end() && !found->second &&
+            !declared_locally(id.sym) && refused_early_.insert(id.sym).second)
           refuse(fmt::format("a use of `{}` before its declaration", id.sym.str()), id.span,
                  "C++ reads a name of the module only after its declaration; declare it first (a function by a "
                  "`declare function` line)");
@@ -465,7 +466,7 @@ class UnwritableForms final : public visit::VisitMut {
                         b->span, "C++ compares no string with a number or a bool");
         // A std::string, a number, a bool, an enumerator and an object made by `new` are C++
         // values, which nullptr compares with none of.
-        const bool null_left = is_null(*b->left), null_right = is_null(*b->right);
+        const bool null_left = taken_form(*b->left) == Taken::Null, null_right = taken_form(*b->right) == Taken::Null;
         const ValueKind other = null_left ? right : left;
         if (null_left != null_right &&
             (other == ValueKind::String || is_numeric_kind(other) || other == ValueKind::Enum ||
@@ -856,12 +857,6 @@ class UnwritableForms final : public visit::VisitMut {
       default: return ValueKind::Unknown;
     }
   }
-  static bool is_null(const Expr& e) {
-    const Expr* bare = &e;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    const auto* lit = bare->get_if<Lit>();
-    return lit && lit->is<Null>();
-  }
   // ZEKCPP.as<number>(x), which the passes write for an enum member read as a number.
   static bool is_number_cast(const CallExpr& c) {
     static const Atom kAs("as");
@@ -1028,6 +1023,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (const auto* id = bare->get_if<Ident>()) refuse_captured_change(op, *id, span);
   }
   void refuse_captured_change(std::string_view op, const Ident& name, SourceSpan span) {
+    if (std::none_of(fns_.begin(), fns_.end(), [](const FnFrame& f) { return f.lambda; })) return;
     bool crossed = false;
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
       if (it->declared.contains(name.sym)) {
@@ -1040,18 +1036,23 @@ class UnwritableForms final : public visit::VisitMut {
       crossed = crossed || it->lambda;
     }
   }
-  // `new C()` makes a value in C++ (the text has no `new`), which no name of a pointer holds and
-  // no member read through `->` reads.
-  void refuse_new_for_pointer(const Expr& value, const AssignLeft& target, SourceSpan span) {
-    ValueKind to = ValueKind::Unknown;
-    if (const auto* t = target.get_if<Box<Expr>>()) to = kind_of(**t);
-    else if (const auto* b = target.as<Box<Pat>>()->get_if<BindingIdent>()) to = kind_of_name(b->id.sym);
-    if (to == ValueKind::Pointer) refuse_new_value(value, span);
+  // `new C()` makes a value in C++ (the text has no `new`), which no pointer holds; a
+  // std::string, a number and a bool are values, which nullptr is none of (a std::string made of
+  // it reads through a null pointer).
+  enum class Taken : uint8_t { Other, New, Null };
+  static Taken taken_form(const Expr& value) {
+    const Expr* bare = &value;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (bare->is<NewExpr>()) return Taken::New;
+    const auto* lit = bare->get_if<Lit>();
+    return lit && lit->is<Null>() ? Taken::Null : Taken::Other;
   }
-  // A std::string, a number and a bool are C++ values, which nullptr is none of (a std::string
-  // made of it reads through a null pointer).
-  void refuse_null_for_value(const Expr& value, ValueKind to, SourceSpan span) {
-    if ((to == ValueKind::String || is_numeric_kind(to)) && is_null(value))
+  // A `new` object or null where a value of the kind `to` is taken.
+  void refuse_taken(Taken value, ValueKind to, SourceSpan span) {
+    if (value == Taken::New && to == ValueKind::Pointer)
+      refuse("a `new` object where a pointer is taken", span,
+             "C++ makes the object a value; declare the name without a type, or ZEKCPP.Value<...>");
+    else if (value == Taken::Null && (to == ValueKind::String || is_numeric_kind(to)))
       refuse(fmt::format("null for {}", to == ValueKind::String ? "a std::string" : value_words(to)), span,
              "C++ holds it as a value, which is never null");
   }
@@ -1065,13 +1066,6 @@ class UnwritableForms final : public visit::VisitMut {
       case TsKeywordKind::TsBooleanKeyword: return ValueKind::Bool;
       default: return ValueKind::Unknown;
     }
-  }
-  void refuse_new_value(const Expr& value, SourceSpan span) {
-    const Expr* bare = &value;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    if (bare->is<NewExpr>())
-      refuse("a `new` object where a pointer is taken", span,
-             "C++ makes the object a value; declare the name without a type, or ZEKCPP.Value<...>");
   }
   // A test read for its truth only, until its `&&` or `||` (if it is one) is left.
   void note_condition(const Expr& test) {
@@ -1158,14 +1152,15 @@ class UnwritableForms final : public visit::VisitMut {
   // takes as a pointer.
   void refuse_new_arguments(const Expr& callee, const List<ExprOrSpread>& args) {
     const auto* id = callee.get_if<Ident>();
-    if (!id || declared_locally(id->sym)) return;
+    auto is_new = [](const ExprOrSpread& a) { return !a.spread && taken_form(*a.expr) == Taken::New; };
+    if (!id || std::none_of(args.begin(), args.end(), is_new) || declared_locally(id->sym)) return;
     auto found = module_functions_.find(id->sym);
     if (found == module_functions_.end()) return;
     const List<Param>& params = found->second->params;
     for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
       const auto* b = params[i].pat.get_if<BindingIdent>();
-      if (b && b->type_ann && returns_pointer(b->type_ann->get()) && !args[i].spread)
-        refuse_new_value(*args[i].expr, span_of(*args[i].expr));
+      if (b && b->type_ann && returns_pointer(b->type_ann->get()) && is_new(args[i]))
+        refuse_taken(Taken::New, ValueKind::Pointer, span_of(*args[i].expr));
     }
   }
 
@@ -1251,15 +1246,14 @@ class UnwritableForms final : public visit::VisitMut {
   absl::flat_hash_map<Atom, uint16_t> module_names_;
   // The names the module's items declare, and whether it includes a header (which may declare
   // any name).
-  absl::flat_hash_set<Atom> module_values_;
+  absl::flat_hash_map<Atom, bool> module_values_;  // whether the items walked so far declare it
   absl::flat_hash_set<Atom> module_enums_;
   // The module's functions (the first declaration of each name), whose parameters a call
   // passes values for.
   absl::flat_hash_map<Atom, const Function*> module_functions_;
   bool includes_header_ = false;
   absl::flat_hash_set<Atom> refused_globals_;
-  // The module's names declared by the items walked so far, and those refused for a use before.
-  absl::flat_hash_set<Atom> declared_so_far_;
+  // The module's names refused for a use before their declaration.
   absl::flat_hash_set<Atom> refused_early_;
   // The kinds of the sums left so far whose operator around them has not read them yet.
   absl::flat_hash_map<const Expr*, ValueKind> sums_;
