@@ -489,8 +489,9 @@ class Bundler {
   // `entry_ctxt`: the entry's local context.
   void finalize(Bundle& bundle, HygieneContext entry_ctxt);
   // Every `default` binding of the merged items, and every reference to one, becomes its
-  // default_binding; exported names stay `default`.
-  void name_default_bindings(ast::List<ast::ModuleItem>& items) const;
+  // default_binding; exported names stay `default`. The items are walked on the pool, each on its
+  // own: where a walk stopped for depth, when one did.
+  std::optional<SourcePos> name_default_bindings(ast::List<ast::ModuleItem>& items);
   // The name the entry's default-exported value has after renaming (contexts still set).
   std::optional<Atom> entry_default_name(const ast::List<ast::ModuleItem>& items, HygieneContext entry_ctxt) const;
 

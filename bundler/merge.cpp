@@ -592,7 +592,11 @@ class ChainReadScanner final : public visit::Visit {
 }  // namespace
 
 ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
+  // The walk asks for a module's dependencies each time an import leads to it: they are worked
+  // out from its record once.
+  absl::flat_hash_map<ModuleId, std::vector<ModuleId>> known;
   ChunkPlan p = plan_modules(entry, [&](ModuleId id) {
+    if (auto found = known.find(id); found != known.end()) return found->second;
     auto m = scope_->get_module(id);
     if (!m) stop("failed to get module");
     // A module evaluates the modules it names in the order its import and export declarations
@@ -620,6 +624,7 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
     }
     for (const auto& [src, specs] : m->imports->specifiers) add(src.src.value);
     for (const auto& [src, specs] : m->exports->reexports) add(src.src.value);
+    known.emplace(id, deps);
     return deps;
   });
   p.entry_name = name;
@@ -728,11 +733,25 @@ Ident Bundler::default_binding(const Ident& id) const {
   return Ident{SourceSpan(id.span.lo, id.span.hi, id.span.ctxt.apply_mark(default_mark_)), Atom("_default"), false};
 }
 
-void Bundler::name_default_bindings(List<ModuleItem>& items) const {
-  replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
+std::optional<SourcePos> Bundler::name_default_bindings(List<ModuleItem>& items) {
+  const IdentLookup lookup = [&](const Ident& id) -> std::optional<Ident> {
     if (id.sym.str() != "default") return std::nullopt;
     return default_binding(id);
+  };
+  std::mutex mu;
+  std::optional<SourcePos> stopped;
+  on_pool([&] {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, items.size()), [&](const tbb::blocked_range<size_t>& range) {
+      HygieneGlobals::Scope scope(globals_);
+      for (size_t i = range.begin(); i != range.end(); ++i) replace_idents(items[i], lookup);
+      // A walk stopped for depth notes it, and its place, on the thread it ran on.
+      if (!visit::take_walk_too_deep()) return;
+      const SourcePos at = visit::walk_stop_place();
+      std::lock_guard lock(mu);
+      if (!stopped || stopped->value == 0) stopped = at;
+    });
   });
+  return stopped;
 }
 
 Ident Bundler::load_ident(const TransformedModule& m) const { return ident_with_ctxt(Atom("load"), m.export_ctxt); }
@@ -1501,7 +1520,15 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();
-    name_default_bindings(b.module.body);
+    // A walk of this thread that stopped for depth stopped first: its place goes before those of
+    // the walks on the pool.
+    auto note_stop = [&](SourcePos at) {
+      std::uint32_t none = 0;
+      stopped_at.compare_exchange_strong(none, at.value);
+      walks_stopped = true;
+    };
+    if (visit::take_walk_too_deep()) note_stop(visit::walk_stop_place());
+    if (auto at = name_default_bindings(b.module.body)) note_stop(*at);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
     // What the load and the merge kept of the modules (the store's outlines and import and export
     // tables, the merge's own tables) is read no more: it goes before the bundle's last steps,
