@@ -20,6 +20,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/functional/function_ref.h>
 #include <oneapi/tbb/task_arena.h>
 #include <tsl/ordered_map.h>
 
@@ -460,7 +461,13 @@ class Bundler {
     ErrorChain error;
     std::optional<Diagnostic> place;
   };
-  std::expected<LoadedModule, LoadFailure> load_module(const SourceName& file);
+  // `early` is handed the modules the loaded tree's declarations name, as soon as the loader has
+  // it: their loads need not wait for the module's analysis (load_transformed).
+  std::expected<LoadedModule, LoadFailure> load_module(const SourceName& file,
+                                                       absl::FunctionRef<void(std::vector<ModuleToLoad>&&)> early);
+  // The modules that the import and export declarations of `items` name and that the analysis
+  // of the module will ask to load, in the order it will (see load_module): those it resolves.
+  std::vector<ModuleToLoad> declared_modules(const SourceName& file, const ast::List<ast::ModuleItem>& items);
   // Shows `place` with its module's text through the task's handler; returns the " (at
   // file:line:col)" that names it in a message, or "" when it has no place in a known file.
   std::string report_place(const Diagnostic& place) const;
