@@ -493,8 +493,12 @@ class Bundler {
   // The names the modules export from modules outside the bundle become imports of the bundle
   // (merge_deps).
   void bind_outside_exports(MergeContext& ctx, MergedModules& record);
-  // `entry_ctxt`: the entry's local context.
-  void finalize(Bundle& bundle, HygieneContext entry_ctxt);
+  // `entry_ctxt`: the entry's local context. Where a walk of it on the pool stopped for depth,
+  // when one did (those of the calling thread are left to it).
+  std::optional<SourcePos> finalize(Bundle& bundle, HygieneContext entry_ctxt);
+  // Calls walk(i) for each i below n on the pool (on_pool), in the run's hygiene: where a walk
+  // stopped for depth, when one did, a stop of this thread's before it coming first.
+  std::optional<SourcePos> walk_on_pool(size_t n, absl::FunctionRef<void(size_t)> walk);
   // Every `default` binding of the merged items, and every reference to one, becomes its
   // default_binding; exported names stay `default`. The items are walked on the pool, each on its
   // own: where a walk stopped for depth, when one did.

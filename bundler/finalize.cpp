@@ -105,13 +105,19 @@ std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, H
   return std::nullopt;
 }
 
-void Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
+std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
   HygieneGlobals::Scope scope(globals_);
   Module& m = bundle.module;
   const bool arkts = config_.target == TargetLanguage::ArkTS;
+  std::optional<SourcePos> stopped;
   if (arkts) {
+    // The functions of the module's scope, most of its code, are walked on the pool once the
+    // module's own statements have given the constants each of them sees.
     opt::ConstantPropagator propagate;
+    propagate.note_functions();
     propagate.visit_mut_module_items(m.body);
+    const auto& noted = propagate.noted();
+    stopped = walk_on_pool(noted.size(), [&](size_t i) { propagate.walk_noted(noted[i]); });
   }
   opt::run_dce(m,
                opt::DceConfig{.retained_names = {},
@@ -172,6 +178,7 @@ void Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
     transforms::HelpersScope helpers(*bundle.helpers);
     transforms::inject_helpers(m);
   }
+  return stopped;
 }
 
 }  // namespace zek::bundler

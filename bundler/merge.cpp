@@ -733,25 +733,30 @@ Ident Bundler::default_binding(const Ident& id) const {
   return Ident{SourceSpan(id.span.lo, id.span.hi, id.span.ctxt.apply_mark(default_mark_)), Atom("_default"), false};
 }
 
+std::optional<SourcePos> Bundler::walk_on_pool(size_t n, absl::FunctionRef<void(size_t)> walk) {
+  std::optional<SourcePos> stopped;
+  if (visit::take_walk_too_deep()) stopped = visit::walk_stop_place();
+  std::mutex mu;
+  on_pool([&] {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n), [&](const tbb::blocked_range<size_t>& range) {
+      HygieneGlobals::Scope scope(globals_);
+      for (size_t i = range.begin(); i != range.end(); ++i) walk(i);
+      // A walk stopped for depth notes it, and its place, on the thread it ran on.
+      if (!visit::take_walk_too_deep()) return;
+      const SourcePos at = visit::walk_stop_place();
+      std::lock_guard lock(mu);
+      if (!stopped) stopped = at;
+    });
+  });
+  return stopped;
+}
+
 std::optional<SourcePos> Bundler::name_default_bindings(List<ModuleItem>& items) {
   const IdentLookup lookup = [&](const Ident& id) -> std::optional<Ident> {
     if (id.sym.str() != "default") return std::nullopt;
     return default_binding(id);
   };
-  std::mutex mu;
-  std::optional<SourcePos> stopped;
-  on_pool([&] {
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, items.size()), [&](const tbb::blocked_range<size_t>& range) {
-      HygieneGlobals::Scope scope(globals_);
-      for (size_t i = range.begin(); i != range.end(); ++i) replace_idents(items[i], lookup);
-      // A walk stopped for depth notes it, and its place, on the thread it ran on.
-      if (!visit::take_walk_too_deep()) return;
-      const SourcePos at = visit::walk_stop_place();
-      std::lock_guard lock(mu);
-      if (!stopped || stopped->value == 0) stopped = at;
-    });
-  });
-  return stopped;
+  return walk_on_pool(items.size(), [&](size_t i) { replace_idents(items[i], lookup); });
 }
 
 Ident Bundler::load_ident(const TransformedModule& m) const { return ident_with_ctxt(Atom("load"), m.export_ctxt); }
@@ -1520,14 +1525,11 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();
-    // A walk of this thread that stopped for depth stopped first: its place goes before those of
-    // the walks on the pool.
     auto note_stop = [&](SourcePos at) {
       std::uint32_t none = 0;
       stopped_at.compare_exchange_strong(none, at.value);
       walks_stopped = true;
     };
-    if (visit::take_walk_too_deep()) note_stop(visit::walk_stop_place());
     if (auto at = name_default_bindings(b.module.body)) note_stop(*at);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
     // What the load and the merge kept of the modules (the store's outlines and import and export
@@ -1547,12 +1549,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     // bundle's dead-code tables would come beside them while next to no node is made: the chunks
     // go back to the system now, and the passes after take fresh ones as they need them.
     if (b.source_bytes >= kGiveBackChunksFrom) ast::give_back_spare_chunks(SIZE_MAX);
-    finalize(b, entry_ctxt);
-    if (visit::take_walk_too_deep()) {
-      std::uint32_t none = 0;
-      stopped_at.compare_exchange_strong(none, visit::walk_stop_place().value);
-      walks_stopped = true;
-    }
+    if (auto at = finalize(b, entry_ctxt)) note_stop(*at);
+    if (visit::take_walk_too_deep()) note_stop(visit::walk_stop_place());
     if (walks_stopped)
       return std::unexpected(ErrorChain::message(visit::too_deeply_nested_at(SourcePos(stopped_at.load()), source_map_.get())));
     std::vector<Bundle> out;
