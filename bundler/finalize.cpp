@@ -153,7 +153,10 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
     DeclaredExports exports;
     if (declares_exports) exports = declared_exports(m.body);
     PreservingRenamer renamer(std::move(exports.reserved), std::move(exports.kept));
-    renamer.visit_mut_module(m);
+    auto on_pool = [&](size_t n, absl::FunctionRef<void(size_t)> f) {
+      if (auto at = walk_on_pool(n, f); at && !stopped) stopped = at;
+    };
+    renamer.rename_module(m, on_pool);
     // The export would be a declaration of the file, and every read of the global would
     // read it instead.
     if (!renamer.held_names_read_free().empty()) {
