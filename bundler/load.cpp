@@ -162,22 +162,22 @@ std::vector<Bundler::ModuleToLoad> Bundler::declared_modules(const SourceName& f
   // The analysis asks for its imports first, one per source text and in their order, less the
   // external ones, then for the sources of its re-exports in their order; a source that
   // resolves nowhere is left to it.
-  std::vector<std::pair<const Str*, bool>> sources;  // the source, and whether an import names it
+  std::vector<const Str*> sources;
   absl::flat_hash_set<Atom> imported;
   for (const ModuleItem& item : items) {
     const auto* d = item.get_if<ModuleDecl>();
     const auto* imp = d ? d->get_if<ImportDecl>() : nullptr;
     if (imp && !is_external(imp->src->value.str()) && imported.insert(imp->src->value).second)
-      sources.emplace_back(&*imp->src, true);
+      sources.push_back(&*imp->src);
   }
   for (const ModuleItem& item : items) {
     const auto* d = item.get_if<ModuleDecl>();
     if (!d) continue;
-    if (const auto* named = d->get_if<NamedExport>(); named && named->src) sources.emplace_back(&**named->src, false);
-    else if (const auto* all = d->get_if<ExportAll>()) sources.emplace_back(&*all->src, false);
+    if (const auto* named = d->get_if<NamedExport>(); named && named->src) sources.push_back(&**named->src);
+    else if (const auto* all = d->get_if<ExportAll>()) sources.push_back(&*all->src);
   }
   std::vector<ModuleToLoad> out;
-  for (const auto& [src, is_import] : sources) {
+  for (const Str* src : sources) {
     auto name = resolve(file, src->value.str());
     if (!name) continue;
     HygieneGlobals::Scope scope(globals_);
