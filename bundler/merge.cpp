@@ -1439,6 +1439,28 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   });
 }
 
+void Bundler::check_kept_imports(const std::vector<ModuleId>& modules) const {
+  std::vector<std::shared_ptr<const TransformedModule>> held;
+  held.reserve(modules.size());
+  bool any = false;
+  for (ModuleId id : modules)
+    if (auto tm = scope_->get_module(id)) {
+      any = any || !tm->kept_imports.empty();
+      held.push_back(std::move(tm));
+    }
+  if (!any) return;
+  absl::flat_hash_set<std::string_view> files;
+  for (const auto& tm : held) files.insert(tm->source_file->name().text());
+  for (const auto& tm : held)
+    for (const TransformedModule::KeptImport& k : tm->kept_imports)
+      if (files.contains(k.file.text()))
+        stop_at(Diagnostic::error(fmt::format("the import of '{}' stays an import of the output (a relative import of "
+                                              "a .ets, .js or .ts file does), yet {} is a module of the bundle too: "
+                                              "it would run twice",
+                                              k.specifier.str(), k.file.display()))
+                    .with_span(k.at));
+}
+
 // Bundles from this many bytes of source up give their spare node chunks back before their last
 // steps.
 constexpr size_t kGiveBackChunksFrom = size_t{1} << 20;
@@ -1461,6 +1483,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
       if (auto tm = scope_->get_module(id); tm && tm->commonjs_use) stop_at(*tm->commonjs_use);
+    check_kept_imports(p.all);
     if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
     auto linked = check_imported_names(*scope_, p.all);
     if (!linked) return std::unexpected(std::move(linked.error()));
