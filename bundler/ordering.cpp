@@ -703,10 +703,6 @@ std::vector<uint32_t> statement_order(const List<ModuleItem>& items, const std::
   return order;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a declaration computes something when its module runs: a function, a type, a class
 // whose definition runs nothing and a variable set to a value that computes nothing do not.
 bool declaration_runs_code(const Decl& d, const utils::PurityContext& ctx) {
@@ -728,7 +724,8 @@ bool declaration_runs_code(const Decl& d, const utils::PurityContext& ctx) {
   }
 }
 
-// Whether an item runs code whose order against other modules' code the sources fix.
+}  // namespace
+
 bool runs_code(const ModuleItem& item, const utils::PurityContext& ctx) {
   if (const Stmt* s = item.get_if<Stmt>()) {
     if (s->is<EmptyStmt>()) return false;
@@ -751,9 +748,6 @@ bool runs_code(const ModuleItem& item, const utils::PurityContext& ctx) {
   }
 }
 
-// The order in which the sources run the modules the entry reaches: a module after the modules
-// it imports, in the order it imports them, each once; of modules that import each other, the
-// first one the walk enters runs last.
 absl::flat_hash_map<ModuleId, uint32_t> evaluation_order(ModuleId entry, const ModuleGraph& graph) {
   absl::flat_hash_map<ModuleId, uint32_t> rank;
   absl::flat_hash_set<ModuleId> entered{entry};
@@ -773,6 +767,8 @@ absl::flat_hash_map<ModuleId, uint32_t> evaluation_order(ModuleId entry, const M
   }
   return rank;
 }
+
+namespace {
 
 // In `order`, the first item that runs code of a module the sources run after the module of an
 // item that runs code later: that item and the later one. `rank` gives each item's module's

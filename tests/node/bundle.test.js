@@ -924,6 +924,18 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'e.zek': "export enum Color { Red, Green }\nexport enum Dir { Up = 'UP', Down = 'DOWN' }\n",
       'e2.zek': 'export enum E { A, B }\n',
     }],
+    // While a module waits at its top level, the sources run the code of the modules after it
+    // that do not import it; a bundle runs its modules one after another.
+    ['a module that waits beside one that does not import it', {
+      'main.zek': "import './a'\nimport './b'\nconsole.log('main')\n",
+      'a.zek': "console.log('a start')\nawait 0\nconsole.log('a end')\n",
+      'b.zek': "console.log('b')\n",
+    }, { all: 'a.zek:2:1' }],
+    ['a module that waits beside one that only declares', {
+      'main.zek': "import './a'\nimport { g } from './b'\nconsole.log('main', g())\n",
+      'a.zek': "console.log('a start')\nawait 0\nconsole.log('a end')\n",
+      'b.zek': "export function g(): string { return 'g' }\n",
+    }, { wrapped: 'a.zek:2:1', bundleKotlin: 'a.zek:2:1' }],
     // The wrapper function is not async.
     ['a top-level `await` a module reads', {
       'main.zek': "import { v } from './a'\nconsole.log('main', v)\n",
