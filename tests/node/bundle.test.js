@@ -813,6 +813,15 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'a.zek': "import { b } from './b'\nexport function a(): string { return 'a' + b() }\nconsole.log('a')\n",
       'b.zek': "import { m } from './main'\nexport function b(): string { return 'b' + m }\nconsole.log('b')\n",
     }],
+    ['a cycle the entry imports both modules of', {
+      'main.zek': "import './x'\nimport './y'\nconsole.log('main')\n",
+      'x.zek': "import './y'\nconsole.log('x')\n",
+      'y.zek': "import './x'\nconsole.log('y')\n",
+    }],
+    ['classes of two modules that import each other, used in methods', {
+      'main.zek': "import { B } from './b'\nexport class A { name(): string { return 'A' } }\nconsole.log(new B().both())\n",
+      'b.zek': "import { A } from './main'\nexport class B { both(): string { return new A().name() + 'B' } }\n",
+    }],
     // Variables of a module still loading read while the cycle runs: the sources reach them
     // before they are set, and so does the bundle.
     ['a cycle reading a `let` and a `const` before they are set', {
@@ -834,6 +843,16 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       're.zek': "export { count } from './m'\n",
       'star.zek': "export * from './m'\n",
     }],
+    ['an imported binding exported again, under its name and another', {
+      'main.zek': "import { x, y, bump } from './re'\nconsole.log(x, y)\nbump()\nconsole.log(x, y)\n",
+      're.zek': "import { x, bump } from './m'\nexport { x, bump }\nexport { x as y }\n",
+      'm.zek': 'export let x = 0\nexport function bump(): void { x++ }\n',
+    }],
+    ['a static field and a static method reading a binding another module changes', {
+      'main.zek': "import { K } from './k'\nimport { set } from './v'\nset(5)\nconsole.log(K.read(), K.snap)\n",
+      'k.zek': "import { v } from './v'\nexport class K {\n  static snap = v\n  static read(): number { return v }\n}\n",
+      'v.zek': 'export let v = 1\nexport function set(n: number): void { v = n }\n',
+    }],
     ['a `let` set after the module ran', {
       'main.zek': "import { v, init } from './m'\nconsole.log(v)\ninit()\nconsole.log(v)\n",
       'm.zek': "export let v: string\nexport function init(): void { v = 'set' }\n",
@@ -846,6 +865,11 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'c.zek': "console.log('c')\n",
       'd.zek': "console.log('d')\nexport const x = 'dx'\n",
       'e.zek': "console.log('e')\nexport const z = 1\n",
+    }],
+    ['a module imported for its effects by several, and twice by one', {
+      'main.zek': "import './a'\nimport './b'\nimport './a'\nconsole.log('main')\n",
+      'a.zek': "console.log('a')\n",
+      'b.zek': "import './a'\nconsole.log('b')\n",
     }],
     ['a module read only through `export *`', {
       'main.zek': "import { q } from './b'\nconsole.log('main', q)\n",
@@ -874,6 +898,12 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
     ['a default-exported function the module assigns another value', {
       'main.zek': "import f, { reset } from './f'\nconsole.log(f())\nreset()\nconsole.log(f())\n",
       'f.zek': 'export default function f() { return 1 }\nexport function reset(): void { f = function () { return 2 } as any }\n',
+    }],
+    // `export default v` exports the value v holds then; `export { v as default }` the binding.
+    ['a default export of a variable the module changes later', {
+      'main.zek': "import d, { set } from './m'\nimport { default as e } from './n'\nset()\nconsole.log(d, e)\n",
+      'm.zek': 'let v = 1\nexport function set(): void { v = 2; w = 2 }\nexport default v\nexport let w = 1\n',
+      'n.zek': "import { w } from './m'\nexport { w as default }\n",
     }],
     ['`export { x as default }` and `import { default as d }`', {
       'main.zek': "import { default as d, x } from './m'\nimport dd from './m'\nimport * as ns from './m'\n" +
