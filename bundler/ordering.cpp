@@ -6,7 +6,6 @@
 
 #include "common/log.h"
 #include "common/scoped.h"
-#include "utils/static_eval.h"
 #include "transforms/base/resolver.h"
 #include "visit/visitors.h"
 
