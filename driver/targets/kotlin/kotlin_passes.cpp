@@ -640,8 +640,10 @@ class KotlinChainPlans {
   std::vector<Entry> entries_;  // the most recently used first
 };
 
+// Never destroyed: a call still running on a worker thread as the process ends may look a
+// plan up after static objects are gone.
 KotlinChainPlans& kotlin_chain_plans() {
-  static KotlinChainPlans plans;
+  static KotlinChainPlans& plans = *new KotlinChainPlans;
   return plans;
 }
 
