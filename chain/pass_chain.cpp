@@ -52,7 +52,7 @@ void PassChain::take_rows_of(std::shared_ptr<const PassChain> plan) {
   // As much room as the plan made, for the rows a call adds too.
   rows_.reserve(plan->rows_.capacity());
   for (const PassRow& row : plan->rows_) {
-    rows_.emplace_back(row.name, row.gate, PassPtr(), row.kind, row.fused, row.needs_finished_tree, row.starts_group,
+    rows_.emplace_back(row.name, PassPtr(), row.gate, row.kind, row.fused, row.needs_finished_tree, row.starts_group,
                        row.pass ? row.pass.get() : row.model);
   }
   plan_ = std::move(plan);
@@ -77,7 +77,7 @@ PassChain& PassChain::add_row(RowName name, bool gate, std::unique_ptr<ChainPass
 }
 
 PassChain& PassChain::add_row(RowName name, bool gate, PassPtr pass, RowGate kind) {
-  rows_.emplace_back(name, gate, std::move(pass), kind);
+  rows_.emplace_back(name, std::move(pass), gate, kind);
   return *this;
 }
 

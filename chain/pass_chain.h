@@ -233,10 +233,12 @@ class RowName {
   std::string_view text_;
 };
 
+// The gate and the flags follow the pass, side by side, so that a row takes no more room
+// than its fields need.
 struct PassRow {
   RowName name;
-  bool gate;
   PassPtr pass;  // null while the pass is not built, or not made yet (see model)
+  bool gate;
   RowGate kind = RowGate::Optional;
   // The row's work is done by the walk of the row above it: one of a fused group (see
   // PassChain::fused_with).
