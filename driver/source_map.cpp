@@ -529,7 +529,9 @@ SourceMap build_map_with(Places places, SourceMapBuilder& builder, const SourceF
     if (pos - file_start > file_size) {
       file = files.lookup_source_file(SourcePos(pos));
       if (!file) {
+        // None: the next point looks its file up again.
         file_start = UINT64_MAX;
+        file_size = 0;
         continue;
       }
       auto [it, added] = source_of_file.try_emplace(file.get(), 0);

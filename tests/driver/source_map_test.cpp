@@ -337,6 +337,35 @@ TEST(SourceMap, PointsAcrossFiles) {
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"b.zek\",\"a.zek\"],\"names\":[],\"mappings\":\"AAAC,ICAD,IDAA\"}");
 }
 
+// A point whose position no file holds (a file taken out of the map) is left out, and the
+// points after it find their own files again, with names: one in the file before it and one in
+// a file that lies before that one.
+TEST(SourceMap, PointsAfterOneWithoutAFile) {
+  SourceFileMap files;
+  auto c = add(files, SourceName::real("c.zek"), "cc");
+  auto a = add(files, SourceName::real("a.zek"), "let a = 1;\nlet b = 2;\n");
+  auto gone = add(files, SourceName::real("gone.zek"), "gone");
+  files.remove_source_file(gone);
+  const uint32_t at_a = a->start_pos().value;
+  SourceMapNames names;
+  names.add(SourcePos(at_a + 4), Atom("a"));
+  names.add(SourcePos(at_a + 15), Atom("b"));
+  names.add(c->start_pos(), Atom("cc"));
+  SourceMapBuildConfig config;
+  config.names = &names;
+  config.names_as_written = true;
+  const std::string text = plain_lines();
+  std::vector<SourceMapEntry> entries = points_at(text, {{at_a + 4, 0, 0},
+                                                         {gone->start_pos().value + 1, 0, 4},
+                                                         {c->start_pos().value, 0, 8},
+                                                         {gone->start_pos().value, 0, 12},
+                                                         {at_a + 15, 0, 16}});
+  auto json = write_source_map_json(build_source_map(files, text, entries, config));
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"a.zek\",\"c.zek\"],\"names\":[\"a\",\"cc\",\"b\"],"
+                   "\"mappings\":\"AAAIA,QCAJC,QDCIC\"}");
+}
+
 // The printed text's lines and UTF-16 columns are counted from the byte offsets of the points:
 // a 4-byte character is two units, a 2-byte one is one, "\r\n" ends one line; a point past the
 // text and a second point of a position at one place are left out.
