@@ -380,6 +380,80 @@ TEST(SourceMap, OutputPlacesOfByteOffsets) {
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"a.zek\"],\"names\":[],\"mappings\":\"GAAA;AAAE,EAAE\"}");
 }
 
+// Points of one place keep each position once; a position seen at the place before is new at
+// the next place, after a place where none repeated too.
+TEST(SourceMap, PointsRepeatedAtOnePlace) {
+  const std::string text = "abcdefgh";
+  const std::vector<SourceMapEntry> entries = {{7, 0}, {8, 0}, {7, 0}, {8, 0}, {9, 4}, {8, 4}, {8, 4}, {7, 4},
+                                               {5, 6}, {8, 6}, {5, 6}, {8, 6}};
+  EXPECT_EQ(resolve_source_map_places(text, entries),
+            (std::vector<SourceMapPlace>{{7, 0, 0}, {8, 0, 0}, {9, 0, 4}, {8, 0, 4}, {7, 0, 4}, {5, 0, 6}, {8, 0, 6}}));
+}
+
+// A point at the place of the mapping before that maps where it does (a generated node at the
+// start of its source, after the source's first point) adds nothing; one that maps elsewhere,
+// or comes back to a place before, is a mapping of its own, in output order.
+TEST(SourceMap, PointsAtThePlaceOfTheMappingBefore) {
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("a.zek"), "let a = b;\n");
+  const uint32_t s = f->start_pos().value;
+  const std::string text = plain_lines();
+  struct Case {
+    const char* name;
+    std::vector<SourceMapEntry> entries;
+    const char* mappings;
+  } cases[] = {
+      {"the same original place", points_at(text, {{s, 0, 4}, {0xFFFFFFFFu, 0, 4}, {s + 4, 0, 8}}), "IAAA,IAAI"},
+      {"another original place", points_at(text, {{s, 0, 4}, {s + 4, 0, 4}, {s + 8, 0, 8}}), "IAAA,AAAI,IAAI"},
+      {"back to a place before", points_at(text, {{s, 0, 4}, {s + 8, 0, 8}, {s + 4, 0, 6}, {0xFFFFFFFFu, 0, 8}}),
+       "IAAA,EAAI,EAAI,AAAR"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(build_source_map(files, text, c.entries, {}).mappings, c.mappings) << c.name;
+}
+
+// The names of a large print: many more than are met in a row, each met again after many others.
+// Each mapping names the identifier at its point, read back by the decoder of input maps.
+TEST(SourceMap, ManyNamesMetAgain) {
+  constexpr uint32_t kNames = 600;
+  std::string source;
+  std::vector<uint32_t> at;
+  for (uint32_t i = 0; i < kNames; ++i) {
+    at.push_back(static_cast<uint32_t>(source.size()));
+    source += (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i) + " ";
+  }
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("a.zek"), source);
+  const uint32_t s = f->start_pos().value;
+  SourceMapNames names;
+  for (uint32_t i = 0; i < kNames; ++i) {
+    const std::string word = (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i);
+    names.add(SourcePos(s + at[i]), Atom(word));
+  }
+  // Each name in turn, then each again from the last, each point on a line of its own.
+  std::vector<uint32_t> order;
+  for (uint32_t i = 0; i < kNames; ++i) order.push_back(i);
+  for (uint32_t i = kNames; i-- > 0;) order.push_back(i);
+  std::string text;
+  std::vector<SourceMapEntry> entries;
+  for (uint32_t i : order) {
+    entries.push_back({s + at[i], static_cast<uint32_t>(text.size())});
+    text += "x\n";
+  }
+  SourceMapBuildConfig config;
+  config.names = &names;
+  config.names_as_written = true;
+  SourceMap map = build_source_map(files, text, entries, config);
+  ASSERT_EQ(map.names.size(), kNames);
+  auto tokens = decode_mappings(map.mappings, map.sources.size(), map.names.size());
+  ASSERT_TRUE(tokens);
+  ASSERT_EQ(tokens->size(), order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const uint32_t i = order[k];
+    ASSERT_NE((*tokens)[k].name, InputSourceMap::kNone) << k;
+    EXPECT_EQ(map.names[(*tokens)[k].name], (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i)) << k;
+  }
+}
+
 // The output place of every byte offset of a printed text, against a count made here one
 // character at a time. Texts of ASCII lines broken by "\n" alone take a way of their own: each
 // is also tried with a "\r" or a character beyond ASCII at its end, which send it the other way.
