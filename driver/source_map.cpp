@@ -147,7 +147,11 @@ SourceMapBuilder::InOrder SourceMapBuilder::take_in_order() {
   taken.p_ = cursor_->p;
   taken.end_ = cursor_->end;
   taken.state_ = encoder_;
-  if (count_ != 0) taken.last_ = InOrder::place_key(last_.out_line, last_.out_column);
+  // After a mapping without a source the state does not hold the last mapping.
+  if (count_ != 0 && last_.source != kNone) {
+    taken.last_ = InOrder::place_key(last_.out_line, last_.out_column);
+    taken.last_name_ = last_.name;
+  }
   return taken;
 }
 
@@ -503,10 +507,14 @@ SourceMap build_map_with(Places places, SourceMapBuilder& builder, const SourceF
     const Placed placed = place_entry(*file, file_source, line, column, SourcePos(pos));
     if (placed.source == kNone) continue;
     last_source = placed.source;
-    if (in_order.follows(at.line, at.column)) [[likely]]
+    if (in_order.follows(at.line, at.column)) [[likely]] {
       in_order.put(at.line, at.column, placed.source, placed.line, placed.column, placed.name);
-    else
+    } else if (in_order.at_last_place(at.line, at.column)) {
+      if (!in_order.repeats(placed.source, placed.line, placed.column, placed.name))
+        in_order.put(at.line, at.column, placed.source, placed.line, placed.column, placed.name);
+    } else {
       in_order = builder.add_late(in_order, {at.line, at.column, placed.source, placed.line, placed.column, placed.name});
+    }
   }
   builder.put_back(in_order);
   return builder.build();

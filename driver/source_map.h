@@ -170,13 +170,21 @@ class SourceMapBuilder {
   // the compiler would otherwise read again after every digit.
   class InOrder {
    public:
-    // Whether a mapping at this output place comes after every mapping so far; never before the
-    // first mapping, nor once the mappings are a table. One that does not goes to add_late: it
-    // may repeat the last one, or come before it.
+    // Whether a mapping at this output place comes after every mapping so far, or is at the last
+    // one's place: never before the first mapping, after one without a source, nor once the
+    // mappings are a table. A mapping at neither goes to add_late (it comes before the last one).
     [[gnu::always_inline]] bool follows(uint32_t out_line, uint32_t out_column) const {
       return place_key(out_line, out_column) > last_;
     }
-    // Encodes a mapping with an original place that follows().
+    [[gnu::always_inline]] bool at_last_place(uint32_t out_line, uint32_t out_column) const {
+      return place_key(out_line, out_column) == last_;
+    }
+    // Whether a mapping at the last one's place is the last one again, which is dropped.
+    [[gnu::always_inline]] bool repeats(uint32_t source, uint32_t line, uint32_t column, uint32_t name) const {
+      return source == state_.source && line == state_.src_line && column == state_.src_column && name == last_name_;
+    }
+    // Encodes a mapping with an original place that follows(), or is at the last place and does
+    // not repeat the last one.
     [[gnu::always_inline]] void put(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line,
                                     uint32_t column, uint32_t name) {
       const Mapping m{out_line, out_column, source, line, column, name};
@@ -200,16 +208,16 @@ class SourceMapBuilder {
     char* p_ = nullptr;
     char* end_ = nullptr;
     Encoder state_;
-    // The last mapping's place (UINT64_MAX: none yet, or the mappings are a table) and name; the
-    // rest of it is in the state.
+    // The last mapping's place (UINT64_MAX: none yet, one without a source, or the mappings are
+    // a table) and name; the rest of it is in the state.
     uint64_t last_ = UINT64_MAX;
     uint32_t last_name_ = kNone;
     size_t taken_ = 0;
   };
   InOrder take_in_order();
   void put_back(InOrder taken);
-  // A mapping that does not follow the last one, or any other, added as add_mappings adds it
-  // while the encoding is taken: the encoding as it is after it.
+  // A mapping that comes before the last one, or any other, added as add_mappings adds it while
+  // the encoding is taken: the encoding as it is after it.
   [[gnu::noinline]] InOrder add_late(InOrder taken, const Mapping& m);
 
   // Room for the separator and the five values of at most 13 digits of one segment.
