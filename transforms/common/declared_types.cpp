@@ -9,8 +9,23 @@ using namespace zek::ast;
 
 namespace {
 
+// The type of a string or number literal (a template, a negated number) as a value's
+// initialiser gives it; none for any other value.
+const TsType* literal_type(const Expr& e) {
+  static const TsType string_type(TsKeywordType{SourceSpan(), TsKeywordKind::TsStringKeyword});
+  static const TsType number_type(TsKeywordType{SourceSpan(), TsKeywordKind::TsNumberKeyword});
+  if (e.is<Tpl>()) return &string_type;
+  const Expr* value = &e;
+  if (const auto* u = e.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Minus) value = &*u->arg;
+  const auto* lit = value->get_if<Lit>();
+  if (lit && lit->is<Number>()) return &number_type;
+  if (lit && lit->is<Str>() && value == &e) return &string_type;
+  return nullptr;
+}
+
 class DeclaredTypeReader : public visit::Visit {
  public:
+  explicit DeclaredTypeReader(bool literal_types) : literal_types_(literal_types) {}
   DeclaredTypes types;
   // A binding without an annotation leaves its name untyped, even beside a typed one.
   void visit_binding_ident(const BindingIdent& n) override {
@@ -44,10 +59,13 @@ class DeclaredTypeReader : public visit::Visit {
       auto it = types.find(DeclaredTypeKey{from->sym, from->span.ctxt});
       if (it != types.end() && it->second.type) return note(b->id, it->second);
     }
+    if (const TsType* t = b && !b->type_ann && literal_types_ && n.init ? literal_type(**n.init) : nullptr)
+      return note(b->id, DeclaredType{t, false, true});
     visit::visit_children_with(n, *this);
   }
 
  private:
+  bool literal_types_;
   template <typename N>
   void untyped(const Ident& id, const N& n) {
     note(id, DeclaredType{});
@@ -104,7 +122,13 @@ const TsType* present_type(const TsType& t, bool& nullable) {
 }
 
 DeclaredTypes read_declared_types(const Module& module) {
-  DeclaredTypeReader reader;
+  DeclaredTypeReader reader(false);
+  visit::visit_with(module, reader);
+  return std::move(reader.types);
+}
+
+DeclaredTypes read_declared_and_literal_types(const Module& module) {
+  DeclaredTypeReader reader(true);
   visit::visit_with(module, reader);
   return std::move(reader.types);
 }

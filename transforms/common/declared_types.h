@@ -23,6 +23,10 @@ using DeclaredTypes = absl::flat_hash_map<DeclaredTypeKey, DeclaredType>;
 
 // The table of `module`; its types point into the module's nodes.
 DeclaredTypes read_declared_types(const ast::Module& module);
+// The same, where a variable without an annotation whose value is a string or number literal
+// (or a template) has that literal's type, as the dialect infers it: for a pass that runs
+// before the road writes those types out.
+DeclaredTypes read_declared_and_literal_types(const ast::Module& module);
 
 // The type under optional (`T?`), parenthesised and nullable (`T | null`, `T | undefined`, or
 // both) forms; `nullable` is set where one of them lets the value be absent. Any other union

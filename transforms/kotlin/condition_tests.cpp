@@ -498,7 +498,7 @@ void lower_tested_logical_assignments_in_items(Module& module, const std::vector
   LogicalAssignments found;
   walk_items(module, walk, found);
   if (found.assignments.empty()) return;
-  const transforms::DeclaredTypes declared = transforms::read_declared_types(module);
+  const transforms::DeclaredTypes declared = transforms::read_declared_and_literal_types(module);
   std::optional<ModuleShapes> shapes;
   // Found on the way out, inner statements first: a statement rewritten moves the box of its
   // expression, which leaves the statements inside it where they are.
@@ -526,7 +526,7 @@ void compare_tested_values_in_items(Module& module, const std::vector<char>& wal
   TestedNames tested;
   walk_items(module, walk, tested);
   if (tested.found.empty()) return;
-  const transforms::DeclaredTypes declared = transforms::read_declared_types(module);
+  const transforms::DeclaredTypes declared = transforms::read_declared_and_literal_types(module);
   // The names the module binds are read only if a tested name has no declared type.
   std::optional<transforms::BoundNames> bound;
   std::optional<ModuleShapes> shapes;

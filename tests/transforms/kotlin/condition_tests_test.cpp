@@ -84,6 +84,13 @@ TEST(ConditionTests, Table) {
            "        if (o.n.toDouble() != 0.0 && !o.n.toDouble().isNaN() || o.m || x.y || this.on) g()\n"
            "        val a = fun() = this.t != \"\" ? 1 : 2\n    }\n}\n"
            "fun h(`this`: C) {\n    if (this.t) g()\n}\n"},
+          // A variable without an annotation has the type of the string or number literal (or
+          // template) it starts with; one of any other value has none.
+          {"function f(k: string) { let t = 'x'; let u = `a${k}`; let n = -1; let v = k.length; "
+           "while (t) t = ''; if (!u || n) g(); if (v) g(); }",
+           "fun f(k: String) {\n    var t = \"x\"\n    var u = \"\"\"a${k}\"\"\"\n    var n = -1\n"
+           "    var v = k.length\n    while(t != \"\")t = \"\"\n"
+           "    if (!(u != \"\") || n.toDouble() != 0.0 && !n.toDouble().isNaN()) g()\n    if (v) g()\n}\n"},
           // In a static member `this` is the class, whose instance members it does not read.
           {"class S { t: string = ''; static m() { if (this.t) g(); } static { if (this.t) g(); } }",
            "open class S {\n    open var t: String = \"\"\n    open fun m() {\n        if (this.t) g()\n    }\n    init {\n"
@@ -109,6 +116,10 @@ TEST(ConditionTests, LogicalAssignments) {
            "    if (!(n.toDouble() != 0.0 && !n.toDouble().isNaN())) n = 2\n    if (s != \"\") s = \"t\"\n"
            "    if (!(p != null && p != \"\")) p = s\n    if (!(o != null)) o = g()\n    b ||= false\n    u ||= 1\n"
            "    g(n ||= 3)\n    p ??= s\n}\n"},
+          // A variable without an annotation, of the type of the literal it starts with.
+          {"function f() { let b = 0; let s = 'x'; b ||= 2; s &&= 't'; }",
+           "fun f() {\n    var b = 0\n    var s = \"x\"\n"
+           "    if (!(b.toDouble() != 0.0 && !b.toDouble().isNaN())) b = 2\n    if (s != \"\") s = \"t\"\n}\n"},
           // Members of classes and interfaces of the module, `this` in a class and its arrows;
           // members of an object of no known type stay.
           {"interface O { n?: number; s: string }\n"
