@@ -134,10 +134,10 @@ class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
   bool is_string_name(const Expr& e) const {
     const auto* id = e.get_if<Ident>();
     if (!id) return false;
-    auto it = types_.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
-    if (it == types_.end() || !it->second.binding || !it->second.type) return false;
+    const transforms::DeclaredType* declared = types_.of(*id);
+    if (!declared || !declared->binding || !declared->type) return false;
     bool nullable = false;
-    const auto* k = transforms::present_type(*it->second.type, nullable)->get_if<TsKeywordType>();
+    const auto* k = transforms::present_type(*declared->type, nullable)->get_if<TsKeywordType>();
     return k && k->kind == TsKeywordKind::TsStringKeyword;
   }
   // A string plain from the expression itself: a literal, a template, such a member.
@@ -153,10 +153,10 @@ class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
   bool is_enum_name(const Expr& e) const {
     const auto* id = e.get_if<Ident>();
     if (!id) return false;
-    auto it = types_.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
-    if (it == types_.end() || !it->second.binding || !it->second.type || it->second.optional) return false;
+    const transforms::DeclaredType* declared = types_.of(*id);
+    if (!declared || !declared->binding || !declared->type || declared->optional) return false;
     bool nullable = false;
-    const TsType* t = transforms::present_type(*it->second.type, nullable);
+    const TsType* t = transforms::present_type(*declared->type, nullable);
     const auto* ref = nullable ? nullptr : t->get_if<TsTypeRef>();
     const auto* name = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
     return name && enums_.contains(name->sym);

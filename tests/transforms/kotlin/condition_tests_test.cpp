@@ -20,11 +20,16 @@ TEST(ConditionTests, Table) {
           // Under !, && and ||; an optional string is neither null nor empty.
           {"function f(p?: string, q: string) { if (!p || q && !q) g(); }",
            "fun f(p: String?, q: String) {\n    if (!(p != null && p != \"\") || q != \"\" && !(q != \"\")) g()\n}\n"},
-          // Booleans, untyped names, names bound twice and other expressions stay.
+          // Booleans, untyped names and other expressions stay. A name bound with other types in
+          // two functions (or a block) is tested by the binding it reads; one bound twice in one
+          // scope stays.
           {"function f(b: boolean, u, s: string) { if (b || u || s.length) g(); }\n"
-           "function h(v: string) { if (v) g(); }\nfunction k(v: Foo) { if (v) g(); }",
+           "function h(v: string) { if (v) g(); }\nfunction k(v: Foo) { if (v) g(); { let v: number = 1; if (v) g(); } }\n"
+           "function m(w: string) { var w: Foo; if (w) g(); }",
            "fun f(b: Boolean, u, s: String) {\n    if (b || u || s.length) g()\n}\n"
-           "fun h(v: String) {\n    if (v) g()\n}\nfun k(v: Foo) {\n    if (v) g()\n}\n"},
+           "fun h(v: String) {\n    if (v != \"\") g()\n}\nfun k(v: Foo) {\n    if (v != null) g()\n    run {\n"
+           "        var v: Number = 1\n        if (v.toDouble() != 0.0 && !v.toDouble().isNaN()) g()\n    }\n}\n"
+           "fun m(w: String) {\n    var w: Foo\n    if (w) g()\n}\n"},
           // A number is truthy where it is neither 0 (nor -0) nor NaN, compared as a Double; an
           // absent number tests as 0, read through `?:` (Kotlin makes no smart cast of an open
           // or captured property). Under `!` the test is put in parentheses.
