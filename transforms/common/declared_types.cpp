@@ -10,11 +10,23 @@ using namespace zek::ast;
 namespace {
 
 // The type of a string or number literal (a template, a negated number) as a value's
-// initialiser gives it; none for any other value.
-const TsType* literal_type(const Expr& e) {
+// initialiser gives it, and, for a variable of a function or block (`local`), that of an
+// object literal made the runtime's JSON object (`_zO(...)`); none for any other value.
+const TsType* literal_type(const Expr& e, bool local) {
   static const TsType string_type(TsKeywordType{SourceSpan(), TsKeywordKind::TsStringKeyword});
   static const TsType number_type(TsKeywordType{SourceSpan(), TsKeywordKind::TsNumberKeyword});
+  static const TsType json_object_type(
+      TsTypeRef{SourceSpan(), TsEntityName(Ident{SourceSpan(), Atom("ZEKJSONObject"), false}), std::nullopt});
   if (e.is<Tpl>()) return &string_type;
+  // `as const` and `satisfies` leave the object literal's type as it is.
+  const Expr* object = &e;
+  while (true) {
+    if (const auto* c = object->get_if<TsConstAssertion>()) object = &*c->expr;
+    else if (const auto* t = object->get_if<TsSatisfiesExpr>()) object = &*t->expr;
+    else if (const auto* p = object->get_if<ParenExpr>()) object = &*p->expr;
+    else break;
+  }
+  if (object->is<ObjectOfCall>() && local) return &json_object_type;
   const Expr* value = &e;
   if (const auto* u = e.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Minus) value = &*u->arg;
   const auto* lit = value->get_if<Lit>();
@@ -71,7 +83,7 @@ class DeclaredTypeReader : public visit::Visit {
       auto it = types.find(DeclaredTypeKey{from->sym, from->span.ctxt});
       if (it != types.end() && it->second.type) return note(b->id, it->second);
     }
-    if (const TsType* t = b && !b->type_ann && literal_types_ && n.init ? literal_type(**n.init) : nullptr)
+    if (const TsType* t = b && !b->type_ann && literal_types_ && n.init ? literal_type(**n.init, !scopes_.empty()) : nullptr)
       return note(b->id, DeclaredType{t, false, true});
     visit::visit_children_with(n, *this);
   }

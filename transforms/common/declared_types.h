@@ -44,8 +44,10 @@ struct DeclaredTypes : absl::flat_hash_map<DeclaredTypeKey, DeclaredType> {
 // The table of `module`; its types point into the module's nodes.
 DeclaredTypes read_declared_types(const ast::Module& module);
 // The same, where a variable without an annotation whose value is a string or number literal
-// (or a template) has that literal's type, as the dialect infers it: for a pass that runs
-// before the road writes those types out.
+// (or a template) has that literal's type, as the dialect infers it (for a pass that runs
+// before the road writes those types out), and one of a function or block whose value is an
+// object literal made the runtime's JSON object (`_zO(...)`) has the type ZEKJSONObject, as
+// Kotlin infers it.
 DeclaredTypes read_declared_and_literal_types(const ast::Module& module);
 
 // The type under optional (`T?`), parenthesised and nullable (`T | null`, `T | undefined`, or
