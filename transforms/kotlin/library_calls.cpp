@@ -318,8 +318,7 @@ void LibraryCalls::enter(Expr& e, bool generic) {
 }
 
 void LibraryCalls::enter_member(Expr& e) {
-  const auto& m = e.as<MemberExpr>();
-  if (m.obj->is<Ident>() && prop_named(m, library_names().message)) message_reads_.push_back(&e);
+  if (prop_named(e.as<MemberExpr>(), library_names().message)) message_reads_.push_back(&e);
 }
 
 void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Module* module,

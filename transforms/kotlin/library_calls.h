@@ -44,7 +44,7 @@ class LibraryCalls {
   // Entering `e` (a call, a `new` or a cast): rewrites what needs no name looked up, notes the
   // rest. `generic` is set inside a function or class with type parameters.
   void enter(ast::Expr& e, bool generic);
-  // Entering the member read `e`: notes a read of an error's message.
+  // Entering the member read `e` of a name: notes a read of an error's message.
   void enter_member(ast::Expr& e);
   // The calls noted, rewritten where the module binds none of the names they call; the string
   // methods, where `module` (none: not known) declares their receiver a string. The calls

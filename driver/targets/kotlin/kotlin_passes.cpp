@@ -66,7 +66,6 @@
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/generic_defaults.h"
-#include "transforms/kotlin/json_object_members.h"
 #include "transforms/kotlin/member_narrowing.h"
 #include "transforms/kotlin/record_types.h"
 #include "transforms/kotlin/union_narrowing.h"
@@ -194,7 +193,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 84;
+constexpr size_t kKotlinChainRows = 83;
 
 }  // namespace
 
@@ -527,17 +526,6 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
-      // A member read by name of a JSON object (an object type written in place, an object
-      // literal), which Kotlin's class of it lacks, is refused: only the items holding an
-      // object literal or naming the class are walked (every item, where a variable of the
-      // top level holds a literal); the declared types are read from every item.
-      .add_masked_module_pass("JsonObjectMembers", true,
-                              [json = c.json_object_class](Module& m, const std::vector<char>& walk) {
-                                return refuse_on(kotlin::refuse_json_object_members_in_items(m, walk, json));
-                              },
-                              acting_on(census_of<ast::ObjectLit>() |
-                                            census_of_ident(Atom(c.json_object_class)),
-                                        NodeCensus{}))
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
       // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
