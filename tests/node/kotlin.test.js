@@ -737,6 +737,10 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'the member `a` of an object of no declared class or interface'],
     ['const top: { n: number } = { n: 1 }\nfunction f(): number { return top.n }', {},
       'the member `n` of an object of no declared class or interface'],
+    // Kotlin's `||` and `&&` take Booleans alone, where the dialect's give an operand back.
+    ['export function f(a: string): string {\n  return a || "x"\n}', {},
+      '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
+      'cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
     // Kotlin suspends only in a coroutine, and a module's own code runs in none.
     ['async function load(): Promise<number> { return 1 }\nconst own = await load()', {},
       'a top-level `await` cannot be written as Kotlin\n  --> /p/a.zek:2:13'],

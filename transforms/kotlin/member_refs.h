@@ -115,6 +115,9 @@ Diagnostic destructuring_refused(const ast::ArrayPat& n);
 Diagnostic destructuring_refused(const ast::ObjectPat& n);
 // A construct that the Kotlin text has no form for, named by `what`, at `span`.
 Diagnostic construct_refused(std::string_view what, SourceSpan span);
+// The refusal of `&&` or `||` with an operand that is a string, number or null literal (or a
+// template): Kotlin's take Booleans alone, where the dialect's give an operand back as it is.
+std::optional<Diagnostic> logical_of_literal_refused(const ast::BinExpr& n);
 // The refusal of a default parameter value of a function expression, at the parameter.
 Diagnostic default_param_refused(SourceSpan span);
 // The refusal of type parameters on a function without a name (`what`), at its type parameters.
@@ -236,6 +239,8 @@ class MemberRefsOver : public Base {
     } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
       keep_name(*bin->right);
       typed_name(*bin->right);
+    } else if (bin && (bin->op == ast::BinaryOperator::LogicalAnd || bin->op == ast::BinaryOperator::LogicalOr)) {
+      if (auto refused = logical_of_literal_refused(*bin)) errors.push_back(std::move(*refused));
     } else if (auto* unary = e.get_if<ast::UnaryExpr>(); unary && unary->op == ast::UnaryOperator::TypeOf) {
       keep_name(*unary->arg);
     } else if (auto* inst = e.get_if<ast::TsInstantiation>()) {
