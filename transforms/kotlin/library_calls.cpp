@@ -211,10 +211,11 @@ std::optional<Diagnostic> rewrite_string_call(CallExpr& call, const transforms::
   return std::nullopt;
 }
 
-// The read `name.message` of a noted expression while it has that shape; none otherwise.
-const Ident* message_object(const Expr& e) {
+// The object of the read `x.message` of a noted expression while it has that shape; none
+// otherwise.
+const Expr* message_object(const Expr& e) {
   const auto* m = e.get_if<MemberExpr>();
-  return m && prop_named(*m, library_names().message) ? m->obj->get_if<Ident>() : nullptr;
+  return m && prop_named(*m, library_names().message) ? &*m->obj : nullptr;
 }
 
 // The classes declared at the top of the module, by name, that derive from the runtime's error
@@ -257,12 +258,23 @@ class ErrorClasses {
   absl::flat_hash_map<Atom, const Class*> classes_;
 };
 
-// Whether `obj` is a name declared of a type whose message may be null in Kotlin.
-bool reads_error_message(const Ident& obj, const transforms::DeclaredTypes& types, const ErrorClasses& classes) {
-  const transforms::DeclaredType* declared = types.of(obj);
-  if (!declared || !declared->binding || !declared->type || declared->optional) return false;
+// Whether `obj` is a name declared of a type whose message may be null in Kotlin, or a value
+// cast to one (`(e as Error)`).
+bool reads_error_message(const Expr& obj, const transforms::DeclaredTypes& types, const ErrorClasses& classes) {
+  const TsType* type = nullptr;
+  if (const auto* id = obj.get_if<Ident>()) {
+    const transforms::DeclaredType* declared = types.of(*id);
+    if (!declared || !declared->binding || !declared->type || declared->optional) return false;
+    type = declared->type;
+  } else if (const auto* p = obj.get_if<ParenExpr>()) {
+    const auto* as = p->expr->get_if<TsAsExpr>();
+    if (!as) return false;
+    type = &*as->type_ann;
+  } else {
+    return false;
+  }
   bool nullable = false;
-  const TsType* t = transforms::present_type(*declared->type, nullable);
+  const TsType* t = transforms::present_type(*type, nullable);
   const auto* r = nullable ? nullptr : t->get_if<TsTypeRef>();
   const auto* name = r && !r->type_params ? r->type_name.get_if<Ident>() : nullptr;
   return name && classes.has_error_message(name->sym);
@@ -318,6 +330,7 @@ void LibraryCalls::enter(Expr& e, bool generic) {
 }
 
 void LibraryCalls::enter_member(Expr& e) {
+  // A name, or a value in parentheses (a cast).
   if (prop_named(e.as<MemberExpr>(), library_names().message)) message_reads_.push_back(&e);
 }
 
@@ -342,7 +355,7 @@ void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Modu
     }
     std::optional<ErrorClasses> classes;
     for (Expr* e : message_reads_) {
-      const Ident* obj = message_object(*e);
+      const Expr* obj = message_object(*e);
       if (!obj) continue;
       if (!classes) classes.emplace(*module);
       if (!reads_error_message(*obj, types, *classes)) continue;

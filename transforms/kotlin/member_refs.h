@@ -235,7 +235,7 @@ class MemberRefsOver : public Base {
     } else if (auto* member = e.get_if<ast::MemberExpr>()) {
       keep_name(*member->obj);
       read_member_of(*member);
-      if (member->obj->is<ast::Ident>()) library_calls_.enter_member(e);
+      if (member->obj->is<ast::Ident>() || member->obj->is<ast::ParenExpr>()) library_calls_.enter_member(e);
     } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
       keep_name(*bin->right);
       typed_name(*bin->right);

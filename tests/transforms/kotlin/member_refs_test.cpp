@@ -113,11 +113,11 @@ TEST(MemberRefRewriter, LibraryCalls) {
           // keep theirs.
           {"class E2 extends Error { constructor(m: string) { super(m); } } class Own extends E2 { message: string = ''; }\n"
            "function t(e: Error, x: E2, o: Own, p?: Error, q: Foo) { return e.message + x.message.length + o.message + p.message"
-           " + q.message; }\nfunction u(e: Throwable) { e.message; }",
+           " + q.message; }\nfunction u(e: Throwable) { e.message; (e as E2).message; (e as Foo).message; }",
            "open class E2 : Error {\n    constructor(m: String){\n        super(m)\n    }\n}\nopen class Own : E2 {\n"
            "    open var message: String = \"\"\n}\nfun t(e: Error, x: E2, o: Own, p: Error?, q: Foo) {\n"
            "    return (e.message ?: \"\") + (x.message ?: \"\").length + o.message + p.message + q.message\n}\n"
-           "fun u(e: Throwable) {\n    (e.message ?: \"\")\n}\n"},
+           "fun u(e: Throwable) {\n    (e.message ?: \"\")\n    ((e as E2).message ?: \"\")\n    (e as Foo).message\n}\n"},
       },
       kotlin::rewrite_member_refs, kotlin_after);
 }
