@@ -158,7 +158,38 @@ void declared_names(const Decl& d, std::vector<Specifier>& out) {
 
 }  // namespace
 
-std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(const SourceName& file) {
+std::vector<Bundler::ModuleToLoad> Bundler::declared_modules(const SourceName& file, const List<ModuleItem>& items) {
+  // The analysis asks for its imports first, one per source text and in their order, less the
+  // external ones, then for the sources of its re-exports in their order; a source that
+  // resolves nowhere is left to it.
+  std::vector<const Str*> sources;
+  absl::flat_hash_set<Atom> imported;
+  for (const ModuleItem& item : items) {
+    const auto* d = item.get_if<ModuleDecl>();
+    const auto* imp = d ? d->get_if<ImportDecl>() : nullptr;
+    if (imp && !is_external(imp->src->value.str()) && imported.insert(imp->src->value).second)
+      sources.push_back(&*imp->src);
+  }
+  for (const ModuleItem& item : items) {
+    const auto* d = item.get_if<ModuleDecl>();
+    if (!d) continue;
+    if (const auto* named = d->get_if<NamedExport>(); named && named->src) sources.push_back(&**named->src);
+    else if (const auto* all = d->get_if<ExportAll>()) sources.push_back(&*all->src);
+  }
+  std::vector<ModuleToLoad> out;
+  for (const Str* src : sources) {
+    auto name = resolve(file, src->value.str());
+    if (!name) continue;
+    HygieneGlobals::Scope scope(globals_);
+    const ModuleId id = scope_->ids().generate(*name).id;
+    if (!out.empty() && out.back().name == *name) continue;
+    out.push_back({*name, id, src->value, src->span});
+  }
+  return out;
+}
+
+std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
+    const SourceName& file, absl::FunctionRef<void(std::vector<ModuleToLoad>&&)> early) {
   HygieneGlobals::Scope globals_scope(globals_);
   const ModuleIdentity identity = scope_->ids().generate(file);
   if (auto cached = scope_->get_module(identity.id)) return LoadedModule{std::move(cached), {}};
@@ -171,6 +202,8 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
     return std::unexpected(LoadFailure{std::move(e), std::nullopt});
   }
   scope_->mark_loaded(identity.id);
+  // Without the CommonJS switch the tree's declarations are all the module's dependencies.
+  if (!config_.require) early(declared_modules(file, loaded->module.body));
 
   // A source that resolves nowhere fails the module at its specifier.
   auto fail_analysis = [](ErrorChain e, SourceSpan at) {
@@ -421,7 +454,11 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
   auto load_one = [&](const ModuleToLoad& m, auto&& add) {
     std::expected<LoadedModule, LoadFailure> r = std::unexpected(LoadFailure{});
     try {
-      r = load_module(m.name);
+      r = load_module(m.name, [&](std::vector<ModuleToLoad>&& deps) {
+        std::lock_guard lock(mu);
+        for (ModuleToLoad& d : deps)
+          if (claimed.insert(d.id).second) add(std::move(d));
+      });
     } catch (BundleStop& s) {
       r = std::unexpected(LoadFailure{ErrorChain::message(std::move(s.message)), std::move(s.place)});
     }

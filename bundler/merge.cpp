@@ -592,7 +592,11 @@ class ChainReadScanner final : public visit::Visit {
 }  // namespace
 
 ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
+  // The walk asks for a module's dependencies each time an import leads to it: they are worked
+  // out from its record once.
+  absl::flat_hash_map<ModuleId, std::vector<ModuleId>> known;
   ChunkPlan p = plan_modules(entry, [&](ModuleId id) {
+    if (auto found = known.find(id); found != known.end()) return found->second;
     auto m = scope_->get_module(id);
     if (!m) stop("failed to get module");
     // A module evaluates the modules it names in the order its import and export declarations
@@ -620,6 +624,7 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
     }
     for (const auto& [src, specs] : m->imports->specifiers) add(src.src.value);
     for (const auto& [src, specs] : m->exports->reexports) add(src.src.value);
+    known.emplace(id, deps);
     return deps;
   });
   p.entry_name = name;
@@ -728,11 +733,30 @@ Ident Bundler::default_binding(const Ident& id) const {
   return Ident{SourceSpan(id.span.lo, id.span.hi, id.span.ctxt.apply_mark(default_mark_)), Atom("_default"), false};
 }
 
-void Bundler::name_default_bindings(List<ModuleItem>& items) const {
-  replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
+std::optional<SourcePos> Bundler::walk_on_pool(size_t n, absl::FunctionRef<void(size_t)> walk) {
+  std::optional<SourcePos> stopped;
+  if (visit::take_walk_too_deep()) stopped = visit::walk_stop_place();
+  std::mutex mu;
+  on_pool([&] {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n), [&](const tbb::blocked_range<size_t>& range) {
+      HygieneGlobals::Scope scope(globals_);
+      for (size_t i = range.begin(); i != range.end(); ++i) walk(i);
+      // A walk stopped for depth notes it, and its place, on the thread it ran on.
+      if (!visit::take_walk_too_deep()) return;
+      const SourcePos at = visit::walk_stop_place();
+      std::lock_guard lock(mu);
+      if (!stopped) stopped = at;
+    });
+  });
+  return stopped;
+}
+
+std::optional<SourcePos> Bundler::name_default_bindings(List<ModuleItem>& items) {
+  const IdentLookup lookup = [&](const Ident& id) -> std::optional<Ident> {
     if (id.sym.str() != "default") return std::nullopt;
     return default_binding(id);
-  });
+  };
+  return walk_on_pool(items.size(), [&](size_t i) { replace_idents(items[i], lookup); });
 }
 
 Ident Bundler::load_ident(const TransformedModule& m) const { return ident_with_ctxt(Atom("load"), m.export_ctxt); }
@@ -1501,7 +1525,12 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();
-    name_default_bindings(b.module.body);
+    auto note_stop = [&](SourcePos at) {
+      std::uint32_t none = 0;
+      stopped_at.compare_exchange_strong(none, at.value);
+      walks_stopped = true;
+    };
+    if (auto at = name_default_bindings(b.module.body)) note_stop(*at);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
     // What the load and the merge kept of the modules (the store's outlines and import and export
     // tables, the merge's own tables) is read no more: it goes before the bundle's last steps,
@@ -1520,12 +1549,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     // bundle's dead-code tables would come beside them while next to no node is made: the chunks
     // go back to the system now, and the passes after take fresh ones as they need them.
     if (b.source_bytes >= kGiveBackChunksFrom) ast::give_back_spare_chunks(SIZE_MAX);
-    finalize(b, entry_ctxt);
-    if (visit::take_walk_too_deep()) {
-      std::uint32_t none = 0;
-      stopped_at.compare_exchange_strong(none, visit::walk_stop_place().value);
-      walks_stopped = true;
-    }
+    if (auto at = finalize(b, entry_ctxt)) note_stop(*at);
+    if (visit::take_walk_too_deep()) note_stop(visit::walk_stop_place());
     if (walks_stopped)
       return std::unexpected(ErrorChain::message(visit::too_deeply_nested_at(SourcePos(stopped_at.load()), source_map_.get())));
     std::vector<Bundle> out;

@@ -111,6 +111,12 @@ test('toCppCode: the dialect in its C++ forms', async () => {
         'number g(number n) {\n    auto a = 3;\n    auto s = 0;\n    for(auto i = 0; i < n; i++){\n        s += i;\n    }\n' +
         '    return number(a) / 2 + number(1) / 4 + s;\n}\n' +
         'auto one() {\n    return 1;\n}\nnumber h() {\n    number x = one();\n    x = x / 2;\n    return number(one()) / 2 + x;\n}\n'],
+    // C++ multiplies two ints in an int, and a header may give a member or a function's result
+    // an integer type.
+    ['a product of two integers that hold variables, and a division of a header\'s integers, are numbers',
+      'import "app.h"\nexport function area(n: Node): number { let side = 100000; return side * side + n.count / 2 + size(n) / 2 }',
+      '#include "app.h"\nnumber area(Node* n) {\n    auto side = 100000;\n' +
+        '    return number(side) * side + number(n->count) / 2 + number(size(n)) / 2;\n}\n'],
     ['a switch over an enum: a declaring clause in its block, an empty last clause',
       'enum Size { S, M }\nexport function pick(k: Size): number { switch (k) { case Size.S: return 10; ' +
         'case Size.M: { const v = 2; return v } default: } return 0 }',
@@ -235,6 +241,32 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
       'a `for...of` loop over `s`, a pointer, cannot be written as C++; C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...> (at <anon>:1:72)'],
     ['export function f(n: number): number { return n || 5 }',
       'the operator `||` on a number as a value cannot be written as C++; C++ gives it a bool, not one of its operands (at <anon>:1:47)'],
+    ['export function f(x: number): number { if (x) { return 1 } return 0 }',
+      'a condition on a number cannot be written as C++; C++ tests a NaN true where the source tests it false; compare the ' +
+        'number with 0, and with itself where it may be NaN (at <anon>:1:44)'],
+    // The pass declares `t` a number, which the test then reads as a double.
+    ['export function f(n: number): number { let t = 0; t += n / 2; return t ? 1 : 0 }',
+      'a condition on a number cannot be written as C++; C++ tests a NaN true where the source tests it false; compare the ' +
+        'number with 0, and with itself where it may be NaN (at <anon>:1:70)'],
+    ['export function f(s: string): number { return +s }',
+      'the operator `+` on a string cannot be written as C++; C++ reads no number from a string (at <anon>:1:47)'],
+    ['enum E { A }\nexport function f(): string { return "x" + E.A }',
+      'the operator `+` on a string and a number cannot be written as C++; C++ turns no number into text: it adds the number ' +
+        "to the characters' address, appends it as one character, or fails (at <anon>:2:38)"],
+    ['import "app.h"\nexport function f(): number { const p = new Point(); return p.x }',
+      'a member of `p`, an object made by `new`, cannot be written as C++; C++ makes it a value, which it reads no member of ' +
+        'through a pointer (at <anon>:2:61)'],
+    ['import "app.h"\nexport function f(): Point { return new Point() }',
+      'a `new` object where a pointer is taken cannot be written as C++; C++ makes the object a value; declare the name without ' +
+        'a type, or ZEKCPP.Value<...> (at <anon>:2:30)'],
+    ['export function f(): number { let c = 0; const inc = (): void => { c++ }; inc(); return c }',
+      'the operator `++` on `c`, which a lambda captures, cannot be written as C++; C++ captures a copy, read-only, which the ' +
+        'change would not reach the variable through (at <anon>:1:68)'],
+    ['export function f(n: number): boolean { return n > LIMIT }\nexport const LIMIT = 10',
+      'a use of `LIMIT` before its declaration cannot be written as C++; C++ reads a name of the module only after its ' +
+        'declaration; declare it first (a function by a `declare function` line) (at <anon>:1:52)'],
+    ['export function f(s: string): boolean { return s == null }',
+      'the operator `==` on a string and null cannot be written as C++; C++ holds it as a value, which is never null (at <anon>:1:48)'],
     ['export function f(x: number): number { return Math.floor(x) }',
       'the global `Math` cannot be written as C++; neither C++ nor its runtime defines it; declare what stands for it (at <anon>:1:47)'],
   ];
@@ -332,7 +364,7 @@ test('toCpp: code and map below outDir, dead code gone, unsafe paths refused', a
 const HEADERS = {
   'native.h': 'extern number a;\nvoid f(number);\n',
   'view.h': 'number g(std::string);\n',
-  'app.h': 'struct Node { number value; Node* next; };\nstruct Text : Node {};\nusing Slot = std::variant<Node*, Text*>;\n' +
+  'app.h': 'struct Node { number value; Node* next; int count; };\nint size(Node*);\nstruct Text : Node {};\nusing Slot = std::variant<Node*, Text*>;\n' +
     'struct Numbers { const number* begin() const; const number* end() const; };\n' +
     'struct Point { Point(); Point(std::initializer_list<std::pair<std::string, number>>); };\n',
 };

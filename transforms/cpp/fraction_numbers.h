@@ -9,9 +9,15 @@
 // - declares `number` an untyped variable of an integer initial value that is assigned, or
 //   compound-assigned, a value that is no integer or of a type the text does not tell (a
 //   number, a call, a member, a loop's element), or that takes `/=`;
-// - writes a `/` of two integers as `number(a) / b`.
+// - writes a `/` of two integers as `number(a) / b`, and so a `/` of a member read or a call of
+//   a header's function (the header may give it an integer type) by an integer;
+// - writes as `number(a) * b` a product of two integers that hold variables, and a sum,
+//   difference or product of constants that leaves the int range, which C++ computes in an int
+//   where the source's number grows on (a remainder, a bitwise operator or a shift of the
+//   product takes it as an int again, and it stays); a variable that takes such a product, or
+//   `*=` of a variable, is declared `number`.
 // Names are followed through the functions that declare them; a variable assigned only whole
-// numbers (a counter stepped and compared) stays as it was written.
+// numbers (a counter stepped and compared, an index, a sum of them) stays as it was written.
 #include "ast/nodes.h"
 
 namespace zek::cpp {

@@ -1,5 +1,6 @@
 #include "transforms/cpp/unwritable_forms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "ast/span.h"
+#include "transforms/cpp/arithmetic_parts.h"
 #include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
@@ -92,8 +94,8 @@ bool holds_value(const Opt<Box<TsTypeAnn>>& a) { return a && holds_value(a->get(
 bool is_global_without_cpp_name(const Atom& name) {
   static const absl::flat_hash_set<Atom> names = [] {
     absl::flat_hash_set<Atom> s;
-    for (std::string_view w : {"Array", "Boolean", "JSON", "Math", "Number", "Object", "String", "console",
-                               "isFinite", "isNaN", "parseFloat", "parseInt"})
+    for (std::string_view w : {"Array", "Boolean", "Infinity", "JSON", "Math", "NaN", "Number", "Object", "String",
+                               "console", "isFinite", "isNaN", "parseFloat", "parseInt", "undefined"})
       s.insert(Atom(w));
     return s;
   }();
@@ -118,20 +120,15 @@ class UnwritableForms final : public visit::VisitMut {
       if (const auto* d = item.get_if<ModuleDecl>(); d && d->is<ImportDecl>()) includes_header_ = true;
       const Decl* d = utils::item_decl(item);
       if (!d) continue;
-      // Destructuring is refused, so a declarator binds a name or nothing here.
-      if (const auto* v = d->get_if<Box<VarDecl>>()) {
-        for (const VarDeclarator& decl : (*v)->decls)
-          if (const auto* b = decl.name.get_if<BindingIdent>()) module_values_.insert(b->id.sym);
-      } else if (const auto* f = d->get_if<FnDecl>()) {
-        module_values_.insert(f->ident.sym);
-      } else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) {
-        module_values_.insert((*e)->id.sym);
-        module_enums_.insert((*e)->id.sym);
-      } else if (const auto* c = d->get_if<ClassDecl>()) {
-        module_values_.insert(c->ident.sym);
-      }
+      for_each_name(*d, [&](const Atom& name) { module_values_.try_emplace(name, false); });
+      if (const auto* f = d->get_if<FnDecl>()) module_functions_.try_emplace(f->ident.sym, f->function.get());
+      else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) module_enums_.insert((*e)->id.sym);
     }
     for (ModuleItem& item : m.body) {
+      // C++ reads a name of the module from its declaration on; a function's own body may
+      // call it.
+      if (const Decl* d = utils::item_decl(item))
+        for_each_name(*d, [&](const Atom& name) { module_values_.find(name)->second = true; });
       if (auto* d = item.get_if<ModuleDecl>()) {
         top_level_decl(*d);
         continue;
@@ -142,6 +139,22 @@ class UnwritableForms final : public visit::VisitMut {
       } else if (!s.is<EmptyStmt>()) {
         refuse("a statement outside a function", span_of(s), "C++ runs statements only in functions");
       }
+    }
+  }
+
+  // The names a declaration of the module declares (destructuring is refused, so a declarator
+  // binds a name or nothing here).
+  template <class F>
+  static void for_each_name(const Decl& d, F&& f) {
+    if (const auto* v = d.get_if<Box<VarDecl>>()) {
+      for (const VarDeclarator& decl : (*v)->decls)
+        if (const auto* b = decl.name.get_if<BindingIdent>()) f(b->id.sym);
+    } else if (const auto* fn = d.get_if<FnDecl>()) {
+      f(fn->ident.sym);
+    } else if (const auto* e = d.get_if<Box<TsEnumDecl>>()) {
+      f((*e)->id.sym);
+    } else if (const auto* c = d.get_if<ClassDecl>()) {
+      f(c->ident.sym);
     }
   }
 
@@ -190,6 +203,10 @@ class UnwritableForms final : public visit::VisitMut {
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
+        if (const Taken v = r.arg && !fns_.empty() ? taken_form(**r.arg) : Taken::Other; v != Taken::Other) {
+          const TsTypeAnn* result = fns_.back().result;
+          refuse_taken(v, returns_pointer(result) ? ValueKind::Pointer : result_kind(result), r.span);
+        }
         return;
       }
       default: return;
@@ -211,7 +228,11 @@ class UnwritableForms final : public visit::VisitMut {
     if (v.declare && d.init) return refuse("a declared variable with a value", d.span);
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
+    if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
+      refuse_taken(t, kind_of_name(name->id.sym), d.span);
+    initializing_.push_back({name->id.sym, fns_.size()});
     visit::visit_mut_children_with(v, *this);
+    initializing_.pop_back();
     if (!name->type_ann && d.init) note_initial_value(name->id.sym, **d.init);
   }
 
@@ -244,7 +265,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (a.is_async) refuse("an async function", a.span);
     if (a.is_generator) refuse("a generator function", a.span);
     if (auto* body = a.body->get_if<Box<Expr>>(); body && holds_value(a.return_type)) braced_.insert(body->get());
-    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}});
+    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}, true});
     for (const Pat& p : a.params) check_param(p);
     visit::visit_mut_children_with(a, *this);
     fns_.pop_back();
@@ -308,11 +329,20 @@ class UnwritableForms final : public visit::VisitMut {
         if (u.op == UnaryOperator::Bang) {
           note_condition(*u.arg);
           refuse_test_of_text("!", *u.arg, u.span);
+          refuse_test_of_number("!", *u.arg, u.span);
+        }
+        if (u.op == UnaryOperator::Plus || u.op == UnaryOperator::Minus || u.op == UnaryOperator::Tilde) {
+          // The source reads the string's number; C++ has no such operator on a std::string, and
+          // on a character array `+` gives its address.
+          if (is_text_kind(kind_of(*u.arg)))
+            refuse(fmt::format("the operator `{}` on a string", operator_text(u.op)), u.span,
+                   "C++ reads no number from a string");
         }
         return;
       }
       case Expr::Kind::Update: {
         const UpdateExpr& u = e.as<UpdateExpr>();
+        refuse_captured_change(operator_text(u.op), *u.arg, u.span);
         return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
       }
       case Expr::Kind::Bin: {
@@ -329,6 +359,8 @@ class UnwritableForms final : public visit::VisitMut {
           if (conditions_.contains(&e)) {
             note_condition(*b.left);
             note_condition(*b.right);
+            refuse_test_of_number(operator_text(b.op), *b.left, b.span);
+            refuse_test_of_number(operator_text(b.op), *b.right, b.span);
           }
           refuse_test_of_text(operator_text(b.op), *b.left, b.span);
           refuse_test_of_text(operator_text(b.op), *b.right, b.span);
@@ -344,7 +376,20 @@ class UnwritableForms final : public visit::VisitMut {
         if (const auto* p = a.left.get_if<Box<Pat>>(); p && ((*p)->is<ArrayPat>() || (*p)->is<ObjectPat>())) {
           refuse("an assignment to a destructuring pattern", span_of(**p), "assign each value on its own");
         }
-        if (a.op == A::Assign) braced_.insert(a.right.get());
+        if (const auto* target = a.left.get_if<Box<Expr>>()) {
+          refuse_captured_change(operator_text(a.op), **target, a.span);
+        } else if (const auto* name = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+          refuse_captured_change(operator_text(a.op), name->id, a.span);
+        }
+        if (a.op == A::Assign) {
+          braced_.insert(a.right.get());
+          if (const Taken t = taken_form(*a.right); t != Taken::Other) {
+            ValueKind to = ValueKind::Unknown;
+            if (const auto* target = a.left.get_if<Box<Expr>>()) to = kind_of(**target);
+            else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) to = kind_of_name(b->id.sym);
+            refuse_taken(t, to, a.span);
+          }
+        }
         else if (const auto* target = a.left.get_if<Box<Expr>>())
           refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
         if (a.op == A::ModAssign || a.op == A::BitOrAssign || a.op == A::BitAndAssign || a.op == A::BitXorAssign ||
@@ -360,6 +405,15 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Ident: {
         const Ident& id = e.as<Ident>();
         if (id.sym == zekcpp_name()) return refuse("ZEKCPP used as a value", id.span);
+        if (reads_own_initializer(id.sym))
+          return refuse(fmt::format("a read of `{}` in its own initial value", id.sym.str()), id.span,
+                        "C++ gives the name its type from the value, and a lambda cannot name itself; write a "
+                        "function");
+        if (auto found = module_values_.find(id.sym); found != module_values_.end() && !found->second &&
+            !declared_locally(id.sym) && refused_early_.insert(id.sym).second)
+          refuse(fmt::format("a use of `{}` before its declaration", id.sym.str()), id.span,
+                 "C++ reads a name of the module only after its declaration; declare it first (a function by a "
+                 "`declare function` line)");
         // Refused at its first read only.
         if (is_global_without_cpp_name(id.sym) && !includes_header_ && !module_values_.contains(id.sym) &&
             !declared_type(id.sym) && refused_globals_.insert(id.sym).second)
@@ -401,9 +455,24 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       if (is_comparison(b->op)) {
-        if (kind_of(*b->left) == ValueKind::CharArray && kind_of(*b->right) == ValueKind::CharArray)
-          refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
-                 "C++ compares their addresses, not their characters; declare the name `string`");
+        const ValueKind left = kind_of(*b->left), right = kind_of(*b->right);
+        if (left == ValueKind::CharArray && right == ValueKind::CharArray)
+          return refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
+                        "C++ compares their addresses, not their characters; declare the name `string`");
+        // The source converts one side to the other's type; C++ compares a string with no number.
+        if (is_text_kind(left) != is_text_kind(right) && (is_numeric_kind(left) || is_numeric_kind(right)))
+          return refuse(fmt::format("the operator `{}` on a string and {}", operator_text(b->op),
+                                    value_words(is_text_kind(left) ? right : left)),
+                        b->span, "C++ compares no string with a number or a bool");
+        // A std::string, a number, a bool, an enumerator and an object made by `new` are C++
+        // values, which nullptr compares with none of.
+        const bool null_left = taken_form(*b->left) == Taken::Null, null_right = taken_form(*b->right) == Taken::Null;
+        const ValueKind other = null_left ? right : left;
+        if (null_left != null_right &&
+            (other == ValueKind::String || is_numeric_kind(other) || other == ValueKind::Enum ||
+             other == ValueKind::Object))
+          refuse(fmt::format("the operator `{}` on {} and null", operator_text(b->op), value_words(other)), b->span,
+                 "C++ holds it as a value, which is never null");
         return;
       }
       if (b->op != BinaryOperator::Add) return;
@@ -411,9 +480,9 @@ class UnwritableForms final : public visit::VisitMut {
       const bool text_left = is_text_kind(left), text_right = is_text_kind(right);
       // A refused sum is of no kind: the sums around it, which it made wrong, are not refused
       // again.
-      if (text_left != text_right && is_numeric_kind(text_left ? right : left))
-        return refuse(fmt::format("the operator `+` on a string and {}", value_words(text_left ? right : left)),
-                      b->span, kNoTextOfNumbers);
+      const ValueKind added = text_left ? right : left;
+      if (text_left != text_right && (is_numeric_kind(added) || added == ValueKind::Enum))
+        return refuse(fmt::format("the operator `+` on a string and {}", value_words(added)), b->span, kNoTextOfNumbers);
       if (left == ValueKind::CharArray && right == ValueKind::CharArray)
         return refuse("the operator `+` on two character arrays", b->span, kCharArrays);
       const ValueKind sum = text_left || text_right                           ? ValueKind::String
@@ -430,7 +499,7 @@ class UnwritableForms final : public visit::VisitMut {
     const ValueKind value = kind_of(*a.right);
     if (target == ValueKind::CharArray)
       refuse("the operator `+=` on a character array", a.span, kCharArrays);
-    else if (target == ValueKind::String && is_numeric_kind(value))
+    else if (target == ValueKind::String && (is_numeric_kind(value) || value == ValueKind::Enum))
       refuse(fmt::format("the operator `+=` on a string and {}", value_words(value)), a.span, kNoTextOfNumbers);
   }
 
@@ -474,6 +543,7 @@ class UnwritableForms final : public visit::VisitMut {
         }
         arguments(c->args);
         head = &*c->callee.as<Box<Expr>>();
+        refuse_new_arguments(*head, c->args);
       }
       links.push_back({m, c});
       // A non-null assertion or a parenthesis between two links has nothing of its own to look
@@ -614,11 +684,14 @@ class UnwritableForms final : public visit::VisitMut {
     kNumber = 32,
     kBool = 64,
     kPointer = 128,
+    kObject = 256,
+    kDouble = 512,  // declared with no type and a double initial value, which makes it one
   };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
     // The names declared in the function so far, each with what its type tells.
     absl::flat_hash_map<Atom, uint16_t> declared;
+    bool lambda = false;  // an arrow function, which C++ writes as a lambda capturing by value
   };
 
   void note_binding(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
@@ -640,17 +713,24 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* name = r.type_params ? nullptr : r.type_name.get_if<Ident>();
     return name && (name->sym == kFlexDirection || name->sym == kUnit || module_enums_.contains(name->sym));
   }
+  // A result of a named type that is no enum is a pointer.
+  bool returns_pointer(const TsTypeAnn* result) const {
+    const auto* r = result ? result->type_ann->get_if<TsTypeRef>() : nullptr;
+    return r && !is_zekcpp_form(*r, true) && !is_zekcpp_form(*r, false) && !names_enum(*r);
+  }
   // A name declared with no type holds what its initial value is.
   void note_initial_value(const Atom& name, const Expr& init) {
     uint16_t* what = declared_type(name);
     if (!what) return;
+    if (is_double_value(init)) *what |= kDouble;
     switch (kind_of(init)) {
       case ValueKind::String: *what |= kString; return;
       case ValueKind::CharArray: *what |= kCharArray; return;
       case ValueKind::Number: *what |= kNumber; return;
       case ValueKind::Bool: *what |= kBool; return;
       case ValueKind::Pointer: *what |= kPointer; return;
-      case ValueKind::Unknown: return;
+      case ValueKind::Object: *what |= kObject; return;
+      case ValueKind::Enum: case ValueKind::Unknown: return;
     }
   }
   // What the innermost declaration seen of `name` tells of its type, if one was seen.
@@ -661,13 +741,33 @@ class UnwritableForms final : public visit::VisitMut {
     auto found = module_names_.find(name);
     return found != module_names_.end() ? &found->second : nullptr;
   }
+  // Whether `name` is a variable whose initial value the walk is in: the innermost declaration
+  // of the name is the one being initialised.
+  bool reads_own_initializer(const Atom& name) const {
+    for (auto it = initializing_.rbegin(); it != initializing_.rend(); ++it) {
+      if (it->first != name) continue;
+      size_t depth = fns_.size();
+      while (depth > it->second && !fns_[depth - 1].declared.contains(name)) --depth;
+      return depth == it->second;
+    }
+    return false;
+  }
+  // Whether a function around the walk declares `name` (the module's own names aside).
+  bool declared_locally(const Atom& name) const {
+    for (const FnFrame& f : fns_) {
+      if (f.declared.contains(name)) return true;
+    }
+    return false;
+  }
   bool unswitchable(const Atom& name) {
     const uint16_t* what = declared_type(name);
-    return what && (*what & kUnswitchable);
+    return what && (*what & (kUnswitchable | kDouble));
   }
 
   // The C++ value an expression is, where its form or its name's declaration tells.
-  enum class ValueKind : uint8_t { Unknown, String, CharArray, Number, Bool, Pointer };
+  // An object is what `new` makes: C++ makes it a value, not a pointer. An enumerator of the
+  // module's scoped enums converts to nothing.
+  enum class ValueKind : uint8_t { Unknown, String, CharArray, Number, Bool, Pointer, Object, Enum };
   static bool is_comparison(BinaryOperator op) {
     using B = BinaryOperator;
     return op == B::Lt || op == B::LtEq || op == B::Gt || op == B::GtEq || op == B::EqEq || op == B::NotEq ||
@@ -680,6 +780,8 @@ class UnwritableForms final : public visit::VisitMut {
       case ValueKind::Bool: return "a boolean";
       case ValueKind::Number: return "a number";
       case ValueKind::Pointer: return "a pointer";
+      case ValueKind::Enum: return "an enum member";
+      case ValueKind::Object: return "an object made by `new`";
       default: return "a string";
     }
   }
@@ -698,6 +800,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (*what & kNumber) return ValueKind::Number;
     if (*what & kBool) return ValueKind::Bool;
     if (*what & kPointer) return ValueKind::Pointer;
+    if (*what & kObject) return ValueKind::Object;
     return ValueKind::Unknown;
   }
   // A sum's kind is read (and let go) from what its leave kept; parentheses nest as deep as
@@ -743,8 +846,25 @@ class UnwritableForms final : public visit::VisitMut {
         return op == UnaryOperator::Bang ? ValueKind::Bool : ValueKind::Unknown;
       }
       case Expr::Kind::Update: return ValueKind::Number;
+      case Expr::Kind::New: return ValueKind::Object;
+      case Expr::Kind::Call: return is_number_cast(e.as<CallExpr>()) ? ValueKind::Number : ValueKind::Unknown;
+      case Expr::Kind::Member: {
+        const MemberExpr& m = e.as<MemberExpr>();
+        const auto* obj = m.obj->get_if<Ident>();
+        return obj && module_enums_.contains(obj->sym) && !declared_type(obj->sym) ? ValueKind::Enum
+                                                                                   : ValueKind::Unknown;
+      }
       default: return ValueKind::Unknown;
     }
+  }
+  // ZEKCPP.as<number>(x), which the passes write for an enum member read as a number.
+  static bool is_number_cast(const CallExpr& c) {
+    static const Atom kAs("as");
+    const auto* callee = c.callee.get_if<Box<Expr>>();
+    const Ident* key = callee ? zekcpp_key(**callee) : nullptr;
+    if (!key || key->sym != kAs || !c.type_args || (*c.type_args)->params.empty()) return false;
+    const auto* k = (*c.type_args)->params.front()->get_if<TsKeywordType>();
+    return k && k->kind == TsKeywordKind::TsNumberKeyword;
   }
 
   // A name declared `any` is a std::any, which defines no operators, no members, no call and no
@@ -798,6 +918,9 @@ class UnwritableForms final : public visit::VisitMut {
       } else if (*what & kBool) {
         value = "a bool";
         hint = "a C++ bool has no members";
+      } else if (*what & kObject) {
+        value = "an object made by `new`";
+        hint = "C++ makes it a value, which it reads no member of through a pointer";
       } else {
         return;
       }
@@ -811,6 +934,9 @@ class UnwritableForms final : public visit::VisitMut {
     if (of_operator)
       refuse("a member of an operator's result or a template", span,
              "C++ holds it as a number, a bool or a std::string, none of which has a string's or a number's members");
+    else if (bare->is<NewExpr>())
+      refuse("a member of a `new` object", span,
+             "C++ makes the object a value, which it reads no member of through a pointer");
   }
   // C++ takes only integers as operands of `%`, of the bitwise operators and of the shifts: a
   // name declared `number`, a literal with a fraction, `number(...)` and a division of one of
@@ -840,12 +966,18 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* c = bare->get_if<CallExpr>();
     const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
     const auto* name = callee ? (*callee)->get_if<Ident>() : nullptr;
-    return name && name->sym == kNumberWord && !declared_type(kNumberWord);
+    if (!name) return false;
+    if (name->sym == kNumberWord) return !declared_type(kNumberWord);
+    // A function of the module declared to return a number.
+    if (declared_locally(name->sym)) return false;
+    auto found = module_functions_.find(name->sym);
+    return found != module_functions_.end() && result_kind(found->second->return_type ? found->second->return_type->get()
+                                                                                      : nullptr) == ValueKind::Number;
   }
-  // Declared with the type `number` (a name of no type holds its initial value's type).
+  // Declared with the type `number`, or with no type and a double initial value.
   bool declared_number(const Atom& name) {
     const uint16_t* what = declared_type(name);
-    return what && (*what & kNumber) && (*what & kUnswitchable);
+    return what && (((*what & kNumber) && (*what & kUnswitchable)) || (*what & kDouble));
   }
   // A range-based for over a pointer is no C++, and over a std::string it reads bytes.
   void refuse_loop_over_value(const Expr& right) {
@@ -863,8 +995,77 @@ class UnwritableForms final : public visit::VisitMut {
   }
   void check_condition(const Expr& test) {
     note_condition(test);
-    if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool"))
+    if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool")) {
       refuse_test_of_text({}, test, span_of(test));
+      refuse_test_of_number({}, test, span_of(test));
+    }
+  }
+  // A double that is NaN tests true in C++ and false in the source: a test of a value the text
+  // makes a double (a name declared `number`, a literal with a fraction, `number(...)`, and
+  // what an arithmetic operator makes of one) is refused. An integer is never NaN.
+  void refuse_test_of_number(std::string_view op, const Expr& operand, SourceSpan span) {
+    if (!is_double_value(operand)) return;
+    const std::string use = op.empty() ? std::string("a condition on") : fmt::format("the operator `{}` on", op);
+    refuse(fmt::format("{} a number", use), span,
+           "C++ tests a NaN true where the source tests it false; compare the number with 0, and with itself where "
+           "it may be NaN");
+  }
+  // Whether the arithmetic `e` is holds a double among its parts.
+  bool is_double_value(const Expr& e) {
+    return any_arithmetic_part(e, [&](const Expr& at) { return is_double(at); });
+  }
+  // C++ copies what a lambda captures, read-only: an assignment in a lambda to a variable of a
+  // function around it would not reach the variable, and is no C++. (The module's variables
+  // are not captured.)
+  void refuse_captured_change(std::string_view op, const Expr& target, SourceSpan span) {
+    const Expr* bare = &target;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* id = bare->get_if<Ident>()) refuse_captured_change(op, *id, span);
+  }
+  void refuse_captured_change(std::string_view op, const Ident& name, SourceSpan span) {
+    if (std::none_of(fns_.begin(), fns_.end(), [](const FnFrame& f) { return f.lambda; })) return;
+    bool crossed = false;
+    for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
+      if (it->declared.contains(name.sym)) {
+        if (crossed)
+          refuse(op == "=" ? fmt::format("an assignment to `{}`, which a lambda captures,", name.sym.str())
+                           : fmt::format("the operator `{}` on `{}`, which a lambda captures,", op, name.sym.str()),
+                 span, "C++ captures a copy, read-only, which the change would not reach the variable through");
+        return;
+      }
+      crossed = crossed || it->lambda;
+    }
+  }
+  // `new C()` makes a value in C++ (the text has no `new`), which no pointer holds; a
+  // std::string, a number and a bool are values, which nullptr is none of (a std::string made of
+  // it reads through a null pointer).
+  enum class Taken : uint8_t { Other, New, Null };
+  static Taken taken_form(const Expr& value) {
+    const Expr* bare = &value;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (bare->is<NewExpr>()) return Taken::New;
+    const auto* lit = bare->get_if<Lit>();
+    return lit && lit->is<Null>() ? Taken::Null : Taken::Other;
+  }
+  // A `new` object or null where a value of the kind `to` is taken.
+  void refuse_taken(Taken value, ValueKind to, SourceSpan span) {
+    if (value == Taken::New && to == ValueKind::Pointer)
+      refuse("a `new` object where a pointer is taken", span,
+             "C++ makes the object a value; declare the name without a type, or ZEKCPP.Value<...>");
+    else if (value == Taken::Null && (to == ValueKind::String || is_numeric_kind(to)))
+      refuse(fmt::format("null for {}", to == ValueKind::String ? "a std::string" : value_words(to)), span,
+             "C++ holds it as a value, which is never null");
+  }
+  // The kind of a function's result, where its type is a keyword type.
+  static ValueKind result_kind(const TsTypeAnn* result) {
+    const auto* k = result ? result->type_ann->get_if<TsKeywordType>() : nullptr;
+    if (!k) return ValueKind::Unknown;
+    switch (k->kind) {
+      case TsKeywordKind::TsStringKeyword: return ValueKind::String;
+      case TsKeywordKind::TsNumberKeyword: return ValueKind::Number;
+      case TsKeywordKind::TsBooleanKeyword: return ValueKind::Bool;
+      default: return ValueKind::Unknown;
+    }
   }
   // A test read for its truth only, until its `&&` or `||` (if it is one) is left.
   void note_condition(const Expr& test) {
@@ -944,6 +1145,22 @@ class UnwritableForms final : public visit::VisitMut {
       case Pat::Kind::Array: case Pat::Kind::Object:
         return refuse("a destructuring pattern", span_of(*name), "bind each value on its own");
       default: return refuse("this parameter", span_of(*name));
+    }
+  }
+
+  // A `new` object passed for a parameter of a class type of the module's function, which C++
+  // takes as a pointer.
+  void refuse_new_arguments(const Expr& callee, const List<ExprOrSpread>& args) {
+    const auto* id = callee.get_if<Ident>();
+    auto is_new = [](const ExprOrSpread& a) { return !a.spread && taken_form(*a.expr) == Taken::New; };
+    if (!id || std::none_of(args.begin(), args.end(), is_new) || declared_locally(id->sym)) return;
+    auto found = module_functions_.find(id->sym);
+    if (found == module_functions_.end()) return;
+    const List<Param>& params = found->second->params;
+    for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
+      const auto* b = params[i].pat.get_if<BindingIdent>();
+      if (b && b->type_ann && returns_pointer(b->type_ann->get()) && is_new(args[i]))
+        refuse_taken(Taken::New, ValueKind::Pointer, span_of(*args[i].expr));
     }
   }
 
@@ -1029,16 +1246,24 @@ class UnwritableForms final : public visit::VisitMut {
   absl::flat_hash_map<Atom, uint16_t> module_names_;
   // The names the module's items declare, and whether it includes a header (which may declare
   // any name).
-  absl::flat_hash_set<Atom> module_values_;
+  absl::flat_hash_map<Atom, bool> module_values_;  // whether the items walked so far declare it
   absl::flat_hash_set<Atom> module_enums_;
+  // The module's functions (the first declaration of each name), whose parameters a call
+  // passes values for.
+  absl::flat_hash_map<Atom, const Function*> module_functions_;
   bool includes_header_ = false;
   absl::flat_hash_set<Atom> refused_globals_;
+  // The module's names refused for a use before their declaration.
+  absl::flat_hash_set<Atom> refused_early_;
   // The kinds of the sums left so far whose operator around them has not read them yet.
   absl::flat_hash_map<const Expr*, ValueKind> sums_;
   // The `&&` and `||` entered as tests (conditions, operands of `!` and of tests), until left.
   absl::flat_hash_set<const Expr*> conditions_;
   // The array and object literals standing where C++ takes a braced list, until reached.
   absl::flat_hash_set<const Expr*> braced_;
+  // The variables whose initial values the walk is in, each with the depth of functions it is
+  // declared at.
+  std::vector<std::pair<Atom, size_t>> initializing_;
   // The declaration of the `for...of` loop entered last, which needs no value of its own.
   const VarDecl* loop_head_ = nullptr;
 };

@@ -61,6 +61,30 @@ const pass_test::Row kRows[] = {
      "auto k(number n) {\n    return n;\n}\nauto m() {\n    number t = 0;\n    t = t / 2;\n    return t;\n}\n"
      "number v() {\n    return 1;\n}\nauto f() {\n    number x = g();\n    x = x / 2;\n"
      "    return number(g()) / 2 + number(h(true)) / 2 + k(1) / 2 + m() / 2 + v() / 2;\n}\n"},
+    // C++ multiplies two ints in an int, which the source's number outgrows.
+    {"a product that may leave the int range multiplies numbers",
+     "function f(n: number): number { let big = 100000; const c = 2000000000; const k = 3; let t = 0; "
+     "for (let i = 0; i < n; i++) { t += i * i; } let h = 1; h *= big; let s = 1; s *= k; "
+     "return big * big + (c + c) + (c - -c) + 46341 * 46341 + 46340 * 46340 + k * big + big * 2 + t + h + s; }",
+     "number f(number n) {\n    auto big = 100000;\n    const auto c = 2000000000;\n    const auto k = 3;\n"
+     "    number t = 0;\n    for(auto i = 0; i < n; i++){\n        t += number(i) * i;\n    }\n    number h = 1;\n"
+     "    h *= big;\n    auto s = 1;\n    s *= k;\n    return number(big) * big + (number(c) + c) + (number(c) - -c) + "
+     "number(46341) * 46341 + 46340 * 46340 + k * big + big * 2 + t + h + s;\n}\n"},
+    {"a product a remainder or a bitwise operator takes stays an int, as do those of what it reaches",
+     "function f(a: number) { let x = 3; let y = 4; let m = 0; m = (x * y) % 7; m %= x * y; m |= x * y; "
+     "let p = x * y + 1 | 0; const q = (x * y * x) / 2 >> 1; const r = x * y; return m + p + q + ~(x * y) + r; }",
+     "auto f(number a) {\n    auto x = 3;\n    auto y = 4;\n    auto m = 0;\n    m = (x * y) % 7;\n    m %= x * y;\n"
+     "    m |= x * y;\n    auto p = x * y + 1 | 0;\n    const auto q = (x * y * x) / 2 >> 1;\n"
+     "    const auto r = number(x) * y;\n    return m + p + q + ~(x * y) + r;\n}\n"},
+    // A member read and a call of a header's function have the header's type, an integer or not.
+    {"a division of a header's value divides numbers",
+     "enum E { A } declare function d(): number; function f(o: P, n: number) { let u = o.count; u = u / 2; "
+     "let w = o.w; w = o.h; const v = len(o); return o.count / 2 + len(o) / 2 + o.m() / 3 + v / 2 + o.a / o.b + "
+     "(o.count | 0) / 2 + d() / 2 + o.c / n + E.A / 2 + ZEKCPP.as<number>(o.n) / 2 + g<P>(o) / 2 + w; }",
+     "enum class E {\n    A\n};\nnumber d();\nauto f(P* o, number n) {\n    number u = o->count;\n    u = u / 2;\n"
+     "    auto w = o->w;\n    w = o->h;\n    const auto v = len(o);\n    return number(o->count) / 2 + number(len(o)) / 2 + "
+     "number(o->m()) / 3 + number(v) / 2 + number(o->a) / o->b + number(o->count | 0) / 2 + d() / 2 + o->c / n + E->A / 2 + static_cast<number>(o->n) / 2 + g<P>(o) / 2 + "
+     "w;\n}\n"},
 };
 
 TEST(CppFractionNumbers, Rows) {

@@ -191,7 +191,8 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `!` on `t`, a std::string,", "!t"},
         {"the operator `&&` on `d`, a character array,", "d && n"},
         {"the operator `&&` on a number as a value", "d && n"},
-        {"the operator `||` on a number as a value", "(n > 1) || n"}}},
+        {"the operator `||` on a number as a value", "(n > 1) || n"},
+        {"a condition on a number", "n"}}},
       // Read as a value, `&&` and `||` are a bool in C++ and one of their operands in the source;
       // read as a test (a condition, an operand of `!` or of another test) they are the same.
       {"`&&` and `||` as values",
@@ -201,6 +202,10 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `&&` on a pointer as a value", "p && b"},
         {"the operator `||` on a string as a value", "'x' || b"},
         {"the operator `||` on a pointer as a value", "b || q"},
+        {"the operator `||` on a number", "n || p"},
+        {"the operator `&&` on a number", "n && (p || n)"},
+        {"the operator `||` on a number", "p || n"},
+        {"the operator `||` on a number", "n || b"},
         {"the operator `&&` on a number as a value", "b && n"}}},
       // A range-based for takes a value (a construction is one) or a reference; over a
       // std::string it reads bytes.
@@ -214,7 +219,8 @@ TEST(CppUnwritableForms, Table) {
         {"a `for...of` loop over `c`, a character array,", "c"},
         {"a `for...of` loop over `m`, a pointer,", "(m)"}}},
       // The library globals of the source have no C++ name: each is refused at its first read,
-      // unless the module declares the name (before or after the read, or in a scope around it).
+      // unless the module declares the name (a read before its declaration is refused for that), or
+      // a scope around the read does.
       {"globals C++ has not",
        "declare function parseFloat(s: string): number;\n"
        "function f(x: number, Number: P) { g(Math.floor(x), Math.abs(x), parseInt('1'), Number.y, JSON, parseFloat('1'),\n"
@@ -222,6 +228,7 @@ TEST(CppUnwritableForms, Table) {
        {{"the global `Math`", "Math"},
         {"the global `parseInt`", "parseInt"},
         {"the global `JSON`", "JSON"},
+        {"a use of `isNaN` before its declaration", "isNaN"},
         {"the global `String`", "String"},
         {"the global `console`", "console"}}},
       // A header may declare any name.
@@ -247,6 +254,116 @@ TEST(CppUnwritableForms, Table) {
         {"a string holding a lone surrogate", "'\\ud83d'"},
         {"a regular expression", "/a/"},
         {"a big integer", "1n"}}},
+      // A double that is NaN tests true in C++ and false in the source; an integer is no NaN.
+      {"tests of numbers",
+       "function f(x: number, y: number, b: boolean) { let i = 0; let t: number = 1; if (x) {} while (!y) {}\n"
+       "  do {} while (x - 1); for (; i * 2;) {} g(x / 2 ? 1 : 2, !(i + 1), (2.5) ? 1 : 0, b && x > 0, i ? 1 : 0);\n"
+       "  if (b || t) {} if (number(i)) {} if (x > 0 && x === x) {}\n"
+       "  let d = 0.5; let e = x; let k = i; if (d) {} while (e) {} if (k) {} g(d % 2); switch (d) {} }",
+       {{"a condition on a number", "x"},
+        {"the operator `!` on a number", "!y"},
+        {"a condition on a number", "x - 1"},
+        {"a condition on a number", "x / 2"},
+        {"a condition on a number", "(2.5)"},
+        {"the operator `||` on a number", "b || t"},
+        {"a condition on a number", "number(i)"},
+        {"a condition on a number", "d"},
+        {"a condition on a number", "e"},
+        {"the operator `%` on a number", "d % 2"},
+        {"a `switch` over a number, a string or `any`", "switch (d) {}"}}},
+      {"tests of results of the module's functions",
+       "declare function h(): number; function w(): boolean { return true; } function u() { return 1; }\n"
+       "function f(h2: number) { if (h() || w() || u()) {} g(h() % 2); const h3 = (): number => 1; if (h3()) {} }",
+       {{"the operator `||` on a number", "h() || w()"},
+        {"the operator `%` on a number", "h() % 2"}}},
+      // The source reads a string's number; C++ has no such operator on a std::string and takes a
+      // character array's address. A scoped enumerator, read as a number, is one.
+      {"strings and enumerators read as numbers",
+       "enum E { A } function f(s: string, n: number) { let c = '1'; let t = s + 'x';\n"
+       "  g(+s, -s, ~s, +c, -'2', +t, -n, 'x' + E.A, s + ZEKCPP.as<number>(E.A), E.A + 1); s += E.A; }",
+       {{"the operator `+` on a string", "+s"},
+        {"the operator `-` on a string", "-s"},
+        {"the operator `~` on a string", "~s"},
+        {"the operator `+` on a string", "+c"},
+        {"the operator `-` on a string", "-'2'"},
+        {"the operator `+` on a string", "+t"},
+        {"the operator `+` on a string and an enum member", "'x' + E.A"},
+        {"the operator `+` on a string and a number", "s + ZEKCPP.as<number>(E.A)"},
+        {"the operator `+=` on a string and an enum member", "s += E.A"}}},
+      // C++ writes `new C()` as the value C(), which no pointer holds and "->" reads no member of.
+      {"objects made by new",
+       "declare function take(p: P, v: ZEKCPP.Value<W>): void;\n"
+       "function f(p: P): P { const w = new W(); let q: P = new W(); p = (new W()); const v: ZEKCPP.Value<W> = new W();\n"
+       "  g(w.x, w.y, new W().z, v, new W()); let u = p; u = new W(); take(new W(), new W()); return new W(); }\n"
+       "function h(): ZEKCPP.Value<W> { return new W(); }",
+       {{"a `new` object where a pointer is taken", "q: P = new W()"},
+        {"a `new` object where a pointer is taken", "p = (new W())"},
+        {"a member of `w`, an object made by `new`,", "w.x"},
+        {"a member of a `new` object", "new W().z"},
+        {"a `new` object where a pointer is taken", "u = new W()"},
+        {"a `new` object where a pointer is taken", "new W()"},
+        {"a `new` object where a pointer is taken", "return new W();"}}},
+      // A lambda captures a copy, read-only: changing a variable of the function around it is no
+      // C++ and would not reach the variable. Its own names, and the module's, are written.
+      {"changes of captured variables",
+       "let total = 0; const top = (): void => { total++; };\n"
+       "function f(n: number, o: P) { let c = 0; let s: string = '';\n"
+       "  const inc = (k: number): number => { c = c + k; c++; (n) += 1; s += 'a'; o.x = 1; k++; let m = 0; m = 2;\n"
+       "    total = c; const in2 = (): void => { m++; c--; }; return c; }; c = 5; }",
+       {{"an assignment to `c`, which a lambda captures,", "c = c + k"},
+        {"the operator `++` on `c`, which a lambda captures,", "c++"},
+        {"the operator `+=` on `n`, which a lambda captures,", "(n) += 1"},
+        {"the operator `+=` on `s`, which a lambda captures,", "s += 'a'"},
+        {"the operator `++` on `m`, which a lambda captures,", "m++"},
+        {"the operator `--` on `c`, which a lambda captures,", "c--"}}},
+      // C++ reads a name of the module from its declaration on; a declared function is declared.
+      {"names of the module read before their declaration",
+       "declare function odd(n: number): boolean;\n"
+       "function even(n: number): boolean { return n === 0 || odd(n - 1) || even(n) || later(n) || later(n); }\n"
+       "function odd(n: number): boolean { return n === 0 || even(n - 1); }\n"
+       "function f(LIMIT: number): number { const k = (): number => E.A + LIMIT + TOP; return k(); }\n"
+       "const g = (): number => TOP + NaN; function later(n: number): boolean { return n > TOP; } enum E { A } const TOP = 1;\n"
+       "function h(s: string, n: number, b: boolean, c: P): boolean { const w = new W(); const t = 'x';\n"
+       "  return s == null || null != n || b === null || (w) !== null || c == null || t == null || undefined == c; }",
+       {{"a use of `later` before its declaration", "later"},
+        {"a use of `E` before its declaration", "E"},
+        {"a use of `TOP` before its declaration", "TOP"},
+        {"the global `NaN`", "NaN"},
+        {"the operator `==` on a string and null", "s == null"},
+        {"the operator `!=` on a number and null", "null != n"},
+        {"the operator `===` on a boolean and null", "b === null"},
+        {"the operator `!==` on an object made by `new` and null", "(w) !== null"},
+        {"the global `undefined`", "undefined"}}},
+      // C++ deduces the name's type from its value, which cannot name it; a name shadowing it can.
+      {"a variable read in its own initial value",
+       "const top = (k: number): number => k <= 1 ? 1 : top(k - 1);\n"
+       "function f(n: number): number { const fact = (k: number): number => k * fact(k - 1); const x: number = x + 1;\n"
+       "  const g = (fact: number): number => fact + 1; const h = (): number => { const top = 1; return top; };\n"
+       "  for (let i = 0; i < n; i++) {} return fact(n) + g(1) + h(); }",
+       {{"a read of `top` in its own initial value", "top"},
+        {"a read of `fact` in its own initial value", "fact"},
+        {"a read of `x` in its own initial value", "x"}}},
+      // A std::string, a number and a bool are C++ values; a pointer takes null.
+      {"null for values",
+       "function f(c: boolean, p: P): string { let s: string = null; let n: number = null; let b: boolean = null;\n"
+       "  let q: P = null; let k = 0; n = null; k = (null); p = null; q = null; const g = (): number => { return null; };\n"
+       "  if (c) { return null; } return s; }\nfunction h(): P { return null; }",
+       {{"null for a std::string", "s: string = null"},
+        {"null for a number", "n: number = null"},
+        {"null for a boolean", "b: boolean = null"},
+        {"null for a number", "n = null"},
+        {"null for a number", "k = (null)"},
+        {"null for a number", "return null;"},
+        {"null for a std::string", "return null;"}}},
+      {"strings compared with numbers",
+       "function f(s: string, n: number, b: boolean): boolean { const c = 'x'; let i = 0;\n"
+       "  return s == 1 || n !== s || c === 0 || b == s || 'a' < i || s === 'a' || n === i || (s + c) == (n + 1); }",
+       {{"the operator `==` on a string and a number", "s == 1"},
+        {"the operator `!==` on a string and a number", "n !== s"},
+        {"the operator `===` on a string and a number", "c === 0"},
+        {"the operator `==` on a string and a boolean", "b == s"},
+        {"the operator `<` on a string and a number", "'a' < i"},
+        {"the operator `==` on a string and a number", "(s + c) == (n + 1)"}}},
       {"ZEKCPP", "function f(p: P) { g(ZEKCPP.as<A, B, C>(p), ZEKCPP.as(p), ZEKCPP.other(p), ZEKCPP); }",
        {{"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as<A, B, C>(p)"},
         {"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as(p)"},
