@@ -206,6 +206,21 @@ Diagnostic construct_refused(std::string_view what, SourceSpan span) {
   return Diagnostic::error(fmt::format("{} cannot be written as Kotlin", what)).with_span(span);
 }
 
+std::optional<Diagnostic> logical_of_literal_refused(const BinExpr& n) {
+  auto no_boolean = [](const Expr& e) {
+    const Expr* at = &e;
+    while (const auto* p = at->get_if<ParenExpr>()) at = &*p->expr;
+    if (at->is<Tpl>()) return true;
+    const auto* lit = at->get_if<Lit>();
+    return lit && (lit->is<Str>() || lit->is<Number>() || lit->is<Null>() || lit->is<BigInt>());
+  };
+  if (!no_boolean(*n.left) && !no_boolean(*n.right)) return std::nullopt;
+  return construct_refused(fmt::format("`{}` of a value that is no Boolean (a string, number or null, which the "
+                                       "operator gives back as it is)",
+                                       n.op == BinaryOperator::LogicalAnd ? "&&" : "||"),
+                           n.span);
+}
+
 Diagnostic default_param_refused(SourceSpan span) {
   return Diagnostic::error(
              "a default parameter value of a function expression cannot be written as Kotlin, whose anonymous "

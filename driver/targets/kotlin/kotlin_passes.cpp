@@ -445,7 +445,8 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                               },
                               acting_on(census_of_assign({ast::AssignOperator::AndAssign, ast::AssignOperator::OrAssign}),
                                         census_of<ast::IfStmt>() | census_of_traits({CensusTrait::TestedName}) |
-                                            assignments({ast::AssignOperator::Assign})))
+                                            assignments({ast::AssignOperator::Assign}) |
+                                            census_of_unary({ast::UnaryOperator::Bang})))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          // Only these ten compound forms are expanded; items holding only += and
