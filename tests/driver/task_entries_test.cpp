@@ -168,7 +168,7 @@ TEST(TaskEntries, OnlyALargeModuleHasTheHeapTrimmedAfterItsPasses) {
 TEST(TaskEntries, KotlinCallsSharingChainPlansGiveWhatTheirFirstCallsGave) {
   static constexpr const char* kSource =
       "function obj(): any { return null }\n"
-      "obj().x ||= 2;\n"
+      "obj().x ||= true;\n"
       "let w = (obj().y = 5);\n"
       "type P = { x: number; s: string }\n"
       "export class PreApp { static n: number = 0; get v(): number { return 1; } }\n"

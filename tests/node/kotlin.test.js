@@ -741,6 +741,10 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['export function f(a: string): string {\n  return a || "x"\n}', {},
       '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
       'cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    // A logical assignment of a value of no known type is refused at the value it assigns.
+    ['export function g(o: any): void {\n  o.x ||= 2\n}', {},
+      '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
+      'cannot be written as Kotlin\n  --> /p/a.zek:2:11'],
     // Kotlin suspends only in a coroutine, and a module's own code runs in none.
     ['async function load(): Promise<number> { return 1 }\nconst own = await load()', {},
       'a top-level `await` cannot be written as Kotlin\n  --> /p/a.zek:2:13'],
