@@ -446,9 +446,16 @@ class UnwritableForms final : public visit::VisitMut {
         // number, a pointer or a string literal (a std::string, and a name of a character
         // array, are refused as tests already).
         if (conditions_.erase(&e)) return;
-        for (const Expr* operand : {b->left.get(), b->right.get()}) {
-          const ValueKind k = kind_of(*operand);
-          const Expr* bare = operand;
+        const ValueKind kinds[] = {kind_of(*b->left), kind_of(*b->right)};
+        // Of two numbers, the first a name or a literal (read again), the source's choice is a
+        // C++ one: `n || d` is `n ? n : d` and `n && d` is `n ? d : n`, tested as the source.
+        const Expr* first = b->left.get();
+        while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
+        if (kinds[0] == ValueKind::Number && kinds[1] == ValueKind::Number && (first->is<Ident>() || first->is<Lit>()))
+          return number_choices_.push_back({&e, is_double(*first)});
+        for (int i = 0; i < 2; ++i) {
+          const ValueKind k = kinds[i];
+          const Expr* bare = i == 0 ? b->left.get() : b->right.get();
           while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
           if (k != ValueKind::Number && k != ValueKind::Pointer && (k != ValueKind::CharArray || bare->is<Ident>()))
             continue;
@@ -1052,6 +1059,20 @@ class UnwritableForms final : public visit::VisitMut {
                                 .callee = tk::paren(SourceSpan(), std::move(lambda)),
                                 .args = tk::args(take(*inner))}));
     }
+    // The choices' operands move in their boxes: the places of the tests written above stay.
+    for (auto [at, dbl] : number_choices_) {
+      BinExpr& b = at->as<BinExpr>();
+      const Expr* first = b.left.get();
+      while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
+      Box<Expr> test = dbl ? tk::paren(SourceSpan(), not_zero_nor_nan(*first)) : Box<Expr>(*first);
+      const bool keep_first = b.op == BinaryOperator::LogicalOr;
+      Box<Expr> left = std::move(b.left), right = std::move(b.right);
+      const SourceSpan span = b.span;
+      *at = std::move(*tk::cond({.span = span,
+                                 .test = std::move(test),
+                                 .cons = keep_first ? std::move(left) : std::move(right),
+                                 .alt = keep_first ? std::move(right) : std::move(left)}));
+    }
   }
   static Box<Expr> not_zero_nor_nan(const Expr& value) {
     using B = BinaryOperator;
@@ -1324,6 +1345,9 @@ class UnwritableForms final : public visit::VisitMut {
   // The tests of doubles, in the order the walk met them, each with whether it is the whole
   // condition of a statement.
   std::vector<std::pair<Expr*, bool>> number_tests_;
+  // The `&&` and `||` of two numbers read as a value, written as the choice the source makes,
+  // each with whether its first operand is a double.
+  std::vector<std::pair<Expr*, bool>> number_choices_;
 };
 
 }  // namespace

@@ -197,8 +197,7 @@ TEST(CppUnwritableForms, Table) {
       {"`&&` and `||` as values",
        "function f(n: number, p: P, b: boolean, q: P) { const v = n || 5; g(p && b, 'x' || b, b && (b || q), b || b,\n"
        "  h() || k()); if (n || p) {} while (!(n && (p || n))) {} g((n || b) ? 1 : 2); return b && n; }",
-       {{"the operator `||` on a number as a value", "n || 5"},
-        {"the operator `&&` on a pointer as a value", "p && b"},
+       {{"the operator `&&` on a pointer as a value", "p && b"},
         {"the operator `||` on a string as a value", "'x' || b"},
         {"the operator `||` on a pointer as a value", "b || q"},
         {"the operator `&&` on a number as a value", "b && n"}}},
@@ -400,10 +399,17 @@ const pass_test::Row kNumberTests[] = {
      "declare function h(): number; declare let c: number; const k = c ? 1 : 2; const j = !h();",
      "number h();\nextern number c;\nconst auto k = (c != 0 && c == c) ? 1 : 2;\n"
      "const auto j = !([](number v) -> bool  { return v != 0 && v == v; })(h());\n"},
-    {"a test inside a value tested through a lambda",
-     "function f(x: number, y: number) { if (x - (y ? 1 : 0)) {} }",
-     "auto f(number x, number y) {\n"
-     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(x - ((y != 0 && y == y) ? 1 : 0))) {}\n}\n"},
+    {"a test and a choice inside a value tested through a lambda",
+     "function f(x: number, y: number) { if (x - (y ? 1 : 0) - (y || 2)) {} }",
+     "auto f(number x, number y) {\n    if (([=](number v) -> bool  { return v != 0 && v == v; })"
+     "(x - ((y != 0 && y == y) ? 1 : 0) - ((y != 0 && y == y) ? y : 2))) {}\n}\n"},
+    // The first operand is read again: a name or a literal only.
+    {"`&&` and `||` of two numbers read as a value are the source's choice",
+     "function f(n: number, m: number) { let i = 0; const a = n || 5; const b = n && m + 1; const c = i || 2;\n"
+     "  g(0.5 || n, (n) || m); }",
+     "auto f(number n, number m) {\n    auto i = 0;\n    const auto a = (n != 0 && n == n) ? n : 5;\n"
+     "    const auto b = (n != 0 && n == n) ? m + 1 : n;\n    const auto c = i ? i : 2;\n"
+     "    g((0.5 != 0 && 0.5 == 0.5) ? 0.5 : n, (n != 0 && n == n) ? (n) : m);\n}\n"},
     {"integers are tested as C++ tests them",
      "function f(n: number) { let i = 0; if (i) {} while (!(i * 2)) {} g(i++ ? 1 : 0); if (n > 0 && i) {} }",
      "auto f(number n) {\n    auto i = 0;\n    if (i) {}\n    while(!(i * 2)){}\n    g(i++ ? 1 : 0);\n"
