@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "transforms/common/bare_temporaries.h"
+#include "transforms/common/block_vars.h"
 #include "transforms/common/bound_names.h"
 #include "transforms/common/generic_function_values.h"
 #include "transforms/swift/markers.h"
@@ -90,8 +91,11 @@ class UnwritableForms : public visit::Visit {
  public:
   std::vector<Diagnostic> errors;
   std::vector<Diagnostic> untyped;
+  // Whether the module declares a `var` of the source, whose reads are then checked.
+  bool declares_source_var = false;
 
   void visit_var_decl(const VarDecl& n) override {
+    if (n.kind == VarDeclKind::Var && !n.declare && !n.span.is_dummy()) declares_source_var = true;
     if (!untyped_read_ && &n != loop_head_) transforms::refuse_untyped_variables(n, "Swift", untyped);
     visit::visit_children_with(n, *this);
   }
@@ -505,6 +509,8 @@ template <typename Walk>
 std::vector<Diagnostic> refusals_of(Walk& walk, const Module& module) {
   visit::visit_with(module, walk);
   walk.refuse_generic_function_values(module);
+  if (walk.declares_source_var)
+    for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
   return std::move(walk.errors);
 }

@@ -192,6 +192,24 @@ TEST(SwiftUnwritableForms, UntypedVariablesAfterTheForms) {
   }
 }
 
+// Swift confines a variable to its block as ArkTS does: a `var` used outside the block of the
+// finished tree holding it is refused with the forms, before the untyped variables; one of the
+// function's own body (where the loop lowering puts a loop head's) is not.
+TEST(SwiftUnwritableForms, VarsUsedOutsideTheirBlock) {
+  pass_test::run_in_hygiene_scope([] {
+    const std::string src =
+        "function f(c: boolean): number { if (c) { var v: number = 1; } let u; return v; }\n"
+        "function g(xs: number[]): number { var i: number = 0; while (i < xs.length) { i++; } return i; }";
+    Module m = pass_test::parse_module(src, {.loose = true});
+    std::vector<Diagnostic> errors = refuse_forms_without_swift_text(m);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].first_message(), "the `var` `v` is used outside the block that declares it; in Swift a "
+                                         "variable lives in its block only: declare it with `let` before that block");
+    EXPECT_EQ(errors[0].span.primary_span()->lo.value - 1, src.find("v: number"));
+    EXPECT_NE(std::string(errors[1].first_message()).find("`u`, declared with neither"), std::string::npos);
+  });
+}
+
 // The source-map names the walk notes on its way are those a walk of the same tree reads:
 // every name outside type-level syntax (types, interfaces, aliases, type arguments and
 // parameters left out, their expressions kept), in the same order where two share a place.
