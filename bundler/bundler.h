@@ -176,6 +176,15 @@ struct TransformedModule {
   bool is_es_module = true;
   // Without the CommonJS switch: the first use of CommonJS in the module, which the bundle refuses.
   std::optional<Diagnostic> commonjs_use;
+  // On ArkTS, the imports that stay imports of the output for their extension (`./m.ets`) and
+  // name a file: the file, the specifier and its place. The bundle refuses one whose file it
+  // also holds, which would run twice.
+  struct KeptImport {
+    SourceName file;
+    Atom specifier;
+    SourceSpan at;
+  };
+  std::vector<KeptImport> kept_imports;
 };
 
 struct ModuleIdentity {
@@ -482,6 +491,14 @@ class Bundler {
   // Requires and imports of CommonJS modules become calls of their load functions; a required
   // ES module is its namespace object.
   void replace_commonjs_uses(const TransformedModule& tm, MergedModules& record);
+  // On ArkTS, the imports of a module that stay imports of the output and name a file.
+  std::vector<TransformedModule::KeptImport> kept_imports_of(const SourceName& file, const SourceFile& source,
+                                                             const ast::List<ast::ModuleItem>& items) const;
+  // Stops at a top-level `await` of a module that the sources would run other modules' code
+  // beside, while it waits: the bundle runs its modules one after another.
+  void check_top_level_awaits(const ChunkPlan& p) const;
+  // Stops at the first import kept in the output that names a module of the bundle.
+  void check_kept_imports(const std::vector<ModuleId>& modules) const;
   // The module as the one statement that binds its load function (the entry also calls it).
   void wrap_commonjs(const TransformedModule& tm, MergedModules& record, bool is_entry);
   // ES modules that a `require` names are wrapped into namespace objects.

@@ -240,6 +240,8 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
                          .with_span(use->span);
     }
   ImportAnalysis imports = analyze_imports(*this, file, local_ctxt, module.body);
+  std::vector<TransformedModule::KeptImport> kept_imports;
+  if (config_.target == TargetLanguage::ArkTS) kept_imports = kept_imports_of(file, *loaded->source_file, module.body);
   // Required modules are loaded and ordered like imported ones.
   std::vector<Atom> required;
   // The place of each import's specifier: a required source's is that of its first `require`.
@@ -412,6 +414,7 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
   stored->namespace_ctxt = HygieneContext::empty().apply_mark(identity.namespace_mark);
   stored->is_es_module = is_es_module;
   stored->commonjs_use = std::move(commonjs_use);
+  stored->kept_imports = std::move(kept_imports);
 
   // Neighbouring repeats are asked for once.
   std::vector<ModuleToLoad> unique_deps;
@@ -419,6 +422,27 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
     if (unique_deps.empty() || !(unique_deps.back().name == d.name)) unique_deps.push_back(std::move(d));
   scope_->store_module(stored);
   return LoadedModule{std::move(stored), std::move(unique_deps)};
+}
+
+std::vector<TransformedModule::KeptImport> Bundler::kept_imports_of(const SourceName& file, const SourceFile& source,
+                                                                   const List<ModuleItem>& items) const {
+  std::vector<TransformedModule::KeptImport> kept;
+  for (const ModuleItem& item : items) {
+    const auto* decl = item.get_if<ModuleDecl>();
+    const auto* d = decl ? decl->get_if<ImportDecl>() : nullptr;
+    if (!d || !is_external(d->src->value.str()) || is_configured_external(d->src->value.str())) continue;
+    // The loader has re-expressed the specifier relative to the output: the one the source
+    // writes, between its quotes, names the file from this module.
+    const SourceSpan at = d->src->span;
+    if (!source.contains(at.lo) || !source.contains(at.hi) || at.hi.value < at.lo.value + 2) continue;
+    const std::string_view written =
+        source.text().substr(at.lo.value - source.start_pos().value + 1, at.hi.value - at.lo.value - 2);
+    // Only a path the bundle would otherwise take in can name one of its modules.
+    const bool path = written.starts_with('.') || written.starts_with('/') || written.starts_with("@/");
+    if (!path || written.find('\\') != std::string_view::npos) continue;
+    if (auto name = resolve(file, written)) kept.push_back({std::move(*name), Atom(written), at});
+  }
+  return kept;
 }
 
 std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::load_transformed(const SourceName& file) {

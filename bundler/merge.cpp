@@ -24,6 +24,7 @@
 #include "utils/case_and_path.h"
 #include "utils/decl_ids.h"
 #include "utils/prop_names.h"
+#include "utils/top_level_await.h"
 #include "visit/visitors.h"
 
 namespace zek::bundler {
@@ -1463,6 +1464,72 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   });
 }
 
+void Bundler::check_top_level_awaits(const ChunkPlan& p) const {
+  // The modules that wait at their top level, with the place of their first `await`.
+  std::vector<std::pair<ModuleId, SourceSpan>> waiting;
+  for (ModuleId id : p.all) {
+    auto tm = scope_->get_module(id);
+    if (!tm) continue;
+    utils::NodeFinder finder;
+    for (const ModuleItem& item : tm->module->body)
+      if (!finder.found) visit::visit_with(item, finder);
+    if (finder.found) waiting.emplace_back(id, finder.at);
+  }
+  if (waiting.empty()) return;
+  const absl::flat_hash_map<ModuleId, uint32_t> rank = evaluation_order(p.entry, p.graph);
+  utils::PurityContext purity;
+  purity.unresolved_refs_are_pure = true;
+  purity.exact_definitions = true;
+  for (const auto& [id, at] : waiting) {
+    // The modules that import this one, through others too: they wait for it.
+    absl::flat_hash_set<ModuleId> waiters{id};
+    std::vector<ModuleId> stack{id};
+    while (!stack.empty()) {
+      const ModuleId m = stack.back();
+      stack.pop_back();
+      for (const auto& nb : p.graph.neighbours(m))
+        if (!nb.outgoing && waiters.insert(nb.id).second) stack.push_back(nb.id);
+    }
+    const auto own = rank.find(id);
+    if (own == rank.end()) continue;
+    for (ModuleId other : p.all) {
+      const auto later = rank.find(other);
+      if (later == rank.end() || later->second < own->second || waiters.contains(other)) continue;
+      auto tm = scope_->get_module(other);
+      if (!tm || std::none_of(tm->module->body.begin(), tm->module->body.end(),
+                              [&](const ModuleItem& item) { return runs_code(item, purity); }))
+        continue;
+      stop_at(Diagnostic::error(fmt::format("a top-level `await` before the code of {}, which does not import this "
+                                            "module: the sources run that code while this module waits, the bundle "
+                                            "after it",
+                                            tm->source_file->name().display()))
+                  .with_span(at));
+    }
+  }
+}
+
+void Bundler::check_kept_imports(const std::vector<ModuleId>& modules) const {
+  std::vector<std::shared_ptr<const TransformedModule>> held;
+  held.reserve(modules.size());
+  bool any = false;
+  for (ModuleId id : modules)
+    if (auto tm = scope_->get_module(id)) {
+      any = any || !tm->kept_imports.empty();
+      held.push_back(std::move(tm));
+    }
+  if (!any) return;
+  absl::flat_hash_set<std::string_view> files;
+  for (const auto& tm : held) files.insert(tm->source_file->name().text());
+  for (const auto& tm : held)
+    for (const TransformedModule::KeptImport& k : tm->kept_imports)
+      if (files.contains(k.file.text()))
+        stop_at(Diagnostic::error(fmt::format("the import of '{}' stays an import of the output (a relative import of "
+                                              "a .ets, .js or .ts file does), yet {} is a module of the bundle too: "
+                                              "it would run twice",
+                                              k.specifier.str(), k.file.display()))
+                    .with_span(k.at));
+}
+
 // Bundles from this many bytes of source up give their spare node chunks back before their last
 // steps.
 constexpr size_t kGiveBackChunksFrom = size_t{1} << 20;
@@ -1485,6 +1552,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
       if (auto tm = scope_->get_module(id); tm && tm->commonjs_use) stop_at(*tm->commonjs_use);
+    check_kept_imports(p.all);
+    check_top_level_awaits(p);
     if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
     auto linked = check_imported_names(*scope_, p.all);
     if (!linked) return std::unexpected(std::move(linked.error()));

@@ -93,51 +93,65 @@ class WholeModule final : public CensusPass {
 // kept from row to row.
 class ChainCensus final : public RowSteering {
  public:
+  ChainCensus() = default;
+  // The census of a chain made from a plan: the reaches are the plan's (see take_rows_of).
+  explicit ChainCensus(const ChainCensus& plan) : reaches_(plan.reaches_), reaches_shared_(true) {}
   void reserve(size_t rows) {
-    reach_.reserve(rows);
-    steered_.reserve(rows);
+    own_reaches();
+    reaches_->reach.reserve(rows);
+    reaches_->steered.reserve(rows);
   }
   void set_reach(size_t row, PassReach&& r, CensusPass* pass) {
+    own_reaches();
+    Reaches& t = *reaches_;
     // Rows are given their reach in order, mostly the row just added: one entry at a time.
-    while (reach_.size() < row) {
-      reach_.emplace_back();
-      steered_.push_back(nullptr);
+    while (t.reach.size() < row) {
+      t.reach.emplace_back();
+      t.steered.push_back(nullptr);
     }
-    if (reach_.size() == row) {
-      reach_.emplace_back(std::move(r));
-      steered_.push_back(pass);
+    if (t.reach.size() == row) {
+      t.reach.emplace_back(std::move(r));
+      t.steered.push_back(pass);
       return;
     }
-    reach_[row] = std::move(r);
-    steered_[row] = pass;
+    t.reach[row] = std::move(r);
+    t.steered[row] = pass;
   }
-  bool steers(size_t row) const { return row < reach_.size() && reach_[row].has_value(); }
+  bool steers(size_t row) const {
+    const Reaches& t = *reaches_;
+    return row < t.reach.size() && t.reach[row].has_value();
+  }
   bool takes_row(size_t row) const override { return census_on_ && steers(row); }
   void use_census(bool on) { census_on_ = on; }
   void use_first_census(ModuleCensus census);
   std::chrono::nanoseconds census_time() const { return census_time_; }
 
-  void begin_run(ast::Module& m, const std::vector<PassRow>& rows, bool timed, bool check) override {
+  void begin_run(PassChain& chain, ast::Module& m, bool timed, bool check) override {
+    const std::vector<PassRow>& rows = chain.rows();
+    chain_ = &chain;
     timed_ = timed;
     check_ = check;
     counted_ = false;
     census_time_ = {};
     count_parts_ = false;
-    for (size_t i = 0; i < rows.size() && i < reach_.size() && !count_parts_; ++i)
-      if (rows[i].gate && rows[i].pass && reach_[i] && reach_[i]->by_part && steered_[i] &&
-          steered_[i]->walks_parts())
+    const Reaches& t = *reaches_;
+    for (size_t i = 0; i < rows.size() && i < t.reach.size() && !count_parts_; ++i)
+      if (rows[i].gate && rows[i].built() && t.reach[i] && t.reach[i]->by_part && t.steered[i] &&
+          t.steered[i]->walks_parts())
         count_parts_ = true;
     last_ran_ = {};
     if (census_on_ && adopt_first_census(m)) last_ran_ = "(the census given before the chain)";
     first_census_.reset();
   }
   SteeredRow run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) override {
-    if (!census_on_ || i >= reach_.size() || !reach_[i]) return SteeredRow::Runner;
+    if (!census_on_ || !steers(i)) return SteeredRow::Runner;
     const auto count_start = now();
     if (!counted_) count_all(m);
     else if (check_) check_census(m, last_ran_);
     const auto counted = now() - count_start;
     const bool idle = finds_nothing(i);
+    // A row left untouched needs no pass: one not made yet is made only here.
+    if (!idle) chain_->made(i);
     const auto recount = idle ? std::chrono::nanoseconds{} : run_reaching(row, i, m);
     census_time_ += counted + recount;
     own = counted + recount;
@@ -165,8 +179,9 @@ class ChainCensus final : public RowSteering {
   // small module, which then costs no more than this test. A pass over the whole module that
   // leaves items unwalked still runs, for the rest of its work.
   bool finds_nothing(size_t at) {
-    const PassReach& r = *reach_[at];
-    CensusPass* pass = steered_[at];
+    const Reaches& t = *reaches_;
+    const PassReach& r = *t.reach[at];
+    CensusPass* pass = t.steered[at];
     if (!r.acts_on || (union_.meets(*r.acts_on) && (!r.acts_also_on || union_.meets(*r.acts_also_on))) ||
         (pass && pass->filters_items()))
       return false;
@@ -178,9 +193,21 @@ class ChainCensus final : public RowSteering {
   void check_census(const ast::Module& m, std::string_view last_pass) const;
 
   // Of each row (by place; missing at the end: none), what its pass reaches and the pass as
-  // the census steers it (null: one that runs over the whole module).
-  std::vector<std::optional<PassReach>> reach_;
-  std::vector<CensusPass*> steered_;
+  // the census steers it (null: one that runs over the whole module), or in a chain made from
+  // a plan, the plan's pass the row's is copied from (see PassRow::model): what the census asks
+  // of it before the row runs, its type tells.
+  struct Reaches {
+    std::vector<std::optional<PassReach>> reach;
+    std::vector<CensusPass*> steered;
+  };
+  std::shared_ptr<Reaches> reaches_ = std::make_shared<Reaches>();
+  bool reaches_shared_ = false;  // with the plan: a row given a reach here takes a copy first
+  void own_reaches() {
+    if (reaches_shared_) reaches_ = std::make_shared<Reaches>(*reaches_);
+    reaches_shared_ = false;
+  }
+  // The chain being run (see begin_run), whose rows' passes are made when they run.
+  PassChain* chain_ = nullptr;
   bool census_on_ = true;
   bool timed_ = false;
   bool check_ = false;
@@ -231,6 +258,11 @@ class ChainCensus final : public RowSteering {
 };
 
 CensusChain::CensusChain() { steer_with(std::make_unique<ChainCensus>()); }
+
+CensusChain::CensusChain(std::shared_ptr<const CensusChain> plan) {
+  steer_with(std::make_unique<ChainCensus>(plan->census()));
+  take_rows_of(std::move(plan));
+}
 
 ChainCensus& CensusChain::census() const { return static_cast<ChainCensus&>(*steering()); }
 
@@ -494,9 +526,10 @@ constexpr char kLeftAsItWas = 4;
 // up to date: an item it walked gains what the pass creates (or is counted afresh), and a
 // change to the item list the census cannot follow drops the census until the next such row.
 std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast::Module& m) {
-  const PassReach& r = *reach_[at];
+  const PassReach& r = *reaches_->reach[at];
   WholeModule whole(*row.pass);
-  CensusPass& pass = steered_[at] ? *steered_[at] : whole;
+  // The row's own pass, of the type of the one its reach was given with.
+  CensusPass& pass = reaches_->steered[at] ? static_cast<CensusPass&>(*row.pass) : whole;
   const size_t n = m.body.size();
   part_walks_.clear();
   // The items whose census meets what the pass acts on, in order; none when no item holds it

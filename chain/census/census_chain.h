@@ -393,6 +393,7 @@ class CensusVisitorPass final : public CensusPass {
   }
   bool left_item_as_it_was() const override { return item_changes_.none(pass_); }
   P& pass() { return pass_; }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   static constexpr bool kItemWise = visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit);
@@ -439,6 +440,7 @@ class CensusModuleVisitorPass final : public CensusPass {
     return walk_parts_alone(*pass_, parts, walk, part_depths_);
   }
   bool left_item_as_it_was() const override { return pass_ && item_changes_.none(*pass_); }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit));
@@ -508,6 +510,7 @@ class ItemFilteredPass final : public CensusPass {
     pass_.parts = nullptr;
   }
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   // A pass that keeps a running count of what it left in place of the syntax its row takes
@@ -710,6 +713,7 @@ class MaskedModulePass final : public CensusPass {
   }
   const std::vector<char>* unchanged() const override { return items_fn_ ? &unchanged_ : nullptr; }
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   Fn fn_;
@@ -756,6 +760,11 @@ class ChainCensus;
 class CensusChain : public PassChain {
  public:
   CensusChain();
+  // A chain made from `plan`, a chain built once for options that many calls share and never
+  // run itself: the rows and their reaches are the plan's, and a row's pass is copied from the
+  // plan's when the row first runs (see PassChain::take_rows_of). Rows added afterwards, with
+  // what one call alone brings, are this chain's own.
+  explicit CensusChain(std::shared_ptr<const CensusChain> plan);
   // A visitor pass with its state, as PassChain's; a reach given later (reach()) steers it.
   template <typename P>
     requires std::derived_from<P, visit::VisitMut>
@@ -797,6 +806,13 @@ class CensusChain : public PassChain {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
     add_steerable<CensusModuleVisitorPass<P>>(name, gate, std::move(make), std::move(narrow));
     return reach(std::move(r));
+  }
+  // In a chain made from a plan: the pass of row `name`, one added to the plan with
+  // add_made_for_module<P>, is made by `make`, which reads what this call alone brings.
+  template <typename P>
+  CensusChain& give_made_for_module(RowName name, std::function<P(ast::Module&)> make) {
+    give_pass(name, make_pass<CensusModuleVisitorPass<P>>(std::move(make)));
+    return *this;
   }
   // A visitor pass run through its own entry `run` (see ItemFilteredPass), and what it reaches:
   // it walks only the items whose census meets what it acts on, and always runs.

@@ -182,11 +182,11 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
         names.push_back(row.name);
         bool optional = kOptionalRows.contains(row.name);
         // Only a missing pass needs to know: an option that opens its gate is refused.
-        if (!row.pass) {
+        if (!row.built()) {
           EXPECT_EQ(row.kind == RowGate::Optional, optional) << row.name;
         }
         EXPECT_EQ(row.gate, optional ? c.on.contains(row.name) : true) << row.name;
-        EXPECT_EQ(row.pass == nullptr, kUnbuilt.contains(row.name)) << row.name;
+        EXPECT_EQ(!row.built(), kUnbuilt.contains(row.name)) << row.name;
         EXPECT_EQ(row.fused, kFused.contains(row.name)) << row.name;
       }
       EXPECT_EQ(names, kRows);

@@ -337,6 +337,35 @@ TEST(SourceMap, PointsAcrossFiles) {
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"b.zek\",\"a.zek\"],\"names\":[],\"mappings\":\"AAAC,ICAD,IDAA\"}");
 }
 
+// A point whose position no file holds (a file taken out of the map) is left out, and the
+// points after it find their own files again, with names: one in the file before it and one in
+// a file that lies before that one.
+TEST(SourceMap, PointsAfterOneWithoutAFile) {
+  SourceFileMap files;
+  auto c = add(files, SourceName::real("c.zek"), "cc");
+  auto a = add(files, SourceName::real("a.zek"), "let a = 1;\nlet b = 2;\n");
+  auto gone = add(files, SourceName::real("gone.zek"), "gone");
+  files.remove_source_file(gone);
+  const uint32_t at_a = a->start_pos().value;
+  SourceMapNames names;
+  names.add(SourcePos(at_a + 4), Atom("a"));
+  names.add(SourcePos(at_a + 15), Atom("b"));
+  names.add(c->start_pos(), Atom("cc"));
+  SourceMapBuildConfig config;
+  config.names = &names;
+  config.names_as_written = true;
+  const std::string text = plain_lines();
+  std::vector<SourceMapEntry> entries = points_at(text, {{at_a + 4, 0, 0},
+                                                         {gone->start_pos().value + 1, 0, 4},
+                                                         {c->start_pos().value, 0, 8},
+                                                         {gone->start_pos().value, 0, 12},
+                                                         {at_a + 15, 0, 16}});
+  auto json = write_source_map_json(build_source_map(files, text, entries, config));
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"a.zek\",\"c.zek\"],\"names\":[\"a\",\"cc\",\"b\"],"
+                   "\"mappings\":\"AAAIA,QCAJC,QDCIC\"}");
+}
+
 // The printed text's lines and UTF-16 columns are counted from the byte offsets of the points:
 // a 4-byte character is two units, a 2-byte one is one, "\r\n" ends one line; a point past the
 // text and a second point of a position at one place are left out.
@@ -349,6 +378,80 @@ TEST(SourceMap, OutputPlacesOfByteOffsets) {
   auto json = write_source_map_json(build_source_map(files, text, entries, {}));
   ASSERT_TRUE(json);
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"a.zek\"],\"names\":[],\"mappings\":\"GAAA;AAAE,EAAE\"}");
+}
+
+// Points of one place keep each position once; a position seen at the place before is new at
+// the next place, after a place where none repeated too.
+TEST(SourceMap, PointsRepeatedAtOnePlace) {
+  const std::string text = "abcdefgh";
+  const std::vector<SourceMapEntry> entries = {{7, 0}, {8, 0}, {7, 0}, {8, 0}, {9, 4}, {8, 4}, {8, 4}, {7, 4},
+                                               {5, 6}, {8, 6}, {5, 6}, {8, 6}};
+  EXPECT_EQ(resolve_source_map_places(text, entries),
+            (std::vector<SourceMapPlace>{{7, 0, 0}, {8, 0, 0}, {9, 0, 4}, {8, 0, 4}, {7, 0, 4}, {5, 0, 6}, {8, 0, 6}}));
+}
+
+// A point at the place of the mapping before that maps where it does (a generated node at the
+// start of its source, after the source's first point) adds nothing; one that maps elsewhere,
+// or comes back to a place before, is a mapping of its own, in output order.
+TEST(SourceMap, PointsAtThePlaceOfTheMappingBefore) {
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("a.zek"), "let a = b;\n");
+  const uint32_t s = f->start_pos().value;
+  const std::string text = plain_lines();
+  struct Case {
+    const char* name;
+    std::vector<SourceMapEntry> entries;
+    const char* mappings;
+  } cases[] = {
+      {"the same original place", points_at(text, {{s, 0, 4}, {0xFFFFFFFFu, 0, 4}, {s + 4, 0, 8}}), "IAAA,IAAI"},
+      {"another original place", points_at(text, {{s, 0, 4}, {s + 4, 0, 4}, {s + 8, 0, 8}}), "IAAA,AAAI,IAAI"},
+      {"back to a place before", points_at(text, {{s, 0, 4}, {s + 8, 0, 8}, {s + 4, 0, 6}, {0xFFFFFFFFu, 0, 8}}),
+       "IAAA,EAAI,EAAI,AAAR"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(build_source_map(files, text, c.entries, {}).mappings, c.mappings) << c.name;
+}
+
+// The names of a large print: many more than are met in a row, each met again after many others.
+// Each mapping names the identifier at its point, read back by the decoder of input maps.
+TEST(SourceMap, ManyNamesMetAgain) {
+  constexpr uint32_t kNames = 600;
+  std::string source;
+  std::vector<uint32_t> at;
+  for (uint32_t i = 0; i < kNames; ++i) {
+    at.push_back(static_cast<uint32_t>(source.size()));
+    source += (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i) + " ";
+  }
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("a.zek"), source);
+  const uint32_t s = f->start_pos().value;
+  SourceMapNames names;
+  for (uint32_t i = 0; i < kNames; ++i) {
+    const std::string word = (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i);
+    names.add(SourcePos(s + at[i]), Atom(word));
+  }
+  // Each name in turn, then each again from the last, each point on a line of its own.
+  std::vector<uint32_t> order;
+  for (uint32_t i = 0; i < kNames; ++i) order.push_back(i);
+  for (uint32_t i = kNames; i-- > 0;) order.push_back(i);
+  std::string text;
+  std::vector<SourceMapEntry> entries;
+  for (uint32_t i : order) {
+    entries.push_back({s + at[i], static_cast<uint32_t>(text.size())});
+    text += "x\n";
+  }
+  SourceMapBuildConfig config;
+  config.names = &names;
+  config.names_as_written = true;
+  SourceMap map = build_source_map(files, text, entries, config);
+  ASSERT_EQ(map.names.size(), kNames);
+  auto tokens = decode_mappings(map.mappings, map.sources.size(), map.names.size());
+  ASSERT_TRUE(tokens);
+  ASSERT_EQ(tokens->size(), order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const uint32_t i = order[k];
+    ASSERT_NE((*tokens)[k].name, InputSourceMap::kNone) << k;
+    EXPECT_EQ(map.names[(*tokens)[k].name], (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i)) << k;
+  }
 }
 
 // The output place of every byte offset of a printed text, against a count made here one

@@ -152,6 +152,19 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['a shared-data read is a cast of the variant',
       'import "app.h"\nexport function shared(v: ZEKCPP.Value<Slot>): Text { return useSharedDataVFor<Node, Text>(v) }',
       '#include "app.h"\nText* shared(Slot v) {\n    return static_cast<Text *>(std::get<Node *>(v));\n}\n'],
+    // C++ tests a NaN true; the source's truth of a number is "not 0 and not NaN", which a value
+    // that is no plain name is tested on once, in a lambda.
+    ['a test of a number is not 0 and not NaN, of a name in place and of another value through a lambda',
+      'export function f(x: number): number { if (x) { return 1 } while (!x) {} return x - 1 ? 2 : 0 }',
+      'number f(number x) {\n    if (x != 0 && x == x) {\n        return 1;\n    }\n    while(!(x != 0 && x == x)){}\n' +
+        '    return ([=](number v) -> bool  { return v != 0 && v == v; })(x - 1) ? 2 : 0;\n}\n'],
+    // The pass declares `t` a number, which the test then reads as a double.
+    ['a test of an integer that takes a fraction is a test of a number',
+      'export function f(n: number): number { let t = 0; t += n / 2; return t ? 1 : 0 }',
+      'number f(number n) {\n    number t = 0;\n    t += n / 2;\n    return (t != 0 && t == t) ? 1 : 0;\n}\n'],
+    ['`||` and `&&` of two numbers read as a value are the choice of one, the first tested as the source tests it',
+      'export function f(n: number): number { let i = 0; return (n || 5) + (n && 2) + (i || 3) }',
+      'number f(number n) {\n    auto i = 0;\n    return ((n != 0 && n == n) ? n : 5) + ((n != 0 && n == n) ? 2 : n) + (i ? i : 3);\n}\n'],
     ['text joined with a std::string on the left, and appended to one',
       'export function wrap(s: string, t: string): string { let o: string = "<" + s + t; o += s; return o + ">" }',
       'std::string wrap(std::string s, std::string t) {\n    std::string o = "<" + s + t;\n    o += s;\n    return o + ">";\n}\n'],
@@ -239,15 +252,8 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
       'the operator `+=` on a character array cannot be written as C++; C++ gives a string literal, and a name declared with one and no type, the type of a character array'],
     ['export function f(s: Set<number>): number { let t = 0; for (const x of s) { t += x } return t }',
       'a `for...of` loop over `s`, a pointer, cannot be written as C++; C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...> (at <anon>:1:72)'],
-    ['export function f(n: number): number { return n || 5 }',
-      'the operator `||` on a number as a value cannot be written as C++; C++ gives it a bool, not one of its operands (at <anon>:1:47)'],
-    ['export function f(x: number): number { if (x) { return 1 } return 0 }',
-      'a condition on a number cannot be written as C++; C++ tests a NaN true where the source tests it false; compare the ' +
-        'number with 0, and with itself where it may be NaN (at <anon>:1:44)'],
-    // The pass declares `t` a number, which the test then reads as a double.
-    ['export function f(n: number): number { let t = 0; t += n / 2; return t ? 1 : 0 }',
-      'a condition on a number cannot be written as C++; C++ tests a NaN true where the source tests it false; compare the ' +
-        'number with 0, and with itself where it may be NaN (at <anon>:1:70)'],
+    ['export function f(b: boolean, n: number): number { return b || n }',
+      'the operator `||` on a number as a value cannot be written as C++; C++ gives it a bool, not one of its operands (at <anon>:1:59)'],
     ['export function f(s: string): number { return +s }',
       'the operator `+` on a string cannot be written as C++; C++ reads no number from a string (at <anon>:1:47)'],
     ['enum E { A }\nexport function f(): string { return "x" + E.A }',
@@ -293,6 +299,46 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     });
   }
   await assert.rejects(cpp('let = '), /Syntax Error/);
+});
+
+// The tests of numbers as written, run: 0, -0 and NaN test false and 1 and -2.5 true through
+// each form (in place, through the lambda for a call, an assignment and an update, at namespace
+// scope), as they do in the source.
+test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it', async (t) => {
+  const text = await cpp('function half(x: number): number { return x / 2 }\nexport const start = half(1) ? 1 : 0\n' +
+    'export function test(x: number): boolean { if (x) { return true } return false }\n' +
+    'export function negated(x: number): boolean { return !x }\n' +
+    'export function pick(x: number): number { return x ? 1 : 0 }\n' +
+    'export function loop(x: number): number { let n = 0; while (x && n < 1) { n++ } for (; n < 5 && !x;) { n += 10 } return n }\n' +
+    'export function viaCall(x: number): boolean { return !!half(x) }\n' +
+    'export function viaAssign(x: number): boolean { let y = 0.5; if (y = x) { return true } return false }\n' +
+    'export function viaUpdate(x: number): number { let y = x; return (y++) || y === 1 ? 1 : 0 }\n' +
+    'export function orElse(x: number): number { return x || 5 }\nexport function andThen(x: number): number { return x && 7 }\n');
+  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
+  try {
+    const main = `int main() {
+  const number falsy[] = {0.0, -0.0, std::nan("")};
+  const number truthy[] = {1.0, -2.5};
+  int wrong = start != 1;
+  for (number x : falsy)
+    wrong += test(x) || !negated(x) || pick(x) != 0 || loop(x) != 10 || viaCall(x) || viaAssign(x) || orElse(x) != 5 ||
+      (std::isnan(x) ? !std::isnan(andThen(x)) : andThen(x) != x || std::signbit(andThen(x)) != std::signbit(x));
+  for (number x : truthy)
+    wrong += !test(x) || negated(x) || pick(x) != 1 || loop(x) != 1 || !viaCall(x) || !viaAssign(x) || orElse(x) != x ||
+      andThen(x) != 7;
+  wrong += viaUpdate(-1.0) != 1 || viaUpdate(0.0) != 1 || viaUpdate(-2.0) != 1 || viaUpdate(std::nan("")) != 0;
+  return wrong;
+}
+`;
+    fs.writeFileSync(path.join(dir, 'run.cpp'), `#include <cmath>\n${PRELUDE}${text}${main}`);
+    const exe = path.join(dir, 'run');
+    const gxx = spawnSync('g++', ['-std=c++20', '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
+    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
+    assert.strictEqual(spawnSync(exe).status, 0, text);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {

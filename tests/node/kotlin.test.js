@@ -727,6 +727,24 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['class C { m(): C { return this } }\nexport function t(a: C): void { g(a.m.call) }', {},
       'reading `call` of a function value cannot be written as Kotlin\n  --> /p/a.zek:2:35'],
     ['function t(o: any) { delete o.a }', {}, '`delete` cannot be written as Kotlin'],
+    // An object of a type written in place, or of a literal, is the runtime's JSON object, which
+    // has none of its members by name: reads and writes of them are refused where they stand.
+    ['function f(o: { a: number }): number {\n  return o.a\n}', {},
+      'the member `a` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
+      'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    ['function f(o?: { b: number }) { o.b = 2 }', {}, 'the member `b` of an object of no declared class or interface'],
+    ['function f(): number { const p = { a: 1 } satisfies { a: number }; return p.a }', {},
+      'the member `a` of an object of no declared class or interface'],
+    ['const top: { n: number } = { n: 1 }\nfunction f(): number { return top.n }', {},
+      'the member `n` of an object of no declared class or interface'],
+    // Kotlin's `||` and `&&` take Booleans alone, where the dialect's give an operand back.
+    ['export function f(a: string): string {\n  return a || "x"\n}', {},
+      '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
+      'cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    // A logical assignment of a value of no known type is refused at the value it assigns.
+    ['export function g(o: any): void {\n  o.x ||= 2\n}', {},
+      '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
+      'cannot be written as Kotlin\n  --> /p/a.zek:2:11'],
     // Kotlin suspends only in a coroutine, and a module's own code runs in none.
     ['async function load(): Promise<number> { return 1 }\nconst own = await load()', {},
       'a top-level `await` cannot be written as Kotlin\n  --> /p/a.zek:2:13'],

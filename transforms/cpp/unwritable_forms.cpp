@@ -14,12 +14,14 @@
 
 #include "ast/span.h"
 #include "transforms/cpp/arithmetic_parts.h"
+#include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
 namespace zek::cpp {
 
 using namespace zek::ast;
+namespace tk = zek::toolkit;
 
 namespace {
 
@@ -140,6 +142,7 @@ class UnwritableForms final : public visit::VisitMut {
         refuse("a statement outside a function", span_of(s), "C++ runs statements only in functions");
       }
     }
+    write_number_tests();
   }
 
   // The names a declaration of the module declares (destructuring is refused, so a declarator
@@ -194,11 +197,11 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       case Stmt::Kind::Switch: return check_switch(s.as<SwitchStmt>());
-      case Stmt::Kind::If: return check_condition(*s.as<IfStmt>().test);
-      case Stmt::Kind::While: return check_condition(*s.as<WhileStmt>().test);
-      case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test);
+      case Stmt::Kind::If: return check_condition(*s.as<IfStmt>().test, true);
+      case Stmt::Kind::While: return check_condition(*s.as<WhileStmt>().test, true);
+      case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test, true);
       case Stmt::Kind::For:
-        if (const auto& test = s.as<Box<ForStmt>>()->test) check_condition(**test);
+        if (auto& test = s.as<Box<ForStmt>>()->test) check_condition(**test, true);
         return;
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
@@ -329,7 +332,7 @@ class UnwritableForms final : public visit::VisitMut {
         if (u.op == UnaryOperator::Bang) {
           note_condition(*u.arg);
           refuse_test_of_text("!", *u.arg, u.span);
-          refuse_test_of_number("!", *u.arg, u.span);
+          note_test_of_number(*e.as<UnaryExpr>().arg, false);
         }
         if (u.op == UnaryOperator::Plus || u.op == UnaryOperator::Minus || u.op == UnaryOperator::Tilde) {
           // The source reads the string's number; C++ has no such operator on a std::string, and
@@ -359,8 +362,8 @@ class UnwritableForms final : public visit::VisitMut {
           if (conditions_.contains(&e)) {
             note_condition(*b.left);
             note_condition(*b.right);
-            refuse_test_of_number(operator_text(b.op), *b.left, b.span);
-            refuse_test_of_number(operator_text(b.op), *b.right, b.span);
+            note_test_of_number(*e.as<BinExpr>().left, false);
+            note_test_of_number(*e.as<BinExpr>().right, false);
           }
           refuse_test_of_text(operator_text(b.op), *b.left, b.span);
           refuse_test_of_text(operator_text(b.op), *b.right, b.span);
@@ -425,7 +428,7 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Await: return refuse("`await`", span_of(e));
       case Expr::Kind::TsConstAssertion: return refuse("`as const`", span_of(e));
       case Expr::Kind::ZekIfExpr: return refuse("an if-expression", span_of(e));
-      case Expr::Kind::Cond: return check_condition(*e.as<CondExpr>().test);
+      case Expr::Kind::Cond: return check_condition(*e.as<CondExpr>().test, false);
       default: return;
     }
   }
@@ -443,9 +446,16 @@ class UnwritableForms final : public visit::VisitMut {
         // number, a pointer or a string literal (a std::string, and a name of a character
         // array, are refused as tests already).
         if (conditions_.erase(&e)) return;
-        for (const Expr* operand : {b->left.get(), b->right.get()}) {
-          const ValueKind k = kind_of(*operand);
-          const Expr* bare = operand;
+        const ValueKind kinds[] = {kind_of(*b->left), kind_of(*b->right)};
+        // Of two numbers, the first a name or a literal (read again), the source's choice is a
+        // C++ one: `n || d` is `n ? n : d` and `n && d` is `n ? d : n`, tested as the source.
+        const Expr* first = b->left.get();
+        while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
+        if (kinds[0] == ValueKind::Number && kinds[1] == ValueKind::Number && (first->is<Ident>() || first->is<Lit>()))
+          return number_choices_.push_back({&e, is_double(*first)});
+        for (int i = 0; i < 2; ++i) {
+          const ValueKind k = kinds[i];
+          const Expr* bare = i == 0 ? b->left.get() : b->right.get();
           while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
           if (k != ValueKind::Number && k != ValueKind::Pointer && (k != ValueKind::CharArray || bare->is<Ident>()))
             continue;
@@ -993,22 +1003,88 @@ class UnwritableForms final : public visit::VisitMut {
       refuse(fmt::format("a `for...of` loop over `{}`, a pointer,", id->sym.str()), span_of(right),
              "C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...>");
   }
-  void check_condition(const Expr& test) {
+  // `head`: the test is the whole condition of a statement, which the statement writes in
+  // parentheses of its own.
+  void check_condition(Expr& test, bool head) {
     note_condition(test);
     if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool")) {
       refuse_test_of_text({}, test, span_of(test));
-      refuse_test_of_number({}, test, span_of(test));
+      note_test_of_number(test, head);
     }
   }
   // A double that is NaN tests true in C++ and false in the source: a test of a value the text
   // makes a double (a name declared `number`, a literal with a fraction, `number(...)`, and
-  // what an arithmetic operator makes of one) is refused. An integer is never NaN.
-  void refuse_test_of_number(std::string_view op, const Expr& operand, SourceSpan span) {
-    if (!is_double_value(operand)) return;
-    const std::string use = op.empty() ? std::string("a condition on") : fmt::format("the operator `{}` on", op);
-    refuse(fmt::format("{} a number", use), span,
-           "C++ tests a NaN true where the source tests it false; compare the number with 0, and with itself where "
-           "it may be NaN");
+  // what an arithmetic operator makes of one, and an assignment or an update of such a name)
+  // is written as the source's truth of a number once the walk is done. An integer is never
+  // NaN, and its test is C++'s.
+  void note_test_of_number(Expr& operand, bool head) {
+    const Expr* bare = &operand;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Ident* changed = nullptr;
+    if (const auto* u = bare->get_if<UpdateExpr>()) changed = u->arg->get_if<Ident>();
+    if (const auto* a = bare->get_if<AssignExpr>()) {
+      if (const auto* t = a->left.get_if<Box<Expr>>()) changed = (*t)->get_if<Ident>();
+      else if (const auto* b = a->left.as<Box<Pat>>()->get_if<BindingIdent>()) changed = &b->id;
+    }
+    if (changed ? declared_number(changed->sym) : is_double_value(operand)) number_tests_.push_back({&operand, head});
+  }
+  // The source's truth of a number is "not 0 and not NaN": `x != 0 && x == x` of a name or a
+  // literal, which reads the same each time, and of any other value (a call, an assignment,
+  // an update, arithmetic) the same test in a lambda that takes the value once, called at
+  // once: `([=](number v) -> bool { return v != 0 && v == v; })(f())`. The tests are written
+  // innermost first (the walk noted them outer first), so each place noted is still in the
+  // tree when its turn comes.
+  void write_number_tests() {
+    static const Atom kValue("v");
+    for (auto it = number_tests_.rbegin(); it != number_tests_.rend(); ++it) {
+      Expr& at = *it->first;
+      const Expr* bare = &at;
+      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      if (bare->is<Ident>() || bare->is<Lit>()) {
+        Box<Expr> truth = not_zero_nor_nan(*bare);
+        at = it->second ? std::move(*truth) : std::move(*tk::paren(SourceSpan(), std::move(truth)));
+        continue;
+      }
+      Expr* inner = &at;
+      while (auto* p = inner->get_if<ParenExpr>()) inner = p->expr.get();
+      Pat param = tk::binding({.span = SourceSpan(), .name = kValue});
+      param.as<BindingIdent>().type_ann = keyword_type(TsKeywordKind::TsNumberKeyword);
+      List<Pat> params;
+      params.push_back(std::move(param));
+      Box<Expr> value = tk::ident_expr({.span = SourceSpan(), .name = kValue});
+      Box<Expr> lambda = tk::arrow(
+          {.span = SourceSpan(), .params = std::move(params), .body = ArrowBody(not_zero_nor_nan(*value))});
+      lambda->as<ArrowExpr>().return_type = keyword_type(TsKeywordKind::TsBooleanKeyword);
+      at = std::move(*tk::call({.span = SourceSpan(),
+                                .callee = tk::paren(SourceSpan(), std::move(lambda)),
+                                .args = tk::args(take(*inner))}));
+    }
+    // The choices' operands move in their boxes: the places of the tests written above stay.
+    for (auto [at, dbl] : number_choices_) {
+      BinExpr& b = at->as<BinExpr>();
+      const Expr* first = b.left.get();
+      while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
+      Box<Expr> test = dbl ? tk::paren(SourceSpan(), not_zero_nor_nan(*first)) : Box<Expr>(*first);
+      const bool keep_first = b.op == BinaryOperator::LogicalOr;
+      Box<Expr> left = std::move(b.left), right = std::move(b.right);
+      const SourceSpan span = b.span;
+      *at = std::move(*tk::cond({.span = span,
+                                 .test = std::move(test),
+                                 .cons = keep_first ? std::move(left) : std::move(right),
+                                 .alt = keep_first ? std::move(right) : std::move(left)}));
+    }
+  }
+  static Box<Expr> not_zero_nor_nan(const Expr& value) {
+    using B = BinaryOperator;
+    return tk::bin({.span = SourceSpan(),
+                    .op = B::LogicalAnd,
+                    .left = tk::bin({.span = SourceSpan(), .op = B::NotEq, .left = Box<Expr>(value),
+                                     .right = tk::num_expr({.span = SourceSpan(), .value = 0})}),
+                    .right = tk::bin({.span = SourceSpan(), .op = B::EqEq, .left = Box<Expr>(value),
+                                      .right = Box<Expr>(value)})});
+  }
+  static Box<TsTypeAnn> keyword_type(TsKeywordKind kind) {
+    return Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(TsType(TsKeywordType{SourceSpan(), kind}))});
   }
   // Whether the arithmetic `e` is holds a double among its parts.
   bool is_double_value(const Expr& e) {
@@ -1266,6 +1342,12 @@ class UnwritableForms final : public visit::VisitMut {
   std::vector<std::pair<Atom, size_t>> initializing_;
   // The declaration of the `for...of` loop entered last, which needs no value of its own.
   const VarDecl* loop_head_ = nullptr;
+  // The tests of doubles, in the order the walk met them, each with whether it is the whole
+  // condition of a statement.
+  std::vector<std::pair<Expr*, bool>> number_tests_;
+  // The `&&` and `||` of two numbers read as a value, written as the choice the source makes,
+  // each with whether its first operand is a double.
+  std::vector<std::pair<Expr*, bool>> number_choices_;
 };
 
 }  // namespace

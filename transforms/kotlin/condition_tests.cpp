@@ -329,10 +329,10 @@ std::optional<MemberRead> member_read(const Expr& e, const TestedName& t,
   } else {
     std::optional<Atom> shape;
     if (const auto* id = obj->get_if<Ident>()) {
-      auto it = types.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
-      if (it == types.end() || !it->second.type) return std::nullopt;
-      nullable = nullable || it->second.optional;
-      shape = shape_name(*it->second.type, nullable);
+      const transforms::DeclaredType* declared = types.of(*id);
+      if (!declared || !declared->type) return std::nullopt;
+      nullable = nullable || declared->optional;
+      shape = shape_name(*declared->type, nullable);
     } else {
       auto inner = member_read(*obj, t, types, shapes, depth + 1);
       if (!inner) return std::nullopt;
@@ -405,11 +405,11 @@ void compare_tested_name(Expr& e, bool negated, const transforms::DeclaredTypes&
   }
   const auto& id = e.as<Ident>();
 
-  auto it = types.find(transforms::DeclaredTypeKey{id.sym, id.span.ctxt});
+  const transforms::DeclaredType* declared = types.of(id);
   Test kind = Test::Keep;
-  if (it != types.end() && it->second.binding) {
-    if (!it->second.type) return;
-    kind = test_of(*it->second.type, it->second.optional);
+  if (declared && declared->binding) {
+    if (!declared->type) return;
+    kind = test_of(*declared->type, declared->optional);
   } else {
     if (!bound) bound = transforms::collect_bound_names(module.body);
     if (!names_one_declaration(*bound, id.sym)) return;
@@ -483,9 +483,9 @@ std::optional<Expr> assigned_target(const AssignExpr& a) {
 Test target_test(const Expr& target, const TestedName& t, const transforms::DeclaredTypes& types,
                  std::optional<ModuleShapes>& shapes, const Module& module) {
   if (const auto* id = target.get_if<Ident>()) {
-    auto it = types.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
-    if (it == types.end() || !it->second.binding || !it->second.type) return Test::Keep;
-    return test_of(*it->second.type, it->second.optional);
+    const transforms::DeclaredType* declared = types.of(*id);
+    if (!declared || !declared->binding || !declared->type) return Test::Keep;
+    return test_of(*declared->type, declared->optional);
   }
   if (!shapes) shapes.emplace(module);
   const auto read = member_read(target, t, types, *shapes);
@@ -498,7 +498,7 @@ void lower_tested_logical_assignments_in_items(Module& module, const std::vector
   LogicalAssignments found;
   walk_items(module, walk, found);
   if (found.assignments.empty()) return;
-  const transforms::DeclaredTypes declared = transforms::read_declared_types(module);
+  const transforms::DeclaredTypes declared = transforms::read_declared_and_literal_types(module);
   std::optional<ModuleShapes> shapes;
   // Found on the way out, inner statements first: a statement rewritten moves the box of its
   // expression, which leaves the statements inside it where they are.
@@ -526,7 +526,7 @@ void compare_tested_values_in_items(Module& module, const std::vector<char>& wal
   TestedNames tested;
   walk_items(module, walk, tested);
   if (tested.found.empty()) return;
-  const transforms::DeclaredTypes declared = transforms::read_declared_types(module);
+  const transforms::DeclaredTypes declared = transforms::read_declared_and_literal_types(module);
   // The names the module binds are read only if a tested name has no declared type.
   std::optional<transforms::BoundNames> bound;
   std::optional<ModuleShapes> shapes;

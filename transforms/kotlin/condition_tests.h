@@ -6,7 +6,8 @@
 // empty (`s != null && s != ""`), a nullable boolean is true (`b == true`), and a value of
 // any other nullable or class type is not null (`o != null`), a number is neither 0 nor NaN
 // (`n.toDouble() != 0.0 && !n.toDouble().isNaN()`, an absent one read as `(n ?: 0)`). Names
-// of another or no declared type are left as written. A member read tested so
+// of another or no declared type are left as written; a variable without an annotation has the
+// type of the string or number literal it starts with. A member read tested so
 // (`this.label`, `o.next`, `o?.next`) is compared the same way by the member's declared type,
 // where every object along it is a class or interface of the module known by its declared type
 // (or `this` in a class); a link of an optional chain may be absent.

@@ -93,16 +93,20 @@ class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
       case BinaryOperator::NotEq:
       case BinaryOperator::EqEqEq:
       case BinaryOperator::NotEqEq: {
-        const bool left = is_text(*n.left), right = is_text(*n.right);
+        const bool left = is_text(*n.left) || is_string_name(*n.left);
+        const bool right = is_text(*n.right) || is_string_name(*n.right);
+        // A member read as its string beside a string is compared as strings are, by value:
+        // Kotlin's `===` is identity.
+        const bool by_value = (right && is_member(*n.left)) || (left && is_member(*n.right));
         if (right) read_value(n.left);
         if (left) read_value(n.right);
+        if (by_value) equal_by_value(n);
         // A name of the enum's type compared with a written string is compared by its value, as
         // strings are (Kotlin's `===` is identity); beside an entry it is compared as an entry.
         const bool name_left = is_written_text(*n.right) && is_enum_name(*n.left);
         if (name_left || (is_written_text(*n.left) && is_enum_name(*n.right))) {
           read_name_value(name_left ? n.left : n.right);
-          if (n.op == BinaryOperator::EqEqEq) n.op = BinaryOperator::EqEq;
-          if (n.op == BinaryOperator::NotEqEq) n.op = BinaryOperator::NotEq;
+          equal_by_value(n);
         }
         compare_number(n);
         break;
@@ -121,6 +125,21 @@ class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
     if (declared_.is_number(*n.left)) read_value_of(numbers_, n.right);
     else if (declared_.is_number(*n.right)) read_value_of(numbers_, n.left);
   }
+  static void equal_by_value(BinExpr& n) {
+    if (n.op == BinaryOperator::EqEqEq) n.op = BinaryOperator::EqEq;
+    if (n.op == BinaryOperator::NotEqEq) n.op = BinaryOperator::NotEq;
+  }
+  // A name whose one declared type is a string (absent or not): compared with a member, the
+  // member is read as its string.
+  bool is_string_name(const Expr& e) const {
+    const auto* id = e.get_if<Ident>();
+    if (!id) return false;
+    const transforms::DeclaredType* declared = types_.of(*id);
+    if (!declared || !declared->binding || !declared->type) return false;
+    bool nullable = false;
+    const auto* k = transforms::present_type(*declared->type, nullable)->get_if<TsKeywordType>();
+    return k && k->kind == TsKeywordKind::TsStringKeyword;
+  }
   // A string plain from the expression itself: a literal, a template, such a member.
   bool is_text(const Expr& e) const {
     if (const auto* p = e.get_if<ParenExpr>()) return is_text(*p->expr);
@@ -134,10 +153,10 @@ class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
   bool is_enum_name(const Expr& e) const {
     const auto* id = e.get_if<Ident>();
     if (!id) return false;
-    auto it = types_.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
-    if (it == types_.end() || !it->second.binding || !it->second.type || it->second.optional) return false;
+    const transforms::DeclaredType* declared = types_.of(*id);
+    if (!declared || !declared->binding || !declared->type || declared->optional) return false;
     bool nullable = false;
-    const TsType* t = transforms::present_type(*it->second.type, nullable);
+    const TsType* t = transforms::present_type(*declared->type, nullable);
     const auto* ref = nullable ? nullptr : t->get_if<TsTypeRef>();
     const auto* name = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
     return name && enums_.contains(name->sym);

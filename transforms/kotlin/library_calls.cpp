@@ -1,14 +1,17 @@
 #include "transforms/kotlin/library_calls.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include <absl/container/flat_hash_map.h>
 #include <fmt/format.h>
 
 #include "transforms/common/declared_types.h"
 #include "transforms/kotlin/member_refs.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
+#include "utils/decl_ids.h"
 
 namespace zek::kotlin {
 
@@ -22,7 +25,8 @@ struct LibraryNames {
       reduce_right{"reduceRight"}, to_string{"toString"}, runtime_number{"ZEKNumber"}, includes{"includes"},
       replace{"replace"}, slice{"slice"}, pad_start{"padStart"}, pad_end{"padEnd"}, char_code_at{"charCodeAt"},
       contains{"contains"}, replace_first{"replaceFirst"}, to_int{"toInt"}, to_fixed{"toFixed"},
-      to_precision{"toPrecision"}, to_exponential{"toExponential"};
+      to_precision{"toPrecision"}, to_exponential{"toExponential"}, message{"message"}, throwable{"Throwable"},
+      runtime_error{"ZEKError"}, error{"Error"};
 };
 const LibraryNames& library_names() {
   static const LibraryNames n;
@@ -145,10 +149,10 @@ bool is_string(const Expr& e, const transforms::DeclaredTypes& types) {
   if (str_lit(e)) return true;
   const auto* id = e.get_if<Ident>();
   if (!id) return false;
-  auto it = types.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
-  if (it == types.end() || !it->second.type || it->second.optional) return false;
+  const transforms::DeclaredType* declared = types.of(*id);
+  if (!declared || !declared->type || declared->optional) return false;
   bool nullable = false;
-  const TsType* t = transforms::present_type(*it->second.type, nullable);
+  const TsType* t = transforms::present_type(*declared->type, nullable);
   const auto* k = t ? t->get_if<TsKeywordType>() : nullptr;
   return !nullable && k && k->kind == TsKeywordKind::TsStringKeyword;
 }
@@ -207,6 +211,75 @@ std::optional<Diagnostic> rewrite_string_call(CallExpr& call, const transforms::
   return std::nullopt;
 }
 
+// The object of the read `x.message` of a noted expression while it has that shape; none
+// otherwise.
+const Expr* message_object(const Expr& e) {
+  const auto* m = e.get_if<MemberExpr>();
+  return m && prop_named(*m, library_names().message) ? &*m->obj : nullptr;
+}
+
+// The classes declared at the top of the module, by name, that derive from the runtime's error
+// class (through classes of the module) and declare no member `message` along the way.
+class ErrorClasses {
+ public:
+  explicit ErrorClasses(const Module& module) {
+    for (const ModuleItem& item : module.body) {
+      const Decl* d = utils::item_decl(item);
+      if (const auto* c = d ? d->get_if<ClassDecl>() : nullptr) {
+        auto [it, fresh] = classes_.try_emplace(c->ident.sym, &*c->class_);
+        if (!fresh) it->second = nullptr;
+      }
+    }
+  }
+  // Whether a value of the type named `name` has the message of the runtime's errors.
+  bool has_error_message(const Atom& name, int depth = 0) const {
+    const LibraryNames& n = library_names();
+    auto it = classes_.find(name);
+    if (it == classes_.end()) return name == n.throwable || name == n.runtime_error || name == n.error;
+    const Class* c = it->second;
+    if (!c || depth > 32 || !c->super_class) return false;
+    for (const ClassMember& m : c->body) {
+      const PropKey* key = nullptr;
+      if (const auto* method = m.get_if<ClassMethod>()) key = &method->key;
+      else if (const auto* prop = m.get_if<ClassProp>()) key = &prop->key;
+      const auto* id = key ? key->get_if<Ident>() : nullptr;
+      if (id && id->sym == n.message) return false;
+    }
+    const Expr* base = &**c->super_class;
+    if (const auto* call = base->get_if<CallExpr>()) {
+      const auto* callee = call->callee.get_if<Box<Expr>>();
+      base = callee ? &**callee : nullptr;
+    }
+    const auto* id = base ? base->get_if<Ident>() : nullptr;
+    return id && has_error_message(id->sym, depth + 1);
+  }
+
+ private:
+  absl::flat_hash_map<Atom, const Class*> classes_;
+};
+
+// Whether `obj` is a name declared of a type whose message may be null in Kotlin, or a value
+// cast to one (`(e as Error)`).
+bool reads_error_message(const Expr& obj, const transforms::DeclaredTypes& types, const ErrorClasses& classes) {
+  const TsType* type = nullptr;
+  if (const auto* id = obj.get_if<Ident>()) {
+    const transforms::DeclaredType* declared = types.of(*id);
+    if (!declared || !declared->binding || !declared->type || declared->optional) return false;
+    type = declared->type;
+  } else if (const auto* p = obj.get_if<ParenExpr>()) {
+    const auto* as = p->expr->get_if<TsAsExpr>();
+    if (!as) return false;
+    type = &*as->type_ann;
+  } else {
+    return false;
+  }
+  bool nullable = false;
+  const TsType* t = transforms::present_type(*type, nullable);
+  const auto* r = nullable ? nullptr : t->get_if<TsTypeRef>();
+  const auto* name = r && !r->type_params ? r->type_name.get_if<Ident>() : nullptr;
+  return name && classes.has_error_message(name->sym);
+}
+
 void rewrite(Expr& e) {
   const Atom& runtime_number = library_names().runtime_number;
   if (auto* as = e.get_if<TsAsExpr>()) {
@@ -256,6 +329,11 @@ void LibraryCalls::enter(Expr& e, bool generic) {
   }
 }
 
+void LibraryCalls::enter_member(Expr& e) {
+  // A name, or a value in parentheses (a cast).
+  if (prop_named(e.as<MemberExpr>(), library_names().message)) message_reads_.push_back(&e);
+}
+
 void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Module* module,
                                  const ModuleMemberNames& members, std::vector<Diagnostic>& errors) {
   for (Expr* e : noted_)
@@ -264,8 +342,9 @@ void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Modu
       rewrote_ = true;
     }
   noted_.clear();
-  // The declared types are read only for a module that calls one of the string methods.
-  if (module && !string_calls_.empty()) {
+  // The declared types are read only for a module that calls one of the string methods or
+  // reads a message.
+  if (module && (!string_calls_.empty() || !message_reads_.empty())) {
     const transforms::DeclaredTypes types = transforms::read_declared_types(*module);
     for (CallExpr* call : string_calls_) {
       const MemberExpr* m = member_callee(*call);
@@ -274,8 +353,23 @@ void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Modu
         else rewrote_ = true;
       }
     }
+    std::optional<ErrorClasses> classes;
+    for (Expr* e : message_reads_) {
+      const Expr* obj = message_object(*e);
+      if (!obj) continue;
+      if (!classes) classes.emplace(*module);
+      if (!reads_error_message(*obj, types, *classes)) continue;
+      const SourceSpan span = span_of(*e);
+      Box<Expr> either = toolkit::bin({.span = span,
+                                       .op = BinaryOperator::NullishCoalescing,
+                                       .left = Box<Expr>(std::move(*e)),
+                                       .right = toolkit::str_expr({.span = SourceSpan(), .value = Atom("")})});
+      *e = Expr(ParenExpr{span, std::move(either)});
+      rewrote_ = true;
+    }
   }
   string_calls_.clear();
+  message_reads_.clear();
   for (const CallExpr* call : number_formats_) {
     const MemberExpr* m = member_callee(*call);
     const Ident* format = m ? number_format(*m) : nullptr;

@@ -22,6 +22,10 @@
 // - The number formats toFixed, toPrecision and toExponential, which neither Kotlin's Number nor
 //   the runtime offers, are refused where they stand, unless a class or interface of the
 //   module declares a member of that name.
+// - The message of an error (a name declared a throwable, the runtime's error class or a class
+//   of the module deriving from it that declares no message of its own, or a value cast to
+//   one) is a string in the dialect and may be null in Kotlin: `e.message` reads
+//   `(e.message ?: "")`, as an error made without a message has the empty one.
 #include <vector>
 
 #include "ast/nodes.h"
@@ -40,6 +44,9 @@ class LibraryCalls {
   // Entering `e` (a call, a `new` or a cast): rewrites what needs no name looked up, notes the
   // rest. `generic` is set inside a function or class with type parameters.
   void enter(ast::Expr& e, bool generic);
+  // Entering the member read `e` of a name or a value in parentheses: notes a read of an
+  // error's message.
+  void enter_member(ast::Expr& e);
   // The calls noted, rewritten where the module binds none of the names they call; the string
   // methods, where `module` (none: not known) declares their receiver a string. The calls
   // refused go to `errors`.
@@ -53,6 +60,7 @@ class LibraryCalls {
   std::vector<ast::Expr*> noted_;
   std::vector<ast::CallExpr*> string_calls_;
   std::vector<const ast::CallExpr*> number_formats_;
+  std::vector<ast::Expr*> message_reads_;
   bool rewrote_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ast/span.h"
 #include "transforms/common/bound_names.h"
 #include "utils/decl_ids.h"
 #include "utils/prop_names.h"
@@ -204,6 +205,26 @@ bool rewrite_class_value(Expr& e, const ModuleMemberNames& module) {
 
 Diagnostic construct_refused(std::string_view what, SourceSpan span) {
   return Diagnostic::error(fmt::format("{} cannot be written as Kotlin", what)).with_span(span);
+}
+
+std::optional<Diagnostic> logical_of_literal_refused(const BinExpr& n) {
+  auto no_boolean = [](const Expr& e) {
+    const Expr* at = &e;
+    while (const auto* p = at->get_if<ParenExpr>()) at = &*p->expr;
+    if (at->is<Tpl>()) return true;
+    const auto* lit = at->get_if<Lit>();
+    return lit && (lit->is<Str>() || lit->is<Number>() || lit->is<Null>() || lit->is<BigInt>());
+  };
+  if (!no_boolean(*n.left) && !no_boolean(*n.right)) return std::nullopt;
+  // The operator a logical assignment's lowering makes (`o.b = o.b || 2`) has no place of its
+  // own; its operands keep the source's.
+  SourceSpan at = n.span;
+  if (at.is_dummy()) at = ast::span_of(*n.right);
+  if (at.is_dummy()) at = ast::span_of(*n.left);
+  return construct_refused(fmt::format("`{}` of a value that is no Boolean (a string, number or null, which the "
+                                       "operator gives back as it is)",
+                                       n.op == BinaryOperator::LogicalAnd ? "&&" : "||"),
+                           at);
 }
 
 Diagnostic default_param_refused(SourceSpan span) {

@@ -43,6 +43,7 @@
 #include "common/diagnostics.h"
 #include "transforms/common/bound_names.h"
 #include "transforms/common/generic_function_values.h"
+#include "transforms/kotlin/json_object_members.h"
 #include "transforms/kotlin/library_calls.h"
 #include "visit/visitors.h"
 
@@ -114,6 +115,9 @@ Diagnostic destructuring_refused(const ast::ArrayPat& n);
 Diagnostic destructuring_refused(const ast::ObjectPat& n);
 // A construct that the Kotlin text has no form for, named by `what`, at `span`.
 Diagnostic construct_refused(std::string_view what, SourceSpan span);
+// The refusal of `&&` or `||` with an operand that is a string, number or null literal (or a
+// template): Kotlin's take Booleans alone, where the dialect's give an operand back as it is.
+std::optional<Diagnostic> logical_of_literal_refused(const ast::BinExpr& n);
 // The refusal of a default parameter value of a function expression, at the parameter.
 Diagnostic default_param_refused(SourceSpan span);
 // The refusal of type parameters on a function without a name (`what`), at its type parameters.
@@ -181,11 +185,13 @@ class MemberRefsOver : public Base {
     member_reads_.clear();
     library_calls_.rewrite_noted(bound, module_, names_, errors);
     rewrote_ = rewrote_ || library_calls_.rewrote();
+    if (module_) json_members_.refuse(*module_, errors);
   }
   // After a walk made without ValuesLater: the library calls noted on the way, rewritten by the
   // names the module binds.
   void rewrite_library_calls(const transforms::BoundNames& bound) {
     library_calls_.rewrite_noted(bound, module_, names_, errors);
+    if (module_) json_members_.refuse(*module_, errors);
   }
   // Whether an expression was rewritten, on the walk or after it: an optional call of a
   // method became a call, this["k"] a read of the member, a name or member read as a value a
@@ -229,9 +235,12 @@ class MemberRefsOver : public Base {
     } else if (auto* member = e.get_if<ast::MemberExpr>()) {
       keep_name(*member->obj);
       read_member_of(*member);
+      if (member->obj->is<ast::Ident>() || member->obj->is<ast::ParenExpr>()) library_calls_.enter_member(e);
     } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
       keep_name(*bin->right);
       typed_name(*bin->right);
+    } else if (bin && (bin->op == ast::BinaryOperator::LogicalAnd || bin->op == ast::BinaryOperator::LogicalOr)) {
+      if (auto refused = logical_of_literal_refused(*bin)) errors.push_back(std::move(*refused));
     } else if (auto* unary = e.get_if<ast::UnaryExpr>(); unary && unary->op == ast::UnaryOperator::TypeOf) {
       keep_name(*unary->arg);
     } else if (auto* inst = e.get_if<ast::TsInstantiation>()) {
@@ -299,6 +308,7 @@ class MemberRefsOver : public Base {
   void visit_mut_function(ast::Function& n) override {
     if (n.is_generator) errors.push_back(construct_refused("a generator function", n.span));
     ++functions_;
+    for (const ast::Param& p : n.params) json_members_.note_binding(p.pat, nullptr, true);
     const bool generic = n.type_params && !(*n.type_params)->params.empty();
     generic_scopes_ += generic;
     results_.push_back(&n.return_type);
@@ -311,6 +321,7 @@ class MemberRefsOver : public Base {
   void visit_mut_var_declarator(ast::VarDeclarator& n) override {
     const auto* name = n.name.get_if<ast::BindingIdent>();
     if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_values_.note(**n.init);
+    json_members_.note_binding(n.name, n.init ? &**n.init : nullptr, functions_ > 0);
     Base::visit_mut_var_declarator(n);
   }
   void visit_mut_class_prop(ast::ClassProp& n) override {
@@ -338,8 +349,10 @@ class MemberRefsOver : public Base {
   }
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
     refuse_generic_anonymous(n.type_params, "a generic arrow function");
-    for (const ast::Pat& p : n.params)
+    for (const ast::Pat& p : n.params) {
       if (p.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p)));
+      json_members_.note_binding(p, nullptr, true);
+    }
     ++functions_;
     results_.push_back(&n.return_type);
     Base::visit_mut_arrow_expr(n);
@@ -408,6 +421,7 @@ class MemberRefsOver : public Base {
   // The functions and classes with type parameters being walked.
   int generic_scopes_ = 0;
   LibraryCalls library_calls_;
+  JsonObjectMembers json_members_;
   // The declared results of the functions being walked, innermost last, and the names read
   // where a value is given no function type.
   std::vector<const ast::Opt<ast::Box<ast::TsTypeAnn>>*> results_;

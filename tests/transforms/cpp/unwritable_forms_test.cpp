@@ -191,21 +191,15 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `!` on `t`, a std::string,", "!t"},
         {"the operator `&&` on `d`, a character array,", "d && n"},
         {"the operator `&&` on a number as a value", "d && n"},
-        {"the operator `||` on a number as a value", "(n > 1) || n"},
-        {"a condition on a number", "n"}}},
+        {"the operator `||` on a number as a value", "(n > 1) || n"}}},
       // Read as a value, `&&` and `||` are a bool in C++ and one of their operands in the source;
       // read as a test (a condition, an operand of `!` or of another test) they are the same.
       {"`&&` and `||` as values",
        "function f(n: number, p: P, b: boolean, q: P) { const v = n || 5; g(p && b, 'x' || b, b && (b || q), b || b,\n"
        "  h() || k()); if (n || p) {} while (!(n && (p || n))) {} g((n || b) ? 1 : 2); return b && n; }",
-       {{"the operator `||` on a number as a value", "n || 5"},
-        {"the operator `&&` on a pointer as a value", "p && b"},
+       {{"the operator `&&` on a pointer as a value", "p && b"},
         {"the operator `||` on a string as a value", "'x' || b"},
         {"the operator `||` on a pointer as a value", "b || q"},
-        {"the operator `||` on a number", "n || p"},
-        {"the operator `&&` on a number", "n && (p || n)"},
-        {"the operator `||` on a number", "p || n"},
-        {"the operator `||` on a number", "n || b"},
         {"the operator `&&` on a number as a value", "b && n"}}},
       // A range-based for takes a value (a construction is one) or a reference; over a
       // std::string it reads bytes.
@@ -254,28 +248,19 @@ TEST(CppUnwritableForms, Table) {
         {"a string holding a lone surrogate", "'\\ud83d'"},
         {"a regular expression", "/a/"},
         {"a big integer", "1n"}}},
-      // A double that is NaN tests true in C++ and false in the source; an integer is no NaN.
+      // A test of a double is written as the source's truth (the NumberTests rows below); what
+      // takes only integers is still refused.
       {"tests of numbers",
        "function f(x: number, y: number, b: boolean) { let i = 0; let t: number = 1; if (x) {} while (!y) {}\n"
        "  do {} while (x - 1); for (; i * 2;) {} g(x / 2 ? 1 : 2, !(i + 1), (2.5) ? 1 : 0, b && x > 0, i ? 1 : 0);\n"
        "  if (b || t) {} if (number(i)) {} if (x > 0 && x === x) {}\n"
        "  let d = 0.5; let e = x; let k = i; if (d) {} while (e) {} if (k) {} g(d % 2); switch (d) {} }",
-       {{"a condition on a number", "x"},
-        {"the operator `!` on a number", "!y"},
-        {"a condition on a number", "x - 1"},
-        {"a condition on a number", "x / 2"},
-        {"a condition on a number", "(2.5)"},
-        {"the operator `||` on a number", "b || t"},
-        {"a condition on a number", "number(i)"},
-        {"a condition on a number", "d"},
-        {"a condition on a number", "e"},
-        {"the operator `%` on a number", "d % 2"},
+       {{"the operator `%` on a number", "d % 2"},
         {"a `switch` over a number, a string or `any`", "switch (d) {}"}}},
       {"tests of results of the module's functions",
        "declare function h(): number; function w(): boolean { return true; } function u() { return 1; }\n"
        "function f(h2: number) { if (h() || w() || u()) {} g(h() % 2); const h3 = (): number => 1; if (h3()) {} }",
-       {{"the operator `||` on a number", "h() || w()"},
-        {"the operator `%` on a number", "h() % 2"}}},
+       {{"the operator `%` on a number", "h() % 2"}}},
       // The source reads a string's number; C++ has no such operator on a std::string and takes a
       // character array's address. A scoped enumerator, read as a number, is one.
       {"strings and enumerators read as numbers",
@@ -385,6 +370,55 @@ TEST(CppUnwritableForms, Table) {
       }
     });
   }
+}
+
+// C++ tests a NaN double true, the source false: a test of a double is "not 0 and not NaN", of
+// a name or a literal in place (in parentheses but as a statement's whole condition), of any
+// other value in a lambda that takes it once. A test of an integer is C++'s own.
+constexpr pass_test::Road kCppText{.loose = true, .printer = pass_test::Printer::Cpp, .want = pass_test::Want::Text};
+const pass_test::Row kNumberTests[] = {
+    {"a name in every place a test is read",
+     "function f(x: number, b: boolean): number { if (x) {} while (!x) {} do {} while (x); for (; x;) {}\n"
+     "  if (b || x) {} if ((x) && b) {} g(x ? 1 : 2, (2.5) ? 1 : 0); const p = (a: number): boolean => !a; return 0; }",
+     "number f(number x, bool b) {\n    if (x != 0 && x == x) {}\n    while(!(x != 0 && x == x)){}\n"
+     "    do {}while (x != 0 && x == x);\n    for(; x != 0 && x == x;){}\n    if (b || (x != 0 && x == x)) {}\n"
+     "    if ((x != 0 && x == x) && b) {}\n    g((x != 0 && x == x) ? 1 : 2, (2.5 != 0 && 2.5 == 2.5) ? 1 : 0);\n"
+     "    const auto p = [=](number a) -> bool  { return !(a != 0 && a == a); };\n    return 0;\n}\n"},
+    {"other values through a lambda that reads them once",
+     "declare function h(): number; function f(x: number): number { let y = 0.5; let i = 0;\n"
+     "  if (x - 1) {} if (h()) {} if (number(i)) {} if (y = x) {} while (y -= 1) {} g(!(y++), --y ? 1 : 0); return 0; }",
+     "number h();\nnumber f(number x) {\n    auto y = 0.5;\n    auto i = 0;\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(x - 1)) {}\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(h())) {}\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(number(i))) {}\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(y = x)) {}\n"
+     "    while(([=](number v) -> bool  { return v != 0 && v == v; })(y -= 1)){}\n"
+     "    g(!([=](number v) -> bool  { return v != 0 && v == v; })(y++), "
+     "([=](number v) -> bool  { return v != 0 && v == v; })(--y) ? 1 : 0);\n    return 0;\n}\n"},
+    {"at namespace scope the lambda captures nothing",
+     "declare function h(): number; declare let c: number; const k = c ? 1 : 2; const j = !h();",
+     "number h();\nextern number c;\nconst auto k = (c != 0 && c == c) ? 1 : 2;\n"
+     "const auto j = !([](number v) -> bool  { return v != 0 && v == v; })(h());\n"},
+    {"a test and a choice inside a value tested through a lambda",
+     "function f(x: number, y: number) { if (x - (y ? 1 : 0) - (y || 2)) {} }",
+     "auto f(number x, number y) {\n    if (([=](number v) -> bool  { return v != 0 && v == v; })"
+     "(x - ((y != 0 && y == y) ? 1 : 0) - ((y != 0 && y == y) ? y : 2))) {}\n}\n"},
+    // The first operand is read again: a name or a literal only.
+    {"`&&` and `||` of two numbers read as a value are the source's choice",
+     "function f(n: number, m: number) { let i = 0; const a = n || 5; const b = n && m + 1; const c = i || 2;\n"
+     "  g(0.5 || n, (n) || m); }",
+     "auto f(number n, number m) {\n    auto i = 0;\n    const auto a = (n != 0 && n == n) ? n : 5;\n"
+     "    const auto b = (n != 0 && n == n) ? m + 1 : n;\n    const auto c = i ? i : 2;\n"
+     "    g((0.5 != 0 && 0.5 == 0.5) ? 0.5 : n, (n != 0 && n == n) ? (n) : m);\n}\n"},
+    {"integers are tested as C++ tests them",
+     "function f(n: number) { let i = 0; if (i) {} while (!(i * 2)) {} g(i++ ? 1 : 0); if (n > 0 && i) {} }",
+     "auto f(number n) {\n    auto i = 0;\n    if (i) {}\n    while(!(i * 2)){}\n    g(i++ ? 1 : 0);\n"
+     "    if (n > 0 && i) {}\n}\n"},
+};
+
+TEST(CppUnwritableForms, NumberTests) {
+  pass_test::expect_rows(kNumberTests, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
+                         kCppText);
 }
 
 }  // namespace

@@ -20,11 +20,16 @@ TEST(ConditionTests, Table) {
           // Under !, && and ||; an optional string is neither null nor empty.
           {"function f(p?: string, q: string) { if (!p || q && !q) g(); }",
            "fun f(p: String?, q: String) {\n    if (!(p != null && p != \"\") || q != \"\" && !(q != \"\")) g()\n}\n"},
-          // Booleans, untyped names, names bound twice and other expressions stay.
+          // Booleans, untyped names and other expressions stay. A name bound with other types in
+          // two functions (or a block) is tested by the binding it reads; one bound twice in one
+          // scope stays.
           {"function f(b: boolean, u, s: string) { if (b || u || s.length) g(); }\n"
-           "function h(v: string) { if (v) g(); }\nfunction k(v: Foo) { if (v) g(); }",
+           "function h(v: string) { if (v) g(); }\nfunction k(v: Foo) { if (v) g(); { let v: number = 1; if (v) g(); } }\n"
+           "function m(w: string) { var w: Foo; if (w) g(); }",
            "fun f(b: Boolean, u, s: String) {\n    if (b || u || s.length) g()\n}\n"
-           "fun h(v: String) {\n    if (v) g()\n}\nfun k(v: Foo) {\n    if (v) g()\n}\n"},
+           "fun h(v: String) {\n    if (v != \"\") g()\n}\nfun k(v: Foo) {\n    if (v != null) g()\n    run {\n"
+           "        var v: Number = 1\n        if (v.toDouble() != 0.0 && !v.toDouble().isNaN()) g()\n    }\n}\n"
+           "fun m(w: String) {\n    var w: Foo\n    if (w) g()\n}\n"},
           // A number is truthy where it is neither 0 (nor -0) nor NaN, compared as a Double; an
           // absent number tests as 0, read through `?:` (Kotlin makes no smart cast of an open
           // or captured property). Under `!` the test is put in parentheses.
@@ -84,6 +89,13 @@ TEST(ConditionTests, Table) {
            "        if (o.n.toDouble() != 0.0 && !o.n.toDouble().isNaN() || o.m || x.y || this.on) g()\n"
            "        val a = fun() = this.t != \"\" ? 1 : 2\n    }\n}\n"
            "fun h(`this`: C) {\n    if (this.t) g()\n}\n"},
+          // A variable without an annotation has the type of the string or number literal (or
+          // template) it starts with; one of any other value has none.
+          {"function f(k: string) { let t = 'x'; let u = `a${k}`; let n = -1; let v = k.length; "
+           "while (t) t = ''; if (!u || n) g(); if (v) g(); }",
+           "fun f(k: String) {\n    var t = \"x\"\n    var u = \"\"\"a${k}\"\"\"\n    var n = -1\n"
+           "    var v = k.length\n    while(t != \"\")t = \"\"\n"
+           "    if (!(u != \"\") || n.toDouble() != 0.0 && !n.toDouble().isNaN()) g()\n    if (v) g()\n}\n"},
           // In a static member `this` is the class, whose instance members it does not read.
           {"class S { t: string = ''; static m() { if (this.t) g(); } static { if (this.t) g(); } }",
            "open class S {\n    open var t: String = \"\"\n    open fun m() {\n        if (this.t) g()\n    }\n    init {\n"
@@ -109,6 +121,10 @@ TEST(ConditionTests, LogicalAssignments) {
            "    if (!(n.toDouble() != 0.0 && !n.toDouble().isNaN())) n = 2\n    if (s != \"\") s = \"t\"\n"
            "    if (!(p != null && p != \"\")) p = s\n    if (!(o != null)) o = g()\n    b ||= false\n    u ||= 1\n"
            "    g(n ||= 3)\n    p ??= s\n}\n"},
+          // A variable without an annotation, of the type of the literal it starts with.
+          {"function f() { let b = 0; let s = 'x'; b ||= 2; s &&= 't'; }",
+           "fun f() {\n    var b = 0\n    var s = \"x\"\n"
+           "    if (!(b.toDouble() != 0.0 && !b.toDouble().isNaN())) b = 2\n    if (s != \"\") s = \"t\"\n}\n"},
           // Members of classes and interfaces of the module, `this` in a class and its arrows;
           // members of an object of no known type stay.
           {"interface O { n?: number; s: string }\n"

@@ -53,6 +53,14 @@ TEST(EnumValueReads, Table) {
            "fun f(m: S, o: S?): String {\n    val s: String = m.value\n"
            "    g(m.value == \"x\", \"\"\"y\"\"\" != m.value, o === \"x\", m === S.y)\n"
            "    return m === S.x ? (S.y.value) : (m.value)\n}\n"},
+          // A member read as its string is compared with a string, a declared string (absent or
+          // not) or another member's string by value: Kotlin's `===` is identity.
+          {"enum S { x = 'x', y = 'y' }\nfunction f(t: string, u?: string): boolean {\n"
+           "  return S.x === 'x' && t !== S.y && S.x === u && S.x !== S.y && `${t}` === S.y; }",
+           "enum class S(override val value: String) : ZEKEnumString {\n    x(\"x\"),\n    y(\"y\")\n}\n"
+           "fun f(t: String, u: String?): Boolean {\n"
+           "    return S.x.value == \"x\" && t != S.y.value && S.x.value == u && S.x.value != S.y.value && "
+           "\"\"\"${t}\"\"\" == S.y.value\n}\n"},
           // Compared with a number or passed for a number parameter of the module's function, a
           // member is its number; compared with an entry or of no known type, it stays.
           {"enum E { a = 1 } function g(n: number, e: E) {} function f(n: number, e: E, u) {\n"

@@ -108,6 +108,16 @@ TEST(MemberRefRewriter, LibraryCalls) {
            "fun t(s: String, n: Number, o: String?) {\n    return s.contains(\"a\") + s.replaceFirst(\"a\", \"b\")"
            " + s.replaceFirst(s, \"\") + s.padStart(4, \"0\"[0]) + s.padEnd(n.toInt()) + s.padStart((n + 1).toInt(), \"x\"[0])"
            " + \"ab\".contains(s) + o.includes(\"x\") + x.includes(\"y\") + s.replace(\"a\".toRegex(), \"b\") + x.slice(1)\n}\n"},
+          // An error's message, which Kotlin may hold null, is the empty one then; a class of
+          // the module with a message of its own, an optional error and a name of another type
+          // keep theirs.
+          {"class E2 extends Error { constructor(m: string) { super(m); } } class Own extends E2 { message: string = ''; }\n"
+           "function t(e: Error, x: E2, o: Own, p?: Error, q: Foo) { return e.message + x.message.length + o.message + p.message"
+           " + q.message; }\nfunction u(e: Throwable) { e.message; (e as E2).message; (e as Foo).message; }",
+           "open class E2 : Error {\n    constructor(m: String){\n        super(m)\n    }\n}\nopen class Own : E2 {\n"
+           "    open var message: String = \"\"\n}\nfun t(e: Error, x: E2, o: Own, p: Error?, q: Foo) {\n"
+           "    return (e.message ?: \"\") + (x.message ?: \"\").length + o.message + p.message + q.message\n}\n"
+           "fun u(e: Throwable) {\n    (e.message ?: \"\")\n    ((e as E2).message ?: \"\")\n    (e as Foo).message\n}\n"},
       },
       kotlin::rewrite_member_refs, kotlin_after);
 }
@@ -157,6 +167,31 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
        {"a top-level `await` cannot be written as Kotlin", "a top-level `await` cannot be written as Kotlin",
         "a top-level `await` cannot be written as Kotlin"}},
       {"delete o.a; delete o[k];", {"`delete` cannot be written as Kotlin", "`delete` cannot be written as Kotlin"}},
+      // Kotlin's `&&` and `||` take Booleans alone: an operand that is a string, number or null
+      // (given back as it is) has no Kotlin form; names and calls, whose tests other passes
+      // write, are left.
+      {"const n = a || 'x'; const m = (b && 0); if (c || null) g(); const t = d || `t${e}`; const ok = a || b && f();",
+       {"`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) "
+        "cannot be written as Kotlin",
+        "`&&` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) "
+        "cannot be written as Kotlin",
+        "`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) "
+        "cannot be written as Kotlin",
+        "`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) "
+        "cannot be written as Kotlin"}},
+      // A member of the runtime's JSON object read or written by name (through an optional
+      // chain too); the members every Kotlin object has, its keyed get, a name of another type
+      // or bound elsewhere with another, and an object of no name are left.
+      {"function f(o: ZEKJSONObject, p?: ZEKJSONObject | null) { o.a = 1; return o.a + p?.b + o.toString() + o.get('k') + "
+       "o.k.j; }\nfunction h(o: Foo) { return o.a + _zO().c; }",
+       {"the member `a` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its "
+        "members by key only) cannot be written as Kotlin",
+        "the member `a` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its "
+        "members by key only) cannot be written as Kotlin",
+        "the member `b` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its "
+        "members by key only) cannot be written as Kotlin",
+        "the member `k` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its "
+        "members by key only) cannot be written as Kotlin"}},
       // Every enum class has a `value` (the runtime's enum interfaces), a `name` and an `ordinal`.
       {"enum E { value, 'name' = 2, ordinal, Value, names } function f() { enum F { value } }",
        {"an enum member named `value`, a name every enum class declares, cannot be written as Kotlin",
