@@ -460,6 +460,8 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
 // The same modules for Swift and ArkTS: the classes keep their options object (only Kotlin
 // bundles complete them); Swift writes class objects as metatypes and drops the Kotlin-only
 // annotations; every ArkTS bundle parses as TypeScript.
+// Swift's stored property reads no `self` in its initial value: options whose functions name the
+// instance are a lazy property, made from the instance on first read.
 const COUNTER = {
   'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
   'counter.kvue': 'export default { props: { step: Number }, methods: { add() { this.count += this.step } } }\n' +
@@ -475,7 +477,7 @@ const OTHER_TARGETS = [
   '    override func __$$render() -> Any {\n' +
   '        return nil\n' +
   '    }\n' +
-  '    var defineComponentOptions = ZEKJSONObject([\n' +
+  '    lazy var defineComponentOptions = ZEKJSONObject([\n' +
   '        "props": ZEKJSONObject([\n' +
   '            "step": NSNumber\n' +
   '        ]),\n' +
