@@ -659,6 +659,18 @@ test('bundleSwift and bundleArkTS: a plug-in component becomes its native compon
   assert.ok(arkts.includes('    focus(): void {}\n'), arkts);
 });
 
+// A single-file compile leaves a page's options object at the top of the file, where the `this`
+// of its functions has no Swift text: it is refused at its place (a bundle makes the page's class).
+test('toSwiftCode: a page whose options read the instance is refused at the place', async () => {
+  const options = {
+    input: { filename: path.join(os.tmpdir(), 'home.kvue'),
+      fileContent: 'export default {\n  methods: { add() { this.count += 1 } }\n}\nfunction HomeRender(): any { return null }\n' },
+    output: { outDir: path.join(os.tmpdir(), 'zek-kvue-out'), noColor: true },
+  };
+  await assert.rejects(zek.toSwiftCode(Buffer.from(JSON.stringify(options))),
+    (e) => e.message.includes(`\`this\` outside a class cannot be written as Swift (at ${options.input.filename}:2:22)`));
+});
+
 test('toSwiftCode: the application object of an app compile answers the reads of getApp().$vm', async () => {
   const options = {
     input: { filename: path.join(os.tmpdir(), 'a.zek'), fileContent: 'export function f(): any { return getApp().$vm }\n' },
