@@ -106,39 +106,11 @@ class SwiftClassObjects : public visit::VisitMut {
   }
 };
 
-// Whether the options' functions name the instance they are called on (`this`, which Swift
-// writes `self`). A class nested in them names its own instance.
-class ReadsInstance : public visit::Visit {
- public:
-  bool found = false;
-  void visit_this_expr(const ThisExpr&) override { found = true; }
-  void visit_class(const Class&) override {}
-};
-
-// A stored property's initial value may read `self` in Swift only when the property is lazy:
-// the options object is then made on its first read, from the instance it belongs to. Options
-// that read no instance keep the plain stored property.
-void make_options_lazy_where_they_read_the_instance(List<ClassMember>& members) {
-  for (ClassMember& m : members) {
-    auto* p = m.get_if<ClassProp>();
-    const auto* key = p && !p->is_static && p->value ? p->key.get_if<Ident>() : nullptr;
-    if (!key || key->sym.str() != "defineComponentOptions") continue;
-    ReadsInstance reads;
-    visit::visit_with(**p->value, reads);
-    if (!reads.found) continue;
-    List<ExprOrSpread> args;
-    args.push_back(ExprOrSpread{std::nullopt, tk::str_expr({.span = SourceSpan(), .value = Atom("lazy")})});
-    p->decorators.push_back(
-        Decorator{SourceSpan(), components::call_expr(components::name_expr("keyword"), std::move(args))});
-  }
-}
-
 // Only what the pass generates: the factory and the root element's registration, never the
 // user's own render or setup code.
 void use_swift_forms(Class& cls, ModuleItem& factory) {
   drop_kotlin_only_decorators(cls.body);
   drop_kotlin_only_decorators(cls.companion);
-  make_options_lazy_where_they_read_the_instance(cls.body);
   SwiftClassObjects objects;
   for (ClassMember& m : cls.body) {
     auto* method = m.get_if<ClassMethod>();

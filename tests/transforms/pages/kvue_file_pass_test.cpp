@@ -141,17 +141,6 @@ TEST(KvueFilePass, SwiftForms) {
                kvue(r), ts_after);
 }
 
-// Swift: options whose functions name the instance (`this`, outside a class of their own) are a
-// lazy property, since a stored property's initial value cannot read `self`; others stay plain.
-TEST(KvueFilePass, SwiftOptionsReadingTheInstance) {
-  KvueFileRequest r = request(ComponentKind::Component, "C");
-  r.target = ast::TargetLanguage::Swift;
-  expect_table({{"export default { render() {}, methods: { add() { this.n += 1; } } };", "class C extends VueComponent {\n    $render() {}\n    @keyword(\"lazy\")\n    defineComponentOptions = {\n        render () {},\n        methods: {\n            add () {\n                this.n += 1;\n            }\n        }\n    };\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst CClass = new CreateVueComponent(GENERIC_TYPE_SELF as C, (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: C.inheritAttrs,\n        inject: C.inject,\n        props: C.props,\n        propsNeedCastKeys: C.propsNeedCastKeys,\n        emits: C.emits,\n        components: C.components,\n        styles: C.styles\n    } as VueComponentOptions, (instance, renderer): C =>new C(instance));\nexport default CClass;\n"},
-                {"export default { render() {}, data() { return { f: () => this.n }; } };", "class C extends VueComponent {\n    $render() {}\n    @keyword(\"lazy\")\n    defineComponentOptions = {\n        render () {},\n        data () {\n            return {\n                f: ()=>this.n\n            };\n        }\n    };\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst CClass = new CreateVueComponent(GENERIC_TYPE_SELF as C, (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: C.inheritAttrs,\n        inject: C.inject,\n        props: C.props,\n        propsNeedCastKeys: C.propsNeedCastKeys,\n        emits: C.emits,\n        components: C.components,\n        styles: C.styles\n    } as VueComponentOptions, (instance, renderer): C =>new C(instance));\nexport default CClass;\n"},
-                {"export default { render() {}, methods: { make() { return class { v() { return this; } }; } } };", "class C extends VueComponent {\n    $render() {}\n    defineComponentOptions = {\n        render () {},\n        methods: {\n            make () {\n                return class {\n                    v() {\n                        return this;\n                    }\n                };\n            }\n        }\n    };\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([]);\n}\nconst CClass = new CreateVueComponent(GENERIC_TYPE_SELF as C, (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: C.inheritAttrs,\n        inject: C.inject,\n        props: C.props,\n        propsNeedCastKeys: C.propsNeedCastKeys,\n        emits: C.emits,\n        components: C.components,\n        styles: C.styles\n    } as VueComponentOptions, (instance, renderer): C =>new C(instance));\nexport default CClass;\n"}},
-               kvue(r), ts_after);
-}
-
 // ArkTS: a property the pass gives a getter (the style tables, the App's global data) is written
 // as the accessor of its name, and the table list reads each table through its class.
 TEST(KvueFilePass, ArkTsAccessors) {
