@@ -152,15 +152,15 @@ test('a graph of default, re-exported and type-only names bundles into text each
 });
 
 // The classes made of kvue files, bundled for ArkTS, mean what they say to TypeScript's checker
-// against the runtime's declarations: no Kotlin annotation, Java class object or style table
-// read before it is made is left in them.
+// against the runtime's declarations: no Kotlin annotation, Java class object, nullable type of
+// Kotlin's or style table read before it is made is left in them.
 const KVUE_GRAPHS = [
   // [what, files, entry, output options, input options]
   ['a component', { 'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
     'counter.kvue': 'export default { props: { step: Number } }\nfunction CounterRender(): any { return 1 }\n' },
   'main.zek', {}, {}],
-  ['a page with style tables', { 'main.zek': "import Home from './pages/home.kvue'\nexport function make(): any { return Home }\n",
-    'pages/home.kvue': 'export default { props: { step: Number } }\nfunction PagesHomeRender(): any { return 1 }\n' +
+  ['a page with setup and style tables', { 'main.zek': "import Home from './pages/home.kvue'\nexport function make(): any { return Home }\n",
+    'pages/home.kvue': 'export default { setup() { return {} } }\nfunction PagesHomeRender(): any { return 1 }\n' +
       "const PagesHomeStyles = [_zM([['box', _zM([['', _zM([['width', 10]])]])]]), _zM([])]\n" },
   'main.zek', { isModule: true }, { kivXPages: ['pages/home'] }],
   ['an App build', { 'App.kvue': 'export default { onLaunch() {} }\nfunction GenAppRender(): any { return 1 }\n' },

@@ -193,13 +193,41 @@ void lazy_getter(std::string_view class_name, ClassProp& p, List<ClassMember>& o
   out.push_back(ClassMember(std::move(getter)));
 }
 
+// T? (the nullable of Kotlin and Swift, which the setup function returns) -> T | null.
+void nullable_as_union(Box<TsTypeAnn>& ann) {
+  auto* optional = ann->type_ann->get_if<TsOptionalType>();
+  if (optional) ann = Box<TsTypeAnn>(tk::make_nullable_type_ann(std::move(*optional->type_ann)));
+}
+
+// The setup member's type and its function's return type; not the user's code in its body.
+void use_arkts_setup_types(ClassProp& p) {
+  const auto* key = p.key.get_if<Ident>();
+  if (!p.is_static || !key || key->sym.str() != "setup") return;
+  auto* fn_type = p.type_ann ? (*p.type_ann)->type_ann->get_if<TsFnOrConstructorType>() : nullptr;
+  if (auto* f = fn_type ? fn_type->get_if<TsFnType>() : nullptr) nullable_as_union(f->type_ann);
+  auto* fn = p.value ? (*p.value)->get_if<FnExpr>() : nullptr;
+  if (fn && fn->function->return_type) nullable_as_union(*fn->function->return_type);
+}
+
+// The factory is generated code only: every function of it.
+class ArkTsFactoryTypes : public visit::VisitMut {
+ public:
+  void visit_mut_function(Function& n) override {
+    if (n.return_type) nullable_as_union(*n.return_type);
+    visit::visit_mut_children_with(n, *this);
+  }
+};
+
 void use_arkts_forms(std::string_view class_name, Class& cls, ModuleItem& factory) {
   List<ClassMember> members;
   members.reserve(cls.body.size() + 1);
   for (ClassMember& m : cls.body) {
     if (auto* method = m.get_if<ClassMethod>()) std::erase_if(method->function->decorators, is_suppress_decorator);
     auto* p = m.get_if<ClassProp>();
-    if (p) std::erase_if(p->decorators, is_suppress_decorator);
+    if (p) {
+      std::erase_if(p->decorators, is_suppress_decorator);
+      use_arkts_setup_types(*p);
+    }
     if (p && p->value && p->type_ann && p->key.is<Ident>() && std::ranges::any_of(p->decorators, is_lazy_decorator)) {
       lazy_getter(class_name, *p, members);
       continue;
@@ -208,6 +236,8 @@ void use_arkts_forms(std::string_view class_name, Class& cls, ModuleItem& factor
   }
   cls.body = std::move(members);
   use_class_objects(TargetLanguage::ArkTS, cls, factory);
+  ArkTsFactoryTypes types;
+  visit::visit_mut_with(factory, types);
 }
 
 // ArkTS classes have no property with accessors of its own: a property the pass gave a getter

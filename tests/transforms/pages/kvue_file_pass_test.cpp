@@ -150,7 +150,7 @@ TEST(KvueFilePass, ArkTsAccessors) {
   page.target = ast::TargetLanguage::ArkTS;
   expect_table({{"export default { setup() { return {}; } };\nconst GenPagesAStyles = [{ a: 1 }];\nfunction GenPagesARender() {}",
                  "class GenPagesA extends BasePage {\n"
-                 "    static setup: () => any? = function(): any? {\n"
+                 "    static setup: () => any | null = function(): any | null {\n"
                  "        return null;\n"
                  "    };\n"
                  "    $render() {}\n"
@@ -185,7 +185,7 @@ TEST(KvueFilePass, ArkTsAccessors) {
                  "        emits: GenPagesA.emits,\n"
                  "        components: GenPagesA.components,\n"
                  "        styles: GenPagesA.styles,\n"
-                 "        setup: function(): any? {\n"
+                 "        setup: function(): any | null {\n"
                  "            return GenPagesA.setup();\n"
                  "        }\n"
                  "    } as VueComponentOptions, (instance, renderer): GenPagesA =>new GenPagesA(instance, renderer));\n"
