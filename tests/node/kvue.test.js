@@ -459,7 +459,9 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
 
 // The same modules for Swift and ArkTS: the classes keep their options object (only Kotlin
 // bundles complete them); Swift writes class objects as metatypes and drops the Kotlin-only
-// annotations; every ArkTS bundle parses as TypeScript.
+// annotations; ArkTS drops them too, hands the class itself where Kotlin hands a Java class, and
+// makes the lazy style table a getter that builds it on first read and keeps it; every ArkTS
+// bundle parses as TypeScript.
 // Swift's stored property reads no `self` in its initial value: options whose functions name the
 // instance are a lazy property, made from the instance on first read.
 const COUNTER = {
@@ -550,7 +552,6 @@ const OTHER_TARGETS = [
   '}\n'],
   ['a component module for ArkTS', 'bundleArkTS', 'ets', COUNTER, 'main.zek', {},
   'class Counter extends VueComponent {\n' +
-  '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
   '    $render(): Object {\n' +
   '        return null;\n' +
   '    }\n' +
@@ -564,10 +565,16 @@ const OTHER_TARGETS = [
   '            }\n' +
   '        }\n' +
   '    });\n' +
-  '    @by("lazy")\n' +
-  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS([]);\n' +
+  '    private static __$$styles: Map<string, Map<string, Map<string, Object>>> | null = null;\n' +
+  '    static get styles(): Map<string, Map<string, Map<string, Object>>> {\n' +
+  '        const cached = Counter.__$$styles;\n' +
+  '        if (cached !== null) return cached;\n' +
+  '        const value = _nCS([]);\n' +
+  '        Counter.__$$styles = value;\n' +
+  '        return value;\n' +
+  '    }\n' +
   '}\n' +
-  'const CounterClass = new CreateVueComponent(ZEKAndroid.getJavaClass(Counter), (): VueComponentOptions =>({\n' +
+  'const CounterClass = new CreateVueComponent(Counter, (): VueComponentOptions =>({\n' +
   '        type: "component",\n' +
   '        name: "",\n' +
   '        inheritAttrs: Counter.inheritAttrs,\n' +
@@ -584,17 +591,22 @@ const OTHER_TARGETS = [
   'export { make as make };\n'],
   ['an App build for ArkTS', 'bundleArkTS', 'ets', APP, 'App.kvue', APP_OUTPUT,
   'class GenApp extends BaseApp {\n' +
-  '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
   '    $render(): Object {\n' +
   '        return null;\n' +
   '    }\n' +
   '    defineComponentOptions = new ZEKJSONObject({\n' +
   '        onLaunch () {}\n' +
   '    });\n' +
-  '    @by("lazy")\n' +
-  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS([]);\n' +
+  '    private static __$$styles: Map<string, Map<string, Map<string, Object>>> | null = null;\n' +
+  '    static get styles(): Map<string, Map<string, Map<string, Object>>> {\n' +
+  '        const cached = GenApp.__$$styles;\n' +
+  '        if (cached !== null) return cached;\n' +
+  '        const value = _nCS([]);\n' +
+  '        GenApp.__$$styles = value;\n' +
+  '        return value;\n' +
+  '    }\n' +
   '}\n' +
-  'const GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>({\n' +
+  'const GenAppClass = new CreateVueAppComponent(GenApp, (): VueComponentOptions =>({\n' +
   '        type: "app",\n' +
   '        name: "",\n' +
   '        inheritAttrs: true,\n' +
@@ -618,8 +630,11 @@ test('bundleArkTS: the style tables and the global data of a page module keep th
       "const PagesHomeStyles = [_zM([['box', _zM([['', _zM([['width', 10]])]])]]), _zM([])]\n",
   }, 'main.zek', { extname: 'ets', isModule: true }, { kivXPages: ['pages/home'] }, false, 'bundleArkTS');
   assert.deepStrictEqual(syntaxErrors(page), [], page);
+  // Nothing of Kotlin's is left: no compiler annotations, no Java class objects.
+  assert.ok(!/@Suppress|@by\(|ZEKAndroid/.test(page), page);
   const styles = (n) => `    static get styles${n}(): Map<string, Map<string, Map<string, Object>>> {\n`;
-  assert.ok(page.includes('= _nCS([\n        PagesHome.styles0,\n        PagesHome.styles1\n    ]);\n' + styles(0) +
+  assert.ok(page.includes('        const value = _nCS([\n            PagesHome.styles0,\n            PagesHome.styles1\n' +
+    '        ]);\n        PagesHome.__$$styles = value;\n        return value;\n    }\n' + styles(0) +
     '        return _zM([\n            [\n                \'box\',\n'), page);
   assert.ok(page.includes(`${styles(1)}        return _zM([]);\n    }\n}\n`), page);
   const app = await bundle({
