@@ -648,8 +648,9 @@ test('toKotlinCode: object literals become _zO calls of their pairs, comments an
     ['comments around and inside the pairs', 'export const o = {\n  // before x\n  x: 1, /* after x */\n' +
       '  y: /* in y */ "why",\n  /* before z */ z: true\n};\n', true,
       'val o = _zO(// before x\n"x" to 1, /* after x */ "y" to /* in y */ "why", /* before z */ "z" to true)\n'],
-    ['an empty one, and one read at once', 'export const o = {}\nexport const p = { a: 1 }.a\nexport const q = ({ b: 2 }).b', true,
-      'val o = _zO()\nval p = _zO("a" to 1).a\nval q = (_zO("b" to 2)).b\n'],
+    // One read at once of a member every Kotlin object has keeps it.
+    ['an empty one, and one read at once', 'export const o = {}\nexport const p = { a: 1 }.toString()', true,
+      'val o = _zO()\nval p = _zO("a" to 1).toString()\n'],
     // A comment on the line of the `{` is held there, where no pair starts.
     ['comments after the brace', 'export const o = { // c\n  a: 1 }\nexport const p = { /* d */ }', true,
       'val o = _zO( // c\n"a" to 1)\nval p = _zO( /* d */ )\n'],
@@ -737,6 +738,12 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'the member `a` of an object of no declared class or interface'],
     ['const top: { n: number } = { n: 1 }\nfunction f(): number { return top.n }', {},
       'the member `n` of an object of no declared class or interface'],
+    // So is a member of a literal read where it stands, in parentheses or not.
+    ['export const p = { a: 1 }.a', {}, 'the member `a` of an object of no declared class or interface (a ZEKJSONObject in ' +
+      'Kotlin, which holds its members by key only) cannot be written as Kotlin\n  --> /p/a.zek:1:18'],
+    ['function f(): number {\n  return ({ b: [2] }).b.length\n}', {},
+      'the member `b` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
+      'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
     // Kotlin's `||` and `&&` take Booleans alone, where the dialect's give an operand back.
     ['export function f(a: string): string {\n  return a || "x"\n}', {},
       '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +

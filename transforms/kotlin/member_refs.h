@@ -235,6 +235,7 @@ class MemberRefsOver : public Base {
     } else if (auto* member = e.get_if<ast::MemberExpr>()) {
       keep_name(*member->obj);
       read_member_of(*member);
+      if (auto refused = json_members_.literal_member_refused(*member)) errors.push_back(std::move(*refused));
       if (member->obj->is<ast::Ident>() || member->obj->is<ast::ParenExpr>()) library_calls_.enter_member(e);
     } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
       keep_name(*bin->right);
