@@ -744,6 +744,11 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['function f(): number {\n  return ({ b: [2] }).b.length\n}', {},
       'the member `b` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
       'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    // Kotlin's errors hold their message read-only; a read of it is a string all the same.
+    ['export function f(e: Error, v: string): void {\n  e.message = v\n}', {},
+      "a write of an error's `message` (read-only in Kotlin) cannot be written as Kotlin\n  --> /p/a.zek:2:3"],
+    ['class Fail extends Error {}\nexport function f(e: Fail): void {\n  e.message += "!"\n}', {},
+      "a write of an error's `message` (read-only in Kotlin) cannot be written as Kotlin\n  --> /p/a.zek:3:3"],
     // Kotlin's `||` and `&&` take Booleans alone, where the dialect's give an operand back.
     ['export function f(a: string): string {\n  return a || "x"\n}', {},
       '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +

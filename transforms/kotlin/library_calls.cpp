@@ -1,5 +1,6 @@
 #include "transforms/kotlin/library_calls.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -334,6 +335,14 @@ void LibraryCalls::enter_member(Expr& e) {
   if (prop_named(e.as<MemberExpr>(), library_names().message)) message_reads_.push_back(&e);
 }
 
+void LibraryCalls::enter_assign(const AssignExpr& a) {
+  // A plain `=` holds its target as a pattern, an update as an expression.
+  const auto* left = a.left.get_if<Box<Expr>>();
+  if (const auto* pat = a.left.get_if<Box<Pat>>()) left = (*pat)->get_if<Box<Expr>>();
+  const auto* m = left ? (*left)->get_if<MemberExpr>() : nullptr;
+  if (m && prop_named(*m, library_names().message)) written_.push_back(left->get());
+}
+
 void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Module* module,
                                  const ModuleMemberNames& members, std::vector<Diagnostic>& errors) {
   for (Expr* e : noted_)
@@ -360,6 +369,10 @@ void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Modu
       if (!classes) classes.emplace(*module);
       if (!reads_error_message(*obj, types, *classes)) continue;
       const SourceSpan span = span_of(*e);
+      if (std::ranges::find(written_, e) != written_.end()) {
+        errors.push_back(construct_refused("a write of an error's `message` (read-only in Kotlin)", span));
+        continue;
+      }
       Box<Expr> either = toolkit::bin({.span = span,
                                        .op = BinaryOperator::NullishCoalescing,
                                        .left = Box<Expr>(std::move(*e)),
@@ -370,6 +383,7 @@ void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Modu
   }
   string_calls_.clear();
   message_reads_.clear();
+  written_.clear();
   for (const CallExpr* call : number_formats_) {
     const MemberExpr* m = member_callee(*call);
     const Ident* format = m ? number_format(*m) : nullptr;

@@ -25,7 +25,8 @@
 // - The message of an error (a name declared a throwable, the runtime's error class or a class
 //   of the module deriving from it that declares no message of its own, or a value cast to
 //   one) is a string in the dialect and may be null in Kotlin: `e.message` reads
-//   `(e.message ?: "")`, as an error made without a message has the empty one.
+//   `(e.message ?: "")`, as an error made without a message has the empty one. Kotlin's errors
+//   hold their message read-only: a write of it is refused where it stands.
 #include <vector>
 
 #include "ast/nodes.h"
@@ -47,6 +48,9 @@ class LibraryCalls {
   // Entering the member read `e` of a name or a value in parentheses: notes a read of an
   // error's message.
   void enter_member(ast::Expr& e);
+  // Entering the assignment `a`: notes what it writes, as a write of an error's message has no
+  // Kotlin form (Kotlin's errors hold it read-only).
+  void enter_assign(const ast::AssignExpr& a);
   // The calls noted, rewritten where the module binds none of the names they call; the string
   // methods, where `module` (none: not known) declares their receiver a string. The calls
   // refused go to `errors`.
@@ -61,6 +65,7 @@ class LibraryCalls {
   std::vector<ast::CallExpr*> string_calls_;
   std::vector<const ast::CallExpr*> number_formats_;
   std::vector<ast::Expr*> message_reads_;
+  std::vector<const ast::Expr*> written_;
   bool rewrote_ = false;
 };
 

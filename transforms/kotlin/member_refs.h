@@ -142,7 +142,7 @@ class MemberRefsOver : public Base {
   static_assert(!requires { Base::kEnterExprKinds; }, "the base's enter_expr kinds would be hidden");
   static constexpr std::uint64_t kEnterExprKinds =
       visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr, ast::TaggedTpl, ast::OptChainExpr, ast::MemberExpr,
-                      ast::BinExpr, ast::UnaryExpr, ast::TsInstantiation, ast::TsAsExpr>();
+                      ast::BinExpr, ast::UnaryExpr, ast::TsInstantiation, ast::TsAsExpr, ast::AssignExpr>();
 
   // Reads the member names of the classes and interfaces the module declares at its top level.
   template <typename... A>
@@ -215,6 +215,7 @@ class MemberRefsOver : public Base {
   void enter_expr(ast::Expr& e) override {
     if (e.is<ast::CallExpr>() || e.is<ast::NewExpr>() || e.is<ast::TsAsExpr>())
       library_calls_.enter(e, generic_scopes_ > 0);
+    if (auto* a = e.get_if<ast::AssignExpr>()) library_calls_.enter_assign(*a);
     if (auto* call = e.get_if<ast::CallExpr>()) {
       auto* callee = call->callee.get_if<ast::Box<ast::Expr>>();
       callee_ = callee ? callee->get() : nullptr;
