@@ -744,6 +744,11 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['function f(): number {\n  return ({ b: [2] }).b.length\n}', {},
       'the member `b` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
       'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    // A class or enum without a companion object is no value in Kotlin: neither `typeof` of it
+    // nor a member of it by a computed key (an enum's name lookup) has a form.
+    ['class K { v = 1 }\nexport const t = typeof K', {}, '`typeof` of the class or enum `K` cannot be written as Kotlin\n  --> /p/a.zek:2:25'],
+    ['enum Color { Red, Green }\nexport const n = Color[1]', {},
+      'a member of the class or enum `Color` read by a computed key cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
     // Kotlin's errors hold their message read-only; a read of it is a string all the same.
     ['export function f(e: Error, v: string): void {\n  e.message = v\n}', {},
       "a write of an error's `message` (read-only in Kotlin) cannot be written as Kotlin\n  --> /p/a.zek:2:3"],

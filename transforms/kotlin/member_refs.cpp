@@ -274,4 +274,14 @@ std::vector<Diagnostic> rewrite_member_refs(Module& module) {
   return std::move(pass.errors);
 }
 
+std::optional<Diagnostic> name_use_refused(NameUse use, const Atom& name, SourceSpan span,
+                                           const ModuleMemberNames& names) {
+  const std::string_view s = name.str();
+  if (use == NameUse::kTypeOf && names.classes.contains(name))
+    return construct_refused(fmt::format("`typeof` of the class or enum `{}`", s), span);
+  if (use == NameUse::kComputedMember && names.classes.contains(name))
+    return construct_refused(fmt::format("a member of the class or enum `{}` read by a computed key", s), span);
+  return std::nullopt;
+}
+
 }  // namespace zek::kotlin
