@@ -856,7 +856,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
     ['a `let` set after the module ran', {
       'main.zek': "import { v, init } from './m'\nconsole.log(v)\ninit()\nconsole.log(v)\n",
       'm.zek': "export let v: string\nexport function init(): void { v = 'set' }\n",
-    }],
+    }, { bundleKotlin: 'm.zek:1:12' }],
     // Imports run depth first, each module once, in source order, re-exports and `export *` too.
     ['the order of side effects', {
       'main.zek': "import './a'\nimport { y } from './b'\nimport './c'\nconsole.log('main', y)\n",

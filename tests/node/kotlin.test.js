@@ -696,7 +696,7 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'a static property of a primitive type without a value cannot be written as Kotlin, whose properties of primitive types start with a value; give it one (at /p/a.zek:2:3)'],
     ['enum E { A = 1, B = "b" }', {}, "the enum member 'E.B' has a string value, which the Int base of a Kotlin enum of numbers cannot hold (at /p/a.zek:1:17)"],
     ['enum E { A = 1, B = 10 / 4 }', {}, "the enum member 'E.B' has the value 2.5, which the Int base of a Kotlin enum cannot hold (at /p/a.zek:1:17)"],
-    ['let f: (...xs: number[]) => number', {}, 'a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the parameter an array type (at /p/a.zek:1:9)'],
+    ['let f: (...xs: number[]) => number = g', {}, 'a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the parameter an array type (at /p/a.zek:1:9)'],
     ["enum S { A = 'a', B = 2 }", {}, "the enum member 'S.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold"],
     // A member name that no JVM name can hold, even in backticks, is named with its place.
     ['class A { "a.b": number = 1 }', {}, 'the member name "a.b" cannot be a Kotlin name'],
@@ -749,6 +749,11 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['class K { v = 1 }\nexport const t = typeof K', {}, '`typeof` of the class or enum `K` cannot be written as Kotlin\n  --> /p/a.zek:2:25'],
     ['enum Color { Red, Green }\nexport const n = Color[1]', {},
       'a member of the class or enum `Color` read by a computed key cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
+    // A top-level Kotlin property starts with a value; a nullable one starts as null.
+    ['export let v: string\nexport function init(): void { v = "set" }', {},
+      "a top-level variable without a value (Kotlin's top-level properties start with one; give it a value, or a type " +
+      'that takes `undefined`) cannot be written as Kotlin\n  --> /p/a.zek:1:12'],
+    ['let a: number = 1, b: boolean', {}, 'a top-level variable without a value'],
     // Kotlin's errors hold their message read-only; a read of it is a string all the same.
     ['export function f(e: Error, v: string): void {\n  e.message = v\n}', {},
       "a write of an error's `message` (read-only in Kotlin) cannot be written as Kotlin\n  --> /p/a.zek:2:3"],

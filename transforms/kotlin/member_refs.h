@@ -134,6 +134,10 @@ std::optional<Diagnostic> enum_member_refused(const ast::TsEnumMember& m);
 // computed key (`Color[1]`, an enum's name lookup).
 enum class NameUse { kTypeOf, kComputedMember };
 // The refusal of the use `use` of `name` at `span`, where `names` makes it one without a form.
+// The variables of the module's top level that start with no value, refused into `errors`:
+// Kotlin gives a top-level property none, where a nullable one starts as null (a definite one,
+// assigned before it is read, is left as it is).
+void refuse_unset_top_level_vars(const ast::Module& module, std::vector<Diagnostic>& errors);
 std::optional<Diagnostic> name_use_refused(NameUse use, const Atom& name, SourceSpan span,
                                            const ModuleMemberNames& names);
 
@@ -195,6 +199,7 @@ class MemberRefsOver : public Base {
     rewrote_ = rewrote_ || library_calls_.rewrote();
     if (module_) json_members_.refuse(*module_, errors);
     refuse_noted_names();
+    if (module_) refuse_unset_top_level_vars(*module_, errors);
   }
   // After a walk made without ValuesLater: the library calls noted on the way, rewritten by the
   // names the module binds.
@@ -202,6 +207,7 @@ class MemberRefsOver : public Base {
     library_calls_.rewrite_noted(bound, module_, names_, errors);
     if (module_) json_members_.refuse(*module_, errors);
     refuse_noted_names();
+    if (module_) refuse_unset_top_level_vars(*module_, errors);
   }
   // Whether an expression was rewritten, on the walk or after it: an optional call of a
   // method became a call, this["k"] a read of the member, a name or member read as a value a
