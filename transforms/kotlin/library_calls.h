@@ -48,9 +48,6 @@ class LibraryCalls {
   // Entering the member read `e` of a name or a value in parentheses: notes a read of an
   // error's message.
   void enter_member(ast::Expr& e);
-  // Entering the assignment `a`: notes what it writes, as a write of an error's message has no
-  // Kotlin form (Kotlin's errors hold it read-only).
-  void enter_assign(const ast::AssignExpr& a);
   // The calls noted, rewritten where the module binds none of the names they call; the string
   // methods, where `module` (none: not known) declares their receiver a string. The calls
   // refused go to `errors`.
@@ -65,7 +62,6 @@ class LibraryCalls {
   std::vector<ast::CallExpr*> string_calls_;
   std::vector<const ast::CallExpr*> number_formats_;
   std::vector<ast::Expr*> message_reads_;
-  std::vector<const ast::Expr*> written_;
   bool rewrote_ = false;
 };
 

@@ -154,7 +154,7 @@ class MemberRefsOver : public Base {
   static_assert(!requires { Base::kEnterExprKinds; }, "the base's enter_expr kinds would be hidden");
   static constexpr std::uint64_t kEnterExprKinds =
       visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr, ast::TaggedTpl, ast::OptChainExpr, ast::MemberExpr,
-                      ast::BinExpr, ast::UnaryExpr, ast::TsInstantiation, ast::TsAsExpr, ast::AssignExpr>();
+                      ast::BinExpr, ast::UnaryExpr, ast::TsInstantiation, ast::TsAsExpr>();
 
   // Reads the member names of the classes and interfaces the module declares at its top level.
   template <typename... A>
@@ -231,7 +231,6 @@ class MemberRefsOver : public Base {
   void enter_expr(ast::Expr& e) override {
     if (e.is<ast::CallExpr>() || e.is<ast::NewExpr>() || e.is<ast::TsAsExpr>())
       library_calls_.enter(e, generic_scopes_ > 0);
-    if (auto* a = e.get_if<ast::AssignExpr>()) library_calls_.enter_assign(*a);
     if (auto* call = e.get_if<ast::CallExpr>()) {
       auto* callee = call->callee.get_if<ast::Box<ast::Expr>>();
       callee_ = callee ? callee->get() : nullptr;
@@ -252,7 +251,8 @@ class MemberRefsOver : public Base {
     } else if (auto* member = e.get_if<ast::MemberExpr>()) {
       keep_name(*member->obj);
       read_member_of(*member);
-      if (auto refused = json_members_.literal_member_refused(*member)) errors.push_back(std::move(*refused));
+      if (member->obj->is<ast::ObjectOfCall>() || member->obj->is<ast::ParenExpr>())
+        if (auto refused = json_members_.literal_member_refused(*member)) errors.push_back(std::move(*refused));
       if (const auto* id = member->obj->get_if<ast::Ident>(); id && member->prop.is<ast::ComputedPropName>())
         noted_names_.push_back({NameUse::kComputedMember, id->sym, member->span});
       if (member->obj->is<ast::Ident>() || member->obj->is<ast::ParenExpr>()) library_calls_.enter_member(e);
