@@ -460,6 +460,8 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
 // The same modules for Swift and ArkTS: the classes keep their options object (only Kotlin
 // bundles complete them); Swift writes class objects as metatypes and drops the Kotlin-only
 // annotations; every ArkTS bundle parses as TypeScript.
+// Swift's stored property reads no `self` in its initial value: options whose functions name the
+// instance are a lazy property, made from the instance on first read.
 const COUNTER = {
   'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
   'counter.kvue': 'export default { props: { step: Number }, methods: { add() { this.count += this.step } } }\n' +
@@ -475,7 +477,7 @@ const OTHER_TARGETS = [
   '    override func __$$render() -> Any {\n' +
   '        return nil\n' +
   '    }\n' +
-  '    var defineComponentOptions = ZEKJSONObject([\n' +
+  '    lazy var defineComponentOptions = ZEKJSONObject([\n' +
   '        "props": ZEKJSONObject([\n' +
   '            "step": NSNumber\n' +
   '        ]),\n' +
@@ -655,6 +657,18 @@ test('bundleSwift and bundleArkTS: a plug-in component becomes its native compon
   assert.deepStrictEqual(syntaxErrors(arkts), []);
   assert.ok(arkts.startsWith('class MyBtnComponent extends ZEKContainer<'), arkts);
   assert.ok(arkts.includes('    focus(): void {}\n'), arkts);
+});
+
+// A single-file compile leaves a page's options object at the top of the file, where the `this`
+// of its functions has no Swift text: it is refused at its place (a bundle makes the page's class).
+test('toSwiftCode: a page whose options read the instance is refused at the place', async () => {
+  const options = {
+    input: { filename: path.join(os.tmpdir(), 'home.kvue'),
+      fileContent: 'export default {\n  methods: { add() { this.count += 1 } }\n}\nfunction HomeRender(): any { return null }\n' },
+    output: { outDir: path.join(os.tmpdir(), 'zek-kvue-out'), noColor: true },
+  };
+  await assert.rejects(zek.toSwiftCode(Buffer.from(JSON.stringify(options))),
+    (e) => e.message.includes(`\`this\` outside a class cannot be written as Swift (at ${options.input.filename}:2:22)`));
 });
 
 test('toSwiftCode: the application object of an app compile answers the reads of getApp().$vm', async () => {
