@@ -113,6 +113,22 @@ Box<Expr> truth_test(Test kind, Box<Expr> value, SourceSpan span) {
   return value;
 }
 
+// `value.takeIf(fun(it) = <test of it>)` (takeUnless with `unless`): the value read once, kept
+// where it passes its test as a condition (or fails it), else null.
+Box<Expr> kept_by_test(Box<Expr> value, Test test, bool unless, SourceSpan span) {
+  List<Pat> params;
+  params.push_back(tk::binding({.span = SourceSpan(), .name = Atom("it")}));
+  Box<Expr> test_fn = tk::arrow(
+      {.span = SourceSpan(),
+       .params = std::move(params),
+       .body = ArrowBody(truth_test(test, tk::ident_expr({.span = SourceSpan(), .name = Atom("it")}), span))});
+  List<ExprOrSpread> args;
+  args.push_back(tk::arg(std::move(test_fn)));
+  return tk::call({.span = span,
+                   .callee = tk::member({.span = span, .obj = std::move(value), .prop = Atom(unless ? "takeUnless" : "takeIf")}),
+                   .args = std::move(args)});
+}
+
 // The name a plain assignment read as a value assigns (`m = s`), which is its value.
 const Ident* assigned_name(const Expr& e) {
   const auto* a = e.get_if<AssignExpr>();
@@ -120,6 +136,13 @@ const Ident* assigned_name(const Expr& e) {
   if (const auto* left = a->left.get_if<Box<Expr>>()) return (*left)->get_if<Ident>();
   const auto* id = a->left.as<Box<Pat>>()->get_if<BindingIdent>();
   return id ? &id->id : nullptr;
+}
+
+// The function a call calls by name (`f(x)`), none for another call or no call.
+const Ident* called_name(const Expr& e) {
+  const auto* c = e.get_if<CallExpr>();
+  const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
+  return callee ? (*callee)->get_if<Ident>() : nullptr;
 }
 
 // A tested name (or assignment to a name, or member read), whether it is tested under `!`,
@@ -226,7 +249,7 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
         parts_.insert(e);
         todo.push_back({&*b->right, false});
         todo.push_back({&*b->left, false});
-      } else if (e->is<Ident>() || assigned_name(*e) || tested_member(*e)) {
+      } else if (e->is<Ident>() || assigned_name(*e) || tested_member(*e) || called_name(*e)) {
         found.push_back({e, negated, this_class()});
       } else if (auto* s = e->get_if<SeqExpr>();
                  s && s->exprs.size() >= 2 && s->exprs.back()->is<Ident>() && s->exprs[s->exprs.size() - 2]->is<AssignExpr>()) {
@@ -662,19 +685,7 @@ class LogicalValues {
     // `left.takeIf(fun(it) = <test of it>) ?: right`: a truthy value is present, so `?:` takes
     // `right` exactly where the test fails; for `&&`, `left.takeUnless(...) ?: right`, where the
     // value that fails the test is never absent.
-    List<Pat> params;
-    params.push_back(tk::binding({.span = SourceSpan(), .name = Atom("it")}));
-    Box<Expr> test_fn = tk::arrow(
-        {.span = SourceSpan(),
-         .params = std::move(params),
-         .body = ArrowBody(truth_test(test, tk::ident_expr({.span = SourceSpan(), .name = Atom("it")}), span))});
-    List<ExprOrSpread> args;
-    args.push_back(tk::arg(std::move(test_fn)));
-    Box<Expr> kept = tk::call({.span = span,
-                               .callee = tk::member({.span = span,
-                                                     .obj = grouped(std::move(left)),
-                                                     .prop = Atom(either ? "takeIf" : "takeUnless")}),
-                               .args = std::move(args)});
+    Box<Expr> kept = kept_by_test(grouped(std::move(left)), test, !either, span);
     return tk::bin({.span = span, .op = BinaryOperator::NullishCoalescing, .left = std::move(kept), .right = std::move(right)});
   }
 
@@ -691,6 +702,29 @@ class LogicalValues {
   const Module& module_;
   const Class* this_class_ = nullptr;
 };
+
+// A tested call of a function that one declaration at the top of the module binds, made a
+// comparison by the function's declared result as a tested name is, the call made once:
+// `f(x) != null`, or `f(x).takeIf(fun(it) = <test of it>) != null`.
+void compare_tested_call(Expr& e, bool negated, std::optional<transforms::BoundNames>& bound, const Module& module) {
+  const Ident& name = *called_name(e);
+  if (!bound) bound = transforms::collect_bound_names(module.body);
+  if (!bound->functions.contains(name.sym) || !names_one_declaration(*bound, name.sym)) return;
+  const Function* f = nullptr;
+  for (const ModuleItem& item : module.body) {
+    const Decl* d = utils::item_decl(item);
+    const auto* fn = d ? d->get_if<FnDecl>() : nullptr;
+    if (fn && fn->ident.sym == name.sym) f = &*fn->function;
+  }
+  if (!f || !f->return_type) return;
+  const Test kind = test_of(*(*f->return_type)->type_ann, false);
+  if (kind == Test::Keep) return;
+  const SourceSpan span = span_of(e);
+  Box<Expr> value(std::move(e));
+  if (kind != Test::NotNull) value = kept_by_test(std::move(value), kind, false, span);
+  Box<Expr> test = compare(BinaryOperator::NotEq, std::move(value), null_lit(), span);
+  e = negated ? Expr(ParenExpr{span, std::move(test)}) : std::move(*test);
+}
 
 // The statements `x ||= v` and `x &&= v` (a name or a member read assigned), with the class
 // whose `this` is read there, found as the tested names are.
@@ -788,6 +822,8 @@ std::vector<Diagnostic> compare_tested_values_in_items(Module& module, const std
     if (tested_member(*t.name)) {
       if (!shapes) shapes.emplace(module);
       compare_tested_member(*t.name, t, declared, *shapes);
+    } else if (called_name(*t.name)) {
+      compare_tested_call(*t.name, t.negated, bound, module);
     } else {
       compare_tested_name(*t.name, t.negated, declared, bound, module);
     }

@@ -10,7 +10,9 @@
 // type of the string or number literal it starts with. A member read tested so
 // (`this.label`, `o.next`, `o?.next`) is compared the same way by the member's declared type,
 // where every object along it is a class or interface of the module known by its declared type
-// (or `this` in a class); a link of an optional chain may be absent.
+// (or `this` in a class); a link of an optional chain may be absent. A call of a function that
+// one declaration at the top of the module binds is tested by its declared result, the call
+// made once (`f(x) != null`, `n(x).takeIf(fun(it) = <test of it>) != null`).
 //
 // A `||` or `&&` read as a value (`const x = n || 5`), whose operands are such names and member
 // reads, literals and such values again, all numbers, all strings or all objects of one class

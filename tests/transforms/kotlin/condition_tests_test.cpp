@@ -96,6 +96,16 @@ TEST(ConditionTests, Table) {
            "fun f(k: String) {\n    var t = \"x\"\n    var u = \"\"\"a${k}\"\"\"\n    var n = -1\n"
            "    var v = k.length\n    while(t != \"\")t = \"\"\n"
            "    if (!(u != \"\") || n.toDouble() != 0.0 && !n.toDouble().isNaN()) g()\n    if (v) g()\n}\n"},
+          // A call of a function declared once at the top of the module is tested by the
+          // function's declared result, the call made once; a Boolean, an untyped result, a
+          // function declared twice and other callees stay.
+          {"function n(): number { return 1; } function b(): boolean { return true; } class K {}\n"
+           "function k(): K { return new K(); } function u() {} function d(): string {} function d(): string {}\n"
+           "function f(o: Foo) { if (!n() || b() || k() || u() || d() || o.m()) g(); }",
+           "fun n(): Number {\n    return 1\n}\nfun b(): Boolean {\n    return true\n}\nopen class K {\n}\n"
+           "fun k(): K {\n    return K()\n}\nfun u() {}\nfun d(): String {}\nfun d(): String {}\nfun f(o: Foo) {\n"
+           "    if (!(n().takeIf(fun(it) = it.toDouble() != 0.0 && !it.toDouble().isNaN()) != null) || b() || "
+           "k() != null || u() || d() || o.m()) g()\n}\n"},
           // In a static member `this` is the class, whose instance members it does not read.
           {"class S { t: string = ''; static m() { if (this.t) g(); } static { if (this.t) g(); } }",
            "open class S {\n    open var t: String = \"\"\n    open fun m() {\n        if (this.t) g()\n    }\n    init {\n"
