@@ -29,7 +29,6 @@ namespace zek::kotlin {
 void compare_tested_values(ast::Module& module);
 // The same, the tests looked for in the items `walk` marks (one mark per item) only; the
 // declared types are read from every item. Returns the values refused, each where it stands.
-// The chain walks the items holding a tested name or a `||`.
 std::vector<Diagnostic> compare_tested_values_in_items(ast::Module& module, const std::vector<char>& walk);
 
 // A logical assignment statement of a value that is no Boolean (`n ||= 2`, `s &&= t`, with a

@@ -559,14 +559,14 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                                         NodeCensus{}))
       // A tested name of a type that is no Boolean is compared as the test means it, and a `||`
       // or `&&` read as a value of such names chooses by that test: only the items holding a
-      // test of a name (an if, a loop, a conditional) or a `||` are walked, so a `&&` value is
-      // written where its item holds one of them (keying on `&&` as well costs every call some
-      // 3% of its instructions); the declared types are read from every item.
+      // test of a name (an if, a loop, a conditional), a `||` or a `&&` are walked; the declared
+      // types are read from every item.
       .add_masked_module_pass("ConditionTests", true,
                               [](Module& m, const std::vector<char>& walk) {
                                 return refuse_on(kotlin::compare_tested_values_in_items(m, walk));
                               },
-                              acting_on(census_of_traits({CensusTrait::TestedName, CensusTrait::LogicalOr}),
+                              acting_on(census_of_traits({CensusTrait::TestedName, CensusTrait::LogicalOr,
+                                                          CensusTrait::LogicalAnd}),
                                         census_of<ast::IfStmt, ast::ArrowExpr>() |
                                             census_of_traits({CensusTrait::LogicalAnd})))
       // Kotlin's `===` is identity: a strict equality of strings, booleans or numbers compares
