@@ -771,6 +771,9 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['export function f(a: any): string {\n  return a || "x"\n}', {},
       '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
       'cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    ['export function f(a: string, n: number): string {\n  return a + (n || a)\n}', {},
+      '`||` of a value that is no Boolean (a string, number or object, which the operator gives back as it is) ' +
+      'cannot be written as Kotlin\n  --> /p/a.zek:2:15'],
     ['export function f(a: string, n: number): string {\n  return a + (n && a)\n}', {},
       '`&&` of a value that is no Boolean (a string, number or object, which the operator gives back as it is) ' +
       'cannot be written as Kotlin\n  --> /p/a.zek:2:15'],

@@ -167,6 +167,14 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
        {"a top-level `await` cannot be written as Kotlin", "a top-level `await` cannot be written as Kotlin",
         "a top-level `await` cannot be written as Kotlin"}},
       {"delete o.a; delete o[k];", {"`delete` cannot be written as Kotlin", "`delete` cannot be written as Kotlin"}},
+      // Kotlin's functions are no variables: a function declaration is given no value, by any
+      // operator; a variable, parameter or import of the name anywhere (which the assignment
+      // may give the value to) and a name no function declares are left.
+      {"function f() {} function g() {} f = g; function h() { f += 1; f++; }",
+       {"an assignment to `f`, a function declaration (no variable in Kotlin), cannot be written as Kotlin",
+        "an assignment to `f`, a function declaration (no variable in Kotlin), cannot be written as Kotlin",
+        "an assignment to `f`, a function declaration (no variable in Kotlin), cannot be written as Kotlin"}},
+      {"function f() {} function k(f) { f = 1; } function m() {} function n() { let m = 1; m = 2; } x = 1; x++;", {}},
       // Kotlin's `&&` and `||` take Booleans alone: an operand that is a string, number or null
       // (given back as it is) has no Kotlin form; names and calls, whose tests other passes
       // write, are left.
