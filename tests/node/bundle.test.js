@@ -937,6 +937,13 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export const a = 1\nexport const b = 2\n',
     }],
+    // A ".." folds into the name before it, as Node reads the specifier, whatever that name is
+    // on disk.
+    ['specifiers climbing out of a folder that does not exist, or of a file', {
+      'main.zek': "import { n } from './sub/../m'\nimport { n as n2 } from './m.zek/../m'\nimport './sub/deeper/../../m'\n" +
+        'console.log(n, n2)\n',
+      'm.zek': "console.log('m once')\nexport const n = 1\n",
+    }],
     ['a module imported under two specifiers', {
       'main.zek': "import { n } from './m'\nimport { n as n2 } from './m.zek'\nimport * as a from './m'\nimport * as b from './m.zek'\n" +
         'console.log(n, n2, a.n === b.n)\n',
