@@ -1,0 +1,21 @@
+#pragma once
+// The namespace object of a module the bundle wraps, made to behave as an ES module's: the
+// object the wrapper returns becomes, in place, one whose every export is a getter reading the
+// module's binding at the time it is read, its names in the order of their UTF-16 code units,
+// without a prototype and with `Symbol.toStringTag` "Module"; the constant holds it frozen, so
+// that a write throws as a write to a namespace does in module code.
+#include <string_view>
+
+#include "ast/nodes.h"
+#include "common/hygiene.h"
+
+namespace zek::bundler {
+
+// `init` is the constant's initialiser, the call that returns `object`; `globals` the context of
+// names the bundle reads as globals (`Object`, `Symbol`).
+void make_namespace_live(ast::Box<ast::Expr>& init, ast::ObjectLit& object, HygieneContext globals);
+
+// Whether `a` comes before `b` in the order of their UTF-16 code units (texts in UTF-8).
+bool utf16_less(std::string_view a, std::string_view b);
+
+}  // namespace zek::bundler
