@@ -589,12 +589,14 @@ test('bundle functions: a default-exported value is bound to a name every target
     assert.strictEqual(code, want, `${fn} ${JSON.stringify(output)}`);
     assert.deepStrictEqual(result.exports, exports, `${fn} ${JSON.stringify(output)}`);
   }
-  // An anonymous default-exported function is declared under that name too.
+  // An anonymous default-exported function is declared under that name too, its own name set
+  // to "default" after it.
+  const named = 'Object.defineProperty(_default, "name", {\n    value: "default"\n} as PropertyDescriptor);\n';
   const anonymous = [
     [{ 'main.zek': 'export default function () { return 1 }\n' },
-      'function _default() {\n    return 1;\n}\nexport { _default as default };\n'],
+      `function _default() {\n    return 1;\n}\n${named}export { _default as default };\n`],
     [{ 'main.zek': "import f from './f'\nconsole.log(f())\n", 'f.zek': 'export default function () { return 1 }\n' },
-      'function _default() {\n    return 1;\n}\nconsole.log(_default());\n'],
+      `function _default() {\n    return 1;\n}\n${named}console.log(_default());\n`],
   ];
   for (const [graph, want] of anonymous)
     assert.strictEqual((await bundle(graph, {}, {}, 'bundleArkTS', 'ets')).code, want);
@@ -901,6 +903,14 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       're.zek': "export { default as d } from './v'\nexport { default as e } from './f'\n",
       're2.zek': "export { default } from './g'\n",
     }, { bundleKotlin: 'main.zek:9:70' }],
+    // An anonymous default-exported function or class is named "default", however it is reached.
+    ['the names of anonymous default-exported functions and classes', {
+      'main.zek': "import f from './f'\nimport C from './c'\nimport { e } from './re'\nimport * as ns from './c'\n" +
+        "console.log(f.name, C.name, e.name, f(), new C().k)\nconsole.log((ns.default as any).name)\n",
+      'f.zek': "export default function () { return 'anon fn' }\n",
+      'c.zek': "export default class { k = 'anon class' }\n",
+      're.zek': "export { default as e } from './f'\n",
+    }],
     // The default export of a function declaration is the function's binding, live.
     ['a default-exported function the module assigns another value', {
       'main.zek': "import f, { reset } from './f'\nconsole.log(f())\nreset()\nconsole.log(f())\n",
