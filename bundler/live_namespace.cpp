@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "bundler/bundler.h"
+#include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
+#include "visit/visitors.h"
 
 namespace zek::bundler {
 
@@ -32,7 +34,85 @@ ObjectLitItem key_value(PropKey key, Box<Expr> value) {
   return ObjectLitItem(Box<Prop>(Prop(KeyValueProp{std::move(key), std::move(value)})));
 }
 
+// The assignments to held bindings, and whether they may run after a constant holding the
+// binding was made.
+class StaleWriteFinder final : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit StaleWriteFinder(const HeldBindings& held) : held_(held) {}
+
+  std::optional<StaleWrite> found;
+  absl::flat_hash_set<IdentKey> made;  // the namespace constants declared so far
+
+  void visit_assign_expr(const AssignExpr& n) override {
+    if (const auto* e = n.left.get_if<Box<Expr>>()) {
+      if (const auto* id = (*e)->get_if<Ident>()) note(to_key(*id), n.span);
+    } else {
+      note_pattern(*n.left.as<Box<Pat>>(), n.span);
+    }
+    visit::visit_children_with(n, *this);
+  }
+  void visit_update_expr(const UpdateExpr& n) override {
+    if (const auto* id = n.arg->get_if<Ident>()) note(to_key(*id), n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_for_in_stmt(const ForInStmt& n) override {
+    if (const auto* p = n.left.get_if<Box<Pat>>()) note_pattern(**p, n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_for_of_stmt(const ForOfStmt& n) override {
+    if (const auto* p = n.left.get_if<Box<Pat>>()) note_pattern(**p, n.span);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_function(const Function& n) override { deferred(n); }
+  void visit_arrow_expr(const ArrowExpr& n) override { deferred(n); }
+  void visit_getter_prop(const GetterProp& n) override { deferred(n); }
+  void visit_setter_prop(const SetterProp& n) override { deferred(n); }
+  void visit_constructor(const Constructor& n) override { deferred(n); }
+
+ private:
+  template <typename Node>
+  void deferred(const Node& n) {
+    ++deferred_;
+    visit::visit_children_with(n, *this);
+    --deferred_;
+  }
+  void note_pattern(const Pat& p, SourceSpan at) {
+    std::vector<std::pair<Atom, HygieneContext>> names;
+    transforms::collect_binding_names(p, names);
+    for (const auto& [sym, ctxt] : names) note(IdentKey{sym, ctxt}, at);
+  }
+  void note(const IdentKey& key, SourceSpan at) {
+    if (found) return;
+    auto holders = held_.find(key);
+    if (holders == held_.end()) return;
+    if (deferred_ > 0 || std::ranges::any_of(holders->second, [&](const IdentKey& ns) { return made.contains(ns); }))
+      found = StaleWrite{key, at};
+  }
+
+  const HeldBindings& held_;
+  int deferred_ = 0;
+};
+
 }  // namespace
+
+std::optional<StaleWrite> stale_namespace_write(const List<ModuleItem>& items, const HeldBindings& held) {
+  if (held.empty()) return std::nullopt;
+  absl::flat_hash_set<IdentKey> constants;
+  for (const auto& [binding, holders] : held) constants.insert(holders.begin(), holders.end());
+  StaleWriteFinder finder(held);
+  for (const ModuleItem& item : items) {
+    visit::visit_with(item, finder);
+    if (finder.found) return finder.found;
+    const auto* s = item.get_if<Stmt>();
+    const auto* d = s ? s->get_if<Decl>() : nullptr;
+    const auto* v = d ? d->get_if<Box<VarDecl>>() : nullptr;
+    if (!v) continue;
+    for (const VarDeclarator& one : (*v)->decls)
+      if (const auto* name = one.name.get_if<BindingIdent>(); name && constants.contains(to_key(*name)))
+        finder.made.insert(to_key(*name));
+  }
+  return std::nullopt;
+}
 
 bool utf16_less(std::string_view a, std::string_view b) {
   // UTF-8 orders as code points do; UTF-16 differs only where a character past U+FFFF (a

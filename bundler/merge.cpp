@@ -1359,14 +1359,26 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   }
 
   // An ArkTS bundle runs where the program's own modules would: its namespace objects behave
-  // as theirs do.
-  if (config_.target == TargetLanguage::ArkTS) {
+  // as theirs do. A Kotlin or Swift object holds values: the bindings each holds are noted, to
+  // find an assignment that would leave one stale once the items have their order.
+  HeldBindings held;
+  absl::flat_hash_map<IdentKey, ModuleId> held_by;
+  {
     const HygieneContext globals = HygieneContext::empty().apply_mark(unresolved_mark_);
     auto objects = namespace_objects(record);
+    std::optional<ConstAliases> aliases;
     for (const auto& [id, module] : record.modules) {
       auto mod = scope_->is_wrapped(id) ? scope_->wrapped_module_var(id) : std::nullopt;
       auto found = mod ? objects.find(to_key(*mod)) : objects.end();
-      if (found != objects.end()) make_namespace_live(*found->second.init, *found->second.object, globals);
+      if (found == objects.end()) continue;
+      if (config_.target == TargetLanguage::ArkTS) {
+        make_namespace_live(*found->second.init, *found->second.object, globals);
+        continue;
+      }
+      if (!aliases) aliases.emplace(record);
+      held_by.emplace(to_key(*mod), id);
+      for (const ObjectLitItem& p : found->second.object->props)
+        if (const Ident* value = prop_binding(p)) held[aliases->end_of(to_key(*value))].push_back(to_key(*mod));
     }
   }
 
@@ -1380,6 +1392,15 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     merged.span = entry_module->module->span;
     merged.package = entry_module->module->package;
     merged.body = sort_items(record, entry, *ctx.module_graph, *ctx.cycles);
+    if (auto write = stale_namespace_write(merged.body, held)) {
+      auto tm = scope_->get_module(held_by.at(held.at(write->binding).front()));
+      if (!tm) stop("failed to get module");
+      stop_at(Diagnostic::error(fmt::format("`{}` is assigned here, which may run after the namespace object of {}, used "
+                                            "whole, is made: a {} object keeps the values its entries had when it was made",
+                                            write->binding.sym.str(), tm->source_file->name().display(),
+                                            config_.target == TargetLanguage::Kotlin ? "Kotlin" : "Swift"))
+                  .with_span(write->at));
+    }
     record.modules.clear();
     record.prepended.clear();
     record.appended.clear();

@@ -960,6 +960,12 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
         "try { o.extra = 1; console.log('added') } catch (e) { console.log((e as Error).name) }\n",
       'm.zek': "export let count = 0\nexport function bump(): void { count++ }\nexport const b = 'b'\n" +
         'export class A {}\n',
+    }, { bundleKotlin: 'm.zek:2:32', bundleSwift: 'm.zek:2:32' }],
+    // Kotlin and Swift objects hold values: an export assigned before the object is made reads
+    // right through it.
+    ['a namespace kept whole of a module that assigns its export before the object is made', {
+      'main.zek': "import * as ns from './m'\nconsole.log(Object.keys(ns).join(), ns.v, ns.f())\n",
+      'm.zek': 'export let v = 0\nv = 5\nexport function f(): number { return v }\n',
     }],
     ['a namespace read whole by a module of a cycle before its own module ran', {
       'main.zek': "import * as a from './a'\nexport function f(): number { return 1 }\n" +
