@@ -101,14 +101,14 @@ test('toCppCode: the dialect in its C++ forms', async () => {
       'import "app.h"\nexport function sum(xs: ZEKCPP.Reference<Numbers>): number { let t = 0; for (const x of xs) { t += x } return t }',
       '#include "app.h"\nnumber sum(Numbers& xs) {\n    number t = 0;\n    for (const auto x : xs){\n        t += x;\n    }\n    return t;\n}\n'],
     // C++ gives `auto` the integer type of an integer literal, and divides two integers
-    // without a remainder: a variable that takes a fraction is declared a number, a division
-    // of integers divides numbers, and a counter that stays whole keeps its int.
-    ['integers that take fractions are numbers, integers that stay whole stay',
+    // without a remainder: a variable that takes a fraction, or a sum a loop grows, is declared
+    // a number, a division of integers divides numbers, and a counter keeps its int.
+    ['integers that take fractions or grow in a loop are numbers, counters stay',
       'export function f(n: number): number { let t = 0; t += n / 2; let u = 1; u = u / 2; return t + u }\n' +
         'export function g(n: number): number { let a = 3; let s = 0; for (let i = 0; i < n; i++) { s += i } return a / 2 + 1 / 4 + s }\n' +
         'function one() { return 1 }\nexport function h(): number { let x = one(); x = x / 2; return one() / 2 + x }',
       'number f(number n) {\n    number t = 0;\n    t += n / 2;\n    number u = 1;\n    u = u / 2;\n    return t + u;\n}\n' +
-        'number g(number n) {\n    auto a = 3;\n    auto s = 0;\n    for(auto i = 0; i < n; i++){\n        s += i;\n    }\n' +
+        'number g(number n) {\n    auto a = 3;\n    number s = 0;\n    for(auto i = 0; i < n; i++){\n        s += i;\n    }\n' +
         '    return number(a) / 2 + number(1) / 4 + s;\n}\n' +
         'auto one() {\n    return 1;\n}\nnumber h() {\n    number x = one();\n    x = x / 2;\n    return number(one()) / 2 + x;\n}\n'],
     // C++ multiplies two ints in an int, and a header may give a member or a function's result
@@ -334,6 +334,28 @@ test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it',
     fs.writeFileSync(path.join(dir, 'run.cpp'), `#include <cmath>\n${PRELUDE}${text}${main}`);
     const exe = path.join(dir, 'run');
     const gxx = spawnSync('g++', ['-std=c++20', '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
+    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
+    assert.strictEqual(spawnSync(exe).status, 0, text);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// Integers C++ deduces (a header's int, a sum a loop grows, a lambda's result) hold the source's
+// numbers when g++ runs them: 100000 * 100000 and the sum of 0 to 99999 leave the int range.
+test('toCppCode: integers C++ deduces keep the source\'s numbers when g++ runs them', async (t) => {
+  const text = await cpp('import "app.h"\nexport function area(n: Node): number { return n.count * n.count }\n' +
+    'export function total(n: number): number { let t = 0; for (let i = 0; i < n; i++) { t += i } return t }\n' +
+    'export function half(): number { const one = () => 1; return one() / 2 }\n');
+  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'app.h'), HEADERS['app.h']);
+    const main = 'int main() {\n  Node n{0, nullptr, 100000};\n' +
+      '  return (area(&n) != 1e10) + (total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4;\n}\n';
+    fs.writeFileSync(path.join(dir, 'run.cpp'), `${PRELUDE}${text}${main}`);
+    const exe = path.join(dir, 'run');
+    const gxx = spawnSync('g++', ['-std=c++20', '-I', dir, '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
     assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
     assert.strictEqual(spawnSync(exe).status, 0, text);
   } finally {
