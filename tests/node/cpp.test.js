@@ -165,6 +165,11 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['`||` and `&&` of two numbers read as a value are the choice of one, the first tested as the source tests it',
       'export function f(n: number): number { let i = 0; return (n || 5) + (n && 2) + (i || 3) }',
       'number f(number n) {\n    auto i = 0;\n    return ((n != 0 && n == n) ? n : 5) + ((n != 0 && n == n) ? 2 : n) + (i ? i : 3);\n}\n'],
+    // C++ converts no std::string to bool and tests a string literal's address.
+    ['a test of a string is whether it is empty, of a literal its truth',
+      'export function f(s: string, t: string): number { if (s) { return 1 } return !(s + t) ? 2 : !"" ? 3 : 0 }',
+      'number f(std::string s, std::string t) {\n    if (s != "") {\n        return 1;\n    }\n' +
+        '    return !((s + t) != "") ? 2 : !false ? 3 : 0;\n}\n'],
     ['text joined with a std::string on the left, and appended to one',
       'export function wrap(s: string, t: string): string { let o: string = "<" + s + t; o += s; return o + ">" }',
       'std::string wrap(std::string s, std::string t) {\n    std::string o = "<" + s + t;\n    o += s;\n    return o + ">";\n}\n'],
@@ -332,6 +337,26 @@ test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it',
 }
 `;
     fs.writeFileSync(path.join(dir, 'run.cpp'), `#include <cmath>\n${PRELUDE}${text}${main}`);
+    const exe = path.join(dir, 'run');
+    const gxx = spawnSync('g++', ['-std=c++20', '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
+    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
+    assert.strictEqual(spawnSync(exe).status, 0, text);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The tests of strings as written, run: "" tests false and "a" true, alone, joined and as literals.
+test('toCppCode: a test of a string keeps the source\'s truth when g++ runs it', async (t) => {
+  const text = await cpp('export function test(s: string): boolean { if (s) { return true } return false }\n' +
+    'export function joined(s: string, t: string): number { return !(s + t) ? 0 : 1 }\n' +
+    'export function literals(): boolean { return !"" && !!"a" && (`` ? false : true) }\n');
+  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
+  try {
+    const main = 'int main() {\n  return test("") + !test("a") * 2 + (joined("", "") != 0) * 4 + (joined("", "a") != 1) * 8 + ' +
+      '!literals() * 16;\n}\n';
+    fs.writeFileSync(path.join(dir, 'run.cpp'), `${PRELUDE}${text}${main}`);
     const exe = path.join(dir, 'run');
     const gxx = spawnSync('g++', ['-std=c++20', '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
     assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);

@@ -143,6 +143,7 @@ class UnwritableForms final : public visit::VisitMut {
       }
     }
     write_number_tests();
+    write_text_tests();
   }
 
   // The names a declaration of the module declares (destructuring is refused, so a declarator
@@ -331,7 +332,7 @@ class UnwritableForms final : public visit::VisitMut {
         if (u.op == UnaryOperator::Tilde) refuse_double_operand(operator_text(u.op), {u.arg.get()}, u.span);
         if (u.op == UnaryOperator::Bang) {
           note_condition(*u.arg);
-          refuse_test_of_text("!", *u.arg, u.span);
+          note_test_of_text("!", *e.as<UnaryExpr>().arg, u.span, false);
           note_test_of_number(*e.as<UnaryExpr>().arg, false);
         }
         if (u.op == UnaryOperator::Plus || u.op == UnaryOperator::Minus || u.op == UnaryOperator::Tilde) {
@@ -364,9 +365,12 @@ class UnwritableForms final : public visit::VisitMut {
             note_condition(*b.right);
             note_test_of_number(*e.as<BinExpr>().left, false);
             note_test_of_number(*e.as<BinExpr>().right, false);
+            note_test_of_text(operator_text(b.op), *e.as<BinExpr>().left, b.span, false);
+            note_test_of_text(operator_text(b.op), *e.as<BinExpr>().right, b.span, false);
+          } else {
+            refuse_test_of_text(operator_text(b.op), *b.left, b.span);
+            refuse_test_of_text(operator_text(b.op), *b.right, b.span);
           }
-          refuse_test_of_text(operator_text(b.op), *b.left, b.span);
-          refuse_test_of_text(operator_text(b.op), *b.right, b.span);
         }
         return;
       }
@@ -457,7 +461,9 @@ class UnwritableForms final : public visit::VisitMut {
           const ValueKind k = kinds[i];
           const Expr* bare = i == 0 ? b->left.get() : b->right.get();
           while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-          if (k != ValueKind::Number && k != ValueKind::Pointer && (k != ValueKind::CharArray || bare->is<Ident>()))
+          // (A name of a string is refused as a test already.)
+          if (k != ValueKind::Number && k != ValueKind::Pointer &&
+              ((k != ValueKind::CharArray && k != ValueKind::String) || bare->is<Ident>()))
             continue;
           return refuse(fmt::format("the operator `{}` on {} as a value", operator_text(b->op), value_words(k)),
                         b->span, "C++ gives it a bool, not one of its operands");
@@ -499,6 +505,10 @@ class UnwritableForms final : public visit::VisitMut {
                             : is_numeric_kind(left) && is_numeric_kind(right) ? ValueKind::Number
                                                                               : ValueKind::Unknown;
       if (sum != ValueKind::Unknown) sums_.insert_or_assign(&e, sum);
+      if (auto test = text_sums_.find(&e); test != text_sums_.end()) {
+        if (sum == ValueKind::String) text_tests_.push_back(test->second);
+        text_sums_.erase(test);
+      }
       return;
     }
     const AssignExpr& a = e.as<AssignExpr>();
@@ -1008,7 +1018,7 @@ class UnwritableForms final : public visit::VisitMut {
   void check_condition(Expr& test, bool head) {
     note_condition(test);
     if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool")) {
-      refuse_test_of_text({}, test, span_of(test));
+      note_test_of_text({}, test, span_of(test), head);
       note_test_of_number(test, head);
     }
   }
@@ -1164,6 +1174,58 @@ class UnwritableForms final : public visit::VisitMut {
     else
       refuse(fmt::format("{} `{}`, a character array,", use, id->sym.str()), span,
              "a character array tests true, empty or not; declare it `string` and compare it with \"\"");
+  }
+
+  // C++ converts no std::string to bool, and tests a string literal's address, where the source
+  // tests whether the string is empty. A test of a std::string (a name of one, a call of the
+  // module's function that returns one, a sum that makes one, which is known once it is left)
+  // is written `s != ""` once the walk is done, and one of a literal as its truth; a name of a
+  // character array, whose text may be anything, is refused.
+  void note_test_of_text(std::string_view op, Expr& operand, SourceSpan span, bool head) {
+    const Expr* bare = &operand;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Lit* lit = bare->get_if<Lit>();
+    const auto* tpl = bare->get_if<Tpl>();
+    if ((lit && lit->is<Str>()) || (tpl && tpl->exprs.empty())) return text_tests_.push_back({&operand, head});
+    if (const auto* b = bare->get_if<BinExpr>(); b && b->op == BinaryOperator::Add)
+      return (void)text_sums_.insert_or_assign(bare, std::pair{&operand, head});
+    if (returns_string(*bare)) return text_tests_.push_back({&operand, head});
+    const uint16_t* what = declared_name(operand).second;
+    if (what && (*what & kString)) return text_tests_.push_back({&operand, head});
+    refuse_test_of_text(op, operand, span);
+  }
+  // A call of the module's function declared to return a `string`.
+  bool returns_string(const Expr& e) const {
+    const auto* c = e.get_if<CallExpr>();
+    const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
+    const auto* name = callee ? (*callee)->get_if<Ident>() : nullptr;
+    if (!name || declared_locally(name->sym)) return false;
+    auto found = module_functions_.find(name->sym);
+    return found != module_functions_.end() &&
+           result_kind(found->second->return_type ? found->second->return_type->get() : nullptr) == ValueKind::String;
+  }
+  void write_text_tests() {
+    for (auto [at, head] : text_tests_) {
+      Expr* inner = at;
+      while (auto* p = inner->get_if<ParenExpr>()) inner = p->expr.get();
+      if (const Lit* lit = inner->get_if<Lit>()) {
+        *at = std::move(*tk::bool_expr({.span = SourceSpan(), .value = !lit->as<Str>().value.str().empty()}));
+        continue;
+      }
+      if (const auto* tpl = inner->get_if<Tpl>()) {
+        // (One with an invalid escape is refused.)
+        const auto& cooked = tpl->quasis.front().cooked;
+        *at = std::move(*tk::bool_expr({.span = SourceSpan(), .value = cooked && !cooked->str().empty()}));
+        continue;
+      }
+      Box<Expr> value(take(*inner));
+      if (value->is<BinExpr>()) value = tk::paren(SourceSpan(), std::move(value));
+      Box<Expr> truth = tk::bin({.span = SourceSpan(),
+                                 .op = BinaryOperator::NotEq,
+                                 .left = std::move(value),
+                                 .right = tk::str_expr({.span = SourceSpan(), .value = Atom("")})});
+      *at = head ? std::move(*truth) : std::move(*tk::paren(SourceSpan(), std::move(truth)));
+    }
   }
 
   // "<what> cannot be written as C++", and "; <hint>" when there is one.
@@ -1348,6 +1410,9 @@ class UnwritableForms final : public visit::VisitMut {
   // The `&&` and `||` of two numbers read as a value, written as the choice the source makes,
   // each with whether its first operand is a double.
   std::vector<std::pair<Expr*, bool>> number_choices_;
+  // The tests of strings, in the same form, and the sums tested until they are left.
+  std::vector<std::pair<Expr*, bool>> text_tests_;
+  absl::flat_hash_map<const Expr*, std::pair<Expr*, bool>> text_sums_;
 };
 
 }  // namespace

@@ -27,13 +27,13 @@
 // - names that are C++ keywords, strings holding lone surrogates, integer literals too large
 //   for C++, header names that an include line cannot hold;
 // - what a value's C++ type reads otherwise, where a literal, a declaration or an operator
-//   tells the type: members, indexes, tests and loops of a std::string or a character array
-//   (a string literal, and a name declared with one and no type), members of numbers, bools
+//   tells the type: members, indexes and loops of a std::string or a character array (a string
+//   literal, and a name declared with one and no type), tests of such a name, members of numbers, bools
 //   and operator results, a string added to or compared with a number, two character arrays
 //   added or compared, `+=` to a character array or of a number to a std::string, a loop over a
 //   pointer, `&&`
 //   and `||` read as a value (C++ gives a bool) with a number (but of two numbers, the first a
-//   name or a literal), a pointer or a literal string,
+//   name or a literal), a pointer, a literal string or a std::string,
 //   `%`, the bitwise operators and the shifts on a double (a name declared `number`, a literal
 //   with a fraction, a division of one, a name of no type that one initialises, a call of the
 //   module's function declared to return a `number`), `+`, `-` and `~` of a string, `+` of a
@@ -51,7 +51,8 @@
 // C++ tests a NaN double true where the source tests it false: the walk writes a test of such a
 // double, and of an assignment or update of one, as the source's "not 0 and not NaN", and
 // `&&` and `||` of two numbers read as a value, the first a name or a literal, as the choice of
-// one of them that the source makes.
+// one of them that the source makes; a test of a std::string as whether it is empty, `s != ""`,
+// and of a string literal as its truth.
 #include <vector>
 
 #include "ast/nodes.h"

@@ -181,17 +181,18 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `<` on two character arrays", "c < 'b'"},
         {"the operator `+` on a string and a number", "'x' + (b ? 1 : 2)"},
         {"the operator `+` on two character arrays", "'x' + (b ? 'y' : 'z')"}}},
-      // A std::string does not convert to bool; a character array is a pointer, which tests
-      // true empty or not. Each name is refused at its first test.
+      // A character array is a pointer, which tests true empty or not: each name is refused at
+      // its first test. A test of a std::string is written (the TextTests rows below), but of one
+      // read as a value, which C++ gives a bool.
       {"tests of strings",
-       "function f(s: string, t: string, n: number, u: string) { let c = ''; let d = 'x'; if (s) {} while (c) {}\n"
-       "  g(!t, d && n, (n > 1) || n, n ? 1 : 2, s ? 1 : 2, u === '' || !(u === 'a')); }",
-       {{"a condition on `s`, a std::string,", "s"},
-        {"a condition on `c`, a character array,", "c"},
-        {"the operator `!` on `t`, a std::string,", "!t"},
+       "function f(s: string, t: string, n: number, u: string, b: boolean) { let c = ''; let d = 'x'; if (s) {} while (c) {}\n"
+       "  g(!t, d && n, (n > 1) || n, n ? 1 : 2, s ? 1 : 2, u === '' || !(u === 'a'), (s + t) && b, b || s + 'x'); }",
+       {{"a condition on `c`, a character array,", "c"},
         {"the operator `&&` on `d`, a character array,", "d && n"},
         {"the operator `&&` on a number as a value", "d && n"},
-        {"the operator `||` on a number as a value", "(n > 1) || n"}}},
+        {"the operator `||` on a number as a value", "(n > 1) || n"},
+        {"the operator `&&` on a string as a value", "(s + t) && b"},
+        {"the operator `||` on a string as a value", "b || s + 'x'"}}},
       // Read as a value, `&&` and `||` are a bool in C++ and one of their operands in the source;
       // read as a test (a condition, an operand of `!` or of another test) they are the same.
       {"`&&` and `||` as values",
@@ -415,6 +416,32 @@ const pass_test::Row kNumberTests[] = {
      "auto f(number n) {\n    auto i = 0;\n    if (i) {}\n    while(!(i * 2)){}\n    g(i++ ? 1 : 0);\n"
      "    if (n > 0 && i) {}\n}\n"},
 };
+
+// C++ converts no std::string to bool and tests a string literal's address; the source tests
+// whether the string is empty: a test of a std::string is `s != ""`, of a literal its truth.
+const pass_test::Row kTextTests[] = {
+    {"a name in every place a test is read",
+     "function f(s: string, t: string, b: boolean) { if (s) {} while (!t) {} do {} while (s); for (; (s);) {}\n"
+     "  if (b && s) {} g(s ? 1 : 2, !(s), (s || t) ? 1 : 0); const k = s + 'x'; if (k) {} }",
+     "auto f(std::string s, std::string t, bool b) {\n    if (s != \"\") {}\n    while(!(t != \"\")){}\n"
+     "    do {}while (s != \"\");\n    for(; s != \"\";){}\n    if (b && (s != \"\")) {}\n"
+     "    g((s != \"\") ? 1 : 2, !(s != \"\"), ((s != \"\") || (t != \"\")) ? 1 : 0);\n    const auto k = s + \"x\";\n"
+     "    if (k != \"\") {}\n}\n"},
+    {"a sum, a call and literals",
+     "function name(): string { return 'n'; } function f(s: string, t: string, n: number) {\n"
+     "  if (s + t) {} while (!(s + 'x' + t)) {} if (name()) {} g(!'', !'x', `` ? 1 : 0, ('' || s) ? 1 : 0, n > 1 && s + t ? 1 : 0); }",
+     "std::string name() {\n    return \"n\";\n}\nauto f(std::string s, std::string t, number n) {\n"
+     "    if ((s + t) != \"\") {}\n    while(!((s + \"x\" + t) != \"\")){}\n    if (name() != \"\") {}\n"
+     "    g(!false, !true, false ? 1 : 0, (false || (s != \"\")) ? 1 : 0, n > 1 && ((s + t) != \"\") ? 1 : 0);\n}\n"},
+    {"a test of what is no string is as before",
+     "function f(o: P, b: boolean) { if (o) {} if (!b) {} if (o.name) {} }",
+     "auto f(P* o, bool b) {\n    if (o) {}\n    if (!b) {}\n    if (o->name) {}\n}\n"},
+};
+
+TEST(CppUnwritableForms, TextTests) {
+  pass_test::expect_rows(kTextTests, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
+                         kCppText);
+}
 
 TEST(CppUnwritableForms, NumberTests) {
   pass_test::expect_rows(kNumberTests, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
