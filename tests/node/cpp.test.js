@@ -165,6 +165,9 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['`||` and `&&` of two numbers read as a value are the choice of one, the first tested as the source tests it',
       'export function f(n: number): number { let i = 0; return (n || 5) + (n && 2) + (i || 3) }',
       'number f(number n) {\n    auto i = 0;\n    return ((n != 0 && n == n) ? n : 5) + ((n != 0 && n == n) ? 2 : n) + (i ? i : 3);\n}\n'],
+    ['a value and a reference read their members with "."',
+      'import "app.h"\nexport function f(s: ZEKCPP.Reference<Sized>, v: ZEKCPP.Value<Sized>): number { s.count = v.size(); return s.count + v.count }',
+      '#include "app.h"\nnumber f(Sized& s, Sized v) {\n    s.count = v.size();\n    return s.count + v.count;\n}\n'],
     // C++ converts no std::string to bool and tests a string literal's address.
     ['a test of a string is whether it is empty, of a literal its truth',
       'export function f(s: string, t: string): number { if (s) { return 1 } return !(s + t) ? 2 : !"" ? 3 : 0 }',
@@ -459,7 +462,8 @@ const HEADERS = {
   'view.h': 'number g(std::string);\n',
   'app.h': 'struct Node { number value; Node* next; int count; };\nint size(Node*);\nstruct Text : Node {};\nusing Slot = std::variant<Node*, Text*>;\n' +
     'struct Numbers { const number* begin() const; const number* end() const; };\n' +
-    'struct Point { Point(); Point(std::initializer_list<std::pair<std::string, number>>); };\n',
+    'struct Point { Point(); Point(std::initializer_list<std::pair<std::string, number>>); };\n' +
+    'struct Sized { int count; int size() const; };\n',
 };
 
 // What the C++ text takes from the runtime it is compiled against, declared as the road

@@ -111,6 +111,32 @@ bool is_integer_literal(std::string_view raw) {
   return raw.find_first_of(".eE") == std::string_view::npos;
 }
 
+// The member reads of values and references (ZEKCPP.Value<T>, ZEKCPP.Reference<T>), which the
+// printer's "->" reads no member of, become the runtime's ZEKCPP.propertyAccess(v, ".", "m"),
+// written `v.m`.
+class ValueMembers final : public visit::VisitMut {
+ public:
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, MemberExpr>();
+  explicit ValueMembers(const absl::flat_hash_set<const MemberExpr*>& members) : members_(members) {}
+
+  void enter_expr(Expr& e) override {
+    static const Atom kRuntime("ZEKCPP"), kPropertyAccess("propertyAccess"), kDot(".");
+    MemberExpr& m = e.as<MemberExpr>();
+    if (!members_.contains(&m)) return;
+    const SourceSpan none;
+    const Atom key = m.prop.as<Ident>().sym;
+    Box<Expr> call = tk::call(
+        {.span = m.span,
+         .callee = tk::member({.span = none, .obj = tk::ident_expr({.span = none, .name = kRuntime}), .prop = kPropertyAccess}),
+         .args = tk::args(std::move(m.obj), tk::str_expr({.span = none, .value = kDot}),
+                          tk::str_expr({.span = none, .value = key}))});
+    e = take(call);
+  }
+
+ private:
+  const absl::flat_hash_set<const MemberExpr*>& members_;
+};
+
 // The walk. Expressions and statements are looked at through the enter hooks (which the walks
 // call on long operator chains without nesting); kinds refused whole are not entered.
 class UnwritableForms final : public visit::VisitMut {
@@ -141,6 +167,10 @@ class UnwritableForms final : public visit::VisitMut {
       } else if (!s.is<EmptyStmt>()) {
         refuse("a statement outside a function", span_of(s), "C++ runs statements only in functions");
       }
+    }
+    if (!value_members_.empty()) {
+      ValueMembers members(value_members_);
+      for (ModuleItem& item : m.body) visit::visit_mut_with(item, members);
     }
     write_number_tests();
     write_text_tests();
@@ -577,9 +607,10 @@ class UnwritableForms final : public visit::VisitMut {
       c = head->get_if<CallExpr>();
       if (!m && !c) {
         // The innermost link reads a member of its head or calls it.
-        if (links.back().first) {
-          if (!refuse_on_any("a member of", head, links.back().first->span, "has no members"))
-            refuse_member_of_value(*head, links.back().first->span);
+        if (MemberExpr* read = links.back().first) {
+          if (!refuse_on_any("a member of", head, read->span, "has no members")) refuse_member_of_value(*head, read->span);
+          const uint16_t* what = head->is<Ident>() ? declared_type(head->as<Ident>().sym) : nullptr;
+          if (what && (*what & kValueForm) && read->prop.is<Ident>()) value_members_.insert(read);
         } else {
           refuse_on_any("a call of", head, links.back().second->span, "cannot be called");
         }
@@ -706,6 +737,7 @@ class UnwritableForms final : public visit::VisitMut {
     kPointer = 128,
     kObject = 256,
     kDouble = 512,  // declared with no type and a double initial value, which makes it one
+    kValueForm = 1024,  // declared ZEKCPP.Value<T> or ZEKCPP.Reference<T>: a T or a T&
   };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
@@ -725,6 +757,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (k && k->kind == K::TsBooleanKeyword) what = kBool;
     if (k && k->kind == K::TsAnyKeyword) what = kUnswitchable | kAny;
     if (r && !is_zekcpp_form(*r, true) && !is_zekcpp_form(*r, false) && !names_enum(*r)) what = kPointer;
+    if (r && (is_zekcpp_form(*r, true) || is_zekcpp_form(*r, false))) what = kValueForm;
     (fns_.empty() ? module_names_ : fns_.back().declared).insert_or_assign(name, what);
   }
   // The printer writes an enum type, the module's or a CSS one, as a value.
@@ -1410,6 +1443,8 @@ class UnwritableForms final : public visit::VisitMut {
   // The `&&` and `||` of two numbers read as a value, written as the choice the source makes,
   // each with whether its first operand is a double.
   std::vector<std::pair<Expr*, bool>> number_choices_;
+  // The member reads of names of values and references.
+  absl::flat_hash_set<const MemberExpr*> value_members_;
   // The tests of strings, in the same form, and the sums tested until they are left.
   std::vector<std::pair<Expr*, bool>> text_tests_;
   absl::flat_hash_map<const Expr*, std::pair<Expr*, bool>> text_sums_;

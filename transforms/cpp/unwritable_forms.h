@@ -52,7 +52,9 @@
 // double, and of an assignment or update of one, as the source's "not 0 and not NaN", and
 // `&&` and `||` of two numbers read as a value, the first a name or a literal, as the choice of
 // one of them that the source makes; a test of a std::string as whether it is empty, `s != ""`,
-// and of a string literal as its truth.
+// and of a string literal as its truth. A member of a name declared ZEKCPP.Value<T> (a T) or
+// ZEKCPP.Reference<T> (a T&), which the printer's "->" does not read, is read with ".", through
+// the runtime's ZEKCPP.propertyAccess.
 #include <vector>
 
 #include "ast/nodes.h"

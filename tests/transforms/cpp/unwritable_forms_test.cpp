@@ -443,6 +443,25 @@ TEST(CppUnwritableForms, TextTests) {
                          kCppText);
 }
 
+// ZEKCPP.Value<T> is a T and ZEKCPP.Reference<T> a T&, whose members C++ reads with ".", not
+// through the "->" of a pointer.
+const pass_test::Row kValueMembers[] = {
+    {"members of values and references, read, called, assigned and stepped",
+     "function f(r: ZEKCPP.Reference<Ns>, v: ZEKCPP.Value<P>, p: P) { r.n = v.size(); v.k++; g((r).a.b, v!.m(1), r.items[0], p.x); "
+     "const w: ZEKCPP.Value<P> = v; return w.k; }",
+     "auto f(Ns& r, P v, P* p) {\n    r.n = v.size();\n    v.k++;\n    g((r).a->b, v.m(1), r.items[0], p->x);\n"
+     "    const P w = v;\n    return w.k;\n}\n"},
+    {"a name of an inner declaration of another type is read as its type",
+     "function f(r: ZEKCPP.Reference<Ns>) { const h = (r: P): number => r.x; for (const x of r) { g(x.y); } return h(r.q) + r.z; }",
+     "auto f(Ns& r) {\n    const auto h = [=](P* r) -> number  { return r->x; };\n    for (const auto x : r){\n"
+     "        g(x->y);\n    }\n    return h(r.q) + r.z;\n}\n"},
+};
+
+TEST(CppUnwritableForms, ValueMembers) {
+  pass_test::expect_rows(kValueMembers, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
+                         kCppText);
+}
+
 TEST(CppUnwritableForms, NumberTests) {
   pass_test::expect_rows(kNumberTests, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
                          kCppText);
