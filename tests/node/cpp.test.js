@@ -321,7 +321,9 @@ test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it',
     'export function viaCall(x: number): boolean { return !!half(x) }\n' +
     'export function viaAssign(x: number): boolean { let y = 0.5; if (y = x) { return true } return false }\n' +
     'export function viaUpdate(x: number): number { let y = x; return (y++) || y === 1 ? 1 : 0 }\n' +
-    'export function orElse(x: number): number { return x || 5 }\nexport function andThen(x: number): number { return x && 7 }\n');
+    'export function orElse(x: number): number { return x || 5 }\nexport function andThen(x: number): number { return x && 7 }\n' +
+    'export function viaLambda(x: number): boolean { const same = (v: number): number => v; return !!same(x) }\n' +
+    'export function viaCast(x: number): boolean { return !!ZEKCPP.as<number>(x) }\n');
   if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
   try {
@@ -331,9 +333,11 @@ test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it',
   int wrong = start != 1;
   for (number x : falsy)
     wrong += test(x) || !negated(x) || pick(x) != 0 || loop(x) != 10 || viaCall(x) || viaAssign(x) || orElse(x) != 5 ||
+      viaLambda(x) || viaCast(x) ||
       (std::isnan(x) ? !std::isnan(andThen(x)) : andThen(x) != x || std::signbit(andThen(x)) != std::signbit(x));
   for (number x : truthy)
     wrong += !test(x) || negated(x) || pick(x) != 1 || loop(x) != 1 || !viaCall(x) || !viaAssign(x) || orElse(x) != x ||
+      !viaLambda(x) || !viaCast(x) ||
       andThen(x) != 7;
   wrong += viaUpdate(-1.0) != 1 || viaUpdate(0.0) != 1 || viaUpdate(-2.0) != 1 || viaUpdate(std::nan("")) != 0;
   return wrong;

@@ -738,6 +738,7 @@ class UnwritableForms final : public visit::VisitMut {
     kObject = 256,
     kDouble = 512,  // declared with no type and a double initial value, which makes it one
     kValueForm = 1024,  // declared ZEKCPP.Value<T> or ZEKCPP.Reference<T>: a T or a T&
+    kReturnsDouble = 2048,  // declared with no type and a lambda that returns a `number`
   };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
@@ -776,6 +777,11 @@ class UnwritableForms final : public visit::VisitMut {
     uint16_t* what = declared_type(name);
     if (!what) return;
     if (is_double_value(init)) *what |= kDouble;
+    const Expr* bare = &init;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* a = bare->get_if<ArrowExpr>(); a && result_kind(a->return_type ? a->return_type->get() : nullptr) ==
+                                                              ValueKind::Number)
+      *what |= kReturnsDouble;
     switch (kind_of(init)) {
       case ValueKind::String: *what |= kString; return;
       case ValueKind::CharArray: *what |= kCharArray; return;
@@ -910,6 +916,13 @@ class UnwritableForms final : public visit::VisitMut {
       default: return ValueKind::Unknown;
     }
   }
+  bool is_enum_member(const Expr& e) {
+    const Expr* bare = &e;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const auto* m = bare->get_if<MemberExpr>();
+    const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
+    return obj && module_enums_.contains(obj->sym) && !declared_type(obj->sym);
+  }
   // ZEKCPP.as<number>(x), which the passes write for an enum member read as a number.
   static bool is_number_cast(const CallExpr& c) {
     static const Atom kAs("as");
@@ -1018,10 +1031,14 @@ class UnwritableForms final : public visit::VisitMut {
     }
     const auto* c = bare->get_if<CallExpr>();
     const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
+    // ZEKCPP.as<number>(x), a cast to a double (the passes write one of an enum member read as
+    // a number, which is never NaN, and whose tests stay C++'s).
+    if (c && is_number_cast(*c) && c->args.size() == 1 && !is_enum_member(*c->args.front().expr)) return true;
     const auto* name = callee ? (*callee)->get_if<Ident>() : nullptr;
     if (!name) return false;
     if (name->sym == kNumberWord) return !declared_type(kNumberWord);
-    // A function of the module declared to return a number.
+    // A lambda, or a function of the module, declared to return a number.
+    if (const uint16_t* what = declared_type(name->sym); what && (*what & kReturnsDouble)) return true;
     if (declared_locally(name->sym)) return false;
     auto found = module_functions_.find(name->sym);
     return found != module_functions_.end() && result_kind(found->second->return_type ? found->second->return_type->get()

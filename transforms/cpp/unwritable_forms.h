@@ -36,8 +36,9 @@
 //   name or a literal), a pointer, a literal string or a std::string,
 //   `%`, the bitwise operators and the shifts on a double (a name declared `number`, a literal
 //   with a fraction, a division of one, a name of no type that one initialises, a call of the
-//   module's function declared to return a `number`), `+`, `-` and `~` of a string, `+` of a
-//   string and a scoped enumerator;
+//   module's function or of a lambda declared to return a `number`, `ZEKCPP.as<number>(x)` of
+//   what is no enumerator), `+`, `-` and `~` of a string, `+` of a string and a scoped
+//   enumerator;
 // - `new C()`, which C++ writes as a value, where a pointer is taken (a variable, an assignment,
 //   a result or a parameter of the module's function of a class type), and a member read of it
 //   or of a name it initialises;

@@ -260,8 +260,11 @@ TEST(CppUnwritableForms, Table) {
         {"a `switch` over a number, a string or `any`", "switch (d) {}"}}},
       {"tests of results of the module's functions",
        "declare function h(): number; function w(): boolean { return true; } function u() { return 1; }\n"
-       "function f(h2: number) { if (h() || w() || u()) {} g(h() % 2); const h3 = (): number => 1; if (h3()) {} }",
-       {{"the operator `%` on a number", "h() % 2"}}},
+       "function f(h2: number) { if (h() || w() || u()) {} g(h() % 2); const h3 = (): number => 1; if (h3()) {}\n"
+       "  g(h3() % 2, ZEKCPP.as<number>(h2) % 2); }",
+       {{"the operator `%` on a number", "h() % 2"},
+        {"the operator `%` on a number", "h3() % 2"},
+        {"the operator `%` on a number", "ZEKCPP.as<number>(h2) % 2"}}},
       // The source reads a string's number; C++ has no such operator on a std::string and takes a
       // character array's address. A scoped enumerator, read as a number, is one.
       {"strings and enumerators read as numbers",
@@ -411,6 +414,15 @@ const pass_test::Row kNumberTests[] = {
      "auto f(number n, number m) {\n    auto i = 0;\n    const auto a = (n != 0 && n == n) ? n : 5;\n"
      "    const auto b = (n != 0 && n == n) ? m + 1 : n;\n    const auto c = i ? i : 2;\n"
      "    g((0.5 != 0 && 0.5 == 0.5) ? 0.5 : n, (n != 0 && n == n) ? (n) : m);\n}\n"},
+    // A member and a header's call have the type the header gives them, which the text does
+    // not tell: their tests are C++'s, as are those of an enumerator cast to a number.
+    {"a cast to a number and a lambda declared to return one",
+     "enum E { A } function f(o: P) { const h = (): number => 0.5; const k = () => 1; if (h()) {}\n"
+     "  if (ZEKCPP.as<number>(o.x)) {} if (k()) {} if (o.n) {} if (len(o)) {} if (ZEKCPP.as<number>(E.A)) {} }",
+     "enum class E {\n    A\n};\nauto f(P* o) {\n    const auto h = [=]() -> number  { return 0.5; };\n"
+     "    const auto k = [=]() { return 1; };\n    if (([=](number v) -> bool  { return v != 0 && v == v; })(h())) {}\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(static_cast<number>(o->x))) {}\n    if (k()) {}\n"
+     "    if (o->n) {}\n    if (len(o)) {}\n    if (static_cast<number>(E->A)) {}\n}\n"},
     {"integers are tested as C++ tests them",
      "function f(n: number) { let i = 0; if (i) {} while (!(i * 2)) {} g(i++ ? 1 : 0); if (n > 0 && i) {} }",
      "auto f(number n) {\n    auto i = 0;\n    if (i) {}\n    while(!(i * 2)){}\n    g(i++ ? 1 : 0);\n"
