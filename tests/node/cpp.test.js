@@ -165,6 +165,9 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['`||` and `&&` of two numbers read as a value are the choice of one, the first tested as the source tests it',
       'export function f(n: number): number { let i = 0; return (n || 5) + (n && 2) + (i || 3) }',
       'number f(number n) {\n    auto i = 0;\n    return ((n != 0 && n == n) ? n : 5) + ((n != 0 && n == n) ? 2 : n) + (i ? i : 3);\n}\n'],
+    ['a `new` object made with `let` first is passed for a reference',
+      'import "app.h"\ndeclare function take(p: ZEKCPP.Reference<Point>): void\nexport function f(): void { let p = new Point(); take(p) }',
+      '#include "app.h"\nvoid take(Point& p);\nvoid f() {\n    auto p =  Point();\n    take(p);\n}\n'],
     ['a value and a reference read their members with "."',
       'import "app.h"\nexport function f(s: ZEKCPP.Reference<Sized>, v: ZEKCPP.Value<Sized>): number { s.count = v.size(); return s.count + v.count }',
       '#include "app.h"\nnumber f(Sized& s, Sized v) {\n    s.count = v.size();\n    return s.count + v.count;\n}\n'],
@@ -273,6 +276,9 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['import "app.h"\nexport function f(): Point { return new Point() }',
       'a `new` object where a pointer is taken cannot be written as C++; C++ makes the object a value; declare the name without ' +
         'a type, or ZEKCPP.Value<...> (at <anon>:2:30)'],
+    ['import "app.h"\ndeclare function take(p: ZEKCPP.Reference<Point>): void\nexport function f(): void { take(new Point()) }',
+      'a `new` object where a reference is taken cannot be written as C++; C++ makes the object a temporary value, which a ' +
+        'reference does not take; make it with `let` first, or take a ZEKCPP.Value<...> (at <anon>:3:34)'],
     ['export function f(): number { let c = 0; const inc = (): void => { c++ }; inc(); return c }',
       'the operator `++` on `c`, which a lambda captures, cannot be written as C++; C++ captures a copy, read-only, which the ' +
         'change would not reach the variable through (at <anon>:1:68)'],

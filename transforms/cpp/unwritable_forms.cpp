@@ -239,7 +239,8 @@ class UnwritableForms final : public visit::VisitMut {
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
         if (const Taken v = r.arg && !fns_.empty() ? taken_form(**r.arg) : Taken::Other; v != Taken::Other) {
           const TsTypeAnn* result = fns_.back().result;
-          refuse_taken(v, returns_pointer(result) ? ValueKind::Pointer : result_kind(result), r.span);
+          if (v == Taken::New && is_reference(result)) refuse_new_for_reference(r.span);
+          else refuse_taken(v, returns_pointer(result) ? ValueKind::Pointer : result_kind(result), r.span);
         }
         return;
       }
@@ -263,7 +264,9 @@ class UnwritableForms final : public visit::VisitMut {
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
     if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
-      refuse_taken(t, kind_of_name(name->id.sym), d.span);
+      t == Taken::New && is_reference(name->type_ann ? name->type_ann->get() : nullptr)
+          ? refuse_new_for_reference(d.span)
+          : refuse_taken(t, kind_of_name(name->id.sym), d.span);
     initializing_.push_back({name->id.sym, fns_.size()});
     visit::visit_mut_children_with(v, *this);
     initializing_.pop_back();
@@ -1183,6 +1186,17 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* lit = bare->get_if<Lit>();
     return lit && lit->is<Null>() ? Taken::Null : Taken::Other;
   }
+  // ZEKCPP.Reference<T>, a T&, binds no temporary, and a result of that type that refers to one
+  // outlives it.
+  static bool is_reference(const TsTypeAnn* a) {
+    const auto* r = a ? a->type_ann->get_if<TsTypeRef>() : nullptr;
+    return r && is_zekcpp_form(*r, false);
+  }
+  void refuse_new_for_reference(SourceSpan span) {
+    refuse("a `new` object where a reference is taken", span,
+           "C++ makes the object a temporary value, which a reference does not take; make it with `let` first, or "
+           "take a ZEKCPP.Value<...>");
+  }
   // A `new` object or null where a value of the kind `to` is taken.
   void refuse_taken(Taken value, ValueKind to, SourceSpan span) {
     if (value == Taken::New && to == ValueKind::Pointer)
@@ -1336,8 +1350,8 @@ class UnwritableForms final : public visit::VisitMut {
     }
   }
 
-  // A `new` object passed for a parameter of a class type of the module's function, which C++
-  // takes as a pointer.
+  // A `new` object passed for a parameter of a class type of the module's function (its own or
+  // a header's it declares), which C++ takes as a pointer, or of a reference type.
   void refuse_new_arguments(const Expr& callee, const List<ExprOrSpread>& args) {
     const auto* id = callee.get_if<Ident>();
     auto is_new = [](const ExprOrSpread& a) { return !a.spread && taken_form(*a.expr) == Taken::New; };
@@ -1347,8 +1361,9 @@ class UnwritableForms final : public visit::VisitMut {
     const List<Param>& params = found->second->params;
     for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
       const auto* b = params[i].pat.get_if<BindingIdent>();
-      if (b && b->type_ann && returns_pointer(b->type_ann->get()) && is_new(args[i]))
-        refuse_taken(Taken::New, ValueKind::Pointer, span_of(*args[i].expr));
+      if (!b || !b->type_ann || !is_new(args[i])) continue;
+      if (returns_pointer(b->type_ann->get())) refuse_taken(Taken::New, ValueKind::Pointer, span_of(*args[i].expr));
+      else if (is_reference(b->type_ann->get())) refuse_new_for_reference(span_of(*args[i].expr));
     }
   }
 

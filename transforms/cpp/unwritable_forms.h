@@ -40,7 +40,8 @@
 //   what is no enumerator), `+`, `-` and `~` of a string, `+` of a string and a scoped
 //   enumerator;
 // - `new C()`, which C++ writes as a value, where a pointer is taken (a variable, an assignment,
-//   a result or a parameter of the module's function of a class type), and a member read of it
+//   a result or a parameter of the module's function of a class type) or a reference (a
+//   variable, a result or such a parameter of a ZEKCPP.Reference type), and a member read of it
 //   or of a name it initialises;
 // - a change, in a lambda, of a variable of a function around it, which C++ captures as a
 //   read-only copy;

@@ -292,6 +292,16 @@ TEST(CppUnwritableForms, Table) {
         {"a `new` object where a pointer is taken", "u = new W()"},
         {"a `new` object where a pointer is taken", "new W()"},
         {"a `new` object where a pointer is taken", "return new W();"}}},
+      // A ZEKCPP.Reference<W> is a W&, which takes no temporary; a result that refers to one
+      // outlives it. A variable made first is taken.
+      {"objects made by new where a reference is taken",
+       "declare function take(r: ZEKCPP.Reference<W>, v: ZEKCPP.Value<W>): void; function keep(r: ZEKCPP.Reference<W>): void {}\n"
+       "function f(): ZEKCPP.Reference<W> { take(new W(), new W()); keep((new W())); let w = new W(); take(w, w); keep(w);\n"
+       "  const r: ZEKCPP.Reference<W> = new W(); g(new W()); return new W(); }",
+       {{"a `new` object where a reference is taken", "new W()"},
+        {"a `new` object where a reference is taken", "(new W())"},
+        {"a `new` object where a reference is taken", "r: ZEKCPP.Reference<W> = new W()"},
+        {"a `new` object where a reference is taken", "return new W();"}}},
       // A lambda captures a copy, read-only: changing a variable of the function around it is no
       // C++ and would not reach the variable. Its own names, and the module's, are written.
       {"changes of captured variables",
