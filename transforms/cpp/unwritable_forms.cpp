@@ -785,6 +785,10 @@ class UnwritableForms final : public visit::VisitMut {
     if (const auto* a = bare->get_if<ArrowExpr>(); a && result_kind(a->return_type ? a->return_type->get() : nullptr) ==
                                                               ValueKind::Number)
       *what |= kReturnsDouble;
+    // A copy of a value or of what a reference names is a value.
+    if (const auto* id = bare->get_if<Ident>()) {
+      if (const uint16_t* from = declared_type(id->sym); from && (*from & kValueForm)) *what |= kValueForm;
+    }
     switch (kind_of(init)) {
       case ValueKind::String: *what |= kString; return;
       case ValueKind::CharArray: *what |= kCharArray; return;

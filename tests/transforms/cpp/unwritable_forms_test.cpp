@@ -470,9 +470,9 @@ TEST(CppUnwritableForms, TextTests) {
 const pass_test::Row kValueMembers[] = {
     {"members of values and references, read, called, assigned and stepped",
      "function f(r: ZEKCPP.Reference<Ns>, v: ZEKCPP.Value<P>, p: P) { r.n = v.size(); v.k++; g((r).a.b, v!.m(1), r.items[0], p.x); "
-     "const w: ZEKCPP.Value<P> = v; return w.k; }",
+     "const w: ZEKCPP.Value<P> = v; let c = r; return w.k + c.k; }",
      "auto f(Ns& r, P v, P* p) {\n    r.n = v.size();\n    v.k++;\n    g((r).a->b, v.m(1), r.items[0], p->x);\n"
-     "    const P w = v;\n    return w.k;\n}\n"},
+     "    const P w = v;\n    auto c = r;\n    return w.k + c.k;\n}\n"},
     {"a name of an inner declaration of another type is read as its type",
      "function f(r: ZEKCPP.Reference<Ns>) { const h = (r: P): number => r.x; for (const x of r) { g(x.y); } return h(r.q) + r.z; }",
      "auto f(Ns& r) {\n    const auto h = [=](P* r) -> number  { return r->x; };\n    for (const auto x : r){\n"
