@@ -363,11 +363,14 @@ class FractionNumbers final : public visit::VisitMut {
     const Kind to = target ? lookup(target->sym) : Kind{};
     if (!integer_like(to) || to.node < 0) return;
     if (a.op == A::ModAssign) truncate_products(*a.right);
+    if (a.op == A::ModAssign || a.op == A::BitOrAssign || a.op == A::BitAndAssign || a.op == A::BitXorAssign ||
+        a.op == A::LShiftAssign || a.op == A::RShiftAssign)
+      taken_as_int_.insert(to.node);
     // A sum grown in a loop by what the text does not fix (`t += i`, `t = t + i * 2`) leaves
     // the int range where the source's number grows on.
     if (((a.op == A::AddAssign || a.op == A::SubAssign) ? varies(value) : a.op == A::Assign && adds_to(*a.right, target->sym)) &&
         accumulates(target->sym, to.node))
-      return fractions_.push_back(to.node);
+      return accumulated_.push_back(to.node);
     // A name of a header's type is a number already where the header says so; it is declared
     // one where it takes a fraction.
     if (to.tag == Kind::Header) {
@@ -394,10 +397,14 @@ class FractionNumbers final : public visit::VisitMut {
     if (k.division >= 0) divisions_[k.division].truncated = true;
     truncate_products(operand);
   }
-  // The products that the sums, differences, products and quotients of `e` hold.
+  // The products that the sums, differences, products and quotients of `e` hold; the variables
+  // among its parts are taken as ints.
   void truncate_products(const Expr& e) {
-    if (product_at_.empty()) return;
     any_arithmetic_part(e, [&](const Expr& at) {
+      if (const auto* id = at.get_if<Ident>()) {
+        if (const Kind* k = find(id->sym); k && integer_like(*k) && k->node >= 0) taken_as_int_.insert(k->node);
+        return false;
+      }
       const auto* b = at.get_if<BinExpr>();
       if (auto found = b ? product_at_.find(b) : product_at_.end(); found != product_at_.end())
         products_[found->second].truncated = true;
@@ -509,6 +516,11 @@ class FractionNumbers final : public visit::VisitMut {
     for (const Product& p : products_) {
       if (!p.truncated) fractions_.push_back(p.node);
     }
+    // A sum that an index, a remainder or a bitwise operator takes is an offset or a hash, an
+    // int there: it stays one.
+    for (int n : accumulated_) {
+      if (!taken_as_int_.contains(n)) fractions_.push_back(n);
+    }
     for (int n : fractions_) {
       if (!fraction[n]) todo.push_back(n), fraction[n] = true;
     }
@@ -561,6 +573,9 @@ class FractionNumbers final : public visit::VisitMut {
   absl::flat_hash_map<const Expr*, Kind> kinds_;
   std::vector<absl::InlinedVector<int, 2>> edges_;
   std::vector<int> fractions_;
+  // The variables grown in loops, and those an index, a remainder or a bitwise operator takes.
+  std::vector<int> accumulated_;
+  absl::flat_hash_set<int> taken_as_int_;
   std::vector<Binding> bindings_;
   std::vector<Division> divisions_;
   std::vector<Product> products_;

@@ -17,7 +17,8 @@
 //   shift or an index takes the product as an int again, and it stays); a variable that takes
 //   such a product, or `*=` of a variable, is declared `number`;
 // - declares `number` a variable that a loop declared after it grows by what the text does not
-//   fix (`t += i`, `t = t + o.count`), unless a test of such a loop reads it (a counter);
+//   fix (`t += i`, `t = t + o.count`), unless a test of such a loop reads it (a counter) or an
+//   index, a remainder or a bitwise operator takes it (an offset, a hash);
 // - reads the result of a lambda written without a result type, as of a function, from its
 //   returns or its expression.
 // Names are followed through the functions that declare them; a variable assigned only whole

@@ -113,6 +113,13 @@ const pass_test::Row kRows[] = {
      "        b += i > 1 ? 1 : 0;\n        q = i + 1;\n        auto inner = 0;\n        inner += i;\n    }\n"
      "    while(c < n){\n        c += j;\n        j++;\n    }\n    do {\n        d = d + o->w;\n    }while (j < 3);\n"
      "    auto once = 0;\n    once += j;\n    return t + s + h + c + k + d + q + b + once;\n}\n"},
+    {"a sum grown in a loop that an index, a remainder or a bitwise operator takes stays an int",
+     "function f(n: number, o: P) { let off = 0; let h = 0; let m = 0; let x = 0; let y = 0; "
+     "for (let i = 0; i < n; i++) { off += o.len; h += i; m += i; x += i; y += i; } "
+     "h %= 7; g(o.v[off + 1], m & 3, ~x, y % 2); }",
+     "auto f(number n, P* o) {\n    auto off = 0;\n    auto h = 0;\n    auto m = 0;\n    auto x = 0;\n    auto y = 0;\n"
+     "    for(auto i = 0; i < n; i++){\n        off += o->len;\n        h += i;\n        m += i;\n        x += i;\n"
+     "        y += i;\n    }\n    h %= 7;\n    g(o->v[off + 1], m & 3, ~x, y % 2);\n}\n"},
 };
 
 TEST(CppFractionNumbers, Rows) {
