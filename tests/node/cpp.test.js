@@ -315,6 +315,23 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
   await assert.rejects(cpp('let = '), /Syntax Error/);
 });
 
+// Builds a C++ text with a main (and the headers named, from HEADERS below) and runs it: main
+// returns 0 where every value is the source's.
+const runsAsTheSource = (t, text, main, headers = []) => {
+  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
+  try {
+    for (const name of headers) fs.writeFileSync(path.join(dir, name), HEADERS[name]);
+    fs.writeFileSync(path.join(dir, 'run.cpp'), `#include <cmath>\n${PRELUDE}${text}${main}`);
+    const exe = path.join(dir, 'run');
+    const gxx = spawnSync('g++', ['-std=c++20', '-I', dir, '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
+    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
+    assert.strictEqual(spawnSync(exe).status, 0, text);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+};
+
 // The tests of numbers as written, run: 0, -0 and NaN test false and 1 and -2.5 true through
 // each form (in place, through the lambda for a call, an assignment and an update, at namespace
 // scope), as they do in the source.
@@ -330,10 +347,7 @@ test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it',
     'export function orElse(x: number): number { return x || 5 }\nexport function andThen(x: number): number { return x && 7 }\n' +
     'export function viaLambda(x: number): boolean { const same = (v: number): number => v; return !!same(x) }\n' +
     'export function viaCast(x: number): boolean { return !!ZEKCPP.as<number>(x) }\n');
-  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
-  try {
-    const main = `int main() {
+  const main = `int main() {
   const number falsy[] = {0.0, -0.0, std::nan("")};
   const number truthy[] = {1.0, -2.5};
   int wrong = start != 1;
@@ -349,14 +363,7 @@ test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it',
   return wrong;
 }
 `;
-    fs.writeFileSync(path.join(dir, 'run.cpp'), `#include <cmath>\n${PRELUDE}${text}${main}`);
-    const exe = path.join(dir, 'run');
-    const gxx = spawnSync('g++', ['-std=c++20', '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
-    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
-    assert.strictEqual(spawnSync(exe).status, 0, text);
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  runsAsTheSource(t, text, main);
 });
 
 // The tests of strings as written, run: "" tests false and "a" true, alone, joined and as literals.
@@ -364,19 +371,8 @@ test('toCppCode: a test of a string keeps the source\'s truth when g++ runs it',
   const text = await cpp('export function test(s: string): boolean { if (s) { return true } return false }\n' +
     'export function joined(s: string, t: string): number { return !(s + t) ? 0 : 1 }\n' +
     'export function literals(): boolean { return !"" && !!"a" && (`` ? false : true) }\n');
-  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
-  try {
-    const main = 'int main() {\n  return test("") + !test("a") * 2 + (joined("", "") != 0) * 4 + (joined("", "a") != 1) * 8 + ' +
-      '!literals() * 16;\n}\n';
-    fs.writeFileSync(path.join(dir, 'run.cpp'), `${PRELUDE}${text}${main}`);
-    const exe = path.join(dir, 'run');
-    const gxx = spawnSync('g++', ['-std=c++20', '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
-    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
-    assert.strictEqual(spawnSync(exe).status, 0, text);
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  runsAsTheSource(t, text, 'int main() {\n  return test("") + !test("a") * 2 + (joined("", "") != 0) * 4 + ' +
+    '(joined("", "a") != 1) * 8 + !literals() * 16;\n}\n');
 });
 
 // Integers C++ deduces (a header's int, a sum a loop grows, a lambda's result) hold the source's
@@ -385,20 +381,8 @@ test('toCppCode: integers C++ deduces keep the source\'s numbers when g++ runs t
   const text = await cpp('import "app.h"\nexport function area(n: Node): number { return n.count * n.count }\n' +
     'export function total(n: number): number { let t = 0; for (let i = 0; i < n; i++) { t += i } return t }\n' +
     'export function half(): number { const one = () => 1; return one() / 2 }\n');
-  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
-  try {
-    fs.writeFileSync(path.join(dir, 'app.h'), HEADERS['app.h']);
-    const main = 'int main() {\n  Node n{0, nullptr, 100000};\n' +
-      '  return (area(&n) != 1e10) + (total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4;\n}\n';
-    fs.writeFileSync(path.join(dir, 'run.cpp'), `${PRELUDE}${text}${main}`);
-    const exe = path.join(dir, 'run');
-    const gxx = spawnSync('g++', ['-std=c++20', '-I', dir, '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
-    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
-    assert.strictEqual(spawnSync(exe).status, 0, text);
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  runsAsTheSource(t, text, 'int main() {\n  Node n{0, nullptr, 100000};\n' +
+    '  return (area(&n) != 1e10) + (total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4;\n}\n', ['app.h']);
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {
