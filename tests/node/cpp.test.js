@@ -366,13 +366,16 @@ test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it',
   runsAsTheSource(t, text, main);
 });
 
-// The tests of strings as written, run: "" tests false and "a" true, alone, joined and as literals.
+// The tests of strings as written, run: "" tests false and "a" true, alone, joined, as literals
+// and as the first of a choice.
 test('toCppCode: a test of a string keeps the source\'s truth when g++ runs it', async (t) => {
   const text = await cpp('export function test(s: string): boolean { if (s) { return true } return false }\n' +
     'export function joined(s: string, t: string): number { return !(s + t) ? 0 : 1 }\n' +
-    'export function literals(): boolean { return !"" && !!"a" && (`` ? false : true) }\n');
+    'export function literals(): boolean { return !"" && !!"a" && (`` ? false : true) }\n' +
+    'export function orElse(s: string): string { return s || "none" }\nexport function andThen(s: string): string { return s && "then" }\n');
   runsAsTheSource(t, text, 'int main() {\n  return test("") + !test("a") * 2 + (joined("", "") != 0) * 4 + ' +
-    '(joined("", "a") != 1) * 8 + !literals() * 16;\n}\n');
+    '(joined("", "a") != 1) * 8 + !literals() * 16 + (orElse("") != "none" || orElse("a") != "a") * 32 + ' +
+    '(andThen("") != "" || andThen("a") != "then") * 64;\n}\n');
 });
 
 // Integers C++ deduces (a header's int, a sum a loop grows, a lambda's result) hold the source's

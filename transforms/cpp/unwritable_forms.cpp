@@ -400,9 +400,6 @@ class UnwritableForms final : public visit::VisitMut {
             note_test_of_number(*e.as<BinExpr>().right, false);
             note_test_of_text(operator_text(b.op), *e.as<BinExpr>().left, b.span, false);
             note_test_of_text(operator_text(b.op), *e.as<BinExpr>().right, b.span, false);
-          } else {
-            refuse_test_of_text(operator_text(b.op), *b.left, b.span);
-            refuse_test_of_text(operator_text(b.op), *b.right, b.span);
           }
         }
         return;
@@ -480,16 +477,21 @@ class UnwritableForms final : public visit::VisitMut {
     if (auto* b = e.get_if<BinExpr>()) {
       if (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr) {
         // Read as a value, C++ gives a bool where the source gives one of the operands: a
-        // number, a pointer or a string literal (a std::string, and a name of a character
-        // array, are refused as tests already).
+        // number, a pointer, a string literal or a std::string (a name of a std::string or of a
+        // character array is refused as a test).
         if (conditions_.erase(&e)) return;
         const ValueKind kinds[] = {kind_of(*b->left), kind_of(*b->right)};
-        // Of two numbers, the first a name or a literal (read again), the source's choice is a
-        // C++ one: `n || d` is `n ? n : d` and `n && d` is `n ? d : n`, tested as the source.
+        // Of two numbers, or of a std::string and another string, the first a name or a literal
+        // (read again), the source's choice is a C++ one: `n || d` is `n ? n : d` and `n && d`
+        // is `n ? d : n`, tested as the source.
         const Expr* first = b->left.get();
         while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
         if (kinds[0] == ValueKind::Number && kinds[1] == ValueKind::Number && (first->is<Ident>() || first->is<Lit>()))
-          return number_choices_.push_back({&e, is_double(*first)});
+          return choices_.push_back({&e, is_double(*first) ? Choice::Double : Choice::Integer});
+        if (kinds[0] == ValueKind::String && is_text_kind(kinds[1]) && first->is<Ident>())
+          return choices_.push_back({&e, Choice::Text});
+        refuse_test_of_text(operator_text(b->op), *b->left, b->span);
+        refuse_test_of_text(operator_text(b->op), *b->right, b->span);
         for (int i = 0; i < 2; ++i) {
           const ValueKind k = kinds[i];
           const Expr* bare = i == 0 ? b->left.get() : b->right.get();
@@ -1127,11 +1129,13 @@ class UnwritableForms final : public visit::VisitMut {
                                 .args = tk::args(take(*inner))}));
     }
     // The choices' operands move in their boxes: the places of the tests written above stay.
-    for (auto [at, dbl] : number_choices_) {
+    for (auto [at, tested] : choices_) {
       BinExpr& b = at->as<BinExpr>();
       const Expr* first = b.left.get();
       while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
-      Box<Expr> test = dbl ? tk::paren(SourceSpan(), not_zero_nor_nan(*first)) : Box<Expr>(*first);
+      Box<Expr> test = tested == Choice::Double ? tk::paren(SourceSpan(), not_zero_nor_nan(*first))
+                       : tested == Choice::Text ? tk::paren(SourceSpan(), not_empty(Box<Expr>(*first)))
+                                                : Box<Expr>(*first);
       const bool keep_first = b.op == BinaryOperator::LogicalOr;
       Box<Expr> left = std::move(b.left), right = std::move(b.right);
       const SourceSpan span = b.span;
@@ -1288,12 +1292,15 @@ class UnwritableForms final : public visit::VisitMut {
       }
       Box<Expr> value(take(*inner));
       if (value->is<BinExpr>()) value = tk::paren(SourceSpan(), std::move(value));
-      Box<Expr> truth = tk::bin({.span = SourceSpan(),
-                                 .op = BinaryOperator::NotEq,
-                                 .left = std::move(value),
-                                 .right = tk::str_expr({.span = SourceSpan(), .value = Atom("")})});
+      Box<Expr> truth = not_empty(std::move(value));
       *at = head ? std::move(*truth) : std::move(*tk::paren(SourceSpan(), std::move(truth)));
     }
+  }
+  static Box<Expr> not_empty(Box<Expr> value) {
+    return tk::bin({.span = SourceSpan(),
+                    .op = BinaryOperator::NotEq,
+                    .left = std::move(value),
+                    .right = tk::str_expr({.span = SourceSpan(), .value = Atom("")})});
   }
 
   // "<what> cannot be written as C++", and "; <hint>" when there is one.
@@ -1476,9 +1483,10 @@ class UnwritableForms final : public visit::VisitMut {
   // The tests of doubles, in the order the walk met them, each with whether it is the whole
   // condition of a statement.
   std::vector<std::pair<Expr*, bool>> number_tests_;
-  // The `&&` and `||` of two numbers read as a value, written as the choice the source makes,
-  // each with whether its first operand is a double.
-  std::vector<std::pair<Expr*, bool>> number_choices_;
+  // The `&&` and `||` of two numbers, or of strings, read as a value, written as the choice the
+  // source makes, each with how its first operand is tested.
+  enum class Choice : uint8_t { Integer, Double, Text };
+  std::vector<std::pair<Expr*, Choice>> choices_;
   // The member reads of names of values and references.
   absl::flat_hash_set<const MemberExpr*> value_members_;
   // The tests of strings, in the same form, and the sums tested until they are left.

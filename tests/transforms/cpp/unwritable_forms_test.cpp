@@ -186,13 +186,18 @@ TEST(CppUnwritableForms, Table) {
       // read as a value, which C++ gives a bool.
       {"tests of strings",
        "function f(s: string, t: string, n: number, u: string, b: boolean) { let c = ''; let d = 'x'; if (s) {} while (c) {}\n"
-       "  g(!t, d && n, (n > 1) || n, n ? 1 : 2, s ? 1 : 2, u === '' || !(u === 'a'), (s + t) && b, b || s + 'x'); }",
+       "  g(!t, d && n, (n > 1) || n, n ? 1 : 2, s ? 1 : 2, u === '' || !(u === 'a'), (s + t) && b, b || s + 'x',\n"
+       "    s + t || s, u || n); }",
        {{"a condition on `c`, a character array,", "c"},
         {"the operator `&&` on `d`, a character array,", "d && n"},
         {"the operator `&&` on a number as a value", "d && n"},
         {"the operator `||` on a number as a value", "(n > 1) || n"},
         {"the operator `&&` on a string as a value", "(s + t) && b"},
-        {"the operator `||` on a string as a value", "b || s + 'x'"}}},
+        {"the operator `||` on a string as a value", "b || s + 'x'"},
+        {"the operator `||` on `s`, a std::string,", "s + t || s"},
+        {"the operator `||` on a string as a value", "s + t || s"},
+        {"the operator `||` on `u`, a std::string,", "u || n"},
+        {"the operator `||` on a number as a value", "u || n"}}},
       // Read as a value, `&&` and `||` are a bool in C++ and one of their operands in the source;
       // read as a test (a condition, an operand of `!` or of another test) they are the same.
       {"`&&` and `||` as values",
@@ -455,6 +460,11 @@ const pass_test::Row kTextTests[] = {
      "std::string name() {\n    return \"n\";\n}\nauto f(std::string s, std::string t, number n) {\n"
      "    if ((s + t) != \"\") {}\n    while(!((s + \"x\" + t) != \"\")){}\n    if (name() != \"\") {}\n"
      "    g(!false, !true, false ? 1 : 0, (false || (s != \"\")) ? 1 : 0, n > 1 && ((s + t) != \"\") ? 1 : 0);\n}\n"},
+    // The first operand is read again: a name only.
+    {"`&&` and `||` of a std::string and another string read as a value are the source's choice",
+     "function f(s: string, t: string): string { const a = s || 'none'; const b = s && t; const c = (s) || t + 'x'; return a + b + c; }",
+     "std::string f(std::string s, std::string t) {\n    const auto a = (s != \"\") ? s : \"none\";\n"
+     "    const auto b = (s != \"\") ? t : s;\n    const auto c = (s != \"\") ? (s) : t + \"x\";\n    return a + b + c;\n}\n"},
     {"a test of what is no string is as before",
      "function f(o: P, b: boolean) { if (o) {} if (!b) {} if (o.name) {} }",
      "auto f(P* o, bool b) {\n    if (o) {}\n    if (!b) {}\n    if (o->name) {}\n}\n"},
