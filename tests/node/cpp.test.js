@@ -383,9 +383,11 @@ test('toCppCode: a test of a string keeps the source\'s truth when g++ runs it',
 test('toCppCode: integers C++ deduces keep the source\'s numbers when g++ runs them', async (t) => {
   const text = await cpp('import "app.h"\nexport function area(n: Node): number { return n.count * n.count }\n' +
     'export function total(n: number): number { let t = 0; for (let i = 0; i < n; i++) { t += i } return t }\n' +
-    'export function half(): number { const one = () => 1; return one() / 2 }\n');
-  runsAsTheSource(t, text, 'int main() {\n  Node n{0, nullptr, 100000};\n' +
-    '  return (area(&n) != 1e10) + (total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4;\n}\n', ['app.h']);
+    'export function half(): number { const one = () => 1; return one() / 2 }\n' +
+    'function count(n: Node) { return n.count }\nexport function halves(n: Node): number { const c = () => n.count; return c() / 2 + count(n) / 2 }\n');
+  runsAsTheSource(t, text, 'int main() {\n  Node n{0, nullptr, 100000};\n  Node three{0, nullptr, 3};\n' +
+    '  return (area(&n) != 1e10) + (total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4 + (halves(&three) != 3) * 8;\n}\n',
+  ['app.h']);
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {

@@ -97,7 +97,7 @@ class FractionNumbers final : public visit::VisitMut {
     if (init && init->is<ArrowExpr>() && !init->as<ArrowExpr>().return_type && last_arrow_.returns &&
         last_arrow_.integer) {
       value.result = static_cast<int>(lambda_results_.size());
-      lambda_results_.push_back({Kind::Integer, last_arrow_.node});
+      lambda_results_.push_back(last_arrow_.kind());
     }
     if (integer_like(value)) {
       // A node of its own: what is assigned to it later reaches it, not its initial value.
@@ -118,7 +118,7 @@ class FractionNumbers final : public visit::VisitMut {
   void visit_mut_fn_decl(FnDecl& f) override {
     visit::visit_mut_children_with(f, *this);
     const Results& r = last_results_;
-    if (!f.function->return_type && r.returns && r.integer) results_of_.insert_or_assign(f.ident.sym, Kind{Kind::Integer, r.node});
+    if (!f.function->return_type && r.returns && r.integer) results_of_.insert_or_assign(f.ident.sym, r.kind());
   }
 
   void visit_mut_function(Function& f) override {
@@ -143,7 +143,7 @@ class FractionNumbers final : public visit::VisitMut {
     frames_.pop_back();
     if (body && !a.return_type) {
       const Kind k = take(body->get());
-      last_arrow_ = {.returns = true, .integer = k.tag == Kind::Integer, .node = k.node};
+      last_arrow_ = {.returns = true, .integer = integer_like(k), .header = k.tag == Kind::Header, .node = k.node};
     }
   }
 
@@ -160,8 +160,9 @@ class FractionNumbers final : public visit::VisitMut {
     const ReturnStmt& ret = s.as<ReturnStmt>();
     const Kind k = ret.arg ? take(ret.arg->get()) : Kind{};
     r.returns = true;
-    if (k.tag != Kind::Integer) r.integer = false;
+    if (!integer_like(k)) r.integer = false;
     else r.node = combine({Kind::Integer, r.node}, k).node;
+    r.header = r.header || k.tag == Kind::Header;
   }
 
   // Types hold no values.
@@ -259,12 +260,15 @@ class FractionNumbers final : public visit::VisitMut {
     int node;
     int init;  // the node of the initial value, when it depends on variables
   };
-  // What the returns of a function seen so far give, when C++ deduces its result.
+  // What the returns of a function seen so far give, when C++ deduces its result: an integer, or
+  // a header's value, which may be one.
   struct Results {
     bool collect = false;
     bool returns = false;
     bool integer = true;
+    bool header = false;
     int node = -1;
+    Kind kind() const { return {header ? Kind::Header : Kind::Integer, node}; }
   };
   struct Division {
     BinExpr* expr;

@@ -20,7 +20,7 @@
 //   fix (`t += i`, `t = t + o.count`), unless a test of such a loop reads it (a counter) or an
 //   index, a remainder or a bitwise operator takes it (an offset, a hash);
 // - reads the result of a lambda written without a result type, as of a function, from its
-//   returns or its expression.
+//   returns or its expression: an integer, or a header's value where one returns one.
 // Names are followed through the functions that declare them; a variable assigned only whole
 // numbers (a counter stepped and compared, an index, a sum of them) stays as it was written.
 #include "ast/nodes.h"

@@ -68,7 +68,13 @@ const pass_test::Row kRows[] = {
      "auto f(number n, P* o) {\n    const auto one = [=]() { return 1; };\n    const auto two = [=](){\n        return 2;\n    };\n"
      "    const auto r = [=]() -> number  { return 1; };\n    const auto half = [=]() { return n; };\n    auto c = 0;\n"
      "    const auto got = [=]() { return c; };\n    const auto w = [=]() { return o->w; };\n"
-     "    return number(one()) / 2 + number((two)()) / 2 + r() / 2 + half() / 2 + number(got()) / 2 + w() / 2;\n}\n"},
+     "    return number(one()) / 2 + number((two)()) / 2 + r() / 2 + half() / 2 + number(got()) / 2 + number(w()) / 2;\n}\n"},
+    {"a function or a lambda that returns a header's value returns the header's type",
+     "function cnt(o: P, b: boolean) { if (b) { return 0; } return o.count; } function f(o: P) { const w = () => o.w; "
+     "let x = cnt(o, true); x = x / 2; return cnt(o, false) / 2 + w() / 2 + cnt(o, true) * w() + x; }",
+     "auto cnt(P* o, bool b) {\n    if (b) {\n        return 0;\n    }\n    return o->count;\n}\nauto f(P* o) {\n"
+     "    const auto w = [=]() { return o->w; };\n    number x = cnt(o, true);\n    x = x / 2;\n"
+     "    return number(cnt(o, false)) / 2 + number(w()) / 2 + number(cnt(o, true)) * w() + x;\n}\n"},
     // C++ multiplies two ints in an int, which the source's number outgrows.
     {"a product that may leave the int range multiplies numbers",
      "function f(n: number): number { let big = 100000; const c = 2000000000; const k = 3; let t = 0; "
