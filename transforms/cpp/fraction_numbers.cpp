@@ -48,7 +48,8 @@ struct Kind {
   // products), while a double holds it exactly.
   std::optional<double> value = std::nullopt;
   // Of a name that holds a lambda written without a result type whose returns all give an
-  // integer (which C++ deduces as its result), that result among the lambdas' results.
+  // integer or a header's value (which C++ deduces as its result), that result among the
+  // lambdas' results.
   int result = -1;
 };
 
@@ -114,7 +115,7 @@ class FractionNumbers final : public visit::VisitMut {
   }
 
   // C++ deduces the result of a function written without a result type from what it returns:
-  // an integer when every return gives one.
+  // an integer, or a header's value, when every return gives one.
   void visit_mut_fn_decl(FnDecl& f) override {
     visit::visit_mut_children_with(f, *this);
     const Results& r = last_results_;
@@ -131,7 +132,8 @@ class FractionNumbers final : public visit::VisitMut {
     frames_.pop_back();
   }
 
-  // So does C++ of a lambda, from its returns or its expression.
+  // C++ deduces the result of a lambda written without a result type too, from its returns or
+  // its expression.
   void visit_mut_arrow_expr(ArrowExpr& a) override {
     frames_.emplace_back();
     const auto* body = a.body->get_if<Box<Expr>>();
@@ -372,9 +374,9 @@ class FractionNumbers final : public visit::VisitMut {
       taken_as_int_.insert(to.node);
     // A sum grown in a loop by what the text does not fix (`t += i`, `t = t + i * 2`) leaves
     // the int range where the source's number grows on.
-    if (((a.op == A::AddAssign || a.op == A::SubAssign) ? varies(value) : a.op == A::Assign && adds_to(*a.right, target->sym)) &&
-        accumulates(target->sym, to.node))
-      return accumulated_.push_back(to.node);
+    const bool grows = a.op == A::AddAssign || a.op == A::SubAssign ? varies(value)
+                                                                     : a.op == A::Assign && adds_to(*a.right, target->sym);
+    if (grows && accumulates(target->sym, to.node)) return accumulated_.push_back(to.node);
     // A name of a header's type is a number already where the header says so; it is declared
     // one where it takes a fraction.
     if (to.tag == Kind::Header) {
@@ -423,7 +425,7 @@ class FractionNumbers final : public visit::VisitMut {
     bool added = false;
     while (const auto* b = at->get_if<BinExpr>()) {
       if (b->op != BinaryOperator::Add && b->op != BinaryOperator::Sub) break;
-      added = added || any_arithmetic_part(*b->right, [&](const Expr& part) { return fixed_not(part); });
+      added = added || any_arithmetic_part(*b->right, [&](const Expr& part) { return unfixed_part(part); });
       at = b->left.get();
       while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
     }
@@ -431,7 +433,7 @@ class FractionNumbers final : public visit::VisitMut {
     return added && id && id->sym == name;
   }
   // Whether a part of a sum is a name of an integer the text does not fix, or a header's value.
-  bool fixed_not(const Expr& part) const {
+  bool unfixed_part(const Expr& part) const {
     if (const auto* id = part.get_if<Ident>()) return varies(lookup(id->sym));
     return part.is<MemberExpr>() || part.is<CallExpr>();
   }

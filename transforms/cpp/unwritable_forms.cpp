@@ -127,7 +127,8 @@ class ValueMembers final : public visit::VisitMut {
     const Atom key = m.prop.as<Ident>().sym;
     Box<Expr> call = tk::call(
         {.span = m.span,
-         .callee = tk::member({.span = none, .obj = tk::ident_expr({.span = none, .name = kRuntime}), .prop = kPropertyAccess}),
+         .callee = tk::member(
+             {.span = none, .obj = tk::ident_expr({.span = none, .name = kRuntime}), .prop = kPropertyAccess}),
          .args = tk::args(std::move(m.obj), tk::str_expr({.span = none, .value = kDot}),
                           tk::str_expr({.span = none, .value = key}))});
     e = take(call);
@@ -613,7 +614,8 @@ class UnwritableForms final : public visit::VisitMut {
       if (!m && !c) {
         // The innermost link reads a member of its head or calls it.
         if (MemberExpr* read = links.back().first) {
-          if (!refuse_on_any("a member of", head, read->span, "has no members")) refuse_member_of_value(*head, read->span);
+          if (!refuse_on_any("a member of", head, read->span, "has no members"))
+            refuse_member_of_value(*head, read->span);
           const uint16_t* what = head->is<Ident>() ? declared_type(head->as<Ident>().sym) : nullptr;
           if (what && (*what & kValueForm) && read->prop.is<Ident>()) value_members_.insert(read);
         } else {

@@ -53,10 +53,10 @@
 // C++ tests a NaN double true where the source tests it false: the walk writes a test of such a
 // double, and of an assignment or update of one, as the source's "not 0 and not NaN", and
 // `&&` and `||` read as a value of two numbers, the first a name or a literal, and of a name of a
-// std::string and another string, as the choice of one of them that the source makes; a test of a std::string as whether it is empty, `s != ""`,
-// and of a string literal as its truth. A member of a name declared ZEKCPP.Value<T> (a T) or
-// ZEKCPP.Reference<T> (a T&), which the printer's "->" does not read, is read with ".", through
-// the runtime's ZEKCPP.propertyAccess.
+// std::string and another string, as the choice of one of them that the source makes; a test of
+// a std::string as whether it is empty, `s != ""`, and of a string literal as its truth. A
+// member of a name declared ZEKCPP.Value<T> (a T) or ZEKCPP.Reference<T> (a T&), which the
+// printer's "->" does not read, is read with ".", through the runtime's ZEKCPP.propertyAccess.
 #include <vector>
 
 #include "ast/nodes.h"
