@@ -366,28 +366,28 @@ test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it',
   runsAsTheSource(t, text, main);
 });
 
-// The tests of strings as written, run: "" tests false and "a" true, alone, joined, as literals
-// and as the first of a choice.
-test('toCppCode: a test of a string keeps the source\'s truth when g++ runs it', async (t) => {
-  const text = await cpp('export function test(s: string): boolean { if (s) { return true } return false }\n' +
-    'export function joined(s: string, t: string): number { return !(s + t) ? 0 : 1 }\n' +
-    'export function literals(): boolean { return !"" && !!"a" && (`` ? false : true) }\n' +
-    'export function orElse(s: string): string { return s || "none" }\nexport function andThen(s: string): string { return s && "then" }\n');
-  runsAsTheSource(t, text, 'int main() {\n  return test("") + !test("a") * 2 + (joined("", "") != 0) * 4 + ' +
-    '(joined("", "a") != 1) * 8 + !literals() * 16 + (orElse("") != "none" || orElse("a") != "a") * 32 + ' +
-    '(andThen("") != "" || andThen("a") != "then") * 64;\n}\n');
-});
-
-// Integers C++ deduces (a header's int, a sum a loop grows, a lambda's result) hold the source's
-// numbers when g++ runs them: 100000 * 100000 and the sum of 0 to 99999 leave the int range.
-test('toCppCode: integers C++ deduces keep the source\'s numbers when g++ runs them', async (t) => {
-  const text = await cpp('import "app.h"\nexport function area(n: Node): number { return n.count * n.count }\n' +
-    'export function total(n: number): number { let t = 0; for (let i = 0; i < n; i++) { t += i } return t }\n' +
-    'export function half(): number { const one = () => 1; return one() / 2 }\n' +
-    'function count(n: Node) { return n.count }\nexport function halves(n: Node): number { const c = () => n.count; return c() / 2 + count(n) / 2 }\n');
-  runsAsTheSource(t, text, 'int main() {\n  Node n{0, nullptr, 100000};\n  Node three{0, nullptr, 3};\n' +
-    '  return (area(&n) != 1e10) + (total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4 + (halves(&three) != 3) * 8;\n}\n',
-  ['app.h']);
+// Strings and integers as written, run, each main returning 0 where every value is the source's:
+// "" tests false and "a" true (alone, joined, as literals, as the first of a choice), and the
+// integers C++ deduces (a header's int, a sum a loop grows, a lambda's or a function's result)
+// hold the source's numbers: 100000 * 100000 and the sum of 0 to 99999 leave the int range.
+test('toCppCode: strings and integers keep the source\'s values when g++ runs them', async (t) => {
+  const runs = [
+    ['export function test(s: string): boolean { if (s) { return true } return false }\n' +
+      'export function joined(s: string, t: string): number { return !(s + t) ? 0 : 1 }\n' +
+      'export function literals(): boolean { return !"" && !!"a" && (`` ? false : true) }\n' +
+      'export function orElse(s: string): string { return s || "none" }\n' +
+      'export function andThen(s: string): string { return s && "then" }\n',
+    'int main() {\n  return test("") + !test("a") * 2 + (joined("", "") != 0) * 4 + (joined("", "a") != 1) * 8 + ' +
+      '!literals() * 16 + (orElse("") != "none" || orElse("a") != "a") * 32 + ' +
+      '(andThen("") != "" || andThen("a") != "then") * 64;\n}\n', []],
+    ['import "app.h"\nexport function area(n: Node): number { return n.count * n.count }\n' +
+      'export function total(n: number): number { let t = 0; for (let i = 0; i < n; i++) { t += i } return t }\n' +
+      'export function half(): number { const one = () => 1; return one() / 2 }\nfunction count(n: Node) { return n.count }\n' +
+      'export function halves(n: Node): number { const c = () => n.count; return c() / 2 + count(n) / 2 }\n',
+    'int main() {\n  Node n{0, nullptr, 100000};\n  Node three{0, nullptr, 3};\n  return (area(&n) != 1e10) + ' +
+      '(total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4 + (halves(&three) != 3) * 8;\n}\n', ['app.h']],
+  ];
+  for (const [source, main, headers] of runs) runsAsTheSource(t, await cpp(source), main, headers);
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {
