@@ -1,6 +1,7 @@
 #include "transforms/swift/unwritable_forms.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
@@ -11,6 +12,7 @@
 #include "transforms/common/bound_names.h"
 #include "transforms/common/generic_function_values.h"
 #include "transforms/swift/markers.h"
+#include "transforms/swift/truth_tests.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
 #include "visit/visitors.h"
@@ -93,6 +95,20 @@ class UnwritableForms : public visit::Visit {
   std::vector<Diagnostic> untyped;
   // Whether the module declares a `var` of the source, whose reads are then checked.
   bool declares_source_var = false;
+  // The tests of values and the `&&` and `||` met, written once the walk is done.
+  TruthTests truth;
+
+  // The tests of ifs and loops, and the statements of an expression, on the way in.
+  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<Stmt, IfStmt, WhileStmt, DoWhileStmt, ExprStmt>();
+  void enter_stmt(const Stmt& s) override {
+    switch (s.kind()) {
+      case Stmt::Kind::If: return truth.condition(*s.as<IfStmt>().test, false);
+      case Stmt::Kind::While: return truth.condition(*s.as<WhileStmt>().test, false);
+      case Stmt::Kind::DoWhile: return truth.condition(*s.as<DoWhileStmt>().test, false);
+      case Stmt::Kind::Expr: return truth.statement(s);
+      default: return;
+    }
+  }
 
   void visit_var_decl(const VarDecl& n) override {
     if (n.kind == VarDeclKind::Var && !n.declare && !n.span.is_dummy()) declares_source_var = true;
@@ -166,13 +182,18 @@ class UnwritableForms : public visit::Visit {
   // Operators, calls and optional calls are looked at on the way in: the hook keeps long chains
   // of them in one activation.
   static constexpr std::uint64_t kEnterExprKinds =
-      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr, TsAsExpr>();
+      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr, TsAsExpr, CondExpr>();
   void enter_expr(const Expr& e) override {
     switch (e.kind()) {
       case Expr::Kind::Bin:
-        if (e.as<BinExpr>().op == BinaryOperator::In) refuse("the `in` operator", e.as<BinExpr>().span);
-        if (e.as<BinExpr>().op == BinaryOperator::InstanceOf) typed_name(*e.as<BinExpr>().right);
-        return;
+        switch (e.as<BinExpr>().op) {
+          case BinaryOperator::In: return refuse("the `in` operator", e.as<BinExpr>().span);
+          case BinaryOperator::InstanceOf: return typed_name(*e.as<BinExpr>().right);
+          case BinaryOperator::LogicalAnd:
+          case BinaryOperator::LogicalOr: return truth.logical(e);
+          default: return;
+        }
+      case Expr::Kind::Cond: return truth.condition(*e.as<CondExpr>().test, false);
       case Expr::Kind::Member: return typed_name(*e.as<MemberExpr>().obj);
       case Expr::Kind::New: return typed_name(*e.as<NewExpr>().callee);
       // A cast of the source (Swift's `as!`, not one a pass made) gives nothing to infer from.
@@ -204,6 +225,7 @@ class UnwritableForms : public visit::Visit {
         const UnaryExpr& n = e.as<UnaryExpr>();
         if (n.op == UnaryOperator::Delete) refuse("`delete`", n.span);
         if (n.op == UnaryOperator::Void && !n.arg->is<Lit>()) refuse("`void` used as a value", n.span);
+        if (n.op == UnaryOperator::Bang) truth.condition(*n.arg, true);
         return;
       }
       default: return;
@@ -290,7 +312,10 @@ class UnwritableForms : public visit::Visit {
       if (const auto* e = n.init->get_if<Box<Expr>>()) statement_expr(**e);
       else visit::visit_with(*n.init, *this);
     }
-    if (n.test) visit::visit_with(**n.test, *this);
+    if (n.test) {
+      truth.condition(**n.test, false);
+      visit::visit_with(**n.test, *this);
+    }
     if (n.update) statement_expr(**n.update);
     visit::visit_with(*n.body, *this);
   }
@@ -518,23 +543,24 @@ class NamingForms final : public UnwritableForms {
 
 // Through the walk's own type, which lets the walks know its defaults (see visit::prime_walk).
 template <typename Walk>
-std::vector<Diagnostic> refusals_of(Walk& walk, const Module& module) {
-  visit::visit_with(module, walk);
+std::vector<Diagnostic> refusals_of(Walk& walk, Module& module) {
+  visit::visit_with(std::as_const(module), walk);
   walk.refuse_generic_function_values(module);
   if (walk.declares_source_var)
     for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
+  for (auto& e : walk.truth.write(module)) walk.errors.push_back(std::move(e));
   return std::move(walk.errors);
 }
 
 }  // namespace
 
-std::vector<Diagnostic> refuse_forms_without_swift_text(const Module& module) {
+std::vector<Diagnostic> refuse_forms_without_swift_text(Module& module) {
   UnwritableForms walk;
   return refusals_of(walk, module);
 }
 
-std::vector<Diagnostic> refuse_forms_without_swift_text(const Module& module, utils::NamesByPos& names) {
+std::vector<Diagnostic> refuse_forms_without_swift_text(Module& module, utils::NamesByPos& names) {
   names.cover(module.span);
   NamingForms walk(names);
   return refusals_of(walk, module);

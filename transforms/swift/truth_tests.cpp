@@ -1,0 +1,344 @@
+#include "transforms/swift/truth_tests.h"
+
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "ast/equality.h"
+#include "ast/span.h"
+#include "transforms/common/declared_types.h"
+#include "transforms/toolkit/build.h"
+
+namespace zek::swift {
+
+using namespace zek::ast;
+namespace tk = zek::toolkit;
+
+namespace {
+
+const Expr& unparenthesized(const Expr& e) {
+  const Expr* at = &e;
+  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+  return *at;
+}
+
+const BinExpr* logical_of(const Expr& e) {
+  const auto* b = e.get_if<BinExpr>();
+  return b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr) ? b : nullptr;
+}
+
+// What a value's truth is in Swift: Keep where it is a Bool already or its type is not known,
+// Refuse where its type has no test of it.
+enum class Test { Keep, Refuse, NotEmpty, NotNilOrEmpty, IsTrue, NotNil, NotZeroOrNaN, PresentNotZeroOrNaN };
+
+Test number_test(bool nullable) { return nullable ? Test::PresentNotZeroOrNaN : Test::NotZeroOrNaN; }
+Test string_test(bool nullable) { return nullable ? Test::NotNilOrEmpty : Test::NotEmpty; }
+Test bool_test(bool nullable) { return nullable ? Test::IsTrue : Test::Keep; }
+
+Test test_of(const TsType& t, bool nullable) {
+  const TsType* inner = transforms::present_type(t, nullable);
+  if (const auto* k = inner->get_if<TsKeywordType>()) {
+    switch (k->kind) {
+      case TsKeywordKind::TsStringKeyword: return string_test(nullable);
+      case TsKeywordKind::TsBooleanKeyword: return bool_test(nullable);
+      case TsKeywordKind::TsNumberKeyword: return number_test(nullable);
+      default: return Test::Refuse;  // any, unknown, object, void, null...: Swift reads no truth of them
+    }
+  }
+  if (const auto* r = inner->get_if<TsTypeRef>()) {
+    const auto* id = r->type_name.get_if<Ident>();
+    if (id && !r->type_params) {
+      const std::string_view name = id->sym.str();
+      if (name == "Number" || name == "NSNumber") return number_test(nullable);
+      if (name == "Boolean" || name == "Bool") return bool_test(nullable);
+      if (name == "String") return string_test(nullable);
+    }
+    return Test::NotNil;
+  }
+  if (inner->is<TsArrayType>() || inner->is<TsFnOrConstructorType>() || inner->is<TsTypeLit>() || inner->is<TsTupleType>())
+    return Test::NotNil;
+  return Test::Refuse;  // a union of other types, a literal type...
+}
+
+// The declared type of a name (none: not known) and the test its truth needs.
+struct Truth {
+  Test test = Test::Keep;
+  const TsType* type = nullptr;
+};
+
+Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types) {
+  const auto* id = unparenthesized(e).get_if<Ident>();
+  if (!id) return {};
+  const transforms::DeclaredType* declared = types.of(*id);
+  if (!declared) return {};
+  // A function, class or enum named by its declaration: Swift reads no truth of it.
+  if (!declared->binding) return {Test::Refuse, nullptr};
+  if (!declared->type) return {};
+  return {test_of(*declared->type, declared->optional), declared->type};
+}
+
+// The family of values one test is of: the values of a chain of `||` or `&&` picked from are
+// of one Swift type.
+int family_of(Test t) {
+  switch (t) {
+    case Test::NotEmpty:
+    case Test::NotNilOrEmpty: return 1;
+    case Test::NotZeroOrNaN:
+    case Test::PresentNotZeroOrNaN: return 2;
+    case Test::IsTrue: return 3;
+    default: return 4;
+  }
+}
+
+Box<Expr> copy(const Expr& e) { return Box<Expr>(Expr(e)); }
+
+Box<Expr> compare(BinaryOperator op, Box<Expr> left, Box<Expr> right, SourceSpan span) {
+  return tk::bin({.span = span, .op = op, .left = std::move(left), .right = std::move(right)});
+}
+
+// `obj.prop`, whose name stands at no place of the source (the source map names none there).
+Box<Expr> made_member(Box<Expr> obj, const char* prop, SourceSpan span) {
+  return Box<Expr>(Expr(MemberExpr{span, std::move(obj), MemberKey(Ident{SourceSpan(), Atom(prop), false})}));
+}
+
+Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
+
+// `v.doubleValue`, of an absent number `(v ?? 0).doubleValue`: the number as a Double.
+Box<Expr> double_of(const Expr& v, bool nullable, SourceSpan span) {
+  Box<Expr> obj = copy(v);
+  if (nullable)
+    obj = tk::paren(span, compare(BinaryOperator::NullishCoalescing, std::move(obj), tk::num_expr({.span = SourceSpan(), .value = 0}), span));
+  return made_member(std::move(obj), "doubleValue", span);
+}
+
+// The comparison that tests the truth of `v` (a name, read again in each part).
+Box<Expr> test_expr(Test t, const Expr& v, SourceSpan span) {
+  switch (t) {
+    case Test::NotEmpty: return compare(BinaryOperator::NotEq, copy(v), empty_string(), span);
+    case Test::NotNilOrEmpty:
+      return compare(BinaryOperator::LogicalAnd, compare(BinaryOperator::NotEq, copy(v), tk::null_expr(SourceSpan()), span),
+                     compare(BinaryOperator::NotEq, copy(v), empty_string(), span), span);
+    case Test::IsTrue: return compare(BinaryOperator::EqEq, copy(v), tk::bool_expr({.span = SourceSpan(), .value = true}), span);
+    case Test::NotNil: return compare(BinaryOperator::NotEq, copy(v), tk::null_expr(SourceSpan()), span);
+    default: {
+      // Neither 0 (nor -0, which Double's `!=` holds equal) nor NaN.
+      const bool nullable = t == Test::PresentNotZeroOrNaN;
+      Box<Expr> is_nan = made_member(double_of(v, nullable, span), "isNaN", span);
+      return compare(BinaryOperator::LogicalAnd,
+                     compare(BinaryOperator::NotEq, double_of(v, nullable, span), tk::num_expr({.span = SourceSpan(), .value = 0}), span),
+                     tk::unary({.span = span, .op = UnaryOperator::Bang, .arg = std::move(is_nan)}), span);
+    }
+  }
+}
+
+Diagnostic refused_test(const Ident& id) {
+  return Diagnostic::error(fmt::format("a test of `{}`, a value whose type has no truth in Swift, cannot be written as Swift",
+                                       id.sym.str()))
+      .with_span(id.span);
+}
+
+Diagnostic refused_value(const BinExpr& b) {
+  return Diagnostic::error(fmt::format("a `{}` of values that are no Bool, whose operands but the last are not names of "
+                                       "one type, cannot be written as Swift",
+                                       b.op == BinaryOperator::LogicalOr ? "||" : "&&"))
+      .with_span(b.span);
+}
+
+// The operands of a chain of one operator, left to right (`a || b || c`: a, b, c).
+std::vector<const Expr*> operands_of(const BinExpr& outer) {
+  std::vector<const Expr*> spine;
+  const BinExpr* at = &outer;
+  for (;;) {
+    spine.push_back(at->right.get());
+    const auto* left = at->left->get_if<BinExpr>();
+    if (!left || left->op != outer.op) break;
+    at = left;
+  }
+  spine.push_back(at->left.get());
+  return {spine.rbegin(), spine.rend()};
+}
+
+}  // namespace
+
+void TruthTests::condition(const Expr& test, bool negated) {
+  std::vector<std::pair<const Expr*, bool>> todo{{&test, negated}};
+  while (!todo.empty()) {
+    auto [e, under_bang] = todo.back();
+    todo.pop_back();
+    if (const auto* p = e->get_if<ParenExpr>()) {
+      todo.push_back({p->expr.get(), false});
+    } else if (const BinExpr* b = logical_of(*e)) {
+      no_values_.insert(e);
+      todo.push_back({b->right.get(), false});
+      todo.push_back({b->left.get(), false});
+    } else if (e->is<Ident>()) {
+      tests_.push_back({e, under_bang});
+    } else if (const auto* l = e->get_if<Lit>(); l && (l->is<Number>() || l->is<Str>())) {
+      tests_.push_back({e, under_bang});
+    }
+    // A `!` is a test of its own operand, met by the walk.
+  }
+}
+
+void TruthTests::logical(const Expr& e) {
+  if (no_values_.erase(&e)) return;
+  const BinExpr& b = e.as<BinExpr>();
+  // The links of a chain are the outermost one's; a chain without a name keeps its meaning.
+  bool named = false;
+  for (const BinExpr* at = &b;;) {
+    named = named || unparenthesized(*at->right).is<Ident>();
+    const auto* left = at->left->get_if<BinExpr>();
+    if (!left || left->op != b.op) {
+      named = named || unparenthesized(*at->left).is<Ident>() || logical_of(unparenthesized(*at->left));
+      break;
+    }
+    no_values_.insert(at->left.get());
+    at = left;
+  }
+  if (named) values_.push_back(&e);
+}
+
+void TruthTests::statement(const Stmt& s) {
+  const Expr& e = unparenthesized(*s.as<ExprStmt>().expr);
+  // `x = x || v`, the expansion of `x ||= v` (a made operation, at no place of the source).
+  if (const auto* a = e.get_if<AssignExpr>(); a && a->op == AssignOperator::Assign) {
+    const BinExpr* b = logical_of(*a->right);
+    if (!b || !b->span.is_dummy()) return;
+    const auto* read = b->left->get_if<Ident>();
+    const Ident* target = nullptr;
+    if (const auto* left = a->left.get_if<Box<Expr>>()) target = (*left)->get_if<Ident>();
+    else if (const auto* id = a->left.as<Box<Pat>>()->get_if<BindingIdent>()) target = &id->id;
+    if (!read || !target || read->sym != target->sym || read->span.ctxt != target->span.ctxt) return;
+    no_values_.insert(a->right.get());
+    statements_.push_back(&s);
+    return;
+  }
+  // `a && f()`, a value nothing reads.
+  if (const BinExpr* b = logical_of(e); b && unparenthesized(*b->left).is<Ident>()) {
+    no_values_.insert(&e);
+    statements_.push_back(&s);
+  }
+}
+
+std::vector<Diagnostic> TruthTests::write(Module& module) {
+  std::vector<Diagnostic> refused;
+  if (tests_.empty() && values_.empty() && statements_.empty()) return refused;
+  const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
+
+  // The walk that found them read `module`, which is given to change here.
+  for (const Stmt* found : statements_) {
+    Stmt& s = const_cast<Stmt&>(*found);
+    auto& es = s.as<ExprStmt>();
+    Expr* e = es.expr.get();
+    while (auto* p = e->get_if<ParenExpr>()) e = p->expr.get();
+    BinExpr* b = e->get_if<BinExpr>();
+    auto* a = e->get_if<AssignExpr>();
+    if (a) b = &a->right->as<BinExpr>();
+    const Expr& name = unparenthesized(*b->left);
+    const Truth truth = truth_of(name, types);
+    if (truth.test == Test::Keep) continue;
+    if (truth.test == Test::Refuse) {
+      refused.push_back(refused_test(name.as<Ident>()));
+      continue;
+    }
+    // `x ||= v` assigns where x is falsy, `x &&= v` where it is truthy; `a || f()` runs f
+    // where a is falsy, `a && f()` where it is truthy.
+    const SourceSpan span = es.span;
+    Box<Expr> test = test_expr(truth.test, name, span_of(name));
+    if (b->op == BinaryOperator::LogicalOr)
+      test = tk::unary({.span = span_of(name), .op = UnaryOperator::Bang, .arg = tk::paren(span_of(name), std::move(test))});
+    Box<Expr> value = std::move(b->right);
+    Box<Expr> body = std::move(value);
+    if (a) {
+      a->right = std::move(body);
+      body = std::move(es.expr);
+    }
+    List<Stmt> stmts;
+    stmts.push_back(tk::expr_stmt(span, std::move(body)));
+    s = tk::if_stmt({.span = span, .test = std::move(test), .cons = tk::block_stmt(span, std::move(stmts)), .alt = std::nullopt});
+  }
+
+  // Outermost first: a value's operands are moved whole, and the values inside them stay.
+  for (const Expr* found : values_) {
+    Expr& e = const_cast<Expr&>(*found);
+    BinExpr& b = e.as<BinExpr>();
+    const std::vector<const Expr*> operands = operands_of(b);
+    const Truth first = truth_of(*operands[0], types);
+    if (first.test == Test::Refuse) {
+      refused.push_back(refused_test(unparenthesized(*operands[0]).as<Ident>()));
+      continue;
+    }
+    if (first.test == Test::Keep) {
+      // A Bool (or a value of no known type) first: the others must be no values of another
+      // type either, nor a chain that picks one.
+      const auto* lead = unparenthesized(*operands[0]).get_if<Ident>();
+      bool mixed = false;
+      for (size_t i = 0; i < operands.size(); ++i) {
+        const Expr& o = unparenthesized(*operands[i]);
+        if (const BinExpr* inner = logical_of(o); i == 0 && inner) {
+          mixed = truth_of(*operands_of(*inner)[0], types).test != Test::Keep;
+        } else if (i > 0 && lead && truth_of(*lead, types).type) {
+          const Test t = truth_of(o, types).test;
+          mixed = mixed || (t != Test::Keep && t != Test::Refuse);
+        }
+      }
+      if (mixed) refused.push_back(refused_value(b));
+      continue;
+    }
+    // Each operand but the last a name of the first one's type.
+    bool one_type = true;
+    std::vector<Truth> truths;
+    for (size_t i = 0; i + 1 < operands.size(); ++i) {
+      const Truth t = truth_of(*operands[i], types);
+      one_type = one_type && unparenthesized(*operands[i]).is<Ident>() && family_of(t.test) == family_of(first.test) &&
+                 (family_of(t.test) != 4 || ast::equals_ignoring_spans(*t.type, *first.type));
+      truths.push_back(t);
+    }
+    if (!one_type) {
+      refused.push_back(refused_value(b));
+      continue;
+    }
+    // `a || b || c` is `test(a) ? a : (test(b) ? b : c)`, `a && b && c` is
+    // `test(a) ? (test(b) ? c : b) : a`.
+    // The last operand is moved (the tests and values inside it stay where they are), the
+    // names are read again.
+    const SourceSpan span = b.span;
+    Box<Expr> picked = std::move(b.right);
+    for (size_t i = operands.size() - 1; i-- > 0;) {
+      const Expr& name = *operands[i];
+      Box<Expr> test = test_expr(truths[i].test, unparenthesized(name), span_of(unparenthesized(name)));
+      Box<Expr> self = copy(name);
+      picked = b.op == BinaryOperator::LogicalOr
+                   ? tk::cond({.span = span, .test = std::move(test), .cons = std::move(self), .alt = std::move(picked)})
+                   : tk::cond({.span = span, .test = std::move(test), .cons = std::move(picked), .alt = std::move(self)});
+      if (i > 0) picked = tk::paren(span, std::move(picked));
+    }
+    e = Expr(ParenExpr{span, std::move(picked)});
+  }
+
+  for (const Tested& t : tests_) {
+    Expr& e = const_cast<Expr&>(*t.value);
+    if (const auto* l = e.get_if<Lit>()) {
+      // A literal tests as the Bool it is truthy as.
+      bool truthy = false;
+      if (const auto* n = l->get_if<Number>()) truthy = n->value != 0 && !std::isnan(n->value);
+      else truthy = !l->as<Str>().value.str().empty();
+      e = Expr(Lit(Bool{span_of(e), truthy}));
+      continue;
+    }
+    const Truth truth = truth_of(e, types);
+    if (truth.test == Test::Keep) continue;
+    if (truth.test == Test::Refuse) {
+      refused.push_back(refused_test(e.as<Ident>()));
+      continue;
+    }
+    const SourceSpan span = span_of(e);
+    Box<Expr> test = test_expr(truth.test, e, span);
+    e = t.negated ? Expr(ParenExpr{span, std::move(test)}) : std::move(*test);
+  }
+  return refused;
+}
+
+}  // namespace zek::swift

@@ -1,0 +1,53 @@
+#pragma once
+// Tests of values that are no Bool. Swift's conditions, `!`, `&&` and `||` take a Bool alone,
+// where the dialect tests whether any value is truthy. A name tested so (the test of an if, a
+// loop or a `?:`, or the operand of a `!`, through parentheses, `&&` and `||`) whose declared
+// type makes the test plain becomes that comparison: a number is neither 0 (nor -0) nor NaN
+// (`n.doubleValue != 0 && !n.doubleValue.isNaN`, an absent one read as `(n ?? 0)`), a string is
+// not empty (`s != ""`, an optional one not nil either), an optional Bool is true (`b == true`)
+// and a value of any other optional, class, array or function type is not nil (`o != nil`). A
+// number or string literal tested is the Bool it tests as.
+// A `||` or `&&` whose first operand is such a name is a value of the operands' type, the first
+// that decides: `n || 5` is `test(n) ? n : 5` and `s && t` is `test(s) ? t : s` (a chain of one
+// operator `a || b || c` picks in turn); one whose value nothing reads, and the expansion of
+// `x ||= v` and `x &&= v`, assign or run under an if: `if (!test(x)) { x = v }`.
+// A name whose declared type has no such test (`any`, a union of other types, a function or a
+// class named by its declaration) is refused at its place, as a `||` or `&&` of values of other
+// types is; names of no declared type (or bound elsewhere) and other expressions are left as
+// written.
+#include <vector>
+
+#include <absl/container/flat_hash_set.h>
+
+#include "ast/nodes.h"
+#include "common/diagnostics.h"
+
+namespace zek::swift {
+
+// Fed by a walk of the finished tree on its way in; writes what it was fed once the walk is done.
+class TruthTests {
+ public:
+  // The test of an if, a loop or a conditional (`negated` false), or the operand of a `!`.
+  void condition(const ast::Expr& test, bool negated);
+  // A `&&` or `||` met on the way in (one the tests above hold is no value).
+  void logical(const ast::Expr& e);
+  // A statement of an expression, met before its expression.
+  void statement(const ast::Stmt& s);
+  // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
+  std::vector<Diagnostic> write(ast::Module& module);
+
+ private:
+  struct Tested {
+    const ast::Expr* value;
+    bool negated;  // the operand of a `!` itself, whose comparison is put in parentheses
+  };
+  std::vector<Tested> tests_;
+  // The `&&` and `||` read as values, outermost first.
+  std::vector<const ast::Expr*> values_;
+  // The statements of a `&&` or `||` (or a logical assignment's expansion).
+  std::vector<const ast::Stmt*> statements_;
+  // The `&&` and `||` of tests and statements, which are no values.
+  absl::flat_hash_set<const ast::Expr*> no_values_;
+};
+
+}  // namespace zek::swift
