@@ -44,7 +44,10 @@ Test test_of(const TsType& t, bool nullable) {
       case TsKeywordKind::TsStringKeyword: return string_test(nullable);
       case TsKeywordKind::TsBooleanKeyword: return bool_test(nullable);
       case TsKeywordKind::TsNumberKeyword: return number_test(nullable);
-      default: return Test::Refuse;  // any, unknown, object, void, null...: Swift reads no truth of them
+      // An object is there where it is not absent.
+      case TsKeywordKind::TsObjectKeyword: return Test::NotNil;
+      // any, unknown, void, null...: values of other types, or always falsy.
+      default: return Test::Refuse;
     }
   }
   if (const auto* r = inner->get_if<TsTypeRef>()) {
@@ -105,30 +108,39 @@ Box<Expr> made_member(Box<Expr> obj, const char* prop, SourceSpan span) {
 
 Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
 
-// `v.doubleValue`, of an absent number `(v ?? 0).doubleValue`: the number as a Double.
-Box<Expr> double_of(const Expr& v, bool nullable, SourceSpan span) {
-  Box<Expr> obj = copy(v);
-  if (nullable)
-    obj = tk::paren(span, compare(BinaryOperator::NullishCoalescing, std::move(obj), tk::num_expr({.span = SourceSpan(), .value = 0}), span));
-  return made_member(std::move(obj), "doubleValue", span);
+// A read of the name `v` standing at the start of its place alone: a comment after the name
+// goes after the whole comparison, which spans the place.
+Box<Expr> read_of(const Expr& v, SourceSpan at) {
+  Box<Expr> e = copy(v);
+  if (auto* id = e->get_if<Ident>()) id->span = SourceSpan(at.lo, at.lo, id->span.ctxt);
+  return e;
 }
 
-// The comparison that tests the truth of `v` (a name, read again in each part).
+// `v.doubleValue`, of an absent number `(v ?? 0).doubleValue`: the number as a Double.
+Box<Expr> double_of(const Expr& v, bool nullable, SourceSpan at) {
+  Box<Expr> obj = read_of(v, at);
+  if (nullable)
+    obj = tk::paren(at, compare(BinaryOperator::NullishCoalescing, std::move(obj), tk::num_expr({.span = SourceSpan(), .value = 0}), at));
+  return made_member(std::move(obj), "doubleValue", at);
+}
+
+// The comparison that tests the truth of `v` (a name, read again in each part), over `span`.
 Box<Expr> test_expr(Test t, const Expr& v, SourceSpan span) {
+  const SourceSpan at(span.lo, span.lo, span.ctxt);
   switch (t) {
-    case Test::NotEmpty: return compare(BinaryOperator::NotEq, copy(v), empty_string(), span);
+    case Test::NotEmpty: return compare(BinaryOperator::NotEq, read_of(v, at), empty_string(), span);
     case Test::NotNilOrEmpty:
-      return compare(BinaryOperator::LogicalAnd, compare(BinaryOperator::NotEq, copy(v), tk::null_expr(SourceSpan()), span),
-                     compare(BinaryOperator::NotEq, copy(v), empty_string(), span), span);
-    case Test::IsTrue: return compare(BinaryOperator::EqEq, copy(v), tk::bool_expr({.span = SourceSpan(), .value = true}), span);
-    case Test::NotNil: return compare(BinaryOperator::NotEq, copy(v), tk::null_expr(SourceSpan()), span);
+      return compare(BinaryOperator::LogicalAnd, compare(BinaryOperator::NotEq, read_of(v, at), tk::null_expr(SourceSpan()), at),
+                     compare(BinaryOperator::NotEq, read_of(v, at), empty_string(), at), span);
+    case Test::IsTrue: return compare(BinaryOperator::EqEq, read_of(v, at), tk::bool_expr({.span = SourceSpan(), .value = true}), span);
+    case Test::NotNil: return compare(BinaryOperator::NotEq, read_of(v, at), tk::null_expr(SourceSpan()), span);
     default: {
       // Neither 0 (nor -0, which Double's `!=` holds equal) nor NaN.
       const bool nullable = t == Test::PresentNotZeroOrNaN;
-      Box<Expr> is_nan = made_member(double_of(v, nullable, span), "isNaN", span);
+      Box<Expr> is_nan = made_member(double_of(v, nullable, at), "isNaN", at);
       return compare(BinaryOperator::LogicalAnd,
-                     compare(BinaryOperator::NotEq, double_of(v, nullable, span), tk::num_expr({.span = SourceSpan(), .value = 0}), span),
-                     tk::unary({.span = span, .op = UnaryOperator::Bang, .arg = std::move(is_nan)}), span);
+                     compare(BinaryOperator::NotEq, double_of(v, nullable, at), tk::num_expr({.span = SourceSpan(), .value = 0}), at),
+                     tk::unary({.span = at, .op = UnaryOperator::Bang, .arg = std::move(is_nan)}), span);
     }
   }
 }
