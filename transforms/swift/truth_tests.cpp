@@ -1,5 +1,6 @@
 #include "transforms/swift/truth_tests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -145,16 +146,19 @@ Box<Expr> test_expr(Test t, const Expr& v, SourceSpan span) {
   }
 }
 
-Diagnostic refused_test(const Ident& id) {
-  return Diagnostic::error(fmt::format("a test of `{}`, a value whose type has no truth in Swift, cannot be written as Swift",
-                                       id.sym.str()))
-      .with_span(id.span);
+Diagnostic refused_test(const Ident& id, const transforms::DeclaredTypes& types) {
+  const transforms::DeclaredType* declared = types.of(id);
+  const char* what = declared && !declared->binding ? "a function or class (always there)"
+                                                    : "a value of a type whose truth Swift has no test of";
+  return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", id.sym.str(), what)).with_span(id.span);
 }
 
+// A `||` or `&&` whose value is none of its operands' one type (`b || n`, `n || s || 1`), or
+// picks from a value that is no name.
 Diagnostic refused_value(const BinExpr& b) {
-  return Diagnostic::error(fmt::format("a `{}` of values that are no Bool, whose operands but the last are not names of "
-                                       "one type, cannot be written as Swift",
-                                       b.op == BinaryOperator::LogicalOr ? "||" : "&&"))
+  return Diagnostic::error(fmt::format("a `{}` of values of more than one type, or picking from a value that is no name, "
+                                       "cannot be written as Swift, whose `{}` takes Bool values alone",
+                                       b.op == BinaryOperator::LogicalOr ? "||" : "&&", b.op == BinaryOperator::LogicalOr ? "||" : "&&"))
       .with_span(b.span);
 }
 
@@ -174,7 +178,7 @@ std::vector<const Expr*> operands_of(const BinExpr& outer) {
 
 }  // namespace
 
-void TruthTests::condition(const Expr& test, bool negated) {
+void TruthTests::tested_operands(const Expr& test, bool negated) {
   std::vector<std::pair<const Expr*, bool>> todo{{&test, negated}};
   while (!todo.empty()) {
     auto [e, under_bang] = todo.back();
@@ -212,7 +216,7 @@ void TruthTests::logical(const Expr& e) {
   if (named) values_.push_back(&e);
 }
 
-void TruthTests::statement(const Stmt& s) {
+void TruthTests::logical_statement(const Stmt& s) {
   const Expr& e = unparenthesized(*s.as<ExprStmt>().expr);
   // `x = x || v`, the expansion of `x ||= v` (a made operation, at no place of the source).
   if (const auto* a = e.get_if<AssignExpr>(); a && a->op == AssignOperator::Assign) {
@@ -252,7 +256,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     const Truth truth = truth_of(name, types);
     if (truth.test == Test::Keep) continue;
     if (truth.test == Test::Refuse) {
-      refused.push_back(refused_test(name.as<Ident>()));
+      refused.push_back(refused_test(name.as<Ident>(), types));
       continue;
     }
     // `x ||= v` assigns where x is falsy, `x &&= v` where it is truthy; `a || f()` runs f
@@ -279,7 +283,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     const std::vector<const Expr*> operands = operands_of(b);
     const Truth first = truth_of(*operands[0], types);
     if (first.test == Test::Refuse) {
-      refused.push_back(refused_test(unparenthesized(*operands[0]).as<Ident>()));
+      refused.push_back(refused_test(unparenthesized(*operands[0]).as<Ident>(), types));
       continue;
     }
     if (first.test == Test::Keep) {
@@ -343,13 +347,15 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     const Truth truth = truth_of(e, types);
     if (truth.test == Test::Keep) continue;
     if (truth.test == Test::Refuse) {
-      refused.push_back(refused_test(e.as<Ident>()));
+      refused.push_back(refused_test(e.as<Ident>(), types));
       continue;
     }
     const SourceSpan span = span_of(e);
     Box<Expr> test = test_expr(truth.test, e, span);
     e = t.negated ? Expr(ParenExpr{span, std::move(test)}) : std::move(*test);
   }
+  // In the order of their places.
+  std::ranges::stable_sort(refused, {}, [](const Diagnostic& d) { return d.span.primary_span().value_or(SourceSpan()).lo; });
   return refused;
 }
 

@@ -28,15 +28,29 @@ namespace zek::swift {
 class TruthTests {
  public:
   // The test of an if, a loop or a conditional (`negated` false), or the operand of a `!`.
-  void condition(const ast::Expr& test, bool negated);
+  void condition(const ast::Expr& test, bool negated) {
+    // Most tests are comparisons or calls, which test nothing here.
+    const auto* lit = test.get_if<ast::Lit>();
+    if (test.is<ast::Ident>() || (lit && (lit->is<ast::Number>() || lit->is<ast::Str>())))
+      return tests_.push_back({&test, negated});
+    const auto* b = test.get_if<ast::BinExpr>();
+    if (test.is<ast::ParenExpr>() || (b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr)))
+      tested_operands(test, negated);
+  }
   // A `&&` or `||` met on the way in (one the tests above hold is no value).
   void logical(const ast::Expr& e);
   // A statement of an expression, met before its expression.
-  void statement(const ast::Stmt& s);
+  void statement(const ast::Stmt& s) {
+    const ast::Expr& e = *s.as<ast::ExprStmt>().expr;
+    const auto* a = e.get_if<ast::AssignExpr>();
+    if ((a && a->right->is<ast::BinExpr>()) || e.is<ast::BinExpr>() || e.is<ast::ParenExpr>()) logical_statement(s);
+  }
   // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
   std::vector<Diagnostic> write(ast::Module& module);
 
  private:
+  void tested_operands(const ast::Expr& test, bool negated);
+  void logical_statement(const ast::Stmt& s);
   struct Tested {
     const ast::Expr* value;
     bool negated;  // the operand of a `!` itself, whose comparison is put in parentheses
