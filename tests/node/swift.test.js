@@ -326,6 +326,19 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '    var w: NSNumber = 0\n    if (!(w.doubleValue != 0 && !w.doubleValue.isNaN)) {\n        w = 3\n    }\n' +
       '    if (s != "") {\n        s = "t"\n    }\n    b = b || true\n' +
       '    if (n.doubleValue != 0 && !n.doubleValue.isNaN) {\n        g()\n    }\n    if (!(s != "")) {\n        g()\n    }\n}\n'],
+    // A member of the class read through `this` is tested by its declared type (a getter's
+    // result), there and in its closures; in a static method `this` is the class, and stays.
+    ['export class Box {\n  count: number = 0\n  label?: string\n  get size(): number { return this.count }\n' +
+      '  bump(): number {\n    if (this.count && !this.label) g()\n    this.count ||= 5\n    const k = this.size || 3\n' +
+      '    const h = () => this.label ? 1 : 2\n    return k\n  }\n  static make() { if (this.count) g() }\n}',
+    'class Box {\n    var count: NSNumber = 0\n    var label: String?\n    var size: NSNumber {\n        get {\n' +
+      '            return self.count\n        }\n    }\n    func bump() -> NSNumber {\n' +
+      '        if (self.count.doubleValue != 0 && !self.count.doubleValue.isNaN && !(self.label != nil && self.label != "")) {\n' +
+      '            g()\n        }\n        if (!(self.count.doubleValue != 0 && !self.count.doubleValue.isNaN)) {\n' +
+      '            self.count = 5\n        }\n' +
+      '        var k = (self.size.doubleValue != 0 && !self.size.doubleValue.isNaN ? self.size : 3)\n' +
+      '        var h = { () in\n            return self.label != nil && self.label != "" ? 1 : 2\n        }\n        return k\n    }\n' +
+      '    static func make() {\n        if (self.count) {\n            g()\n        }\n    }\n}\n'],
     // A literal tested is the Bool it tests as.
     ["while (1) { g() }\nif ('') g()\nif (!0) g()", 'while(true){\n    g()\n}\nif (false) {\n    g()\n}\nif (!false) {\n    g()\n}\n'],
     // Bools, calls and names of no declared type are left as written.
@@ -338,6 +351,7 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
     ['export function f(a: any) { if (a) g() }', 'a test of `a`, a value of a type whose truth Swift has no test of', '1:33'],
     ['export function f(u: string | number) { return !u }', 'a test of `u`, a value of a type whose truth Swift has no test of', '1:49'],
     ['function k() {}\nexport function f() { if (k) g() }', 'a test of `k`, a function or class (always there)', '2:27'],
+    ['export class A {\n  v: any = 1\n  f() { return !this.v }\n}', 'a test of `this.v`, a value of a type whose truth Swift has no test of', '3:17'],
     ['export function f(b: boolean, n: number) { return b || n }',
       'a `||` of values of more than one type, or picking from a value that is no name', '1:51'],
     ['export function f(n: number, s: string) { return n || s || 1 }',

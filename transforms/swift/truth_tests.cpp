@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -72,8 +73,43 @@ struct Truth {
   const TsType* type = nullptr;
 };
 
-Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types) {
-  const auto* id = unparenthesized(e).get_if<Ident>();
+// The declared type of the instance member `name` of `cls` (a property, or one with a getter),
+// and whether it is declared optional; none where the class gives it no type.
+struct MemberType {
+  const TsType* type = nullptr;
+  bool optional = false;
+};
+
+MemberType member_type(const Class& cls, const Atom& name) {
+  const auto result = [](const Opt<Box<TsTypeAnn>>& t, bool optional) {
+    return t ? MemberType{&*(*t)->type_ann, optional} : MemberType{};
+  };
+  for (const ClassMember& m : cls.body) {
+    if (const auto* p = m.get_if<Box<ClassProp>>()) {
+      const auto* id = (*p)->key.get_if<Ident>();
+      if (!id || id->sym != name || (*p)->is_static) continue;
+      if ((*p)->type_ann || !(*p)->getter) return result((*p)->type_ann, (*p)->is_optional);
+      return result((*p)->getter->function->return_type, (*p)->is_optional);
+    }
+    if (const auto* method = m.get_if<ClassMethod>()) {
+      const auto* id = method->key.get_if<Ident>();
+      if (!id || id->sym != name || method->is_static) continue;
+      if (method->kind != MethodKind::Getter) return {};
+      return result(method->function->return_type, method->is_optional);
+    }
+  }
+  return {};
+}
+
+// The truth of a name, or of a member of the class `cls` read through `this`.
+Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const Class* cls) {
+  const Expr& read = unparenthesized(e);
+  if (const Ident* member = TruthTests::this_member(read)) {
+    if (!cls) return {};
+    const MemberType m = member_type(*cls, member->sym);
+    return m.type ? Truth{test_of(*m.type, m.optional), m.type} : Truth{};
+  }
+  const auto* id = read.get_if<Ident>();
   if (!id) return {};
   const transforms::DeclaredType* declared = types.of(*id);
   if (!declared) return {};
@@ -81,6 +117,12 @@ Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types) {
   if (!declared->binding) return {Test::Refuse, nullptr};
   if (!declared->type) return {};
   return {test_of(*declared->type, declared->optional), declared->type};
+}
+
+// A name, or a member read through `this`: a read that may be read again.
+bool is_read(const Expr& e) {
+  const Expr& read = unparenthesized(e);
+  return read.is<Ident>() || TruthTests::this_member(read);
 }
 
 // The family of values one test is of: the values of a chain of `||` or `&&` picked from are
@@ -146,11 +188,15 @@ Box<Expr> test_expr(Test t, const Expr& v, SourceSpan span) {
   }
 }
 
-Diagnostic refused_test(const Ident& id, const transforms::DeclaredTypes& types) {
-  const transforms::DeclaredType* declared = types.of(id);
+Diagnostic refused_test(const Expr& e, const transforms::DeclaredTypes& types) {
+  const Expr& read = unparenthesized(e);
+  const auto* id = read.get_if<Ident>();
+  const transforms::DeclaredType* declared = id ? types.of(*id) : nullptr;
   const char* what = declared && !declared->binding ? "a function or class (always there)"
                                                     : "a value of a type whose truth Swift has no test of";
-  return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", id.sym.str(), what)).with_span(id.span);
+  const Ident* member = TruthTests::this_member(read);
+  const std::string name = member ? fmt::format("this.{}", member->sym.str()) : std::string(id->sym.str());
+  return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", name, what)).with_span(span_of(read));
 }
 
 // A `||` or `&&` whose value is none of its operands' one type (`b || n`, `n || s || 1`), or
@@ -189,10 +235,8 @@ void TruthTests::tested_operands(const Expr& test, bool negated) {
       no_values_.insert(e);
       todo.push_back({b->right.get(), false});
       todo.push_back({b->left.get(), false});
-    } else if (e->is<Ident>()) {
-      tests_.push_back({e, under_bang});
-    } else if (const auto* l = e->get_if<Lit>(); l && (l->is<Number>() || l->is<Str>())) {
-      tests_.push_back({e, under_bang});
+    } else if (const auto* l = e->get_if<Lit>(); e->is<Ident>() || this_member(*e) || (l && (l->is<Number>() || l->is<Str>()))) {
+      tests_.push_back({e, under_bang, this_class()});
     }
     // A `!` is a test of its own operand, met by the walk.
   }
@@ -204,16 +248,16 @@ void TruthTests::logical(const Expr& e) {
   // The links of a chain are the outermost one's; a chain without a name keeps its meaning.
   bool named = false;
   for (const BinExpr* at = &b;;) {
-    named = named || unparenthesized(*at->right).is<Ident>();
+    named = named || is_read(*at->right);
     const auto* left = at->left->get_if<BinExpr>();
     if (!left || left->op != b.op) {
-      named = named || unparenthesized(*at->left).is<Ident>() || logical_of(unparenthesized(*at->left));
+      named = named || is_read(*at->left) || logical_of(unparenthesized(*at->left));
       break;
     }
     no_values_.insert(at->left.get());
     at = left;
   }
-  if (named) values_.push_back(&e);
+  if (named) values_.push_back({&e, this_class()});
 }
 
 void TruthTests::logical_statement(const Stmt& s) {
@@ -222,19 +266,28 @@ void TruthTests::logical_statement(const Stmt& s) {
   if (const auto* a = e.get_if<AssignExpr>(); a && a->op == AssignOperator::Assign) {
     const BinExpr* b = logical_of(*a->right);
     if (!b || !b->span.is_dummy()) return;
+    // The name, or `this`'s member, read and assigned.
     const auto* read = b->left->get_if<Ident>();
+    const Ident* read_member = this_member(*b->left);
     const Ident* target = nullptr;
-    if (const auto* left = a->left.get_if<Box<Expr>>()) target = (*left)->get_if<Ident>();
-    else if (const auto* id = a->left.as<Box<Pat>>()->get_if<BindingIdent>()) target = &id->id;
-    if (!read || !target || read->sym != target->sym || read->span.ctxt != target->span.ctxt) return;
+    const Ident* target_member = nullptr;
+    if (const auto* left = a->left.get_if<Box<Expr>>()) {
+      target = (*left)->get_if<Ident>();
+      target_member = this_member(**left);
+    } else if (const auto* id = a->left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+      target = &id->id;
+    }
+    const bool same = (read && target && read->sym == target->sym && read->span.ctxt == target->span.ctxt) ||
+                      (read_member && target_member && read_member->sym == target_member->sym);
+    if (!same) return;
     no_values_.insert(a->right.get());
-    statements_.push_back(&s);
+    statements_.push_back({&s, this_class()});
     return;
   }
   // `a && f()`, a value nothing reads.
-  if (const BinExpr* b = logical_of(e); b && unparenthesized(*b->left).is<Ident>()) {
+  if (const BinExpr* b = logical_of(e); b && is_read(*b->left)) {
     no_values_.insert(&e);
-    statements_.push_back(&s);
+    statements_.push_back({&s, this_class()});
   }
 }
 
@@ -244,7 +297,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
 
   // The walk that found them read `module`, which is given to change here.
-  for (const Stmt* found : statements_) {
+  for (const auto& [found, cls] : statements_) {
     Stmt& s = const_cast<Stmt&>(*found);
     auto& es = s.as<ExprStmt>();
     Expr* e = es.expr.get();
@@ -253,10 +306,10 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     auto* a = e->get_if<AssignExpr>();
     if (a) b = &a->right->as<BinExpr>();
     const Expr& name = unparenthesized(*b->left);
-    const Truth truth = truth_of(name, types);
+    const Truth truth = truth_of(name, types, cls);
     if (truth.test == Test::Keep) continue;
     if (truth.test == Test::Refuse) {
-      refused.push_back(refused_test(name.as<Ident>(), types));
+      refused.push_back(refused_test(name, types));
       continue;
     }
     // `x ||= v` assigns where x is falsy, `x &&= v` where it is truthy; `a || f()` runs f
@@ -277,26 +330,26 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   }
 
   // Outermost first: a value's operands are moved whole, and the values inside them stay.
-  for (const Expr* found : values_) {
+  for (const auto& [found, cls] : values_) {
     Expr& e = const_cast<Expr&>(*found);
     BinExpr& b = e.as<BinExpr>();
     const std::vector<const Expr*> operands = operands_of(b);
-    const Truth first = truth_of(*operands[0], types);
+    const Truth first = truth_of(*operands[0], types, cls);
     if (first.test == Test::Refuse) {
-      refused.push_back(refused_test(unparenthesized(*operands[0]).as<Ident>(), types));
+      refused.push_back(refused_test(*operands[0], types));
       continue;
     }
     if (first.test == Test::Keep) {
       // A Bool (or a value of no known type) first: the others must be no values of another
       // type either, nor a chain that picks one.
-      const auto* lead = unparenthesized(*operands[0]).get_if<Ident>();
+      const bool lead = is_read(*operands[0]) && truth_of(*operands[0], types, cls).type;
       bool mixed = false;
       for (size_t i = 0; i < operands.size(); ++i) {
         const Expr& o = unparenthesized(*operands[i]);
         if (const BinExpr* inner = logical_of(o); i == 0 && inner) {
-          mixed = truth_of(*operands_of(*inner)[0], types).test != Test::Keep;
-        } else if (i > 0 && lead && truth_of(*lead, types).type) {
-          const Test t = truth_of(o, types).test;
+          mixed = truth_of(*operands_of(*inner)[0], types, cls).test != Test::Keep;
+        } else if (i > 0 && lead) {
+          const Test t = truth_of(o, types, cls).test;
           mixed = mixed || (t != Test::Keep && t != Test::Refuse);
         }
       }
@@ -307,8 +360,8 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     bool one_type = true;
     std::vector<Truth> truths;
     for (size_t i = 0; i + 1 < operands.size(); ++i) {
-      const Truth t = truth_of(*operands[i], types);
-      one_type = one_type && unparenthesized(*operands[i]).is<Ident>() && family_of(t.test) == family_of(first.test) &&
+      const Truth t = truth_of(*operands[i], types, cls);
+      one_type = one_type && is_read(*operands[i]) && family_of(t.test) == family_of(first.test) &&
                  (family_of(t.test) != 4 || ast::equals_ignoring_spans(*t.type, *first.type));
       truths.push_back(t);
     }
@@ -344,10 +397,10 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
       e = Expr(Lit(Bool{span_of(e), truthy}));
       continue;
     }
-    const Truth truth = truth_of(e, types);
+    const Truth truth = truth_of(e, types, t.this_class);
     if (truth.test == Test::Keep) continue;
     if (truth.test == Test::Refuse) {
-      refused.push_back(refused_test(e.as<Ident>(), types));
+      refused.push_back(refused_test(e, types));
       continue;
     }
     const SourceSpan span = span_of(e);

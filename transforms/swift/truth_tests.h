@@ -6,7 +6,8 @@
 // (`n.doubleValue != 0 && !n.doubleValue.isNaN`, an absent one read as `(n ?? 0)`), a string is
 // not empty (`s != ""`, an optional one not nil either), an optional Bool is true (`b == true`)
 // and a value of any other optional, class, array or function type is not nil (`o != nil`). A
-// number or string literal tested is the Bool it tests as.
+// member of the class read through `this` (`this.count`) is tested so by the type its
+// declaration gives it. A number or string literal tested is the Bool it tests as.
 // A `||` or `&&` whose first operand is such a name is a value of the operands' type, the first
 // that decides: `n || 5` is `test(n) ? n : 5` and `s && t` is `test(s) ? t : s` (a chain of one
 // operator `a || b || c` picks in turn); one whose value nothing reads, and the expansion of
@@ -31,8 +32,8 @@ class TruthTests {
   void condition(const ast::Expr& test, bool negated) {
     // Most tests are comparisons or calls, which test nothing here.
     const auto* lit = test.get_if<ast::Lit>();
-    if (test.is<ast::Ident>() || (lit && (lit->is<ast::Number>() || lit->is<ast::Str>())))
-      return tests_.push_back({&test, negated});
+    if (test.is<ast::Ident>() || (lit && (lit->is<ast::Number>() || lit->is<ast::Str>())) || this_member(test))
+      return tests_.push_back({&test, negated, this_class()});
     const auto* b = test.get_if<ast::BinExpr>();
     if (test.is<ast::ParenExpr>() || (b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr)))
       tested_operands(test, negated);
@@ -45,21 +46,39 @@ class TruthTests {
     const auto* a = e.get_if<ast::AssignExpr>();
     if ((a && a->right->is<ast::BinExpr>()) || e.is<ast::BinExpr>() || e.is<ast::ParenExpr>()) logical_statement(s);
   }
+  // The class whose instance `this` is in what the walk enters next (none: a function's own
+  // `this`, or a static member's, which is the class), until it leaves it.
+  void enter_this(const ast::Class* cls) { this_classes_.push_back(cls); }
+  void leave_this() { this_classes_.pop_back(); }
   // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
   std::vector<Diagnostic> write(ast::Module& module);
 
+  // The name of a member read through `this` (`this.m`), or null.
+  static const ast::Ident* this_member(const ast::Expr& e) {
+    const auto* m = e.get_if<ast::MemberExpr>();
+    return m && m->obj->is<ast::ThisExpr>() ? m->prop.get_if<ast::Ident>() : nullptr;
+  }
+
  private:
+  const ast::Class* this_class() const { return this_classes_.empty() ? nullptr : this_classes_.back(); }
   void tested_operands(const ast::Expr& test, bool negated);
   void logical_statement(const ast::Stmt& s);
   struct Tested {
     const ast::Expr* value;
     bool negated;  // the operand of a `!` itself, whose comparison is put in parentheses
+    const ast::Class* this_class;
   };
   std::vector<Tested> tests_;
+  template <typename N>
+  struct Found {
+    const N* node;
+    const ast::Class* this_class;
+  };
   // The `&&` and `||` read as values, outermost first.
-  std::vector<const ast::Expr*> values_;
+  std::vector<Found<ast::Expr>> values_;
   // The statements of a `&&` or `||` (or a logical assignment's expansion).
-  std::vector<const ast::Stmt*> statements_;
+  std::vector<Found<ast::Stmt>> statements_;
+  std::vector<const ast::Class*> this_classes_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;
 };

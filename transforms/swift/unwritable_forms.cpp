@@ -142,7 +142,9 @@ class UnwritableForms : public visit::Visit {
   void visit_fn_decl(const FnDecl& n) override {
     if (n.ident.sym.str() == "undefined") refuse("a binding named `undefined`", n.ident.span);
     if (transforms::is_generic_fn_decl(n)) generic_functions_.insert(n.ident.sym);
+    truth.enter_this(nullptr);
     visit::visit_children_with(n, *this);
+    truth.leave_this();
   }
   // The places where a value is given no function type: a generic function read there is refused.
   void visit_var_declarator(const VarDeclarator& n) override {
@@ -254,8 +256,17 @@ class UnwritableForms : public visit::Visit {
   }
   void visit_class(const Class& n) override {
     ++enclosing_classes_;
+    truth.enter_this(&n);
     visit::visit_children_with(n, *this);
+    truth.leave_this();
     --enclosing_classes_;
+  }
+  // A static method's `this` is the class itself, whose instance members it does not read.
+  void visit_class_method(const ClassMethod& n) override {
+    if (!n.is_static) return visit::visit_children_with(n, *this);
+    truth.enter_this(nullptr);
+    visit::visit_children_with(n, *this);
+    truth.leave_this();
   }
   void visit_big_int(const BigInt& n) override { refuse("a BigInt literal", n.span); }
   void visit_debugger_stmt(const DebuggerStmt& n) override { refuse("a `debugger` statement", n.span); }
@@ -343,7 +354,9 @@ class UnwritableForms : public visit::Visit {
     refuse_generic_closure(n.function->type_params, "a generic function expression");
     for (const auto& p : n.function->params)
       if (const auto* a = p.pat.get_if<AssignPat>()) refuse("a default value of a closure parameter", a->span);
+    truth.enter_this(nullptr);
     visit::visit_children_with(n, *this);
+    truth.leave_this();
   }
   void visit_export_default_decl(const ExportDefaultDecl& n) override {
     // Printed as a function declaration.
