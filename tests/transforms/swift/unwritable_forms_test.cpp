@@ -78,6 +78,11 @@ TEST(SwiftUnwritableForms, Table) {
        "const { undefined: u } = o; class K { undefined = 1; } const k = { undefined: 1 }; f(undefined);",
        {{"a binding named `undefined`", "undefined: number"}, {"a binding named `undefined`", "undefined"},
         {"a binding named `undefined`", "undefined"}}},
+      // A test of a value Swift reads no truth of is refused after the walk, in the order of
+      // its place among its kind.
+      {"tests of values of no Swift truth", "function f(a: any, u: string | number) { if (!u || a) g(); delete o.a; }",
+       {{"`delete`", "delete o.a"}, {"a test of `u`, a value of a type whose truth Swift has no test of,", "u"},
+        {"a test of `a`, a value of a type whose truth Swift has no test of,", "a"}}},
       {"existential types", "let a: SwiftExistentialType<any, P>; let b: SwiftExistentialType<some, P>; "
        "let c: SwiftExistentialType<P>; let d: SwiftExistentialType<Q, P>;",
        {{"a SwiftExistentialType without a type, or whose first type is no `any` or `some`", "SwiftExistentialType<Q, P>"}}},
