@@ -319,6 +319,9 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '    var y = (s != nil && s != "" ? "y" : s)\n' +
       '    var z = (n.doubleValue != 0 && !n.doubleValue.isNaN ? n : (n.doubleValue != 0 && !n.doubleValue.isNaN ? n : 0))\n' +
       '    var t = !(n.doubleValue != 0 && !n.doubleValue.isNaN)\n}\n'],
+    // One in the source's parentheses takes none more.
+    ['export function f(n: number): number {\n  return (n && 2) + 1\n}',
+      'func f(_ n: NSNumber) -> NSNumber {\n    return (n.doubleValue != 0 && !n.doubleValue.isNaN ? 2 : n) + 1\n}\n'],
     // `x ||= v` assigns where x is falsy, `x &&= v` where it is truthy, and a `||` or `&&` whose
     // value nothing reads runs its second operand so; a Bool's stays as it is.
     ["export function f(n: number, s: string, b: boolean) {\n  let w = 0\n  w ||= 3\n  s &&= 't'\n  b ||= true\n  n && g()\n  s || g()\n}",

@@ -318,8 +318,8 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     Box<Expr> test = test_expr(truth.test, name, span_of(name));
     if (b->op == BinaryOperator::LogicalOr)
       test = tk::unary({.span = span_of(name), .op = UnaryOperator::Bang, .arg = tk::paren(span_of(name), std::move(test))});
-    Box<Expr> value = std::move(b->right);
-    Box<Expr> body = std::move(value);
+    // The statement run: the assignment of the value, or the second operand.
+    Box<Expr> body = std::move(b->right);
     if (a) {
       a->right = std::move(body);
       body = std::move(es.expr);
@@ -384,7 +384,8 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
                    : tk::cond({.span = span, .test = std::move(test), .cons = std::move(picked), .alt = std::move(self)});
       if (i > 0) picked = tk::paren(span, std::move(picked));
     }
-    e = Expr(ParenExpr{span, std::move(picked)});
+    // A conditional binds looser than any operator it may stand beside.
+    e = parenthesized_.contains(found) ? std::move(*picked) : Expr(ParenExpr{span, std::move(picked)});
   }
 
   for (const Tested& t : tests_) {

@@ -40,6 +40,12 @@ class TruthTests {
   }
   // A `&&` or `||` met on the way in (one the tests above hold is no value).
   void logical(const ast::Expr& e);
+  // Parentheses met on the way in: a value of a `&&` or `||` written inside them needs none more.
+  void parentheses(const ast::Expr& e) {
+    const auto& inner = *e.as<ast::ParenExpr>().expr;
+    if (const auto* b = inner.get_if<ast::BinExpr>(); b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr))
+      parenthesized_.insert(&inner);
+  }
   // A statement of an expression, met before its expression.
   void statement(const ast::Stmt& s) {
     const ast::Expr& e = *s.as<ast::ExprStmt>().expr;
@@ -81,6 +87,8 @@ class TruthTests {
   std::vector<const ast::Class*> this_classes_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;
+  // The `&&` and `||` that stand in parentheses.
+  absl::flat_hash_set<const ast::Expr*> parenthesized_;
 };
 
 }  // namespace zek::swift

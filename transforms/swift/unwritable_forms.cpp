@@ -184,7 +184,7 @@ class UnwritableForms : public visit::Visit {
   // Operators, calls and optional calls are looked at on the way in: the hook keeps long chains
   // of them in one activation.
   static constexpr std::uint64_t kEnterExprKinds =
-      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr, TsAsExpr, CondExpr>();
+      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr, TsAsExpr, CondExpr, ParenExpr>();
   void enter_expr(const Expr& e) override {
     switch (e.kind()) {
       case Expr::Kind::Bin:
@@ -196,6 +196,7 @@ class UnwritableForms : public visit::Visit {
           default: return;
         }
       case Expr::Kind::Cond: return truth.condition(*e.as<CondExpr>().test, false);
+      case Expr::Kind::Paren: return truth.parentheses(e);
       case Expr::Kind::Member: return typed_name(*e.as<MemberExpr>().obj);
       case Expr::Kind::New: return typed_name(*e.as<NewExpr>().callee);
       // A cast of the source (Swift's `as!`, not one a pass made) gives nothing to infer from.
