@@ -342,6 +342,10 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '        var k = (self.size.doubleValue != 0 && !self.size.doubleValue.isNaN ? self.size : 3)\n' +
       '        var h = { () in\n            return self.label != nil && self.label != "" ? 1 : 2\n        }\n        return k\n    }\n' +
       '    static func make() {\n        if (self.count) {\n            g()\n        }\n    }\n}\n'],
+    // A type alias is read through to its type.
+    ['type Name = string\ntype Maybe = Name | null\nexport function f(n: Name, m: Maybe) {\n  if (n || m) g()\n}',
+      'typealias Name = String\ntypealias Maybe = Name?\nfunc f(_ n: Name, _ m: Maybe) {\n' +
+      '    if (n != "" || m != nil && m != "") {\n        g()\n    }\n}\n'],
     // A literal tested is the Bool it tests as.
     ["while (1) { g() }\nif ('') g()\nif (!0) g()", 'while(true){\n    g()\n}\nif (false) {\n    g()\n}\nif (!false) {\n    g()\n}\n'],
     // Bools, calls and names of no declared type are left as written.
@@ -354,6 +358,10 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
     ['export function f(a: any) { if (a) g() }', 'a test of `a`, a value of a type whose truth Swift has no test of', '1:33'],
     ['export function f(u: string | number) { return !u }', 'a test of `u`, a value of a type whose truth Swift has no test of', '1:49'],
     ['function k() {}\nexport function f() { if (k) g() }', 'a test of `k`, a function or class (always there)', '2:27'],
+    // An enum's member may be 0 or "", a type parameter's value of any type.
+    ['enum Color { Red, Green }\nexport function f(c: Color) { if (c) g() }',
+      'a test of `c`, a value of a type whose truth Swift has no test of', '2:35'],
+    ['export function f<T>(t: T) { return !t }', 'a test of `t`, a value of a type whose truth Swift has no test of', '1:38'],
     ['export class A {\n  v: any = 1\n  f() { return !this.v }\n}', 'a test of `this.v`, a value of a type whose truth Swift has no test of', '3:17'],
     ['export function f(b: boolean, n: number) { return b || n }',
       'a `||` of values of more than one type, or picking from a value that is no name', '1:51'],

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <utility>
 
+#include <absl/container/flat_hash_map.h>
 #include <fmt/format.h>
 
 #include "ast/equality.h"
 #include "ast/span.h"
 #include "transforms/common/declared_types.h"
 #include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
 
 namespace zek::swift {
 
@@ -39,7 +41,23 @@ Test number_test(bool nullable) { return nullable ? Test::PresentNotZeroOrNaN : 
 Test string_test(bool nullable) { return nullable ? Test::NotNilOrEmpty : Test::NotEmpty; }
 Test bool_test(bool nullable) { return nullable ? Test::IsTrue : Test::Keep; }
 
-Test test_of(const TsType& t, bool nullable) {
+// The names of types of the module that are no classes: its type aliases (read through to
+// their types), and its enums and type parameters (whose values may be 0 or "").
+struct NonClassTypes {
+  absl::flat_hash_map<Atom, const TsType*> aliases;
+  const absl::flat_hash_set<Atom>* type_params;
+  absl::flat_hash_set<Atom> enums;
+
+  NonClassTypes(const Module& module, const absl::flat_hash_set<Atom>& params) : type_params(&params) {
+    for (const ModuleItem& item : module.body) {
+      const Decl* d = utils::item_decl(item);
+      if (const auto* a = d ? d->get_if<Box<TsTypeAliasDecl>>() : nullptr) aliases.emplace((*a)->id.sym, &*(*a)->type_ann);
+      else if (const auto* e = d ? d->get_if<Box<TsEnumDecl>>() : nullptr) enums.insert((*e)->id.sym);
+    }
+  }
+};
+
+Test test_of(const TsType& t, bool nullable, const NonClassTypes& names, int depth = 0) {
   const TsType* inner = transforms::present_type(t, nullable);
   if (const auto* k = inner->get_if<TsKeywordType>()) {
     switch (k->kind) {
@@ -59,7 +77,11 @@ Test test_of(const TsType& t, bool nullable) {
       if (name == "Number" || name == "NSNumber") return number_test(nullable);
       if (name == "Boolean" || name == "Bool") return bool_test(nullable);
       if (name == "String") return string_test(nullable);
+      if (names.enums.contains(id->sym) || names.type_params->contains(id->sym)) return Test::Refuse;
+      if (auto alias = names.aliases.find(id->sym); alias != names.aliases.end())
+        return depth < 16 ? test_of(*alias->second, nullable, names, depth + 1) : Test::Refuse;
     }
+    // A class, an interface, or a generic one given its arguments: an object.
     return Test::NotNil;
   }
   if (inner->is<TsArrayType>() || inner->is<TsFnOrConstructorType>() || inner->is<TsTypeLit>() || inner->is<TsTupleType>())
@@ -102,12 +124,12 @@ MemberType member_type(const Class& cls, const Atom& name) {
 }
 
 // The truth of a name, or of a member of the class `cls` read through `this`.
-Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const Class* cls) {
+Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonClassTypes& names, const Class* cls) {
   const Expr& read = unparenthesized(e);
   if (const Ident* member = TruthTests::this_member(read)) {
     if (!cls) return {};
     const MemberType m = member_type(*cls, member->sym);
-    return m.type ? Truth{test_of(*m.type, m.optional), m.type} : Truth{};
+    return m.type ? Truth{test_of(*m.type, m.optional, names), m.type} : Truth{};
   }
   const auto* id = read.get_if<Ident>();
   if (!id) return {};
@@ -116,7 +138,7 @@ Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const Clas
   // A function, class or enum named by its declaration: Swift reads no truth of it.
   if (!declared->binding) return {Test::Refuse, nullptr};
   if (!declared->type) return {};
-  return {test_of(*declared->type, declared->optional), declared->type};
+  return {test_of(*declared->type, declared->optional, names), declared->type};
 }
 
 // A name, or a member read through `this`: a read that may be read again.
@@ -295,6 +317,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   std::vector<Diagnostic> refused;
   if (tests_.empty() && values_.empty() && statements_.empty()) return refused;
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
+  const NonClassTypes names(module, type_params_);
 
   // The walk that found them read `module`, which is given to change here.
   for (const auto& [found, cls] : statements_) {
@@ -306,7 +329,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     auto* a = e->get_if<AssignExpr>();
     if (a) b = &a->right->as<BinExpr>();
     const Expr& name = unparenthesized(*b->left);
-    const Truth truth = truth_of(name, types, cls);
+    const Truth truth = truth_of(name, types, names, cls);
     if (truth.test == Test::Keep) continue;
     if (truth.test == Test::Refuse) {
       refused.push_back(refused_test(name, types));
@@ -334,7 +357,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     Expr& e = const_cast<Expr&>(*found);
     BinExpr& b = e.as<BinExpr>();
     const std::vector<const Expr*> operands = operands_of(b);
-    const Truth first = truth_of(*operands[0], types, cls);
+    const Truth first = truth_of(*operands[0], types, names, cls);
     if (first.test == Test::Refuse) {
       refused.push_back(refused_test(*operands[0], types));
       continue;
@@ -342,14 +365,14 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     if (first.test == Test::Keep) {
       // A Bool (or a value of no known type) first: the others must be no values of another
       // type either, nor a chain that picks one.
-      const bool lead = is_read(*operands[0]) && truth_of(*operands[0], types, cls).type;
+      const bool lead = is_read(*operands[0]) && truth_of(*operands[0], types, names, cls).type;
       bool mixed = false;
       for (size_t i = 0; i < operands.size(); ++i) {
         const Expr& o = unparenthesized(*operands[i]);
         if (const BinExpr* inner = logical_of(o); i == 0 && inner) {
-          mixed = truth_of(*operands_of(*inner)[0], types, cls).test != Test::Keep;
+          mixed = truth_of(*operands_of(*inner)[0], types, names, cls).test != Test::Keep;
         } else if (i > 0 && lead) {
-          const Test t = truth_of(o, types, cls).test;
+          const Test t = truth_of(o, types, names, cls).test;
           mixed = mixed || (t != Test::Keep && t != Test::Refuse);
         }
       }
@@ -360,7 +383,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     bool one_type = true;
     std::vector<Truth> truths;
     for (size_t i = 0; i + 1 < operands.size(); ++i) {
-      const Truth t = truth_of(*operands[i], types, cls);
+      const Truth t = truth_of(*operands[i], types, names, cls);
       one_type = one_type && is_read(*operands[i]) && family_of(t.test) == family_of(first.test) &&
                  (family_of(t.test) != 4 || ast::equals_ignoring_spans(*t.type, *first.type));
       truths.push_back(t);
@@ -398,7 +421,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
       e = Expr(Lit(Bool{span_of(e), truthy}));
       continue;
     }
-    const Truth truth = truth_of(e, types, t.this_class);
+    const Truth truth = truth_of(e, types, names, t.this_class);
     if (truth.test == Test::Keep) continue;
     if (truth.test == Test::Refuse) {
       refused.push_back(refused_test(e, types));

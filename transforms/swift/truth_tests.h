@@ -12,8 +12,8 @@
 // that decides: `n || 5` is `test(n) ? n : 5` and `s && t` is `test(s) ? t : s` (a chain of one
 // operator `a || b || c` picks in turn); one whose value nothing reads, and the expansion of
 // `x ||= v` and `x &&= v`, assign or run under an if: `if (!test(x)) { x = v }`.
-// A name whose declared type has no such test (`any`, a union of other types, a function or a
-// class named by its declaration) is refused at its place, as a `||` or `&&` of values of other
+// A name whose declared type has no such test (`any`, a union of other types, an enum, a type
+// parameter, a function or a class named by its declaration) is refused at its place, as a `||` or `&&` of values of other
 // types is; names of no declared type (or bound elsewhere) and other expressions are left as
 // written.
 #include <vector>
@@ -56,6 +56,8 @@ class TruthTests {
   // `this`, or a static member's, which is the class), until it leaves it.
   void enter_this(const ast::Class* cls) { this_classes_.push_back(cls); }
   void leave_this() { this_classes_.pop_back(); }
+  // A type parameter declared: a value of its type may be of any type.
+  void type_param(const ast::Ident& name) { type_params_.insert(name.sym); }
   // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
   std::vector<Diagnostic> write(ast::Module& module);
 
@@ -85,6 +87,7 @@ class TruthTests {
   // The statements of a `&&` or `||` (or a logical assignment's expansion).
   std::vector<Found<ast::Stmt>> statements_;
   std::vector<const ast::Class*> this_classes_;
+  absl::flat_hash_set<ast::Atom> type_params_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;
   // The `&&` and `||` that stand in parentheses.

@@ -393,6 +393,11 @@ class UnwritableForms : public visit::Visit {
     refuse("an import type", n.span);
     visit::visit_children_with(n, *this);
   }
+  // A value of a type parameter's type may be of any type.
+  void visit_ts_type_param_decl(const TsTypeParamDecl& n) override {
+    for (const auto& p : n.params) truth.type_param(p.name);
+    visit::visit_children_with(n, *this);
+  }
   void visit_ts_keyword_type(const TsKeywordType& n) override {
     if (n.kind == TsKeywordKind::TsBigIntKeyword) refuse("the type `bigint`", n.span);
   }
