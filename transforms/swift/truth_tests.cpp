@@ -172,6 +172,8 @@ Box<Expr> made_member(Box<Expr> obj, const char* prop, SourceSpan span) {
 }
 
 Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
+Box<Expr> zero() { return tk::num_expr({.span = SourceSpan(), .value = 0}); }
+Box<Expr> nil() { return tk::null_expr(SourceSpan()); }
 
 // A read of the name `v` standing at the start of its place alone: a comment after the name
 // goes after the whole comparison, which spans the place.
@@ -185,7 +187,7 @@ Box<Expr> read_of(const Expr& v, SourceSpan at) {
 Box<Expr> double_of(const Expr& v, bool nullable, SourceSpan at) {
   Box<Expr> obj = read_of(v, at);
   if (nullable)
-    obj = tk::paren(at, compare(BinaryOperator::NullishCoalescing, std::move(obj), tk::num_expr({.span = SourceSpan(), .value = 0}), at));
+    obj = tk::paren(at, compare(BinaryOperator::NullishCoalescing, std::move(obj), zero(), at));
   return made_member(std::move(obj), "doubleValue", at);
 }
 
@@ -195,16 +197,17 @@ Box<Expr> test_expr(Test t, const Expr& v, SourceSpan span) {
   switch (t) {
     case Test::NotEmpty: return compare(BinaryOperator::NotEq, read_of(v, at), empty_string(), span);
     case Test::NotNilOrEmpty:
-      return compare(BinaryOperator::LogicalAnd, compare(BinaryOperator::NotEq, read_of(v, at), tk::null_expr(SourceSpan()), at),
+      return compare(BinaryOperator::LogicalAnd, compare(BinaryOperator::NotEq, read_of(v, at), nil(), at),
                      compare(BinaryOperator::NotEq, read_of(v, at), empty_string(), at), span);
-    case Test::IsTrue: return compare(BinaryOperator::EqEq, read_of(v, at), tk::bool_expr({.span = SourceSpan(), .value = true}), span);
-    case Test::NotNil: return compare(BinaryOperator::NotEq, read_of(v, at), tk::null_expr(SourceSpan()), span);
+    case Test::IsTrue:
+      return compare(BinaryOperator::EqEq, read_of(v, at), tk::bool_expr({.span = SourceSpan(), .value = true}), span);
+    case Test::NotNil: return compare(BinaryOperator::NotEq, read_of(v, at), nil(), span);
     default: {
       // Neither 0 (nor -0, which Double's `!=` holds equal) nor NaN.
       const bool nullable = t == Test::PresentNotZeroOrNaN;
       Box<Expr> is_nan = made_member(double_of(v, nullable, at), "isNaN", at);
       return compare(BinaryOperator::LogicalAnd,
-                     compare(BinaryOperator::NotEq, double_of(v, nullable, at), tk::num_expr({.span = SourceSpan(), .value = 0}), at),
+                     compare(BinaryOperator::NotEq, double_of(v, nullable, at), zero(), at),
                      tk::unary({.span = at, .op = UnaryOperator::Bang, .arg = std::move(is_nan)}), span);
     }
   }
@@ -218,15 +221,17 @@ Diagnostic refused_test(const Expr& e, const transforms::DeclaredTypes& types) {
                                                     : "a value of a type whose truth Swift has no test of";
   const Ident* member = TruthTests::this_member(read);
   const std::string name = member ? fmt::format("this.{}", member->sym.str()) : std::string(id->sym.str());
-  return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", name, what)).with_span(span_of(read));
+  return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", name, what))
+      .with_span(span_of(read));
 }
 
 // A `||` or `&&` whose value is none of its operands' one type (`b || n`, `n || s || 1`), or
 // picks from a value that is no name.
 Diagnostic refused_value(const BinExpr& b) {
-  return Diagnostic::error(fmt::format("a `{}` of values of more than one type, or picking from a value that is no name, "
-                                       "cannot be written as Swift, whose `{}` takes Bool values alone",
-                                       b.op == BinaryOperator::LogicalOr ? "||" : "&&", b.op == BinaryOperator::LogicalOr ? "||" : "&&"))
+  const char* op = b.op == BinaryOperator::LogicalOr ? "||" : "&&";
+  return Diagnostic::error(fmt::format("a `{0}` of values of more than one type, or picking from a value that is no name, "
+                                       "cannot be written as Swift, whose `{0}` takes Bool values alone",
+                                       op))
       .with_span(b.span);
 }
 
@@ -257,7 +262,8 @@ void TruthTests::tested_operands(const Expr& test, bool negated) {
       no_values_.insert(e);
       todo.push_back({b->right.get(), false});
       todo.push_back({b->left.get(), false});
-    } else if (const auto* l = e->get_if<Lit>(); e->is<Ident>() || this_member(*e) || (l && (l->is<Number>() || l->is<Str>()))) {
+    } else if (const auto* l = e->get_if<Lit>();
+               e->is<Ident>() || this_member(*e) || (l && (l->is<Number>() || l->is<Str>()))) {
       tests_.push_back({e, under_bang, this_class()});
     }
     // A `!` is a test of its own operand, met by the walk.
@@ -349,7 +355,8 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     }
     List<Stmt> stmts;
     stmts.push_back(tk::expr_stmt(span, std::move(body)));
-    s = tk::if_stmt({.span = span, .test = std::move(test), .cons = tk::block_stmt(span, std::move(stmts)), .alt = std::nullopt});
+    s = tk::if_stmt(
+        {.span = span, .test = std::move(test), .cons = tk::block_stmt(span, std::move(stmts)), .alt = std::nullopt});
   }
 
   // Outermost first: a value's operands are moved whole, and the values inside them stay.

@@ -34,17 +34,14 @@ class TruthTests {
     const auto* lit = test.get_if<ast::Lit>();
     if (test.is<ast::Ident>() || (lit && (lit->is<ast::Number>() || lit->is<ast::Str>())) || this_member(test))
       return tests_.push_back({&test, negated, this_class()});
-    const auto* b = test.get_if<ast::BinExpr>();
-    if (test.is<ast::ParenExpr>() || (b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr)))
-      tested_operands(test, negated);
+    if (test.is<ast::ParenExpr>() || is_logical(test)) tested_operands(test, negated);
   }
   // A `&&` or `||` met on the way in (one the tests above hold is no value).
   void logical(const ast::Expr& e);
   // Parentheses met on the way in: a value of a `&&` or `||` written inside them needs none more.
   void parentheses(const ast::Expr& e) {
     const auto& inner = *e.as<ast::ParenExpr>().expr;
-    if (const auto* b = inner.get_if<ast::BinExpr>(); b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr))
-      parenthesized_.insert(&inner);
+    if (is_logical(inner)) parenthesized_.insert(&inner);
   }
   // A statement of an expression, met before its expression.
   void statement(const ast::Stmt& s) {
@@ -61,6 +58,10 @@ class TruthTests {
   // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
   std::vector<Diagnostic> write(ast::Module& module);
 
+  static bool is_logical(const ast::Expr& e) {
+    const auto* b = e.get_if<ast::BinExpr>();
+    return b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr);
+  }
   // The name of a member read through `this` (`this.m`), or null.
   static const ast::Ident* this_member(const ast::Expr& e) {
     const auto* m = e.get_if<ast::MemberExpr>();
