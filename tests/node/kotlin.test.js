@@ -304,6 +304,10 @@ test('toKotlinCode: powers, tuples, functions as values and nullable declaration
 // Forms Kotlin reads otherwise or not at all, each written in a form it reads as meant.
 const EVERYDAY_FORMS = [
   // [what, source, expected Kotlin]
+  ['the message of an error that may be absent, read once a test has found it, is a string all the same',
+    'export function h(p?: Error): string {\n  if (p) { const m: string = p.message; return m }\n  return p?.message ?? ""\n}',
+    'fun h(p: ZEKError? = null): String {\n    if (p != null) {\n        val m: String = (p.message ?: "")\n' +
+    '        return m\n    }\n    return p?.message ?: ""\n}\n'],
   ['`||` and `&&` of numbers, strings and objects choose the operand their test picks, reading it once',
     'class P { name?: string }\nexport function f(n: number, p?: P, q: P): string {\n' +
     '  const k = (p || q).name\n  return p?.name || `${n && 2}`\n}',
