@@ -139,7 +139,8 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   if (previous_data_ && !previous_data_->node_keys.empty()) fresh->reserve_like(*previous_data_);
   else if (m.span.hi.value < SourcePos::kReservedStart && m.span.hi.value > m.span.lo.value)
     fresh->reserve_for_source(m.span.hi.value - m.span.lo.value);
-  analyze_usage(m.body, *fresh);
+  if (item_runner) analyze_usage(m.body, *fresh, *item_runner);
+  else analyze_usage(m.body, *fresh);
   discount_closed_cycles(*fresh);
   mark_dead_chains(*fresh, m.body);
   data = std::move(fresh);
@@ -489,14 +490,28 @@ class SpareTables {
 
 }  // namespace
 
-void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most) {
+namespace {
+
+void run_dce_with(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most,
+                  const PieceRunner* run) {
   // Declared first: the pass lets go of the tables before they are kept.
   SpareTables tables(keep_at_most);
   DeadCodeEliminator pass(std::move(config), unresolved_mark, tables.get());
+  pass.item_runner = run;
   do {
     pass.reset();
     pass.run_on_module(m);
   } while (pass.changed);
+}
+
+}  // namespace
+
+void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most) {
+  run_dce_with(m, std::move(config), unresolved_mark, keep_at_most, nullptr);
+}
+
+void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most, PieceRunner run) {
+  run_dce_with(m, std::move(config), unresolved_mark, keep_at_most, &run);
 }
 
 size_t dce_spare_bytes() {

@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <absl/functional/function_ref.h>
+
 #include "ast/ident_key.h"
 #include "common/large_blocks.h"
 #include "transforms/optimization/declared_names.h"
@@ -18,6 +20,9 @@
 #include "visit/visitors.h"
 
 namespace zek::opt {
+
+// Calls f(i) for each i below n, on any threads (each call in the run's hygiene).
+using PieceRunner = absl::FunctionRef<void(size_t n, absl::FunctionRef<void(size_t)> f)>;
 
 // The pass's tables grow to megabytes on a large module and all die when the pass ends, in the
 // middle of a call whose later passes take none of their room: kept in blocks of their own, they
@@ -189,6 +194,9 @@ struct DceData {
   void fit_node_tables();
   // Empties every table, keeping what they allocated where the tables allow it.
   void clear();
+  // Adds the analysis of code that follows the code analysed here: the tables become those
+  // one analysis of both would have made.
+  void append(const DceData& part);
   // The bytes the tables hold allocated.
   size_t bytes() const;
   // Makes room for as many bindings, edges, regions and sites as `other` holds, so that an
@@ -225,6 +233,8 @@ void discount_closed_cycles(DceData& data);
 
 // Fills `data` with the uses of every identifier in the module items.
 void analyze_usage(const ast::List<ast::ModuleItem>& items, DceData& data);
+// The same, the items analysed by stretches that `run` may analyse side by side.
+void analyze_usage(const ast::List<ast::ModuleItem>& items, DceData& data, PieceRunner run);
 // Fills `data` with the uses inside one declaration, declarator or statement, analysed on its
 // own: uses that the whole module's analysis leaves out for the enclosing declarations (their
 // own names) are counted here.
@@ -306,6 +316,8 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // Remove in one walk the declarations that only declarations going in it use, instead of
   // one link of such a chain per iteration (the tests compare both).
   bool follow_chains = true;
+  // Runs the module's analyses by stretches of its items, when set.
+  const PieceRunner* item_runner = nullptr;
   bool changed = false;
   bool in_fn = false;
   bool in_block = false;
@@ -425,6 +437,8 @@ inline constexpr size_t kDceSpareBytes = size_t{16} << 20;
 // last run (see DeadCodeEliminator::Tables). They are kept again afterwards, also when the
 // run fails, unless they hold more than `keep_at_most` bytes.
 void run_dce(ast::Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most = kDceSpareBytes);
+// The same, the analyses run by stretches of the module's items through `run`.
+void run_dce(ast::Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most, PieceRunner run);
 // The bytes of tables the thread keeps for its next run (0 when none).
 size_t dce_spare_bytes();
 // Lets go of the tables the thread keeps when they hold more than `bytes`: for a caller about to

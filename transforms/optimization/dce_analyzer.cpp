@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "ast/fetch_ahead.h"
 #include "ast/held_top.h"
@@ -294,6 +295,10 @@ class DceAnalyzer final : public visit::Visit {
   }
 
   void visit_module_items(const List<ModuleItem>& items) override;
+  // The items of a stretch of the module's, analysed as in the walk of all of them.
+  void visit_item_stretch(const List<ModuleItem>& items, size_t begin, size_t end) {
+    visit_region_elements(items, std::span<const ModuleItem>(items).subspan(begin, end - begin));
+  }
   void visit_stmts(const List<Stmt>& stmts) override;
   // The statements and expressions the analysis meets most are walked by the analysis itself
   // (walk_stmt, walk_expr), as the generic walk would walk them but without its calls for
@@ -529,6 +534,9 @@ class DceAnalyzer final : public visit::Visit {
   void jsx_name(const JSXTagName& n);
   template <typename Elem>
   void visit_region_list(const List<Elem>& list);
+  // The elements of `list` that `elements` holds, as the walk of the whole list meets them.
+  template <typename Elem>
+  void visit_region_elements(const List<Elem>& list, std::span<const Elem> elements);
   void site(const Ident& id, bool is_decl) { data_.sites.push_back({node_of(id), region_, is_decl}); }
   void force() {
     if (region_ != DceData::kNoRegion) data_.forced.push_back(region_);
@@ -647,15 +655,20 @@ const Stmt* stmt_of(const ModuleItem& it) { return it.get_if<Stmt>(); }
 // around it, a change in the enclosing region.
 template <typename Elem>
 void DceAnalyzer::visit_region_list(const List<Elem>& list) {
+  visit_region_elements(list, std::span<const Elem>(list));
+}
+
+template <typename Elem>
+void DceAnalyzer::visit_region_elements(const List<Elem>& list, std::span<const Elem> elements) {
   const uint32_t outer = region_;
   // The walk leaves a 'use asm' list as it is, with all that is in it.
   const Stmt* front = list.empty() ? nullptr : stmt_of(list.front());
   Restore<bool> entered(walk_enters_, walk_enters_ && !(front && is_use_asm(*front)));
   // The next element's subtree is fetched while this one is analysed (ast/fetch_ahead.h): on a
   // tree larger than the caches the analysis otherwise waits on every node in turn.
-  ast::ListFetch<List<Elem>> fetch(fetched_, list);
-  for (size_t i = 0; i < list.size(); ++i) {
-    const Elem& el = list[i];
+  ast::ListFetch<std::span<const Elem>> fetch(fetched_, elements);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const Elem& el = elements[i];
     fetch.before(i);
     const Stmt* s;
     if constexpr (std::is_same_v<Elem, Stmt>) s = &el;
@@ -1319,6 +1332,106 @@ void analyze_usage(const List<ModuleItem>& items, DceData& data) {
   visit::prime_walk(a);
   a.visit_module_items(items);
   data.fit_node_tables();
+}
+
+namespace {
+
+// The module's items go by stretches of at least this many, and in this many stretches at most:
+// enough for a pool to share, few enough that joining their tables costs little beside them.
+constexpr size_t kItemsPerStretch = 16;
+constexpr size_t kUsageStretches = 32;
+
+}  // namespace
+
+void analyze_usage(const List<ModuleItem>& items, DceData& data, PieceRunner run) {
+  const size_t stretches = std::min(items.size() / kItemsPerStretch, kUsageStretches);
+  if (stretches < 2) {
+    analyze_usage(items, data);
+    return;
+  }
+  // Every stretch is analysed as the walk of all the items meets it, and the walk carries
+  // nothing from one item to the next: joined in order, the stretches' tables are the walk's.
+  std::vector<DceData> parts(stretches);
+  run(stretches, [&](size_t at) {
+    DceAnalyzer a(parts[at], true);
+    visit::prime_walk(a);
+    a.visit_item_stretch(items, items.size() * at / stretches, items.size() * (at + 1) / stretches);
+    parts[at].fit_node_tables();
+  });
+  // The joined tables at their full size at once: the parts' copies never move them.
+  size_t names = data.node_keys.size(), edges = data.edges.size(), paths = data.path_nodes.size(),
+         regions = data.regions.size(), sites = data.sites.size(), forced = data.forced.size(),
+         uses = data.use_log.size(), pieces = data.pieces.size();
+  for (const DceData& part : parts) {
+    names += part.node_keys.size();
+    edges += part.edges.size();
+    paths += part.path_nodes.size();
+    regions += part.regions.size();
+    sites += part.sites.size();
+    forced += part.forced.size();
+    uses += part.use_log.size();
+    pieces += part.pieces.size();
+  }
+  data.node_keys.reserve(names);
+  data.size_slots(names);
+  data.edges.reserve(edges);
+  data.path_nodes.reserve(paths);
+  data.regions.reserve(regions);
+  data.sites.reserve(sites);
+  data.forced.reserve(forced);
+  data.use_log.reserve(uses);
+  data.pieces.reserve(pieces);
+  for (const DceData& part : parts) data.append(part);
+  data.fit_node_tables();
+}
+
+void DceData::append(const DceData& part) {
+  // The part's names in the order it met them: those new here are numbered in that order, as
+  // one walk of both would have numbered them.
+  std::vector<uint32_t> node(part.node_keys.size());
+  for (uint32_t k = 0; k < part.node_keys.size(); ++k) node[k] = node_of(part.node_keys[k]);
+  for (uint32_t k = 0; k < part.node_keys.size(); ++k) {
+    const uint32_t n = node[k];
+    if (part.has_counts[k]) {
+      has_counts[n] = 1;
+      counts[n].reads += part.counts[k].reads;
+      counts[n].writes += part.counts[k].writes;
+    }
+    if (part.top_level[k]) top_level[n] = 1;
+  }
+  // Each table grows by the part's at once and is filled by index: the copies are plain loops.
+  auto grow = [](auto& table, size_t by) {
+    const size_t at = table.size();
+    table.resize(at + by);
+    return table.data() + at;
+  };
+  size_t e = 0;
+  // The part's first edge goes on the last one here when it joins the same pair, as add_edge
+  // joins them.
+  if (!part.edges.empty() && !edges.empty() && edges.back().from == node[part.edges[0].from] &&
+      edges.back().to == node[part.edges[0].to]) {
+    edges.back().uses.reads += part.edges[0].uses.reads;
+    edges.back().uses.writes += part.edges[0].uses.writes;
+    e = 1;
+  }
+  Edge* edge = grow(edges, part.edges.size() - e);
+  for (; e < part.edges.size(); ++e, ++edge) *edge = {node[part.edges[e].from], node[part.edges[e].to], part.edges[e].uses};
+  uint32_t* path = grow(path_nodes, part.path_nodes.size());
+  for (uint32_t v : part.path_nodes) *path++ = node[v];
+  const auto region_base = static_cast<uint32_t>(regions.size());
+  auto region = [&](uint32_t r) { return r == kNoRegion ? kNoRegion : r + region_base; };
+  Region* r = grow(regions, part.regions.size());
+  for (const Region& pr : part.regions) *r++ = {pr.at, region(pr.parent), pr.item};
+  Site* site = grow(sites, part.sites.size());
+  for (const Site& ps : part.sites) *site++ = {node[ps.node], region(ps.region), ps.is_decl};
+  for (uint32_t f : part.forced) forced.push_back(region(f));
+  const auto log_base = static_cast<uint32_t>(use_log.size());
+  uint32_t* use = grow(use_log, part.use_log.size());
+  for (uint32_t entry : part.use_log) *use++ = node[entry & kNodeMask] | (entry & ~kNodeMask);
+  PieceUses* piece = grow(pieces, part.pieces.size());
+  for (const PieceUses& p : part.pieces) *piece++ = {p.at, p.begin + log_base, p.end + log_base, p.statement, p.declarator};
+  context_dependent = context_dependent || part.context_dependent;
+  nested_paths = nested_paths || part.nested_paths;
 }
 
 void analyze_usage(const Decl& d, DceData& data) {
