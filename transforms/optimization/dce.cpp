@@ -502,9 +502,21 @@ void run_dce_with(Module& m, DceConfig config, HygieneMark unresolved_mark, size
     pass.reset();
     pass.run_on_module(m);
   } while (pass.changed);
+  pass.free_removed();
 }
 
 }  // namespace
+
+void DeadCodeEliminator::free_removed() {
+  if (removed_.empty()) return;
+  // Most of what a large module loses is whole declarations: freed side by side, in stretches.
+  const size_t n = removed_.size(), stretches = std::min<size_t>(n, 32);
+  (*item_runner)(stretches, [&](size_t at) {
+    DropBatch batch;
+    for (size_t i = n * at / stretches; i < n * (at + 1) / stretches; ++i) removed_[i] = Stmt(EmptyStmt{SourceSpan()});
+  });
+  removed_.clear();
+}
 
 void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most) {
   run_dce_with(m, std::move(config), unresolved_mark, keep_at_most, nullptr);
@@ -676,8 +688,10 @@ void DeadCodeEliminator::leave_stmt(Stmt& s) {
   }
   Decl* d = s.get_if<Decl>();
   if (d && d == dropped_decl_) {
-    // The statement goes with its declaration, which is freed here and not first replaced.
+    // The statement goes with its declaration, which is freed here and not first replaced, or
+    // with a runner by free_removed.
     dropped_decl_ = nullptr;
+    if (item_runner) removed_.push_back(std::move(s));
     s = Stmt(EmptyStmt{SourceSpan()});
     return;
   }

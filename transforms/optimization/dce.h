@@ -325,6 +325,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
 
   void reset();
   void run_on_module(ast::Module& m);
+  // Frees the statements the walks removed, on the item runner's threads (without one, each is
+  // freed as the walk removes it).
+  void free_removed();
 
   bool is_droppable_binding(const ast::IdentKey& name, bool is_var) const;
   bool is_droppable_assign_target(const ast::IdentKey& name);
@@ -426,6 +429,8 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   bool settled_ = false;
   const ast::List<ast::ModuleItem>* module_items_ = nullptr;
   bool declared_ready_ = false;
+  // The statements removed with their declarations, left to free_removed.
+  std::vector<ast::Stmt> removed_;
 };
 
 // What run_dce keeps of its tables for the thread's next run, at most: a huge module's are
