@@ -538,24 +538,25 @@ std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, 
   for (ModuleId id : modules) {
     auto tm = scope.get_module(id);
     if (!tm) continue;
-    const std::string file = tm->source_file->name().display();
+    // Named only in a refusal.
+    auto file = [&] { return tm->source_file->name().display(); };
     // Shown at the declaration, with the module's text, by the task's handler.
     auto refused = [&](const Atom& name, SourceSpan at, std::string reason) {
       if (auto* handler = DiagnosticHandler::current())
         handler->emit(Diagnostic::error(fmt::format("`{}` cannot be exported here: {}", name.str(), reason)).with_span(at));
       ErrorChain e = ErrorChain::message(std::move(reason));
-      e.context(fmt::format("failed to resolve the export of `{}` in {}", name.str(), file));
+      e.context(fmt::format("failed to resolve the export of `{}` in {}", name.str(), file()));
       return std::unexpected(std::move(e));
     };
     if (const auto twice = exported_twice(*tm->module)) {
       const Atom& name = twice->first;
       return refused(name, twice->second,
-                     name.str() == "default" ? fmt::format("{} has two default exports", file)
-                                             : fmt::format("{} exports `{}` twice", file, name.str()));
+                     name.str() == "default" ? fmt::format("{} has two default exports", file())
+                                             : fmt::format("{} exports `{}` twice", file(), name.str()));
     }
     if (const auto both = type_beside_another_binding(*tm))
       return refused(both->first, both->second,
-                     fmt::format("{} exports `{}` both as a type it declares and as another binding", file,
+                     fmt::format("{} exports `{}` both as a type it declares and as another binding", file(),
                                  both->first.str()));
   }
   return {};

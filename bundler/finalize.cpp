@@ -174,7 +174,7 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
   }
   qualify_member_shadowed_refs(config_, m);
   bundle.entry_default = entry_default_name(m.body, entry_ctxt);
-  reset_bundle_contexts(m.body);
+  reset_bundle_contexts(m.body, on_pool);
   {
     auto f = transforms::fixer(config_.target);
     f.visit_mut_module(m);
