@@ -1564,7 +1564,11 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
       if (auto tm = scope_->get_module(id); tm && tm->commonjs_use) stop_at(*tm->commonjs_use);
     check_kept_imports(p.all);
     if (auto at = check_top_level_awaits(p)) note_stop(*at);
-    if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
+    auto modules_on_pool = [&](size_t n, absl::FunctionRef<void(size_t)> f) {
+      if (auto at = walk_on_pool(n, f)) note_stop(*at);
+    };
+    if (auto exported = check_exported_names(*scope_, p.all, modules_on_pool); !exported)
+      return std::unexpected(std::move(exported.error()));
     auto linked = check_imported_names(*scope_, p.all);
     if (!linked) return std::unexpected(std::move(linked.error()));
     if (config_.require) mark_required_es_modules(p);

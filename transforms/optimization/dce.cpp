@@ -113,7 +113,7 @@ size_t DeadCodeEliminator::Tables::bytes() const {
   for (const std::shared_ptr<DceData>& d : analyses) n += sizeof(DceData) + d->bytes();
   auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return n + held(analyses) + held(removed_uses) + held(journal) + held(touched) + held(kept_decls) + held(skips) +
-         held(live_regions) + held(kept_nodes) + held(chains.left) + held(chains.first) + held(chains.pieces_of) +
+         held(live_regions) + held(kept_nodes) + held(chains.left) + held(chains.binding) + held(chains.first) + held(chains.pieces_of) +
          held(chains.work) + held(chains.untaken) + held(chains.nested_from) + held(chains.pending) + held(chains.outside) + held(chains.followed) +
          held(chains.group_first) + held(chains.members) + held(chains.inside);
 }
@@ -922,9 +922,11 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
   // The statement pieces of every binding in one array: `first` counts them, then ends each
   // binding's run, then (filled from the back) starts it.
   t.first.assign(n + 1, 0);
+  // Each piece's binding, looked up once.
+  t.binding.resize(d.pieces.size());
   bool any_unused = false;
-  for (const DceData::PieceUses& p : d.pieces) {
-    const uint32_t v = binding_of(p);
+  for (uint32_t i = 0; i < d.pieces.size(); ++i) {
+    const uint32_t v = t.binding[i] = binding_of(d.pieces[i]);
     if (v == kNone) continue;
     ++t.first[v];
     any_unused = any_unused || is_unused(d, v, d.counts[v]);
@@ -934,7 +936,7 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
   for (uint32_t v = 0; v < n; ++v) t.first[v + 1] += t.first[v];
   t.pieces_of.resize(t.first[n]);
   for (uint32_t i = 0; i < d.pieces.size(); ++i)
-    if (const uint32_t v = binding_of(d.pieces[i]); v != kNone) t.pieces_of[--t.first[v]] = i;
+    if (const uint32_t v = t.binding[i]; v != kNone) t.pieces_of[--t.first[v]] = i;
 
   t.left.assign(d.counts.begin(), d.counts.end());
   d.dead.assign(n, 0);

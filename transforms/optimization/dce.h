@@ -194,9 +194,6 @@ struct DceData {
   void fit_node_tables();
   // Empties every table, keeping what they allocated where the tables allow it.
   void clear();
-  // Adds the analysis of code that follows the code analysed here: the tables become those
-  // one analysis of both would have made.
-  void append(const DceData& part);
   // The bytes the tables hold allocated.
   size_t bytes() const;
   // Makes room for as many bindings, edges, regions and sites as `other` holds, so that an
@@ -235,6 +232,10 @@ void discount_closed_cycles(DceData& data);
 void analyze_usage(const ast::List<ast::ModuleItem>& items, DceData& data);
 // The same, the items analysed by stretches that `run` may analyse side by side.
 void analyze_usage(const ast::List<ast::ModuleItem>& items, DceData& data, PieceRunner run);
+// Adds the analyses of code that follows the code `data` analysed, part after part: the tables
+// become those one analysis of all of it would have made. The parts' rows are copied through
+// `run`.
+void join_usage(DceData& data, const std::vector<DceData>& parts, PieceRunner run);
 // Fills `data` with the uses inside one declaration, declarator or statement, analysed on its
 // own: uses that the whole module's analysis leaves out for the enclosing declarations (their
 // own names) are counted here.
@@ -271,16 +272,17 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
     // By region (plan_skips) and by node (removals_leave_candidate).
     DceVector<uint8_t> live_regions;
     DceVector<uint8_t> kept_nodes;
-    // mark_dead_chains's: the counts left by node, the statement pieces by node (offsets by
-    // node into `pieces_of`), the bindings left to follow, and which logged uses were taken
-    // away (by use, the first one at or after it not taken). By piece, the first piece listed
-    // before it that a removal of it takes along, and the first piece at or after it that a
-    // removal of a piece holding it still has to take (the others are taken already, or are
-    // no statement pieces). By group: whether it is followed, the uses of its members that
-    // code outside it makes, and the members (offsets by group into `members`); by node, the
-    // uses the other members of its group make of it.
+    // mark_dead_chains's: the counts left by node, the binding of each piece, the statement
+    // pieces by node (offsets by node into `pieces_of`), the bindings left to follow, and which
+    // logged uses were taken away (by use, the first one at or after it not taken). By piece, the
+    // first piece listed before it that a removal of it takes along, and the first piece at or
+    // after it that a removal of a piece holding it still has to take (the others are taken
+    // already, or are no statement pieces). By group: whether it is followed, the uses of its
+    // members that code outside it makes, and the members (offsets by group into `members`); by
+    // node, the uses the other members of its group make of it.
     struct Chains {
       DceVector<UseCounts> left;
+      DceVector<uint32_t> binding;
       DceVector<uint32_t> first;
       DceVector<uint32_t> pieces_of;
       DceVector<uint32_t> work;

@@ -1358,80 +1358,110 @@ void analyze_usage(const List<ModuleItem>& items, DceData& data, PieceRunner run
     a.visit_item_stretch(items, items.size() * at / stretches, items.size() * (at + 1) / stretches);
     parts[at].fit_node_tables();
   });
-  // The joined tables at their full size at once: the parts' copies never move them.
-  size_t names = data.node_keys.size(), edges = data.edges.size(), paths = data.path_nodes.size(),
-         regions = data.regions.size(), sites = data.sites.size(), forced = data.forced.size(),
-         uses = data.use_log.size(), pieces = data.pieces.size();
-  for (const DceData& part : parts) {
-    names += part.node_keys.size();
-    edges += part.edges.size();
-    paths += part.path_nodes.size();
-    regions += part.regions.size();
-    sites += part.sites.size();
-    forced += part.forced.size();
-    uses += part.use_log.size();
-    pieces += part.pieces.size();
-  }
-  data.node_keys.reserve(names);
-  data.size_slots(names);
-  data.edges.reserve(edges);
-  data.path_nodes.reserve(paths);
-  data.regions.reserve(regions);
-  data.sites.reserve(sites);
-  data.forced.reserve(forced);
-  data.use_log.reserve(uses);
-  data.pieces.reserve(pieces);
-  for (const DceData& part : parts) data.append(part);
-  data.fit_node_tables();
+  join_usage(data, parts, run);
 }
 
-void DceData::append(const DceData& part) {
-  // The part's names in the order it met them: those new here are numbered in that order, as
-  // one walk of both would have numbered them.
-  std::vector<uint32_t> node(part.node_keys.size());
-  for (uint32_t k = 0; k < part.node_keys.size(); ++k) node[k] = node_of(part.node_keys[k]);
-  for (uint32_t k = 0; k < part.node_keys.size(); ++k) {
-    const uint32_t n = node[k];
-    if (part.has_counts[k]) {
-      has_counts[n] = 1;
-      counts[n].reads += part.counts[k].reads;
-      counts[n].writes += part.counts[k].writes;
+void join_usage(DceData& data, const std::vector<DceData>& parts, PieceRunner run) {
+  using Edge = DceData::Edge;
+  // Each part's names in the order it met them: those new here are numbered in that order, as
+  // one walk of all the parts would have numbered them.
+  size_t names = data.node_keys.size();
+  for (const DceData& part : parts) names += part.node_keys.size();
+  data.node_keys.reserve(names);
+  data.size_slots(names);
+  std::vector<std::vector<uint32_t>> nodes(parts.size());
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const DceData& part = parts[k];
+    std::vector<uint32_t>& node = nodes[k];
+    node.resize(part.node_keys.size());
+    for (uint32_t v = 0; v < part.node_keys.size(); ++v) node[v] = data.node_of(part.node_keys[v]);
+    for (uint32_t v = 0; v < part.node_keys.size(); ++v) {
+      const uint32_t n = node[v];
+      if (part.has_counts[v]) {
+        data.has_counts[n] = 1;
+        data.counts[n].reads += part.counts[v].reads;
+        data.counts[n].writes += part.counts[v].writes;
+      }
+      if (part.top_level[v]) data.top_level[n] = 1;
     }
-    if (part.top_level[k]) top_level[n] = 1;
   }
-  // Each table grows by the part's at once and is filled by index: the copies are plain loops.
-  auto grow = [](auto& table, size_t by) {
-    const size_t at = table.size();
-    table.resize(at + by);
-    return table.data() + at;
+  // Where each part's rows go in the joined tables. A part's first edge goes on the last edge
+  // before it when it joins the same pair, as add_edge joins them: its uses are added once the
+  // rows are copied.
+  struct Place {
+    size_t edge, path, region, site, forced, use, piece;
+    size_t first_edge = 0;      // 1 when the first edge goes on an earlier one
+    size_t joins = SIZE_MAX;    // that earlier edge
   };
-  size_t e = 0;
-  // The part's first edge goes on the last one here when it joins the same pair, as add_edge
-  // joins them.
-  if (!part.edges.empty() && !edges.empty() && edges.back().from == node[part.edges[0].from] &&
-      edges.back().to == node[part.edges[0].to]) {
-    edges.back().uses.reads += part.edges[0].uses.reads;
-    edges.back().uses.writes += part.edges[0].uses.writes;
-    e = 1;
+  std::vector<Place> at(parts.size());
+  Place end{data.edges.size(),   data.path_nodes.size(), data.regions.size(), data.sites.size(),
+            data.forced.size(),  data.use_log.size(),    data.pieces.size()};
+  size_t last_edge = data.edges.empty() ? SIZE_MAX : data.edges.size() - 1;
+  std::optional<std::pair<uint32_t, uint32_t>> last_pair;
+  if (!data.edges.empty()) last_pair.emplace(data.edges.back().from, data.edges.back().to);
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const DceData& part = parts[k];
+    at[k] = end;
+    if (!part.edges.empty()) {
+      const std::pair<uint32_t, uint32_t> first{nodes[k][part.edges.front().from], nodes[k][part.edges.front().to]};
+      if (last_pair == first) {
+        at[k].first_edge = 1;
+        at[k].joins = last_edge;
+      }
+      end.edge += part.edges.size() - at[k].first_edge;
+      if (end.edge > at[k].edge) last_edge = end.edge - 1;
+      last_pair.emplace(nodes[k][part.edges.back().from], nodes[k][part.edges.back().to]);
+    }
+    end.path += part.path_nodes.size();
+    end.region += part.regions.size();
+    end.site += part.sites.size();
+    end.forced += part.forced.size();
+    end.use += part.use_log.size();
+    end.piece += part.pieces.size();
   }
-  Edge* edge = grow(edges, part.edges.size() - e);
-  for (; e < part.edges.size(); ++e, ++edge) *edge = {node[part.edges[e].from], node[part.edges[e].to], part.edges[e].uses};
-  uint32_t* path = grow(path_nodes, part.path_nodes.size());
-  for (uint32_t v : part.path_nodes) *path++ = node[v];
-  const auto region_base = static_cast<uint32_t>(regions.size());
-  auto region = [&](uint32_t r) { return r == kNoRegion ? kNoRegion : r + region_base; };
-  Region* r = grow(regions, part.regions.size());
-  for (const Region& pr : part.regions) *r++ = {pr.at, region(pr.parent), pr.item};
-  Site* site = grow(sites, part.sites.size());
-  for (const Site& ps : part.sites) *site++ = {node[ps.node], region(ps.region), ps.is_decl};
-  for (uint32_t f : part.forced) forced.push_back(region(f));
-  const auto log_base = static_cast<uint32_t>(use_log.size());
-  uint32_t* use = grow(use_log, part.use_log.size());
-  for (uint32_t entry : part.use_log) *use++ = node[entry & kNodeMask] | (entry & ~kNodeMask);
-  PieceUses* piece = grow(pieces, part.pieces.size());
-  for (const PieceUses& p : part.pieces) *piece++ = {p.at, p.begin + log_base, p.end + log_base, p.statement, p.declarator};
-  context_dependent = context_dependent || part.context_dependent;
-  nested_paths = nested_paths || part.nested_paths;
+  data.edges.resize(end.edge);
+  data.path_nodes.resize(end.path);
+  data.regions.resize(end.region);
+  data.sites.resize(end.site);
+  data.forced.resize(end.forced);
+  data.use_log.resize(end.use);
+  data.pieces.resize(end.piece);
+  // The rows, by part, each with its names and places renumbered.
+  run(parts.size(), [&](size_t k) {
+    const DceData& part = parts[k];
+    const std::vector<uint32_t>& node = nodes[k];
+    const Place& p = at[k];
+    const auto region_base = static_cast<uint32_t>(p.region);
+    auto region = [&](uint32_t r) { return r == DceData::kNoRegion ? DceData::kNoRegion : r + region_base; };
+    Edge* edge = data.edges.data() + p.edge;
+    for (size_t e = p.first_edge; e < part.edges.size(); ++e)
+      *edge++ = {node[part.edges[e].from], node[part.edges[e].to], part.edges[e].uses};
+    uint32_t* path = data.path_nodes.data() + p.path;
+    for (uint32_t v : part.path_nodes) *path++ = node[v];
+    DceData::Region* r = data.regions.data() + p.region;
+    for (const DceData::Region& pr : part.regions) *r++ = {pr.at, region(pr.parent), pr.item};
+    DceData::Site* site = data.sites.data() + p.site;
+    for (const DceData::Site& ps : part.sites) *site++ = {node[ps.node], region(ps.region), ps.is_decl};
+    uint32_t* forced = data.forced.data() + p.forced;
+    for (uint32_t f : part.forced) *forced++ = region(f);
+    const auto log_base = static_cast<uint32_t>(p.use);
+    uint32_t* use = data.use_log.data() + p.use;
+    for (uint32_t entry : part.use_log) *use++ = node[entry & DceData::kNodeMask] | (entry & ~DceData::kNodeMask);
+    DceData::PieceUses* piece = data.pieces.data() + p.piece;
+    for (const DceData::PieceUses& pp : part.pieces)
+      *piece++ = {pp.at, pp.begin + log_base, pp.end + log_base, pp.statement, pp.declarator};
+  });
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (!at[k].first_edge) continue;
+    UseCounts& u = data.edges[at[k].joins].uses;
+    u.reads += parts[k].edges.front().uses.reads;
+    u.writes += parts[k].edges.front().uses.writes;
+  }
+  for (const DceData& part : parts) {
+    data.context_dependent = data.context_dependent || part.context_dependent;
+    data.nested_paths = data.nested_paths || part.nested_paths;
+  }
+  data.fit_node_tables();
 }
 
 void analyze_usage(const Decl& d, DceData& data) {
