@@ -154,6 +154,11 @@ class NameUses final : public visit::Visit {
     ++uses[b.id.sym].bound;
     visit::visit_children_with(b, *this);
   }
+  // A shorthand property `{ p }` reads the name.
+  void visit_prop(const Prop& p) override {
+    if (const auto* id = p.get_if<Ident>()) ++uses[id->sym].read;
+    visit::visit_children_with(p, *this);
+  }
   void enter_expr(const Expr& e) override {
     if (const auto* id = e.get_if<Ident>()) {
       ++uses[id->sym].read;

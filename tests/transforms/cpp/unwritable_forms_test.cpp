@@ -298,12 +298,13 @@ TEST(CppUnwritableForms, Table) {
         {"a `new` object where a pointer is taken", "new W()"},
         {"a `new` object where a pointer is taken", "return new W();"}}},
       // A name a `new` object initialises is a value of its class, read with "." only where no
-      // other use takes it for the object itself (a copy, a lambda's copy, an assignment, another
-      // declaration of the name); the members of the temporary a `new` object is change nothing.
+      // other use takes it for the object itself (a copy, a shorthand property, a lambda's copy,
+      // an assignment, another declaration of the name); the members of the temporary a `new`
+      // object is change nothing.
       {"members of objects made by new that C++ does not read with \".\"",
        "function f(p: P): number { let a = new W(); a = new W(); const b = new W(); const c = b; const d = new W();\n"
        "  const h = (): number => d.k; let e = new W(); e++; const s = new W(); s.t = s; new W().n = 1; (new W()).n += 2;\n"
-       "  { const p = new W(); g(p.k); } return a.k + b.k + c.k + e.k + s.k + h(); }",
+       "  { const p = new W(); g(p.k); } const o = new W(); g({ o }); return a.k + b.k + c.k + e.k + s.k + h() + o.k; }",
        {{"a member of `d`, an object made by `new`,", "d.k"},
         {"a member of `s`, an object made by `new`,", "s.t"},
         {"a member of a `new` object", "new W().n"},
@@ -312,7 +313,8 @@ TEST(CppUnwritableForms, Table) {
         {"a member of `a`, an object made by `new`,", "a.k"},
         {"a member of `b`, an object made by `new`,", "b.k"},
         {"a member of `c`, an object made by `new`,", "c.k"},
-        {"a member of `e`, an object made by `new`,", "e.k"}}},
+        {"a member of `e`, an object made by `new`,", "e.k"},
+        {"a member of `o`, an object made by `new`,", "o.k"}}},
       // A ZEKCPP.Reference<W> is a W&, which takes no temporary; a result that refers to one
       // outlives it. A variable made first is taken.
       {"objects made by new where a reference is taken",
