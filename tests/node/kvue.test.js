@@ -552,7 +552,7 @@ const OTHER_TARGETS = [
   '}\n'],
   ['a component module for ArkTS', 'bundleArkTS', 'ets', COUNTER, 'main.zek', {},
   'class Counter extends VueComponent {\n' +
-  '    $render(): Object {\n' +
+  '    $render(): Object | null {\n' +
   '        return null;\n' +
   '    }\n' +
   '    defineComponentOptions = new ZEKJSONObject({\n' +
@@ -591,7 +591,7 @@ const OTHER_TARGETS = [
   'export { make as make };\n'],
   ['an App build for ArkTS', 'bundleArkTS', 'ets', APP, 'App.kvue', APP_OUTPUT,
   'class GenApp extends BaseApp {\n' +
-  '    $render(): Object {\n' +
+  '    $render(): Object | null {\n' +
   '        return null;\n' +
   '    }\n' +
   '    defineComponentOptions = new ZEKJSONObject({\n' +
