@@ -5,6 +5,7 @@
 #include <span>
 
 #include "ast/placeholders.h"
+#include "transforms/base/resolver.h"
 #include "transforms/toolkit/syntax_builders.h"
 #include "utils/expr_predicates.h"
 
@@ -212,30 +213,15 @@ Atom named_type(const Opt<Box<TsTypeAnn>>& ann) {
   return name ? name->sym : Atom();
 }
 
-// Each name a pattern binds, with the type it is declared with where it has one of its own.
+// Each name a pattern binds, with the type it is declared with where the pattern is the name
+// itself, with a default or not (a name inside a destructuring pattern has none of its own).
 template <typename Add>
 void pattern_names(const Pat& p, Add& add) {
-  switch (p.kind()) {
-    case PatKind::Ident: {
-      const auto& b = p.as<BindingIdent>();
-      add(b.id.sym, named_type(b.type_ann));
-      break;
-    }
-    case PatKind::Array:
-      for (const auto& e : p.as<ArrayPat>().elems)
-        if (e) pattern_names(*e, add);
-      break;
-    case PatKind::Object:
-      for (const ObjectPatItem& item : p.as<ObjectPat>().props) {
-        if (const auto* kv = item.get_if<KeyValuePatProp>()) pattern_names(*kv->value, add);
-        else if (const auto* a = item.get_if<AssignPatProp>()) add(a->key.sym, Atom());
-        else pattern_names(*item.as<RestPat>().arg, add);
-      }
-      break;
-    case PatKind::Rest: pattern_names(*p.as<RestPat>().arg, add); break;
-    case PatKind::Assign: pattern_names(*p.as<AssignPat>().left, add); break;
-    default: break;
-  }
+  const Pat& named = p.is<AssignPat>() ? *p.as<AssignPat>().left : p;
+  if (const auto* b = named.get_if<BindingIdent>()) return add(b->id.sym, named_type(b->type_ann));
+  std::vector<std::pair<Atom, HygieneContext>> names;
+  transforms::collect_binding_names(p, names);
+  for (auto& [name, ctxt] : names) add(std::move(name), Atom());
 }
 
 template <typename Add>
@@ -265,107 +251,87 @@ void declared_names(const List<Stmt>& stmts, Add& add, bool lexical = false) {
     if (const auto* d = s.get_if<Decl>()) declared_names(*d, add, lexical);
 }
 
-// The names declared in the blocks inside a statement (its own declarations aside), `var`s
-// left out: those of nested blocks, catch parameters, loop heads and switch cases.
-template <typename Add>
-void nested_names(const Stmt& s, Add& add) {
-  auto block = [&](const List<Stmt>& stmts) {
-    declared_names(stmts, add, true);
-    for (const Stmt& inner : stmts) nested_names(inner, add);
+// Each statement inside a statement, at every depth (not those of the functions and classes
+// inside it, which bind their own names), with the declared heads of its loops and its catch
+// parameters: `inner(stmt)`, `head(var_decl)`, `caught(pattern)`.
+template <typename Inner, typename Head, typename Caught>
+void each_inner(const Stmt& s, Inner& inner, Head& head, Caught& caught) {
+  auto body = [&](const Stmt& b) {
+    inner(b);
+    each_inner(b, inner, head, caught);
   };
-  auto head = [&](const VarDecl& v) {
-    if (v.kind != VarDeclKind::Var) var_names(v, add);
+  auto list = [&](const List<Stmt>& stmts) {
+    for (const Stmt& b : stmts) body(b);
   };
   switch (s.kind()) {
-    case StmtKind::Block: block(s.as<BlockStmt>().stmts); break;
-    case StmtKind::Labeled: nested_names(*s.as<LabeledStmt>().body, add); break;
-    case StmtKind::With: nested_names(*s.as<WithStmt>().body, add); break;
+    case StmtKind::Block: list(s.as<BlockStmt>().stmts); break;
+    case StmtKind::Labeled: body(*s.as<LabeledStmt>().body); break;
+    case StmtKind::With: body(*s.as<WithStmt>().body); break;
     case StmtKind::If:
-      nested_names(*s.as<IfStmt>().cons, add);
-      if (const auto& alt = s.as<IfStmt>().alt) nested_names(**alt, add);
+      body(*s.as<IfStmt>().cons);
+      if (const auto& alt = s.as<IfStmt>().alt) body(**alt);
       break;
     case StmtKind::Switch:
-      for (const SwitchCase& c : s.as<SwitchStmt>().cases) block(c.cons);
+      for (const SwitchCase& c : s.as<SwitchStmt>().cases) list(c.cons);
       break;
     case StmtKind::Try: {
       const TryStmt& t = *s.as<Box<TryStmt>>();
-      block(t.block.stmts);
+      list(t.block.stmts);
       if (t.handler) {
-        if (t.handler->param) pattern_names(*t.handler->param, add);
-        block(t.handler->body.stmts);
+        if (t.handler->param) caught(*t.handler->param);
+        list(t.handler->body.stmts);
       }
-      if (t.finalizer) block(t.finalizer->stmts);
+      if (t.finalizer) list(t.finalizer->stmts);
       break;
     }
-    case StmtKind::While: nested_names(*s.as<WhileStmt>().body, add); break;
-    case StmtKind::DoWhile: nested_names(*s.as<DoWhileStmt>().body, add); break;
+    case StmtKind::While: body(*s.as<WhileStmt>().body); break;
+    case StmtKind::DoWhile: body(*s.as<DoWhileStmt>().body); break;
     case StmtKind::For: {
       const ForStmt& f = *s.as<Box<ForStmt>>();
       if (f.init)
         if (const auto* v = f.init->get_if<Box<VarDecl>>()) head(**v);
-      nested_names(*f.body, add);
+      body(*f.body);
       break;
     }
     case StmtKind::ForIn:
     case StmtKind::ForOf: {
       const ForHead& h = s.is<ForInStmt>() ? s.as<ForInStmt>().left : s.as<ForOfStmt>().left;
       if (const auto* v = h.get_if<Box<VarDecl>>()) head(**v);
-      nested_names(s.is<ForInStmt>() ? *s.as<ForInStmt>().body : *s.as<ForOfStmt>().body, add);
+      body(s.is<ForInStmt>() ? *s.as<ForInStmt>().body : *s.as<ForOfStmt>().body);
       break;
     }
     default: break;
   }
 }
 
+// The names declared in the blocks inside a statement (its own declarations aside), `var`s
+// left out: those of nested blocks, catch parameters, loop heads and switch cases.
+template <typename Add>
+void nested_names(const Stmt& s, Add& add) {
+  auto inner = [&](const Stmt& b) {
+    if (const auto* d = b.get_if<Decl>()) declared_names(*d, add, true);
+  };
+  auto head = [&](const VarDecl& v) {
+    if (v.kind != VarDeclKind::Var) var_names(v, add);
+  };
+  auto caught = [&](const Pat& p) { pattern_names(p, add); };
+  each_inner(s, inner, head, caught);
+}
+
 // The `var`s of a statement and of the statements inside it, which live in the whole function
 // (or module) holding them; a function inside binds its own.
 template <typename Add>
 void hoisted_vars(const Stmt& s, Add& add) {
-  auto var_head = [&](const VarDecl& v) {
+  auto head = [&](const VarDecl& v) {
     if (v.kind == VarDeclKind::Var) var_names(v, add);
   };
-  auto each = [&](const List<Stmt>& stmts) {
-    for (const Stmt& inner : stmts) hoisted_vars(inner, add);
+  auto inner = [&](const Stmt& b) {
+    if (const auto* d = b.get_if<Decl>())
+      if (const auto* v = d->get_if<Box<VarDecl>>()) head(**v);
   };
-  switch (s.kind()) {
-    case StmtKind::Block: each(s.as<BlockStmt>().stmts); break;
-    case StmtKind::Labeled: hoisted_vars(*s.as<LabeledStmt>().body, add); break;
-    case StmtKind::With: hoisted_vars(*s.as<WithStmt>().body, add); break;
-    case StmtKind::If:
-      hoisted_vars(*s.as<IfStmt>().cons, add);
-      if (const auto& alt = s.as<IfStmt>().alt) hoisted_vars(**alt, add);
-      break;
-    case StmtKind::Switch:
-      for (const SwitchCase& c : s.as<SwitchStmt>().cases) each(c.cons);
-      break;
-    case StmtKind::Try: {
-      const TryStmt& t = *s.as<Box<TryStmt>>();
-      each(t.block.stmts);
-      if (t.handler) each(t.handler->body.stmts);
-      if (t.finalizer) each(t.finalizer->stmts);
-      break;
-    }
-    case StmtKind::While: hoisted_vars(*s.as<WhileStmt>().body, add); break;
-    case StmtKind::DoWhile: hoisted_vars(*s.as<DoWhileStmt>().body, add); break;
-    case StmtKind::For: {
-      const ForStmt& f = *s.as<Box<ForStmt>>();
-      if (f.init)
-        if (const auto* v = f.init->get_if<Box<VarDecl>>()) var_head(**v);
-      hoisted_vars(*f.body, add);
-      break;
-    }
-    case StmtKind::ForIn:
-    case StmtKind::ForOf: {
-      const ForHead& head = s.is<ForInStmt>() ? s.as<ForInStmt>().left : s.as<ForOfStmt>().left;
-      if (const auto* v = head.get_if<Box<VarDecl>>()) var_head(**v);
-      hoisted_vars(s.is<ForInStmt>() ? *s.as<ForInStmt>().body : *s.as<ForOfStmt>().body, add);
-      break;
-    }
-    case StmtKind::Decl:
-      if (const auto* v = s.as<Decl>().get_if<Box<VarDecl>>()) var_head(**v);
-      break;
-    default: break;
-  }
+  auto caught = [](const Pat&) {};
+  inner(s);
+  each_inner(s, inner, head, caught);
 }
 
 template <typename Add>
@@ -450,6 +416,12 @@ visit::Flow JsonObjectCastInserter::enter_module_items(List<ModuleItem>& n) {
 
 void JsonObjectCastInserter::leave_module_items(List<ModuleItem>& n) {
   if (--module_depth_ > 0 && scoped_) pop_scope(&n);
+}
+
+void JsonObjectCastInserter::close(const void* owner) {
+  if (!scoped_) return;
+  pop_scope(owner);
+  pop_this();
 }
 
 void JsonObjectCastInserter::pop_scope(const void* owner) {
@@ -554,11 +526,6 @@ visit::Flow JsonObjectCastInserter::enter_function(Function& n) {
   return visit::Flow::Descend;
 }
 
-void JsonObjectCastInserter::leave_function(Function& n) {
-  if (!scoped_) return;
-  pop_scope(&n);
-  pop_this();
-}
 
 void JsonObjectCastInserter::open_body(const BlockStmt& body, const void* owner) {
   const size_t outside = bindings_.size();
@@ -672,11 +639,6 @@ visit::Flow JsonObjectCastInserter::enter_constructor(Constructor& n) {
   return visit::Flow::Descend;
 }
 
-void JsonObjectCastInserter::leave_constructor(Constructor& n) {
-  if (!scoped_) return;
-  pop_scope(&n);
-  pop_this();
-}
 
 visit::Flow JsonObjectCastInserter::enter_static_block(StaticBlock& n) {
   if (!scoped_) return visit::Flow::Descend;
@@ -685,11 +647,6 @@ visit::Flow JsonObjectCastInserter::enter_static_block(StaticBlock& n) {
   return visit::Flow::Descend;
 }
 
-void JsonObjectCastInserter::leave_static_block(StaticBlock& n) {
-  if (!scoped_) return;
-  pop_scope(&n);
-  pop_this();
-}
 
 visit::Flow JsonObjectCastInserter::enter_getter_prop(GetterProp& n) {
   if (!scoped_) return visit::Flow::Descend;
@@ -699,11 +656,6 @@ visit::Flow JsonObjectCastInserter::enter_getter_prop(GetterProp& n) {
   return visit::Flow::Descend;
 }
 
-void JsonObjectCastInserter::leave_getter_prop(GetterProp& n) {
-  if (!scoped_) return;
-  pop_scope(&n);
-  pop_this();
-}
 
 visit::Flow JsonObjectCastInserter::enter_setter_prop(SetterProp& n) {
   if (!scoped_) return visit::Flow::Descend;
@@ -715,11 +667,6 @@ visit::Flow JsonObjectCastInserter::enter_setter_prop(SetterProp& n) {
   return visit::Flow::Descend;
 }
 
-void JsonObjectCastInserter::leave_setter_prop(SetterProp& n) {
-  if (!scoped_) return;
-  pop_scope(&n);
-  pop_this();
-}
 
 visit::Flow JsonObjectCastInserter::enter_decorator(Decorator& n) {
   if (scoped_) {

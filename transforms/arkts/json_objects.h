@@ -68,19 +68,19 @@ class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
   static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::ArrowExpr>();
   void enter_expr(ast::Expr& n) override;
   visit::Flow enter_function(ast::Function& n) override;
-  void leave_function(ast::Function& n) override;
+  void leave_function(ast::Function& n) override { close(&n); }
   visit::Flow enter_class_decl(ast::ClassDecl& n) override;
   void leave_class_decl(ast::ClassDecl& n) override;
   visit::Flow enter_class_expr(ast::ClassExpr& n) override;
   void leave_class_expr(ast::ClassExpr& n) override;
   visit::Flow enter_constructor(ast::Constructor& n) override;
-  void leave_constructor(ast::Constructor& n) override;
+  void leave_constructor(ast::Constructor& n) override { close(&n); }
   visit::Flow enter_static_block(ast::StaticBlock& n) override;
-  void leave_static_block(ast::StaticBlock& n) override;
+  void leave_static_block(ast::StaticBlock& n) override { close(&n); }
   visit::Flow enter_getter_prop(ast::GetterProp& n) override;
-  void leave_getter_prop(ast::GetterProp& n) override;
+  void leave_getter_prop(ast::GetterProp& n) override { close(&n); }
   visit::Flow enter_setter_prop(ast::SetterProp& n) override;
-  void leave_setter_prop(ast::SetterProp& n) override;
+  void leave_setter_prop(ast::SetterProp& n) override { close(&n); }
   // A decorator is read outside the member it stands on.
   visit::Flow enter_decorator(ast::Decorator& n) override;
   void leave_decorator(ast::Decorator& n) override;
@@ -111,6 +111,8 @@ class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
     owners_.push_back(owner);
   }
   void pop_scope(const void* owner);
+  // The scope and the `this` a node opened, on the way out of it.
+  void close(const void* owner);
   void open_class(const ast::Class& n, Atom name, const void* owner);
   void close_class(const ast::Class& n, const void* owner);
   // The scope of a function's body, opened by `owner` (inside the one of its parameters).
