@@ -12,8 +12,6 @@ namespace zek::codegen::kotlin {
 using namespace zek::ast;
 
 KotlinEmitter::IdentForm KotlinEmitter::ident_form_of(const Atom& sym) {
-  auto it = ident_forms_.find(sym);
-  if (it != ident_forms_.end()) return it->second;
   IdentForm form{};
   std::string_view whole = sym.str();
   std::string_view name = whole;
@@ -45,13 +43,14 @@ KotlinEmitter::IdentForm KotlinEmitter::ident_form_of(const Atom& sym) {
   form.ticks = ticks;
   form.length = static_cast<uint32_t>(name.size());
   form.unmark = name.find('\\') != std::string_view::npos;
-  return ident_forms_.emplace(sym, form).first->second;
+  return form;
 }
 
 static_assert(sizeof(Atom) == sizeof(uint64_t), "a slot keeps a copy of an atom's word, with its short text");
 
 void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   slot.form = ident_form_of(sym);
+  if (sym.kind() == Atom::Kind::Dynamic) held_names_.push_back(sym);
   slot.word = sym.word();
   slot.plain = slot.form.plain();
   slot.whole_word = false;
