@@ -4,6 +4,7 @@
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
+#include "codegen/name_cache.h"
 #include "common/numbers.h"
 #include "utils/expr_predicates.h"
 
@@ -69,15 +70,7 @@ void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
 }
 
 void KotlinEmitter::fit_form_cache(size_t source_bytes) {
-  // About one name in every 16 bytes of source at most, and two slots for each word.
-  const unsigned bits =
-      std::clamp<unsigned>(std::bit_width(source_bytes / 16), kLeastFormCacheBits, kFormCacheBits);
-  const size_t slots = size_t{1} << bits;
-  if (slots > form_cleared_) {
-    std::fill(form_cache_.begin() + form_cleared_, form_cache_.begin() + slots, FormSlot{});
-    form_cleared_ = slots;
-  }
-  form_shift_ = 64 - bits;
+  form_shift_ = fit_name_cache(form_cache_, form_cleared_, source_bytes, kLeastFormCacheBits);
 }
 
 const KotlinEmitter::FormSlot& KotlinEmitter::other_form_slot(size_t at, const Atom& sym) {
