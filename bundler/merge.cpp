@@ -17,6 +17,7 @@
 #include "bundler/ident_replacer.h"
 #include "bundler/import_meta.h"
 #include "bundler/keywords.h"
+#include "bundler/live_namespace.h"
 #include "bundler/ordering.h"
 #include "common/large_blocks.h"
 #include "transforms/base/resolver.h"
@@ -478,8 +479,12 @@ std::vector<std::pair<Atom, HygieneContext>> var_bindings(const ModuleItem& item
 // const mod = (function () { ...; return { ... }; })(), or of a module with top-level await
 // const mod = await (async function () { ...; return { ... }; })(). The first constant of a
 // name counts.
-absl::flat_hash_map<IdentKey, ObjectLit*> namespace_objects(MergedModules& record) {
-  absl::flat_hash_map<IdentKey, ObjectLit*> out;
+struct NamespaceObject {
+  Box<Expr>* init;  // the constant's initialiser
+  ObjectLit* object;
+};
+absl::flat_hash_map<IdentKey, NamespaceObject> namespace_objects(MergedModules& record) {
+  absl::flat_hash_map<IdentKey, NamespaceObject> out;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
     for (auto& item : items) {
       VarDeclarator* d = single_const(item);
@@ -495,7 +500,7 @@ absl::flat_hash_map<IdentKey, ObjectLit*> namespace_objects(MergedModules& recor
       if (!name || !fn || !fn->function->body || fn->function->body->stmts.empty()) continue;
       auto* ret = fn->function->body->stmts.back().get_if<ReturnStmt>();
       auto* obj = ret && ret->arg ? (*ret->arg)->get_if<ObjectLit>() : nullptr;
-      if (obj) out.emplace(to_key(name->id), obj);
+      if (obj) out.emplace(to_key(name->id), NamespaceObject{&*d->init, obj});
     }
   });
   return out;
@@ -1105,7 +1110,7 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
     auto mod = scope_->wrapped_module_var(id);
     auto found = mod ? objects.find(to_key(*mod)) : objects.end();
     if (found == objects.end()) continue;
-    List<ObjectLitItem>& props = found->second->props;
+    List<ObjectLitItem>& props = found->second.object->props;
     // The entry's own re-export was listed under its name already, reading the outside module's.
     absl::flat_hash_map<Atom, size_t> at;
     for (size_t i = 0; i < props.size(); ++i)
@@ -1240,7 +1245,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     auto object_of = [&](ModuleId m) -> ObjectLit* {
       auto mod = scope_->wrapped_module_var(m);
       auto found = mod ? objects.find(to_key(*mod)) : objects.end();
-      return found == objects.end() ? nullptr : found->second;
+      return found == objects.end() ? nullptr : found->second.object;
     };
     // The bindings of the contexts those `export *` lead to, each with its place in the record:
     // one walk of the items for every wrapped module.
@@ -1353,6 +1358,30 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
+  // An ArkTS bundle runs where the program's own modules would: its namespace objects behave
+  // as theirs do. A Kotlin or Swift object holds values: the bindings each holds are noted, to
+  // find an assignment that would leave one stale once the items have their order.
+  HeldBindings held;
+  absl::flat_hash_map<IdentKey, ModuleId> held_by;
+  {
+    const HygieneContext globals = HygieneContext::empty().apply_mark(unresolved_mark_);
+    auto objects = namespace_objects(record);
+    std::optional<ConstAliases> aliases;
+    for (const auto& [id, module] : record.modules) {
+      auto mod = scope_->is_wrapped(id) ? scope_->wrapped_module_var(id) : std::nullopt;
+      auto found = mod ? objects.find(to_key(*mod)) : objects.end();
+      if (found == objects.end()) continue;
+      if (config_.target == TargetLanguage::ArkTS) {
+        make_namespace_live(*found->second.init, *found->second.object, globals);
+        continue;
+      }
+      if (!aliases) aliases.emplace(record);
+      held_by.emplace(to_key(*mod), id);
+      for (const ObjectLitItem& p : found->second.object->props)
+        if (const Ident* value = prop_binding(p)) held[aliases->end_of(to_key(*value))].push_back(to_key(*mod));
+    }
+  }
+
   std::optional<SourcePos> aliases_stopped;
   on_pool([&] { aliases_stopped = inline_aliases(injected_ctxt_, record); });
   if (aliases_stopped) stop(visit::too_deeply_nested_at(*aliases_stopped, source_map_.get()));
@@ -1363,6 +1392,15 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     merged.span = entry_module->module->span;
     merged.package = entry_module->module->package;
     merged.body = sort_items(record, entry, *ctx.module_graph, *ctx.cycles);
+    if (auto write = stale_namespace_write(merged.body, held)) {
+      auto tm = scope_->get_module(held_by.at(held.at(write->binding).front()));
+      if (!tm) stop("failed to get module");
+      stop_at(Diagnostic::error(fmt::format("`{}` is assigned here, which may run after the namespace object of {}, used "
+                                            "whole, is made: a {} object keeps the values its entries had when it was made",
+                                            write->binding.sym.str(), tm->source_file->name().display(),
+                                            config_.target == TargetLanguage::Kotlin ? "Kotlin" : "Swift"))
+                  .with_span(write->at));
+    }
     record.modules.clear();
     record.prepended.clear();
     record.appended.clear();
@@ -1464,18 +1502,22 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   });
 }
 
-void Bundler::check_top_level_awaits(const ChunkPlan& p) const {
-  // The modules that wait at their top level, with the place of their first `await`.
-  std::vector<std::pair<ModuleId, SourceSpan>> waiting;
-  for (ModuleId id : p.all) {
-    auto tm = scope_->get_module(id);
-    if (!tm) continue;
+std::optional<SourcePos> Bundler::check_top_level_awaits(const ChunkPlan& p) {
+  // The modules that wait at their top level, with the place of their first `await`, each
+  // module looked through on the pool.
+  std::vector<std::optional<SourceSpan>> first_await(p.all.size());
+  const std::optional<SourcePos> stopped = walk_on_pool(p.all.size(), [&](size_t i) {
+    auto tm = scope_->get_module(p.all[i]);
+    if (!tm) return;
     utils::NodeFinder finder;
     for (const ModuleItem& item : tm->module->body)
       if (!finder.found) visit::visit_with(item, finder);
-    if (finder.found) waiting.emplace_back(id, finder.at);
-  }
-  if (waiting.empty()) return;
+    if (finder.found) first_await[i] = finder.at;
+  });
+  std::vector<std::pair<ModuleId, SourceSpan>> waiting;
+  for (size_t i = 0; i < p.all.size(); ++i)
+    if (first_await[i]) waiting.emplace_back(p.all[i], *first_await[i]);
+  if (waiting.empty()) return stopped;
   const absl::flat_hash_map<ModuleId, uint32_t> rank = evaluation_order(p.entry, p.graph);
   utils::PurityContext purity;
   purity.unresolved_refs_are_pure = true;
@@ -1506,6 +1548,7 @@ void Bundler::check_top_level_awaits(const ChunkPlan& p) const {
                   .with_span(at));
     }
   }
+  return stopped;
 }
 
 void Bundler::check_kept_imports(const std::vector<ModuleId>& modules) const {
@@ -1548,13 +1591,22 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     std::atomic<bool> walks_stopped = false;
     // Where the first of them to stop for depth stopped, as far as it knows.
     std::atomic<std::uint32_t> stopped_at = 0;
+    auto note_stop = [&](SourcePos at) {
+      std::uint32_t none = 0;
+      stopped_at.compare_exchange_strong(none, at.value);
+      walks_stopped = true;
+    };
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
       if (auto tm = scope_->get_module(id); tm && tm->commonjs_use) stop_at(*tm->commonjs_use);
     check_kept_imports(p.all);
-    check_top_level_awaits(p);
-    if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
+    if (auto at = check_top_level_awaits(p)) note_stop(*at);
+    auto modules_on_pool = [&](size_t n, absl::FunctionRef<void(size_t)> f) {
+      if (auto at = walk_on_pool(n, f)) note_stop(*at);
+    };
+    if (auto exported = check_exported_names(*scope_, p.all, modules_on_pool); !exported)
+      return std::unexpected(std::move(exported.error()));
     auto linked = check_imported_names(*scope_, p.all);
     if (!linked) return std::unexpected(std::move(linked.error()));
     if (config_.require) mark_required_es_modules(p);
@@ -1594,11 +1646,6 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();
-    auto note_stop = [&](SourcePos at) {
-      std::uint32_t none = 0;
-      stopped_at.compare_exchange_strong(none, at.value);
-      walks_stopped = true;
-    };
     if (auto at = name_default_bindings(b.module.body)) note_stop(*at);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
     // What the load and the merge kept of the modules (the store's outlines and import and export

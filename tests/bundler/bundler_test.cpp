@@ -738,6 +738,15 @@ TEST(Bundler, Failures) {
         {"m1.zek", "export { a } from './m2'\nexport type a = number\n"}, {"m2.zek", "export const a = 1\n"}},
        "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n"
        "    @/m1.zek exports `a` both as a type it declares and as another binding"},
+      // Of modules that each export wrongly, the first in the modules' order is refused, whichever
+      // of the two faults it has.
+      {{{"main.zek", "import './m1'\nimport './m2'\n"}, {"m1.zek", "export type X = number\nconst y = 1\nexport { y as X }\n"},
+        {"m2.zek", "export const a = 1\nexport { a }\n"}},
+       "failed to resolve the export of `X` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `X` both as a type it declares and as another binding"},
+      {{{"main.zek", "import './m1'\nimport './m2'\n"}, {"m1.zek", "export const b = 1\n"},
+        {"m2.zek", "export const a = 1\nexport { a }\n"}},
+       "failed to resolve the export of `a` in @/m2.zek\n\nCaused by:\n    @/m2.zek exports `a` twice"},
       // Of several such modules the first in the bundle's order is named, before any import
       // that fails to resolve.
       {{{"main.zek", "import { nope } from './m1'\nimport './m2'\nconsole.log(nope)\n"},
@@ -833,7 +842,10 @@ TEST(Bundler, NamesFromOutsideTheBundle) {
       {"export * as of a package, and a namespace kept whole",
        {{"main.zek", "import { ns } from './re'\nimport * as whole from './re'\nconsole.log(ns.a, whole)\n"},
         {"re.zek", "export * as ns from 'm2'\nexport { b } from '@scope/m3'\nexport const c = 3\n"}},
-       "import * as ns from \"m2\";\nimport { b } from \"@scope/m3\";\nconst mod = function() {\n    return {\n        c: 3,\n        ns: ns,\n        b: b\n    };\n}();\nconsole.log(ns.a, mod);\n"},
+       "import * as ns from \"m2\";\nimport { b } from \"@scope/m3\";\nconst mod = Object.freeze(function() {\n    return {\n"
+       "        __proto__: null,\n        get b () {\n            return b;\n        },\n        get c () {\n            return 3;\n"
+       "        },\n        get ns () {\n            return ns;\n        },\n        [Symbol.toStringTag]: \"Module\"\n    };\n"
+       "}());\nconsole.log(ns.a, mod);\n"},
       {"one package's name brought along two paths is one name",
        {{"main.zek", "import { ref } from './top'\nconsole.log(ref)\n"},
         {"top.zek", "export * from './a'\nexport * from './b'\n"},
@@ -1045,12 +1057,14 @@ TEST(Bundler, EntryExportsListedOnce) {
        {{"main.zek", "import './m1'\nexport function f(): number { return 1 }\nexport const c = 2\n"},
         {"m1.zek", "import * as ns from './main'\nexport { default as r } from './m2'\n"},
         {"m2.zek", "export * from './main'\nexport default 1\n"}},
-       "function f(): number {\n    return 1;\n}\nconst c = 2;\nexport { f as f };\nexport { c as c };\n(function() {\n"
-       "    return {\n        f: f,\n        c: 2\n    };\n})();\n"},
+       "function f(): number {\n    return 1;\n}\nconst c = 2;\nexport { f as f };\nexport { c as c };\nObject.freeze(function() {\n"
+       "    return {\n        __proto__: null,\n        get c () {\n            return 2;\n        },\n        get f () {\n"
+       "            return f;\n        },\n        [Symbol.toStringTag]: \"Module\"\n    };\n}());\n"},
       {"a namespace of the entry read whole, with an export * of it",
        {{"main.zek", "import { g } from './m1'\nexport const c = 2\nconsole.log(g())\n"},
         {"m1.zek", "import * as ns from './main'\nexport * from './main'\nexport function g(): any { return ns }\n"}},
-       "const c = 2;\nconst mod = function() {\n    return {\n        c: 2\n    };\n}();\nfunction g(): any {\n    return mod;\n}\n"
+       "const c = 2;\nconst mod = Object.freeze(function() {\n    return {\n        __proto__: null,\n        get c () {\n"
+       "            return 2;\n        },\n        [Symbol.toStringTag]: \"Module\"\n    };\n}());\nfunction g(): any {\n    return mod;\n}\n"
        "console.log(g());\nexport { c as c };\n"},
   };
   for (const Case& c : cases) {
