@@ -262,9 +262,15 @@ test('toSwiftCode: forms Swift has no text for are refused at their place', asyn
     // Swift's `self` names an instance inside a type alone.
     ['export const o = {\n  f(): number { return this.n }\n}', '`this` outside a class', '2:24'],
   ];
-  // A property whose initial value reads the instance is lazy: a stored one's cannot read self.
-  assert.strictEqual(await swift('export class A {\n  x: number = 1\n  f = (): number => this.x\n}'),
-    'class A {\n    var x: NSNumber = 1\n    lazy var f = { () -> NSNumber in\n        return self.x\n    }\n}\n');
+  // A property whose initial value reads the instance is lazy: a stored one's cannot read self;
+  // a JSON-object class's too, whose lazy var keeps the `!` of its type.
+  const lazy = [
+    ['export class A {\n  x: number = 1\n  f = (): number => this.x\n}',
+      'class A {\n    var x: NSNumber = 1\n    lazy var f = { () -> NSNumber in\n        return self.x\n    }\n}\n'],
+    ['@JSONObject\nclass P {\n  a: number = 1\n  b: number = this.a\n  c: string\n}',
+      'class P {\n    var a: NSNumber! = 1\n    lazy var b: NSNumber! = self.a\n    var c: String!\n}\n'],
+  ];
+  for (const [source, want] of lazy) assert.strictEqual(await swift(source), want, source);
   for (const [source, what, place] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source)),
       (e) => e.code === 'GenericFailure' && e.message.includes(`${what} cannot be written as Swift (at /p/a.zek:${place})`), source);
