@@ -60,6 +60,11 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'f(g(x) + 1 < h(y) instanceof B, 2)', {},
       'var t = ZEKiOS.instanceof(ZEKiOS.instanceof(ZEKiOS.instanceof(a, A.self) < b, B.self) < c, C.self)\n' +
       'f(ZEKiOS.instanceof(g(x) + 1 < h(y), B.self), 2)\n'],
+    // Swift's `===` takes no number literal and compares numbers' objects: a closure's untyped
+    // parameter in arithmetic is compared by value.
+    ['a strict equality of arithmetic on an untyped parameter',
+      'export function f(xs: number[]) { return xs.filter(x => x % 2 === 0 && -x !== 4) }', {},
+      'func f(_ xs: [NSNumber]) -> Any? {\n    return xs.filter({ (x) in\n        return x % 2 == 0 && -x != 4\n    })\n}\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',
