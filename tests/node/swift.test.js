@@ -357,6 +357,21 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
     ['type Name = string\ntype Maybe = Name | null\nexport function f(n: Name, m: Maybe) {\n  if (n || m) g()\n}',
       'typealias Name = String\ntypealias Maybe = Name?\nfunc f(_ n: Name, _ m: Maybe) {\n' +
       '    if (n != "" || m != nil && m != "") {\n        g()\n    }\n}\n'],
+    // A member of a name whose type is an interface or a class of the module is tested by the
+    // member's declared type (a getter's result), absent where it is read through `?.`; one of a
+    // generic type, or of no such type, is left as written.
+    ['interface O { size: number; x?: string; on: boolean; get n(): number }\nclass K { count: number = 0 }\n' +
+      'interface G<T> { v: T }\nexport function f(o: O, p?: O, k: K, q: G<number>, u: any) {\n' +
+      '  if (o.size || o.on) g()\n  const s = p?.x || "d"\n  if (!k.count && o.n) g()\n  if (q.v || u.w) g()\n' +
+      '  if (p && p.size) g()\n}',
+    'protocol O {\n    var size: NSNumber { get set }\n    var x: String? { get set }\n    var on: Bool { get set }\n' +
+      '    var n: NSNumber { get }\n}\nclass K {\n    var count: NSNumber = 0\n}\nprotocol G {\n    associatedtype T\n' +
+      '    var v: T { get set }\n}\nfunc f(_ o: O, _ p: O?, _ k: K, _ q: G<NSNumber>, _ u: Any) {\n' +
+      '    if (o.size.doubleValue != 0 && !o.size.doubleValue.isNaN || o.on) {\n        g()\n    }\n' +
+      '    var s = (p?.x != nil && p?.x != "" ? p?.x : "d")\n' +
+      '    if (!(k.count.doubleValue != 0 && !k.count.doubleValue.isNaN) && (o.n.doubleValue != 0 && !o.n.doubleValue.isNaN)) {\n' +
+      '        g()\n    }\n    if (q.v || u.w) {\n        g()\n    }\n' +
+      '    if (p != nil && (p!.size.doubleValue != 0 && !p!.size.doubleValue.isNaN)) {\n        g()\n    }\n}\n'],
     // A name of an optional type proven present by a test is read unwrapped where the branch it
     // guards reads its members: not through `?.`, not where the branch assigns it, nor in a
     // closure, which may run once it has changed.
@@ -385,6 +400,7 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       'a test of `c`, a value of a type whose truth Swift has no test of', '2:35'],
     ['export function f<T>(t: T) { return !t }', 'a test of `t`, a value of a type whose truth Swift has no test of', '1:38'],
     ['export class A {\n  v: any = 1\n  f() { return !this.v }\n}', 'a test of `this.v`, a value of a type whose truth Swift has no test of', '3:17'],
+    ['interface O { v: any }\nexport function f(o?: O) { return !o?.v }', 'a test of `o?.v`, a value of a type whose truth Swift has no test of', '2:36'],
     ['export function f(b: boolean, n: number) { return b || n }',
       'a `||` of values of more than one type, or picking from a value that is no name', '1:51'],
     ['export function f(n: number, s: string) { return n || s || 1 }',

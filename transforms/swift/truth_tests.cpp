@@ -44,17 +44,29 @@ Test string_test(bool nullable) { return nullable ? Test::NotNilOrEmpty : Test::
 Test bool_test(bool nullable) { return nullable ? Test::IsTrue : Test::Keep; }
 
 // The names of types of the module that are no classes: its type aliases (read through to
-// their types), and its enums and type parameters (whose values may be 0 or "").
+// their types), and its enums and type parameters (whose values may be 0 or ""); and its classes
+// and interfaces, whose members' types are read where a member of a name of their type is tested.
 struct NonClassTypes {
   absl::flat_hash_map<Atom, const TsType*> aliases;
   const absl::flat_hash_set<Atom>* type_params;
   absl::flat_hash_set<Atom> enums;
+  // A name declared twice (an interface merged with another, or a class) is neither.
+  absl::flat_hash_map<Atom, const void*> shapes;
+  absl::flat_hash_set<const void*> interfaces;
 
   NonClassTypes(const Module& module, const absl::flat_hash_set<Atom>& params) : type_params(&params) {
+    const auto shape = [&](const Atom& name, const void* decl) {
+      if (auto [at, fresh] = shapes.emplace(name, decl); !fresh) at->second = nullptr;
+    };
     for (const ModuleItem& item : module.body) {
       const Decl* d = utils::item_decl(item);
       if (const auto* a = d ? d->get_if<Box<TsTypeAliasDecl>>() : nullptr) aliases.emplace((*a)->id.sym, &*(*a)->type_ann);
       else if (const auto* e = d ? d->get_if<Box<TsEnumDecl>>() : nullptr) enums.insert((*e)->id.sym);
+      else if (const auto* c = d ? d->get_if<ClassDecl>() : nullptr) shape(c->ident.sym, c->class_.get());
+      else if (const auto* i = d ? d->get_if<Box<TsInterfaceDecl>>() : nullptr) {
+        shape((*i)->id.sym, i->get());
+        interfaces.insert(i->get());
+      }
     }
   }
 };
@@ -125,9 +137,54 @@ MemberType member_type(const Class& cls, const Atom& name) {
   return {};
 }
 
-// The truth of a name, or of a member of the class `cls` read through `this`.
+// The declared type of the member `name` of an interface (a property's, or a getter's result).
+MemberType interface_member_type(const TsInterfaceDecl& decl, const Atom& name) {
+  for (const TsInterfaceMember& m : decl.body.body) {
+    if (const auto* p = m.get_if<TsPropertySignature>()) {
+      const auto* id = p->key->get_if<Ident>();
+      if (!id || p->computed || id->sym != name) continue;
+      return p->type_ann && p->params.empty() ? MemberType{&*(*p->type_ann)->type_ann, p->optional} : MemberType{};
+    }
+    if (const auto* g = m.get_if<TsGetterSignature>()) {
+      const auto* id = g->key->get_if<Ident>();
+      if (!id || g->computed || id->sym != name) continue;
+      return g->type_ann ? MemberType{&*(*g->type_ann)->type_ann, g->optional} : MemberType{};
+    }
+    if (const auto* s = m.get_if<TsMethodSignature>()) {
+      const auto* id = s->key->get_if<Ident>();
+      if (id && id->sym == name) return {};
+    }
+  }
+  return {};
+}
+
+// The declared type of the member `m` reads of a name whose declared type is a class or an
+// interface of the module (not a generic one, whose members may be of its parameters' types).
+MemberType other_member_type(const TruthTests::OtherMember& m, const transforms::DeclaredTypes& types,
+                             const NonClassTypes& names) {
+  const transforms::DeclaredType* declared = types.of(*m.obj);
+  if (!declared || !declared->binding || !declared->type) return {};
+  bool nullable = declared->optional;
+  const auto* ref = transforms::present_type(*declared->type, nullable)->get_if<TsTypeRef>();
+  const auto* id = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
+  auto shape = id ? names.shapes.find(id->sym) : names.shapes.end();
+  if (shape == names.shapes.end() || !shape->second) return {};
+  if (names.interfaces.contains(shape->second)) {
+    const auto* decl = static_cast<const TsInterfaceDecl*>(shape->second);
+    return decl->type_params ? MemberType{} : interface_member_type(*decl, m.prop->sym);
+  }
+  const auto* cls = static_cast<const Class*>(shape->second);
+  return cls->type_params ? MemberType{} : member_type(*cls, m.prop->sym);
+}
+
+// The truth of a name, of a member of the class `cls` read through `this`, or of a member of a
+// name's object.
 Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonClassTypes& names, const Class* cls) {
   const Expr& read = unparenthesized(e);
+  if (const TruthTests::OtherMember other = TruthTests::other_member(read); other.obj) {
+    const MemberType m = other_member_type(other, types, names);
+    return m.type ? Truth{test_of(*m.type, m.optional || other.chained, names), m.type} : Truth{};
+  }
   if (const Ident* member = TruthTests::this_member(read)) {
     if (!cls) return {};
     const MemberType m = member_type(*cls, member->sym);
@@ -143,10 +200,10 @@ Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonC
   return {test_of(*declared->type, declared->optional, names), declared->type};
 }
 
-// A name, or a member read through `this`: a read that may be read again.
+// A name, or a member read through `this` or of a name: a read that may be read again.
 bool is_read(const Expr& e) {
   const Expr& read = unparenthesized(e);
-  return read.is<Ident>() || TruthTests::this_member(read);
+  return read.is<Ident>() || TruthTests::this_member(read) || TruthTests::other_member(read).obj;
 }
 
 // The family of values one test is of: the values of a chain of `||` or `&&` picked from are
@@ -222,7 +279,10 @@ Diagnostic refused_test(const Expr& e, const transforms::DeclaredTypes& types) {
   const char* what = declared && !declared->binding ? "a function or class (always there)"
                                                     : "a value of a type whose truth Swift has no test of";
   const Ident* member = TruthTests::this_member(read);
-  const std::string name = member ? fmt::format("this.{}", member->sym.str()) : std::string(id->sym.str());
+  const TruthTests::OtherMember other = TruthTests::other_member(read);
+  const std::string name = member  ? fmt::format("this.{}", member->sym.str())
+                           : other.obj ? fmt::format("{}{}{}", other.obj->sym.str(), other.chained ? "?." : ".", other.prop->sym.str())
+                                       : std::string(id->sym.str());
   return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", name, what))
       .with_span(span_of(read));
 }
@@ -471,7 +531,7 @@ void TruthTests::tested_operands(const Expr& test, bool negated) {
       todo.push_back({b->right.get(), false});
       todo.push_back({b->left.get(), false});
     } else if (const auto* l = e->get_if<Lit>();
-               e->is<Ident>() || this_member(*e) || (l && (l->is<Number>() || l->is<Str>()))) {
+               e->is<Ident>() || this_member(*e) || other_member(*e).obj || (l && (l->is<Number>() || l->is<Str>()))) {
       tests_.push_back({e, under_bang, this_class()});
     }
     // A `!` is a test of its own operand, met by the walk.

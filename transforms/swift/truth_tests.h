@@ -37,7 +37,8 @@ class TruthTests {
   void condition(const ast::Expr& test, bool negated) {
     // Most tests are comparisons or calls, which test nothing here.
     const auto* lit = test.get_if<ast::Lit>();
-    if (test.is<ast::Ident>() || (lit && (lit->is<ast::Number>() || lit->is<ast::Str>())) || this_member(test))
+    if (test.is<ast::Ident>() || (lit && (lit->is<ast::Number>() || lit->is<ast::Str>())) || this_member(test) ||
+        other_member(test).obj)
       return tests_.push_back({&test, negated, this_class()});
     if (test.is<ast::ParenExpr>() || is_logical(test)) tested_operands(test, negated);
   }
@@ -81,6 +82,23 @@ class TruthTests {
   static const ast::Ident* this_member(const ast::Expr& e) {
     const auto* m = e.get_if<ast::MemberExpr>();
     return m && m->obj->is<ast::ThisExpr>() ? m->prop.get_if<ast::Ident>() : nullptr;
+  }
+  // A member read of a name's object (`o.m`, `o?.m`, or `o!.m` of a name proven present).
+  struct OtherMember {
+    const ast::Ident* obj = nullptr;  // none: no such read
+    const ast::Ident* prop = nullptr;
+    bool chained = false;  // read through `?.`, absent where the object is
+  };
+  static OtherMember other_member(const ast::Expr& e) {
+    const ast::MemberExpr* m = e.get_if<ast::MemberExpr>();
+    const auto* chain = m ? nullptr : e.get_if<ast::OptChainExpr>();
+    if (chain) m = chain->base->get_if<ast::MemberExpr>();
+    if (!m) return {};
+    const ast::Expr* obj = m->obj.get();
+    if (const auto* unwrapped = obj->get_if<ast::TsNonNullExpr>(); unwrapped && !chain) obj = unwrapped->expr.get();
+    const auto* id = obj->get_if<ast::Ident>();
+    const auto* prop = m->prop.get_if<ast::Ident>();
+    return id && prop ? OtherMember{id, prop, chain != nullptr} : OtherMember{};
   }
 
  private:
