@@ -373,16 +373,18 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '        g()\n    }\n    if (q.v || u.w) {\n        g()\n    }\n' +
       '    if (p != nil && (p!.size.doubleValue != 0 && !p!.size.doubleValue.isNaN)) {\n        g()\n    }\n}\n'],
     // A name of an optional type proven present by a test is read unwrapped where the branch it
-    // guards reads its members: not through `?.`, not where the branch assigns it, nor in a
-    // closure, which may run once it has changed.
-    ['class C { x: number = 1 }\nexport function f(c: C | null, e?: C, d: number) {\n' +
+    // guards reads its members: not through `?.`, not where the branch assigns it or declares the
+    // name again, nor in a closure, which may run once it has changed.
+    ['class C { x: number = 1 }\nexport function f(c: C | null, e?: C, d: number, k: C) {\n' +
       '  const a = c != null ? c.x : d\n  const b = !e ? d : e.x\n  if (c && e !== undefined) g(c.x, e.x, c?.x)\n' +
-      '  else if (!c || c.x > 1) g()\n  e && e.x\n  if (c) {\n    c = null\n    g(c.x)\n  }\n  if (e) h(() => e.x)\n}',
-    'class C {\n    var x: NSNumber = 1\n}\nfunc f(_ reassignedC: C?, _ e: C?, _ d: NSNumber) {\n    var c = reassignedC\n' +
+      '  else if (!c || c.x > 1) g()\n  e && e.x\n  if (c) {\n    c = null\n    g(c.x)\n  }\n  if (e) h(() => e.x)\n' +
+      '  if (e) {\n    const e = k\n    g(e.x)\n  }\n}',
+    'class C {\n    var x: NSNumber = 1\n}\nfunc f(_ reassignedC: C?, _ e: C?, _ d: NSNumber, _ k: C) {\n    var c = reassignedC\n' +
       '    var a = c != nil ? c!.x : d\n    var b = !(e != nil) ? d : e!.x\n' +
       '    if (c != nil && e !== nil) {\n        g(c!.x, e!.x, c?.x)\n    } else if (!(c != nil) || c!.x > 1) {\n        g()\n    }\n' +
       '    if (e != nil) {\n        e!.x\n    }\n    if (c != nil) {\n        c = nil\n        g(c.x)\n    }\n' +
-      '    if (e != nil) {\n        h({ () in\n            return e.x\n        })\n    }\n}\n'],
+      '    if (e != nil) {\n        h({ () in\n            return e.x\n        })\n    }\n' +
+      '    if (e != nil) {\n        var e = k\n        g(e.x)\n    }\n}\n'],
     // A literal tested is the Bool it tests as.
     ["while (1) { g() }\nif ('') g()\nif (!0) g()", 'while(true){\n    g()\n}\nif (false) {\n    g()\n}\nif (!false) {\n    g()\n}\n'],
     // Bools, calls and names of no declared type are left as written.

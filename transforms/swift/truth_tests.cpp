@@ -403,7 +403,7 @@ void add_proven(const Expr& test, bool when, OptionalNames& optional, Names& nam
 }
 
 // The members a branch reads of names proven present (not through `?.`, which unwraps the name
-// already), and the names it assigns. A closure or class in the branch is not entered: it may
+// already), and the names it assigns or declares again. A closure or class in the branch is not entered: it may
 // run once the name has changed.
 class PresentReads : public visit::SkipTypes<visit::VisitMut> {
  public:
@@ -437,6 +437,14 @@ class PresentReads : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_function(Function&) override {}
   void visit_mut_arrow_expr(ArrowExpr&) override {}
   void visit_mut_class(Class&) override {}
+  // A name declared again in the branch (a variable, a loop's or a catch clause's binding, a
+  // function or a class) may be another binding there: it is read as written.
+  void visit_mut_binding_ident(BindingIdent& n) override {
+    declare(n.id);
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_fn_decl(FnDecl& n) override { declare(n.ident); }
+  void visit_mut_class_decl(ClassDecl& n) override { declare(n.ident); }
 
   // Reads the members of the names the branch does not assign through the unwrapped name
   // (`c!.x`).
@@ -455,6 +463,10 @@ class PresentReads : public visit::SkipTypes<visit::VisitMut> {
     if (!id) return nullptr;
     auto it = std::ranges::find(names_, NameKey{id->sym, id->span.ctxt});
     return it == names_.end() ? nullptr : &*it;
+  }
+  void declare(const Ident& id) {
+    for (const NameKey& key : names_)
+      if (key.first == id.sym) assigned.push_back(key);
   }
   void assign(const Ident& id) {
     const NameKey key{id.sym, id.span.ctxt};

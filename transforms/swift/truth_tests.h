@@ -19,8 +19,8 @@
 // A name of an optional type that the test of an if or a `?:`, or the first operand of a `&&` or
 // `||`, proves present (`c`, `c != null`, `!c` for the branch it leaves, or one of a `&&` of
 // them) is read unwrapped (`c!.x`) where the branch it guards reads its members, unless the
-// branch assigns the name; a closure in the branch, which may run once the name has changed,
-// reads it as written.
+// branch assigns the name or declares it again; a closure in the branch, which may run once the
+// name has changed, reads it as written.
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
