@@ -1275,13 +1275,15 @@ class UnwritableForms final : public visit::VisitMut {
   enum class Taken : uint8_t { Other, New, NewMember, Null };
   static Taken taken_form(const Expr& value) {
     const Expr* bare = &value;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    if (bare->is<NewExpr>()) return Taken::New;
-    if (const auto* m = bare->get_if<MemberExpr>()) {
-      const Expr* obj = m->obj.get();
-      while (const auto* n = obj->get_if<TsNonNullExpr>()) obj = n->expr.get();
-      return taken_form(*obj) == Taken::Other || taken_form(*obj) == Taken::Null ? Taken::Other : Taken::NewMember;
+    bool member = false;
+    for (;;) {
+      if (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      else if (const auto* m = bare->get_if<MemberExpr>()) bare = m->obj.get(), member = true;
+      else if (const auto* n = member ? bare->get_if<TsNonNullExpr>() : nullptr) bare = n->expr.get();
+      else break;
     }
+    if (bare->is<NewExpr>()) return member ? Taken::NewMember : Taken::New;
+    if (member) return Taken::Other;
     const auto* lit = bare->get_if<Lit>();
     return lit && lit->is<Null>() ? Taken::Null : Taken::Other;
   }
