@@ -542,6 +542,38 @@ class ConstAliases {
   absl::flat_hash_map<IdentKey, IdentKey> aliases_;
 };
 
+// A Kotlin object holds no members by the names of its entries: a member read of a namespace
+// object (`mod.a`, as a re-exported namespace read by name ends up, or a constant that holds
+// one) reads the binding its entry holds, as a member read of a namespace import does.
+// `delete mod.a` keeps the object.
+class NamespaceMemberReads final : public visit::VisitMut {
+ public:
+  using Entries = absl::flat_hash_map<IdentKey, absl::flat_hash_map<Atom, Ident>>;
+  NamespaceMemberReads(const Entries& entries, const ConstAliases& aliases) : entries_(entries), aliases_(aliases) {}
+
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, UnaryExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MemberExpr>();
+  void enter_expr(Expr& e) override {
+    if (const auto* u = e.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Delete) deleted_.insert(&*u->arg);
+  }
+  void leave_expr(Expr& e) override {
+    const auto* m = e.get_if<MemberExpr>();
+    const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
+    const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+    if (!obj || !prop || deleted_.contains(&e)) return;
+    auto entries = entries_.find(aliases_.follow(to_key(*obj), [&](const IdentKey& k) { return entries_.contains(k); }));
+    if (entries == entries_.end()) return;
+    auto binding = entries->second.find(prop->sym);
+    if (binding == entries->second.end()) return;
+    e = Expr(Ident{SourceSpan(m->span.lo, m->span.hi, binding->second.span.ctxt), binding->second.sym, false});
+  }
+
+ private:
+  const Entries& entries_;
+  const ConstAliases& aliases_;
+  absl::flat_hash_set<const Expr*> deleted_;
+};
+
 // Which names of the merged modules stand for a type only: an interface or type alias that no
 // value shares, or a constant the merge made that leads to one (`const T@export = T@local`).
 // A namespace object holds no types.
@@ -1385,6 +1417,23 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   std::optional<SourcePos> aliases_stopped;
   on_pool([&] { aliases_stopped = inline_aliases(injected_ctxt_, record); });
   if (aliases_stopped) stop(visit::too_deeply_nested_at(*aliases_stopped, source_map_.get()));
+
+  if (config_.target == TargetLanguage::Kotlin && !held_by.empty()) {
+    NamespaceMemberReads::Entries entries;
+    auto objects = namespace_objects(record);
+    for (const auto& [mod, id] : held_by) {
+      auto found = objects.find(mod);
+      if (found == objects.end()) continue;
+      auto& by_name = entries[mod];
+      for (const ObjectLitItem& p : found->second.object->props)
+        if (const Ident* value = prop_binding(p))
+          if (auto name = prop_name(p)) by_name.emplace(*name, *value);
+    }
+    const ConstAliases aliases(record);
+    NamespaceMemberReads rewrite(entries, aliases);
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) { rewrite.visit_mut_module_items(items); });
+    if (visit::take_walk_too_deep()) stop(visit::too_deeply_nested_at(visit::walk_stop_place(), source_map_.get()));
+  }
 
   // Order: module groups, and the items of each group after what they need.
   {
