@@ -552,12 +552,14 @@ class NamespaceMemberReads final : public visit::VisitMut {
   NamespaceMemberReads(const Entries& entries, const ConstAliases& aliases) : entries_(entries), aliases_(aliases) {}
 
   static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, UnaryExpr>();
-  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MemberExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MemberExpr, OptChainExpr>();
   void enter_expr(Expr& e) override {
     if (const auto* u = e.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Delete) deleted_.insert(&*u->arg);
   }
+  // A namespace object is never null: `mod?.a` reads what `mod.a` reads.
   void leave_expr(Expr& e) override {
-    const auto* m = e.get_if<MemberExpr>();
+    const MemberExpr* m = e.get_if<MemberExpr>();
+    if (const auto* chain = e.get_if<OptChainExpr>()) m = chain->base->get_if<MemberExpr>();
     const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
     const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
     if (!obj || !prop || deleted_.contains(&e)) return;

@@ -125,14 +125,15 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'leaf.zek': 'export const x = 1\n',
     }, 'val x: Number = 1\nval mod = _zO("x" to x)\nfun f(k: String): Any {\n    return mod?.get(k)\n}\n'],
     // A re-exported namespace is the module's namespace object: read by name, by name on a
-    // namespace import or through a local alias, a member is the module's binding, read live.
+    // namespace import or through a local alias, optionally or not, a member is the module's
+    // binding, read live.
     ['a namespace re-exported by `export * as`, its members read', {
       'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconst alias = ns\n" +
-        'export function f(): any { return [ns.a, all.ns.b(), alias.a, Object.keys(all.ns)] }\n',
+        'export function f(): any { return [ns.a, all.ns.b(), alias.a, ns?.a, Object.keys(all.ns)] }\n',
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export let a = 1\nexport function b(): number { return 2 }\n',
     }, 'var a: Number = 1\nfun b(): Number {\n    return 2\n}\nval mod = _zO("a" to a, "b" to ::b)\nfun f(): Any {\n' +
-      '    return _zA(a, b(), a, Object.keys(mod))\n}\n'],
+      '    return _zA(a, b(), a, a, Object.keys(mod))\n}\n'],
     ['a default import beside a namespace read by member', {
       'main.zek': "import d, * as ns from './leaf'\nexport function f(): number { return d + ns.x }\n",
       'leaf.zek': 'export const x = 1\nexport default 3\n',
