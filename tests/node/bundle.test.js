@@ -647,13 +647,17 @@ test('bundle functions: an asset is one string literal, whatever its name holds'
 });
 
 // A JSON file is its value as the module's default export (the bundles take no CommonJS modules):
-// the importer's name reads that value.
+// the importer's name reads that value. On Kotlin the value is the runtime's JSON object, which
+// holds its members by key: a read by key is that, one by name has no Kotlin form.
 test('bundleKotlin: a JSON import reads the file\'s value', async () => {
-  const files = { 'main.zek': "import cfg from './cfg.json'\nconsole.log(cfg.theme)\n", 'cfg.json': '{"theme": "dark", "n": 2}\n' };
+  const files = { 'main.zek': "import cfg from './cfg.json'\nconsole.log(cfg['theme'])\n", 'cfg.json': '{"theme": "dark", "n": 2}\n' };
   const { code, result, dir } = await bundle(files);
   assert.strictEqual(code, 'val _default = _zO("theme" to "dark", "n" to 2)\n' +
-    'val runBlock1 = run {\n    console.log(_default.theme)\n}\n');
+    'val runBlock1 = run {\n    console.log(_default["theme"])\n}\n');
   assert.deepStrictEqual(result.deps, [path.join(dir, 'cfg.json')]);
+  await assert.rejects(bundle({ ...files, 'main.zek': "import cfg from './cfg.json'\nconsole.log(cfg.theme)\n" }),
+    (e) => e.message.includes('the member `theme` of an object of no declared class or interface') &&
+      e.message.includes(`--> ${path.join(e.dir, 'main.zek')}:2:13\n`));
 });
 
 test('bundleArkTS: a bundle needing no runtime library prints in Node what the modules print', async () => {
@@ -939,6 +943,8 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
     }],
     // One name in several modules: a module's own beside one imported under another name, a
     // parameter and a local that shadow an import, names the runtime reads as globals.
+    // Kotlin refuses where a module reads a member by name of an object literal it declares in
+    // place of a global: its value is the runtime's JSON object there, which holds it by key.
     ['one name in several modules', {
       'main.zek': "import { x as y, f } from './a'\nimport { JSON as J, Object as O } from './g'\nimport { run } from './r1'\n" +
         "import { run as run2 } from './r2'\nconst x = 'main x'\nfunction g(x: string): string { return x + '!' }\n" +
@@ -948,12 +954,12 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'g.zek': "const console = { log: (s: string) => s }\nexport const JSON = console.log('json')\nexport const Object = 'obj'\n",
       'r1.zek': "const v = 'r1'\nexport function run(): string { return v }\n",
       'r2.zek': "const v = 'r2'\nexport function run(): string { return v }\n",
-    }],
+    }, { bundleKotlin: 'g.zek:2:21' }],
     ['a dependency declaring names of globals', {
       'main.zek': "import { n } from './dep'\nconsole.log(Math.max(1, 2), n, String(3))\n",
       'dep.zek': 'const Math = { max: (a: number, b: number) => a - b }\n' +
         "function String(v: any): string { return 'S' + v }\nexport const n = Math.max(1, 2) + String(1)\n",
-    }],
+    }, { bundleKotlin: 'dep.zek:3:18' }],
     ['a namespace as a value: its keys, `in` and `typeof`', {
       'main.zek': "import * as ns from './m'\nfunction show(o: any): string { return Object.keys(o).sort().join() + ':' + o.b }\n" +
         "console.log(typeof ns, show(ns), 'a' in ns, 'zz' in ns, typeof ns.c, typeof ns.K, typeof (ns as any).missing)\n",

@@ -738,6 +738,14 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'the member `a` of an object of no declared class or interface'],
     ['const top: { n: number } = { n: 1 }\nfunction f(): number { return top.n }', {},
       'the member `n` of an object of no declared class or interface'],
+    // A variable of the top level holding a literal is one too, as Kotlin infers it: an object a
+    // module declares in place of a global, the value of a JSON import in a bundle.
+    ["const cfg = { mode: 'dark' } as const\nexport function f(): string { return cfg.mode }", {},
+      'the member `mode` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
+      'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:38'],
+    ['const Math = { max: (a: number, b: number) => a - b }\nexport const n = Math.max(1, 2)', {},
+      'the member `max` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
+      'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
     // So is a member of a literal read where it stands, in parentheses or not.
     ['export const p = { a: 1 }.a', {}, 'the member `a` of an object of no declared class or interface (a ZEKJSONObject in ' +
       'Kotlin, which holds its members by key only) cannot be written as Kotlin\n  --> /p/a.zek:1:18'],

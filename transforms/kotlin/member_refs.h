@@ -329,7 +329,7 @@ class MemberRefsOver : public Base {
   void visit_mut_function(ast::Function& n) override {
     if (n.is_generator) errors.push_back(construct_refused("a generator function", n.span));
     ++functions_;
-    for (const ast::Param& p : n.params) json_members_.note_binding(p.pat, nullptr, true);
+    for (const ast::Param& p : n.params) json_members_.note_binding(p.pat, nullptr);
     const bool generic = n.type_params && !(*n.type_params)->params.empty();
     generic_scopes_ += generic;
     results_.push_back(&n.return_type);
@@ -342,7 +342,7 @@ class MemberRefsOver : public Base {
   void visit_mut_var_declarator(ast::VarDeclarator& n) override {
     const auto* name = n.name.get_if<ast::BindingIdent>();
     if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_values_.note(**n.init);
-    json_members_.note_binding(n.name, n.init ? &**n.init : nullptr, functions_ > 0);
+    json_members_.note_binding(n.name, n.init ? &**n.init : nullptr);
     Base::visit_mut_var_declarator(n);
   }
   void visit_mut_class_prop(ast::ClassProp& n) override {
@@ -372,7 +372,7 @@ class MemberRefsOver : public Base {
     refuse_generic_anonymous(n.type_params, "a generic arrow function");
     for (const ast::Pat& p : n.params) {
       if (p.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p)));
-      json_members_.note_binding(p, nullptr, true);
+      json_members_.note_binding(p, nullptr);
     }
     ++functions_;
     results_.push_back(&n.return_type);
