@@ -137,8 +137,9 @@ test('chains of every kind go through every road', async () => {
     `function t5(a: any) { return a${rep('[0]', N)}${rep('()', N)} }`,
     `function t6(a: any) { return a${rep('.b!', N)} }`,
     `function t7(a: any) { a${rep('.b', N)} = 1; (${rep('a, ', N - 1)}a) }`,
-    `function t8(a: any) { ${rep('if (a) { f() } else ', N)}{ g() } }`,
+    `function t8(a: boolean) { ${rep('if (a) { f() } else ', N)}{ g() } }`,
   ].join('\n');
+  // The tests of the else-if chain are of a Bool: Swift tests no truth of an `Any`.
   // C++ has no `as` and no `instanceof`, and runs statements only in functions; the bundles
   // keep what the program uses. Swift tests a type with a runtime call, each link's call inside
   // the arguments of the next one's; with comparisons between the tests, calls and operators

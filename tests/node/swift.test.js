@@ -293,6 +293,90 @@ test('toSwiftCode: forms Swift has no text for are refused at their place', asyn
       'Swift, which cannot infer its type parameters there; give the value a function type (at /p/a.zek:2:18)'));
 });
 
+// Swift's conditions, `!`, `&&` and `||` take a Bool alone: a value of another declared type is
+// tested by what makes it truthy, and one picked by `||` or `&&` is a conditional of one type.
+test('toSwiftCode: a value that is no Bool is tested by its declared type', async () => {
+  const cases = [
+    // A number is neither 0 nor NaN, a string not empty, an optional one not nil either; in
+    // every test position, under `!`, `&&` and `||`.
+    ['export function f(n: number, s: string, o: string | null, b: boolean): number {\n  if (n) g()\n  while (s && b) g()\n' +
+      '  do { g() } while (!o)\n  return n ? 1 : 2\n}',
+    'func f(_ n: NSNumber, _ s: String, _ o: String?, _ b: Bool) -> NSNumber {\n' +
+      '    if (n.doubleValue != 0 && !n.doubleValue.isNaN) {\n        g()\n    }\n    while(s != "" && b){\n        g()\n    }\n' +
+      '    repeat {\n        g()\n    }\n    while (!(o != nil && o != ""))\n' +
+      '    return n.doubleValue != 0 && !n.doubleValue.isNaN ? 1 : 2\n}\n'],
+    // An absent number tests as 0, an optional Bool is true, and a value of an optional, class,
+    // array, function or object type is not nil.
+    ['class K {}\nexport function f(m?: number, b?: boolean, k?: K, xs: number[], cb: () => void, x?: object) {\n' +
+      '  if (m || b) g()\n  if (!k || xs) g()\n  if (cb && x) g()\n}',
+    'class K {\n}\nfunc f(_ m: NSNumber?, _ b: Bool?, _ k: K?, _ xs: [NSNumber], _ cb: @escaping () -> Void, _ x: Any?) {\n' +
+      '    if ((m ?? 0).doubleValue != 0 && !(m ?? 0).doubleValue.isNaN || b == true) {\n        g()\n    }\n' +
+      '    if (!(k != nil) || xs != nil) {\n        g()\n    }\n    if (cb != nil && x != nil) {\n        g()\n    }\n}\n'],
+    // A value picked by `||` or `&&` is the first operand's where it decides, read again; a chain
+    // picks in turn. `!` of a value is the negated test wherever it stands.
+    ["export function f(n: number, s?: string) {\n  const x = n || 5\n  const y = s && 'y'\n  const z = n || n || 0\n  const t = !n\n}",
+      'func f(_ n: NSNumber, _ s: String?) {\n    var x = (n.doubleValue != 0 && !n.doubleValue.isNaN ? n : 5)\n' +
+      '    var y = (s != nil && s != "" ? "y" : s)\n' +
+      '    var z = (n.doubleValue != 0 && !n.doubleValue.isNaN ? n : (n.doubleValue != 0 && !n.doubleValue.isNaN ? n : 0))\n' +
+      '    var t = !(n.doubleValue != 0 && !n.doubleValue.isNaN)\n}\n'],
+    // One in the source's parentheses takes none more.
+    ['export function f(n: number): number {\n  return (n && 2) + 1\n}',
+      'func f(_ n: NSNumber) -> NSNumber {\n    return (n.doubleValue != 0 && !n.doubleValue.isNaN ? 2 : n) + 1\n}\n'],
+    // `x ||= v` assigns where x is falsy, `x &&= v` where it is truthy, and a `||` or `&&` whose
+    // value nothing reads runs its second operand so; a Bool's stays as it is.
+    ["export function f(n: number, s: string, b: boolean) {\n  let w = 0\n  w ||= 3\n  s &&= 't'\n  b ||= true\n  n && g()\n  s || g()\n}",
+      'func f(_ n: NSNumber, _ reassignedS: String, _ reassignedB: Bool) {\n    var s = reassignedS\n    var b = reassignedB\n' +
+      '    var w: NSNumber = 0\n    if (!(w.doubleValue != 0 && !w.doubleValue.isNaN)) {\n        w = 3\n    }\n' +
+      '    if (s != "") {\n        s = "t"\n    }\n    b = b || true\n' +
+      '    if (n.doubleValue != 0 && !n.doubleValue.isNaN) {\n        g()\n    }\n    if (!(s != "")) {\n        g()\n    }\n}\n'],
+    // A member of the class read through `this` is tested by its declared type (a getter's
+    // result), there and in its closures; in a static method `this` is the class, and stays.
+    ['export class Box {\n  count: number = 0\n  label?: string\n  get size(): number { return this.count }\n' +
+      '  bump(): number {\n    if (this.count && !this.label) g()\n    this.count ||= 5\n    const k = this.size || 3\n' +
+      '    const h = () => this.label ? 1 : 2\n    return k\n  }\n  static make() { if (this.count) g() }\n}',
+    'class Box {\n    var count: NSNumber = 0\n    var label: String?\n    var size: NSNumber {\n        get {\n' +
+      '            return self.count\n        }\n    }\n    func bump() -> NSNumber {\n' +
+      '        if (self.count.doubleValue != 0 && !self.count.doubleValue.isNaN && !(self.label != nil && self.label != "")) {\n' +
+      '            g()\n        }\n        if (!(self.count.doubleValue != 0 && !self.count.doubleValue.isNaN)) {\n' +
+      '            self.count = 5\n        }\n' +
+      '        var k = (self.size.doubleValue != 0 && !self.size.doubleValue.isNaN ? self.size : 3)\n' +
+      '        var h = { () in\n            return self.label != nil && self.label != "" ? 1 : 2\n        }\n        return k\n    }\n' +
+      '    static func make() {\n        if (self.count) {\n            g()\n        }\n    }\n}\n'],
+    // A type alias is read through to its type.
+    ['type Name = string\ntype Maybe = Name | null\nexport function f(n: Name, m: Maybe) {\n  if (n || m) g()\n}',
+      'typealias Name = String\ntypealias Maybe = Name?\nfunc f(_ n: Name, _ m: Maybe) {\n' +
+      '    if (n != "" || m != nil && m != "") {\n        g()\n    }\n}\n'],
+    // A literal tested is the Bool it tests as.
+    ["while (1) { g() }\nif ('') g()\nif (!0) g()", 'while(true){\n    g()\n}\nif (false) {\n    g()\n}\nif (!false) {\n    g()\n}\n'],
+    // Bools, calls and names of no declared type are left as written.
+    ['declare function q(): boolean\nexport function f(b: boolean) {\n  if (q() || b || x) g()\n  const c = b || q()\n}',
+      'func f(_ b: Bool) {\n    if (q() || b || x) {\n        g()\n    }\n    var c = b || q()\n}\n'],
+  ];
+  for (const [source, want] of cases) assert.strictEqual(await swift(source), want, source);
+  // A type Swift reads no truth of, and values of more than one type picked from, are refused.
+  const refused = [
+    ['export function f(a: any) { if (a) g() }', 'a test of `a`, a value of a type whose truth Swift has no test of', '1:33'],
+    ['export function f(u: string | number) { return !u }', 'a test of `u`, a value of a type whose truth Swift has no test of', '1:49'],
+    ['function k() {}\nexport function f() { if (k) g() }', 'a test of `k`, a function or class (always there)', '2:27'],
+    // An enum's member may be 0 or "", a type parameter's value of any type.
+    ['enum Color { Red, Green }\nexport function f(c: Color) { if (c) g() }',
+      'a test of `c`, a value of a type whose truth Swift has no test of', '2:35'],
+    ['export function f<T>(t: T) { return !t }', 'a test of `t`, a value of a type whose truth Swift has no test of', '1:38'],
+    ['export class A {\n  v: any = 1\n  f() { return !this.v }\n}', 'a test of `this.v`, a value of a type whose truth Swift has no test of', '3:17'],
+    ['export function f(b: boolean, n: number) { return b || n }',
+      'a `||` of values of more than one type, or picking from a value that is no name', '1:51'],
+    ['export function f(n: number, s: string) { return n || s || 1 }',
+      'a `||` of values of more than one type, or picking from a value that is no name', '1:50'],
+    ['export function f(n: number, b: boolean) { return (n || 1) && b }',
+      'a `&&` of values of more than one type, or picking from a value that is no name', '1:51'],
+  ];
+  for (const [source, what, place] of refused) {
+    await assert.rejects(zek.toSwiftCode(codeOptions(source)),
+      (e) => e.code === 'GenericFailure' && e.message.includes(`${what}, cannot be written as Swift`) &&
+        e.message.includes(`(at /p/a.zek:${place})`), source);
+  }
+});
+
 test('toSwiftCode: export lists, re-exports, destructuring and computed member names', async () => {
   // The file's own names are exported by being declared at the top level.
   assert.strictEqual(await swift('const d = 1; export { d };', { isModule: true }), 'var d: NSNumber = 1\n');

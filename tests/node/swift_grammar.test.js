@@ -267,6 +267,12 @@ const GRAPHS = [
     'kind.zek': 'export function kind(n: number): string {\n  scan: for (const x of [1, 2]) { if (x === n) break scan }\n' +
       '  switch (n) { case 1: return "one"; default: return "many" }\n}\n',
   }],
+  // Swift's conditions and logical operators take a Bool alone: numbers and strings are tested.
+  ['tests of numbers and strings in a bundled module', {
+    'main.zek': "import { pick } from './pick'\nexport const p = pick(0, '')\n",
+    'pick.zek': 'export function pick(n: number, s?: string): number {\n  if (!n || s) return 1\n  let k = n || 2\n' +
+      '  k &&= 3\n  while (k) k--\n  return s ? k : n\n}\n',
+  }],
 ];
 
 async function bundleSwift(files) {

@@ -1,6 +1,7 @@
 #include "transforms/swift/unwritable_forms.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
@@ -11,6 +12,7 @@
 #include "transforms/common/bound_names.h"
 #include "transforms/common/generic_function_values.h"
 #include "transforms/swift/markers.h"
+#include "transforms/swift/truth_tests.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
 #include "visit/visitors.h"
@@ -93,6 +95,20 @@ class UnwritableForms : public visit::Visit {
   std::vector<Diagnostic> untyped;
   // Whether the module declares a `var` of the source, whose reads are then checked.
   bool declares_source_var = false;
+  // The tests of values and the `&&` and `||` met, written once the walk is done.
+  TruthTests truth;
+
+  // The tests of ifs and loops, and the statements of an expression, on the way in.
+  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<Stmt, IfStmt, WhileStmt, DoWhileStmt, ExprStmt>();
+  void enter_stmt(const Stmt& s) override {
+    switch (s.kind()) {
+      case Stmt::Kind::If: return truth.condition(*s.as<IfStmt>().test, false);
+      case Stmt::Kind::While: return truth.condition(*s.as<WhileStmt>().test, false);
+      case Stmt::Kind::DoWhile: return truth.condition(*s.as<DoWhileStmt>().test, false);
+      case Stmt::Kind::Expr: return truth.statement(s);
+      default: return;
+    }
+  }
 
   void visit_var_decl(const VarDecl& n) override {
     if (n.kind == VarDeclKind::Var && !n.declare && !n.span.is_dummy()) declares_source_var = true;
@@ -126,7 +142,9 @@ class UnwritableForms : public visit::Visit {
   void visit_fn_decl(const FnDecl& n) override {
     if (n.ident.sym.str() == "undefined") refuse("a binding named `undefined`", n.ident.span);
     if (transforms::is_generic_fn_decl(n)) generic_functions_.insert(n.ident.sym);
+    truth.enter_this(nullptr);
     visit::visit_children_with(n, *this);
+    truth.leave_this();
   }
   // The places where a value is given no function type: a generic function read there is refused.
   void visit_var_declarator(const VarDeclarator& n) override {
@@ -166,13 +184,19 @@ class UnwritableForms : public visit::Visit {
   // Operators, calls and optional calls are looked at on the way in: the hook keeps long chains
   // of them in one activation.
   static constexpr std::uint64_t kEnterExprKinds =
-      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr, TsAsExpr>();
+      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr, TsAsExpr, CondExpr, ParenExpr>();
   void enter_expr(const Expr& e) override {
     switch (e.kind()) {
       case Expr::Kind::Bin:
-        if (e.as<BinExpr>().op == BinaryOperator::In) refuse("the `in` operator", e.as<BinExpr>().span);
-        if (e.as<BinExpr>().op == BinaryOperator::InstanceOf) typed_name(*e.as<BinExpr>().right);
-        return;
+        switch (e.as<BinExpr>().op) {
+          case BinaryOperator::In: return refuse("the `in` operator", e.as<BinExpr>().span);
+          case BinaryOperator::InstanceOf: return typed_name(*e.as<BinExpr>().right);
+          case BinaryOperator::LogicalAnd:
+          case BinaryOperator::LogicalOr: return truth.logical(e);
+          default: return;
+        }
+      case Expr::Kind::Cond: return truth.condition(*e.as<CondExpr>().test, false);
+      case Expr::Kind::Paren: return truth.parentheses(e);
       case Expr::Kind::Member: return typed_name(*e.as<MemberExpr>().obj);
       case Expr::Kind::New: return typed_name(*e.as<NewExpr>().callee);
       // A cast of the source (Swift's `as!`, not one a pass made) gives nothing to infer from.
@@ -204,6 +228,7 @@ class UnwritableForms : public visit::Visit {
         const UnaryExpr& n = e.as<UnaryExpr>();
         if (n.op == UnaryOperator::Delete) refuse("`delete`", n.span);
         if (n.op == UnaryOperator::Void && !n.arg->is<Lit>()) refuse("`void` used as a value", n.span);
+        if (n.op == UnaryOperator::Bang) truth.condition(*n.arg, true);
         return;
       }
       default: return;
@@ -232,8 +257,17 @@ class UnwritableForms : public visit::Visit {
   }
   void visit_class(const Class& n) override {
     ++enclosing_classes_;
+    truth.enter_this(&n);
     visit::visit_children_with(n, *this);
+    truth.leave_this();
     --enclosing_classes_;
+  }
+  // A static method's `this` is the class itself, whose instance members it does not read.
+  void visit_class_method(const ClassMethod& n) override {
+    if (!n.is_static) return visit::visit_children_with(n, *this);
+    truth.enter_this(nullptr);
+    visit::visit_children_with(n, *this);
+    truth.leave_this();
   }
   void visit_big_int(const BigInt& n) override { refuse("a BigInt literal", n.span); }
   void visit_debugger_stmt(const DebuggerStmt& n) override { refuse("a `debugger` statement", n.span); }
@@ -290,7 +324,10 @@ class UnwritableForms : public visit::Visit {
       if (const auto* e = n.init->get_if<Box<Expr>>()) statement_expr(**e);
       else visit::visit_with(*n.init, *this);
     }
-    if (n.test) visit::visit_with(**n.test, *this);
+    if (n.test) {
+      truth.condition(**n.test, false);
+      visit::visit_with(**n.test, *this);
+    }
     if (n.update) statement_expr(**n.update);
     visit::visit_with(*n.body, *this);
   }
@@ -318,7 +355,9 @@ class UnwritableForms : public visit::Visit {
     refuse_generic_closure(n.function->type_params, "a generic function expression");
     for (const auto& p : n.function->params)
       if (const auto* a = p.pat.get_if<AssignPat>()) refuse("a default value of a closure parameter", a->span);
+    truth.enter_this(nullptr);
     visit::visit_children_with(n, *this);
+    truth.leave_this();
   }
   void visit_export_default_decl(const ExportDefaultDecl& n) override {
     // Printed as a function declaration.
@@ -352,6 +391,11 @@ class UnwritableForms : public visit::Visit {
   }
   void visit_ts_import_type(const TsImportType& n) override {
     refuse("an import type", n.span);
+    visit::visit_children_with(n, *this);
+  }
+  // A value of a type parameter's type may be of any type.
+  void visit_ts_type_param_decl(const TsTypeParamDecl& n) override {
+    for (const auto& p : n.params) truth.type_param(p.name);
     visit::visit_children_with(n, *this);
   }
   void visit_ts_keyword_type(const TsKeywordType& n) override {
@@ -518,23 +562,24 @@ class NamingForms final : public UnwritableForms {
 
 // Through the walk's own type, which lets the walks know its defaults (see visit::prime_walk).
 template <typename Walk>
-std::vector<Diagnostic> refusals_of(Walk& walk, const Module& module) {
-  visit::visit_with(module, walk);
+std::vector<Diagnostic> refusals_of(Walk& walk, Module& module) {
+  visit::visit_with(std::as_const(module), walk);
   walk.refuse_generic_function_values(module);
   if (walk.declares_source_var)
     for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
+  for (auto& e : walk.truth.write(module)) walk.errors.push_back(std::move(e));
   return std::move(walk.errors);
 }
 
 }  // namespace
 
-std::vector<Diagnostic> refuse_forms_without_swift_text(const Module& module) {
+std::vector<Diagnostic> refuse_forms_without_swift_text(Module& module) {
   UnwritableForms walk;
   return refusals_of(walk, module);
 }
 
-std::vector<Diagnostic> refuse_forms_without_swift_text(const Module& module, utils::NamesByPos& names) {
+std::vector<Diagnostic> refuse_forms_without_swift_text(Module& module, utils::NamesByPos& names) {
   names.cover(module.span);
   NamingForms walk(names);
   return refusals_of(walk, module);

@@ -2,7 +2,9 @@
 // Forms of the source that Swift has no text for: generator functions and `yield`, `for await`,
 // `delete`, holes in array literals, spread arguments, assignments used as values and the
 // others below. The printer would write them as they stand, which no Swift compiler reads (or
-// reads otherwise); each is refused at its place instead, as the Kotlin road refuses them.
+// reads otherwise); each is refused at its place instead, as the Kotlin road refuses them. On
+// its way the walk finds the tests of values that are no Bool (see truth_tests.h), which it
+// writes as Swift's comparisons once done: the module it is given is changed there alone.
 #include <vector>
 
 #include "ast/nodes.h"
@@ -14,10 +16,10 @@ class NamesByPos;
 
 namespace zek::swift {
 
-std::vector<Diagnostic> refuse_forms_without_swift_text(const ast::Module& module);
+std::vector<Diagnostic> refuse_forms_without_swift_text(ast::Module& module);
 // The same walk, which also notes in `names` the source-map names of the module (those
 // utils::ModuleIdentCollector reads) on its way: the walk is the last over the finished tree
 // and changes no name, so a module it refuses nothing of has them all.
-std::vector<Diagnostic> refuse_forms_without_swift_text(const ast::Module& module, utils::NamesByPos& names);
+std::vector<Diagnostic> refuse_forms_without_swift_text(ast::Module& module, utils::NamesByPos& names);
 
 }  // namespace zek::swift

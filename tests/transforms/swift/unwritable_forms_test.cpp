@@ -78,6 +78,11 @@ TEST(SwiftUnwritableForms, Table) {
        "const { undefined: u } = o; class K { undefined = 1; } const k = { undefined: 1 }; f(undefined);",
        {{"a binding named `undefined`", "undefined: number"}, {"a binding named `undefined`", "undefined"},
         {"a binding named `undefined`", "undefined"}}},
+      // A test of a value Swift reads no truth of is refused after the walk, in the order of
+      // its place among its kind.
+      {"tests of values of no Swift truth", "function f(a: any, u: string | number) { if (!u || a) g(); delete o.a; }",
+       {{"`delete`", "delete o.a"}, {"a test of `u`, a value of a type whose truth Swift has no test of,", "u"},
+        {"a test of `a`, a value of a type whose truth Swift has no test of,", "a"}}},
       {"existential types", "let a: SwiftExistentialType<any, P>; let b: SwiftExistentialType<some, P>; "
        "let c: SwiftExistentialType<P>; let d: SwiftExistentialType<Q, P>;",
        {{"a SwiftExistentialType without a type, or whose first type is no `any` or `some`", "SwiftExistentialType<Q, P>"}}},
@@ -235,6 +240,8 @@ TEST(SwiftUnwritableForms, NotesTheNamesAWalkOfTheTreeReads) {
       {"statements the walk reads in its own order",
        "function g(a: number, b: () => void): number { for (k = 0, m = 1; k < a; k++, m--) {} void h(a); "
        "(c = 1, d = 2); const z = (y: number) => w = y; return (a(), b(), a); }", {}},
+      {"tests of values that are no Bool, written as comparisons",
+       "function k(n: number, s?: string) { if (!n || s) g(); const v = n || 2; if (s) { s = s || 't'; } }", {}},
       {"closures and default exports",
        "const N = { v: 1 }; const c = (x: number): void => { x += N.v; }; "
        "export default function main(j: number = 4) { return c(j); }", {}},
@@ -245,8 +252,12 @@ TEST(SwiftUnwritableForms, NotesTheNamesAWalkOfTheTreeReads) {
     EXPECT_TRUE(refuse_forms_without_swift_text(m, noted).empty()) << row.name;
     utils::ModuleIdentCollector walked;
     walked.collect(m);
-    EXPECT_FALSE(walked.names_by_pos.entries().empty()) << row.name;
-    EXPECT_EQ(noted.entries(), walked.names_by_pos.entries()) << row.name;
+    // The names of a test written as a comparison (`n.doubleValue`) stand at no place, which
+    // no point of a map is at.
+    auto placed = walked.names_by_pos.entries();
+    std::erase_if(placed, [](const auto& entry) { return entry.first.is_dummy(); });
+    EXPECT_FALSE(placed.empty()) << row.name;
+    EXPECT_EQ(noted.entries(), placed) << row.name;
   }
 }
 

@@ -1,0 +1,446 @@
+#include "transforms/swift/truth_tests.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+#include <fmt/format.h>
+
+#include "ast/equality.h"
+#include "ast/span.h"
+#include "transforms/common/declared_types.h"
+#include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
+
+namespace zek::swift {
+
+using namespace zek::ast;
+namespace tk = zek::toolkit;
+
+namespace {
+
+const Expr& unparenthesized(const Expr& e) {
+  const Expr* at = &e;
+  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+  return *at;
+}
+
+const BinExpr* logical_of(const Expr& e) {
+  const auto* b = e.get_if<BinExpr>();
+  return b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr) ? b : nullptr;
+}
+
+// What a value's truth is in Swift: Keep where it is a Bool already or its type is not known,
+// Refuse where its type has no test of it.
+enum class Test { Keep, Refuse, NotEmpty, NotNilOrEmpty, IsTrue, NotNil, NotZeroOrNaN, PresentNotZeroOrNaN };
+
+Test number_test(bool nullable) { return nullable ? Test::PresentNotZeroOrNaN : Test::NotZeroOrNaN; }
+Test string_test(bool nullable) { return nullable ? Test::NotNilOrEmpty : Test::NotEmpty; }
+Test bool_test(bool nullable) { return nullable ? Test::IsTrue : Test::Keep; }
+
+// The names of types of the module that are no classes: its type aliases (read through to
+// their types), and its enums and type parameters (whose values may be 0 or "").
+struct NonClassTypes {
+  absl::flat_hash_map<Atom, const TsType*> aliases;
+  const absl::flat_hash_set<Atom>* type_params;
+  absl::flat_hash_set<Atom> enums;
+
+  NonClassTypes(const Module& module, const absl::flat_hash_set<Atom>& params) : type_params(&params) {
+    for (const ModuleItem& item : module.body) {
+      const Decl* d = utils::item_decl(item);
+      if (const auto* a = d ? d->get_if<Box<TsTypeAliasDecl>>() : nullptr) aliases.emplace((*a)->id.sym, &*(*a)->type_ann);
+      else if (const auto* e = d ? d->get_if<Box<TsEnumDecl>>() : nullptr) enums.insert((*e)->id.sym);
+    }
+  }
+};
+
+Test test_of(const TsType& t, bool nullable, const NonClassTypes& names, int depth = 0) {
+  const TsType* inner = transforms::present_type(t, nullable);
+  if (const auto* k = inner->get_if<TsKeywordType>()) {
+    switch (k->kind) {
+      case TsKeywordKind::TsStringKeyword: return string_test(nullable);
+      case TsKeywordKind::TsBooleanKeyword: return bool_test(nullable);
+      case TsKeywordKind::TsNumberKeyword: return number_test(nullable);
+      // An object is there where it is not absent.
+      case TsKeywordKind::TsObjectKeyword: return Test::NotNil;
+      // any, unknown, void, null...: values of other types, or always falsy.
+      default: return Test::Refuse;
+    }
+  }
+  if (const auto* r = inner->get_if<TsTypeRef>()) {
+    const auto* id = r->type_name.get_if<Ident>();
+    if (id && !r->type_params) {
+      const std::string_view name = id->sym.str();
+      if (name == "Number" || name == "NSNumber") return number_test(nullable);
+      if (name == "Boolean" || name == "Bool") return bool_test(nullable);
+      if (name == "String") return string_test(nullable);
+      if (names.enums.contains(id->sym) || names.type_params->contains(id->sym)) return Test::Refuse;
+      if (auto alias = names.aliases.find(id->sym); alias != names.aliases.end())
+        return depth < 16 ? test_of(*alias->second, nullable, names, depth + 1) : Test::Refuse;
+    }
+    // A class, an interface, or a generic one given its arguments: an object.
+    return Test::NotNil;
+  }
+  if (inner->is<TsArrayType>() || inner->is<TsFnOrConstructorType>() || inner->is<TsTypeLit>() || inner->is<TsTupleType>())
+    return Test::NotNil;
+  return Test::Refuse;  // a union of other types, a literal type...
+}
+
+// The declared type of a name (none: not known) and the test its truth needs.
+struct Truth {
+  Test test = Test::Keep;
+  const TsType* type = nullptr;
+};
+
+// The declared type of the instance member `name` of `cls` (a property, or one with a getter),
+// and whether it is declared optional; none where the class gives it no type.
+struct MemberType {
+  const TsType* type = nullptr;
+  bool optional = false;
+};
+
+MemberType member_type(const Class& cls, const Atom& name) {
+  const auto result = [](const Opt<Box<TsTypeAnn>>& t, bool optional) {
+    return t ? MemberType{&*(*t)->type_ann, optional} : MemberType{};
+  };
+  for (const ClassMember& m : cls.body) {
+    if (const auto* p = m.get_if<Box<ClassProp>>()) {
+      const auto* id = (*p)->key.get_if<Ident>();
+      if (!id || id->sym != name || (*p)->is_static) continue;
+      if ((*p)->type_ann || !(*p)->getter) return result((*p)->type_ann, (*p)->is_optional);
+      return result((*p)->getter->function->return_type, (*p)->is_optional);
+    }
+    if (const auto* method = m.get_if<ClassMethod>()) {
+      const auto* id = method->key.get_if<Ident>();
+      if (!id || id->sym != name || method->is_static) continue;
+      if (method->kind != MethodKind::Getter) return {};
+      return result(method->function->return_type, method->is_optional);
+    }
+  }
+  return {};
+}
+
+// The truth of a name, or of a member of the class `cls` read through `this`.
+Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonClassTypes& names, const Class* cls) {
+  const Expr& read = unparenthesized(e);
+  if (const Ident* member = TruthTests::this_member(read)) {
+    if (!cls) return {};
+    const MemberType m = member_type(*cls, member->sym);
+    return m.type ? Truth{test_of(*m.type, m.optional, names), m.type} : Truth{};
+  }
+  const auto* id = read.get_if<Ident>();
+  if (!id) return {};
+  const transforms::DeclaredType* declared = types.of(*id);
+  if (!declared) return {};
+  // A function, class or enum named by its declaration: Swift reads no truth of it.
+  if (!declared->binding) return {Test::Refuse, nullptr};
+  if (!declared->type) return {};
+  return {test_of(*declared->type, declared->optional, names), declared->type};
+}
+
+// A name, or a member read through `this`: a read that may be read again.
+bool is_read(const Expr& e) {
+  const Expr& read = unparenthesized(e);
+  return read.is<Ident>() || TruthTests::this_member(read);
+}
+
+// The family of values one test is of: the values of a chain of `||` or `&&` picked from are
+// of one Swift type.
+int family_of(Test t) {
+  switch (t) {
+    case Test::NotEmpty:
+    case Test::NotNilOrEmpty: return 1;
+    case Test::NotZeroOrNaN:
+    case Test::PresentNotZeroOrNaN: return 2;
+    case Test::IsTrue: return 3;
+    default: return 4;
+  }
+}
+
+Box<Expr> copy(const Expr& e) { return Box<Expr>(Expr(e)); }
+
+Box<Expr> compare(BinaryOperator op, Box<Expr> left, Box<Expr> right, SourceSpan span) {
+  return tk::bin({.span = span, .op = op, .left = std::move(left), .right = std::move(right)});
+}
+
+// `obj.prop`, whose name stands at no place of the source (the source map names none there).
+Box<Expr> made_member(Box<Expr> obj, const char* prop, SourceSpan span) {
+  return Box<Expr>(Expr(MemberExpr{span, std::move(obj), MemberKey(Ident{SourceSpan(), Atom(prop), false})}));
+}
+
+Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
+Box<Expr> zero() { return tk::num_expr({.span = SourceSpan(), .value = 0}); }
+Box<Expr> nil() { return tk::null_expr(SourceSpan()); }
+
+// A read of the name `v` standing at the start of its place alone: a comment after the name
+// goes after the whole comparison, which spans the place.
+Box<Expr> read_of(const Expr& v, SourceSpan at) {
+  Box<Expr> e = copy(v);
+  if (auto* id = e->get_if<Ident>()) id->span = SourceSpan(at.lo, at.lo, id->span.ctxt);
+  return e;
+}
+
+// `v.doubleValue`, of an absent number `(v ?? 0).doubleValue`: the number as a Double.
+Box<Expr> double_of(const Expr& v, bool nullable, SourceSpan at) {
+  Box<Expr> obj = read_of(v, at);
+  if (nullable)
+    obj = tk::paren(at, compare(BinaryOperator::NullishCoalescing, std::move(obj), zero(), at));
+  return made_member(std::move(obj), "doubleValue", at);
+}
+
+// The comparison that tests the truth of `v` (a name, read again in each part), over `span`.
+Box<Expr> test_expr(Test t, const Expr& v, SourceSpan span) {
+  const SourceSpan at(span.lo, span.lo, span.ctxt);
+  switch (t) {
+    case Test::NotEmpty: return compare(BinaryOperator::NotEq, read_of(v, at), empty_string(), span);
+    case Test::NotNilOrEmpty:
+      return compare(BinaryOperator::LogicalAnd, compare(BinaryOperator::NotEq, read_of(v, at), nil(), at),
+                     compare(BinaryOperator::NotEq, read_of(v, at), empty_string(), at), span);
+    case Test::IsTrue:
+      return compare(BinaryOperator::EqEq, read_of(v, at), tk::bool_expr({.span = SourceSpan(), .value = true}), span);
+    case Test::NotNil: return compare(BinaryOperator::NotEq, read_of(v, at), nil(), span);
+    default: {
+      // Neither 0 (nor -0, which Double's `!=` holds equal) nor NaN.
+      const bool nullable = t == Test::PresentNotZeroOrNaN;
+      Box<Expr> is_nan = made_member(double_of(v, nullable, at), "isNaN", at);
+      return compare(BinaryOperator::LogicalAnd,
+                     compare(BinaryOperator::NotEq, double_of(v, nullable, at), zero(), at),
+                     tk::unary({.span = at, .op = UnaryOperator::Bang, .arg = std::move(is_nan)}), span);
+    }
+  }
+}
+
+Diagnostic refused_test(const Expr& e, const transforms::DeclaredTypes& types) {
+  const Expr& read = unparenthesized(e);
+  const auto* id = read.get_if<Ident>();
+  const transforms::DeclaredType* declared = id ? types.of(*id) : nullptr;
+  const char* what = declared && !declared->binding ? "a function or class (always there)"
+                                                    : "a value of a type whose truth Swift has no test of";
+  const Ident* member = TruthTests::this_member(read);
+  const std::string name = member ? fmt::format("this.{}", member->sym.str()) : std::string(id->sym.str());
+  return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", name, what))
+      .with_span(span_of(read));
+}
+
+// A `||` or `&&` whose value is none of its operands' one type (`b || n`, `n || s || 1`), or
+// picks from a value that is no name.
+Diagnostic refused_value(const BinExpr& b) {
+  const char* op = b.op == BinaryOperator::LogicalOr ? "||" : "&&";
+  return Diagnostic::error(fmt::format("a `{0}` of values of more than one type, or picking from a value that is no name, "
+                                       "cannot be written as Swift, whose `{0}` takes Bool values alone",
+                                       op))
+      .with_span(b.span);
+}
+
+// The operands of a chain of one operator, left to right (`a || b || c`: a, b, c).
+std::vector<const Expr*> operands_of(const BinExpr& outer) {
+  std::vector<const Expr*> spine;
+  const BinExpr* at = &outer;
+  for (;;) {
+    spine.push_back(at->right.get());
+    const auto* left = at->left->get_if<BinExpr>();
+    if (!left || left->op != outer.op) break;
+    at = left;
+  }
+  spine.push_back(at->left.get());
+  return {spine.rbegin(), spine.rend()};
+}
+
+}  // namespace
+
+void TruthTests::tested_operands(const Expr& test, bool negated) {
+  std::vector<std::pair<const Expr*, bool>> todo{{&test, negated}};
+  while (!todo.empty()) {
+    auto [e, under_bang] = todo.back();
+    todo.pop_back();
+    if (const auto* p = e->get_if<ParenExpr>()) {
+      todo.push_back({p->expr.get(), false});
+    } else if (const BinExpr* b = logical_of(*e)) {
+      no_values_.insert(e);
+      todo.push_back({b->right.get(), false});
+      todo.push_back({b->left.get(), false});
+    } else if (const auto* l = e->get_if<Lit>();
+               e->is<Ident>() || this_member(*e) || (l && (l->is<Number>() || l->is<Str>()))) {
+      tests_.push_back({e, under_bang, this_class()});
+    }
+    // A `!` is a test of its own operand, met by the walk.
+  }
+}
+
+void TruthTests::logical(const Expr& e) {
+  if (no_values_.erase(&e)) return;
+  const BinExpr& b = e.as<BinExpr>();
+  // The links of a chain are the outermost one's; a chain without a name keeps its meaning.
+  bool named = false;
+  for (const BinExpr* at = &b;;) {
+    named = named || is_read(*at->right);
+    const auto* left = at->left->get_if<BinExpr>();
+    if (!left || left->op != b.op) {
+      named = named || is_read(*at->left) || logical_of(unparenthesized(*at->left));
+      break;
+    }
+    no_values_.insert(at->left.get());
+    at = left;
+  }
+  if (named) values_.push_back({&e, this_class()});
+}
+
+void TruthTests::logical_statement(const Stmt& s) {
+  const Expr& e = unparenthesized(*s.as<ExprStmt>().expr);
+  // `x = x || v`, the expansion of `x ||= v` (a made operation, at no place of the source).
+  if (const auto* a = e.get_if<AssignExpr>(); a && a->op == AssignOperator::Assign) {
+    const BinExpr* b = logical_of(*a->right);
+    if (!b || !b->span.is_dummy()) return;
+    // The name, or `this`'s member, read and assigned.
+    const auto* read = b->left->get_if<Ident>();
+    const Ident* read_member = this_member(*b->left);
+    const Ident* target = nullptr;
+    const Ident* target_member = nullptr;
+    if (const auto* left = a->left.get_if<Box<Expr>>()) {
+      target = (*left)->get_if<Ident>();
+      target_member = this_member(**left);
+    } else if (const auto* id = a->left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+      target = &id->id;
+    }
+    const bool same = (read && target && read->sym == target->sym && read->span.ctxt == target->span.ctxt) ||
+                      (read_member && target_member && read_member->sym == target_member->sym);
+    if (!same) return;
+    no_values_.insert(a->right.get());
+    statements_.push_back({&s, this_class()});
+    return;
+  }
+  // `a && f()`, a value nothing reads.
+  if (const BinExpr* b = logical_of(e); b && is_read(*b->left)) {
+    no_values_.insert(&e);
+    statements_.push_back({&s, this_class()});
+  }
+}
+
+std::vector<Diagnostic> TruthTests::write(Module& module) {
+  std::vector<Diagnostic> refused;
+  if (tests_.empty() && values_.empty() && statements_.empty()) return refused;
+  const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
+  const NonClassTypes names(module, type_params_);
+
+  // The walk that found them read `module`, which is given to change here.
+  for (const auto& [found, cls] : statements_) {
+    Stmt& s = const_cast<Stmt&>(*found);
+    auto& es = s.as<ExprStmt>();
+    Expr* e = es.expr.get();
+    while (auto* p = e->get_if<ParenExpr>()) e = p->expr.get();
+    BinExpr* b = e->get_if<BinExpr>();
+    auto* a = e->get_if<AssignExpr>();
+    if (a) b = &a->right->as<BinExpr>();
+    const Expr& name = unparenthesized(*b->left);
+    const Truth truth = truth_of(name, types, names, cls);
+    if (truth.test == Test::Keep) continue;
+    if (truth.test == Test::Refuse) {
+      refused.push_back(refused_test(name, types));
+      continue;
+    }
+    // `x ||= v` assigns where x is falsy, `x &&= v` where it is truthy; `a || f()` runs f
+    // where a is falsy, `a && f()` where it is truthy.
+    const SourceSpan span = es.span;
+    Box<Expr> test = test_expr(truth.test, name, span_of(name));
+    if (b->op == BinaryOperator::LogicalOr)
+      test = tk::unary({.span = span_of(name), .op = UnaryOperator::Bang, .arg = tk::paren(span_of(name), std::move(test))});
+    // The statement run: the assignment of the value, or the second operand.
+    Box<Expr> body = std::move(b->right);
+    if (a) {
+      a->right = std::move(body);
+      body = std::move(es.expr);
+    }
+    List<Stmt> stmts;
+    stmts.push_back(tk::expr_stmt(span, std::move(body)));
+    s = tk::if_stmt(
+        {.span = span, .test = std::move(test), .cons = tk::block_stmt(span, std::move(stmts)), .alt = std::nullopt});
+  }
+
+  // Outermost first: a value's operands are moved whole, and the values inside them stay.
+  for (const auto& [found, cls] : values_) {
+    Expr& e = const_cast<Expr&>(*found);
+    BinExpr& b = e.as<BinExpr>();
+    const std::vector<const Expr*> operands = operands_of(b);
+    const Truth first = truth_of(*operands[0], types, names, cls);
+    if (first.test == Test::Refuse) {
+      refused.push_back(refused_test(*operands[0], types));
+      continue;
+    }
+    if (first.test == Test::Keep) {
+      // A Bool (or a value of no known type) first: the others must be no values of another
+      // type either, nor a chain that picks one.
+      const bool lead = is_read(*operands[0]) && truth_of(*operands[0], types, names, cls).type;
+      bool mixed = false;
+      for (size_t i = 0; i < operands.size(); ++i) {
+        const Expr& o = unparenthesized(*operands[i]);
+        if (const BinExpr* inner = logical_of(o); i == 0 && inner) {
+          mixed = truth_of(*operands_of(*inner)[0], types, names, cls).test != Test::Keep;
+        } else if (i > 0 && lead) {
+          const Test t = truth_of(o, types, names, cls).test;
+          mixed = mixed || (t != Test::Keep && t != Test::Refuse);
+        }
+      }
+      if (mixed) refused.push_back(refused_value(b));
+      continue;
+    }
+    // Each operand but the last a name of the first one's type.
+    bool one_type = true;
+    std::vector<Truth> truths;
+    for (size_t i = 0; i + 1 < operands.size(); ++i) {
+      const Truth t = truth_of(*operands[i], types, names, cls);
+      one_type = one_type && is_read(*operands[i]) && family_of(t.test) == family_of(first.test) &&
+                 (family_of(t.test) != 4 || ast::equals_ignoring_spans(*t.type, *first.type));
+      truths.push_back(t);
+    }
+    if (!one_type) {
+      refused.push_back(refused_value(b));
+      continue;
+    }
+    // `a || b || c` is `test(a) ? a : (test(b) ? b : c)`, `a && b && c` is
+    // `test(a) ? (test(b) ? c : b) : a`.
+    // The last operand is moved (the tests and values inside it stay where they are), the
+    // names are read again.
+    const SourceSpan span = b.span;
+    Box<Expr> picked = std::move(b.right);
+    for (size_t i = operands.size() - 1; i-- > 0;) {
+      const Expr& name = *operands[i];
+      Box<Expr> test = test_expr(truths[i].test, unparenthesized(name), span_of(unparenthesized(name)));
+      Box<Expr> self = copy(name);
+      picked = b.op == BinaryOperator::LogicalOr
+                   ? tk::cond({.span = span, .test = std::move(test), .cons = std::move(self), .alt = std::move(picked)})
+                   : tk::cond({.span = span, .test = std::move(test), .cons = std::move(picked), .alt = std::move(self)});
+      if (i > 0) picked = tk::paren(span, std::move(picked));
+    }
+    // A conditional binds looser than any operator it may stand beside.
+    e = parenthesized_.contains(found) ? std::move(*picked) : Expr(ParenExpr{span, std::move(picked)});
+  }
+
+  for (const Tested& t : tests_) {
+    Expr& e = const_cast<Expr&>(*t.value);
+    if (const auto* l = e.get_if<Lit>()) {
+      // A literal tests as the Bool it is truthy as.
+      bool truthy = false;
+      if (const auto* n = l->get_if<Number>()) truthy = n->value != 0 && !std::isnan(n->value);
+      else truthy = !l->as<Str>().value.str().empty();
+      e = Expr(Lit(Bool{span_of(e), truthy}));
+      continue;
+    }
+    const Truth truth = truth_of(e, types, names, t.this_class);
+    if (truth.test == Test::Keep) continue;
+    if (truth.test == Test::Refuse) {
+      refused.push_back(refused_test(e, types));
+      continue;
+    }
+    const SourceSpan span = span_of(e);
+    Box<Expr> test = test_expr(truth.test, e, span);
+    e = t.negated ? Expr(ParenExpr{span, std::move(test)}) : std::move(*test);
+  }
+  // In the order of their places.
+  std::ranges::stable_sort(refused, {}, [](const Diagnostic& d) { return d.span.primary_span().value_or(SourceSpan()).lo; });
+  return refused;
+}
+
+}  // namespace zek::swift
