@@ -995,6 +995,12 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export const a = 1\nexport const b = 2\n',
     }],
+    // A namespace's members are read-only: a write of one throws, and Kotlin has no form for it.
+    ['a write of a member of a re-exported namespace', {
+      'main.zek': "import { ns } from './re'\ntry { ns.a = 3; console.log('written') } catch (e) { console.log((e as Error).name, ns.a) }\n",
+      're.zek': "export * as ns from './m'\n",
+      'm.zek': 'export let a = 1\n',
+    }, { bundleKotlin: 'main.zek:2:7' }],
     // A ".." folds into the name before it, as Node reads the specifier, whatever that name is
     // on disk.
     ['specifiers climbing out of a folder that does not exist, or of a file', {
