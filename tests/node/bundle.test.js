@@ -924,7 +924,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'f.zek': "export default function () { return 'anon fn' }\n",
       'c.zek': "export default class { k = 'anon class' }\n",
       're.zek': "export { default as e } from './f'\n",
-    }],
+    }, { bundleKotlin: 'main.zek:5:21' }],
     // The default export of a function declaration is the function's binding, live.
     ['a default-exported function the module assigns another value', {
       'main.zek': "import f, { reset } from './f'\nconsole.log(f())\nreset()\nconsole.log(f())\n",

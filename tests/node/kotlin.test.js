@@ -755,6 +755,11 @@ test('toKotlinCode: refusals are clear errors', async () => {
     // A class or enum without a companion object is no value in Kotlin: neither `typeof` of it
     // nor a member of it by a computed key (an enum's name lookup) has a form.
     ['class K { v = 1 }\nexport const t = typeof K', {}, '`typeof` of the class or enum `K` cannot be written as Kotlin\n  --> /p/a.zek:2:25'],
+    // Nor is a member of such a class read by name; an enum's entries, and a class's static
+    // members, are members of it.
+    ['class K { v = 1 }\nexport const n = K.name', {},
+      'reading `name` of the class `K`, which has no static members (no companion object) cannot be written as Kotlin\n' +
+      '  --> /p/a.zek:2:18'],
     ['enum Color { Red, Green }\nexport const n = Color[1]', {},
       'a member of the class or enum `Color` read by a computed key cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
     // A top-level Kotlin property starts with a value; a nullable one starts as null.
