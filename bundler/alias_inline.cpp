@@ -18,13 +18,16 @@ namespace {
 
 using AliasMap = absl::flat_hash_map<IdentKey, IdentKey>;
 
-std::string key_text(const IdentKey& k) { return fmt::format("{}#{}", k.sym.str(), k.ctxt.id); }
+std::string alias_text(const IdentKey& k) { return fmt::format("{}#{}", k.sym.str(), k.ctxt.id); }
+
+// An alias and the binding it names, in the order the collector met them.
+using AliasList = std::vector<std::pair<IdentKey, IdentKey>>;
 
 // The collect side: statements of item lists and the statements nested in them without
 // braces (branches, loop bodies and heads), never blocks, functions or types.
 class AliasCollector final : public visit::Visit {
  public:
-  AliasCollector(HygieneContext injected, AliasMap& map) : injected_(injected), map_(map) {}
+  AliasCollector(HygieneContext injected, AliasList& found) : injected_(injected), found_(found) {}
 
   // Of the items of a namespace body, as of the lists themselves, only statements.
   void visit_module_item(const ModuleItem& n) override {
@@ -46,18 +49,12 @@ class AliasCollector final : public visit::Visit {
     const auto* name = n.name.get_if<BindingIdent>();
     const Ident* value = n.init ? (*n.init)->get_if<Ident>() : nullptr;
     if (!name || !value) return;
-    IdentKey alias = to_key(name->id);
-    IdentKey target = to_key(*value);
-    auto [at, inserted] = map_.try_emplace(alias, target);
-    if (!inserted)
-      stop(fmt::format("internal error: entered unreachable code: Multiple identifiers equivalent up to span hygiene "
-                       "found: {}\nFirst = {}\nSecond = {}",
-                       key_text(alias), key_text(at->second), key_text(target)));
+    found_.emplace_back(to_key(name->id), to_key(*value));
   }
 
  private:
   HygieneContext injected_;
-  AliasMap& map_;
+  AliasList& found_;
 };
 
 // The rewrite side, one per item list.
@@ -184,28 +181,42 @@ AliasMap chain_ends(const AliasMap& aliases) {
 }  // namespace
 
 std::optional<SourcePos> inline_aliases(HygieneContext injected, MergedModules& record) {
-  AliasMap aliases;
-  {
-    AliasCollector collect(injected, aliases);
-    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-      for (const auto& item : items)
-        if (const auto* s = item.get_if<Stmt>()) collect.visit_stmt(*s);
-    });
-  }
-  const AliasMap targets = chain_ends(aliases);
   std::vector<List<ModuleItem>*> lists;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) { lists.push_back(&items); });
   std::mutex mu;
   std::optional<SourcePos> stopped;
-  tbb::parallel_for(size_t{0}, lists.size(), [&](size_t i) {
-    AliasRewriter rewrite(targets);
-    rewrite.visit_mut_module_items(*lists[i]);
-    // A walk stopped for depth notes it, and its place, on the thread it ran on, which may be
-    // one of the pool's: they are read there, and handed back.
+  // A walk stopped for depth notes it, and its place, on the thread it ran on, which may be one
+  // of the pool's: they are read there, and handed back.
+  auto note_stop = [&] {
     if (!visit::take_walk_too_deep()) return;
     const SourcePos at = visit::walk_stop_place();
     std::lock_guard lock(mu);
     if (!stopped || stopped->value == 0) stopped = at;
+  };
+  // Each list's aliases are collected on its own; they are joined in the lists' order, as one
+  // collection of all of them meets them.
+  std::vector<AliasList> found(lists.size());
+  tbb::parallel_for(size_t{0}, lists.size(), [&](size_t i) {
+    AliasCollector collect(injected, found[i]);
+    for (const auto& item : *lists[i])
+      if (const auto* s = item.get_if<Stmt>()) collect.visit_stmt(*s);
+    note_stop();
+  });
+  AliasMap aliases;
+  for (const AliasList& list : found) {
+    for (const auto& [alias, target] : list) {
+      auto [at, inserted] = aliases.try_emplace(alias, target);
+      if (!inserted)
+        stop(fmt::format("internal error: entered unreachable code: Multiple identifiers equivalent up to span "
+                         "hygiene found: {}\nFirst = {}\nSecond = {}",
+                         alias_text(alias), alias_text(at->second), alias_text(target)));
+    }
+  }
+  const AliasMap targets = chain_ends(aliases);
+  tbb::parallel_for(size_t{0}, lists.size(), [&](size_t i) {
+    AliasRewriter rewrite(targets);
+    rewrite.visit_mut_module_items(*lists[i]);
+    note_stop();
   });
   return stopped;
 }

@@ -495,8 +495,9 @@ class Bundler {
   std::vector<TransformedModule::KeptImport> kept_imports_of(const SourceName& file, const SourceFile& source,
                                                              const ast::List<ast::ModuleItem>& items) const;
   // Stops at a top-level `await` of a module that the sources would run other modules' code
-  // beside, while it waits: the bundle runs its modules one after another.
-  void check_top_level_awaits(const ChunkPlan& p) const;
+  // beside, while it waits: the bundle runs its modules one after another. Where a walk of the
+  // modules on the pool stopped for depth, when one did.
+  std::optional<SourcePos> check_top_level_awaits(const ChunkPlan& p);
   // Stops at the first import kept in the output that names a module of the bundle.
   void check_kept_imports(const std::vector<ModuleId>& modules) const;
   // The module as the one statement that binds its load function (the entry also calls it).

@@ -1,5 +1,7 @@
 #include "bundler/context_reset.h"
 
+#include <algorithm>
+
 #include "visit/visitors.h"
 
 namespace zek::bundler {
@@ -32,9 +34,17 @@ void reset_module_contexts(List<ModuleItem>& items) {
   visit::visit_mut_with(items, r);
 }
 
-void reset_bundle_contexts(List<ModuleItem>& items) {
-  BundleCtxtResetter r;
-  visit::visit_mut_with(items, r);
+void reset_bundle_contexts(List<ModuleItem>& items,
+                           absl::FunctionRef<void(size_t n, absl::FunctionRef<void(size_t)> f)> run) {
+  // Each identifier is reset on its own: a stretch of items is reset as the walk of all of them
+  // resets it.
+  const size_t stretches = std::min<size_t>(items.size(), 32);
+  run(stretches, [&](size_t at) {
+    BundleCtxtResetter r;
+    visit::prime_walk(r);
+    for (size_t i = items.size() * at / stretches; i < items.size() * (at + 1) / stretches; ++i)
+      r.visit_mut_module_item(items[i]);
+  });
 }
 
 }  // namespace zek::bundler

@@ -534,29 +534,37 @@ std::unique_ptr<ExportedNames> exported_names(const BundlerScope& scope, const s
   return std::make_unique<ResolvedNames>(scope, modules);
 }
 
-std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
-  for (ModuleId id : modules) {
-    auto tm = scope.get_module(id);
-    if (!tm) continue;
+std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules,
+                                                     absl::FunctionRef<void(size_t n, absl::FunctionRef<void(size_t)> f)> run) {
+  // What is wrong with each module's exports, the modules looked through side by side: the first
+  // module in order with something wrong is refused.
+  struct Wrong {
+    Atom name;
+    SourceSpan at;
+    bool twice = false;  // else a type exported beside another binding
+  };
+  std::vector<std::optional<Wrong>> wrong(modules.size());
+  run(modules.size(), [&](size_t i) {
+    auto tm = scope.get_module(modules[i]);
+    if (!tm) return;
+    if (const auto twice = exported_twice(*tm->module)) wrong[i] = Wrong{twice->first, twice->second, true};
+    else if (const auto both = type_beside_another_binding(*tm)) wrong[i] = Wrong{both->first, both->second, false};
+  });
+  for (size_t i = 0; i < modules.size(); ++i) {
+    if (!wrong[i]) continue;
+    auto tm = scope.get_module(modules[i]);
     const std::string file = tm->source_file->name().display();
+    const Atom& name = wrong[i]->name;
+    std::string reason = !wrong[i]->twice ? fmt::format("{} exports `{}` both as a type it declares and as another binding",
+                                                        file, name.str())
+                         : name.str() == "default" ? fmt::format("{} has two default exports", file)
+                                                   : fmt::format("{} exports `{}` twice", file, name.str());
     // Shown at the declaration, with the module's text, by the task's handler.
-    auto refused = [&](const Atom& name, SourceSpan at, std::string reason) {
-      if (auto* handler = DiagnosticHandler::current())
-        handler->emit(Diagnostic::error(fmt::format("`{}` cannot be exported here: {}", name.str(), reason)).with_span(at));
-      ErrorChain e = ErrorChain::message(std::move(reason));
-      e.context(fmt::format("failed to resolve the export of `{}` in {}", name.str(), file));
-      return std::unexpected(std::move(e));
-    };
-    if (const auto twice = exported_twice(*tm->module)) {
-      const Atom& name = twice->first;
-      return refused(name, twice->second,
-                     name.str() == "default" ? fmt::format("{} has two default exports", file)
-                                             : fmt::format("{} exports `{}` twice", file, name.str()));
-    }
-    if (const auto both = type_beside_another_binding(*tm))
-      return refused(both->first, both->second,
-                     fmt::format("{} exports `{}` both as a type it declares and as another binding", file,
-                                 both->first.str()));
+    if (auto* handler = DiagnosticHandler::current())
+      handler->emit(Diagnostic::error(fmt::format("`{}` cannot be exported here: {}", name.str(), reason)).with_span(wrong[i]->at));
+    ErrorChain e = ErrorChain::message(std::move(reason));
+    e.context(fmt::format("failed to resolve the export of `{}` in {}", name.str(), file));
+    return std::unexpected(std::move(e));
   }
   return {};
 }

@@ -17,8 +17,10 @@ namespace zek::bundler {
 // type and a value that share a name, or declarations that merge, the name is exported once. A
 // type the module declares may share its exported name only with a value of its own binding: a
 // name exported both as an interface or type alias and as another binding (by an export list, a
-// re-export or a namespace re-export from a bundled module) fails the check too.
-std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules);
+// re-export or a namespace re-export from a bundled module) fails the check too. `run` calls f(i)
+// for each i below n, on any threads: the modules are looked through side by side.
+std::expected<void, ErrorChain> check_exported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules,
+                                                     absl::FunctionRef<void(size_t n, absl::FunctionRef<void(size_t)> f)> run);
 
 // Every import by name (a default import included) and every named re-export of `modules`,
 // which the scope holds: the first one, in the modules' order, that names an export its module

@@ -177,6 +177,11 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
     const auto& noted = propagate.noted();
     stopped = walk_on_pool(noted.size(), [&](size_t i) { propagate.walk_noted(noted[i]); });
   }
+  // The analyses of the dead-code elimination read the module by stretches of its items on the
+  // pool.
+  auto on_pool = [&](size_t n, absl::FunctionRef<void(size_t)> f) {
+    if (auto at = walk_on_pool(n, f); at && !stopped) stopped = at;
+  };
   opt::run_dce(m,
                opt::DceConfig{.retained_names = {},
                               .pure_names = config_.manual_pure_functions,
@@ -185,7 +190,7 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
                               .drop_unused_var_decls = arkts,
                               .assume_pure = config_.no_side_effects,
                               .pure_constructors = {}},
-               unresolved_mark_, kBundleDceSpareBytes);
+               unresolved_mark_, kBundleDceSpareBytes, on_pool);
   if (arkts) name_anonymous_defaults(m.body, default_mark_, HygieneContext::empty().apply_mark(unresolved_mark_));
   inject_platform_apis(config_, bundle);
   {
@@ -212,9 +217,6 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
     DeclaredExports exports;
     if (declares_exports) exports = declared_exports(m.body);
     PreservingRenamer renamer(std::move(exports.reserved), std::move(exports.kept));
-    auto on_pool = [&](size_t n, absl::FunctionRef<void(size_t)> f) {
-      if (auto at = walk_on_pool(n, f); at && !stopped) stopped = at;
-    };
     renamer.rename_module(m, on_pool);
     // The export would be a declaration of the file, and every read of the global would
     // read it instead.
@@ -231,7 +233,7 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
   }
   qualify_member_shadowed_refs(config_, m);
   bundle.entry_default = entry_default_name(m.body, entry_ctxt);
-  reset_bundle_contexts(m.body);
+  reset_bundle_contexts(m.body, on_pool);
   {
     auto f = transforms::fixer(config_.target);
     f.visit_mut_module(m);

@@ -1580,18 +1580,22 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   });
 }
 
-void Bundler::check_top_level_awaits(const ChunkPlan& p) const {
-  // The modules that wait at their top level, with the place of their first `await`.
-  std::vector<std::pair<ModuleId, SourceSpan>> waiting;
-  for (ModuleId id : p.all) {
-    auto tm = scope_->get_module(id);
-    if (!tm) continue;
+std::optional<SourcePos> Bundler::check_top_level_awaits(const ChunkPlan& p) {
+  // The modules that wait at their top level, with the place of their first `await`, each
+  // module looked through on the pool.
+  std::vector<std::optional<SourceSpan>> first_await(p.all.size());
+  const std::optional<SourcePos> stopped = walk_on_pool(p.all.size(), [&](size_t i) {
+    auto tm = scope_->get_module(p.all[i]);
+    if (!tm) return;
     utils::NodeFinder finder;
     for (const ModuleItem& item : tm->module->body)
       if (!finder.found) visit::visit_with(item, finder);
-    if (finder.found) waiting.emplace_back(id, finder.at);
-  }
-  if (waiting.empty()) return;
+    if (finder.found) first_await[i] = finder.at;
+  });
+  std::vector<std::pair<ModuleId, SourceSpan>> waiting;
+  for (size_t i = 0; i < p.all.size(); ++i)
+    if (first_await[i]) waiting.emplace_back(p.all[i], *first_await[i]);
+  if (waiting.empty()) return stopped;
   const absl::flat_hash_map<ModuleId, uint32_t> rank = evaluation_order(p.entry, p.graph);
   utils::PurityContext purity;
   purity.unresolved_refs_are_pure = true;
@@ -1622,6 +1626,7 @@ void Bundler::check_top_level_awaits(const ChunkPlan& p) const {
                   .with_span(at));
     }
   }
+  return stopped;
 }
 
 void Bundler::check_kept_imports(const std::vector<ModuleId>& modules) const {
@@ -1664,13 +1669,22 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     std::atomic<bool> walks_stopped = false;
     // Where the first of them to stop for depth stopped, as far as it knows.
     std::atomic<std::uint32_t> stopped_at = 0;
+    auto note_stop = [&](SourcePos at) {
+      std::uint32_t none = 0;
+      stopped_at.compare_exchange_strong(none, at.value);
+      walks_stopped = true;
+    };
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
       if (auto tm = scope_->get_module(id); tm && tm->commonjs_use) stop_at(*tm->commonjs_use);
     check_kept_imports(p.all);
-    check_top_level_awaits(p);
-    if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
+    if (auto at = check_top_level_awaits(p)) note_stop(*at);
+    auto modules_on_pool = [&](size_t n, absl::FunctionRef<void(size_t)> f) {
+      if (auto at = walk_on_pool(n, f)) note_stop(*at);
+    };
+    if (auto exported = check_exported_names(*scope_, p.all, modules_on_pool); !exported)
+      return std::unexpected(std::move(exported.error()));
     auto linked = check_imported_names(*scope_, p.all);
     if (!linked) return std::unexpected(std::move(linked.error()));
     if (config_.require) mark_required_es_modules(p);
@@ -1710,11 +1724,6 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();
-    auto note_stop = [&](SourcePos at) {
-      std::uint32_t none = 0;
-      stopped_at.compare_exchange_strong(none, at.value);
-      walks_stopped = true;
-    };
     if (auto at = name_default_bindings(b.module.body)) note_stop(*at);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
     // What the load and the merge kept of the modules (the store's outlines and import and export

@@ -290,6 +290,37 @@ constexpr size_t kGatherStretches = 32;
 
 }  // namespace
 
+namespace {
+
+// The renames of `map` applied to the items as RenameApplier applies them to a module's items,
+// each item on its own, by stretches of them that `run` may rename side by side: the export
+// declarations a rename adds after its item follow it.
+void apply_renames(List<ModuleItem>& items, const RenameMap& map, PreservingRenamer::PieceRunner run) {
+  const size_t stretches = std::min(items.size(), kGatherStretches);
+  std::vector<List<ModuleItem>> added(items.size());
+  run(stretches, [&](size_t at) {
+    for (size_t i = items.size() * at / stretches; i < items.size() * (at + 1) / stretches; ++i) {
+      transforms::RenameApplier applier(map);
+      visit::prime_walk(applier);
+      applier.visit_mut_module_item(items[i]);
+      added[i] = std::move(applier.pending_items);
+    }
+  });
+  size_t adds = 0;
+  for (const List<ModuleItem>& a : added) adds += a.size();
+  // Most renames add none: the list stays as it is.
+  if (adds == 0) return;
+  List<ModuleItem> out;
+  out.reserve(items.size() + adds);
+  for (size_t i = 0; i < items.size(); ++i) {
+    out.push_back(std::move(items[i]));
+    for (ModuleItem& a : added[i]) out.push_back(std::move(a));
+  }
+  items = std::move(out);
+}
+
+}  // namespace
+
 void PreservingRenamer::rename_module(Module& m, PieceRunner run) {
   auto items = [&](visit::Visit& v) { v.visit_module_items(m.body); };
   // The walks that gather names see each item apart from the others: they go by stretches of
@@ -337,8 +368,7 @@ void PreservingRenamer::rename_module(Module& m, PieceRunner run) {
   // would keep every name, so only the units below get runs.
   if (!has_eval) {
     RenameMap map = run_map(items, NameLimits{unresolved_, framework_refs_}, true, kept_);
-    transforms::RenameApplier applier(map);
-    visit::visit_mut_with(m, applier);
+    apply_renames(m.body, map, run);
     return;
   }
   visit_mut_module_items(m.body);

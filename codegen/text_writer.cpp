@@ -389,7 +389,9 @@ void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
   }
   if (!entries_) return;
   const size_t points = point_count();
-  entries_->reserve(points + source / 4);
+  // A small module has more points for its size (short lines, each name a point): a list grown
+  // for them would take a block of a whole chunk of points more.
+  entries_->reserve(points + source / 4 + kPointChunk / 4);
   if (runs_ != 0) {
     pt_ = entries_->data() + points;
     adopt_point_room();

@@ -219,6 +219,11 @@ class BasicTextWriter final : public TextWriter {
   // module carries its entry's span and holds every module of its graph. reserve_for then
   // takes room for that much source.
   void size_for_sources(size_t bytes) { source_bytes_ = bytes; }
+  // The bytes of source a module with this span was made of, as reserve_for reckons them.
+  size_t source_bytes_of(SourceSpan module) const {
+    const size_t span = module.hi.value > module.lo.value ? module.hi.value - module.lo.value : 0;
+    return span > source_bytes_ ? span : source_bytes_;
+  }
 
  private:
   // Writing only appends; a point is the source position and the output's length at the

@@ -206,6 +206,15 @@ void append_json_string(std::string& out, std::string_view text) {
   append_json_string(cursor, text);
 }
 
+void append_json_string_list(TextCursor& out, const std::vector<std::string>& list) {
+  out.put('[');
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i != 0) out.put(',');
+    append_json_string(out, list[i]);
+  }
+  out.put(']');
+}
+
 size_t json_string_size(std::string_view text) {
   const char* s = text.data();
   const size_t n = text.size();

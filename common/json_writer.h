@@ -83,6 +83,8 @@ void append_json_string(std::string& out, std::string_view text);
 // once, where a block grown on the way holds the text twice while it moves.
 size_t json_string_size(std::string_view text);
 inline void append_json_string(TextCursor& out, std::string_view text);
+// A JSON array of the escaped, quoted forms of `list`.
+void append_json_string_list(TextCursor& out, const std::vector<std::string>& list);
 
 class JsonWriter {
  public:

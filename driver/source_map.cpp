@@ -24,12 +24,21 @@ void append_vlq(std::string& out, int64_t value) {
 // ---- builder
 
 uint32_t SourceMapBuilder::add_source(std::string_view name) {
-  auto [it, added] = source_index_.try_emplace(std::string(name), static_cast<uint32_t>(sources_.size()));
-  if (added) {
-    sources_.emplace_back(name);
-    contents_.emplace_back();
+  // A print's map has one source: a short list is searched as it stands, and only a longer
+  // one (a bundle's) is indexed.
+  if (source_index_.empty()) {
+    for (size_t i = 0; i < sources_.size(); ++i)
+      if (sources_[i] == name) return static_cast<uint32_t>(i);
+    if (sources_.size() >= kListedSources)
+      for (size_t i = 0; i < sources_.size(); ++i) source_index_.emplace(sources_[i], static_cast<uint32_t>(i));
   }
-  return it->second;
+  if (!source_index_.empty()) {
+    auto [it, added] = source_index_.try_emplace(std::string(name), static_cast<uint32_t>(sources_.size()));
+    if (!added) return it->second;
+  }
+  sources_.emplace_back(name);
+  contents_.emplace_back();
+  return static_cast<uint32_t>(sources_.size() - 1);
 }
 
 void SourceMapBuilder::set_source_content(uint32_t source, std::string_view content) {
@@ -147,12 +156,27 @@ SourceMapBuilder::InOrder SourceMapBuilder::take_in_order() {
   taken.p_ = cursor_->p;
   taken.end_ = cursor_->end;
   taken.state_ = encoder_;
+  taken.first_ = count_ == 0;
   // After a mapping without a source the state does not hold the last mapping.
   if (count_ != 0 && last_.source != kNone) {
     taken.last_ = InOrder::place_key(last_.out_line, last_.out_column);
     taken.last_name_ = last_.name;
   }
   return taken;
+}
+
+void SourceMapBuilder::InOrder::put_first(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line,
+                                          uint32_t column, uint32_t name) {
+  const Mapping m{out_line, out_column, source, line, column, name};
+  const size_t need = (out_line - state_.line) + kSegmentRoom;
+  if (static_cast<size_t>(end_ - p_) < need) std::tie(p_, end_) = more_room(*cursor_, p_, need);
+  if (state_.line < out_line) p_ = put_line_breaks(p_, state_, out_line);
+  state_.first_on_line = false;
+  p_ = put_sourced(p_, state_, m);
+  last_ = place_key(out_line, out_column);
+  last_name_ = name;
+  ++taken_;
+  first_ = false;
 }
 
 SourceMapBuilder::InOrder SourceMapBuilder::add_late(InOrder taken, const Mapping& m) {
@@ -461,6 +485,9 @@ SourceMap build_map_with(Places places, SourceMapBuilder& builder, const SourceF
   uint64_t file_start = UINT64_MAX, file_size = 0;
   uint32_t file_source = 0;
   std::optional<Utf16Resolver> resolver;
+  // The source of each file met: the first one apart, as most prints meet no other.
+  const SourceFile* first_file = nullptr;
+  uint32_t first_source = 0;
   absl::flat_hash_map<const SourceFile*, uint32_t> source_of_file;
   uint32_t last_source = kNone;
   SamePlacePoints seen;
@@ -492,13 +519,21 @@ SourceMap build_map_with(Places places, SourceMapBuilder& builder, const SourceF
         file_size = 0;
         continue;
       }
-      auto [it, added] = source_of_file.try_emplace(file.get(), 0);
+      uint32_t* source = &first_source;
+      bool added = first_file == nullptr;
       if (added) {
-        it->second = builder.add_source(source_map_file_name(config, file->name()));
-        if (config.inline_sources_content && !builder.has_source_content(it->second))
-          builder.set_source_file(it->second, file);
+        first_file = file.get();
+      } else if (file.get() != first_file) {
+        auto [it, added_here] = source_of_file.try_emplace(file.get(), 0);
+        source = &it->second;
+        added = added_here;
       }
-      file_source = it->second;
+      if (added) {
+        *source = builder.add_source(source_map_file_name(config, file->name()));
+        if (config.inline_sources_content && !builder.has_source_content(*source))
+          builder.set_source_file(*source, file);
+      }
+      file_source = *source;
       file_start = file->start_pos().value;
       file_size = file->end_pos().value - file_start;
       resolver.emplace(*file);
@@ -512,6 +547,8 @@ SourceMap build_map_with(Places places, SourceMapBuilder& builder, const SourceF
     } else if (in_order.at_last_place(at.line, at.column)) {
       if (!in_order.repeats(placed.source, placed.line, placed.column, placed.name))
         in_order.put(at.line, at.column, placed.source, placed.line, placed.column, placed.name);
+    } else if (in_order.before_first()) {
+      in_order.put_first(at.line, at.column, placed.source, placed.line, placed.column, placed.name);
     } else {
       in_order = builder.add_late(in_order, {at.line, at.column, placed.source, placed.line, placed.column, placed.name});
     }
@@ -559,14 +596,33 @@ class NameIndex {
     uint32_t index = 0;
   };
   [[gnu::noinline]] uint32_t of_slowly(const Atom& atom, Recent& recent) {
+    // Until two names meet in one slot, the small table holds every name kept so far: a name
+    // whose slot is free is new. (A small module's few names then need no hash map.)
+    if (!indexed_) {
+      if (names_ == 0) builder_.reserve_names(kFirstNames);
+      if (recent.word == 0) {
+        ++names_;
+        recent = Recent{atom.word(), builder_.add_new_name(atom.str())};
+        return recent.index;
+      }
+      // From here on the table only keeps the names met last: the map takes them all.
+      indexed_ = true;
+      index_.reserve(std::max(kFirstNames, 2 * names_));
+      for (const Recent& kept : recent_)
+        if (kept.word != 0) index_.emplace(kept.word, kept.index);
+    }
     auto [at, added] = index_.try_emplace(atom.word(), 0);
     if (added) at->second = builder_.add_new_name(atom.str());
     recent = Recent{atom.word(), at->second};
     return at->second;
   }
   static constexpr int kRecentBits = 7;
+  static constexpr size_t kFirstNames = 64;
   std::array<Recent, size_t{1} << kRecentBits> recent_{};
   SourceMapBuilder& builder_;
+  // Every name kept so far is in `index_` (else only in `recent_`, `names_` of them).
+  bool indexed_ = false;
+  size_t names_ = 0;
   absl::flat_hash_map<uint64_t, uint32_t> index_;
 };
 
@@ -705,22 +761,28 @@ std::expected<std::string, ErrorChain> write_source_map_json(const SourceMap& ma
   std::string out;
   // Room for the mappings, which make most of the text, and the rest of a small map.
   out.reserve(map.mappings.size() + 256);
-  JsonWriter w(out);
-  w.begin_object();
-  w.key("version").uint(3);
-  w.key("sources").string_list(map.sources);
-  if (std::any_of(map.sources_content.begin(), map.sources_content.end(), [](const auto& c) { return c.has_value(); })) {
-    w.key("sourcesContent").begin_array();
-    for (const auto& c : map.sources_content) {
-      if (c) w.string(*c);
-      else w.null();
+  {
+    // The members come in one order and the marks between them are fixed: written through one
+    // cursor, a small map costs its strings and little more.
+    TextCursor w(out);
+    w.append("{\"version\":3,\"sources\":");
+    append_json_string_list(w, map.sources);
+    if (std::any_of(map.sources_content.begin(), map.sources_content.end(), [](const auto& c) { return c.has_value(); })) {
+      w.append(",\"sourcesContent\":[");
+      for (size_t i = 0; i < map.sources_content.size(); ++i) {
+        if (i != 0) w.put(',');
+        if (const auto& c = map.sources_content[i]) append_json_string(w, *c);
+        else w.append("null");
+      }
+      w.put(']');
     }
-    w.end_array();
+    w.append(",\"names\":");
+    append_json_string_list(w, map.names);
+    // Base64 digits, ',' and ';' only.
+    w.append(",\"mappings\":\"");
+    w.append(map.mappings);
+    w.append("\"}");
   }
-  w.key("names").string_list(map.names);
-  // Base64 digits, ',' and ';' only.
-  w.key("mappings").plain_string(map.mappings);
-  w.end_object();
   return out;
 }
 

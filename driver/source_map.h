@@ -132,6 +132,8 @@ class SourceMapBuilder {
     return static_cast<uint32_t>(names_.size() - 1);
   }
   size_t source_count() const { return sources_.size(); }
+  // Room for `n` names in all.
+  void reserve_names(size_t n) { names_.reserve(n); }
 
   struct Original {
     uint32_t source;
@@ -199,6 +201,11 @@ class SourceMapBuilder {
       last_name_ = name;
       ++taken_;
     }
+    // Whether no mapping is encoded yet (the builder took none): the first one goes to put_first.
+    bool before_first() const { return first_; }
+    // put for the first mapping of all, which only its line breaks come before.
+    [[gnu::noinline]] void put_first(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line,
+                                     uint32_t column, uint32_t name);
 
    private:
     friend class SourceMapBuilder;
@@ -213,6 +220,7 @@ class SourceMapBuilder {
     uint64_t last_ = UINT64_MAX;
     uint32_t last_name_ = kNone;
     size_t taken_ = 0;
+    bool first_ = false;
   };
   InOrder take_in_order();
   void put_back(InOrder taken);
@@ -245,7 +253,9 @@ class SourceMapBuilder {
   std::vector<std::optional<std::string_view>> contents_;
   std::vector<SourceFileRef> files_;
   std::shared_ptr<std::deque<std::string>> held_;
+  // The sources by name, once there are kListedSources of them (fewer are searched in order).
   absl::flat_hash_map<std::string, uint32_t> source_index_;
+  static constexpr size_t kListedSources = 8;
   std::vector<std::string> names_;
   absl::flat_hash_map<std::string, uint32_t> name_index_;
   // Every mapping so far in output order: encoded in `text_`. Else they are in `mappings_`.

@@ -36,27 +36,53 @@ std::string serialize_file_output(const FileOutput& o) {
 
 namespace {
 
-void write_code_output(JsonWriter& w, const CodeOutput& o) {
-  w.begin_object();
-  w.key("code").string(o.code);
-  w.key("hash").string(o.hash);
-  if (o.map) w.key("map").string(*o.map);
-  w.key("deps").string_list(o.deps);
-  w.key("inject_apis").string_list(o.inject_apis);
-  w.key("scoped_slots").string_list(o.scoped_slots);
-  write_string_map(w.key("custom_elements"), o.custom_elements);
-  w.key("exports").string_list(o.exports);
-  w.key("chunks").begin_object();
-  for (auto& chunk : o.chunks) {
-    w.key(chunk.file_name).begin_array().string(chunk.class_name);
-    write_code_output(w, chunk.output);
-    w.end_array();
+// `"key":` of a member of an object, after a comma unless it is the first (`first` says so).
+void put_key(TextCursor& w, bool& first, std::string_view key) {
+  if (!first) w.put(',');
+  first = false;
+  append_json_string(w, key);
+  w.put(':');
+}
+
+// The record's members come in one order and its keys need no escapes: the marks between its
+// texts are fixed texts, written through one cursor.
+void write_code_output(TextCursor& w, const CodeOutput& o) {
+  w.append("{\"code\":");
+  append_json_string(w, o.code);
+  w.append(",\"hash\":");
+  append_json_string(w, o.hash);
+  if (o.map) {
+    w.append(",\"map\":");
+    append_json_string(w, *o.map);
   }
-  w.end_object();
-  w.key("declaration");
-  if (o.declaration) w.string(*o.declaration);
-  else w.null();
-  w.end_object();
+  w.append(",\"deps\":");
+  append_json_string_list(w, o.deps);
+  w.append(",\"inject_apis\":");
+  append_json_string_list(w, o.inject_apis);
+  w.append(",\"scoped_slots\":");
+  append_json_string_list(w, o.scoped_slots);
+  w.append(",\"custom_elements\":{");
+  bool first = true;
+  for (const auto& [k, v] : o.custom_elements) {
+    put_key(w, first, k);
+    append_json_string(w, v);
+  }
+  w.append("},\"exports\":");
+  append_json_string_list(w, o.exports);
+  w.append(",\"chunks\":{");
+  first = true;
+  for (const auto& chunk : o.chunks) {
+    put_key(w, first, chunk.file_name);
+    w.put('[');
+    append_json_string(w, chunk.class_name);
+    w.put(',');
+    write_code_output(w, chunk.output);
+    w.put(']');
+  }
+  w.append("},\"declaration\":");
+  if (o.declaration) append_json_string(w, *o.declaration);
+  else w.append("null");
+  w.put('}');
 }
 
 size_t string_list_size(const std::vector<std::string>& list) {
@@ -103,8 +129,10 @@ std::string serialize_code_output(const CodeOutput& o) {
   // A result text's block comes from the pool: a large one is memory an earlier call has
   // already touched, where a fresh block costs a first touch of each of its pages.
   std::string out = take_result_buffer(code_output_estimate(o));
-  JsonWriter w(out);
-  write_code_output(w, o);
+  {
+    TextCursor w(out);
+    write_code_output(w, o);
+  }
   return out;
 }
 

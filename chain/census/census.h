@@ -78,6 +78,7 @@ enum class CensusTrait : uint8_t {
   ClassWithBase,  // a class (declared or an expression) that extends another
   StrictEquality,  // a binary `===` or `!==`
   InstanceOf,      // a binary `instanceof`
+  LogicalOr,       // a binary `||`
 };
 
 class NodeCensus {
@@ -136,7 +137,7 @@ class NodeCensus {
 static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
 static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
 static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
-static_assert(static_cast<int>(CensusTrait::InstanceOf) < 64 - NodeCensus::kTraitAt);
+static_assert(static_cast<int>(CensusTrait::LogicalOr) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {

@@ -142,6 +142,7 @@ class Notes {
   void note_link(const ast::BinExpr& b) {
     if (b.op == ast::BinaryOperator::Div) add(CensusTrait::Division);
     else if (b.op == ast::BinaryOperator::LogicalAnd) add(CensusTrait::LogicalAnd);
+    else if (b.op == ast::BinaryOperator::LogicalOr) add(CensusTrait::LogicalOr);
     else if (b.op == ast::BinaryOperator::EqEqEq || b.op == ast::BinaryOperator::NotEqEq) add(CensusTrait::StrictEquality);
     else if (b.op == ast::BinaryOperator::InstanceOf) add(CensusTrait::InstanceOf);
   }

@@ -485,8 +485,9 @@ class KotlinEmitter final : public PrinterFrame {
     // Written as the atom's text from `offset`, with no prefix, ticks or unmarking.
     bool plain() const { return !prefix && !ticks && !unmark; }
   };
-  // A small cache by the atom's word answers nearly all names without hashing; the map's
-  // keys keep every cached atom alive, so a word cannot come back as another name. A slot
+  // A small cache by the atom's word answers nearly all names without hashing (a name that
+  // lost its slot has its form decided again); held_names_ keeps every cached atom alive, so a
+  // word cannot come back as another name. A slot
   // also holds where the written text starts, so that a plain name is written without
   // reading its atom again.
   struct FormSlot {
@@ -540,7 +541,8 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_ident_any(const ast::Ident& id);
   // The identifier's name with its prefix, ticks and unmarking, for a name that is not plain.
   void emit_ident_text(const Atom& sym, const IdentForm& form);
-  absl::flat_hash_map<Atom, IdentForm> ident_forms_;
+  // The dynamic atoms of the names the cache has held (the others are never freed).
+  std::vector<Atom> held_names_;
   // The local names the printed imports bind: an export list naming one exports another
   // file's binding, which a Kotlin file cannot do.
   absl::flat_hash_set<Atom> imported_names_;

@@ -4,6 +4,7 @@
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
+#include "codegen/name_cache.h"
 #include "common/numbers.h"
 #include "utils/expr_predicates.h"
 
@@ -12,8 +13,6 @@ namespace zek::codegen::kotlin {
 using namespace zek::ast;
 
 KotlinEmitter::IdentForm KotlinEmitter::ident_form_of(const Atom& sym) {
-  auto it = ident_forms_.find(sym);
-  if (it != ident_forms_.end()) return it->second;
   IdentForm form{};
   std::string_view whole = sym.str();
   std::string_view name = whole;
@@ -45,13 +44,14 @@ KotlinEmitter::IdentForm KotlinEmitter::ident_form_of(const Atom& sym) {
   form.ticks = ticks;
   form.length = static_cast<uint32_t>(name.size());
   form.unmark = name.find('\\') != std::string_view::npos;
-  return ident_forms_.emplace(sym, form).first->second;
+  return form;
 }
 
 static_assert(sizeof(Atom) == sizeof(uint64_t), "a slot keeps a copy of an atom's word, with its short text");
 
 void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   slot.form = ident_form_of(sym);
+  if (sym.kind() == Atom::Kind::Dynamic) held_names_.push_back(sym);
   slot.word = sym.word();
   slot.plain = slot.form.plain();
   slot.whole_word = false;
@@ -70,15 +70,7 @@ void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
 }
 
 void KotlinEmitter::fit_form_cache(size_t source_bytes) {
-  // About one name in every 16 bytes of source at most, and two slots for each word.
-  const unsigned bits =
-      std::clamp<unsigned>(std::bit_width(source_bytes / 16), kLeastFormCacheBits, kFormCacheBits);
-  const size_t slots = size_t{1} << bits;
-  if (slots > form_cleared_) {
-    std::fill(form_cache_.begin() + form_cleared_, form_cache_.begin() + slots, FormSlot{});
-    form_cleared_ = slots;
-  }
-  form_shift_ = 64 - bits;
+  form_shift_ = fit_name_cache(form_cache_, form_cleared_, source_bytes, kLeastFormCacheBits);
 }
 
 const KotlinEmitter::FormSlot& KotlinEmitter::other_form_slot(size_t at, const Atom& sym) {

@@ -432,37 +432,40 @@ class SwiftEmitter final : public PrinterFrame {
   bool zek_array() const { return config_.is_pure_swift || config_.enable_swift_zek_array; }
 
   // How an identifier's name is written, decided once per name.
+  // Trivial, like FormSlot, so that the cache's slots are cleared only as far as a print uses them.
   struct IdentForm {
-    uint32_t length = 0;       // of the text kept before "__overload__"
-    bool any_equatable = false;  // the kept text is "AnyEquatable"
-    bool rewrite = false;      // the text needs unmarking or ASCII escapes
+    uint32_t length;     // of the text kept before "__overload__"
+    bool any_equatable;  // the kept text is "AnyEquatable"
+    bool rewrite;        // the text needs unmarking or ASCII escapes
   };
   IdentForm ident_form_of(const Atom& sym);
-  // Names seen in this print, by atom: the common case is one probe of a small table. A slot
-  // also holds where the written text starts, so that a plain name is written without reading
-  // its atom again.
+  // Names seen in this print, by atom: the common case is one probe of a small table (a name
+  // that lost its slot has its form decided again); held_names_ keeps every cached atom alive,
+  // so a word cannot come back as another name. A slot also holds where the written text
+  // starts, so that a plain name is written without reading its atom again.
   struct FormSlot {
-    uint64_t word = 0;  // no atom has the word 0
-    Atom atom;          // keeps the text `text` points into alive
+    uint64_t word;  // no atom has the word 0: a cleared slot holds no name
     IdentForm form;
-    const char* text = nullptr;
+    // The text written for a plain name (`form.length` bytes): in the atom's entry, or in
+    // `word` itself for a short name kept in the atom's word.
+    const char* text;
     // Written as the kept text, with no rewrite.
-    bool plain = false;
+    bool plain;
     // Plain, and the whole text a short atom holds in its word: one 8-byte store.
-    bool whole_word = false;
+    bool whole_word;
     // The whole text is a reserved word, "init" or "subscript": a member of this name may
     // need backquotes.
-    bool reserved = false;
+    bool reserved;
     // A binding of this name is written in backquotes (is_swift_keyword_binding_name).
-    bool keyword_name = false;
+    bool keyword_name;
     // The name `undefined`, which reads no binding: the absent value, Swift's `nil`.
-    bool undefined_name = false;
+    bool undefined_name;
     // keyword_name or undefined_name: the name is not written as it stands.
-    bool special_name = false;
+    bool special_name;
   };
   // Two slots take each word, so that two names of one slot do not keep replacing each other.
   [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {
-    const size_t at = (sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits);
+    const size_t at = (sym.word() * 0x9E3779B97F4A7C15ull) >> form_shift_;
     const FormSlot& slot = form_cache_[at];
     if (slot.word != sym.word()) [[unlikely]] return other_form_slot(at, sym);
     return slot;
@@ -475,11 +478,22 @@ class SwiftEmitter final : public PrinterFrame {
   // the text is looked at only for a name that is a word of the table.
   bool is_reserved_member_name(const ast::Ident& name, const ast::TsTypeAnn* type_ann);
   bool is_reserved_word(const ast::Ident& name);
+  // The cache's slots in use for a module of `source_bytes` bytes of source (SIZE_MAX: a
+  // bundle's, of many); the emitter starts with the fewest.
+  void fit_form_cache(size_t source_bytes);
   static constexpr unsigned kFormCacheBits = 10;
+  // The cache's first slots are in use, 1 << (64 - form_shift_) of them, from the fewest up to
+  // what fit_form_cache asks for; the slots from form_cleared_ on have never been cleared and
+  // are never read.
+  static constexpr unsigned kLeastFormCacheBits = 6;
+  unsigned form_shift_ = 64 - kLeastFormCacheBits;
+  size_t form_cleared_ = 0;
   // Kept in the emitter rather than on the heap: a block of this size taken and given back by
   // every print of a small module made the allocator hand memory back to the system and fault
   // it in again on the next print.
-  std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_{};
+  std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_;
+  // The dynamic atoms of the names the cache has held (the others are never freed).
+  std::vector<Atom> held_names_;
   // The local names the printed imports bind: an export list naming one exports another
   // file's binding, which a Swift file cannot do.
   absl::flat_hash_set<Atom> imported_names_;

@@ -7,6 +7,7 @@
 #include "ast/span.h"
 #include "codegen/js/quote.h"
 #include "codegen/line_breaking_comments.h"
+#include "codegen/name_cache.h"
 #include "codegen/swift/emitter.h"
 #include "codegen/swift/text.h"
 #include "utils/expr_predicates.h"
@@ -34,7 +35,9 @@ SwiftEmitter::SwiftEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore
                            const SourceFileMap* source_map, EmitterConfig config)
     : PrinterFrame(std::move(writer), comments, source_map,
                    {.minify = config.minify, .block_comments_nest = true, .line_break_continues = line_break_continues}),
-      config_(config) {}
+      config_(config) {
+  fit_form_cache(0);
+}
 
 void SwiftEmitter::refuse(std::string_view what, SourcePos pos) const {
   stop(EmitError{placed(std::string(what), pos)});
@@ -79,6 +82,7 @@ EmitResult SwiftEmitter::print_module_body(const Module& module, Module* spent) 
     BasicTextWriter::Run run(*writer_);
     // Swift text runs longer than its source (templates become multi-line strings).
     writer_->reserve_for(module.span, 12);
+    fit_form_cache(writer_->source_bytes_of(module.span));
     if (module.body.empty()) mark(module.span.lo);
     if (module.package) {
       keyword("package");
@@ -131,7 +135,7 @@ bool SwiftEmitter::has_leading_comment(const Expr& start) const {
 // ---- names
 
 SwiftEmitter::IdentForm SwiftEmitter::ident_form_of(const Atom& sym) {
-  IdentForm form;
+  IdentForm form{};
   std::string_view name = sym.str();
   // Overloads made by the passes carry "__overload__N"; Swift overloads by signature.
   if (size_t cut = name.find("__overload__"); cut != std::string_view::npos) name = name.substr(0, cut);
@@ -144,18 +148,32 @@ SwiftEmitter::IdentForm SwiftEmitter::ident_form_of(const Atom& sym) {
   return form;
 }
 
+static_assert(sizeof(Atom) == sizeof(uint64_t), "a slot keeps a copy of an atom's word, with its short text");
+
 void SwiftEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   slot.form = ident_form_of(sym);
-  slot.atom = sym;
+  if (sym.kind() == Atom::Kind::Dynamic) held_names_.push_back(sym);
   slot.word = sym.word();
-  // Read from the slot's own atom: a short name's text lives in the atom's word.
-  slot.text = slot.atom.str().data();
+  // A short name kept in the atom's word is read from the slot's copy of the word, which
+  // lives as long as the slot; any other atom's text stays where it is while the atom lives.
+  const Atom copy(sym);
+  const std::string_view text = copy.str();
+  if (copy.kind() == Atom::Kind::Inline) {
+    const ptrdiff_t at = text.data() - reinterpret_cast<const char*>(&copy);
+    slot.text = reinterpret_cast<const char*>(&slot.word) + at;
+  } else {
+    slot.text = text.data();
+  }
   slot.plain = !slot.form.rewrite && !slot.form.any_equatable;
-  slot.whole_word = slot.plain && slot.atom.kind() == Atom::Kind::Inline && slot.form.length == sym.inline_size();
-  slot.reserved = is_swift_reserved_member_name(slot.atom.str(), nullptr);
-  slot.keyword_name = slot.reserved && is_swift_keyword_binding_name(slot.atom.str());
-  slot.undefined_name = slot.atom.str() == "undefined";
+  slot.whole_word = slot.plain && copy.kind() == Atom::Kind::Inline && slot.form.length == sym.inline_size();
+  slot.reserved = is_swift_reserved_member_name(text, nullptr);
+  slot.keyword_name = slot.reserved && is_swift_keyword_binding_name(text);
+  slot.undefined_name = text == "undefined";
   slot.special_name = slot.keyword_name || slot.undefined_name;
+}
+
+void SwiftEmitter::fit_form_cache(size_t source_bytes) {
+  form_shift_ = fit_name_cache(form_cache_, form_cleared_, source_bytes, kLeastFormCacheBits);
 }
 
 const SwiftEmitter::FormSlot& SwiftEmitter::other_form_slot(size_t at, const Atom& sym) {

@@ -102,6 +102,14 @@ TEST(AliasInlining, Rows) {
       {"a second alias of one name stops the run", "const i_a = b;\nconst i_a = c;", nullptr,
        "internal error: entered unreachable code: Multiple identifiers equivalent up to span hygiene found: i_a#0\n"
        "First = b#0\nSecond = c#0"},
+      {"a second alias of one name in a later list stops the run, the first list's first",
+       "const i_a = b;\nf(i_a);", "const i_a = c;",
+       "internal error: entered unreachable code: Multiple identifiers equivalent up to span hygiene found: i_a#0\n"
+       "First = b#0\nSecond = c#0"},
+      {"of two lists with a second alias each, the first list's stops the run",
+       "const i_a = b;\nconst i_a = c;", "const i_q = x;\nconst i_q = y;",
+       "internal error: entered unreachable code: Multiple identifiers equivalent up to span hygiene found: i_a#0\n"
+       "First = b#0\nSecond = c#0"},
   };
   for (const auto& r : rows) EXPECT_EQ(inline_in(r.src, r.pending), r.want) << r.name;
 }

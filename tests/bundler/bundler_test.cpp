@@ -738,6 +738,15 @@ TEST(Bundler, Failures) {
         {"m1.zek", "export { a } from './m2'\nexport type a = number\n"}, {"m2.zek", "export const a = 1\n"}},
        "failed to resolve the export of `a` in @/m1.zek\n\nCaused by:\n"
        "    @/m1.zek exports `a` both as a type it declares and as another binding"},
+      // Of modules that each export wrongly, the first in the modules' order is refused, whichever
+      // of the two faults it has.
+      {{{"main.zek", "import './m1'\nimport './m2'\n"}, {"m1.zek", "export type X = number\nconst y = 1\nexport { y as X }\n"},
+        {"m2.zek", "export const a = 1\nexport { a }\n"}},
+       "failed to resolve the export of `X` in @/m1.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `X` both as a type it declares and as another binding"},
+      {{{"main.zek", "import './m1'\nimport './m2'\n"}, {"m1.zek", "export const b = 1\n"},
+        {"m2.zek", "export const a = 1\nexport { a }\n"}},
+       "failed to resolve the export of `a` in @/m2.zek\n\nCaused by:\n    @/m2.zek exports `a` twice"},
       // Of several such modules the first in the bundle's order is named, before any import
       // that fails to resolve.
       {{{"main.zek", "import { nope } from './m1'\nimport './m2'\nconsole.log(nope)\n"},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/hygiene.h"
 #include "tests/support/pass_harness.h"
 
@@ -19,7 +21,7 @@ struct Kept final : visit::Visit {
   }
 };
 
-std::string kept_after(std::string_view src, void (*reset)(List<ModuleItem>&)) {
+std::string kept_after(std::string_view src, const std::function<void(List<ModuleItem>&)>& reset) {
   HygieneGlobals globals;
   HygieneGlobals::Scope scope(globals);
   Module m = pass_test::parse_module(src, {.loose = true});
@@ -45,9 +47,17 @@ TEST(ContextResetters, Rows) {
       {"import x, { y as z } from 'm'; enum E { A = x } a.b.c; z;", ""},
       {"lab: for (;;) { break lab; } class D { #p = 1; m() { return this.#p; } }", ""},
   };
+  // The bundle resetter's stretches of items, in order and last first.
+  const auto in_order = [](size_t n, absl::FunctionRef<void(size_t)> f) {
+    for (size_t i = 0; i < n; ++i) f(i);
+  };
+  const auto backwards = [](size_t n, absl::FunctionRef<void(size_t)> f) {
+    for (size_t i = n; i-- > 0;) f(i);
+  };
   for (const auto& r : rows) {
     EXPECT_EQ(kept_after(r.src, reset_module_contexts), r.module_keeps) << r.src;
-    EXPECT_EQ(kept_after(r.src, reset_bundle_contexts), "") << r.src;
+    EXPECT_EQ(kept_after(r.src, [&](List<ModuleItem>& items) { reset_bundle_contexts(items, in_order); }), "") << r.src;
+    EXPECT_EQ(kept_after(r.src, [&](List<ModuleItem>& items) { reset_bundle_contexts(items, backwards); }), "") << r.src;
   }
 }
 

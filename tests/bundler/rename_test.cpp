@@ -91,9 +91,18 @@ const Case kCases[] = {
     {"an inner binding moves past the name a top-level binding it sees took",
      {"let a = 1;", "let a = 2; function f() { let a__1 = 0; return a + a__1; }"},
      "let a = 1; let a__1 = 2; function f() { let a__1__1 = 0; return a__1 + a__1__1; }"},
+    {"a renamed exported declaration is exported under its name after it, before the next item",
+     {"export let a = 1; export function f() { return a; }", "export let a = 2; export function f() { return a; } g();"},
+     "export let a = 1; export function f() { return a; } let a__1 = 2; export { a__1 as a }; "
+     "function f__1() { return a__1; } export { f__1 as f }; g();"},
 };
 
-std::string run(const Case& c) {
+// Walks the renamer's stretches of items last first, where run gives it a runner.
+void backwards(size_t n, absl::FunctionRef<void(size_t)> f) {
+  for (size_t i = n; i-- > 0;) f(i);
+}
+
+std::string run(const Case& c, bool stretches_backwards = false) {
   Module merged;
   const HygieneMark unresolved = HygieneMark::fresh();
   for (std::string_view src : c.modules) {
@@ -106,7 +115,8 @@ std::string run(const Case& c) {
     for (ModuleItem& item : m.body) merged.body.push_back(std::move(item));
   }
   PreservingRenamer renamer;
-  renamer.visit_mut_module(merged);
+  if (stretches_backwards) renamer.rename_module(merged, backwards);
+  else renamer.visit_mut_module(merged);
   return pass_test::print_module(merged, kRoad);
 }
 
@@ -116,6 +126,9 @@ TEST(BundleRenamer, Rows) {
     HygieneGlobals::Scope scope(globals);
     const std::string got = run(c);
     pass_test::expect_module(pass_test::parse_module(got, kRoad), c.want, kRoad, c.name, got);
+    // The items' walks go by stretches, in any order.
+    const std::string by_stretches = run(c, true);
+    pass_test::expect_module(pass_test::parse_module(by_stretches, kRoad), c.want, kRoad, c.name, by_stretches);
   }
 }
 

@@ -1124,6 +1124,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus tested = driver::census_of_traits({CensusTrait::TestedName});
   const NodeCensus based = driver::census_of_traits({CensusTrait::ClassWithBase});
   const NodeCensus strict = driver::census_of_traits({CensusTrait::StrictEquality});
+  const NodeCensus either = driver::census_of_traits({CensusTrait::LogicalOr});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1199,13 +1200,13 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"try { a(); } catch (e) { try { b(); } finally { c(); } }", finalizer},
       {"class K { m() { try {} catch (e) {} } }", {}},
       // Tests of names and of members, and tests that compare or call.
-      {"if (!(a as boolean) || (b || c!)) {}", tested},
+      {"if (!(a as boolean) || (b || c!)) {}", tested | either},
       {"while (!done) {}", tested},
       {"do {} while (go);", tested},
       {"f(ok ? 1 : 2);", tested},
-      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} f(x ? 1 : 2); }", tested},
-      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} }", tested},
-      {"function f() { if (a > b || f(c) || !g.h()) {} while (a?.b < 1) {} }", {}},
+      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} f(x ? 1 : 2); }", tested | either},
+      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} }", tested | either},
+      {"function f() { if (a > b || f(c) || !g.h()) {} while (a?.b < 1) {} }", either},
       {"if (a?.b) {}", tested},
       {"for (; k < 3; ) {}", {}},
       {"let t = 1, u;", untyped | bare},
@@ -1217,7 +1218,9 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       // Strict equalities, at any depth; loose ones are none.
       {"f(a === b);", strict},
       {"class K { m() { return () => [x !== 1]; } }", strict},
-      {"if (a == b || c != d) {}", {}},
+      {"if (a == b || c != d) {}", either},
+      // A `||` read as a value, at any depth.
+      {"class K { m() { return () => [a || 1]; } }", either},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);

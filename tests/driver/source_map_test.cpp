@@ -227,6 +227,44 @@ TEST(SourceMap, BuilderSegments) {
   EXPECT_EQ(map.mappings, "AAAAA,eAAgB,C;EAChBA;;w+BC+2oEKC,CD92oELD");
 }
 
+// Sources met again keep the index they got first, however many there are (a bundle's map has
+// one a module).
+TEST(SourceMap, SourcesMetAgain) {
+  for (const uint32_t count : {1u, 8u, 9u, 40u}) {
+    SourceMapBuilder b;
+    for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(b.add_source("s" + std::to_string(i) + ".zek"), i);
+    for (uint32_t i = count; i-- > 0;) EXPECT_EQ(b.add_source("s" + std::to_string(i) + ".zek"), i) << count;
+    EXPECT_EQ(b.add_source("new.zek"), count);
+    EXPECT_EQ(b.add_source("s0.zek"), 0u);
+    SourceMap map = b.build();
+    ASSERT_EQ(map.sources.size(), count + 1);
+    EXPECT_EQ(map.sources.back(), "new.zek");
+  }
+}
+
+// A print's first mapping takes no separator, only the line breaks before it: its map is the
+// one a builder writes for the same mappings one by one.
+TEST(SourceMap, FirstMappingOfAPrint) {
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("a.zek"), "abcdefgh\nijklmnop\n");
+  const uint32_t s = f->start_pos().value;
+  const std::string text = plain_lines();
+  for (const SourceMapPlace first : {SourceMapPlace{s + 2, 0, 0}, SourceMapPlace{s + 2, 0, 7},
+                                     SourceMapPlace{s + 10, 3, 0}, SourceMapPlace{s + 10, 2, 5}}) {
+    std::vector<SourceMapEntry> entries =
+        points_at(text, {first, {s + 4, first.line, first.column + 3}, {s + 12, 5, 1}});
+    SourceMap map = build_source_map(files, text, entries, {});
+    SourceMapBuilder b;
+    b.add_source("a.zek");
+    using O = SourceMapBuilder::Original;
+    const uint32_t first_line = first.pos == s + 2 ? 0 : 1, first_column = first.pos == s + 2 ? 2 : 1;
+    b.add_mapping(first.line, first.column, O{0, first_line, first_column, {}});
+    b.add_mapping(first.line, first.column + 3, O{0, 0, 4, {}});
+    b.add_mapping(5, 1, O{0, 1, 3, {}});
+    EXPECT_EQ(map.mappings, b.build().mappings) << first.line << ":" << first.column;
+  }
+}
+
 // Points a writer recorded out of output order map as the same points recorded in order: the
 // builder orders them before it writes their mappings (points in order are written as they
 // come). A point repeated right after itself is still one mapping either way.
@@ -414,43 +452,45 @@ TEST(SourceMap, PointsAtThePlaceOfTheMappingBefore) {
 // The names of a large print: many more than are met in a row, each met again after many others.
 // Each mapping names the identifier at its point, read back by the decoder of input maps.
 TEST(SourceMap, ManyNamesMetAgain) {
-  constexpr uint32_t kNames = 600;
-  std::string source;
-  std::vector<uint32_t> at;
-  for (uint32_t i = 0; i < kNames; ++i) {
-    at.push_back(static_cast<uint32_t>(source.size()));
-    source += (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i) + " ";
-  }
-  SourceFileMap files;
-  auto f = add(files, SourceName::real("a.zek"), source);
-  const uint32_t s = f->start_pos().value;
-  SourceMapNames names;
-  for (uint32_t i = 0; i < kNames; ++i) {
-    const std::string word = (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i);
-    names.add(SourcePos(s + at[i]), Atom(word));
-  }
-  // Each name in turn, then each again from the last, each point on a line of its own.
-  std::vector<uint32_t> order;
-  for (uint32_t i = 0; i < kNames; ++i) order.push_back(i);
-  for (uint32_t i = kNames; i-- > 0;) order.push_back(i);
-  std::string text;
-  std::vector<SourceMapEntry> entries;
-  for (uint32_t i : order) {
-    entries.push_back({s + at[i], static_cast<uint32_t>(text.size())});
-    text += "x\n";
-  }
-  SourceMapBuildConfig config;
-  config.names = &names;
-  config.names_as_written = true;
-  SourceMap map = build_source_map(files, text, entries, config);
-  ASSERT_EQ(map.names.size(), kNames);
-  auto tokens = decode_mappings(map.mappings, map.sources.size(), map.names.size());
-  ASSERT_TRUE(tokens);
-  ASSERT_EQ(tokens->size(), order.size());
-  for (size_t k = 0; k < order.size(); ++k) {
-    const uint32_t i = order[k];
-    ASSERT_NE((*tokens)[k].name, InputSourceMap::kNone) << k;
-    EXPECT_EQ(map.names[(*tokens)[k].name], (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i)) << k;
+  // A few names (each still alone in the builder's table of names met last), and many.
+  for (const uint32_t kNames : {3u, 600u}) {
+    std::string source;
+    std::vector<uint32_t> at;
+    for (uint32_t i = 0; i < kNames; ++i) {
+      at.push_back(static_cast<uint32_t>(source.size()));
+      source += (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i) + " ";
+    }
+    SourceFileMap files;
+    auto f = add(files, SourceName::real("a.zek"), source);
+    const uint32_t s = f->start_pos().value;
+    SourceMapNames names;
+    for (uint32_t i = 0; i < kNames; ++i) {
+      const std::string word = (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i);
+      names.add(SourcePos(s + at[i]), Atom(word));
+    }
+    // Each name in turn, then each again from the last, each point on a line of its own.
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < kNames; ++i) order.push_back(i);
+    for (uint32_t i = kNames; i-- > 0;) order.push_back(i);
+    std::string text;
+    std::vector<SourceMapEntry> entries;
+    for (uint32_t i : order) {
+      entries.push_back({s + at[i], static_cast<uint32_t>(text.size())});
+      text += "x\n";
+    }
+    SourceMapBuildConfig config;
+    config.names = &names;
+    config.names_as_written = true;
+    SourceMap map = build_source_map(files, text, entries, config);
+    ASSERT_EQ(map.names.size(), kNames);
+    auto tokens = decode_mappings(map.mappings, map.sources.size(), map.names.size());
+    ASSERT_TRUE(tokens);
+    ASSERT_EQ(tokens->size(), order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      const uint32_t i = order[k];
+      ASSERT_NE((*tokens)[k].name, InputSourceMap::kNone) << k;
+      EXPECT_EQ(map.names[(*tokens)[k].name], (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i)) << k;
+    }
   }
 }
 

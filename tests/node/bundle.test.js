@@ -925,11 +925,12 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'c.zek': "export default class { k = 'anon class' }\n",
       're.zek': "export { default as e } from './f'\n",
     }, { bundleKotlin: 'main.zek:5:21' }],
-    // The default export of a function declaration is the function's binding, live.
+    // The default export of a function declaration is the function's binding, live; Kotlin's
+    // functions are no variables, and refuse the assignment.
     ['a default-exported function the module assigns another value', {
       'main.zek': "import f, { reset } from './f'\nconsole.log(f())\nreset()\nconsole.log(f())\n",
       'f.zek': 'export default function f() { return 1 }\nexport function reset(): void { f = function () { return 2 } as any }\n',
-    }],
+    }, { bundleKotlin: 'f.zek:2:33' }],
     // `export default v` exports the value v holds then; `export { v as default }` the binding.
     ['a default export of a variable the module changes later', {
       'main.zek': "import d, { set } from './m'\nimport { default as e } from './n'\nset()\nconsole.log(d, e)\n",

@@ -304,6 +304,17 @@ test('toKotlinCode: powers, tuples, functions as values and nullable declaration
 // Forms Kotlin reads otherwise or not at all, each written in a form it reads as meant.
 const EVERYDAY_FORMS = [
   // [what, source, expected Kotlin]
+  ['the message of an error that may be absent, read once a test has found it, is a string all the same',
+    'export function h(p?: Error): string {\n  if (p) { const m: string = p.message; return m }\n  return p?.message ?? ""\n}',
+    'fun h(p: ZEKError? = null): String {\n    if (p != null) {\n        val m: String = (p.message ?: "")\n' +
+    '        return m\n    }\n    return p?.message ?: ""\n}\n'],
+  ['`||` and `&&` of numbers, strings and objects choose the operand their test picks, reading it once',
+    'class P { name?: string }\nexport function f(n: number, p?: P, q: P): string {\n' +
+    '  const k = (p || q).name\n  return p?.name || `${n && 2}`\n}',
+    'open class P {\n    open var name: String? = null\n}\nfun f(n: Number, p: P? = null, q: P): String {\n' +
+    '    val k = (p ?: q).name\n' +
+    '    return p?.name.takeIf(fun(it) = it != null && it != "") ?: """${if (n.toDouble() != 0.0 && ' +
+    '!n.toDouble().isNaN()) {\n        2\n    } else {\n        n\n    }\n    }"""\n}\n'],
   ['an ambient variable is declared elsewhere: nothing is written for it',
     'declare const __DEV__: boolean\ndeclare let v: string\nexport function f(): boolean { return __DEV__ }',
     'fun f(): Boolean {\n    return __DEV__\n}\n'],
@@ -772,10 +783,17 @@ test('toKotlinCode: refusals are clear errors', async () => {
       "a write of an error's `message` (read-only in Kotlin) cannot be written as Kotlin\n  --> /p/a.zek:2:3"],
     ['class Fail extends Error {}\nexport function f(e: Fail): void {\n  e.message += "!"\n}', {},
       "a write of an error's `message` (read-only in Kotlin) cannot be written as Kotlin\n  --> /p/a.zek:3:3"],
-    // Kotlin's `||` and `&&` take Booleans alone, where the dialect's give an operand back.
-    ['export function f(a: string): string {\n  return a || "x"\n}', {},
+    // Kotlin's `||` and `&&` take Booleans alone, where the dialect's give an operand back: one
+    // of no known type, or of operands of two types, has no form.
+    ['export function f(a: any): string {\n  return a || "x"\n}', {},
       '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
       'cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    ['export function f(a: string, n: number): string {\n  return a + (n || a)\n}', {},
+      '`||` of a value that is no Boolean (a string, number or object, which the operator gives back as it is) ' +
+      'cannot be written as Kotlin\n  --> /p/a.zek:2:15'],
+    ['export function f(a: string, n: number): string {\n  return a + (n && a)\n}', {},
+      '`&&` of a value that is no Boolean (a string, number or object, which the operator gives back as it is) ' +
+      'cannot be written as Kotlin\n  --> /p/a.zek:2:15'],
     // A logical assignment of a value of no known type is refused at the value it assigns.
     ['export function g(o: any): void {\n  o.x ||= 2\n}', {},
       '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +

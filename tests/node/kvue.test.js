@@ -469,6 +469,13 @@ const COUNTER = {
   'counter.kvue': 'export default { props: { step: Number }, methods: { add() { this.count += this.step } } }\n' +
     'function CounterRender(): any { return null }\n',
 };
+// ArkTS reads `this` in a class's own members only: a component whose options read the instance
+// is refused (below), one whose options do not keeps them.
+const COUNTER_ARKTS = {
+  'main.zek': COUNTER['main.zek'],
+  'counter.kvue': 'export default { props: { step: Number }, methods: { add(n: number): number { return n + 1 } } }\n' +
+    'function CounterRender(): any { return null }\n',
+};
 const APP = { 'App.kvue': 'export default { onLaunch() {} }\nfunction GenAppRender(): any { return null }\n' };
 const APP_OUTPUT = { isApp: true, transform: { kvueClassNamePrefix: 'Gen' } };
 
@@ -550,9 +557,9 @@ const OTHER_TARGETS = [
   'func getApp() -> GenKivApp {\n' +
   '    return getKivApp() as! GenKivApp\n' +
   '}\n'],
-  ['a component module for ArkTS', 'bundleArkTS', 'ets', COUNTER, 'main.zek', {},
+  ['a component module for ArkTS', 'bundleArkTS', 'ets', COUNTER_ARKTS, 'main.zek', {},
   'class Counter extends VueComponent {\n' +
-  '    $render(): Object {\n' +
+  '    $render(): Object | null {\n' +
   '        return null;\n' +
   '    }\n' +
   '    defineComponentOptions = new ZEKJSONObject({\n' +
@@ -560,8 +567,8 @@ const OTHER_TARGETS = [
   '            step: Number\n' +
   '        },\n' +
   '        methods: {\n' +
-  '            add () {\n' +
-  '                this.count += this.step;\n' +
+  '            add (n: number): number {\n' +
+  '                return n + 1;\n' +
   '            }\n' +
   '        }\n' +
   '    });\n' +
@@ -591,7 +598,7 @@ const OTHER_TARGETS = [
   'export { make as make };\n'],
   ['an App build for ArkTS', 'bundleArkTS', 'ets', APP, 'App.kvue', APP_OUTPUT,
   'class GenApp extends BaseApp {\n' +
-  '    $render(): Object {\n' +
+  '    $render(): Object | null {\n' +
   '        return null;\n' +
   '    }\n' +
   '    defineComponentOptions = new ZEKJSONObject({\n' +
@@ -684,6 +691,18 @@ test('toSwiftCode: a page whose options read the instance is refused at the plac
   };
   await assert.rejects(zek.toSwiftCode(Buffer.from(JSON.stringify(options))),
     (e) => e.message.includes(`\`this\` outside a class cannot be written as Swift (at ${options.input.filename}:2:22)`));
+});
+
+test('bundleArkTS and toArkTSCode: a component whose options read the instance is refused at the place', async () => {
+  await assert.rejects(bundle(COUNTER, 'main.zek', { extname: 'ets' }, {}, false, 'bundleArkTS'),
+    (e) => /`this` in a method of an object literal cannot be written as ArkTS[^]*--> \S*counter\.kvue:1:62\n/.test(e.message));
+  const options = {
+    input: { filename: path.join(os.tmpdir(), 'home.kvue'),
+      fileContent: 'export default {\n  methods: { add() { this.count += 1 } }\n}\nfunction HomeRender(): any { return null }\n' },
+    output: { noColor: true },
+  };
+  await assert.rejects(zek.toArkTSCode(Buffer.from(JSON.stringify(options))),
+    (e) => e.message.includes(`--> ${options.input.filename}:2:22\n`));
 });
 
 test('toSwiftCode: the application object of an app compile answers the reads of getApp().$vm', async () => {

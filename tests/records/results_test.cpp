@@ -48,6 +48,37 @@ TEST(ResultRecords, CodeOutputWithoutMapAndWithChunks) {
   EXPECT_LT(text.find("\"map\""), text.find("\"deps\""));
 }
 
+// Every list, map and chunk of a record with more than one entry, as exact text: the marks
+// between entries, and a chunk's record nested in its pair.
+TEST(ResultRecords, CodeOutputWithEveryMemberTwice) {
+  CodeOutput o;
+  o.code = "a\n\"b\"";
+  o.hash = "h";
+  o.map = "{\"version\":3,\"names\":[\"n\"]}";
+  o.deps = {"d1", "d2"};
+  o.inject_apis = {"i1", "i2"};
+  o.scoped_slots = {"s1", "s2"};
+  o.custom_elements.insert_or_assign("x-a", "XA");
+  o.custom_elements.insert_or_assign("x-b", "X\\B");
+  o.exports = {"e1", "e2"};
+  CodeOutput first;
+  first.code = "c1";
+  first.declaration = "d";
+  CodeOutput second;
+  second.code = "c2";
+  second.deps = {"inner"};
+  o.chunks.push_back(CodeChunk{"One.kt", "One", first});
+  o.chunks.push_back(CodeChunk{"Two.kt", "Two", second});
+  o.declaration = "top";
+  EXPECT_EQ(serialize_code_output(o),
+            R"({"code":"a\n\"b\"","hash":"h","map":"{\"version\":3,\"names\":[\"n\"]}","deps":["d1","d2"],)"
+            R"("inject_apis":["i1","i2"],"scoped_slots":["s1","s2"],"custom_elements":{"x-a":"XA","x-b":"X\\B"},)"
+            R"("exports":["e1","e2"],"chunks":{"One.kt":["One",{"code":"c1","hash":"","deps":[],"inject_apis":[],)"
+            R"("scoped_slots":[],"custom_elements":{},"exports":[],"chunks":{},"declaration":"d"}],)"
+            R"("Two.kt":["Two",{"code":"c2","hash":"","deps":["inner"],"inject_apis":[],"scoped_slots":[],)"
+            R"("custom_elements":{},"exports":[],"chunks":{},"declaration":null}]},"declaration":"top"})");
+}
+
 TEST(ResultRecords, StringsRoundTrip) {
   std::string tricky = "q\"b\\s/\n\r\t\b\f\x01\x1f\x7f \xC3\xA9 \xF0\x9F\x98\x80";
   CodeOutput o;

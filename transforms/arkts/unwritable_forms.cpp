@@ -24,6 +24,32 @@ Diagnostic refusal(std::string_view message, SourceSpan span) {
   return Diagnostic::error(std::string(message)).with_span(span);
 }
 
+// The `this`s a function's body reads as its own: those of its arrows too, not those of the
+// functions, classes and accessors inside it (each is looked at as the walk enters it).
+class OwnThis : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit OwnThis(std::vector<Diagnostic>& errors) : errors_(errors) {}
+  void visit_this_expr(const ThisExpr& n) override {
+    if (!n.span.is_dummy())
+      errors_.push_back(refusal("`this` in a method of an object literal cannot be written as ArkTS, which reads `this` "
+                                "in the members of a class only; make the object an instance of a class",
+                                n.span));
+  }
+  void visit_function(const Function&) override {}
+  void visit_class(const Class&) override {}
+  void visit_getter_prop(const GetterProp&) override {}
+  void visit_setter_prop(const SetterProp&) override {}
+
+ private:
+  std::vector<Diagnostic>& errors_;
+};
+
+void refuse_own_this(const Opt<BlockStmt>& body, std::vector<Diagnostic>& errors) {
+  if (!body) return;
+  OwnThis walk(errors);
+  walk.visit_block_stmt(*body);
+}
+
 }  // namespace
 
 void ArkTsUnwritableForms::enter_stmt(Stmt& n) { lower_pair_loop_head(n.as<ForOfStmt>()); }
@@ -53,6 +79,21 @@ visit::Flow ArkTsUnwritableForms::enter_object_pat(ObjectPat& n) {
   if (n.span.is_dummy()) return visit::Flow::Descend;
   errors.push_back(refusal("an object destructuring pattern cannot be written as ArkTS; bind its members one by one", n.span));
   return visit::Flow::Skip;
+}
+
+visit::Flow ArkTsUnwritableForms::enter_method_prop(MethodProp& n) {
+  refuse_own_this(n.function->body, errors);
+  return visit::Flow::Descend;
+}
+
+visit::Flow ArkTsUnwritableForms::enter_getter_prop(GetterProp& n) {
+  refuse_own_this(n.body, errors);
+  return visit::Flow::Descend;
+}
+
+visit::Flow ArkTsUnwritableForms::enter_setter_prop(SetterProp& n) {
+  refuse_own_this(n.body, errors);
+  return visit::Flow::Descend;
 }
 
 visit::Flow ArkTsTypeLiterals::enter_ts_type_alias_decl(TsTypeAliasDecl& n) {

@@ -1,7 +1,9 @@
 #pragma once
 // Forms of the source that ArkTS has no text for, which the printer would write as TypeScript
-// has them: destructuring patterns (ArkTS binds one name at a time) and a `var` used outside the
-// block holding it (ArkTS writes it `let`, which lives in that block only). A loop over pairs
+// has them: destructuring patterns (ArkTS binds one name at a time), a `var` used outside the
+// block holding it (ArkTS writes it `let`, which lives in that block only), and `this` in a
+// method or accessor of an object literal (ArkTS reads `this` in a class's own members only;
+// a kvue component's options object, whose methods read the component's members so, is one). A loop over pairs
 // binds its names one by one (for_of_heads.h); every other such form is refused at its place.
 // Made of hooks, so that it shares the walk of the rows before it: a loop is lowered as the walk
 // enters it and a pattern refused where the walk meets it; whether the module declares a `var`
@@ -30,6 +32,11 @@ class ArkTsUnwritableForms : public visit::SkipTypes<visit::VisitMut> {
   // The outermost pattern of each destructuring of the source.
   visit::Flow enter_array_pat(ast::ArrayPat& n) override;
   visit::Flow enter_object_pat(ast::ObjectPat& n) override;
+  // Each `this` of the function of an object literal's method or accessor (those of the arrows
+  // in it too), found as the walk enters it.
+  visit::Flow enter_method_prop(ast::MethodProp& n) override;
+  visit::Flow enter_getter_prop(ast::GetterProp& n) override;
+  visit::Flow enter_setter_prop(ast::SetterProp& n) override;
   void leave_module_items(ast::List<ast::ModuleItem>& n) override;
 
  private:

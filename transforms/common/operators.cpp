@@ -219,6 +219,7 @@ void OperatorAssignRewriter::leave_expr(Expr& e) {
   if (!a) return;
   auto op = expansion_of(a->op);
   if (!op) return;
+  made_logical_ = made_logical_ || *op == BinaryOperator::LogicalAnd || *op == BinaryOperator::LogicalOr;
   if (const Expr* target = target_expr(*a); target && takes_temps(*target)) {
     if (!item_) internal_error("a compound assignment that needs a temporary outside the module's items");
     left_ = true;
@@ -243,6 +244,7 @@ void OperatorAssignRewriter::visit_mut_module_items(List<ModuleItem>& items) {
     return;
   }
   second_walk_.clear();
+  made_logical_ = false;
   walk_items(items);
   if (second_walk_.empty()) return;
   // No renamer follows on the Kotlin and Swift roads: a temporary takes no name the module

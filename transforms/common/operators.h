@@ -39,6 +39,8 @@ class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::AssignExpr>();
   void leave_expr(ast::Expr& e) override;
+  // Whether the walk expanded a `&&=` or `||=` (which leaves a `&&` or `||`).
+  bool made_logical() const { return made_logical_; }
   // The walk of the module's items, and the second walk of those that need it.
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_module_item(ast::ModuleItem& item) override;
@@ -64,6 +66,7 @@ class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
   // an expansion left for the second walk.
   const ast::ModuleItem* item_ = nullptr;
   bool left_ = false;
+  bool made_logical_ = false;
   // The items whose expansions were left, in list order.
   std::vector<const ast::ModuleItem*> second_walk_;
 };

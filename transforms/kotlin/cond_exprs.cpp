@@ -9,16 +9,12 @@ namespace zek::kotlin {
 
 using namespace zek::ast;
 
-namespace {
-
 Box<Stmt> branch_block(Box<Expr> e) {
   SourceSpan s = span_of(*e);
   List<Stmt> stmts;
   stmts.push_back(tk::expr_stmt(s, std::move(e)));
   return Box<Stmt>(tk::block_stmt(s, std::move(stmts)));
 }
-
-}  // namespace
 
 // A conditional in the else branch of another is the next link of an else-if chain, which
 // prints flat: nested blocks would indent each link further than the one before. The chain

@@ -10,17 +10,26 @@
 // type of the string or number literal it starts with. A member read tested so
 // (`this.label`, `o.next`, `o?.next`) is compared the same way by the member's declared type,
 // where every object along it is a class or interface of the module known by its declared type
-// (or `this` in a class); a link of an optional chain may be absent.
+// (or `this` in a class); a link of an optional chain may be absent. A call of a function that
+// one declaration at the top of the module binds is tested by its declared result, the call
+// made once (`f(x) != null`, `n(x).takeIf(fun(it) = <test of it>) != null`).
+//
+// A `||` or `&&` read as a value (`const x = n || 5`), whose operands are such names and member
+// reads, literals and such values again, all numbers, all strings or all objects of one class
+// or interface of the module, chooses its operand by that test, reading the left one once:
+// Kotlin's operators take Booleans alone. One whose operands' types are known but have no such
+// form (`s || 1`, `o.k && o`) is refused.
 #include <vector>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 
 namespace zek::kotlin {
 
 void compare_tested_values(ast::Module& module);
 // The same, the tests looked for in the items `walk` marks (one mark per item) only; the
-// declared types are read from every item.
-void compare_tested_values_in_items(ast::Module& module, const std::vector<char>& walk);
+// declared types are read from every item. Returns the values refused, each where it stands.
+std::vector<Diagnostic> compare_tested_values_in_items(ast::Module& module, const std::vector<char>& walk);
 
 // A logical assignment statement of a value that is no Boolean (`n ||= 2`, `s &&= t`, with a
 // name or member read of a declared type as above) is no Kotlin: it assigns where the value

@@ -41,6 +41,9 @@ class OptionalIndexGetRewriter : public visit::SkipTypes<visit::VisitMut> {
   void leave_expr(ast::Expr& n) override;
 };
 
+// The block `{ e }` that a branch of an if-expression is.
+ast::Box<ast::Stmt> branch_block(ast::Box<ast::Expr> e);
+
 void rewrite_cond_exprs(ast::Module& module);
 void lower_bitwise_not(ast::Module& module);
 void lower_method_props(ast::Module& module);

@@ -260,14 +260,17 @@ class ErrorClasses {
   absl::flat_hash_map<Atom, const Class*> classes_;
 };
 
-// Whether `obj` is a name declared of a type whose message may be null in Kotlin, or a value
-// cast to one (`(e as Error)`).
+// Whether `obj` is a name declared of a type whose message may be null in Kotlin (or of that
+// type or none, read where a test has found it present), or a value cast to one
+// (`(e as Error)`).
 bool reads_error_message(const Expr& obj, const transforms::DeclaredTypes& types, const ErrorClasses& classes) {
   const TsType* type = nullptr;
+  bool may_be_absent = false;
   if (const auto* id = obj.get_if<Ident>()) {
     const transforms::DeclaredType* declared = types.of(*id);
-    if (!declared || !declared->binding || !declared->type || declared->optional) return false;
+    if (!declared || !declared->binding || !declared->type) return false;
     type = declared->type;
+    may_be_absent = true;
   } else if (const auto* p = obj.get_if<ParenExpr>()) {
     const auto* as = p->expr->get_if<TsAsExpr>();
     if (!as) return false;
@@ -277,7 +280,7 @@ bool reads_error_message(const Expr& obj, const transforms::DeclaredTypes& types
   }
   bool nullable = false;
   const TsType* t = transforms::present_type(*type, nullable);
-  const auto* r = nullable ? nullptr : t->get_if<TsTypeRef>();
+  const auto* r = nullable && !may_be_absent ? nullptr : t->get_if<TsTypeRef>();
   const auto* name = r && !r->type_params ? r->type_name.get_if<Ident>() : nullptr;
   return name && classes.has_error_message(name->sym);
 }

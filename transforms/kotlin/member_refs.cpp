@@ -206,6 +206,73 @@ bool rewrite_class_value(Expr& e, const ModuleMemberNames& module) {
   return true;
 }
 
+namespace {
+
+// A plain name that an assignment (`f = g`, `f += 1`) or an update (`f++`) gives a value to,
+// none for another expression.
+const Ident* name_given_value(const Expr& e) {
+  if (const auto* u = e.get_if<UpdateExpr>()) return u->arg->get_if<Ident>();
+  const auto* a = e.get_if<AssignExpr>();
+  if (!a) return nullptr;
+  if (const auto* left = a->left.get_if<Box<Expr>>()) return (*left)->get_if<Ident>();
+  const auto* id = a->left.as<Box<Pat>>()->get_if<BindingIdent>();
+  return id ? &id->id : nullptr;
+}
+
+// The names given values by assignments and updates, in order, and the names that variables,
+// parameters, patterns, imports and named function and class expressions bind (the names
+// assignments give a value to left out).
+class AssignedNames final : public visit::SkipTypes<visit::Visit> {
+ public:
+  struct Assigned {
+    Atom name;
+    SourceSpan span;
+  };
+  std::vector<Assigned> assigned;
+  absl::flat_hash_set<Atom> bound;
+  void visit_expr(const Expr& e) override {
+    if (const Ident* name = name_given_value(e)) assigned.push_back({name->sym, span_of(e)});
+    SkipTypes::visit_expr(e);
+  }
+  void visit_binding_ident(const BindingIdent& n) override { bound.insert(n.id.sym); }
+  void visit_assign_expr(const AssignExpr& n) override {
+    const auto* left = n.left.get_if<Box<Pat>>();
+    if (left && (*left)->is<BindingIdent>()) return visit::visit_with(*n.right, *this);
+    SkipTypes::visit_assign_expr(n);
+  }
+  void visit_fn_expr(const FnExpr& n) override {
+    if (n.ident) bound.insert(n.ident->sym);
+    SkipTypes::visit_fn_expr(n);
+  }
+  void visit_class_expr(const ClassExpr& n) override {
+    if (n.ident) bound.insert(n.ident->sym);
+    SkipTypes::visit_class_expr(n);
+  }
+  void visit_import_named_specifier(const ImportNamedSpecifier& n) override { bound.insert(n.local.sym); }
+  void visit_import_default_specifier(const ImportDefaultSpecifier& n) override { bound.insert(n.local.sym); }
+  void visit_import_star_as_specifier(const ImportStarAsSpecifier& n) override { bound.insert(n.local.sym); }
+};
+
+}  // namespace
+
+void refuse_function_assignments(const Module& module, const transforms::BoundNames& bound,
+                                 std::vector<Diagnostic>& errors) {
+  auto function_only = [&](const Atom& name) {
+    return bound.functions.contains(name) && !bound.classes.contains(name) && !bound.enums.contains(name) &&
+           !bound.namespaces.contains(name) && !bound.shorthand_pattern_keys.contains(name);
+  };
+  bool any = false;
+  for (const auto& [name, count] : bound.functions) any = any || (bound.others.contains(name) && function_only(name));
+  if (!any) return;
+  AssignedNames names;
+  visit::visit_with(module, names);
+  for (const auto& a : names.assigned) {
+    if (!function_only(a.name) || names.bound.contains(a.name)) continue;
+    errors.push_back(construct_refused(
+        fmt::format("an assignment to `{}`, a function declaration (no variable in Kotlin),", a.name.str()), a.span));
+  }
+}
+
 Diagnostic construct_refused(std::string_view what, SourceSpan span) {
   return Diagnostic::error(fmt::format("{} cannot be written as Kotlin", what)).with_span(span);
 }

@@ -117,6 +117,13 @@ Diagnostic destructuring_refused(const ast::ArrayPat& n);
 Diagnostic destructuring_refused(const ast::ObjectPat& n);
 // A construct that the Kotlin text has no form for, named by `what`, at `span`.
 Diagnostic construct_refused(std::string_view what, SourceSpan span);
+// The refusals of the assignments and updates of a name that function declarations of the
+// module bind and nothing else does (`function f() {}` and `f = g`): Kotlin's functions are no
+// variables. `bound` holds the names the module binds, where a name a plain assignment gives a
+// value to counts as bound by it: the module is walked for them only where a function's name
+// is so bound.
+void refuse_function_assignments(const ast::Module& module, const transforms::BoundNames& bound,
+                                 std::vector<Diagnostic>& errors);
 // The refusal of `&&` or `||` with an operand that is a string, number or null literal (or a
 // template): Kotlin's take Booleans alone, where the dialect's give an operand back as it is.
 std::optional<Diagnostic> logical_of_literal_refused(const ast::BinExpr& n);
@@ -203,6 +210,7 @@ class MemberRefsOver : public Base {
     if (module_) json_members_.refuse(*module_, errors);
     refuse_noted_names();
     if (module_) refuse_unset_top_level_vars(*module_, errors);
+    if (module_) refuse_function_assignments(*module_, bound, errors);
   }
   // After a walk made without ValuesLater: the library calls noted on the way, rewritten by the
   // names the module binds.
@@ -211,6 +219,7 @@ class MemberRefsOver : public Base {
     if (module_) json_members_.refuse(*module_, errors);
     refuse_noted_names();
     if (module_) refuse_unset_top_level_vars(*module_, errors);
+    if (module_) refuse_function_assignments(*module_, bound, errors);
   }
   // Whether an expression was rewritten, on the walk or after it: an optional call of a
   // method became a call, this["k"] a read of the member, a name or member read as a value a

@@ -113,7 +113,7 @@ size_t DeadCodeEliminator::Tables::bytes() const {
   for (const std::shared_ptr<DceData>& d : analyses) n += sizeof(DceData) + d->bytes();
   auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return n + held(analyses) + held(removed_uses) + held(journal) + held(touched) + held(kept_decls) + held(skips) +
-         held(live_regions) + held(kept_nodes) + held(chains.left) + held(chains.first) + held(chains.pieces_of) +
+         held(live_regions) + held(kept_nodes) + held(chains.left) + held(chains.binding) + held(chains.first) + held(chains.pieces_of) +
          held(chains.work) + held(chains.untaken) + held(chains.nested_from) + held(chains.pending) + held(chains.outside) + held(chains.followed) +
          held(chains.group_first) + held(chains.members) + held(chains.inside);
 }
@@ -139,7 +139,8 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   if (previous_data_ && !previous_data_->node_keys.empty()) fresh->reserve_like(*previous_data_);
   else if (m.span.hi.value < SourcePos::kReservedStart && m.span.hi.value > m.span.lo.value)
     fresh->reserve_for_source(m.span.hi.value - m.span.lo.value);
-  analyze_usage(m.body, *fresh);
+  if (item_runner) analyze_usage(m.body, *fresh, *item_runner);
+  else analyze_usage(m.body, *fresh);
   discount_closed_cycles(*fresh);
   mark_dead_chains(*fresh, m.body);
   data = std::move(fresh);
@@ -489,14 +490,40 @@ class SpareTables {
 
 }  // namespace
 
-void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most) {
+namespace {
+
+void run_dce_with(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most,
+                  const PieceRunner* run) {
   // Declared first: the pass lets go of the tables before they are kept.
   SpareTables tables(keep_at_most);
   DeadCodeEliminator pass(std::move(config), unresolved_mark, tables.get());
+  pass.item_runner = run;
   do {
     pass.reset();
     pass.run_on_module(m);
   } while (pass.changed);
+  pass.free_removed();
+}
+
+}  // namespace
+
+void DeadCodeEliminator::free_removed() {
+  if (removed_.empty()) return;
+  // Most of what a large module loses is whole declarations: freed side by side, in stretches.
+  const size_t n = removed_.size(), stretches = std::min<size_t>(n, 32);
+  (*item_runner)(stretches, [&](size_t at) {
+    DropBatch batch;
+    for (size_t i = n * at / stretches; i < n * (at + 1) / stretches; ++i) removed_[i] = Stmt(EmptyStmt{SourceSpan()});
+  });
+  removed_.clear();
+}
+
+void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most) {
+  run_dce_with(m, std::move(config), unresolved_mark, keep_at_most, nullptr);
+}
+
+void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most, PieceRunner run) {
+  run_dce_with(m, std::move(config), unresolved_mark, keep_at_most, &run);
 }
 
 size_t dce_spare_bytes() {
@@ -661,8 +688,10 @@ void DeadCodeEliminator::leave_stmt(Stmt& s) {
   }
   Decl* d = s.get_if<Decl>();
   if (d && d == dropped_decl_) {
-    // The statement goes with its declaration, which is freed here and not first replaced.
+    // The statement goes with its declaration, which is freed here and not first replaced, or
+    // with a runner by free_removed.
     dropped_decl_ = nullptr;
+    if (item_runner) removed_.push_back(std::move(s));
     s = Stmt(EmptyStmt{SourceSpan()});
     return;
   }
@@ -893,9 +922,11 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
   // The statement pieces of every binding in one array: `first` counts them, then ends each
   // binding's run, then (filled from the back) starts it.
   t.first.assign(n + 1, 0);
+  // Each piece's binding, looked up once.
+  t.binding.resize(d.pieces.size());
   bool any_unused = false;
-  for (const DceData::PieceUses& p : d.pieces) {
-    const uint32_t v = binding_of(p);
+  for (uint32_t i = 0; i < d.pieces.size(); ++i) {
+    const uint32_t v = t.binding[i] = binding_of(d.pieces[i]);
     if (v == kNone) continue;
     ++t.first[v];
     any_unused = any_unused || is_unused(d, v, d.counts[v]);
@@ -905,7 +936,7 @@ void DeadCodeEliminator::mark_dead_chains(DceData& d, const List<ModuleItem>& it
   for (uint32_t v = 0; v < n; ++v) t.first[v + 1] += t.first[v];
   t.pieces_of.resize(t.first[n]);
   for (uint32_t i = 0; i < d.pieces.size(); ++i)
-    if (const uint32_t v = binding_of(d.pieces[i]); v != kNone) t.pieces_of[--t.first[v]] = i;
+    if (const uint32_t v = t.binding[i]; v != kNone) t.pieces_of[--t.first[v]] = i;
 
   t.left.assign(d.counts.begin(), d.counts.end());
   d.dead.assign(n, 0);

@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <absl/functional/function_ref.h>
+
 #include "ast/ident_key.h"
 #include "common/large_blocks.h"
 #include "transforms/optimization/declared_names.h"
@@ -18,6 +20,9 @@
 #include "visit/visitors.h"
 
 namespace zek::opt {
+
+// Calls f(i) for each i below n, on any threads (each call in the run's hygiene).
+using PieceRunner = absl::FunctionRef<void(size_t n, absl::FunctionRef<void(size_t)> f)>;
 
 // The pass's tables grow to megabytes on a large module and all die when the pass ends, in the
 // middle of a call whose later passes take none of their room: kept in blocks of their own, they
@@ -225,6 +230,12 @@ void discount_closed_cycles(DceData& data);
 
 // Fills `data` with the uses of every identifier in the module items.
 void analyze_usage(const ast::List<ast::ModuleItem>& items, DceData& data);
+// The same, the items analysed by stretches that `run` may analyse side by side.
+void analyze_usage(const ast::List<ast::ModuleItem>& items, DceData& data, PieceRunner run);
+// Adds the analyses of code that follows the code `data` analysed, part after part: the tables
+// become those one analysis of all of it would have made. The parts' rows are copied through
+// `run`.
+void join_usage(DceData& data, const std::vector<DceData>& parts, PieceRunner run);
 // Fills `data` with the uses inside one declaration, declarator or statement, analysed on its
 // own: uses that the whole module's analysis leaves out for the enclosing declarations (their
 // own names) are counted here.
@@ -261,16 +272,17 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
     // By region (plan_skips) and by node (removals_leave_candidate).
     DceVector<uint8_t> live_regions;
     DceVector<uint8_t> kept_nodes;
-    // mark_dead_chains's: the counts left by node, the statement pieces by node (offsets by
-    // node into `pieces_of`), the bindings left to follow, and which logged uses were taken
-    // away (by use, the first one at or after it not taken). By piece, the first piece listed
-    // before it that a removal of it takes along, and the first piece at or after it that a
-    // removal of a piece holding it still has to take (the others are taken already, or are
-    // no statement pieces). By group: whether it is followed, the uses of its members that
-    // code outside it makes, and the members (offsets by group into `members`); by node, the
-    // uses the other members of its group make of it.
+    // mark_dead_chains's: the counts left by node, the binding of each piece, the statement
+    // pieces by node (offsets by node into `pieces_of`), the bindings left to follow, and which
+    // logged uses were taken away (by use, the first one at or after it not taken). By piece, the
+    // first piece listed before it that a removal of it takes along, and the first piece at or
+    // after it that a removal of a piece holding it still has to take (the others are taken
+    // already, or are no statement pieces). By group: whether it is followed, the uses of its
+    // members that code outside it makes, and the members (offsets by group into `members`); by
+    // node, the uses the other members of its group make of it.
     struct Chains {
       DceVector<UseCounts> left;
+      DceVector<uint32_t> binding;
       DceVector<uint32_t> first;
       DceVector<uint32_t> pieces_of;
       DceVector<uint32_t> work;
@@ -306,6 +318,8 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // Remove in one walk the declarations that only declarations going in it use, instead of
   // one link of such a chain per iteration (the tests compare both).
   bool follow_chains = true;
+  // Runs the module's analyses by stretches of its items, when set.
+  const PieceRunner* item_runner = nullptr;
   bool changed = false;
   bool in_fn = false;
   bool in_block = false;
@@ -313,6 +327,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
 
   void reset();
   void run_on_module(ast::Module& m);
+  // Frees the statements the walks removed, on the item runner's threads (without one, each is
+  // freed as the walk removes it).
+  void free_removed();
 
   bool is_droppable_binding(const ast::IdentKey& name, bool is_var) const;
   bool is_droppable_assign_target(const ast::IdentKey& name);
@@ -414,6 +431,8 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   bool settled_ = false;
   const ast::List<ast::ModuleItem>* module_items_ = nullptr;
   bool declared_ready_ = false;
+  // The statements removed with their declarations, left to free_removed.
+  std::vector<ast::Stmt> removed_;
 };
 
 // What run_dce keeps of its tables for the thread's next run, at most: a huge module's are
@@ -425,6 +444,8 @@ inline constexpr size_t kDceSpareBytes = size_t{16} << 20;
 // last run (see DeadCodeEliminator::Tables). They are kept again afterwards, also when the
 // run fails, unless they hold more than `keep_at_most` bytes.
 void run_dce(ast::Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most = kDceSpareBytes);
+// The same, the analyses run by stretches of the module's items through `run`.
+void run_dce(ast::Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most, PieceRunner run);
 // The bytes of tables the thread keeps for its next run (0 when none).
 size_t dce_spare_bytes();
 // Lets go of the tables the thread keeps when they hold more than `bytes`: for a caller about to

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "ast/fetch_ahead.h"
 #include "ast/held_top.h"
@@ -294,6 +295,10 @@ class DceAnalyzer final : public visit::Visit {
   }
 
   void visit_module_items(const List<ModuleItem>& items) override;
+  // The items of a stretch of the module's, analysed as in the walk of all of them.
+  void visit_item_stretch(const List<ModuleItem>& items, size_t begin, size_t end) {
+    visit_region_elements(items, std::span<const ModuleItem>(items).subspan(begin, end - begin));
+  }
   void visit_stmts(const List<Stmt>& stmts) override;
   // The statements and expressions the analysis meets most are walked by the analysis itself
   // (walk_stmt, walk_expr), as the generic walk would walk them but without its calls for
@@ -529,6 +534,9 @@ class DceAnalyzer final : public visit::Visit {
   void jsx_name(const JSXTagName& n);
   template <typename Elem>
   void visit_region_list(const List<Elem>& list);
+  // The elements of `list` that `elements` holds, as the walk of the whole list meets them.
+  template <typename Elem>
+  void visit_region_elements(const List<Elem>& list, std::span<const Elem> elements);
   void site(const Ident& id, bool is_decl) { data_.sites.push_back({node_of(id), region_, is_decl}); }
   void force() {
     if (region_ != DceData::kNoRegion) data_.forced.push_back(region_);
@@ -647,15 +655,20 @@ const Stmt* stmt_of(const ModuleItem& it) { return it.get_if<Stmt>(); }
 // around it, a change in the enclosing region.
 template <typename Elem>
 void DceAnalyzer::visit_region_list(const List<Elem>& list) {
+  visit_region_elements(list, std::span<const Elem>(list));
+}
+
+template <typename Elem>
+void DceAnalyzer::visit_region_elements(const List<Elem>& list, std::span<const Elem> elements) {
   const uint32_t outer = region_;
   // The walk leaves a 'use asm' list as it is, with all that is in it.
   const Stmt* front = list.empty() ? nullptr : stmt_of(list.front());
   Restore<bool> entered(walk_enters_, walk_enters_ && !(front && is_use_asm(*front)));
   // The next element's subtree is fetched while this one is analysed (ast/fetch_ahead.h): on a
   // tree larger than the caches the analysis otherwise waits on every node in turn.
-  ast::ListFetch<List<Elem>> fetch(fetched_, list);
-  for (size_t i = 0; i < list.size(); ++i) {
-    const Elem& el = list[i];
+  ast::ListFetch<std::span<const Elem>> fetch(fetched_, elements);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const Elem& el = elements[i];
     fetch.before(i);
     const Stmt* s;
     if constexpr (std::is_same_v<Elem, Stmt>) s = &el;
@@ -1318,6 +1331,136 @@ void analyze_usage(const List<ModuleItem>& items, DceData& data) {
   DceAnalyzer a(data, true);
   visit::prime_walk(a);
   a.visit_module_items(items);
+  data.fit_node_tables();
+}
+
+namespace {
+
+// The module's items go by stretches of at least this many, and in this many stretches at most:
+// enough for a pool to share, few enough that joining their tables costs little beside them.
+constexpr size_t kItemsPerStretch = 16;
+constexpr size_t kUsageStretches = 32;
+
+}  // namespace
+
+void analyze_usage(const List<ModuleItem>& items, DceData& data, PieceRunner run) {
+  const size_t stretches = std::min(items.size() / kItemsPerStretch, kUsageStretches);
+  if (stretches < 2) {
+    analyze_usage(items, data);
+    return;
+  }
+  // Every stretch is analysed as the walk of all the items meets it, and the walk carries
+  // nothing from one item to the next: joined in order, the stretches' tables are the walk's.
+  std::vector<DceData> parts(stretches);
+  run(stretches, [&](size_t at) {
+    DceAnalyzer a(parts[at], true);
+    visit::prime_walk(a);
+    a.visit_item_stretch(items, items.size() * at / stretches, items.size() * (at + 1) / stretches);
+    parts[at].fit_node_tables();
+  });
+  join_usage(data, parts, run);
+}
+
+void join_usage(DceData& data, const std::vector<DceData>& parts, PieceRunner run) {
+  using Edge = DceData::Edge;
+  // Each part's names in the order it met them: those new here are numbered in that order, as
+  // one walk of all the parts would have numbered them.
+  size_t names = data.node_keys.size();
+  for (const DceData& part : parts) names += part.node_keys.size();
+  data.node_keys.reserve(names);
+  data.size_slots(names);
+  std::vector<std::vector<uint32_t>> nodes(parts.size());
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const DceData& part = parts[k];
+    std::vector<uint32_t>& node = nodes[k];
+    node.resize(part.node_keys.size());
+    for (uint32_t v = 0; v < part.node_keys.size(); ++v) node[v] = data.node_of(part.node_keys[v]);
+    for (uint32_t v = 0; v < part.node_keys.size(); ++v) {
+      const uint32_t n = node[v];
+      if (part.has_counts[v]) {
+        data.has_counts[n] = 1;
+        data.counts[n].reads += part.counts[v].reads;
+        data.counts[n].writes += part.counts[v].writes;
+      }
+      if (part.top_level[v]) data.top_level[n] = 1;
+    }
+  }
+  // Where each part's rows go in the joined tables. A part's first edge goes on the last edge
+  // before it when it joins the same pair, as add_edge joins them: its uses are added once the
+  // rows are copied.
+  struct Place {
+    size_t edge, path, region, site, forced, use, piece;
+    size_t first_edge = 0;      // 1 when the first edge goes on an earlier one
+    size_t joins = SIZE_MAX;    // that earlier edge
+  };
+  std::vector<Place> at(parts.size());
+  Place end{data.edges.size(),   data.path_nodes.size(), data.regions.size(), data.sites.size(),
+            data.forced.size(),  data.use_log.size(),    data.pieces.size()};
+  size_t last_edge = data.edges.empty() ? SIZE_MAX : data.edges.size() - 1;
+  std::optional<std::pair<uint32_t, uint32_t>> last_pair;
+  if (!data.edges.empty()) last_pair.emplace(data.edges.back().from, data.edges.back().to);
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const DceData& part = parts[k];
+    at[k] = end;
+    if (!part.edges.empty()) {
+      const std::pair<uint32_t, uint32_t> first{nodes[k][part.edges.front().from], nodes[k][part.edges.front().to]};
+      if (last_pair == first) {
+        at[k].first_edge = 1;
+        at[k].joins = last_edge;
+      }
+      end.edge += part.edges.size() - at[k].first_edge;
+      if (end.edge > at[k].edge) last_edge = end.edge - 1;
+      last_pair.emplace(nodes[k][part.edges.back().from], nodes[k][part.edges.back().to]);
+    }
+    end.path += part.path_nodes.size();
+    end.region += part.regions.size();
+    end.site += part.sites.size();
+    end.forced += part.forced.size();
+    end.use += part.use_log.size();
+    end.piece += part.pieces.size();
+  }
+  data.edges.resize(end.edge);
+  data.path_nodes.resize(end.path);
+  data.regions.resize(end.region);
+  data.sites.resize(end.site);
+  data.forced.resize(end.forced);
+  data.use_log.resize(end.use);
+  data.pieces.resize(end.piece);
+  // The rows, by part, each with its names and places renumbered.
+  run(parts.size(), [&](size_t k) {
+    const DceData& part = parts[k];
+    const std::vector<uint32_t>& node = nodes[k];
+    const Place& p = at[k];
+    const auto region_base = static_cast<uint32_t>(p.region);
+    auto region = [&](uint32_t r) { return r == DceData::kNoRegion ? DceData::kNoRegion : r + region_base; };
+    Edge* edge = data.edges.data() + p.edge;
+    for (size_t e = p.first_edge; e < part.edges.size(); ++e)
+      *edge++ = {node[part.edges[e].from], node[part.edges[e].to], part.edges[e].uses};
+    uint32_t* path = data.path_nodes.data() + p.path;
+    for (uint32_t v : part.path_nodes) *path++ = node[v];
+    DceData::Region* r = data.regions.data() + p.region;
+    for (const DceData::Region& pr : part.regions) *r++ = {pr.at, region(pr.parent), pr.item};
+    DceData::Site* site = data.sites.data() + p.site;
+    for (const DceData::Site& ps : part.sites) *site++ = {node[ps.node], region(ps.region), ps.is_decl};
+    uint32_t* forced = data.forced.data() + p.forced;
+    for (uint32_t f : part.forced) *forced++ = region(f);
+    const auto log_base = static_cast<uint32_t>(p.use);
+    uint32_t* use = data.use_log.data() + p.use;
+    for (uint32_t entry : part.use_log) *use++ = node[entry & DceData::kNodeMask] | (entry & ~DceData::kNodeMask);
+    DceData::PieceUses* piece = data.pieces.data() + p.piece;
+    for (const DceData::PieceUses& pp : part.pieces)
+      *piece++ = {pp.at, pp.begin + log_base, pp.end + log_base, pp.statement, pp.declarator};
+  });
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (!at[k].first_edge) continue;
+    UseCounts& u = data.edges[at[k].joins].uses;
+    u.reads += parts[k].edges.front().uses.reads;
+    u.writes += parts[k].edges.front().uses.writes;
+  }
+  for (const DceData& part : parts) {
+    data.context_dependent = data.context_dependent || part.context_dependent;
+    data.nested_paths = data.nested_paths || part.nested_paths;
+  }
   data.fit_node_tables();
 }
 

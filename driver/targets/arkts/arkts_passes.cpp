@@ -10,6 +10,7 @@
 #include "transforms/arkts/import_extensions.h"
 #include "transforms/arkts/json_objects.h"
 #include "transforms/arkts/module_wrapper.h"
+#include "transforms/arkts/nullable_any.h"
 #include "transforms/arkts/static_blocks.h"
 #include "transforms/arkts/type_literal_classes.h"
 #include "transforms/arkts/unwritable_forms.h"
@@ -26,7 +27,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 21;
+constexpr size_t kArkTsChainRows = 22;
 
 }  // namespace
 
@@ -80,6 +81,7 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // It also looks, on the way out of the nodes holding them, at the values the row above
       // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
+      .add("NullableAnyTypes", true, arkts::NullableAnyTypes{})
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
       // What ArkTS has no text for is rewritten where a form keeps its meaning, else it fails
       // the compile at its place.

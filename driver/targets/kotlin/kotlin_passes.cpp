@@ -457,7 +457,14 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                                                ast::AssignOperator::BitXorAssign, ast::AssignOperator::BitAndAssign,
                                                ast::AssignOperator::NullishAssign, ast::AssignOperator::ExpAssign, ast::AssignOperator::AndAssign,
                                                ast::AssignOperator::OrAssign}),
-                             assignments({ast::AssignOperator::Assign}) | census_of_traits({CensusTrait::LogicalAnd}))))
+                             assignments({ast::AssignOperator::Assign}) |
+                                 census_of_traits({CensusTrait::LogicalAnd, CensusTrait::LogicalOr}))),
+                         // A `&&` or `||` only where a `&&=` or `||=` was expanded: the tests below
+                         // walk the items holding one.
+                         [](const transforms::OperatorAssignRewriter& p, NodeCensus& made) {
+                           if (!p.made_logical())
+                             made = without(made, census_of_traits({CensusTrait::LogicalAnd, CensusTrait::LogicalOr}));
+                         })
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
            by_part_alone(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
@@ -550,16 +557,18 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                               acting_on(census_of<ast::ClassProp, ast::TsPropertySignature, ast::IfStmt, ast::CondExpr>() |
                                             census_of_traits({CensusTrait::LogicalAnd}),
                                         NodeCensus{}))
-      // A tested name of a type that is no Boolean is compared as the test means it: only the
-      // items holding a test of a name (an if, a loop, a conditional) are walked; the declared
+      // A tested name of a type that is no Boolean is compared as the test means it, and a `||`
+      // or `&&` read as a value of such names chooses by that test: only the items holding a
+      // test of a name (an if, a loop, a conditional), a `||` or a `&&` are walked; the declared
       // types are read from every item.
       .add_masked_module_pass("ConditionTests", true,
-                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-                                kotlin::compare_tested_values_in_items(m, walk);
-                                return {};
+                              [](Module& m, const std::vector<char>& walk) {
+                                return refuse_on(kotlin::compare_tested_values_in_items(m, walk));
                               },
-                              acting_on(census_of_traits({CensusTrait::TestedName}),
-                                        census_of_traits({CensusTrait::LogicalAnd})))
+                              acting_on(census_of_traits({CensusTrait::TestedName, CensusTrait::LogicalOr,
+                                                          CensusTrait::LogicalAnd}),
+                                        census_of<ast::IfStmt, ast::ArrowExpr>() |
+                                            census_of_traits({CensusTrait::LogicalAnd})))
       // Kotlin's `===` is identity: a strict equality of strings, booleans or numbers compares
       // their values. Only the items holding one are walked; the declared types are read from
       // every item.

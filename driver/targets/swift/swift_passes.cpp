@@ -394,7 +394,8 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
                                                AssignOperator::BitXorAssign, AssignOperator::BitAndAssign,
                                                AssignOperator::NullishAssign, AssignOperator::ExpAssign,
                                                AssignOperator::AndAssign, AssignOperator::OrAssign}),
-                             assignments({AssignOperator::Assign}) | census_of_traits({CensusTrait::LogicalAnd}))))
+                             assignments({AssignOperator::Assign}) |
+                                 census_of_traits({CensusTrait::LogicalAnd, CensusTrait::LogicalOr}))))
       .add_module_pass("export_unwrapping_step", s.unwrap_exports, items(transforms::strip_module_exports))
       .add_module_pass("SwiftDefaultMemberAccess", s.default_member_access, swift::default_member_access)
       // Without number objects only untyped names given numbers get annotations, and divisions

@@ -41,6 +41,26 @@ TEST(SwiftFrame, Identifiers) {
   EXPECT_EQ(p.text, "a\\b\n");
 }
 
+// More names than the printer's cache of name forms has places, short (held in the atom's word)
+// and long, plain and written another way, each met again after others took its place: every
+// one is written as itself, as an operand and as a member name, in a module of a few lines (the
+// cache's fewest places) and in a large one (its most).
+TEST(SwiftFrame, ManyNamesTakeTurnsInTheFormCache) {
+  for (const int lines : {40, 3000}) {
+    std::string src, want;
+    auto line = [&](int i) {
+      const std::string s = "a" + std::to_string(i);
+      const std::string l = "long_name_" + std::to_string(i) + "_x";
+      const bool absent = i % 7 == 0;
+      src += "f(" + s + ", " + l + ", x." + s + ", x." + l + ", " + (absent ? "undefined" : "b") + ", x.init);\n";
+      want += "f(" + s + ", " + l + ", x." + s + ", x." + l + ", " + (absent ? "nil" : "b") + ", x.init)\n";
+    };
+    for (int i = 0; i < lines; ++i) line(i);
+    for (int i = lines - 1; i >= 0; i -= 3) line(i);
+    EXPECT_EQ(swift(src), want) << lines << " lines";
+  }
+}
+
 TEST(SwiftFrame, Comments) {
   const Case cases[] = {
       {"/* a */ x = 1;", "/* a */ x = 1\n"},

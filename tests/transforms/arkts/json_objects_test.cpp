@@ -72,6 +72,96 @@ const pass_test::Row kTyped[] = {
      "import { O } from './o';\nfunction f(o: O) {}\nf(new ZEKJSONObject({\n    n: 1\n}));\n"},
 };
 
+// A method of the module's own top-level class types its parameters as a function does, where
+// the text tells the receiver's class: `this` in the class's members (an arrow keeps it; a
+// `function` or an object literal's method has its own), a name bound with the class's type
+// and read where that binding holds, `new C()`, and `C` itself for the static methods. Where a
+// scope between binds the name (or the class's name) again, a function binds it twice (once
+// in a block inside it), or the name is read outside the binding's scope, nothing is known and
+// the argument is cast as before. The expected texts
+// are read as source: what counts here is which argument is cast, not how ArkTS prints it.
+const pass_test::Road kAsSource{.loose = true, .printer = pass_test::Printer::ArkTs};
+constexpr std::string_view kBox =
+    "interface O { n: number }\n"
+    "class Box { put(o: O, x: object): number { return 0 } static make(o: O): Box { return new Box() } }\n";
+std::string box(std::string_view rest) { return std::string(kBox) + std::string(rest); }
+const std::string kMethodSources[][2] = {
+    {"function g(b: Box, c: Box = new Box()) { let d: Box = b; b.put({n: 1}, {}); c.put({n: 2}, {}); d.put({n: 3}, {}); }",
+     "function g(b: Box, c: Box = new Box()) { let d: Box = b; b.put({n: 1}, new ZEKJSONObject({})); "
+     "c.put({n: 2}, new ZEKJSONObject({})); d.put({n: 3}, new ZEKJSONObject({})); }"},
+    {"new Box().put({n: 1}, {});\n(new Box).put({n: 2}, {});\nBox.make({n: 3});\nBox.put({n: 4}, {});\nnew Box().make({n: 5});",
+     "new Box().put({n: 1}, new ZEKJSONObject({}));\n(new Box).put({n: 2}, new ZEKJSONObject({}));\nBox.make({n: 3});\n"
+     "Box.put(new ZEKJSONObject({n: 4}), new ZEKJSONObject({}));\nnew Box().make(new ZEKJSONObject({n: 5}));"},
+    {"let top: Box = new Box();\ntop.put({n: 1}, {});\nfunction g(b: Box) {}\nb.put({n: 2}, {});",
+     "let top: Box = new Box();\ntop.put({n: 1}, new ZEKJSONObject({}));\nfunction g(b: Box) {}\n"
+     "b.put(new ZEKJSONObject({n: 2}), new ZEKJSONObject({}));"},
+    {"function g(b: Box) { { b.put({n: 1}, {}); let b = h(); } try {} catch (b) { b.put({n: 2}, {}); } "
+     "if (c) { var b = h(); } b.put({n: 3}, {}); }",
+     "function g(b: Box) { { b.put(new ZEKJSONObject({n: 1}), new ZEKJSONObject({})); let b = h(); } try {} catch (b) { "
+     "b.put(new ZEKJSONObject({n: 2}), new ZEKJSONObject({})); } if (c) { var b = h(); } "
+     "b.put(new ZEKJSONObject({n: 3}), new ZEKJSONObject({})); }"},
+    {"function g(b: Box) { const f = (b) => b.put({n: 1}, {}); switch (k) { case 1: let c: Box = b; c.put({n: 2}, {}); } "
+     "if (k) { const d: Box = b; d.put({n: 3}, {}); } b.put({n: 4}, {}); }\n"
+     "function h(b: Box) { for (const b of l) b.put({n: 5}, {}); b.put({n: 6}, {}); }",
+     "function g(b: Box) { const f = (b) => b.put(new ZEKJSONObject({n: 1}), new ZEKJSONObject({})); switch (k) { case 1: "
+     "let c: Box = b; c.put({n: 2}, new ZEKJSONObject({})); } if (k) { const d: Box = b; d.put({n: 3}, new ZEKJSONObject({})); } "
+     "b.put({n: 4}, new ZEKJSONObject({})); }\n"
+     "function h(b: Box) { for (const b of l) b.put(new ZEKJSONObject({n: 5}), new ZEKJSONObject({})); "
+     "b.put(new ZEKJSONObject({n: 6}), new ZEKJSONObject({})); }"},
+    {"function g(b: Box) { class Box { put(o: object, x: object) {} static make(o: object) {} } "
+     "b.put({n: 1}, {}); new Box().put({n: 2}, {}); Box.make({n: 3}); }\nfunction k<Box>(b: Box) { b.put({n: 4}, {}); }",
+     "function g(b: Box) { class Box { put(o: object, x: object) {} static make(o: object) {} } "
+     "b.put({n: 1}, new ZEKJSONObject({})); new Box().put(new ZEKJSONObject({n: 2}), new ZEKJSONObject({})); "
+     "Box.make(new ZEKJSONObject({n: 3})); }\nfunction k<Box>(b: Box) { b.put(new ZEKJSONObject({n: 4}), new ZEKJSONObject({})); }"},
+};
+
+// `this` in the members of the class itself.
+const pass_test::Row kThis[] = {
+    {"this in methods, an arrow, a property, a static method and block; a function and a literal's method have their own",
+     "interface O { n: number }\nclass Box {\n  put(o: O): number { return 0 }\n  static make(o: O) {}\n"
+     "  m() { this.put({n: 1}); [1].map(() => this.put({n: 2})); function f() { this.put({n: 3}); } "
+     "const l = { k() { this.put({n: 4}); }, get v() { return this.put({n: 5}); } }; }\n"
+     "  p = () => this.put({n: 6});\n  static s() { this.make({n: 7}); this.put({n: 8}); }\n  static { this.make({n: 9}); }\n"
+     "  constructor() { this.put({n: 10}); }\n}\nthis.put({n: 12});",
+     "interface O { n: number }\nclass Box {\n  put(o: O): number { return 0 }\n  static make(o: O) {}\n"
+     "  m() { this.put({n: 1}); [1].map(() => this.put({n: 2})); function f() { this.put(new ZEKJSONObject({n: 3})); } "
+     "const l = new ZEKJSONObject({ k() { this.put(new ZEKJSONObject({n: 4})); }, get v() { return this.put(new ZEKJSONObject({n: 5})); } }); }\n"
+     "  p = () => this.put({n: 6});\n  static s() { this.make({n: 7}); this.put(new ZEKJSONObject({n: 8})); }\n"
+     "  static { this.make({n: 9}); }\n  constructor() { this.put({n: 10}); }\n}\n"
+     "this.put(new ZEKJSONObject({n: 12}));"},
+    {"outside the methods, a static value or a computed key among the members leaves `this` unknown",
+     "interface O { n: number }\nclass F { put(o: O) {} static s = 1; q = () => this.put({n: 1}); m() { this.put({n: 2}); } }\n"
+     "class G { put(o: O) {} q = () => this.put({n: 3}); [this.put({n: 4})]() {} }",
+     "interface O { n: number }\nclass F { put(o: O) {} static s = 1; q = () => this.put(new ZEKJSONObject({n: 1})); "
+     "m() { this.put({n: 2}); } }\n"
+     "class G { put(o: O) {} q = () => this.put(new ZEKJSONObject({n: 3})); [this.put(new ZEKJSONObject({n: 4}))]() {} }"},
+    {"a class merged with an interface, one inside a function, a class expression, and a base class's method",
+     "interface O { n: number }\nclass M { put(o: O) {} }\ninterface M { put(o: object): void }\nclass B { put(o: O) {} }\n"
+     "class D extends B { m() { this.put({n: 1}); } }\nclass E { put(o: O) {} m() { new M().put({n: 2}); "
+     "return class E { put(o: object) {} m() { this.put({n: 3}); new E().put({n: 4}); } }; } }",
+     "interface O { n: number }\nclass M { put(o: O) {} }\ninterface M { put(o: object): void }\nclass B { put(o: O) {} }\n"
+     "class D extends B { m() { this.put(new ZEKJSONObject({n: 1})); } }\nclass E { put(o: O) {} m() { "
+     "new M().put(new ZEKJSONObject({n: 2})); return class E { put(o: object) {} m() { this.put(new ZEKJSONObject({n: 3})); "
+     "new E().put(new ZEKJSONObject({n: 4})); } }; } }"},
+    {"overloads of a method keep what each types",
+     "interface O { n: number }\nclass Box { put(o: O, p: O): void; put(o: O, p: object) {} m() { this.put({n: 1}, {n: 2}); } }",
+     "interface O { n: number }\nclass Box { put(o: O, p: O): void; put(o: O, p: object) {} m() { "
+     "this.put({n: 1}, new ZEKJSONObject({n: 2})); } }"},
+};
+
+TEST(JsonObjectTyping, ArgumentsOfTypedMethods) {
+  std::vector<std::string> texts;
+  std::vector<pass_test::Row> rows;
+  texts.reserve(std::size(kMethodSources) * 2);
+  for (const auto& [src, want] : kMethodSources) {
+    texts.push_back(box(src));
+    texts.push_back(box(want));
+  }
+  for (size_t i = 0; i < texts.size(); i += 2) rows.push_back({"a method's receiver", texts[i], texts[i + 1]});
+  pass_test::expect_rows(rows, {kCasts, kConstruct}, kAsSource);
+  pass_test::expect_rows(kThis, {kCasts, kConstruct}, kAsSource);
+}
+
 TEST(JsonObjectTyping, ArgumentsOfTypedParameters) { pass_test::expect_rows(kTyped, {kCasts, kConstruct}, kArkTsRoad); }
 
 TEST(JsonObjectTyping, PositionsOfConstructions) {

@@ -15,6 +15,9 @@ namespace transforms_arkts_unwritable_forms_test {
 
 constexpr const char* kArray = "an array destructuring pattern cannot be written as ArkTS; bind its elements one by one";
 constexpr const char* kObject = "an object destructuring pattern cannot be written as ArkTS; bind its members one by one";
+constexpr const char* kThis =
+    "`this` in a method of an object literal cannot be written as ArkTS, which reads `this` in the members of a class "
+    "only; make the object an instance of a class";
 
 struct Case {
   const char* name;
@@ -51,6 +54,15 @@ TEST(ArkTsUnwritableForms, Table) {
       {"names, members, defaults and rest parameters", "function f(a = 1, ...r: number[]) { const o = { a }; return o.a; }",
        {}},
       {"a pattern inside a type", "let f: ({ a }: T) => void; type G = ([b]: U) => void;", {}},
+      // A kvue component's options object is such a literal: its methods read the component so.
+      {"`this` in an object literal's methods and accessors, their arrows and nested literals",
+       "export default { methods: { add() { this.count += [1].map(() => this.step)[0]; } }, "
+       "mounted() { const o = { get v() { return this.w; }, set v(x) { this.w = x; } }; } };",
+       {{kThis, "this"}, {kThis, "this"}, {kThis, "this"}, {kThis, "this"}}},
+      {"`this` of a function, a class and an arrow inside a literal's method, and of a class's own methods",
+       "const o = { m() { function f() { return this; } class K { p = this; q() { return this; } } return f; } };\n"
+       "class C { m() { return { k: this, n: () => this }; } }",
+       {}},
   };
   for (const auto& c : cases) {
     pass_test::run_in_hygiene_scope([&] {

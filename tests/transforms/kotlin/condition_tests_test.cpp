@@ -96,6 +96,16 @@ TEST(ConditionTests, Table) {
            "fun f(k: String) {\n    var t = \"x\"\n    var u = \"\"\"a${k}\"\"\"\n    var n = -1\n"
            "    var v = k.length\n    while(t != \"\")t = \"\"\n"
            "    if (!(u != \"\") || n.toDouble() != 0.0 && !n.toDouble().isNaN()) g()\n    if (v) g()\n}\n"},
+          // A call of a function declared once at the top of the module is tested by the
+          // function's declared result, the call made once; a Boolean, an untyped result, a
+          // function declared twice and other callees stay.
+          {"function n(): number { return 1; } function b(): boolean { return true; } class K {}\n"
+           "function k(): K { return new K(); } function u() {} function d(): string {} function d(): string {}\n"
+           "function f(o: Foo) { if (!n() || b() || k() || u() || d() || o.m()) g(); }",
+           "fun n(): Number {\n    return 1\n}\nfun b(): Boolean {\n    return true\n}\nopen class K {\n}\n"
+           "fun k(): K {\n    return K()\n}\nfun u() {}\nfun d(): String {}\nfun d(): String {}\nfun f(o: Foo) {\n"
+           "    if (!(n().takeIf(fun(it) = it.toDouble() != 0.0 && !it.toDouble().isNaN()) != null) || b() || "
+           "k() != null || u() || d() || o.m()) g()\n}\n"},
           // In a static member `this` is the class, whose instance members it does not read.
           {"class S { t: string = ''; static m() { if (this.t) g(); } static { if (this.t) g(); } }",
            "open class S {\n    open var t: String = \"\"\n    open fun m() {\n        if (this.t) g()\n    }\n    init {\n"
@@ -139,6 +149,81 @@ TEST(ConditionTests, LogicalAssignments) {
            "        }\n    }\n}\n"},
       },
       lowered, kotlin_after);
+}
+
+// A `||` or `&&` read as a value, of operands of one type known from the text, chooses by the
+// left operand's test, reading it once; the operands and the choices written.
+TEST(ConditionTests, LogicalValues) {
+  const auto chosen = [](ast::Module& m) {
+    const auto refused = kotlin::compare_tested_values_in_items(m, std::vector<char>(m.body.size(), 1));
+    EXPECT_TRUE(refused.empty());
+  };
+  expect_table(
+      {
+          // A name of a type that is never absent is read again; a number literal (negative
+          // too), a string or a template is of its literal's type.
+          {"function f(n: number, s: string, t: string) { const a = n || -1; const b = s && `${t}!`; return s || t; }",
+           "fun f(n: Number, s: String, t: String) {\n"
+           "    val a = if (n.toDouble() != 0.0 && !n.toDouble().isNaN()) {\n        n\n    } else {\n        -1\n    }\n"
+           "    val b = if (s != \"\") {\n        \"\"\"${t}!\"\"\"\n    } else {\n        s\n    }\n"
+           "    return if (s != \"\") {\n        s\n    } else {\n        t\n    }\n}\n"},
+          // A value whose test is "not null" (an object of a class or interface of the module,
+          // or one made by `new`) is chosen by `?:`; `&&` reads a name again.
+          {"class A {} interface I {}\nfunction f(o?: A, p: A | null, i?: I, j: I) { const a = o || p || new A(); "
+           "const b = i || j; return o && p; }",
+           "open class A {\n}\ninterface I {\n}\nfun f(o: A?, p: null | A, i: I?, j: I) {\n    val a = o ?: (p ?: A())\n"
+           "    val b = i ?: j\n    return if (o != null) {\n        p\n    } else {\n        o\n    }\n}\n"},
+          // A value that may be absent, or a member read (which Kotlin does not read as present
+          // after its test), is read once, by takeIf: what passes its test is present.
+          {"interface O { s?: string; n: number; k?: O }\n"
+           "function f(p?: string, m?: number, o: O) { const a = p || 'x'; const b = m || o.n; const c = o.k?.s || p; "
+           "return o.n && 2; }",
+           "interface O {\n    var s: String?\n    var n: Number\n    var k: O?\n}\n"
+           "fun f(p: String?, m: Number?, o: O) {\n    val a = p.takeIf(fun(it) = it != null && it != \"\") ?: \"x\"\n"
+           "    val b = m.takeIf(fun(it) = (it ?: 0).toDouble() != 0.0 && !(it ?: 0).toDouble().isNaN()) ?: o.n\n"
+           "    val c = o.k?.s.takeIf(fun(it) = it != null && it != \"\") ?: p\n"
+           "    return o.n.takeUnless(fun(it) = it.toDouble() != 0.0 && !it.toDouble().isNaN()) ?: 2\n}\n"},
+          // A chain of one operator chooses from its last operand up, as an else-if chain; one
+          // operator's value inside another's is put in parentheses where it is read.
+          {"function f(a: string, b: string, p?: string) { const x = a || b || 'c'; const y = (a && b) || 'd'; "
+           "return a || (p && b); }",
+           "fun f(a: String, b: String, p: String?) {\n"
+           "    val x = if (a != \"\") {\n        a\n    } else if (b != \"\") {\n        b\n    } else {\n        \"c\"\n    }\n"
+           "    val y = (if (a != \"\") {\n        b\n    } else {\n        a\n    }\n    ).takeIf(fun(it) = it != \"\") ?: \"d\"\n"
+           "    return if (a != \"\") {\n        a\n    } else if (p != null && p != \"\") {\n        b\n    } else {\n"
+           "        p\n    }\n}\n"},
+          // Tests are no values, nor are Booleans; names of no declared type and calls stay.
+          {"function f(a: boolean, b: boolean, u, s: string) { if (s || u) g(); const x = a || b; const y = u || 1; "
+           "return h() || u; }",
+           "fun f(a: Boolean, b: Boolean, u, s: String) {\n    if (s != \"\" || u) g()\n    val x = a || b\n"
+           "    val y = u || 1\n    return h() || u\n}\n"},
+      },
+      chosen, kotlin_after);
+}
+
+// A value of operands whose types are known but have no such choice is refused where it stands:
+// one of two types, or a `&&` of a value that may be absent and would be read twice.
+TEST(ConditionTests, LogicalValuesRefused) {
+  const struct {
+    const char* src;
+    size_t refused;
+  } cases[] = {
+      {"function f(s: string, n: number) { const a = s || 1; const b = n && s; return (s || n) + 1; }", 3},
+      {"interface O { k?: O }\nfunction f(o: O) { return o.k && o; }", 1},
+      {"function f(s: string, u) { const a = h() || s; const b = u && s; return a || b; }", 2},
+      {"function f(b: boolean, u) { const a = b || u; return u || 1; }", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    pass_test::run_in_hygiene_scope([&] {
+      ast::Module m = pass_test::parse_module(c.src);
+      const auto refused = kotlin::compare_tested_values_in_items(m, std::vector<char>(m.body.size(), 1));
+      EXPECT_EQ(refused.size(), c.refused);
+      for (const auto& d : refused)
+        EXPECT_TRUE(d.message[0].ends_with("of a value that is no Boolean (a string, number or object, which the "
+                                           "operator gives back as it is) cannot be written as Kotlin"));
+    });
+  }
 }
 
 }  // namespace

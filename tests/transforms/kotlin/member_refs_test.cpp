@@ -108,15 +108,15 @@ TEST(MemberRefRewriter, LibraryCalls) {
            "fun t(s: String, n: Number, o: String?) {\n    return s.contains(\"a\") + s.replaceFirst(\"a\", \"b\")"
            " + s.replaceFirst(s, \"\") + s.padStart(4, \"0\"[0]) + s.padEnd(n.toInt()) + s.padStart((n + 1).toInt(), \"x\"[0])"
            " + \"ab\".contains(s) + o.includes(\"x\") + x.includes(\"y\") + s.replace(\"a\".toRegex(), \"b\") + x.slice(1)\n}\n"},
-          // An error's message, which Kotlin may hold null, is the empty one then; a class of
-          // the module with a message of its own, an optional error and a name of another type
-          // keep theirs.
+          // An error's message, which Kotlin may hold null, is the empty one then, an optional
+          // error's too (read where a test has found it present); a class of the module with a
+          // message of its own and a name of another type keep theirs.
           {"class E2 extends Error { constructor(m: string) { super(m); } } class Own extends E2 { message: string = ''; }\n"
            "function t(e: Error, x: E2, o: Own, p?: Error, q: Foo) { return e.message + x.message.length + o.message + p.message"
            " + q.message; }\nfunction u(e: Throwable) { e.message; (e as E2).message; (e as Foo).message; }",
            "open class E2 : Error {\n    constructor(m: String){\n        super(m)\n    }\n}\nopen class Own : E2 {\n"
            "    open var message: String = \"\"\n}\nfun t(e: Error, x: E2, o: Own, p: Error?, q: Foo) {\n"
-           "    return (e.message ?: \"\") + (x.message ?: \"\").length + o.message + p.message + q.message\n}\n"
+           "    return (e.message ?: \"\") + (x.message ?: \"\").length + o.message + (p.message ?: \"\") + q.message\n}\n"
            "fun u(e: Throwable) {\n    (e.message ?: \"\")\n    ((e as E2).message ?: \"\")\n    (e as Foo).message\n}\n"},
       },
       kotlin::rewrite_member_refs, kotlin_after);
@@ -167,6 +167,14 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
        {"a top-level `await` cannot be written as Kotlin", "a top-level `await` cannot be written as Kotlin",
         "a top-level `await` cannot be written as Kotlin"}},
       {"delete o.a; delete o[k];", {"`delete` cannot be written as Kotlin", "`delete` cannot be written as Kotlin"}},
+      // Kotlin's functions are no variables: a function declaration is given no value, by any
+      // operator; a variable, parameter or import of the name anywhere (which the assignment
+      // may give the value to) and a name no function declares are left.
+      {"function f() {} function g() {} f = g; function h() { f += 1; f++; }",
+       {"an assignment to `f`, a function declaration (no variable in Kotlin), cannot be written as Kotlin",
+        "an assignment to `f`, a function declaration (no variable in Kotlin), cannot be written as Kotlin",
+        "an assignment to `f`, a function declaration (no variable in Kotlin), cannot be written as Kotlin"}},
+      {"function f() {} function k(f) { f = 1; } function m() {} function n() { let m = 1; m = 2; } x = 1; x++;", {}},
       // Kotlin's `&&` and `||` take Booleans alone: an operand that is a string, number or null
       // (given back as it is) has no Kotlin form; names and calls, whose tests other passes
       // write, are left.

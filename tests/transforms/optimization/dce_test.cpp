@@ -970,3 +970,88 @@ TEST(DeadCodeElimination, IfExpressionsAreTold) {
     EXPECT_TRUE(data.context_dependent) << src;
   }
 }
+
+namespace {
+
+// The tables of an analysis, field by field, as text: two analyses agree when these do.
+std::string analysis_tables(const opt::DceData& d) {
+  std::string out;
+  for (size_t n = 0; n < d.node_keys.size(); ++n)
+    out += "node " + std::string(d.node_keys[n].sym.str()) + "#" + std::to_string(d.node_keys[n].ctxt.id) + " " +
+           std::to_string(d.has_counts[n]) + " " + std::to_string(d.counts[n].reads) + "/" +
+           std::to_string(d.counts[n].writes) + " " + std::to_string(d.top_level[n]) + "\n";
+  for (const opt::DceData::Edge& e : d.edges)
+    out += "edge " + std::to_string(e.from) + ">" + std::to_string(e.to) + " " + std::to_string(e.uses.reads) + "/" +
+           std::to_string(e.uses.writes) + "\n";
+  for (uint32_t v : d.path_nodes) out += "path " + std::to_string(v) + "\n";
+  for (const opt::DceData::Region& r : d.regions)
+    out += "region " + std::to_string(reinterpret_cast<uintptr_t>(r.at)) + " " + std::to_string(r.parent) + " " +
+           std::to_string(r.item) + "\n";
+  for (const opt::DceData::Site& s : d.sites)
+    out += "site " + std::to_string(s.node) + " " + std::to_string(s.region) + " " + std::to_string(s.is_decl) + "\n";
+  for (uint32_t r : d.forced) out += "forced " + std::to_string(r) + "\n";
+  for (uint32_t u : d.use_log) out += "use " + std::to_string(u) + "\n";
+  for (const opt::DceData::PieceUses& p : d.pieces)
+    out += "piece " + std::to_string(reinterpret_cast<uintptr_t>(p.at)) + " " + std::to_string(p.begin) + "-" +
+           std::to_string(p.end) + " " + std::to_string(p.statement) + std::to_string(p.declarator) + "\n";
+  return out + "context " + std::to_string(d.context_dependent) + " nested " + std::to_string(d.nested_paths) + "\n";
+}
+
+}  // namespace
+
+// A module's analysis by stretches of its items, analysed in any order and joined, is the one
+// analysis of all of them, table by table; the pass run with it reaches the same module. The
+// cases: items repeated across the stretches' bounds (a declaration of the same name again, whose
+// first use joins the edge the one before ended with), eval and `arguments`, an if-expression,
+// a class's static block (a use from nested declarations), a 'use asm' list, imports, exports
+// and empty statements; and long generated programs.
+TEST(DeadCodeElimination, UsageByStretchesIsOneAnalysis) {
+  const std::vector<std::string> items = {
+      "function a() { return x + x; }\n",
+      "var v = v + w; w = v;\n",
+      "function f() { return eval('v') + g; } function g() { return arguments.length + f(); }\n",
+      "let e = (c ? () => { if (a) b(); } : 0); ;\n",
+      "class K { static { function s() { return t; } var t = s; } } { let b = K; }\n",
+      "import { i } from './m'; export const k = i + k2; const k2 = k;\n",
+      "export default function () { return q; } ; {} const q = 1;\n",
+  };
+  std::vector<std::string> sources;
+  for (const std::string& item : items) {
+    std::string src;
+    for (int i = 0; i < 40; ++i) src += item;
+    sources.push_back(src);
+  }
+  {
+    std::string src = "'use asm';\n";
+    for (int i = 0; i < 40; ++i) src += items[i % items.size()];
+    sources.push_back(src);
+  }
+  for (unsigned seed = 0; seed < 200; ++seed) {
+    ProgramGen gen(seed, seed % 2 == 1);
+    std::string src;
+    for (int i = 0; i < 12; ++i) src += gen.program();
+    sources.push_back(src);
+  }
+  // Last stretch first: nothing may depend on the order the stretches run in.
+  const auto backwards = [](size_t n, absl::FunctionRef<void(size_t)> f) {
+    for (size_t i = n; i-- > 0;) f(i);
+  };
+  opt::DceConfig statements = plain();
+  statements.drop_unused_var_decls = true;
+  const opt::DceConfig configs[] = {plain(), pipelines(), statements, roads()};
+  for (const std::string& src : sources) {
+    Env env;
+    Module m = parse(env, src);
+    ASSERT_GE(m.body.size(), 32u) << src;
+    opt::DceData whole, joined;
+    opt::analyze_usage(m.body, whole);
+    opt::analyze_usage(m.body, joined, backwards);
+    ASSERT_EQ(analysis_tables(joined), analysis_tables(whole)) << src;
+    for (const opt::DceConfig& config : configs) {
+      Module one = parse(env, src), by_stretches = parse(env, src);
+      opt::run_dce(one, config, env.unresolved);
+      opt::run_dce(by_stretches, config, env.unresolved, opt::kDceSpareBytes, backwards);
+      ASSERT_EQ(print(by_stretches), print(one)) << src;
+    }
+  }
+}
