@@ -542,6 +542,59 @@ class ConstAliases {
   absl::flat_hash_map<IdentKey, IdentKey> aliases_;
 };
 
+// A Kotlin object holds no members by the names of its entries: a member read of a namespace
+// object (`mod.a`, as a re-exported namespace read by name ends up, or a constant that holds
+// one) reads the binding its entry holds, as a member read of a namespace import does.
+// `delete mod.a` keeps the object. A namespace's members are read-only: the first write of one
+// by name (`mod.a = 1`, `mod.a++`), which Kotlin cannot write either, is noted.
+class NamespaceMemberReads final : public visit::VisitMut {
+ public:
+  using Entries = absl::flat_hash_map<IdentKey, absl::flat_hash_map<Atom, Ident>>;
+  NamespaceMemberReads(const Entries& entries, const ConstAliases& aliases) : entries_(entries), aliases_(aliases) {}
+
+  std::optional<std::pair<Atom, SourceSpan>> write;
+
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, UnaryExpr, UpdateExpr, AssignExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MemberExpr, OptChainExpr>();
+  void enter_expr(Expr& e) override {
+    if (const auto* u = e.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Delete) kept_.insert(&*u->arg);
+    if (const auto* u = e.get_if<UpdateExpr>()) written(*u->arg);
+    if (const auto* a = e.get_if<AssignExpr>()) {
+      if (const auto* left = a->left.get_if<Box<Expr>>()) written(**left);
+      else if (const auto* pat = a->left.as<Box<Pat>>()->get_if<Box<Expr>>()) written(**pat);
+    }
+  }
+  // A namespace object is never null: `mod?.a` reads what `mod.a` reads.
+  void leave_expr(Expr& e) override {
+    const MemberExpr* m = e.get_if<MemberExpr>();
+    if (const auto* chain = e.get_if<OptChainExpr>()) m = chain->base->get_if<MemberExpr>();
+    const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+    const auto* entries = prop && !kept_.contains(&e) ? entries_of(*m) : nullptr;
+    if (!entries) return;
+    auto binding = entries->find(prop->sym);
+    if (binding == entries->end()) return;
+    e = Expr(Ident{SourceSpan(m->span.lo, m->span.hi, binding->second.span.ctxt), binding->second.sym, false});
+  }
+
+ private:
+  const absl::flat_hash_map<Atom, Ident>* entries_of(const MemberExpr& m) const {
+    const auto* obj = m.obj->get_if<Ident>();
+    if (!obj) return nullptr;
+    auto at = entries_.find(aliases_.follow(to_key(*obj), [&](const IdentKey& k) { return entries_.contains(k); }));
+    return at == entries_.end() ? nullptr : &at->second;
+  }
+  void written(const Expr& target) {
+    kept_.insert(&target);
+    const auto* m = target.get_if<MemberExpr>();
+    const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+    if (!write && prop && entries_of(*m)) write.emplace(prop->sym, m->span);
+  }
+
+  const Entries& entries_;
+  const ConstAliases& aliases_;
+  absl::flat_hash_set<const Expr*> kept_;
+};
+
 // Which names of the merged modules stand for a type only: an interface or type alias that no
 // value shares, or a constant the merge made that leads to one (`const T@export = T@local`).
 // A namespace object holds no types.
@@ -1386,6 +1439,26 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   on_pool([&] { aliases_stopped = inline_aliases(injected_ctxt_, record); });
   if (aliases_stopped) stop(visit::too_deeply_nested_at(*aliases_stopped, source_map_.get()));
 
+  // Refused once the assignments that would leave an object stale are, which come first.
+  std::optional<std::pair<Atom, SourceSpan>> namespace_write;
+  if (config_.target == TargetLanguage::Kotlin && !held_by.empty()) {
+    NamespaceMemberReads::Entries entries;
+    auto objects = namespace_objects(record);
+    for (const auto& [mod, id] : held_by) {
+      auto found = objects.find(mod);
+      if (found == objects.end()) continue;
+      auto& by_name = entries[mod];
+      for (const ObjectLitItem& p : found->second.object->props)
+        if (const Ident* value = prop_binding(p))
+          if (auto name = prop_name(p)) by_name.emplace(*name, *value);
+    }
+    const ConstAliases aliases(record);
+    NamespaceMemberReads rewrite(entries, aliases);
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) { rewrite.visit_mut_module_items(items); });
+    if (visit::take_walk_too_deep()) stop(visit::too_deeply_nested_at(visit::walk_stop_place(), source_map_.get()));
+    namespace_write = rewrite.write;
+  }
+
   // Order: module groups, and the items of each group after what they need.
   {
     Module merged;
@@ -1401,6 +1474,11 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
                                             config_.target == TargetLanguage::Kotlin ? "Kotlin" : "Swift"))
                   .with_span(write->at));
     }
+    if (namespace_write)
+      stop_at(Diagnostic::error(fmt::format("a write of `{}`, a member of a module's namespace object (read-only), "
+                                            "cannot be written as Kotlin",
+                                            namespace_write->first.str()))
+                  .with_span(namespace_write->second));
     record.modules.clear();
     record.prepended.clear();
     record.appended.clear();

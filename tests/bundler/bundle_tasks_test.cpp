@@ -26,7 +26,7 @@ const std::map<std::string, std::string> kGraph = {
      "import { add, value as v } from './math'\nimport greet from './greet'\nimport * as util from './util'\n"
      "import data from './data.json'\nimport logo from './static/logo.png'\nimport { ping } from './cycle'\n"
      "const value = 1\nconst shared = 'main'\n"
-     "export function run(): number {\n  console.log(greet('x'), util, data.n, logo, ping(2), shared)\n"
+     "export function run(): number {\n  console.log(greet('x'), util, data['n'], logo, ping(2), shared)\n"
      "  return add(v, value)\n}\n"},
     {"math.zek",
      "import { helper } from './util'\nconst shared = 'math'\nexport const value = 2\n"

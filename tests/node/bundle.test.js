@@ -124,6 +124,16 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'main.zek': "import * as ns from './leaf'\nexport function f(k: string): any { return ns?.[k] }\n",
       'leaf.zek': 'export const x = 1\n',
     }, 'val x: Number = 1\nval mod = _zO("x" to x)\nfun f(k: String): Any {\n    return mod?.get(k)\n}\n'],
+    // A re-exported namespace is the module's namespace object: read by name, by name on a
+    // namespace import or through a local alias, optionally or not, a member is the module's
+    // binding, read live.
+    ['a namespace re-exported by `export * as`, its members read', {
+      'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconst alias = ns\n" +
+        'export function f(): any { return [ns.a, all.ns.b(), alias.a, ns?.a, Object.keys(all.ns)] }\n',
+      're.zek': "export * as ns from './m'\n",
+      'm.zek': 'export let a = 1\nexport function b(): number { return 2 }\n',
+    }, 'var a: Number = 1\nfun b(): Number {\n    return 2\n}\nval mod = _zO("a" to a, "b" to ::b)\nfun f(): Any {\n' +
+      '    return _zA(a, b(), a, a, Object.keys(mod))\n}\n'],
     ['a default import beside a namespace read by member', {
       'main.zek': "import d, * as ns from './leaf'\nexport function f(): number { return d + ns.x }\n",
       'leaf.zek': 'export const x = 1\nexport default 3\n',
@@ -637,13 +647,17 @@ test('bundle functions: an asset is one string literal, whatever its name holds'
 });
 
 // A JSON file is its value as the module's default export (the bundles take no CommonJS modules):
-// the importer's name reads that value.
+// the importer's name reads that value. On Kotlin the value is the runtime's JSON object, which
+// holds its members by key: a read by key is that, one by name has no Kotlin form.
 test('bundleKotlin: a JSON import reads the file\'s value', async () => {
-  const files = { 'main.zek': "import cfg from './cfg.json'\nconsole.log(cfg.theme)\n", 'cfg.json': '{"theme": "dark", "n": 2}\n' };
+  const files = { 'main.zek': "import cfg from './cfg.json'\nconsole.log(cfg['theme'])\n", 'cfg.json': '{"theme": "dark", "n": 2}\n' };
   const { code, result, dir } = await bundle(files);
   assert.strictEqual(code, 'val _default = _zO("theme" to "dark", "n" to 2)\n' +
-    'val runBlock1 = run {\n    console.log(_default.theme)\n}\n');
+    'val runBlock1 = run {\n    console.log(_default["theme"])\n}\n');
   assert.deepStrictEqual(result.deps, [path.join(dir, 'cfg.json')]);
+  await assert.rejects(bundle({ ...files, 'main.zek': "import cfg from './cfg.json'\nconsole.log(cfg.theme)\n" }),
+    (e) => e.message.includes('the member `theme` of an object of no declared class or interface') &&
+      e.message.includes(`--> ${path.join(e.dir, 'main.zek')}:2:13\n`));
 });
 
 test('bundleArkTS: a bundle needing no runtime library prints in Node what the modules print', async () => {
@@ -910,7 +924,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'f.zek': "export default function () { return 'anon fn' }\n",
       'c.zek': "export default class { k = 'anon class' }\n",
       're.zek': "export { default as e } from './f'\n",
-    }],
+    }, { bundleKotlin: 'main.zek:5:21' }],
     // The default export of a function declaration is the function's binding, live; Kotlin's
     // functions are no variables, and refuse the assignment.
     ['a default-exported function the module assigns another value', {
@@ -930,6 +944,8 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
     }],
     // One name in several modules: a module's own beside one imported under another name, a
     // parameter and a local that shadow an import, names the runtime reads as globals.
+    // Kotlin refuses where a module reads a member by name of an object literal it declares in
+    // place of a global: its value is the runtime's JSON object there, which holds it by key.
     ['one name in several modules', {
       'main.zek': "import { x as y, f } from './a'\nimport { JSON as J, Object as O } from './g'\nimport { run } from './r1'\n" +
         "import { run as run2 } from './r2'\nconst x = 'main x'\nfunction g(x: string): string { return x + '!' }\n" +
@@ -939,12 +955,12 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'g.zek': "const console = { log: (s: string) => s }\nexport const JSON = console.log('json')\nexport const Object = 'obj'\n",
       'r1.zek': "const v = 'r1'\nexport function run(): string { return v }\n",
       'r2.zek': "const v = 'r2'\nexport function run(): string { return v }\n",
-    }],
+    }, { bundleKotlin: 'g.zek:2:21' }],
     ['a dependency declaring names of globals', {
       'main.zek': "import { n } from './dep'\nconsole.log(Math.max(1, 2), n, String(3))\n",
       'dep.zek': 'const Math = { max: (a: number, b: number) => a - b }\n' +
         "function String(v: any): string { return 'S' + v }\nexport const n = Math.max(1, 2) + String(1)\n",
-    }],
+    }, { bundleKotlin: 'dep.zek:3:18' }],
     ['a namespace as a value: its keys, `in` and `typeof`', {
       'main.zek': "import * as ns from './m'\nfunction show(o: any): string { return Object.keys(o).sort().join() + ':' + o.b }\n" +
         "console.log(typeof ns, show(ns), 'a' in ns, 'zz' in ns, typeof ns.c, typeof ns.K, typeof (ns as any).missing)\n",
@@ -980,6 +996,12 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export const a = 1\nexport const b = 2\n',
     }],
+    // A namespace's members are read-only: a write of one throws, and Kotlin has no form for it.
+    ['a write of a member of a re-exported namespace', {
+      'main.zek': "import { ns } from './re'\ntry { ns.a = 3; console.log('written') } catch (e) { console.log((e as Error).name, ns.a) }\n",
+      're.zek': "export * as ns from './m'\n",
+      'm.zek': 'export let a = 1\n',
+    }, { bundleKotlin: 'main.zek:2:7' }],
     // A ".." folds into the name before it, as Node reads the specifier, whatever that name is
     // on disk.
     ['specifiers climbing out of a folder that does not exist, or of a file', {

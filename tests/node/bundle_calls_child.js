@@ -25,7 +25,8 @@ const APP = {
     "  return 'hi ' + pad(name, 8)\n}\n",
   'util.zek': 'export function twice(n: number): number {\n  return n * 2\n}\n' +
     'export function pad(s: string, n: number): string {\n  let out = s\n  while (out.length < n) {\n' +
-    "    out = out + ' '\n  }\n  return out\n}\nexport const limits = { low: 1, high: 10, name: 'limits' }\n",
+    "    out = out + ' '\n  }\n  return out\n}\ninterface Limits {\n  low: number\n  high: number\n  name: string\n}\n" +
+    "export const limits: Limits = { low: 1, high: 10, name: 'limits' }\n",
   'store.zek': "import { limits } from './util'\nexport class Store {\n  items: Map<string, number> = new Map()\n" +
     '  put(key: string, v: number): void {\n    if (v > limits.high) {\n      return\n    }\n' +
     '    this.items.set(key, v)\n  }\n  size(): number {\n    let n = 0\n' +

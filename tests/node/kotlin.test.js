@@ -749,6 +749,14 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'the member `a` of an object of no declared class or interface'],
     ['const top: { n: number } = { n: 1 }\nfunction f(): number { return top.n }', {},
       'the member `n` of an object of no declared class or interface'],
+    // A variable of the top level holding a literal is one too, as Kotlin infers it: an object a
+    // module declares in place of a global, the value of a JSON import in a bundle.
+    ["const cfg = { mode: 'dark' } as const\nexport function f(): string { return cfg.mode }", {},
+      'the member `mode` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
+      'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:38'],
+    ['const Math = { max: (a: number, b: number) => a - b }\nexport const n = Math.max(1, 2)', {},
+      'the member `max` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
+      'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
     // So is a member of a literal read where it stands, in parentheses or not.
     ['export const p = { a: 1 }.a', {}, 'the member `a` of an object of no declared class or interface (a ZEKJSONObject in ' +
       'Kotlin, which holds its members by key only) cannot be written as Kotlin\n  --> /p/a.zek:1:18'],
@@ -758,6 +766,11 @@ test('toKotlinCode: refusals are clear errors', async () => {
     // A class or enum without a companion object is no value in Kotlin: neither `typeof` of it
     // nor a member of it by a computed key (an enum's name lookup) has a form.
     ['class K { v = 1 }\nexport const t = typeof K', {}, '`typeof` of the class or enum `K` cannot be written as Kotlin\n  --> /p/a.zek:2:25'],
+    // Nor is a member of such a class read by name; an enum's entries, and a class's static
+    // members, are members of it.
+    ['class K { v = 1 }\nexport const n = K.name', {},
+      'reading `name` of the class `K`, which has no static members (no companion object) cannot be written as Kotlin\n' +
+      '  --> /p/a.zek:2:18'],
     ['enum Color { Red, Green }\nexport const n = Color[1]', {},
       'a member of the class or enum `Color` read by a computed key cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
     // A top-level Kotlin property starts with a value; a nullable one starts as null.

@@ -151,6 +151,10 @@ if (!bundles && !givenOnly) {
 }
 
 const packaged = (code, i) => {
+  // A name the bundle qualifies by its package (a top-level function a member of its name
+  // hides) is qualified by the one it gets.
+  const asked = /^package (.*)$/m.exec(code);
+  if (asked) code = code.split(`${asked[1]}.`).join(`zc.s${i}.`);
   const lines = code.replace(/^package .*\n/m, '').split('\n');
   const at = lines.findIndex((l) => !l.startsWith('@file:'));
   lines.splice(at, 0, `package zc.s${i}`);

@@ -10,9 +10,10 @@ using namespace zek::ast;
 namespace {
 
 // The type of a string or number literal (a template, a negated number) as a value's
-// initialiser gives it, and, for a variable of a function or block (`local`), that of an
-// object literal made the runtime's JSON object (`_zO(...)`); none for any other value.
-const TsType* literal_type(const Expr& e, bool local) {
+// initialiser gives it, and, for a variable of a function or block (`local`, or any with
+// `top_level_objects`), that of an object literal made the runtime's JSON object (`_zO(...)`);
+// none for any other value.
+const TsType* literal_type(const Expr& e, bool local, bool top_level_objects) {
   static const TsType string_type(TsKeywordType{SourceSpan(), TsKeywordKind::TsStringKeyword});
   static const TsType number_type(TsKeywordType{SourceSpan(), TsKeywordKind::TsNumberKeyword});
   static const TsType json_object_type(
@@ -26,7 +27,7 @@ const TsType* literal_type(const Expr& e, bool local) {
     else if (const auto* p = object->get_if<ParenExpr>()) object = &*p->expr;
     else break;
   }
-  if (object->is<ObjectOfCall>() && local) return &json_object_type;
+  if (object->is<ObjectOfCall>() && (local || top_level_objects)) return &json_object_type;
   const Expr* value = &e;
   if (const auto* u = e.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Minus) value = &*u->arg;
   const auto* lit = value->get_if<Lit>();
@@ -37,7 +38,8 @@ const TsType* literal_type(const Expr& e, bool local) {
 
 class DeclaredTypeReader : public visit::Visit {
  public:
-  explicit DeclaredTypeReader(bool literal_types) : literal_types_(literal_types) {}
+  explicit DeclaredTypeReader(bool literal_types, bool top_level_objects = false)
+      : literal_types_(literal_types), top_level_objects_(top_level_objects) {}
   DeclaredTypes types;
   // The scopes a binding may stand in: a variable declared `var` is its function's.
   void visit_function(const Function& n) override { in_scope(n.span, true, n); }
@@ -83,13 +85,14 @@ class DeclaredTypeReader : public visit::Visit {
       auto it = types.find(DeclaredTypeKey{from->sym, from->span.ctxt});
       if (it != types.end() && it->second.type) return note(b->id, it->second);
     }
-    if (const TsType* t = b && !b->type_ann && literal_types_ && n.init ? literal_type(**n.init, !scopes_.empty()) : nullptr)
+    if (const TsType* t = b && !b->type_ann && literal_types_ && n.init ? literal_type(**n.init, !scopes_.empty(), top_level_objects_) : nullptr)
       return note(b->id, DeclaredType{t, false, true});
     visit::visit_children_with(n, *this);
   }
 
  private:
   bool literal_types_;
+  bool top_level_objects_;
   struct Scope {
     SourceSpan span;
     bool function;
@@ -216,8 +219,8 @@ DeclaredTypes read_declared_types(const Module& module) {
   return std::move(reader.types);
 }
 
-DeclaredTypes read_declared_and_literal_types(const Module& module) {
-  DeclaredTypeReader reader(true);
+DeclaredTypes read_declared_and_literal_types(const Module& module, bool top_level_objects) {
+  DeclaredTypeReader reader(true, top_level_objects);
   visit::visit_with(module, reader);
   return std::move(reader.types);
 }

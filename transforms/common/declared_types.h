@@ -47,8 +47,9 @@ DeclaredTypes read_declared_types(const ast::Module& module);
 // (or a template) has that literal's type, as the dialect infers it (for a pass that runs
 // before the road writes those types out), and one of a function or block whose value is an
 // object literal made the runtime's JSON object (`_zO(...)`) has the type ZEKJSONObject, as
-// Kotlin infers it.
-DeclaredTypes read_declared_and_literal_types(const ast::Module& module);
+// Kotlin infers it; with `top_level_objects`, one of the module's top level too, which Kotlin
+// infers alike.
+DeclaredTypes read_declared_and_literal_types(const ast::Module& module, bool top_level_objects = false);
 
 // The type under optional (`T?`), parenthesised and nullable (`T | null`, `T | undefined`, or
 // both) forms; `nullable` is set where one of them lets the value be absent. Any other union

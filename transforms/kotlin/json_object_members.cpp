@@ -48,7 +48,7 @@ Diagnostic JsonObjectMembers::member_refused(const Atom& name, SourceSpan span) 
                            span);
 }
 
-bool JsonObjectMembers::declares_json_object(const Pat& name, const Expr* init, bool local) const {
+bool JsonObjectMembers::declares_json_object(const Pat& name, const Expr* init) const {
   // A parameter with a default value (an optional one, by now) is declared on its left.
   const Pat* bound = &name;
   if (const auto* a = name.get_if<AssignPat>()) bound = &*a->left;
@@ -56,13 +56,13 @@ bool JsonObjectMembers::declares_json_object(const Pat& name, const Expr* init, 
   if (!b) return false;
   if (b->type_ann) return names_class(*(*b->type_ann)->type_ann, json_object_);
   // `as const` and `satisfies` leave an object literal's type as it is.
-  while (local && init) {
+  while (init) {
     if (const auto* c = init->get_if<TsConstAssertion>()) init = &*c->expr;
     else if (const auto* t = init->get_if<TsSatisfiesExpr>()) init = &*t->expr;
     else if (const auto* p = init->get_if<ParenExpr>()) init = &*p->expr;
     else break;
   }
-  return local && init && init->is<ObjectOfCall>();
+  return init && init->is<ObjectOfCall>();
 }
 
 std::optional<Diagnostic> JsonObjectMembers::literal_member_refused(const MemberExpr& m) const {
@@ -80,7 +80,7 @@ void JsonObjectMembers::refuse(const Module& module, std::vector<Diagnostic>& er
   NamedMemberReads reads;
   visit::visit_with(module, reads);
   if (reads.found.empty()) return;
-  const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
+  const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module, true);
   for (const MemberExpr* m : reads.found) {
     const Ident& prop = m->prop.as<Ident>();
     if (any_member(prop.sym)) continue;

@@ -57,7 +57,10 @@ void ModuleMemberNames::add_bound_names(const transforms::BoundNames& bound) {
     if (bound.generic_functions.contains(name)) generic_functions.insert(name);
   }
   for (const auto& [name, count] : bound.classes)
-    if (count == 1 && bound_once(name) && !bound.classes_with_statics.contains(name)) classes.insert(name);
+    if (count == 1 && bound_once(name) && !bound.classes_with_statics.contains(name)) {
+      classes.insert(name);
+      plain_classes.insert(name);
+    }
   // An enum class has no companion object either.
   for (const auto& [name, count] : bound.enums)
     if (count == 1 && bound_once(name)) classes.insert(name);
@@ -342,12 +345,16 @@ std::vector<Diagnostic> rewrite_member_refs(Module& module) {
 }
 
 std::optional<Diagnostic> name_use_refused(NameUse use, const Atom& name, SourceSpan span,
-                                           const ModuleMemberNames& names) {
+                                           const ModuleMemberNames& names, const Atom& member) {
   const std::string_view s = name.str();
   if (use == NameUse::kTypeOf && names.classes.contains(name))
     return construct_refused(fmt::format("`typeof` of the class or enum `{}`", s), span);
   if (use == NameUse::kComputedMember && names.classes.contains(name))
     return construct_refused(fmt::format("a member of the class or enum `{}` read by a computed key", s), span);
+  if (use == NameUse::kNamedMember && names.plain_classes.contains(name))
+    return construct_refused(
+        fmt::format("reading `{}` of the class `{}`, which has no static members (no companion object)", member.str(), s),
+        span);
   return std::nullopt;
 }
 

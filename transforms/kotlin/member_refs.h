@@ -69,6 +69,8 @@ struct ModuleMemberNames {
   // Names that one class or enum declaration binds and nothing else does, of classes without
   // static members (a companion object): a reference to them as a value is one to the class.
   absl::flat_hash_set<Atom> classes;
+  // Those of them that a class declaration binds (not an enum's, whose entries are its members).
+  absl::flat_hash_set<Atom> plain_classes;
 
  private:
   ModuleMemberNames() = default;
@@ -138,15 +140,16 @@ std::optional<Diagnostic> enum_member_refused(const ast::TsEnumMember& m);
 
 // Uses of a name that have no Kotlin form where it names a class or enum of the module without
 // a companion object, which is no value in Kotlin: `typeof` of it, and a member of it read by a
-// computed key (`Color[1]`, an enum's name lookup).
-enum class NameUse { kTypeOf, kComputedMember };
+// computed key (`Color[1]`, an enum's name lookup); and, of a class (its entries are an enum's
+// members), a member read by name (`C.name`).
+enum class NameUse { kTypeOf, kComputedMember, kNamedMember };
 // The refusal of the use `use` of `name` at `span`, where `names` makes it one without a form.
 // The variables of the module's top level that start with no value, refused into `errors`:
 // Kotlin gives a top-level property none, where a nullable one starts as null (a definite one,
 // assigned before it is read, is left as it is).
 void refuse_unset_top_level_vars(const ast::Module& module, std::vector<Diagnostic>& errors);
 std::optional<Diagnostic> name_use_refused(NameUse use, const Atom& name, SourceSpan span,
-                                           const ModuleMemberNames& names);
+                                           const ModuleMemberNames& names, const Atom& member = Atom());
 
 // The pass written over the walk `Base` (SkipTypes<VisitMut> or a visitor derived from it that
 // declares no kinds for leave_expr), so that a later walk can take its steps on the way; the
@@ -264,6 +267,8 @@ class MemberRefsOver : public Base {
         if (auto refused = json_members_.literal_member_refused(*member)) errors.push_back(std::move(*refused));
       if (const auto* id = member->obj->get_if<ast::Ident>(); id && member->prop.is<ast::ComputedPropName>())
         noted_names_.push_back({NameUse::kComputedMember, id->sym, member->span});
+      else if (const auto* prop = member->prop.get_if<ast::Ident>(); id && prop)
+        noted_names_.push_back({NameUse::kNamedMember, id->sym, member->span, prop->sym});
       if (member->obj->is<ast::Ident>() || member->obj->is<ast::ParenExpr>()) library_calls_.enter_member(e);
     } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
       keep_name(*bin->right);
@@ -338,7 +343,7 @@ class MemberRefsOver : public Base {
   void visit_mut_function(ast::Function& n) override {
     if (n.is_generator) errors.push_back(construct_refused("a generator function", n.span));
     ++functions_;
-    for (const ast::Param& p : n.params) json_members_.note_binding(p.pat, nullptr, true);
+    for (const ast::Param& p : n.params) json_members_.note_binding(p.pat, nullptr);
     const bool generic = n.type_params && !(*n.type_params)->params.empty();
     generic_scopes_ += generic;
     results_.push_back(&n.return_type);
@@ -351,7 +356,7 @@ class MemberRefsOver : public Base {
   void visit_mut_var_declarator(ast::VarDeclarator& n) override {
     const auto* name = n.name.get_if<ast::BindingIdent>();
     if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_values_.note(**n.init);
-    json_members_.note_binding(n.name, n.init ? &**n.init : nullptr, functions_ > 0);
+    json_members_.note_binding(n.name, n.init ? &**n.init : nullptr);
     Base::visit_mut_var_declarator(n);
   }
   void visit_mut_class_prop(ast::ClassProp& n) override {
@@ -381,7 +386,7 @@ class MemberRefsOver : public Base {
     refuse_generic_anonymous(n.type_params, "a generic arrow function");
     for (const ast::Pat& p : n.params) {
       if (p.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p)));
-      json_members_.note_binding(p, nullptr, true);
+      json_members_.note_binding(p, nullptr);
     }
     ++functions_;
     results_.push_back(&n.return_type);
@@ -470,11 +475,12 @@ class MemberRefsOver : public Base {
     NameUse use;
     Atom name;
     SourceSpan span;
+    Atom member{};  // of kNamedMember
   };
   std::vector<NotedName> noted_names_;
   void refuse_noted_names() {
     for (const NotedName& n : noted_names_)
-      if (auto refused = name_use_refused(n.use, n.name, n.span, names_)) errors.push_back(std::move(*refused));
+      if (auto refused = name_use_refused(n.use, n.name, n.span, names_, n.member)) errors.push_back(std::move(*refused));
     noted_names_.clear();
   }
   // What a member read reads of the object it is about to walk, where that object may be a
