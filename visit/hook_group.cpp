@@ -92,9 +92,9 @@ std::shared_ptr<const HookGroupTables> make_tables(const std::vector<const HookM
   const int size = static_cast<int>(members.size());
   const std::uint64_t all = size == HookGroup::kMaxMembers ? ~std::uint64_t(0) : (std::uint64_t(1) << size) - 1;
   // The group's own tables: a method is the default's where no member hooks its nodes or skips
-  // them; the walk leaves out a type-level method that every member skips. A node whose enter
-  // hook some member has gets the group's leave hook too, which ends what the enter hook
-  // suspended.
+  // them; the walk leaves out a type-level method that every member skips. The group has the
+  // enter and the leave hooks its members have, no more: a node that only some member enters
+  // costs no leave call.
   KeptMethods hooked, skipped, empty;
   for (int i = 0; i < size; ++i) {
     const HookMemberTables& m = *members[i];
@@ -104,7 +104,7 @@ std::shared_ptr<const HookGroupTables> make_tables(const std::vector<const HookM
     each_bit(m.empty, [&](int bit) { t.skips[bit] |= me; });
     for (int w = 0; w < KeptMethods::kWords; ++w) {
       t.node_hooks.enters.words[w] |= m.node_hooks.enters.words[w];
-      t.node_hooks.leaves.words[w] |= m.node_hooks.enters.words[w] | m.node_hooks.leaves.words[w];
+      t.node_hooks.leaves.words[w] |= m.node_hooks.leaves.words[w];
       hooked.words[w] |= m.node_hooks.enters.words[w] | m.node_hooks.leaves.words[w];
       skipped.words[w] |= m.empty.words[w];
     }
@@ -162,7 +162,6 @@ void HookGroup::settle_walk() {
 void HookGroup::walk(List<ModuleItem>& items) {
   if (!walk_tables_) settle();
   active_ = size() == kMaxMembers ? ~std::uint64_t(0) : (std::uint64_t(1) << size()) - 1;
-  suspended_.clear();
   // Through the entry of the node's type: the tables are the group's own, set above.
   WalkEntry<List<ModuleItem>>::visit_mut_with(items, *this);
 }
@@ -175,17 +174,17 @@ Flow HookGroup::enter_node(int bit, N& n, Call&& call) {
     if (call(*members_[i], n) == Flow::Skip) skipped |= std::uint64_t(1) << i;
   }
   if (!skipped) return Flow::Descend;
-  suspended_.push_back(Suspended{&n, bit, active_});
+  // The children are walked here, without the members that skipped them; the node's own leave
+  // hooks then run for every member, as the default method runs them after a skip.
+  const std::uint64_t before = active_;
   active_ &= ~skipped;
-  return active_ ? Flow::Descend : Flow::Skip;
+  if (active_) WalkEntry<N>::visit_mut_children_with(n, *this);
+  active_ = before;
+  return Flow::Skip;
 }
 
 template <typename N, typename Call>
 void HookGroup::leave_node(int bit, N& n, Call&& call) {
-  if (!suspended_.empty() && suspended_.back().node == &n && suspended_.back().bit == bit) {
-    active_ = suspended_.back().active;
-    suspended_.pop_back();
-  }
   for (std::uint64_t want = walk_tables_->leaves[bit] & active_; want; want &= want - 1) call(*members_[std::countr_zero(want)], n);
 }
 

@@ -103,8 +103,8 @@ class HookGroup final : public VisitMut {
   // from them.
   void settle();
   void settle_walk();
-  // The members' enter hooks of the node at method bit `bit`, through `call`; the members that
-  // said Flow::Skip have no hook called below it.
+  // The members' enter hooks of the node at method bit `bit`, through `call`; where some said
+  // Flow::Skip, the node's children are walked here without them, and the group says Flow::Skip.
   template <typename N, typename Call>
   Flow enter_node(int bit, N& n, Call&& call);
   template <typename N, typename Call>
@@ -122,14 +122,6 @@ class HookGroup final : public VisitMut {
   std::shared_ptr<const HookGroupTables> walk_tables_;
   // The members whose hooks are called at this point of the walk.
   std::uint64_t active_ = 0;
-  // Where a member skipped the children of a node: the node (its address and method bit) and
-  // the members that were active before it.
-  struct Suspended {
-    const void* node;
-    int bit;
-    std::uint64_t active;
-  };
-  std::vector<Suspended> suspended_;
 };
 
 }  // namespace zek::visit

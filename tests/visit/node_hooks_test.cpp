@@ -272,4 +272,65 @@ TEST(HookGroup, GroupsOfOtherMembersWalkByTablesOfTheirOwn) {
   }
 }
 
+// Skips the children of calls of `g`, noting the calls it leaves and the identifiers.
+struct SkipsCalls : VisitMut {
+  Trace t;
+  Flow enter_call_expr(CallExpr& n) override {
+    auto* c = n.callee.get_if<Box<Expr>>();
+    return c && (*c)->is<Ident>() && (*c)->as<Ident>().sym == zek::Atom("g") ? Flow::Skip : Flow::Descend;
+  }
+  void leave_call_expr(CallExpr& n) override { t.push_back(at("/call", n.span)); }
+  void leave_ident(Ident& n) override { t.push_back(std::string(n.sym.str())); }
+};
+static_assert(kHookOnly<Skipping> && kHookOnly<SkipsCalls>);
+
+// Members that skip, each with a leave hook on what it skips (s: functions named `f` and
+// methods, c: calls of `g`), alone, together (skipping the same nodes, or one inside what the
+// other skips, where no member is left to walk the children) and beside one that skips nothing
+// (r): each sees in the group what it sees walking alone, its leave hook of a node it skipped
+// included, and the tree is the one they leave one after the other.
+TEST(HookGroup, MembersThatSkipSeeWhatTheySeeAlone) {
+  for (std::string_view order : {"s", "c", "sc", "cs", "ss", "cc", "rsc", "scr", "csr"}) {
+    auto run = [&](bool grouped) {
+      Module m = parse(kSource);
+      Skipping s[2];
+      SkipsCalls c[2];
+      Trace renamed;
+      Renames r("r", &renamed);
+      HookGroup group;
+      std::vector<const Trace*> traces;
+      auto add = [&](auto& member, const HookMemberTables& tables) {
+        if (grouped) group.add(member, tables);
+        else visit_mut_with(m.body, member);
+      };
+      int ns = 0, nc = 0;
+      for (char k : order) {
+        if (k == 's') {
+          add(s[ns], kHookMemberTables<Skipping>);
+          traces.push_back(&s[ns++].t);
+        } else if (k == 'c') {
+          add(c[nc], kHookMemberTables<SkipsCalls>);
+          traces.push_back(&c[nc++].t);
+        } else {
+          add(r, kHookMemberTables<Renames>);
+          traces.push_back(&renamed);
+        }
+      }
+      if (grouped) group.walk(m.body);
+      std::vector<Trace> out{{debug_text(m)}};
+      for (const Trace* t : traces) out.push_back(*t);
+      return out;
+    };
+    const std::vector<Trace> apart = run(false), grouped = run(true);
+    ASSERT_EQ(grouped.size(), apart.size()) << order;
+    EXPECT_EQ(grouped[0], apart[0]) << order;
+    for (size_t i = 1; i < apart.size(); ++i) {
+      // Renames notes calls it enters and changes names that the skipping members read: where
+      // it comes first, they see its renames in both walks.
+      EXPECT_EQ(grouped[i], apart[i]) << order << " member " << i;
+      EXPECT_FALSE(apart[i].empty()) << order << " member " << i;
+    }
+  }
+}
+
 }  // namespace node_hooks_test
