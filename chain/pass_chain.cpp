@@ -114,7 +114,8 @@ bool made_of_hooks(const PassRow& row) {
 }  // namespace
 
 size_t PassChain::group_end(size_t first) const {
-  auto joins = [&](size_t i) { return made_of_hooks(rows_[i]) && !(steering_ && steering_->takes_row(i)); };
+  // A row the steering layer takes runs its own way: its pass is not asked what it is made of.
+  auto joins = [&](size_t i) { return !(steering_ && steering_->takes_row(i)) && made_of_hooks(rows_[i]); };
   if (!fuse_ || !joins(first)) return first + 1;
   size_t end = first + 1, members = 1;
   for (size_t j = first + 1; j < rows_.size() && members < visit::HookGroup::kMaxMembers; ++j) {
@@ -153,6 +154,18 @@ std::optional<ErrorChain> PassChain::run_group(size_t first, size_t end, ast::Mo
   return std::nullopt;
 }
 
+std::optional<ErrorChain> PassChain::run_alone(size_t i, ast::Module& m) {
+  PassRow& row = rows_[i];
+  std::chrono::nanoseconds own{};
+  const auto start = now();
+  if (!steering_ || !steering_->run_row(i, row, m, own)) {
+    row.pass->run(m);
+    if (steering_) steering_->ran_whole(i, row);
+  }
+  timings_.push_back(PassTiming{row.name, true, now() - start - own});
+  return after_row(row, m);
+}
+
 std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
   timings_.clear();
   if (auto missing = unavailable_row()) return std::unexpected(std::move(*missing));
@@ -167,20 +180,7 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
       continue;
     }
     const size_t end = group_end(i);
-    std::optional<ErrorChain> error;
-    if (end > i + 1) {
-      error = run_group(i, end, m);
-    } else {
-      std::chrono::nanoseconds own{};
-      const auto start = now();
-      if (!steering_ || !steering_->run_row(i, row, m, own)) {
-        row.pass->run(m);
-        if (steering_) steering_->ran_whole(i, row);
-      }
-      timings_.push_back(PassTiming{row.name, true, now() - start - own});
-      error = after_row(row, m);
-    }
-    if (error) return std::unexpected(std::move(*error));
+    if (auto error = end > i + 1 ? run_group(i, end, m) : run_alone(i, m)) return std::unexpected(std::move(*error));
     if (check_) {
       auto broken = find_broken_node(m);
       visit::take_walk_too_deep();

@@ -339,6 +339,8 @@ class PassChain {
   size_t group_end(size_t first) const;
   // Runs the rows [first, end) of one group in one walk; the error of the first that failed.
   std::optional<ErrorChain> run_group(size_t first, size_t end, ast::Module& m);
+  // Runs row `i` on its own (or the steering layer does); its error, if it failed.
+  std::optional<ErrorChain> run_alone(size_t i, ast::Module& m);
   // After a row (or a group ending with it) ran: the depth guard, the refusals, the check.
   std::optional<ErrorChain> after_row(PassRow& row, ast::Module& m);
 

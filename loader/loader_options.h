@@ -1,6 +1,7 @@
 #pragma once
 // What the module loader reads of a bundle task's options: the task copies them in once,
 // before it builds the bundler, and every load only reads them.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 
 namespace zek::records {
 struct TargetOptions;
+}
+namespace zek::transforms {
+class ClassPositions;
 }
 
 namespace zek::loader {
@@ -69,6 +73,9 @@ struct LoaderOptions {
   bool commonjs = false;
   // Made once per task in the environment's hygiene store.
   HygieneMark unresolved_mark;
+  // Set by a road that adds the classes' position methods after its own passes: the loads
+  // record the positions there instead of adding the methods.
+  std::shared_ptr<transforms::ClassPositions> class_positions;
 
   bool json_errors() const { return error_format && *error_format == "json"; }
 };

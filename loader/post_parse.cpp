@@ -269,8 +269,9 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
       .add_module_pass("inject_source_positions",
                        development && !is_component && target != TargetLanguage::ArkTS &&
                            ctx.asset_rel.find("/@tarvexio/") == std::string::npos,
-                       [&ctx, target](ast::Module& m) {
-                         transforms::inject_source_positions(m.body, ctx.asset_rel, ctx.files, target);
+                       [&ctx, &options, target](ast::Module& m) {
+                         transforms::inject_source_positions(m.body, ctx.asset_rel, ctx.files, target,
+                                                             options.class_positions.get());
                        })
       .add_module_pass("wrap_global_functions", development && options.log_filename,
                        [target](ast::Module& m) { transforms::wrap_global_functions(m.body, target); })

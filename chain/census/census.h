@@ -72,7 +72,8 @@ enum class CensusTrait : uint8_t {
   BareDeclarator,
   Finalizer,  // a try statement with a finally block
   // The test of an if, a loop or a conditional that is, through parentheses, casts, `!`, `&&`
-  // and `||`, a plain name or an assignment (whose value a lowering may leave as the name).
+  // and `||`, a plain name, an assignment (whose value a lowering may leave as the name) or a
+  // member read (optionally chained).
   TestedName,
   ClassWithBase,  // a class (declared or an expression) that extends another
 };

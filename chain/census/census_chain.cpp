@@ -97,10 +97,16 @@ class ChainCensus final : public RowSteering {
     reach_.reserve(rows);
     steered_.reserve(rows);
   }
-  void set_reach(size_t row, PassReach r, CensusPass* pass) {
-    if (reach_.size() <= row) {
-      reach_.resize(row + 1);
-      steered_.resize(row + 1);
+  void set_reach(size_t row, PassReach&& r, CensusPass* pass) {
+    // Rows are given their reach in order, mostly the row just added: one entry at a time.
+    while (reach_.size() < row) {
+      reach_.emplace_back();
+      steered_.push_back(nullptr);
+    }
+    if (reach_.size() == row) {
+      reach_.emplace_back(std::move(r));
+      steered_.push_back(pass);
+      return;
     }
     reach_[row] = std::move(r);
     steered_[row] = pass;

@@ -113,16 +113,17 @@ class Notes {
     census.names |= names_.bit_of(n.sym);
     if (const std::string_view text = n.sym.str(); !text.empty() && text.front() == '$') add(CensusTrait::DollarName);
   }
-  // A test whose operands, through parentheses, casts, `!`, `&&` and `||`, hold a plain name
-  // or an assignment (see CensusTrait::TestedName). A loop, not a recursion: such chains are
-  // long.
+  // A test whose operands, through parentheses, casts, `!`, `&&` and `||`, hold a plain name,
+  // an assignment or a member read (see CensusTrait::TestedName). A loop, not a recursion:
+  // such chains are long.
   void note_test(const ast::Expr& test) {
     tests_.clear();
     tests_.push_back(&test);
     while (!tests_.empty()) {
       const ast::Expr& e = *tests_.back();
       tests_.pop_back();
-      if (e.is<ast::Ident>() || e.is<ast::AssignExpr>()) return add(CensusTrait::TestedName);
+      if (e.is<ast::Ident>() || e.is<ast::AssignExpr>() || e.is<ast::MemberExpr>() || e.is<ast::OptChainExpr>())
+        return add(CensusTrait::TestedName);
       if (const auto* p = e.get_if<ast::ParenExpr>()) tests_.push_back(p->expr.get());
       else if (const auto* u = e.get_if<ast::UnaryExpr>(); u && u->op == ast::UnaryOperator::Bang) tests_.push_back(u->arg.get());
       else if (const auto* b = e.get_if<ast::BinExpr>();

@@ -222,6 +222,7 @@ void KotlinEmitter::emit_call_close(const CallExpr& c) {
       if (scope && f.body) {
         // A function marked Scope is Kotlin's trailing lambda: its block follows the callee.
         space();
+        const ResultScope result(*this, nullptr);
         return emit_block_stmt(*f.body);
       }
     }

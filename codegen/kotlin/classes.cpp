@@ -410,6 +410,7 @@ void KotlinEmitter::emit_constructor(const Constructor& c) {
     emit_call_expr(*c.super_expr);
     if (c.body) space();
   }
+  const ResultScope result(*this, nullptr);
   if (c.body) emit_block_stmt(*c.body);
 }
 
@@ -574,6 +575,7 @@ void KotlinEmitter::emit_method_one(const ClassMethod& m) {
   opt_space();
   bool saved_inline = in_inline_fn;
   in_inline_fn = inline_mark;
+  const ResultScope result(*this, &f.return_type);
   emit_block_stmt(*f.body);
   in_inline_fn = saved_inline;
   in_async_body = false;
@@ -661,11 +663,22 @@ void KotlinEmitter::emit_class_prop(const ClassProp& p) {
   // its own accessors, and no first value where a custom getter leaves no backing field.
   const bool own_getter = p.getter && p.getter->function->body;
   const bool own_accessor = own_getter || (p.setter && p.setter->function->body);
+  // A static property without a value (`static n: number;`) is assigned before it is read, as
+  // one marked definite is: lateinit, which Kotlin allows on no primitive type and no `val` (a
+  // readonly one is assigned by a static block, if at all: the dialect has checked that no other
+  // code does).
+  const bool unset_static = in_companion && !p.value && !p.definite && !nullable && !json_object_class &&
+                            !own_accessor && !has_delegate && !p.declare;
+  if (unset_static && default_text) {
+    stop(EmitError{placed("a static property of a primitive type without a value cannot be written as Kotlin, whose "
+                          "properties of primitive types start with a value; give it one",
+                          p.span.lo)});
+  }
   if (!in_interface && !own_accessor &&
       ((p.definite && !has_delegate) ||
-       (!p.definite && !nullable && json_object_class && !default_text && !has_delegate)))
+       (!p.definite && !nullable && json_object_class && !default_text && !has_delegate) || unset_static))
     punct("lateinit ");
-  keyword(p.readonly || (p.getter && !p.setter) ? "val" : "var");
+  keyword((p.readonly && !unset_static) || (p.getter && !p.setter) ? "val" : "var");
   space();
   emit_member_name(p.key);
   if (p.type_ann) {

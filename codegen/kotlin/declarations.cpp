@@ -376,12 +376,13 @@ using utils::EnumConstValue;
 
 // An enum is String-based when its first member's value is anything but a number (a
 // negative number is one too, and so is a value computed from numbers, such as 1 << 0).
-bool enum_has_string_base(const TsEnumDecl& d) {
+// Members of the Int-based enums printed before (`others`) are numbers too.
+bool enum_has_string_base(const TsEnumDecl& d, const EnumConstValue::OtherEnums& others) {
   if (d.members.empty() || !d.members[0].init) return false;
   // A signed number (-1, +(2)) is as numeric as a bare one.
   if (is_signed_num_lit(**d.members[0].init)) return false;
   const absl::flat_hash_map<Atom, double> none;
-  return !EnumConstValue{d, none}.of(**d.members[0].init);
+  return !EnumConstValue{.d = d, .known = none, .casts = true, .others = &others, .entry_value = Atom("value")}.of(**d.members[0].init);
 }
 
 // An Int-based enum holds whole numbers of 32 bits only: another value would be a Kotlin
@@ -390,6 +391,17 @@ bool enum_has_string_base(const TsEnumDecl& d) {
 std::optional<std::pair<std::string, SourcePos>> enum_value_outside_int(const TsEnumDecl& d) {
   for (const auto& m : d.members) {
     if (!m.init) continue;
+    // A string among numbers (enum E { A = 1, B = "b" }) has no Int to be.
+    const Expr* init = &**m.init;
+    while (const auto* p = init->get_if<ParenExpr>()) init = &*p->expr;
+    const auto* lit = init->get_if<Lit>();
+    if ((lit && lit->is<Str>()) || init->is<Tpl>()) {
+      const std::string_view name = m.id.is<Str>() ? m.id.as<Str>().value.str() : m.id.as<Ident>().sym.str();
+      return std::pair{fmt::format("the enum member '{}.{}' has a string value, which the Int base of a Kotlin enum of "
+                                   "numbers cannot hold",
+                                   d.id.sym.str(), name),
+                       m.span.lo};
+    }
     auto v = signed_num_value(**m.init);
     if (!v || (std::trunc(*v) == *v && *v >= -2147483648.0 && *v <= 2147483647.0)) continue;
     const std::string_view name = m.id.is<Str>() ? m.id.as<Str>().value.str() : m.id.as<Ident>().sym.str();
@@ -422,12 +434,24 @@ void KotlinEmitter::emit_enum(const TsEnumDecl& d) {
   w_.write_keyword("enum", d.id.span);
   keyword(" class ");
   emit_ident(d.id);
-  const bool string_base = enum_has_string_base(d);
+  const bool string_base = enum_has_string_base(d, enum_numbers_);
   if (auto refused = string_base ? enum_value_outside_string(d) : enum_value_outside_int(d))
     stop(EmitError{placed(refused->first, refused->second)});
   punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt");
   punct(by_minify("{", " {"));
-  emit_enum_members(d, string_base ? EnumComputedValues() : enum_computed_values(d));
+  absl::flat_hash_map<Atom, double> values;
+  emit_enum_members(d, string_base ? EnumComputedValues() : enum_computed_values(d, &values));
+  const Atom name = d.id.sym;
+  if (enum_names_twice_.contains(name)) return punct("}");
+  if (enum_numbers_.contains(name) || string_enums_.contains(name)) {
+    enum_numbers_.erase(name);
+    string_enums_.erase(name);
+    enum_names_twice_.insert(name);
+  } else if (string_base) {
+    string_enums_.insert(name);
+  } else if (values.size() == d.members.size()) {
+    enum_numbers_.emplace(name, std::move(values));
+  }
   return punct("}");
 }
 
@@ -435,9 +459,10 @@ void KotlinEmitter::emit_enum(const TsEnumDecl& d) {
 // initialiser that reads another member (a Kotlin entry is no Int: A | B is the entries'
 // values or'ed), and a member without one after a computed value (the entries take every value
 // as an argument), by index. A value that is no 32-bit whole number is refused.
-KotlinEmitter::EnumComputedValues KotlinEmitter::enum_computed_values(const TsEnumDecl& d) {
+KotlinEmitter::EnumComputedValues KotlinEmitter::enum_computed_values(const TsEnumDecl& d,
+                                                                     absl::flat_hash_map<Atom, double>* values) {
   EnumComputedValues out;
-  absl::flat_hash_map<Atom, double> known;
+  absl::flat_hash_map<Atom, double>& known = *values;
   std::optional<double> next = 0;
   // The passes write out the values of members without one that follow numbers; after a
   // computed value they leave them, and they are written here.
@@ -449,9 +474,11 @@ KotlinEmitter::EnumComputedValues KotlinEmitter::enum_computed_values(const TsEn
     bool written = !m.init && v && after_computed;
     if (m.init) {
       after_computed = after_computed || !is_signed_num_lit(**m.init);
-      EnumConstValue value{d, known};
+      // A value read from members (this enum's or another's) is no Int as Kotlin writes it,
+      // nor is one the passes cast to Number (a division): its number is written.
+      EnumConstValue value{.d = d, .known = known, .casts = true, .others = &enum_numbers_, .entry_value = Atom("value")};
       v = value.of(**m.init);
-      written = v && value.reads_member;
+      written = v && (value.reads_member || value.read_cast);
       if (!v && value.reads_member) {
         stop(EmitError{placed(fmt::format("the enum member '{}.{}' is computed from other members with more than "
                                           "numbers and their operators, which a Kotlin enum cannot write",
@@ -494,6 +521,11 @@ void KotlinEmitter::emit_enum_members(const TsEnumDecl& d, const EnumComputedVal
                      } else if (m.init) {
                        punct("(");
                        emit_expr(**m.init);
+                       // A member of a String-based enum printed before is an entry: its string
+                       // is its value.
+                       const auto* read = (*m.init)->get_if<MemberExpr>();
+                       const auto* of = read ? read->obj->get_if<Ident>() : nullptr;
+                       if (of && of->sym != d.id.sym && string_enums_.contains(of->sym)) punct(".value");
                        punct(")");
                      }
                      return trailing_comments(m.span.hi, true);

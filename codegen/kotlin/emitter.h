@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -256,10 +257,17 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_fn_decl(const ast::FnDecl& f);
   void emit_class_decl(const ast::ClassDecl& c, bool decorators_handled);
   void emit_class_decl_in(const ast::ClassDecl& c, bool decorators_handled);
-  // Member values written as numbers, by the member's index.
+  // Member values written as numbers, by the member's index; `values` gets the value of each
+  // member whose value is a number, by name.
   using EnumComputedValues = absl::flat_hash_map<size_t, int32_t>;
-  EnumComputedValues enum_computed_values(const ast::TsEnumDecl& d);
+  EnumComputedValues enum_computed_values(const ast::TsEnumDecl& d, absl::flat_hash_map<Atom, double>* values);
   void emit_enum_members(const ast::TsEnumDecl& d, const EnumComputedValues& computed);
+  // The enums printed so far, which a later enum's members may read (`B = A.X`): the members'
+  // numbers of the Int-based ones, by enum name, and the names of the String-based ones. A
+  // name printed twice (an enum of a namespace or function beside another) is in neither.
+  absl::flat_hash_map<Atom, absl::flat_hash_map<Atom, double>> enum_numbers_;
+  absl::flat_hash_set<Atom> string_enums_;
+  absl::flat_hash_set<Atom> enum_names_twice_;
 
   // ---- imports and exports
   void emit_module_decl(const ast::ModuleDecl& d);
@@ -286,6 +294,18 @@ class KotlinEmitter final : public PrinterFrame {
   bool in_if_consequent = false;
   bool if_has_else = false;
   bool in_inline_fn = false;
+  // The declared result of the function whose body is being printed (none: no declaration, or
+  // a body Kotlin reads as a lambda's), which a `return` of undefined is written for.
+  const ast::TsTypeAnn* fn_result_ = nullptr;
+  struct ResultScope {
+    ResultScope(KotlinEmitter& e, const ast::Opt<ast::Box<ast::TsTypeAnn>>* result)
+        : e_(e), saved_(std::exchange(e.fn_result_, result && *result ? &***result : nullptr)) {}
+    ~ResultScope() { e_.fn_result_ = saved_; }
+    ResultScope(const ResultScope&) = delete;
+    ResultScope& operator=(const ResultScope&) = delete;
+    KotlinEmitter& e_;
+    const ast::TsTypeAnn* saved_;
+  };
   // The classes being printed, innermost last: a named class's name, or the empty atom for an
   // object expression (an object literal typed by an interface). While the value of a property
   // of an object expression is printed (an arrow in it included), `this` is the enclosing
@@ -375,6 +395,8 @@ class KotlinEmitter final : public PrinterFrame {
   // kinds go to their printers from there, without emit_stmt_in's frame.
   [[gnu::always_inline]] inline void emit_stmt_plain(const ast::Stmt& s);
   void emit_return(const ast::ReturnStmt& r);
+  enum class UndefinedReturn { AsWritten, Null, Nothing };
+  UndefinedReturn undefined_return(const ast::Expr* value);
   // Every kind of type; emit_ts_type passes the common kinds straight to their printers when
   // the print has no comments.
   void emit_ts_type_any(const ast::TsType& t);

@@ -684,6 +684,7 @@ void KotlinEmitter::emit_arrow(const ArrowExpr& a) {
     emit_ts_type_ann(**a.return_type);
     opt_space();
   }
+  const ResultScope result(*this, &a.return_type);
   if (const auto* b = a.body->get_if<BlockStmt>()) return emit_block_stmt(*b);
   // An expression body: Kotlin infers the result from it.
   if (!a.return_type) opt_space();

@@ -132,6 +132,7 @@ void KotlinEmitter::emit_fn_tail(const Function& f) {
       in_async_body = true;
     }
     opt_space();
+    const ResultScope result(*this, &f.return_type);
     emit_block_stmt(*f.body);
     if (f.is_async) in_async_body = false;
   }
@@ -187,6 +188,7 @@ void KotlinEmitter::emit_fn_expr_in(const FnExpr& fe) {
   }
   line();
   // The statement list indents its statements itself: the body stands one level deeper.
+  const ResultScope result(*this, nullptr);
   if (f.body) emit_stmt_list(f.body->span, f.body->stmts, lambda_body_format(*this, *f.body));
   line();
   punct("}");
@@ -194,6 +196,7 @@ void KotlinEmitter::emit_fn_expr_in(const FnExpr& fe) {
 }
 
 void KotlinEmitter::emit_arrow_lambda(const ArrowExpr& a) {
+  const ResultScope result(*this, nullptr);
   if (a.is_async) {
     keyword("suspend ");
   }

@@ -218,6 +218,7 @@ void KotlinEmitter::emit_tpl_element(const TplElement& e) {
 }
 
 void KotlinEmitter::emit_block_or_expr_body(const ArrowBody& body) {
+  const ResultScope result(*this, nullptr);
   if (const auto* b = body.get_if<BlockStmt>()) return emit_block_stmt(*b);
   w_.increase_indent();
   emit_expr(*body.as<Box<Expr>>());

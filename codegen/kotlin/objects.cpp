@@ -153,6 +153,7 @@ void KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
       if (!getter) emit_pat(*p.as<SetterProp>().param);
       punct(by_minify(")", ") "));
       const Opt<BlockStmt>& body = getter ? p.as<GetterProp>().body : p.as<SetterProp>().body;
+      const ResultScope result(*this, nullptr);
       if (body) emit_block_stmt(*body);
       return;
     }
@@ -167,6 +168,7 @@ void KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
         line();
         w_.increase_indent();
         punct("get() ");
+        const ResultScope result(*this, nullptr);
         if (gs.getter->body) emit_block_stmt(*gs.getter->body);
         w_.decrease_indent();
       }
@@ -177,6 +179,7 @@ void KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
         punct("(");
         emit_pat(*gs.setter->param);
         punct(") ");
+        const ResultScope result(*this, nullptr);
         if (gs.setter->body) emit_block_stmt(*gs.setter->body);
         w_.decrease_indent();
       }

@@ -205,6 +205,58 @@ void KotlinEmitter::emit_stmt_in(const Stmt& s) {
   if (!config_.minify) line();
 }
 
+namespace {
+
+bool is_keyword_type(const TsType& t, TsKeywordKind kind) {
+  const auto* k = t.get_if<TsKeywordType>();
+  return k && k->kind == kind;
+}
+
+// Whether a declared result is written as a nullable Kotlin type that Unit is no value of:
+// `undefined` (Nothing?), or one type that is neither any, unknown nor void with undefined or
+// null (T?).
+bool result_is_nullable(const TsType& t) {
+  if (is_keyword_type(t, TsKeywordKind::TsUndefinedKeyword) || is_keyword_type(t, TsKeywordKind::TsNullKeyword))
+    return true;
+  auto plain = [](const TsType& other) {
+    return !is_keyword_type(other, TsKeywordKind::TsAnyKeyword) && !is_keyword_type(other, TsKeywordKind::TsUnknownKeyword) &&
+           !is_keyword_type(other, TsKeywordKind::TsVoidKeyword);
+  };
+  // The passes write `T | undefined` as an optional T.
+  if (const auto* o = t.get_if<TsOptionalType>()) return plain(*o->type_ann);
+  const auto* u = t.get_if<TsUnionOrIntersectionType>();
+  const auto* un = u ? u->get_if<TsUnionType>() : nullptr;
+  if (!un) return false;
+  const TsType* other = nullptr;
+  bool absent = false;
+  for (const auto& member : un->types) {
+    if (is_keyword_type(*member, TsKeywordKind::TsUndefinedKeyword) || is_keyword_type(*member, TsKeywordKind::TsNullKeyword))
+      absent = true;
+    else if (other)
+      return false;
+    else
+      other = &*member;
+  }
+  return absent && other && plain(*other);
+}
+
+}  // namespace
+
+// How a return of undefined is written for the declared result of its function: `void 0` (Unit
+// as written) or no value where the result is nullable is null, and undefined where the result
+// is void is no value.
+KotlinEmitter::UndefinedReturn KotlinEmitter::undefined_return(const Expr* value) {
+  if (!fn_result_) return UndefinedReturn::AsWritten;
+  const TsType& result = *fn_result_->type_ann;
+  const auto* v = value ? value->get_if<UnaryExpr>() : nullptr;
+  if (!value || (v && v->op == UnaryOperator::Void && v->arg->is<Lit>()))
+    return result_is_nullable(result) ? UndefinedReturn::Null : UndefinedReturn::AsWritten;
+  const auto* id = value->get_if<Ident>();
+  if (id && id->sym == undefined_atom_ && is_keyword_type(result, TsKeywordKind::TsVoidKeyword) && !undefined_is_bound())
+    return UndefinedReturn::Nothing;
+  return UndefinedReturn::AsWritten;
+}
+
 void KotlinEmitter::emit_return(const ReturnStmt& r) {
   w_.commit_pending_semi();
   leading_comments(r.span.lo, false);
@@ -222,6 +274,18 @@ void KotlinEmitter::emit_return(const ReturnStmt& r) {
     label = "async";
   }
   if (!label.empty()) w_.write_raw(std::string("@").append(label));
+  switch (undefined_return(value)) {
+    case UndefinedReturn::AsWritten: break;
+    // Kotlin's Unit is no value of a nullable result, where the dialect's undefined is null.
+    case UndefinedReturn::Null:
+      if (value && comments_) leading_comments(span_of(*value).lo, false);
+      space();
+      return w_.write_literal("null", value ? span_of(*value) : r.span);
+    // A function of no result returns nothing: Kotlin's null is no Unit.
+    case UndefinedReturn::Nothing:
+      if (comments_) leading_comments(span_of(*value).lo, false);
+      return;
+  }
   if (value) {
     if (comments_ && has_newline_leading_comment(*value)) {
       punct("(");

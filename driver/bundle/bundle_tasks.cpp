@@ -24,6 +24,7 @@
 #include "records/results.h"
 #include "transforms/common/cyclic_bases.h"
 #include "transforms/common/exported_type_literals.h"
+#include "transforms/common/source_positions.h"
 #include "visit/visitors.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ struct BundleRun {
 TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
                                        ast::TargetLanguage target, loader::PlatformEnv& env,
                                        const std::string& output_name, int pool_threads,
-                                       const records::RendererSettings& colour) {
+                                       const records::RendererSettings& colour,
+                                       std::shared_ptr<transforms::ClassPositions> class_positions) {
   HygieneMark unresolved;
   {
     HygieneGlobals::Scope scope(*env.hygiene);
@@ -87,6 +89,7 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
   loader::LoaderOptions loader_options = loader::make_loader_options(options, target, unresolved);
   loader_options.output_file = output_name;
   loader_options.colour = colour;
+  loader_options.class_positions = std::move(class_positions);
   BundleRun run;
   run.bundler = std::make_unique<bundler::Bundler>(*env.hygiene, env.sources->current(),
                      std::make_unique<loader::ZekLoader>(std::move(loader_options), borrowed),
@@ -149,8 +152,11 @@ std::optional<std::string> declaration_text(const ast::Module& module, loader::P
   return text;
 }
 
+// The classes' position methods, which the loads left to `positions`, come in once the passes
+// are done and what they freed has gone back: the passes leave those methods as they are, and
+// a tree's worth of them would add to the passes' peak.
 TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
-                                           const KotlinOptions& options) {
+                                           const KotlinOptions& options, const transforms::ClassPositions& positions) {
   const auto& out = options.output;
   // The package line is printed from the option: one Kotlin cannot read is refused, as the
   // compile road refuses it.
@@ -166,6 +172,14 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
     return std::unexpected(r.error());
   }
   let_go_before_print(bundle);
+  // A walk stopped for depth is redone on a deeper stack, as one of the passes would be.
+  visit::take_walk_too_deep();
+  transforms::add_class_positions(bundle.module.body, positions, ast::TargetLanguage::Kotlin);
+  if (visit::take_walk_too_deep()) {
+    ErrorChain stop = ErrorChain::message(visit::kTooDeeplyNested);
+    visit::name_walk_stop(stop, files.get());
+    return std::unexpected(std::move(stop));
+  }
   KotlinEmitRequest request{
       .module = &bundle.module,
       .files = files.get(),
@@ -322,7 +336,8 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
 template <class Options, class Print>
 TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, ast::TargetLanguage target,
                                    std::string_view task, Print print, int pool_threads,
-                                   const records::RendererSettings& colour) {
+                                   const records::RendererSettings& colour,
+                                   std::shared_ptr<transforms::ClassPositions> class_positions = nullptr) {
   // An empty `outFilename` is no name: the entry's path names the output, as when it is absent.
   auto paths = road::output_paths(options.input, options.output, road::EmptyOutFilename::Derive);
   if (!paths) return std::unexpected(paths.error());
@@ -337,7 +352,7 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
     if (std::string why = road::refuse_input_file(options.input.filename); !why.empty())
       return std::unexpected(TaskError::message(std::move(why)));
   }
-  auto run = bundle_modules(options, target, env, paths->output_name, pool_threads, colour);
+  auto run = bundle_modules(options, target, env, paths->output_name, pool_threads, colour, std::move(class_positions));
   if (!run) return std::unexpected(std::move(run.error()));
   // A class or interface that is its own base is refused as a compile refuses it, here also
   // where the cycle runs through the modules' imports: the merged module declares them all.
@@ -376,8 +391,11 @@ TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::Platform
 
 TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads,
                                           const records::RendererSettings& colour) {
-  return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", print_kotlin_bundle, pool_threads,
-                    colour);
+  auto positions = std::make_shared<transforms::ClassPositions>();
+  auto print = [&positions](bundler::Bundle& bundle, loader::PlatformEnv& env, const KotlinOptions& options) {
+    return print_kotlin_bundle(bundle, env, options, *positions);
+  };
+  return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", print, pool_threads, colour, positions);
 }
 
 }  // namespace zek::driver

@@ -1171,13 +1171,15 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"try { a(); } catch (e) { b(); }", {}},
       {"try { a(); } catch (e) { try { b(); } finally { c(); } }", finalizer},
       {"class K { m() { try {} catch (e) {} } }", {}},
-      // Tests of names, and tests that compare or call.
+      // Tests of names and of members, and tests that compare or call.
       {"if (!(a as boolean) || (b || c!)) {}", tested},
       {"while (!done) {}", tested},
       {"do {} while (go);", tested},
       {"f(ok ? 1 : 2);", tested},
       {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} f(x ? 1 : 2); }", tested},
-      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} }", {}},
+      {"function f() { if (a > b || f(c) || !g.h) {} while (a < 1) {} }", tested},
+      {"function f() { if (a > b || f(c) || !g.h()) {} while (a?.b < 1) {} }", {}},
+      {"if (a?.b) {}", tested},
       {"for (; k < 3; ) {}", {}},
       {"let t = 1, u;", untyped | bare},
       // Classes that extend another, declared or as expressions, at any depth.

@@ -243,6 +243,9 @@ test('toKotlinCode: powers, tuples, functions as values and nullable declaration
     ['a power is a call of Math.pow, its operands kept apart', 'function f(a: number, b: number) { return (a + 1) ** b * 2 }', {},
       'fun f(a: Number, b: Number): Any? {\n    return Math.pow((a + 1), b) * 2\n}\n'],
     ['powers nest on the right', 'let p = 2 ** 3 ** 2', {}, 'var p: Number = Math.pow(2, Math.pow(3, 2))\n'],
+    // A static property without a value is assigned before it is read: lateinit, which takes no val.
+    ['a static property without a value, readonly or not', 'class C { static n: number; static readonly s: string; static o?: C }', {},
+      'open class C {\n    companion object {\n        lateinit var n: Number\n        lateinit var s: String\n        var o: C? = null\n    }\n}\n'],
     ['a power assignment assigns the power', 'function f(a: number) { let x = a; x **= 2; return x }', {},
       'fun f(a: Number): Number {\n    var x = a\n    x = Math.pow(x, 2)\n    return x\n}\n'],
     ['a tuple of one element type is an array of it', 'let p: [number, number] = [1, 2]', {},
@@ -357,6 +360,17 @@ const UNDEFINED_VALUES = [
   ['an argument, an element, a template part',
     'export function f(xs: (number | undefined)[]): void { xs.push(undefined)\nconst ys = [undefined, 1]\nconst s = `${undefined}` }',
     'fun f(xs: ZEKArray<(Number?)>): Unit {\n    xs.push(null)\n    val ys = _zA(null, 1)\n    val s = """${null}"""\n}\n'],
+  // Kotlin's null is no Unit: a function of no result returns nothing, and one of a nullable
+  // result returns null where the source returns no value or void of a literal.
+  ['returned from a function of no result, of a function or an arrow',
+    'export function u(): void { return undefined }\nexport const w = (): void => { return undefined }',
+    'fun u(): Unit {\n    return\n}\nval w = fun(): Unit {\n    return\n}\n'],
+  ['no value or void 0 returned from a function of a nullable result',
+    'export function f(): undefined { return void 0 }\nexport class C { m(n: number): string | null { if (n > 1) return\nreturn void 0 } }',
+    'fun f(): Nothing? {\n    return null\n}\nopen class C {\n    open fun m(n: Number): String? {\n        if (n > 1) {\n            return null\n' +
+    '        }\n        return null\n    }\n}\n'],
+  ['void 0 returned from an arrow inside, of its own result', 'export function f(): number | undefined { const g = (): void => { return void 0 }\ng()\nreturn void 0 }',
+    'fun f(): Number? {\n    val g = fun(): Unit {\n        return Unit\n    }\n    g()\n    return null\n}\n'],
   ['a parameter so named', 'export function g(undefined: number): number { return undefined + 1 }',
     'fun g(undefined: Number): Number {\n    return undefined + 1\n}\n'],
   ['a variable so named', 'let undefined = 1\nexport function h(): number { return undefined }',
@@ -621,6 +635,11 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['enum E { A = 3000000000 }', {}, "the enum member 'E.A' has the value 3000000000, which the Int base of a Kotlin enum cannot hold"],
     ['enum E { A = 2147483647, B }', {}, "the enum member 'E.B' has the value 2147483648, which the Int base"],
     ['enum E { A = 1.5 }', {}, "the enum member 'E.A' has the value 1.5, which the Int base"],
+    // A static property of a primitive type without a value has none Kotlin could start it with.
+    ['class C {\n  static on: boolean }', {},
+      'a static property of a primitive type without a value cannot be written as Kotlin, whose properties of primitive types start with a value; give it one (at /p/a.zek:2:3)'],
+    ['enum E { A = 1, B = "b" }', {}, "the enum member 'E.B' has a string value, which the Int base of a Kotlin enum of numbers cannot hold (at /p/a.zek:1:17)"],
+    ['enum E { A = 1, B = 10 / 4 }', {}, "the enum member 'E.B' has the value 2.5, which the Int base of a Kotlin enum cannot hold (at /p/a.zek:1:17)"],
     ['let f: (...xs: number[]) => number', {}, 'a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the parameter an array type (at /p/a.zek:1:9)'],
     ["enum S { A = 'a', B = 2 }", {}, "the enum member 'S.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold"],
     // A member name that no JVM name can hold, even in backticks, is named with its place.

@@ -127,8 +127,6 @@ void merge_repeated_enum_declarations(List<ModuleItem>& items) {
 
 namespace {
 
-using EnumMembers = absl::flat_hash_map<Atom, absl::flat_hash_set<Atom>>;
-
 bool is_number_lit(const Expr& e) { return number_literal(e) != nullptr; }
 
 // A number literal, signed or not: the value of a member of a numeric enum once its values are
@@ -151,41 +149,11 @@ bool is_arithmetic(BinaryOperator op) {
   }
 }
 
-bool is_number_type(const Opt<Box<TsTypeAnn>>& ann) {
-  if (!ann) return false;
-  const auto* kw = (*ann)->type_ann->get_if<TsKeywordType>();
-  return kw && kw->kind == TsKeywordKind::TsNumberKeyword;
-}
-
-class EnumValueReader : public visit::SkipTypes<visit::VisitMut> {
+class EnumValueReader : public DeclaredEnumValueReader {
  public:
-  EnumValueReader(const EnumMembers& enums, Atom value_name) : enums_(enums), value_name_(value_name) {}
+  EnumValueReader(const EnumMembers& enums, Atom value_name)
+      : DeclaredEnumValueReader(enums, value_name, TsKeywordKind::TsNumberKeyword) {}
 
-  void visit_mut_function(Function& n) override {
-    results_.push_back(is_number_type(n.return_type));
-    SkipTypes::visit_mut_function(n);
-    results_.pop_back();
-  }
-  void visit_mut_arrow_expr(ArrowExpr& n) override {
-    results_.push_back(is_number_type(n.return_type));
-    if (results_.back())
-      if (auto* body = n.body->get_if<Box<Expr>>()) read_value(*body);
-    SkipTypes::visit_mut_arrow_expr(n);
-    results_.pop_back();
-  }
-  void visit_mut_return_stmt(ReturnStmt& n) override {
-    if (n.arg && !results_.empty() && results_.back()) read_value(*n.arg);
-    SkipTypes::visit_mut_return_stmt(n);
-  }
-  void visit_mut_var_declarator(VarDeclarator& n) override {
-    const auto* id = n.name.get_if<BindingIdent>();
-    if (id && n.init && is_number_type(id->type_ann)) read_value(*n.init);
-    SkipTypes::visit_mut_var_declarator(n);
-  }
-  void visit_mut_class_prop(ClassProp& n) override {
-    if (n.value && is_number_type(n.type_ann)) read_value(*n.value);
-    SkipTypes::visit_mut_class_prop(n);
-  }
   // A numeric enum's values are numbers and its own members, which the printer works out as
   // numbers (B = A | 2): a member read there is no entry.
   void visit_mut_ts_enum_decl(TsEnumDecl& n) override {
@@ -205,15 +173,6 @@ class EnumValueReader : public visit::SkipTypes<visit::VisitMut> {
   }
 
  private:
-  // E.a, for a numeric enum E of the module and a member a of it.
-  bool is_member(const Expr& e) const {
-    const auto* m = e.get_if<MemberExpr>();
-    const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
-    const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
-    if (!obj || !prop) return false;
-    auto it = enums_.find(obj->sym);
-    return it != enums_.end() && it->second.contains(prop->sym);
-  }
   // A number plain from the expression itself: a literal, a member, arithmetic of them.
   bool is_numeric(const Expr& e) const {
     if (is_signed_number_lit(e) || is_member(e)) return true;
@@ -222,41 +181,92 @@ class EnumValueReader : public visit::SkipTypes<visit::VisitMut> {
     if (!b) return false;
     return is_arithmetic(b->op) || (b->op == BinaryOperator::Add && is_numeric(*b->left) && is_numeric(*b->right));
   }
-  void read_value(Box<Expr>& e) {
-    if (!is_member(*e)) return;
-    const SourceSpan span = span_of(*e);
-    e = toolkit::member({.span = span, .obj = std::move(e), .prop = value_name_});
-  }
-
-  const EnumMembers& enums_;
-  const Atom value_name_;
-  // Whether each function being walked, innermost last, returns a number.
-  std::vector<bool> results_;
 };
 
 }  // namespace
 
-void read_enum_values(Module& module, Atom value_name) {
-  EnumMembers enums;
-  for (const ModuleItem& item : module.body) {
-    const Decl* decl = utils::item_decl(item);
-    const auto* boxed = decl ? decl->get_if<Box<TsEnumDecl>>() : nullptr;
-    if (!boxed || (*boxed)->declare || (*boxed)->members.empty()) continue;
-    const TsEnumDecl& e = **boxed;
-    const bool named = std::ranges::all_of(e.members, [](const TsEnumMember& m) { return m.id.is<Ident>(); });
-    if (!named || !utils::enum_values_are_numbers(e)) continue;
-    absl::flat_hash_set<Atom> members;
-    for (const TsEnumMember& m : e.members) members.insert(m.id.as<Ident>().sym);
-    enums.insert_or_assign(e.id.sym, std::move(members));
-  }
-  if (enums.empty()) return;
-  const BoundNames bound = collect_bound_names(module.body);
+bool DeclaredEnumValueReader::declares(const Opt<Box<TsTypeAnn>>& ann) const {
+  if (!ann) return false;
+  const auto* kw = (*ann)->type_ann->get_if<TsKeywordType>();
+  return kw && kw->kind == kind_;
+}
+
+void DeclaredEnumValueReader::visit_mut_function(Function& n) {
+  results_.push_back(declares(n.return_type));
+  SkipTypes::visit_mut_function(n);
+  results_.pop_back();
+}
+
+void DeclaredEnumValueReader::visit_mut_arrow_expr(ArrowExpr& n) {
+  results_.push_back(declares(n.return_type));
+  if (results_.back())
+    if (auto* body = n.body->get_if<Box<Expr>>()) read_value(*body);
+  SkipTypes::visit_mut_arrow_expr(n);
+  results_.pop_back();
+}
+
+void DeclaredEnumValueReader::visit_mut_return_stmt(ReturnStmt& n) {
+  if (n.arg && !results_.empty() && results_.back()) read_value(*n.arg);
+  SkipTypes::visit_mut_return_stmt(n);
+}
+
+void DeclaredEnumValueReader::visit_mut_var_declarator(VarDeclarator& n) {
+  const auto* id = n.name.get_if<BindingIdent>();
+  if (id && n.init && declares(id->type_ann)) read_value(*n.init);
+  SkipTypes::visit_mut_var_declarator(n);
+}
+
+void DeclaredEnumValueReader::visit_mut_class_prop(ClassProp& n) {
+  if (n.value && declares(n.type_ann)) read_value(*n.value);
+  SkipTypes::visit_mut_class_prop(n);
+}
+
+bool DeclaredEnumValueReader::is_member_of(const EnumMembers& enums, const Expr& e) {
+  const auto* m = e.get_if<MemberExpr>();
+  const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
+  const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+  if (!obj || !prop) return false;
+  auto it = enums.find(obj->sym);
+  return it != enums.end() && it->second.contains(prop->sym);
+}
+
+void DeclaredEnumValueReader::read_value_of(const EnumMembers& enums, Box<Expr>& e) const {
+  if (!is_member_of(enums, *e)) return;
+  const SourceSpan span = span_of(*e);
+  e = toolkit::member({.span = span, .obj = std::move(e), .prop = value_name_});
+}
+
+void keep_enums_bound_once(absl::flat_hash_map<Atom, absl::flat_hash_set<Atom>>& enums, const BoundNames& bound) {
   absl::erase_if(enums, [&](const auto& entry) {
     const Atom& name = entry.first;
     auto count = bound.enums.find(name);
     return count == bound.enums.end() || count->second != 1 || bound.others.contains(name) ||
            bound.functions.contains(name) || bound.classes.contains(name) || bound.namespaces.contains(name);
   });
+}
+
+EnumMembers numeric_enum_members(const Module& module) {
+  EnumMembers enums;
+  // The values of the numeric enums before, which a later one's members may read (B = A.X).
+  utils::EnumConstValue::OtherEnums numbers;
+  for (const ModuleItem& item : module.body) {
+    const Decl* decl = utils::item_decl(item);
+    const auto* boxed = decl ? decl->get_if<Box<TsEnumDecl>>() : nullptr;
+    if (!boxed || (*boxed)->declare || (*boxed)->members.empty()) continue;
+    const TsEnumDecl& e = **boxed;
+    const bool named = std::ranges::all_of(e.members, [](const TsEnumMember& m) { return m.id.is<Ident>(); });
+    if (!named || !utils::enum_values_are_numbers(e, &numbers)) continue;
+    absl::flat_hash_set<Atom> members;
+    for (const TsEnumMember& m : e.members) members.insert(m.id.as<Ident>().sym);
+    enums.insert_or_assign(e.id.sym, std::move(members));
+  }
+  return enums;
+}
+
+void read_enum_values(Module& module, Atom value_name) {
+  EnumMembers enums = numeric_enum_members(module);
+  if (enums.empty()) return;
+  keep_enums_bound_once(enums, collect_bound_names(module.body));
   if (enums.empty()) return;
   EnumValueReader reader(enums, value_name);
   visit::prime_walk(reader);

@@ -5,7 +5,13 @@
 // literal (signed or not) sets the count to that number, as the language does
 // (enum E { A, B = 10, C } gives C = 11); any other initialiser keeps the count going.
 // An enum whose first initialiser is not a number literal (a string enum) is left as it is.
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
 #include "ast/nodes.h"
+#include "transforms/common/bound_names.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -37,5 +43,42 @@ void merge_repeated_enum_declarations(ast::List<ast::ModuleItem>& items);
 // whose name nothing else binds, are read so; an enum member compared or passed anywhere else
 // stays an entry.
 void read_enum_values(ast::Module& module, ast::Atom value_name);
+using EnumMembers = absl::flat_hash_map<ast::Atom, absl::flat_hash_set<ast::Atom>>;
+
+// The walk that reads a member of `enums` (E.a) as its value, E.a.<value_name>, where its place
+// is declared of the keyword type `kind`: a typed variable's or property's value, the returns
+// of a function of that result. A walk derived from it adds the operators that read values.
+class DeclaredEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  DeclaredEnumValueReader(const EnumMembers& enums, ast::Atom value_name, ast::TsKeywordKind kind)
+      : enums_(enums), value_name_(value_name), kind_(kind) {}
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_return_stmt(ast::ReturnStmt& n) override;
+  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
+  void visit_mut_class_prop(ast::ClassProp& n) override;
+
+ protected:
+  static bool is_member_of(const EnumMembers& enums, const ast::Expr& e);
+  bool is_member(const ast::Expr& e) const { return is_member_of(enums_, e); }
+  void read_value_of(const EnumMembers& enums, ast::Box<ast::Expr>& e) const;
+  void read_value(ast::Box<ast::Expr>& e) const { read_value_of(enums_, e); }
+  const EnumMembers& enums_;
+
+ private:
+  bool declares(const ast::Opt<ast::Box<ast::TsTypeAnn>>& ann) const;
+  const ast::Atom value_name_;
+  const ast::TsKeywordKind kind_;
+  // Whether each function being walked, innermost last, returns a value of that type.
+  std::vector<bool> results_;
+};
+
+// The members of the enums declared at the top of the module whose members all have names and
+// whose values are numbers (none, a number, or one computed from numbers, earlier members and
+// members of such enums before), by enum name.
+EnumMembers numeric_enum_members(const ast::Module& module);
+// Of `enums` (members by enum name), keeps those declared once among the items whose names
+// `bound` holds and whose name nothing else binds: every read of the name is one of the enum.
+void keep_enums_bound_once(EnumMembers& enums, const BoundNames& bound);
 
 }  // namespace zek::transforms

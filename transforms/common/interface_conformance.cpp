@@ -272,6 +272,9 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
     }
     if (!table.empty()) interfaces[decl->id.sym] = std::move(table);
   }
+  // On Swift only a class implementing one of the module's interfaces is rewritten: without
+  // any, the walk would leave every class as it is.
+  if (swift_ && interfaces.empty()) return;
   // An interface declares what the interfaces it extends declare too: a class implementing it
   // overrides those members as well.
   for (const auto& [name, bases] : extended_) {

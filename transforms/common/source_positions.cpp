@@ -1,5 +1,7 @@
 #include "transforms/common/source_positions.h"
 
+#include <algorithm>
+
 #include "transforms/toolkit/build.h"
 
 namespace zek::transforms {
@@ -28,6 +30,33 @@ TsType position_ref(Opt<Box<TsTypeParamInstantiation>> args) {
                           std::move(args)});
 }
 
+Box<Expr> position_new(const Atom& name, const Atom& file, uint32_t line, uint32_t column) {
+  return tk::new_expr({.span = SourceSpan(),
+                       .callee = tk::ident_expr({.span = SourceSpan(), .name = Atom(kPositionClass)}),
+                       .args = tk::args(tk::str_expr({.span = SourceSpan(), .value = name}),
+                                        tk::str_expr({.span = SourceSpan(), .value = file}),
+                                        tk::num_expr({.span = SourceSpan(), .value = double(line)}),
+                                        tk::num_expr({.span = SourceSpan(), .value = double(column)}))});
+}
+
+bool has_position_method(const Class& cls) {
+  for (const ClassMember& m : cls.body) {
+    const auto* meth = m.get_if<ClassMethod>();
+    const auto* key = meth ? meth->key.get_if<Ident>() : nullptr;
+    if (key && key->sym.str() == kPositionMethod) return true;
+  }
+  return false;
+}
+
+// The interface as inject_source_positions adds it (one the source names has a place).
+bool has_added_interface(const Class& cls) {
+  for (const TsExprWithTypeArgs& i : cls.implements)
+    if (i.span.is_dummy() && !i.type_args && is_ident_named(*i.expr, "IZEKSourceMap") &&
+        i.expr->as<Ident>().span.is_dummy())
+      return true;
+  return false;
+}
+
 bool is_position_new(const Expr& e) {
   const auto* n = e.get_if<NewExpr>();
   return n && is_ident_named(*n->callee, kPositionClass);
@@ -43,22 +72,24 @@ std::pair<uint32_t, uint32_t> SourcePositionInjector::line_and_column(const Iden
 
 Box<Expr> SourcePositionInjector::make_source_map_position(const Ident& name) const {
   auto [line, column] = line_and_column(name);
-  return tk::new_expr({.span = SourceSpan(),
-                       .callee = tk::ident_expr({.span = SourceSpan(), .name = Atom(kPositionClass)}),
-                       .args = tk::args(tk::str_expr({.span = SourceSpan(), .value = name.sym}),
-                                        tk::str_expr({.span = SourceSpan(), .value = Atom(file_name_)}),
-                                        tk::num_expr({.span = SourceSpan(), .value = double(line)}),
-                                        tk::num_expr({.span = SourceSpan(), .value = double(column)}))});
+  return position_new(name.sym, Atom(file_name_), line, column);
 }
 
 void SourcePositionInjector::rewrite_class(const Ident& name, Class& cls) {
   if (name.sym.str() == "KivAppConfig") return;
-  for (const ClassMember& m : cls.body) {
-    const auto* meth = m.get_if<ClassMethod>();
-    const auto* key = meth ? meth->key.get_if<Ident>() : nullptr;
-    if (key && key->sym.str() == kPositionMethod) return;
-  }
+  if (has_position_method(cls)) return;
   if (target_ == TargetLanguage::Swift && cls.super_class) return;
+  // A class without a place of its own cannot be found again by it: it gets its method here.
+  if (deferred_ && !name.span.lo.is_dummy()) {
+    if (has_added_interface(cls)) return;
+    auto [line, column] = line_and_column(name);
+    const bool had_constructor =
+        std::any_of(cls.body.begin(), cls.body.end(), [](const ClassMember& m) { return m.is<Box<Constructor>>(); });
+    deferred_->emplace_back(name.span.lo.value,
+                            ClassPositions::Position{name.sym, Atom(file_name_), line, column, had_constructor});
+    cls.implements.push_back(source_map_interface());
+    return;
+  }
   // Room for one member more, not twice the members: the list is as long as the tree lives.
   cls.body.reserve(cls.body.size() + 1);
   cls.body.insert(cls.body.begin(), position_method(make_source_map_position(name), target_));
@@ -173,9 +204,63 @@ void SourcePositionInjector::visit_mut_decl(Decl& n) {
   visit::visit_mut_children_with(n, *this);
 }
 
+void ClassPositions::add(Recorded recorded) {
+  if (recorded.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  positions_.insert(std::make_move_iterator(recorded.begin()), std::make_move_iterator(recorded.end()));
+}
+
+const ClassPositions::Position* ClassPositions::find(uint32_t name_start) const {
+  auto it = positions_.find(name_start);
+  return it == positions_.end() ? nullptr : &it->second;
+}
+
 void inject_source_positions(List<ModuleItem>& items, std::string file_name, const SourceFileMap& files,
-                             TargetLanguage target) {
-  SourcePositionInjector pass(std::move(file_name), files, target);
+                             TargetLanguage target, ClassPositions* deferred) {
+  ClassPositions::Recorded recorded;
+  SourcePositionInjector pass(std::move(file_name), files, target, deferred ? &recorded : nullptr);
+  for (auto& item : items) visit::visit_mut_with(item, pass);
+  if (deferred) deferred->add(std::move(recorded));
+}
+
+namespace {
+
+class ClassPositionAdder : public visit::VisitMut {
+ public:
+  ClassPositionAdder(const ClassPositions& positions, TargetLanguage target) : positions_(positions), target_(target) {}
+
+  void visit_mut_decl(Decl& n) override {
+    if (auto* c = n.get_if<ClassDecl>()) add(c->ident, *c->class_);
+    visit::visit_mut_children_with(n, *this);
+  }
+
+ private:
+  void add(const Ident& name, Class& cls) {
+    const ClassPositions::Position* at = positions_.find(name.span.lo.value);
+    if (!at || has_position_method(cls)) return;
+    // The method came first; what the passes put before it: the properties made of constructor
+    // parameters (placeless, without accessors), or the constructor made for a class without one.
+    size_t i = 0;
+    for (; i < cls.body.size(); ++i) {
+      const ClassMember& m = cls.body[i];
+      const auto* prop = m.get_if<Box<ClassProp>>();
+      const bool param_prop = prop && (*prop)->span.is_dummy() && !(*prop)->getter && !(*prop)->setter;
+      if (!param_prop && !(m.is<Box<Constructor>>() && !at->had_constructor)) break;
+    }
+    cls.body.reserve(cls.body.size() + 1);
+    cls.body.insert(cls.body.begin() + ptrdiff_t(i),
+                    position_method(position_new(at->name, at->file, at->line, at->column), target_));
+  }
+
+  const ClassPositions& positions_;
+  TargetLanguage target_;
+};
+
+}  // namespace
+
+void add_class_positions(List<ModuleItem>& items, const ClassPositions& positions, TargetLanguage target) {
+  if (positions.empty()) return;
+  ClassPositionAdder pass(positions, target);
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -5,8 +5,14 @@
 // and values declared as ZEKJSONObject a property (or constructor argument) holding
 // new ZEKSourceMapPosition(name, file, line, column). Lines and columns are 1-based. Every
 // insertion first looks for an existing one, so a second run adds nothing.
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "ast/nodes.h"
 #include "common/source_files.h"
@@ -14,10 +20,41 @@
 
 namespace zek::transforms {
 
+// Where the classes of a bundle's modules stand, for a road that adds their position methods
+// once its passes are done (add_class_positions) rather than carrying those nodes through them:
+// the passes leave the methods as they are, and a large module holds one per class at its peak.
+// Keyed by the start of the class's name; the loads of the modules add theirs from the pool's
+// threads.
+class ClassPositions {
+ public:
+  struct Position {
+    Atom name;
+    Atom file;
+    uint32_t line = 0;
+    uint32_t column = 0;
+    // Whether the class had a constructor then: the one a pass makes for a class without
+    // one goes before the method, as do the properties made of constructor parameters.
+    bool had_constructor = false;
+  };
+  using Recorded = std::vector<std::pair<uint32_t, Position>>;
+  // One module's classes, as its load records them.
+  void add(Recorded recorded);
+  // The position of the class whose name starts at `name_start`; none for another class.
+  const Position* find(uint32_t name_start) const;
+  bool empty() const { return positions_.empty(); }
+
+ private:
+  std::mutex mutex_;
+  absl::flat_hash_map<uint32_t, Position> positions_;
+};
+
 class SourcePositionInjector : public visit::VisitMut {
  public:
-  SourcePositionInjector(std::string file_name, const SourceFileMap& files, ast::TargetLanguage target)
-      : file_name_(std::move(file_name)), files_(files), target_(target) {}
+  // With `deferred`, a class gets its interface here and its method's position is recorded
+  // there, for add_class_positions.
+  SourcePositionInjector(std::string file_name, const SourceFileMap& files, ast::TargetLanguage target,
+                         ClassPositions::Recorded* deferred = nullptr)
+      : file_name_(std::move(file_name)), files_(files), target_(target), deferred_(deferred) {}
   void visit_mut_decl(ast::Decl& n) override;
 
   // new ZEKSourceMapPosition("name", "file", line, column) for the identifier.
@@ -33,6 +70,7 @@ class SourcePositionInjector : public visit::VisitMut {
   std::string file_name_;
   const SourceFileMap& files_;
   ast::TargetLanguage target_;
+  ClassPositions::Recorded* deferred_;
 };
 
 // The position an object type alias carries in its member
@@ -46,7 +84,14 @@ std::optional<ast::Box<ast::Expr>> alias_position_call(const ast::TsInterfaceMem
 ast::ClassMember position_method(ast::Box<ast::Expr> position, ast::TargetLanguage target);
 ast::TsExprWithTypeArgs source_map_interface();
 
+// With `deferred`, the classes' methods are left to add_class_positions (see ClassPositions).
 void inject_source_positions(ast::List<ast::ModuleItem>& items, std::string file_name, const SourceFileMap& files,
-                             ast::TargetLanguage target);
+                             ast::TargetLanguage target, ClassPositions* deferred = nullptr);
+
+// Gives every class whose position `positions` holds, and that has not got the method, the
+// method inject_source_positions would have given it, where that one would stand after the
+// passes: first, after the members the passes put before it.
+void add_class_positions(ast::List<ast::ModuleItem>& items, const ClassPositions& positions,
+                         ast::TargetLanguage target);
 
 }  // namespace zek::transforms

@@ -9,6 +9,7 @@
 #include "transforms/common/bound_names.h"
 
 #include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -79,8 +80,9 @@ const TsType* nullable_member(const TsType& t) {
   return absent ? other : nullptr;
 }
 
-Test test_of(const TsType& t, bool nullable) {
-
+// The type under optional, nullable and parenthesised forms; `nullable` is set where one of
+// them lets the value be absent.
+const TsType* present_type(const TsType& t, bool& nullable) {
   const TsType* inner = &t;
   while (true) {
     if (const auto* o = inner->get_if<TsOptionalType>()) {
@@ -92,9 +94,13 @@ Test test_of(const TsType& t, bool nullable) {
       nullable = true;
       inner = other;
     } else {
-      break;
+      return inner;
     }
   }
+}
+
+Test test_of(const TsType& t, bool nullable) {
+  const TsType* inner = present_type(t, nullable);
   if (const auto* k = inner->get_if<TsKeywordType>()) {
     switch (k->kind) {
       case TsKeywordKind::TsStringKeyword: return nullable ? Test::NotNullOrEmpty : Test::NotEmpty;
@@ -115,6 +121,9 @@ Test test_of(const TsType& t, bool nullable) {
 Box<Expr> compare(BinaryOperator op, const Ident& id, Box<Expr> right) {
   return tk::bin({.span = id.span, .op = op, .left = Box<Expr>(Expr(id)), .right = std::move(right)});
 }
+Box<Expr> compare(BinaryOperator op, Box<Expr> left, Box<Expr> right, SourceSpan span) {
+  return tk::bin({.span = span, .op = op, .left = std::move(left), .right = std::move(right)});
+}
 
 Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
 Box<Expr> null_lit() { return Box<Expr>(Expr(Lit(Null{SourceSpan()}))); }
@@ -128,11 +137,24 @@ const Ident* assigned_name(const Expr& e) {
   return id ? &id->id : nullptr;
 }
 
-// A tested name (or assignment to a name), and whether it is tested under `!`.
+// A tested name (or assignment to a name, or member read), whether it is tested under `!`,
+// and the class whose `this` is read there (none: outside a class, or in a function of its
+// own `this`).
 struct TestedName {
   Expr* name;
   bool negated;
+  const Class* this_class = nullptr;
 };
+
+// A member read by name, plain (`o.m`) or as the last link of an optional chain (`o?.m`).
+const MemberExpr* tested_member(const Expr& e, bool* chained = nullptr) {
+  const MemberExpr* m = e.get_if<MemberExpr>();
+  if (const auto* c = e.get_if<OptChainExpr>()) {
+    m = c->base->get_if<MemberExpr>();
+    if (chained) *chained = true;
+  }
+  return m && m->prop.is<Ident>() ? m : nullptr;
+}
 
 // The names tested as conditions, found on the way out of each statement or conditional
 // (after everything in it: the hooks keep else-if chains and nested conditionals in one
@@ -159,6 +181,34 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
     if (auto* c = e.get_if<CondExpr>()) condition(*c->test);
     else if (auto* i = e.get_if<IfStmt>()) condition(*i->test);
   }
+  // `this` is the class's in its members and arrows, a function's own in a function.
+  void visit_mut_class(Class& n) override {
+    this_classes_.push_back(&n);
+    SkipTypes::visit_mut_class(n);
+    this_classes_.pop_back();
+  }
+  // A static member's `this` is the class itself, whose members are its static ones.
+  void visit_mut_class_method(ClassMethod& n) override {
+    if (!n.is_static) return SkipTypes::visit_mut_class_method(n);
+    this_classes_.push_back(nullptr);
+    SkipTypes::visit_mut_class_method(n);
+    this_classes_.pop_back();
+  }
+  void visit_mut_static_block(StaticBlock& n) override {
+    this_classes_.push_back(nullptr);
+    SkipTypes::visit_mut_static_block(n);
+    this_classes_.pop_back();
+  }
+  void visit_mut_fn_decl(FnDecl& n) override {
+    this_classes_.push_back(nullptr);
+    SkipTypes::visit_mut_fn_decl(n);
+    this_classes_.pop_back();
+  }
+  void visit_mut_fn_expr(FnExpr& n) override {
+    this_classes_.push_back(nullptr);
+    SkipTypes::visit_mut_fn_expr(n);
+    this_classes_.pop_back();
+  }
 
  private:
   // The test `e` as a Boolean, through parentheses, `!`, `&&` and `||`. A loop over the
@@ -176,8 +226,8 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
                  b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr)) {
         todo.push_back({&*b->right, false});
         todo.push_back({&*b->left, false});
-      } else if (e->is<Ident>() || assigned_name(*e)) {
-        found.push_back({e, negated});
+      } else if (e->is<Ident>() || assigned_name(*e) || tested_member(*e)) {
+        found.push_back({e, negated, this_classes_.empty() ? nullptr : this_classes_.back()});
       } else if (auto* s = e->get_if<SeqExpr>();
                  s && s->exprs.size() >= 2 && s->exprs.back()->is<Ident>() && s->exprs[s->exprs.size() - 2]->is<AssignExpr>()) {
         // An assignment read as a value is the name it assigns, read right after (`(m = s)`
@@ -187,6 +237,7 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
 
     }
   }
+  std::vector<const Class*> this_classes_;
 };
 
 // Whether `name` is bound by one function, class or enum declaration of the module and by
@@ -198,6 +249,174 @@ bool names_one_declaration(const transforms::BoundNames& bound, const Atom& name
   };
   return count(bound.functions) + count(bound.classes) + count(bound.enums) == 1 && !bound.others.contains(name) &&
          !bound.shorthand_pattern_keys.contains(name) && !bound.namespaces.contains(name);
+}
+
+// The declared type of a member, and whether it is declared optional (`m?: T`).
+struct MemberType {
+  const TsType* type;
+  bool optional;
+};
+
+// The classes and interfaces declared at the top of the module, by name (a name declared twice
+// is none of them), whose members' declared types a tested member read is looked up in.
+class ModuleShapes {
+ public:
+  explicit ModuleShapes(const Module& module) {
+    for (const ModuleItem& item : module.body) {
+      const Decl* d = utils::item_decl(item);
+      if (!d) continue;
+      if (const auto* c = d->get_if<ClassDecl>()) add(c->ident.sym, Shape{&*c->class_, nullptr});
+      else if (const auto* i = d->get_if<Box<TsInterfaceDecl>>()) add((*i)->id.sym, Shape{nullptr, &**i});
+    }
+  }
+  // The member `name` of the class or interface named `type`, or of one it extends.
+  std::optional<MemberType> member(const Atom& type, const Atom& name, int depth = 0) const {
+    auto it = shapes_.find(type);
+    if (it == shapes_.end() || depth > 32) return std::nullopt;
+    if (it->second.cls) return member(*it->second.cls, name, depth);
+    if (!it->second.iface) return std::nullopt;
+    for (const auto& m : it->second.iface->body.body) {
+      const Expr* key = nullptr;
+      const Opt<Box<TsTypeAnn>>* ann = nullptr;
+      bool optional = false;
+      if (const auto* p = m.get_if<TsPropertySignature>(); p && !p->computed && p->params.empty()) {
+        key = &*p->key, ann = &p->type_ann, optional = p->optional;
+      } else if (const auto* g = m.get_if<TsGetterSignature>(); g && !g->computed) {
+        key = &*g->key, ann = &g->type_ann, optional = g->optional;
+      } else if (const auto* ms = m.get_if<TsMethodSignature>()) {
+        const auto* id = ms->key->get_if<Ident>();
+        if (id && id->sym == name) return std::nullopt;
+      }
+      const auto* id = key ? key->get_if<Ident>() : nullptr;
+      if (!id || id->sym != name) continue;
+      if (!*ann) return std::nullopt;
+      return MemberType{&*(**ann)->type_ann, optional};
+    }
+    for (const auto& base : it->second.iface->extends) {
+      const auto* id = base.expr->get_if<Ident>();
+      if (!id) return std::nullopt;
+      if (auto found = member(id->sym, name, depth + 1)) return found;
+    }
+    return std::nullopt;
+  }
+  std::optional<MemberType> member(const Class& c, const Atom& name, int depth = 0) const {
+    for (const ClassMember& m : c.body) {
+      if (const auto* p = m.get_if<Box<ClassProp>>()) {
+        const auto* id = (*p)->key.get_if<Ident>();
+        if (!id || id->sym != name || (*p)->is_static) continue;
+        if (!(*p)->type_ann) return std::nullopt;
+        return MemberType{&*(*(*p)->type_ann)->type_ann, (*p)->is_optional};
+      }
+      if (const auto* method = m.get_if<ClassMethod>()) {
+        const auto* id = method->key.get_if<Ident>();
+        if (!id || id->sym != name || method->is_static) continue;
+        const auto& result = method->function->return_type;
+        if (method->kind != MethodKind::Getter || !result) return std::nullopt;
+        return MemberType{&*(*result)->type_ann, method->is_optional};
+      }
+    }
+    // The base may be written as its constructor's call by now.
+    const Expr* base = c.super_class ? &**c.super_class : nullptr;
+    if (const auto* call = base ? base->get_if<CallExpr>() : nullptr) {
+      const auto* callee = call->callee.get_if<Box<Expr>>();
+      base = callee ? &**callee : nullptr;
+    }
+    const auto* id = base ? base->get_if<Ident>() : nullptr;
+    return id ? member(id->sym, name, depth + 1) : std::nullopt;
+  }
+
+ private:
+  struct Shape {
+    const Class* cls;
+    const TsInterfaceDecl* iface;
+  };
+  void add(const Atom& name, Shape shape) {
+    auto [it, fresh] = shapes_.try_emplace(name, shape);
+    if (!fresh) it->second = Shape{nullptr, nullptr};
+  }
+  absl::flat_hash_map<Atom, Shape> shapes_;
+};
+
+// What a tested member read reads: its declared type, and whether the read may find no value
+// (the member is optional, or a link of its chain is optional).
+struct MemberRead {
+  const TsType* type;
+  bool nullable;
+};
+
+// The name of the class or interface a declared type is (through an optional or nullable
+// type), with whether it may be absent.
+std::optional<Atom> shape_name(const TsType& t, bool& nullable) {
+  const TsType* inner = present_type(t, nullable);
+  const auto* r = inner->get_if<TsTypeRef>();
+  const auto* id = r ? r->type_name.get_if<Ident>() : nullptr;
+  if (!id || r->type_params) return std::nullopt;
+  return id->sym;
+}
+
+// The member read `e` (o.m, o?.m, this.m, o.p.m...), where every object along it is a class or
+// interface of the module known by its declared type.
+std::optional<MemberRead> member_read(const Expr& e, const TestedName& t,
+                                      const absl::flat_hash_map<BindingKey, Declared>& types,
+                                      const ModuleShapes& shapes, int depth = 0) {
+  if (depth > 64) return std::nullopt;
+  bool nullable = false;
+  const MemberExpr* m = tested_member(e, &nullable);
+  if (!m) return std::nullopt;
+  const Atom& name = m->prop.as<Ident>().sym;
+  const Expr* obj = &*m->obj;
+  while (const auto* p = obj->get_if<ParenExpr>()) obj = &*p->expr;
+  std::optional<MemberType> found;
+  if (obj->is<ThisExpr>()) {
+    if (!t.this_class) return std::nullopt;
+    found = shapes.member(*t.this_class, name);
+  } else {
+    std::optional<Atom> shape;
+    if (const auto* id = obj->get_if<Ident>()) {
+      auto it = types.find(BindingKey{id->sym, id->span.ctxt});
+      if (it == types.end() || !it->second.type) return std::nullopt;
+      nullable = nullable || it->second.optional;
+      shape = shape_name(*it->second.type, nullable);
+    } else {
+      auto inner = member_read(*obj, t, types, shapes, depth + 1);
+      if (!inner) return std::nullopt;
+      nullable = nullable || inner->nullable;
+      shape = shape_name(*inner->type, nullable);
+    }
+    if (!shape) return std::nullopt;
+    found = shapes.member(*shape, name);
+  }
+  if (!found) return std::nullopt;
+  return MemberRead{found->type, nullable || found->optional};
+}
+
+// A tested member read, made a comparison where its declared type asks for one, as a tested
+// name is: a string that may be absent is `o?.s != null && o?.s != ""`, whose first test lets
+// Kotlin take `o` as present after it, as the dialect does.
+void compare_tested_member(Expr& e, const TestedName& t, const absl::flat_hash_map<BindingKey, Declared>& types,
+                           const ModuleShapes& shapes) {
+  const auto read = member_read(e, t, types, shapes);
+  if (!read) return;
+  const SourceSpan span = span_of(e);
+  Box<Expr> value(std::move(e));
+  Box<Expr> test;
+  switch (test_of(*read->type, read->nullable)) {
+    case Test::Keep: e = std::move(*value); return;
+    case Test::NotEmpty: test = compare(BinaryOperator::NotEq, std::move(value), empty_string(), span); break;
+    case Test::IsTrue:
+      test = compare(BinaryOperator::EqEq, std::move(value), Box<Expr>(Expr(Lit(Bool{SourceSpan(), true}))), span);
+      break;
+    case Test::NotNull: test = compare(BinaryOperator::NotEq, std::move(value), null_lit(), span); break;
+    case Test::NotNullOrEmpty: {
+      Box<Expr> again{Expr(*value)};
+      test = tk::bin({.span = span,
+                      .op = BinaryOperator::LogicalAnd,
+                      .left = compare(BinaryOperator::NotEq, std::move(value), null_lit(), span),
+                      .right = compare(BinaryOperator::NotEq, std::move(again), empty_string(), span)});
+      break;
+    }
+  }
+  e = t.negated ? Expr(ParenExpr{span, std::move(test)}) : std::move(*test);
 }
 
 // A tested name, made a comparison where its declared type asks for one; a comparison under
@@ -263,7 +482,15 @@ void compare_tested_values_in_items(Module& module, const std::vector<char>& wal
   visit::visit_with(module, declared);
   // The names the module binds are read only if a tested name has no declared type.
   std::optional<transforms::BoundNames> bound;
-  for (const TestedName& t : tested.found) compare_tested_name(*t.name, t.negated, declared.types, bound, module);
+  std::optional<ModuleShapes> shapes;
+  for (const TestedName& t : tested.found) {
+    if (tested_member(*t.name)) {
+      if (!shapes) shapes.emplace(module);
+      compare_tested_member(*t.name, t, declared.types, *shapes);
+    } else {
+      compare_tested_name(*t.name, t.negated, declared.types, bound, module);
+    }
+  }
 }
 
 }  // namespace zek::kotlin

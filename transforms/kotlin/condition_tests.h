@@ -5,7 +5,10 @@
 // that comparison: a string is not empty (`s != ""`), a nullable string is neither null nor
 // empty (`s != null && s != ""`), a nullable boolean is true (`b == true`), and a value of
 // any other nullable or class type is not null (`o != null`). Numbers (whose NaN is falsy too)
-// and names of another or no declared type are left as written.
+// and names of another or no declared type are left as written. A member read tested so
+// (`this.label`, `o.next`, `o?.next`) is compared the same way by the member's declared type,
+// where every object along it is a class or interface of the module known by its declared type
+// (or `this` in a class); a link of an optional chain may be absent.
 #include <vector>
 
 #include "ast/nodes.h"

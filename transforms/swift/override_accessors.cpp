@@ -137,8 +137,8 @@ std::pair<const Ident*, const Class*> declared_class(const ModuleItem& item) {
 using BaseProps = std::unordered_map<Atom, bool>;  // name -> read-only
 
 // The getters and setters of `members` that implement or override one of `props` become one
-// computed property each, standing where the first of its accessors stood.
-void merge_implementing_accessors(List<ClassMember>& members, const BaseProps& props) {
+// computed property each, standing where the first of its accessors stood. Says whether any did.
+bool merge_implementing_accessors(List<ClassMember>& members, const BaseProps& props) {
   auto implementing = [&](const ClassMember& member) -> std::optional<Ident> {
     const auto* m = member.get_if<ClassMethod>();
     if (!m || m->kind == MethodKind::Method || m->is_static || m->is_abstract) return std::nullopt;
@@ -146,7 +146,7 @@ void merge_implementing_accessors(List<ClassMember>& members, const BaseProps& p
     return key && props.contains(key->sym) ? key : std::nullopt;
   };
   if (std::none_of(members.begin(), members.end(), [&](const ClassMember& m) { return implementing(m).has_value(); }))
-    return;
+    return false;
   List<ClassMember> kept = std::move(members);
   members.clear();
   members.reserve(kept.size());
@@ -183,20 +183,37 @@ void merge_implementing_accessors(List<ClassMember>& members, const BaseProps& p
   // leaves out stops the program, as using it throws where the source runs (the subclass's
   // property has no such accessor, whatever the base's does).
   for (const auto& [name, at] : merged) give_stopping_accessors(members[at].as<ClassProp>());
+  return true;
 }
 
 }  // namespace
 
+// The module's classes are read when the walk meets the first class with a base, the only
+// kind that reads them: a module whose classes extend nothing is not read at all.
 void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
   classes_.clear();
   declared_names_.clear();
   inherited_.clear();
+  grown_.clear();
+  made_members_ = false;
+  unread_ = &items;
+  SkipTypes<VisitMut>::visit_mut_module_items(items);
+  unread_ = nullptr;
+}
+
+void SwiftGetSetRewriter::read_classes() {
+  const List<ModuleItem>& items = *unread_;
+  unread_ = nullptr;
   for (const auto& item : items) {
     const auto [ident, cls] = declared_class(item);
     if (!ident) continue;
     DeclaredClass declared{cls, Atom(), {}, {}};
     if (const Ident* base = base_name(*cls)) declared.base = base->sym;
-    for (const auto& member : cls->body) {
+    // The members the class had before the walk: backing properties it added since are left out.
+    const auto grown = grown_.find(&cls->body);
+    const size_t count = grown != grown_.end() ? grown->second : cls->body.size();
+    for (size_t at = 0; at < count; ++at) {
+      const ClassMember& member = cls->body[at];
       const std::optional<Ident> key = instance_member_name(member);
       if (!key) continue;
       declared_names_.insert(key->sym);
@@ -216,7 +233,6 @@ void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
     classes_.try_emplace(ident->sym, std::move(declared));
   }
   resolve_bases();
-  SkipTypes<VisitMut>::visit_mut_module_items(items);
 }
 
 // The classes are entered depth first from the ones whose bases are none of the module's,
@@ -324,6 +340,7 @@ SwiftGetSetRewriter::Declared SwiftGetSetRewriter::declared_from(const Atom& bas
 }
 
 void SwiftGetSetRewriter::visit_mut_class(Class& n) {
+  if (unread_ && base_name(n)) read_classes();
   // What the bases declare, followed while they are the module's own classes, of the names of
   // the class's instance members.
   const auto resolved = inherited_.find(&n);
@@ -354,7 +371,7 @@ void SwiftGetSetRewriter::visit_mut_class(Class& n) {
   }
   SkipTypes<VisitMut>::visit_mut_class(n);
   // After the member walk, which would give an override property's accessors to a stored one.
-  if (!base_props.empty()) merge_implementing_accessors(n.body, base_props);
+  if (!base_props.empty() && merge_implementing_accessors(n.body, base_props)) made_members_ = true;
 }
 
 void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {
@@ -363,11 +380,13 @@ void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {
     auto* prop = member.get_if<ClassProp>();
     if (prop && prop->is_abstract && !prop->value && !prop->getter && !prop->setter) {
       give_stopping_accessors(*prop);
+      made_members_ = true;
       continue;
     }
     if (!prop || !prop->is_override) continue;
     const std::optional<Ident> key = utils::member_key_name(prop->key);
     if (!key) continue;
+    made_members_ = true;
     const Atom backing_name(std::string("__").append(key->sym.str()));
 
     ClassProp stored = *prop;
@@ -393,6 +412,7 @@ void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {
           accessor(MethodKind::Setter, "set", function_of(std::move(params), std::nullopt, std::move(set_body)));
     }
   }
+  if (unread_ && !backing.empty()) grown_.try_emplace(&members, members.size());
   for (auto& m : backing) members.push_back(std::move(m));
 }
 

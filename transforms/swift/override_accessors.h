@@ -40,6 +40,8 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_class(ast::Class& n) override;
   void visit_mut_class_members(ast::List<ast::ClassMember>& members) override;
+  // Whether the last walk made members or accessors (else it only marked overrides).
+  bool made_members() const { return made_members_; }
 
  private:
   // What a class, or the classes met walking through bases, declare of one name: an abstract
@@ -77,6 +79,13 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
   // followed while they are the module's own classes; a name missing is one they declare
   // nothing of, and a class missing one whose bases declare nothing known here.
   std::unordered_map<const ast::Class*, Names> inherited_;
+  bool made_members_ = false;
+  // The module's items until their classes are read (see read_classes), and the member lists
+  // the walk added backing properties to before that, with the length each had.
+  const ast::List<ast::ModuleItem>* unread_ = nullptr;
+  absl::flat_hash_map<const ast::List<ast::ClassMember>*, size_t> grown_;
+  // Fills classes_, declared_names_ and inherited_ from the items, as they stood before the walk.
+  void read_classes();
 };
 
 }  // namespace zek::swift

@@ -101,15 +101,15 @@ std::optional<TsType> parenthesize_fn_type(const TsType& type) {
   return TsType(TsParenthesizedType{SourceSpan(), Box<TsType>(type)});
 }
 
-void SwiftStructInitRewriter::rewrite_class(Class& n, const Ident* name) const {
+bool SwiftStructInitRewriter::rewrite_class(Class& n, const Ident* name) const {
   const bool on_nsobject = n.super_class && is_ident_named(**n.super_class, "NSObject");
   if (!transforms::has_ident_named(n.decorators, "struct")) {
-    if (!on_nsobject) return;
+    if (!on_nsobject) return false;
     for (ClassMember& m : n.body) {
       auto* ctor = m.get_if<Constructor>();
       if (ctor && ctor->params.empty()) ctor->is_override = true;
     }
-    return;
+    return false;
   }
   const bool plugin_build = !is_pure_swift_ && is_plugin_;
   List<Stmt> assignments;
@@ -123,12 +123,15 @@ void SwiftStructInitRewriter::rewrite_class(Class& n, const Ident* name) const {
   params.push_back(json_object_param());
   const Opt<AccessModifier> access = is_plugin_ ? Opt<AccessModifier>(AccessModifier::Public) : std::nullopt;
   n.body.push_back(init_method(access, false, std::move(params), std::move(assignments)));
+  return true;
 }
 
-void SwiftStructInitRewriter::visit_mut_class_decl(ClassDecl& n) { rewrite_class(*n.class_, &n.ident); }
+void SwiftStructInitRewriter::visit_mut_class_decl(ClassDecl& n) {
+  if (rewrite_class(*n.class_, &n.ident)) made_members_ = true;
+}
 
 void SwiftStructInitRewriter::visit_mut_class_expr(ClassExpr& n) {
-  rewrite_class(*n.class_, n.ident ? &*n.ident : nullptr);
+  if (rewrite_class(*n.class_, n.ident ? &*n.ident : nullptr)) made_members_ = true;
 }
 
 void rewrite_struct_inits(Module& module, bool is_pure_swift, bool is_plugin) {

@@ -22,12 +22,16 @@ class SwiftStructInitRewriter : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_class_decl(ast::ClassDecl& n) override;
   void visit_mut_class_expr(ast::ClassExpr& n) override;
 
-  // One class, `name` when it has one; the class is not walked into.
-  void rewrite_class(ast::Class& n, const ast::Ident* name) const;
+  // One class, `name` when it has one; the class is not walked into. Says whether it made
+  // members (a struct's), not only override marks.
+  bool rewrite_class(ast::Class& n, const ast::Ident* name) const;
+  // Whether the walks so far made members.
+  bool made_members() const { return made_members_; }
 
  private:
   bool is_pure_swift_;
   bool is_plugin_;
+  bool made_members_ = false;
 };
 
 // A function or constructor type in parentheses (a copy); none for any other type.

@@ -17,9 +17,11 @@ namespace {
 template <typename Base>
 class ModulePrep final : public Base {
  public:
-  explicit ModulePrep(bool lower_param_props) : lower_param_props_(lower_param_props) {}
+  ModulePrep(bool lower_param_props, ModuleNames& names) : names(names), lower_param_props_(lower_param_props) {}
 
-  ModuleNames names;
+  // The record being filled, the caller's: a record moved out of the walk would allocate its
+  // ordered tables afresh.
+  ModuleNames& names;
 
   void visit_mut_class(Class& n) override {
     Base::visit_mut_class(n);
@@ -54,10 +56,11 @@ class ModulePrep final : public Base {
 };
 
 template <typename Base>
-ModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
+ModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::object_types)&& object_types,
                     bool lower_param_props, ModuleCensus* census) {
-  ModulePrep<Base> prep(lower_param_props);
-  prep.names.object_types = std::move(object_types);
+  ModuleNames names;
+  names.object_types = std::move(object_types);
+  ModulePrep<Base> prep(lower_param_props, names);
   if constexpr (!std::is_same_v<Base, transforms::UnionMemberTypeRewriter>) {
     // One entry per item in each of these: no regrowth on the way.
     census->items.reserve(census->items.size() + module.body.size());
@@ -74,7 +77,7 @@ ModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::objec
       prep.end_item(*census);
     }
   }
-  return std::move(prep.names);
+  return names;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "driver/targets/kotlin/kotlin_passes.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "codegen/kotlin/emitter.h"
@@ -165,7 +166,7 @@ using ObjectTypeTables = transforms::ObjectLitTypes;
 // building the row moves no table.
 class ObjectTypes {
  public:
-  explicit ObjectTypes(transforms::TypeLitTable all) : all_(std::move(all)) {}
+  explicit ObjectTypes(transforms::TypeLitTable&& all) : all_(std::move(all)) {}
   const ObjectTypeTables& split() {
     if (!split_) split_.emplace(transforms::split_object_lit_types(std::move(all_)));
     return *split_;
@@ -188,11 +189,11 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 81;
+constexpr size_t kKotlinChainRows = 82;
 
 }  // namespace
 
-CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) {
+CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecord&& names) {
   const bool app_found = kotlin_app_found(c, names);
   using transforms::OperatorsLoweringSwitches;
   using namespace row_reach;
@@ -567,8 +568,9 @@ PassChain build_kotlin_prepare_chain(loader::PlatformEnv& env, const KotlinPassO
 
 records::TaskResult<void> run_kotlin_passes(loader::PlatformEnv& env, Module& module, const std::string& package,
                                             const KotlinPassOptions& options) {
-  HygieneGlobals local_hygiene;
-  HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
+  // A call's own marks, where the environment brings none.
+  std::optional<HygieneGlobals> local_hygiene;
+  HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene.emplace());
   if (!package.empty()) module.package = SharedText(package);
   ModuleCensus census;
   ModuleNamesRecord names;

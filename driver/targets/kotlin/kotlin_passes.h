@@ -53,7 +53,7 @@ PassChain build_kotlin_prepare_chain(loader::PlatformEnv& env, const KotlinPassO
 // The rows in run order, each with its gate and its state taken from `options` and `names`;
 // the last rows are the fused group that gives functions their result types and finishes
 // what Kotlin reads (see kotlin_finish.h).
-CensusChain build_kotlin_pass_chain(KotlinPassOptions options, ModuleNamesRecord names);
+CensusChain build_kotlin_pass_chain(const KotlinPassOptions& options, ModuleNamesRecord&& names);
 
 // The whole pipeline over one module: package name, then the two tables above. On failure
 // the module is half rewritten and must not be printed.

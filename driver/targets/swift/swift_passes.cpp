@@ -159,7 +159,11 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                          acting_on(census_of<ast::Class>(),
                                    census_of<ast::ClassProp, ast::ClassMethod, ast::Param>() |
                                        census_of_assign({AssignOperator::Assign}) |
-                                       census_of_traits({CensusTrait::Accessor})))
+                                       census_of_traits({CensusTrait::Accessor})),
+                         // A walk that only marked overrides made none of them.
+                         [](const swift::SwiftGetSetRewriter& p, NodeCensus& made) {
+                           if (!p.made_members()) made = NodeCensus{};
+                         })
       // Bare generic types and instanceof operands of these names get their type arguments
       // (the getAndroidView step is off on Swift).
       .add("AndroidViewRewriter", true,
@@ -229,11 +233,12 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                        })
       .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
       // The interface table is read from the whole item list; on Swift only the classes that
-      // implement an interface of the module are rewritten (the interfaces are left as they are).
+      // implement an interface of the module are rewritten (the interfaces are left as they are),
+      // an `any` parameter typed by a name: nothing the census counts.
       .add_item_filtered_in_place<transforms::ErrorCodeDeclRewriter>(
           "error_code_decl_step", true,
           walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
-          acting_on(census_of<ast::Class>()), ast::TargetLanguage::Swift)
+          acting_on(census_of<ast::Class>(), NodeCensus{}), ast::TargetLanguage::Swift)
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{},
            by_part_alone(acting_on(census_of<ast::ClassExpr>())))
       // Only the module's own import declarations are read, kept or dropped; a namespace or
@@ -281,11 +286,15 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           [state = swift::SwiftObjcMembers::State{std::move(s.package), std::move(s.exported_names)},
            describe](Module& m) { return road::refuse_with(swift::expose_to_objc(m, state), describe); })
       // Classes are rewritten where they stand (a struct gets its initialiser, a class on
-      // NSObject its override marks), never walked into.
-      .add("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin),
-           acting_on(census_of<ast::Class>(), census_of<ast::ClassMethod, ast::Param, ast::Decorator, ast::TsAsExpr>() |
-                                                  assignments({AssignOperator::Assign}) |
-                                                  census_of_names({"ZEKJSONObject"})))
+      // NSObject its override marks), never walked into; without a struct it makes nothing.
+      .add_item_filtered("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin),
+                         walking([](swift::SwiftStructInitRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         acting_on(census_of<ast::Class>(),
+                                   census_of<ast::ClassMethod, ast::Param, ast::Decorator, ast::TsAsExpr>() |
+                                       assignments({AssignOperator::Assign}) | census_of_names({"ZEKJSONObject"})),
+                         [](const swift::SwiftStructInitRewriter& p, NodeCensus& made) {
+                           if (!p.made_members()) made = NodeCensus{};
+                         })
       // Typed calls name their object by one of the JSON objects' names, a type-self cast names
       // a decoded type, and a data class carries its `struct` decorator: an item holding none
       // of these is neither read nor changed.

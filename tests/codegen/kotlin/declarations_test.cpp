@@ -144,6 +144,26 @@ TEST(KotlinDeclarations, TypeAliasesEnumsAndModules) {
       {"enum E { A = f(), B = 2 }",
        "error: the enum member 'E.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold (at "
        "<anon>:1:19)"},
+      // A string among numbers has no Int to be.
+      {"enum E { A = 1, B = \"b\" }",
+       "error: the enum member 'E.B' has a string value, which the Int base of a Kotlin enum of numbers cannot hold (at "
+       "<anon>:1:17)"},
+      {"enum E { A, B = `b` }",
+       "error: the enum member 'E.B' has a string value, which the Int base of a Kotlin enum of numbers cannot hold (at "
+       "<anon>:1:13)"},
+      // A member of an enum printed before is read as its value: the number of an Int-based one
+      // (the count goes on from it), the string of a String-based one.
+      {"enum E { X = 3 } enum F { Y = E.X, Z } enum G { A = E.X.value | 4 }",
+       "enum class E(override val value: Int) : ZEKEnumInt {\n    X(3)\n}\nenum class F(override val value: Int) : "
+       "ZEKEnumInt {\n    Y(3),\n    Z(4)\n}\nenum class G(override val value: Int) : ZEKEnumInt {\n    A(7)\n}\n"},
+      {"enum S { P = \"p\" } enum T { U = S.P, V = \"v\" }",
+       "enum class S(override val value: String) : ZEKEnumString {\n    P(\"p\")\n}\nenum class T(override val value: "
+       "String) : ZEKEnumString {\n    U(S.P.value),\n    V(\"v\")\n}\n"},
+      // A division the passes cast to Number is no Int: written as its number when whole.
+      {"enum E { A = 1, B = (10 as Number) / 2, C }",
+       "enum class E(override val value: Int) : ZEKEnumInt {\n    A(1),\n    B(5),\n    C(6)\n}\n"},
+      {"enum E { A = (10 as Number) / 4 }",
+       "error: the enum member 'E.A' has the value 2.5, which the Int base of a Kotlin enum cannot hold (at <anon>:1:10)"},
       {"interface A<T> extends B, C<T> { x: number }", "interface A<T> : B, C<T> {\n    var x: Number\n}\n"},
       {"interface A {}", "interface A {\n}\n"},
   };

@@ -3,6 +3,7 @@
 #include "common/source_files.h"
 #include "parser/entries.h"
 #include "pass_test_support.h"
+#include "transforms/common/class_members.h"
 #include "transforms/common/source_positions.h"
 
 namespace zek::transforms {
@@ -18,14 +19,19 @@ struct Case {
   const char* want;
 };
 
-// Parsed from a registered file, so that positions resolve to lines and columns.
-std::string run(const char* src, TargetLanguage target, int times = 1, bool* first_override = nullptr) {
-  SourceFileMap files;
+// Parsed from a file registered in `files`, so that positions resolve to lines and columns.
+auto parse_registered(SourceFileMap& files, const char* src) {
   auto file = files.new_source_file(SourceName::anon(), src);
   EXPECT_TRUE(file.has_value());
   std::vector<parser::Error> errors;
   auto m = parser::parse_module_source(**file, parser::SourceSyntax::typescript().with_switch(1, true), 9, nullptr, errors);
   EXPECT_TRUE(m && errors.empty()) << src;
+  return m;
+}
+
+std::string run(const char* src, TargetLanguage target, int times = 1, bool* first_override = nullptr) {
+  SourceFileMap files;
+  auto m = parse_registered(files, src);
   if (!m) return "";
   for (int i = 0; i < times; ++i) inject_source_positions(m->body, "src/a.zek", files, target);
   if (first_override) {
@@ -72,6 +78,85 @@ TEST(SourcePositionInjector, SecondRunAddsNothing) {
   HygieneHolder h;
   const char* src = "class A {} type P = { x: number }; const q = new ZEKJSONObject(); const o = { a: 1 } as ZEKJSONObject;";
   EXPECT_EQ(run(src, TargetLanguage::Kotlin, 2), run(src, TargetLanguage::Kotlin, 1));
+}
+
+// What the passes between the load and the print do to the classes, as far as the place of the
+// position method goes: members they put first, accessors they fold into properties.
+enum class Passes { None, ParamProps, MadeConstructor, Accessors };
+
+// A constructor put first into each class without one, as a pass does for a subclass.
+struct ConstructorMaker : visit::VisitMut {
+  void visit_mut_class(ast::Class& n) override {
+    visit::visit_mut_children_with(n, *this);
+    for (const auto& m : n.body)
+      if (m.is<ast::Box<ast::Constructor>>()) return;
+    ast::Constructor made;
+    made.key = ast::PropKey(ast::Ident{SourceSpan(), Atom("constructor"), false});
+    made.body = ast::BlockStmt{};
+    n.body.insert(n.body.begin(), ast::ClassMember(ast::Box<ast::Constructor>(std::move(made))));
+  }
+};
+
+void run_passes(ast::List<ast::ModuleItem>& items, Passes passes) {
+  switch (passes) {
+    case Passes::None: return;
+    case Passes::ParamProps: return lower_param_props(items);
+    case Passes::MadeConstructor: {
+      ConstructorMaker maker;
+      for (auto& item : items) visit::visit_mut_with(item, maker);
+      return;
+    }
+    case Passes::Accessors: return merge_accessor_props(items, false);
+  }
+}
+
+// The module printed after the passes, its classes given their methods by the load (`late`
+// false) or once the passes are done (`late`: twice, the second adding nothing).
+std::string run_with_passes(const char* src, Passes passes, bool late) {
+  SourceFileMap files;
+  auto m = parse_registered(files, src);
+  if (!m) return "";
+  ClassPositions positions;
+  inject_source_positions(m->body, "src/a.zek", files, TargetLanguage::Kotlin, late ? &positions : nullptr);
+  run_passes(m->body, passes);
+  if (late) {
+    add_class_positions(m->body, positions, TargetLanguage::Kotlin);
+    add_class_positions(m->body, positions, TargetLanguage::Kotlin);
+  }
+  return print(*m, false);
+}
+
+// Methods added once the passes are done stand where the load would have put them, and only
+// in the classes the load would have given one.
+TEST(SourcePositionInjector, MethodsAddedAfterThePasses) {
+  HygieneHolder h;
+  const struct {
+    const char* name;
+    Passes passes;
+    const char* src;
+  } cases[] = {
+      {"members in order", Passes::None, "class A { x = 1; f() {} static s = 2; }"},
+      {"empty class", Passes::None, "class A {}"},
+      {"own method kept alone", Passes::None, "class A { __$getOriginalPosition() { return null; } x = 1; }"},
+      {"app config", Passes::None, "class KivAppConfig { x = 1; }"},
+      {"nested in a function", Passes::None, "function f() { class Inner { y = 2; } return 1; }"},
+      {"nested in a method", Passes::None, "class A { m() { class B {} } }"},
+      {"class expression", Passes::None, "const C = class { z = 3; };"},
+      {"parameter properties first", Passes::ParamProps,
+       "class A { x = 1; constructor(readonly a: number, private b: string) {} }"},
+      {"parameter properties of a nested class", Passes::ParamProps,
+       "function f() { class B { constructor(public c: number) {} } }"},
+      {"constructor made first", Passes::MadeConstructor, "class B extends A { size(): number { return 1; } }"},
+      {"constructor made in an empty class", Passes::MadeConstructor, "class B extends A {}"},
+      {"own constructor kept in its place", Passes::MadeConstructor, "class A { x = 1; constructor() {} }"},
+      {"accessor folded first", Passes::Accessors,
+       "class A { get n(): number { return 1; } set n(v: number) {} m() {} }"},
+      {"accessor folded after a property", Passes::Accessors, "class A { x = 1; get n(): number { return 1; } }"},
+  };
+  for (const auto& c : cases) {
+    const std::string at_load = run_with_passes(c.src, c.passes, false);
+    EXPECT_EQ(run_with_passes(c.src, c.passes, true), at_load) << c.name;
+  }
 }
 
 }  // namespace

@@ -53,6 +53,14 @@ const pass_test::Row kNumberReads[] = {
      "n += static_cast<number>(E::A);\nn -= static_cast<number>(E::A);\nn *= static_cast<number>(E::A);\n"
      "n /= static_cast<number>(E::A);\nn %= static_cast<number>(E::A);\ne = E::A;\n"},
     {"a comparison keeps the enum", "enum E { A } x = e === E.A;", "enum class E {\n    A\n};\nx = e == E::A;\n"},
+    {"compared with a number: a literal, a name declared one, arithmetic",
+     "enum E { A } function f(n: number, e: E, u) { a = n === E.A; b = E.A != 1; c = E.A < n * 2; d = e == E.A; k = u == E.A; }",
+     "enum class E {\n    A\n};\nauto f(number n, E e, auto u) {\n    a = n == static_cast<number>(E::A);\n"
+     "    b = static_cast<number>(E::A) != 1;\n    c = static_cast<number>(E::A) < n * 2;\n    d = e == E::A;\n    k = u == E::A;\n}\n"},
+    {"passed for a number parameter of the module's function",
+     "enum E { A } function g(n: number, e: E) {} function h(a: number) {} function h(b: E) {} g(E.A, E.A); h(E.A); k(E.A);",
+     "enum class E {\n    A\n};\nauto g(number n, E e) {}\nauto h(number a) {}\nauto h(E b) {}\n"
+     "g(static_cast<number>(E::A), E::A);\nh(E::A);\nk(E::A);\n"},
     {"the enum's own initialisers", "enum E { A = 1, B = E.A + 1 } x = E.B;",
      "enum class E {\n    A = 1,\n    B = E::A + 1\n};\nx = E::B;\n"},
     {"a runtime CSS enum is no enum of the module's", "function f(): number { return KivCSSUnitType.PX; }",

@@ -53,6 +53,31 @@ TEST(ConditionTests, Table) {
            "fun f(p: String?, s: String) {\n    var m = p\n    var n = m\n    n = s\n    if (n != null && n != \"\") g()\n"
            "    while((run { m = s; m != null && m != \"\" }))g()\n    if (!(run { m = p; m != null && m != \"\" })) g()\n"
            "    if ((run { h(); m = s; m != null && m != \"\" })) g()\n}\n"},
+          // A member read is compared by the member's declared type, where every object along it
+          // is a class or interface of the module (or `this` in a class, its arrows included, and
+          // the classes it extends): a link of an optional chain, or an optional member, may be
+          // absent. Numbers, untyped members, methods and objects of no known type stay.
+          {"interface O { s?: string; b?: boolean; k?: O; n: number; m(): void; }\n"
+           "class B { t: string = ''; }\n"
+           "class C extends B { on: boolean = false; get l(): string { return this.t; } "
+           "f(o: O, p?: O, x: Foo) { if (this.t && !this.l || o.s) g(); while (p?.b) g(); "
+           "if (o.k?.k?.s || o.k) g(); if (o.n || o.m || x.y || this.on) g(); const a = () => this.t ? 1 : 2; } }\n"
+           "function h(this: C) { if (this.t) g(); }",
+           "interface O {\n    var s: String?\n    var b: Boolean?\n    var k: O?\n    var n: Number\n    fun m()\n}\n"
+           "open class B {\n    open var t: String = \"\"\n}\n"
+           "open class C : B {\n    open var on: Boolean = false\n    open fun get l(): String {\n"
+           "        return this.t\n    }\n"
+           "    open fun f(o: O, p: O?, x: Foo) {\n"
+           "        if (this.t != \"\" && !(this.l != \"\") || o.s != null && o.s != \"\") g()\n"
+           "        while(p?.b == true)g()\n"
+           "        if (o.k?.k?.s != null && o.k?.k?.s != \"\" || o.k != null) g()\n"
+           "        if (o.n || o.m || x.y || this.on) g()\n"
+           "        val a = fun() = this.t != \"\" ? 1 : 2\n    }\n}\n"
+           "fun h(`this`: C) {\n    if (this.t) g()\n}\n"},
+          // In a static member `this` is the class, whose instance members it does not read.
+          {"class S { t: string = ''; static m() { if (this.t) g(); } static { if (this.t) g(); } }",
+           "open class S {\n    open var t: String = \"\"\n    open fun m() {\n        if (this.t) g()\n    }\n    init {\n"
+           "        if (this.t) g()\n    }\n}\n"},
       },
       kotlin::compare_tested_values, kotlin_after);
 }

@@ -23,11 +23,37 @@ TEST(EnumValueReads, Table) {
            "function f(): number { return Bits.AB; } const n: number = Bits.A + 1;",
            "enum class Bits(override val value: Int) : ZEKEnumInt {\n    A(1 shl 0),\n    B(1 shl 1),\n    AB(3),\n    C(4)\n}\n"
            "fun f(): Number {\n    return Bits.AB.value\n}\nval n: Number = Bits.A.value + 1\n"},
-          // An entry compared, passed, added to what may be a string, or of an enum of strings, stays.
-          {"enum E { a = 1 } enum S { x = 'x' } const s: string = S.x; let m: E = E.a;\n"
-           "if (m === E.a) log(E.a, 'k' + E.a, k + E.a);",
-           "enum class E(override val value: Int) : ZEKEnumInt {\n    a(1)\n}\nenum class S(override val value: String) : "
-           "ZEKEnumString {\n    x(\"x\")\n}\nval s: String = S.x\nvar m: E = E.a\nif (m === E.a) log(E.a, \"k\" + E.a, k + E.a)\n"},
+          // An entry compared or passed stays; joined with `+` to what may be a string, or in a
+          // template, it is its number (Kotlin would join the entry's name).
+          {"enum E { a = 1 } let m: E = E.a;\n"
+           "if (m === E.a) log(E.a, 'k' + E.a, k + E.a, `${E.a}`);",
+           "enum class E(override val value: Int) : ZEKEnumInt {\n    a(1)\n}\n"
+           "var m: E = E.a\nif (m === E.a) log(E.a, \"k\" + E.a.value, k + E.a.value, \"\"\"${E.a.value}\"\"\")\n"},
+          // A member of an enum of strings read where a string is meant reads its string: declared
+          // as one, joined with `+` (to anything), in a template, compared with a string.
+          {"enum S { x = 'x', y = 'y' } const s: string = S.x; class C { p: string = S.y; q: S = S.x; }\n"
+           "function f(k: string): string { k += S.y; return k + S.x + `${S.y}` + (S.x == 'x' ? 'a' : 'b'); }\n"
+           "const g = (): string => S.y;",
+           "enum class S(override val value: String) : ZEKEnumString {\n    x(\"x\"),\n    y(\"y\")\n}\n"
+           "val s: String = S.x.value\nopen class C {\n    open var p: String = S.y.value\n    open var q: S = S.x\n}\n"
+           "fun f(k: String): String {\n    k += S.y.value\n    return k + S.x.value + \"\"\"${S.y.value}\"\"\" + (S.x.value == \"x\" ? \"a\" : \"b\")\n}\n"
+           "val g = fun(): String = S.y.value\n"},
+          // An entry of an enum of strings compared with another entry, passed, or declared as
+          // the enum stays; so does one of an enum whose name something else binds.
+          {"enum S { x = 'x' } let m: S = S.x; if (m === S.x) log(S.x);\n"
+           "function f(S: any): string { return S.x; }",
+           "enum class S(override val value: String) : ZEKEnumString {\n    x(\"x\")\n}\n"
+           "var m: S = S.x\nif (m === S.x) log(S.x)\nfun f(S: Any): String {\n    return S.x\n}\n"},
+          // Compared with a number or passed for a number parameter of the module's function, a
+          // member is its number; compared with an entry or of no known type, it stays.
+          {"enum E { a = 1 } function g(n: number, e: E) {} function f(n: number, e: E, u) {\n"
+           "  g(E.a, E.a); return [n === E.a, E.a < n * 2, e == E.a, u == E.a]; }",
+           "enum class E(override val value: Int) : ZEKEnumInt {\n    a(1)\n}\nfun g(n: Number, e: E) {}\n"
+           "fun f(n: Number, e: E, u) {\n    g(E.a.value, E.a)\n    return _zA(n === E.a.value, E.a.value < n * 2, e == E.a, u == E.a)\n}\n"},
+          // An enum whose values read another numeric enum's members is numeric too.
+          {"enum A { x = 2 } enum B { y = A.x, z } const n: number = B.z;",
+           "enum class A(override val value: Int) : ZEKEnumInt {\n    x(2)\n}\nenum class B(override val value: Int) : "
+           "ZEKEnumInt {\n    y(2),\n    z(3)\n}\nval n: Number = B.z.value\n"},
           // A name something else binds too is not read as the enum.
           {"enum E { a = 1 } function f(E: any): number { return E.a; }",
            "enum class E(override val value: Int) : ZEKEnumInt {\n    a(1)\n}\nfun f(E: Any): Number {\n    return E.a\n}\n"},

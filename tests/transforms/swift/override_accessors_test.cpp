@@ -138,6 +138,18 @@ TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
        "abstract class A { abstract m(): void; n(): void {} }\nfunction f() { class L extends A { m() {} n() {} k() {} } }",
        "class A {\n    func m() -> Void {\n        fatalError()\n    }\n    func n() -> Void {}\n}\n"
        "func f() {\n    class L : A {\n        override func m() {}\n        override func n() {}\n        func k() {}\n    }\n}\n"},
+      // The module's classes are read as they stood before the walk, whichever the walk met first:
+      // a base's abstract property given accessors, and the backing property a written override
+      // added, change nothing a subclass met later inherits.
+      {"a class in a function over a base the walk rewrote first",
+       "abstract class A { abstract n: number; abstract override k: number = 1; }\n"
+       "function f() { class L extends A { n: number = 2; __k: number = 3; } }",
+       "class A {\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n        set(value) {\n            fatalError()\n        }\n    }\n"
+       "    override var k: NSNumber {\n        get {\n            return self.__k\n        }\n        set(value) {\n            self.__k = value\n        }\n    }\n"
+       "    private var __k: NSNumber = 1\n}\n"
+       "func f() {\n    class L : A {\n        override var n: NSNumber {\n            get {\n                return self.__n\n            }\n"
+       "            set(value) {\n                self.__n = value\n            }\n        }\n        var __k: NSNumber = 3\n"
+       "        private var __n: NSNumber = 2\n    }\n}\n"},
       // Swift overrides a property only with a property: accessors implementing an abstract
       // property are one computed property, typed by the getter, else the setter.
       {"getter and setter of an abstract property",
