@@ -7,6 +7,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_group.h>
 
+#include "ast/node_pool.h"
 #include "ast/span.h"
 #include "bundler/bundler.h"
 #include "bundler/alias_inline.h"
@@ -1438,6 +1439,10 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   });
 }
 
+// Bundles from this many bytes of source up give their spare node chunks back before their last
+// steps.
+constexpr size_t kGiveBackChunksFrom = size_t{1} << 20;
+
 std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string& name, const SourceName& file) {
   try {
     std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> entry = load_transformed(file);
@@ -1511,6 +1516,10 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     ctx.context_sources = {};
     ctx.outside_exports = {};
     ctx.wrapped_star_exports = {};
+    // The merge's old nodes left whole chunks empty, kept for the thread's next nodes. A large
+    // bundle's dead-code tables would come beside them while next to no node is made: the chunks
+    // go back to the system now, and the passes after take fresh ones as they need them.
+    if (b.source_bytes >= kGiveBackChunksFrom) ast::give_back_spare_chunks(SIZE_MAX);
     finalize(b, entry_ctxt);
     if (visit::take_walk_too_deep()) {
       std::uint32_t none = 0;

@@ -214,6 +214,12 @@ class PrinterFrame {
     return emit_comments_held_between(from, to);
   }
   void emit_comments_held_between(SourcePos from, SourcePos to);
+  // Whether comments_held_between(from, to) has a comment to print: the blank a form writes
+  // before what follows is then left to the comments, which end in a blank or a line break.
+  bool holds_comments_between(SourcePos from, SourcePos to) const {
+    return comments_ && from.value != 0 && to.value > from.value && !to.is_reserved() &&
+           comments_->next_held_from(from) < to.value;
+  }
   // The `()` of an empty argument list whose `(` follows `open` and whose `)` ends at `end`,
   // with the comments held inside it, where no node starts.
   void empty_parens(SourcePos open, SourcePos end) {

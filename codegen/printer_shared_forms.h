@@ -52,6 +52,19 @@ struct SharedForms {
     p.mark(sp.hi);
   }
 
+  // Where a branch of an if starts and ends: a block a pass made around a lone statement has
+  // no place in the source, and the branch is that statement.
+  static SourcePos branch_start(const ast::Stmt& s) {
+    if (const auto* b = s.get_if<ast::BlockStmt>(); b && b->span.lo.value == 0 && !b->stmts.empty())
+      return ast::span_of(b->stmts.front()).lo;
+    return ast::span_of(s).lo;
+  }
+  static SourcePos branch_end(const ast::Stmt& s) {
+    if (const auto* b = s.get_if<ast::BlockStmt>(); b && b->span.lo.value == 0 && !b->stmts.empty())
+      return ast::span_of(b->stmts.back()).hi;
+    return ast::span_of(s).hi;
+  }
+
   // Where the first case of the source in a switch starts (a pass may add one), or, without
   // one, its closing brace (a switch a pass made: none).
   static SourcePos switch_body_start(const ast::SwitchStmt& sw) {

@@ -152,6 +152,8 @@ std::string SyntaxError::message() const {
       return "ZEKCallback 已过时，详情查看 " + std::string(kPluginErrorsDocAddress) + ".";
     case K::ZEKInstanceof:
       return "`instanceof " + atom_.to_string() + "` is not supported; please use `typeof` instead.";
+    case K::ZEKModuleDecl:
+      return "`" + atom_.to_string() + "` is not supported.";
     default: {
       const char* m = kKinds[static_cast<size_t>(kind_)].message;
       return m ? std::string(m) : std::string();
@@ -331,6 +333,7 @@ void fmt_debug(const SyntaxError& e, ast::DebugFormatter& f) {
     case K::TS1277:
     case K::TsNonNullAssertionNotAllowed:
     case K::ZEKInstanceof:
+    case K::ZEKModuleDecl:
       f.tuple(n).value(e.atom()).finish();
       return;
     case K::TS1029:

@@ -29,7 +29,7 @@ enum class SyntaxErrorKind : uint8_t {
 #undef ZEK_SYNTAX_ERROR
 };
 
-inline constexpr size_t kSyntaxErrorKindCount = 217;
+inline constexpr size_t kSyntaxErrorKindCount = 218;
 
 // Address of the page that explains the dialect's plug-in errors; the ZEKCallback message
 // ends with it. Kept in one place so that it can be pointed elsewhere later.
@@ -87,7 +87,7 @@ class SyntaxError {
   static SyntaxError with_label(Error inner, SourceSpan span, std::string_view note_static);
   // Kinds whose data is one atom (EscapeInReservedWord, InvalidIdentInStrict, DuplicateLabel,
   // JSXExpectedClosingTag, PrivateNameModifier, ImportBindingIsString, TS1030, TS1089, TS1273,
-  // TS1274, TS1277, TsNonNullAssertionNotAllowed, ZEKInstanceof) or two (TS1029, TS1243).
+  // TS1274, TS1277, TsNonNullAssertionNotAllowed, ZEKInstanceof, ZEKModuleDecl) or two (TS1029, TS1243).
   static SyntaxError with_atom(SyntaxErrorKind kind, Atom a);
   static SyntaxError with_atoms(SyntaxErrorKind kind, Atom a, Atom b);
 

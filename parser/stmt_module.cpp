@@ -256,6 +256,13 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator>&& dec
     auto d = ZEK_TRY(try_parse_ts_declare(ds, List<Decorator>(decorators)));
     if (d) return wrap(ExportDecl{span_since(start), std::move(*d)});
   }
+  if (ts && is_ident_word() && (is_word_atom(words::namespace_) || is_word_atom(words::module_))) {
+    // The dialect has no namespaces: the refusal names the form, which the export forms below
+    // would take for a missing `{`.
+    const bool ns = is_word_atom(words::namespace_);
+    bump();
+    return fail<ModuleItem>(Error(span_since(start), ns ? SyntaxErrorKind::ZEKExportNamespace : SyntaxErrorKind::ZEKExportModule));
+  }
   if (ts && is_ident_word()) {
     // Only these words start a declaration that parse_ts_decl reads; it reads any other
     // word as nothing. None of them is a keyword.

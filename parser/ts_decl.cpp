@@ -28,6 +28,13 @@ std::string plain_decimal(double v) {
   return std::string(buf, r.ptr);
 }
 
+// Whether `t`, after the word `word` (`namespace` or `module`), names the declaration it opens:
+// a name, or a module's string.
+bool names_module_decl(const Token* t, const Atom& word) {
+  if (word != words::namespace_ && word != words::module_) return false;
+  return t && ((t->is_word() && t->as_word().kind == WordKind::Ident) || (word == words::module_ && t->is(TokenKind::Str)));
+}
+
 template <typename T>
 PResult<std::optional<T>> some(T v) {
   return std::optional<T>(std::move(v));
@@ -462,6 +469,10 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, L
     if (had_line_break_before_cur()) return Out();
     return try_parse_ts_declare(start, std::move(decorators));
   }
+  // The dialect has no namespaces: `namespace N` or `module N` (a name, or a module's string, on
+  // the word's line) is refused by name rather than read as an expression statement cut short.
+  if (!had_line_break_before_cur() && names_module_decl(cur(), word.sym))
+    return fail<Out>(Error(SourceSpan(start, cur_span().hi), SyntaxError::with_atom(SyntaxErrorKind::ZEKModuleDecl, word.sym)));
   if (w == "global") {
     emit_error(span_since(start), SyntaxErrorKind::ZEKGlobal);
     if (!is(TokenKind::OpenBrace)) return Out();
@@ -517,6 +528,11 @@ PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start,
           auto v = parse_var_declaration(false);
           if (!v) return std::unexpected(std::move(v.error()));
           result = Decl(std::move(*v));
+        } else if (t->is_word() && t->as_word().kind == WordKind::Ident && names_module_decl(peek(), t->as_word().ident)) {
+          // As without `declare`: the dialect has no namespaces.
+          const Atom word = t->as_word().ident;
+          advance();
+          return fail<Out>(Error(SourceSpan(start, cur_span().hi), SyntaxError::with_atom(SyntaxErrorKind::ZEKModuleDecl, word)));
         } else if (t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident == words::global) {
           auto id = parse_ident_name();
           if (!id) return std::unexpected(std::move(id.error()));

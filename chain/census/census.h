@@ -76,6 +76,7 @@ enum class CensusTrait : uint8_t {
   // member read (optionally chained).
   TestedName,
   ClassWithBase,  // a class (declared or an expression) that extends another
+  StrictEquality,  // a binary `===` or `!==`
 };
 
 class NodeCensus {
@@ -134,7 +135,7 @@ class NodeCensus {
 static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
 static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
 static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
-static_assert(static_cast<int>(CensusTrait::ClassWithBase) < 64 - NodeCensus::kTraitAt);
+static_assert(static_cast<int>(CensusTrait::StrictEquality) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {

@@ -142,6 +142,7 @@ class Notes {
   void note_link(const ast::BinExpr& b) {
     if (b.op == ast::BinaryOperator::Div) add(CensusTrait::Division);
     else if (b.op == ast::BinaryOperator::LogicalAnd) add(CensusTrait::LogicalAnd);
+    else if (b.op == ast::BinaryOperator::EqEqEq || b.op == ast::BinaryOperator::NotEqEq) add(CensusTrait::StrictEquality);
   }
   // A part list met: the census around it is kept aside while each part is counted.
   template <typename L, typename F>

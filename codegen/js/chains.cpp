@@ -447,6 +447,10 @@ void JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
       punct("?.");
       if (const auto* call = c.base->get_if<OptCall>()) {
         punct("(");
+        // The comments held after the `(` (or, with no arguments, before the `)`), where no
+        // node starts.
+        if (comments_)
+          comments_held_between(c.question_dot_token.hi, call->args.empty() ? c.span.hi : span_of(call->args[0]).lo);
         emit_expr_or_spreads(c.span, call->args, 1296u);
         return punct(")");
       }

@@ -271,6 +271,12 @@ class JsEmitter {
       emit_comments_held_between(from, to);
   }
   void emit_comments_held_between(SourcePos from, SourcePos to);
+  // Whether comments_held_between(from, to) has a comment to print: the blank a form writes
+  // before what follows is then left to the comments, which end in a blank or a line break.
+  bool holds_comments_between(SourcePos from, SourcePos to) const {
+    return comments_ && from.value != 0 && to.value > from.value && !to.is_reserved() &&
+           comments_->next_held_from(from) < to.value;
+  }
   // A store holding no comments is let go, at the start of a print and when the print takes
   // its last comment: every comment step is then skipped, as without a store. The printer only
   // takes comments, so a store it has emptied stays empty for this module.

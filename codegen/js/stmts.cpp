@@ -4,6 +4,7 @@
 #include "codegen/js/spacing.h"
 #include "codegen/line_breaking_comments.h"
 #include "codegen/printer_frame.h"
+#include "codegen/printer_shared_forms.h"
 
 namespace zek::codegen {
 
@@ -126,12 +127,9 @@ void JsEmitter::emit_other_stmt(const Stmt& s) {
       kw("switch(");
       emit_expr(*sw.discriminant);
       punct("){");
-      // The comments held after the `{` (on its line), where no case starts.
-      if (comments_) {
-        const SourcePos body = sw.cases.empty() ? SourcePos(span.hi.value == 0 ? 0 : span.hi.value - 1)
-                                                : sw.cases.front().span.lo;
-        comments_held_between(span_of(*sw.discriminant).hi, body);
-      }
+      // The comments held after the `{` (on its line), where no case starts: up to the first
+      // case of the source, as a case a pass added has no place in it.
+      if (comments_) comments_held_between(span_of(*sw.discriminant).hi, SharedForms::switch_body_start(sw));
       emit_switch_cases(sw.span, sw.cases);
       if (span.hi.value != 0) record(span.hi - 1);
       punct("}");
@@ -298,13 +296,23 @@ void JsEmitter::emit_if_stmt(const IfStmt& first) {
     record(s.span.lo);
     opt_spaced("if (");
     emit_expr(*s.test);
-    opt_spaced(") ");
+    // The comments held between the test and the branch (after the `)`), where no node starts.
+    if (holds_comments_between(span_of(*s.test).hi, span_of(*s.cons).lo)) {
+      punct(")");
+      comments_held_between(span_of(*s.test).hi, span_of(*s.cons).lo);
+    } else {
+      opt_spaced(") ");
+    }
     emit_stmt(*s.cons);
     if (!s.alt) break;
     if (s.cons->is<BlockStmt>()) opt_space();
     kw("else");
     const Stmt& alt = **s.alt;
-    if (!cfg_.minify || stmt_starts_with_word_char(alt)) space();
+    // Likewise between the branches (after the `else`).
+    if (holds_comments_between(span_of(*s.cons).hi, span_of(alt).lo))
+      comments_held_between(span_of(*s.cons).hi, span_of(alt).lo);
+    else if (!cfg_.minify || stmt_starts_with_word_char(alt))
+      space();
     const IfStmt* next = alt.get_if<IfStmt>();
     if (!next) {
       emit_stmt(alt);

@@ -172,6 +172,10 @@ void KotlinEmitter::emit_object_of_call(const ObjectOfCall& o, uint32_t opened) 
                 leading_comments(SourcePos(), false);
                 emit_object_of_pair(p);
                 trailing_comments(SourcePos(), true);
+                // The comments after a pair's value that no node of it takes (beside its comma,
+                // or before the `}`), up to the next pair's key.
+                const SourcePos next = &p == &o.pairs.back() ? o.span.hi : (&p + 1)->key.span.lo;
+                comments_held_between(span_of(*p.value).hi, next);
               },
               [](const ObjectOfPair&) { return SourceSpan(); });
   }
@@ -306,7 +310,12 @@ void KotlinEmitter::emit_boundary_close(const Expr& b) {
     }
     if (const auto* call = o->base->get_if<OptCall>()) {
       punct("?.invoke");
+      // The comments held after the `(` (or, with no arguments, before the `)`), where no node
+      // starts.
+      const SourcePos open = comments_ ? o->question_dot_token.hi : SourcePos();
+      if (call->args.empty()) return empty_parens(open, call->span.hi);
       punct("(");
+      if (comments_) comments_held_between(open, span_of(call->args[0]).lo);
       emit_expr_or_spreads(call->span, call->args, lf::CallArguments);
       return punct(")");
     }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <list>
+#include <utility>
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
@@ -38,6 +39,24 @@ std::string_view promise_ref_name(const Opt<Box<TsTypeAnn>>& rt) {
   return id ? id->sym.str() : std::string_view();
 }
 
+// Whether the source text of `sp` starts with a `{` (an object literal's).
+bool opens_with_brace(const SourceFileMap* files, SourceSpan sp) {
+  if (!files || sp.lo.value == 0 || sp.hi.value <= sp.lo.value || sp.hi.is_reserved()) return false;
+  const auto text = files->span_to_snippet(SourceSpan(sp.lo, SourcePos(sp.lo.value + 1)));
+  return text && text->text == "{";
+}
+
+// Where a member's text ends: a member made of an object literal's entry spans the entry's key
+// alone, and its value (or its function) runs on past that.
+SourceSpan member_extent(const ClassMember& m) {
+  SourceSpan sp = span_of(m);
+  SourcePos end = sp.hi;
+  if (const auto* p = m.get_if<ClassProp>(); p && p->value) end = span_of(**p->value).hi;
+  else if (const auto* f = m.get_if<ClassMethod>()) end = f->function->span.hi;
+  if (end.value > sp.hi.value && !end.is_reserved()) sp.hi = end;
+  return sp;
+}
+
 bool ends_with_by_js(const PropKey& key) {
   const auto* id = key.get_if<Ident>();
   return id && id->sym.str().ends_with("ByJs");
@@ -66,7 +85,12 @@ void KotlinEmitter::emit_class_expr(const ClassExpr& ce) {
   this_classes.push_back(ce.ident ? ce.ident->sym : Atom());
   const bool saved_this = this_of_enclosing_class;
   this_of_enclosing_class = false;
+  const auto* saved_name = std::exchange(this_type_name, ce.ident ? &*ce.ident : nullptr);
+  const auto* saved_params =
+      std::exchange(this_type_params, ce.class_->type_params ? &**ce.class_->type_params : nullptr);
   emit_class_expr_in(ce);
+  this_type_name = saved_name;
+  this_type_params = saved_params;
   this_of_enclosing_class = saved_this;
   this_classes.pop_back();
 }
@@ -192,9 +216,27 @@ void KotlinEmitter::emit_class_body(const Class& c) {
   for (const auto& m : c.body)
     if (&m != own_ctor) order.push_back(&m);
 
+  // An object made of an object literal holds the literal's comments: those on the line of its
+  // `{` and those after an entry (beside its comma, or before the `}`), where no member starts.
+  const bool literal_object = comments_ && !this_classes.empty() && this_classes.back().empty() &&
+                              opens_with_brace(source_map_, c.span);
+  const auto next_start = [&](size_t i) {
+    for (size_t k = i; k < order.size(); ++k)
+      if (const SourceSpan sp = span_of(*order[k]); sp.lo.value != 0 && !sp.lo.is_reserved()) return sp.lo;
+    return c.span.hi;
+  };
+  if (literal_object) comments_held_between(SourcePos(c.span.lo.value + 1), next_start(0));
   bool saved = in_companion;
   in_companion = false;
-  emit_class_members(c.span, order.data(), order.size());
+  if (literal_object) {
+    emit_list(c.span, order.data(), order.size(), true, lf::MultiLineIndented, [&](const ClassMember* const& m) {
+      emit_class_member(*m);
+      const size_t i = static_cast<size_t>(&m - order.data());
+      if (const SourceSpan sp = member_extent(*m); sp.lo.value != 0) comments_held_between(sp.hi, next_start(i + 1));
+    }, [](const ClassMember* m) { return span_of(*m); });
+  } else {
+    emit_class_members(c.span, order.data(), order.size());
+  }
   in_companion = saved;
   if (!c.companion.empty()) {
     in_companion = true;
@@ -281,7 +323,7 @@ void KotlinEmitter::emit_class_members(SourceSpan owner, const ClassMember* cons
 }
 
 void KotlinEmitter::emit_class_member(const ClassMember& m) {
-  if (comments_ && no_comments_in(span_of(m))) [[unlikely]]
+  if (comments_ && no_comments_in(member_extent(m))) [[unlikely]]
     return without_store([&] { return emit_class_member(m); });
   if (in_expression_) [[unlikely]] {
     FlagScope out(in_expression_, false);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
@@ -200,7 +201,12 @@ void KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_handled
   this_classes.push_back(cd.ident.sym);
   const bool saved_this = this_of_enclosing_class;
   this_of_enclosing_class = false;
+  const auto* saved_name = std::exchange(this_type_name, &cd.ident);
+  const auto* saved_params =
+      std::exchange(this_type_params, cd.class_->type_params ? &**cd.class_->type_params : nullptr);
   emit_class_decl_in(cd, decorators_handled);
+  this_type_name = saved_name;
+  this_type_params = saved_params;
   this_of_enclosing_class = saved_this;
   this_classes.pop_back();
 }

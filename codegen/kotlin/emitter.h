@@ -313,6 +313,12 @@ class KotlinEmitter final : public PrinterFrame {
   // written this@<class>.
   std::vector<Atom> this_classes;
   bool this_of_enclosing_class = false;
+  // The named class or interface whose members are printed now, with its type parameters:
+  // Kotlin has no type for "the receiver's own class", so a `this` type in them is written as
+  // that class's type.
+  const ast::Ident* this_type_name = nullptr;
+  const ast::TsTypeParamDecl* this_type_params = nullptr;
+  void emit_this_type(const ast::TsThisType& t);
   // The class whose `this` a `this` printed now names, when that is not Kotlin's innermost.
   const Atom* enclosing_this_class() const {
     if (!this_of_enclosing_class || in_companion) return nullptr;

@@ -706,10 +706,14 @@ void KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     mark(s->span.lo);
     keyword(by_minify("if(", "if ("));
     emit_expr(*s->test);
-    punct(by_minify(")", ") "));
     // The comments held between the test and the branch (those after a conditional's `?`, which
-    // the `if` was made of), where no node starts.
-    if (comments_) comments_held_between(span_of(*s->test).hi, span_of(*s->cons).lo);
+    // the `if` was made of, or after the `)`), where no node starts.
+    if (holds_comments_between(span_of(*s->test).hi, SharedForms::branch_start(*s->cons))) {
+      punct(")");
+      comments_held_between(span_of(*s->test).hi, SharedForms::branch_start(*s->cons));
+    } else {
+      punct(by_minify(")", ") "));
+    }
     bool saved_cons = in_if_consequent, saved_else = if_has_else;
     in_if_consequent = true;
     if_has_else = s->alt.has_value();
@@ -724,9 +728,11 @@ void KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     // the end of the whole if.
     mark(span_of(alt).lo);
     keyword("else");
-    if (!config_.minify || stmt_starts_with_alnum(alt)) space();
-    // Likewise between the branches (after a conditional's `:`).
-    if (comments_) comments_held_between(span_of(*s->cons).hi, span_of(alt).lo);
+    // Likewise between the branches (after a conditional's `:`, or the `else`).
+    if (holds_comments_between(SharedForms::branch_end(*s->cons), SharedForms::branch_start(alt)))
+      comments_held_between(SharedForms::branch_end(*s->cons), SharedForms::branch_start(alt));
+    else if (!config_.minify || stmt_starts_with_alnum(alt))
+      space();
     if (const auto* next = alt.get_if<IfStmt>()) {
       open_links.push_back(s);
       s = next;

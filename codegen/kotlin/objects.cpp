@@ -3,6 +3,7 @@
 // arguments, named arguments.
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
+#include "codegen/list_comments.h"
 #include "utils/expr_predicates.h"
 
 namespace zek::codegen::kotlin {
@@ -33,8 +34,15 @@ void KotlinEmitter::emit_object_lit(const ObjectLit& o) {
     return mark(o.span.hi);
   }
   std::optional<Expr> position = utils::find_original_position_prop(o.props);
+  // The comments held after the `{` (on its line), where no entry starts.
+  const SourcePos open = o.span.is_generated() ? SourcePos() : SourcePos(o.span.lo.value + 1);
   if (o.props.empty()) {
-    w_.write_raw("ZEKJSONObject()");
+    if (holds_comments_between(open, o.span.hi)) {
+      w_.write_raw("ZEKJSONObject");
+      empty_parens(open, o.span.hi);
+    } else {
+      w_.write_raw("ZEKJSONObject()");
+    }
     return mark(o.span.hi);
   }
   bool let_block = false;
@@ -48,6 +56,7 @@ void KotlinEmitter::emit_object_lit(const ObjectLit& o) {
   if (position) emit_expr(*position);
   w_.write_raw(") ");
   punct("{");
+  if (comments_) comments_held_between(open, span_of(o.props.front()).lo);
   uint32_t format = lf::ObjectBodyMinified;
   if (!config_.minify) {
     line();
@@ -69,7 +78,12 @@ void KotlinEmitter::emit_object_lit(const ObjectLit& o) {
 
 void KotlinEmitter::emit_object_members(SourceSpan owner, const List<ObjectLitItem>& items, uint32_t format) {
   return emit_list(owner, items.data(), items.size(), true, format,
-                   [&](const ObjectLitItem& i) { return emit_object_member(i); },
+                   [&](const ObjectLitItem& i) {
+                     emit_object_member(i);
+                     // The comments after an entry that no node of it takes (beside its comma,
+                     // or before the `}`), up to the next entry.
+                     if (comments_) comments_held_between(span_of(i).hi, held_until(items, i, owner));
+                   },
                    [](const ObjectLitItem& i) { return span_of(i); });
 }
 

@@ -2,6 +2,7 @@
 // keeps its TypeScript shape, so a type the passes left alone stays recognisable.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "ast/equality.h"
 #include "ast/span.h"
@@ -118,7 +119,7 @@ void KotlinEmitter::emit_ts_type_any(const TsType& t) {
   if (comments_) leading_comments(span_of(t).lo, false);
   switch (t.kind()) {
     case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
-    case TsTypeKind::TsThisType: return w_.write_keyword("this", t.as<TsThisType>().span);
+    case TsTypeKind::TsThisType: return emit_this_type(t.as<TsThisType>());
     case TsTypeKind::TsFnOrConstructorType: {
       const auto& f = t.as<TsFnOrConstructorType>();
       if (const auto* fn = f.get_if<TsFnType>()) return emit_ts_fn_type(*fn);
@@ -575,7 +576,31 @@ void KotlinEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
     emit_heritage_list(d.span, d.extends);
   }
   opt_space();
-  return emit_ts_interface_body(d.body);
+  const auto* saved_name = std::exchange(this_type_name, &d.id);
+  const auto* saved_params = std::exchange(this_type_params, d.type_params ? &**d.type_params : nullptr);
+  emit_ts_interface_body(d.body);
+  this_type_name = saved_name;
+  this_type_params = saved_params;
+}
+
+// A `this` type is written as the type of the class or interface it is in, with its type
+// parameters as arguments (Box<T>'s `this` is Box<T>): a subclass's instance is one too, so what
+// the source returns as `this` still fits. Outside a named class or interface there is no such
+// type and the word is left as it is.
+void KotlinEmitter::emit_this_type(const TsThisType& t) {
+  if (!this_type_name) return w_.write_keyword("this", t.span);
+  Ident name = *this_type_name;
+  name.span = t.span;
+  emit_ident(name);
+  if (!this_type_params || this_type_params->params.empty()) return;
+  punct("<");
+  for (size_t i = 0; i < this_type_params->params.size(); ++i) {
+    if (i) punct(", ");
+    Ident param = this_type_params->params[i].name;
+    param.span = t.span;
+    emit_ident(param);
+  }
+  punct(">");
 }
 
 void KotlinEmitter::emit_ts_ns_body(const TsNamespaceContent& body) {

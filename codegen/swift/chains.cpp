@@ -442,7 +442,7 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
       return punct(")");
     }
     case ExprKind::TsNonNull: return punct("!");
-    default: return emit_opt_chain_link(*link.as<OptChainExpr>().base);
+    default: return emit_opt_chain_link(link.as<OptChainExpr>());
   }
 }
 
@@ -456,9 +456,11 @@ void SwiftEmitter::postfix_link_comments(const Expr& link) {
   return comments_held_between(end, SourcePos(o.question_dot_token.lo.value + 1));
 }
 
-void SwiftEmitter::emit_opt_chain_link(const OptChainTarget& base) {
+void SwiftEmitter::emit_opt_chain_link(const OptChainExpr& link) {
+  const OptChainTarget& base = *link.base;
   if (const auto* oc = base.get_if<OptCall>()) {
     punct("?(");
+    if (comments_) comments_after_open_paren(link.question_dot_token.hi, oc->span, oc->args);
     emit_call_args(oc->span, oc->args, lf::CallArguments);
     return punct(")");
   }

@@ -378,7 +378,7 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_chain_root(const ast::Expr& root, const ast::Expr& last, uint32_t marked);
   void emit_chain_link_close(const ast::Expr& link);
   // The `?.` or `?` of an optional link and what follows it.
-  void emit_opt_chain_link(const ast::OptChainTarget& base);
+  void emit_opt_chain_link(const ast::OptChainExpr& link);
   // The comments a postfix link (`?.`, `!`) takes from before it, printed after it.
   void postfix_link_comments(const ast::Expr& link);
   void emit_call_expr(const ast::CallExpr& c);

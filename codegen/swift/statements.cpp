@@ -475,7 +475,11 @@ void SwiftEmitter::emit_if_stmt(const IfStmt& first) {
       emit_expr(*s->test);
       punct(")");
     }
-    opt_space();
+    // The comments held between the test and the branch (after the `)`), where no node starts.
+    if (holds_comments_between(span_of(*s->test).hi, SharedForms::branch_start(*s->cons)))
+      comments_held_between(span_of(*s->test).hi, SharedForms::branch_start(*s->cons));
+    else
+      opt_space();
     {
       FlagScope cons(in_if_consequent, true);
       FlagScope has_else(if_has_else, s->alt.has_value());
@@ -485,7 +489,11 @@ void SwiftEmitter::emit_if_stmt(const IfStmt& first) {
     const Stmt& alt = **s->alt;
     if (s->cons->is<BlockStmt>()) opt_space();
     keyword("else");
-    if (!config_.minify || stmt_starts_with_word_char(alt)) space();
+    // Likewise between the branches (after the `else`).
+    if (holds_comments_between(SharedForms::branch_end(*s->cons), SharedForms::branch_start(alt)))
+      comments_held_between(SharedForms::branch_end(*s->cons), SharedForms::branch_start(alt));
+    else if (!config_.minify || stmt_starts_with_word_char(alt))
+      space();
     const auto* next = alt.get_if<IfStmt>();
     if (!next) {
       emit_stmt_in(alt);

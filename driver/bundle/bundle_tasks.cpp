@@ -102,9 +102,16 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
   return run;
 }
 
-// Bundles from this many bytes of source up have the C library's heap trimmed once their
-// passes are done.
+// Bundles from this many bytes of source up have the C library's heap trimmed before their
+// passes and once they are done.
 constexpr size_t kTrimAfterPassesFrom = size_t{1} << 20;
+
+// What the load and the merge of a large bundle freed of the C library's heap, in pieces among
+// what they keep: it would stay resident beside the tree through the target's passes, which take
+// their tables from the top of the heap rather than from those pieces.
+void let_go_before_passes(const bundler::Bundle& bundle) {
+  if (bundle.source_bytes >= kTrimAfterPassesFrom) trim_heap_soon();
+}
 
 // What a bundle's passes leave that its print does not read: the dead-code tables kept for the
 // thread's next run, beyond a small module's, and what a large bundle's passes freed, the node
@@ -360,6 +367,7 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
                                  road::placed_in(env.sources->current()));
       !r)
     return std::unexpected(std::move(r.error()));
+  let_go_before_passes(run->bundles.front());
   auto printed = print(run->bundles.front(), env, options);
   let_go_after_print(run->bundles.front());
   if (!printed) return std::unexpected(std::move(printed.error()));

@@ -95,14 +95,15 @@ TEST(BundleTasks, SameBytesOnAnyPool) {
 
 // A large bundle lets go of what its print leaves, its tree's emptied chunks and the C
 // library's free heap, rather than keeping them on its worker after the call (the heap is
-// trimmed once before the print and once after it); a small one keeps them for the next bundle.
+// trimmed once before the passes, once before the print and once after it); a small one keeps
+// them for the next bundle.
 std::atomic<int> g_trims{0};
 
 TEST(BundleTasks, OnlyALargeBundleLetsGoOfWhatItsPrintLeaves) {
   struct Case {
     size_t bytes;
     int trims;
-  } cases[] = {{1000, 0}, {(size_t{1} << 20) + 1000, 2}};
+  } cases[] = {{1000, 0}, {(size_t{1} << 20) + 1000, 3}};
   const fs::path dir = fs::temp_directory_path() /
                        ("zek-bundle-large-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   set_heap_trimmer([]() noexcept { ++g_trims; });

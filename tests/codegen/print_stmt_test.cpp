@@ -187,8 +187,9 @@ TEST(PrintStmt, Jsx) {
   run_print_cases(std::begin(cases), std::end(cases), tsx);
 }
 
-// A comment after a call's or a construction's `(`, after a prefix operator or after a
-// switch's `{` (on its line) is held at that token, where no node starts: it is printed there.
+// A comment after a call's or a construction's `(` (an optional call's too), after a prefix
+// operator, after a switch's `{` (on its line), or after an if's `)` or its `else`, is held at
+// that token, where no node starts: it is printed there.
 TEST(PrintStmt, CommentsAfterOpenings) {
   static const PrintCase cases[] = {
       {"f(// c\nx);", "f( // c\nx);\n", "f(// c\nx);"},
@@ -202,8 +203,33 @@ TEST(PrintStmt, CommentsAfterOpenings) {
       {"switch (x) { // c\ncase 1: f(); }", "switch(x){ // c\n    case 1:\n        f();\n}\n", "switch(x){// c\ncase 1:f();}"},
       {"switch (x) { /* c */ case 1: f(); }", "switch(x){ /* c */ \n    case 1:\n        f();\n}\n", "switch(x){/* c */case 1:f();}"},
       {"x = { // c\na: 1 };", "x = { // c\n    a: 1\n};\n", "x={// c\na:1};"},
+      {"if (a) // c\n{ f(); } else // d\n{ g(); }", "if (a) // c\n{\n    f();\n} else // d\n{\n    g();\n}\n",
+       "if(a)// c\n{f();}else// d\n{g();}"},
+      {"if (a) /* c */ f(); else /* d */ if (b) g();", "if (a) /* c */ f();\nelse /* d */ if (b) g();\n",
+       "if(a)/* c */f();else /* d */if(b)g();"},
+      {"x?.(// c\na);", "x?.( // c\na);\n", "x?.(// c\na);"},
+      {"x?.(/* c */);", "x?.( /* c */ );\n", "x?.(/* c */);"},
   };
   run_print_cases(std::begin(cases), std::end(cases));
+}
+
+// A case a pass puts first in a switch has no place in the source: the comments on the line of
+// the `{` stay there, before it.
+TEST(PrintStmt, CommentsAfterSwitchBraceBeforeAddedCase) {
+  static const struct {
+    const char* src;
+    const char* want;
+  } cases[] = {
+      {"switch (x) { // c\n}", "switch(x){ // c\n    default:\n}\n"},
+      {"switch (x) { /* c */ case 1: f(); }", "switch(x){ /* c */ \n    default:\n    case 1:\n        f();\n}\n"},
+  };
+  for (const auto& c : cases) {
+    ParsedSource parsed = parse_source(c.src);
+    ASSERT_TRUE(parsed.module) << parsed.errors;
+    auto& sw = parsed.module->body[0].as<ast::Stmt>().as<ast::SwitchStmt>();
+    sw.cases.insert(sw.cases.begin(), ast::SwitchCase{});
+    EXPECT_EQ(print_parsed(parsed).text, c.want) << c.src;
+  }
 }
 
 TEST(PrintStmt, Comments) {

@@ -41,7 +41,8 @@ const std::vector<std::string> kRows = {
     "KotlinAccessorAnnotator", "OperatorAssignRewriter", "MethodPropLowering", "ClassRefRewriter",
     "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
-    "CloudFunctionCallRewriter", "TypeAnnRewriter", "NarrowedMemberReads", "ConditionTests", "TypeAliasClassFiles",
+    "CloudFunctionCallRewriter", "TypeAnnRewriter", "NarrowedMemberReads", "ConditionTests", "StrictEqualities",
+    "TypeAliasClassFiles",
     "sort_module_items", "SequenceStatements", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
     "KotlinUntypedDeclarations", "bind_default_export_values",
 };

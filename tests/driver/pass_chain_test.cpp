@@ -1097,6 +1097,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus finalizer = driver::census_of_traits({CensusTrait::Finalizer});
   const NodeCensus tested = driver::census_of_traits({CensusTrait::TestedName});
   const NodeCensus based = driver::census_of_traits({CensusTrait::ClassWithBase});
+  const NodeCensus strict = driver::census_of_traits({CensusTrait::StrictEquality});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1150,7 +1151,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"const y = x = 1;", read},
       {"function f() { return x = 1; }", read},
       {"const g = () => x = 1;", read},
-      {"while ((m = f()) !== null) {}", read},
+      {"while ((m = f()) !== null) {}", read | strict},
       {"for (; (k = g()); ) {}", read | tested},
       {"for (i = (j = 0); ; ) {}", read},
       {"o = { get a(): number { return this.b = 1; } };", read},
@@ -1187,6 +1188,10 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"function f() { return class extends B {}; }", based},
       {"class K { m() { class In extends K {} } }", based},
       {"class K implements I {}", {}},
+      // Strict equalities, at any depth; loose ones are none.
+      {"f(a === b);", strict},
+      {"class K { m() { return () => [x !== 1]; } }", strict},
+      {"if (a == b || c != d) {}", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);

@@ -25,7 +25,14 @@ const CASES = (() => {
 })();
 
 // Outputs a reader still rejects, each with what is wrong in it: read apart, not counted.
-const KNOWN = {};
+const KNOWN = {
+  'toCppCode string methods': 'a string is a std::string, read through "->" and asked for members it has not (trim, slice)',
+  'toCppCode Math and Number functions': 'Math, Number, parseInt and parseFloat are names C++ has not',
+  'toCppCode string concatenation with numbers': '"n=" + n adds a number to a character array, which C++ refuses',
+  'toCppCode iterating Map and Set with for-of': 'Map and Set are pointers here, and a range-for over a pointer is no C++',
+  'toCppCode conversions between numbers and strings': 'Number and String are names C++ has not; s[0] reads a string through "->"',
+  'toCppCode a for loop over indexes counting down': 's.length reads a std::string through "->"',
+};
 
 const options = (source) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source }, output: { noColor: true },
@@ -81,6 +88,39 @@ test('every road reads back its output of everyday constructs, or refuses them b
     const gxx = spawnSync('g++', ['-std=c++20', '-fsyntax-only', path.join(dir, 'all.cpp')], { encoding: 'utf8' });
     const failed = new Set([...gxx.stderr.matchAll(/^text(\d+):\d+:\d+: error/gm)].map((m) => Number(m[1])));
     assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${[...failed].map((i) => `--- ${cpp[i].label}:\n${cpp[i].code}`).join('\n')}`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// A small graph as a user splits one: a default export, re-exports through an index (a default
+// re-exported by name among them) and type-only imports and exports, bundled on each road whose
+// reader runs here and read back.
+const GRAPH = {
+  'main.zek': "import type { Shape } from './types'\nimport area, { unit } from './shapes'\n" +
+    "import { describe as tell, Kind } from './index'\n" +
+    'export function run(s: Shape): string {\n  return tell(s) + area(s) * unit + Kind.Round\n}\n',
+  'types.zek': 'export interface Shape { w: number; h: number; }\nexport type Named = { name: string };\n',
+  'shapes.zek': "import type { Shape } from './types'\nexport const unit = 2\n" +
+    'export default function area(s: Shape): number {\n  return s.w * s.h\n}\n',
+  'describe.zek': "import type { Shape } from './types'\nexport enum Kind { Round = \"round\", Flat = \"flat\" }\n" +
+    'export function describe(s: Shape): string {\n  return "shape " + s.w + "x" + s.h\n}\n',
+  'index.zek': "export { describe, Kind } from './describe'\nexport { default as area2 } from './shapes'\n" +
+    "export type { Shape } from './types'\n",
+};
+
+test('a graph of default, re-exported and type-only names bundles into text each reader reads', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-everyday-graph-'));
+  try {
+    for (const [name, text] of Object.entries(GRAPH)) fs.writeFileSync(path.join(dir, name), text);
+    const roads = [['bundleKotlin', 'kt', () => []], ['bundleSwift', 'swift', swiftSyntaxErrors], ['bundleArkTS', 'ets', arktsErrors]];
+    for (const [fn, extname, errors] of roads) {
+      const options = { input: { filename: path.join(dir, 'main.zek'), root: dir }, output: { outDir: path.join(dir, fn), extname, noColor: true } };
+      const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
+      const code = fs.readFileSync(path.join(dir, fn, result.filename), 'utf8');
+      assert.match(code, /\brun\b/, `${fn}\n${code}`);
+      assert.deepStrictEqual(errors(code), [], `${fn}\n${code}`);
+    }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

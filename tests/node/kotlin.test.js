@@ -120,6 +120,11 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['a closure returned as a function type returns what that type returns',
       'function f(): () => number { let n = 0\nreturn () => { n += 1\nreturn n } }', {},
       'fun f(): () -> Number {\n    var n: Number = 0\n    return fun(): Number {\n        n += 1\n        return n\n    }\n}\n'],
+    ['a `this` type is the type of the class or interface it is written in, with its type parameters',
+      'class B { add(): this { return this } }\nclass P<T, U> { same(o: this): this { return o } }\n' +
+      'interface F { next(): this }', {},
+      'open class B {\n    open fun add(): B {\n        return this\n    }\n}\nopen class P<T, U> {\n' +
+      '    open fun same(o: P<T, U>): P<T, U> {\n        return o\n    }\n}\ninterface F {\n    fun next(): F\n}\n'],
     ['an arrow returning a value of no plain type keeps it as its expression body',
       'interface U { name: string }\nfunction f(us: U[]): string[] { return us.map((u) => u.name) }', {},
       'interface U {\n    var name: String\n}\nfun f(us: ZEKArray<U>): ZEKArray<String> {\n    return us.map(fun(u) = u.name)\n}\n'],
@@ -188,8 +193,9 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'val f = fun(){\n    g()\n}\n'],
     ['typeof tests narrow when asked for', 'function t(x: any) { if (typeof x === "string") { g(x) } }',
       { transform: { enableNarrowType: true } }, 'fun t(x: Any) {\n    if (x is String) {\n        g(x)\n    }\n}\n'],
+    // The runtime's `typeof` gives a string, compared by value (Kotlin's `!==` is identity).
     ['typeof comparisons keep their runtime form otherwise', 'function t(x: any) { if (typeof x !== "boolean") { g(x) } }', {},
-      'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) !== "boolean") {\n        g(x)\n    }\n}\n'],
+      'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) != "boolean") {\n        g(x)\n    }\n}\n'],
     ['literal and union types take a Kotlin type', 'let s: "a" | "b" = "a"\nlet o: { a: number } | null = null', {},
       'var s: String = "a"\nvar o: ZEKJSONObject? = null\n'],
     // Kotlin needs `override` on every member that overrides or implements another.
@@ -607,6 +613,15 @@ test('toKotlinCode: object literals become _zO calls of their pairs, comments an
     // A comment on the line of the `{` is held there, where no pair starts.
     ['comments after the brace', 'export const o = { // c\n  a: 1 }\nexport const p = { /* d */ }', true,
       'val o = _zO( // c\n"a" to 1)\nval p = _zO( /* d */ )\n'],
+    // One beside a comma, or before the `}`, is held there, where no pair starts.
+    ['comments after a pair', 'export const o = { a: 1, // c\n  b: f() /* d */ }', true,
+      'val o = _zO("a" to 1 // c\n, "b" to f() /* d */ )\n'],
+    // A literal typed by an interface is an object implementing it, which holds the same comments.
+    ['comments in an object implementing an interface', 'interface P { x: number; y?: string }\n' +
+      'export const p: P = { // a\n  x: 1, // b\n  y: "s" /* c */ }\nexport const q: P = { /* d */ x: 2 }', true,
+      'interface P {\n    var x: Number\n    var y: String?\n}\nval p = object : P { // a\n    override var x: Number = 1 // b\n' +
+      '    override var y: String? = "s" /* c */ \n}\nval q = object : P { /* d */ \n    override var x: Number = 2\n' +
+      '    override var y: String? = null\n}\n'],
   ];
   for (const [name, source, comments, want] of cases) assert.strictEqual(await compile(source, comments), want, name);
 });
@@ -615,7 +630,7 @@ test('toKotlinCode: the comments after a conditional\'s `?` and `:` go with the 
   const code = JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
     input: { comments: true, fileContent: 'export const v = a ? // c\n  b : // d\n  e' }, output: { noColor: true },
   })))).code;
-  assert.strictEqual(code, 'val v = if (a)  // c\n{\n    b\n} else  // d\n{\n    e\n}\n');
+  assert.strictEqual(code, 'val v = if (a) // c\n{\n    b\n} else // d\n{\n    e\n}\n');
 });
 
 test('toKotlinCode: refusals are clear errors', async () => {
@@ -662,6 +677,8 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],
     ['let = ;', {}, 'Syntax Error'],
+    // The dialect has no namespaces: the refusal names the form and where it stands.
+    ['const a = 1\nnamespace N { const b = 2 }', {}, '`namespace` is not supported.\n  --> /p/a.zek:2:1'],
     // Constructs with no Kotlin form fail instead of printing as TypeScript.
     ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
     // A function reference has the function's name alone of the members a function value has.

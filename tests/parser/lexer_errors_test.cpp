@@ -238,6 +238,7 @@ TEST(SyntaxErrorTest, EveryKindHasItsNumberAndMessage) {
       {214, K::ZEKGetterOrSetter, SyntaxError(K::ZEKGetterOrSetter), "Getter/Setter is not supported."},
       {215, K::ZEKCallback, SyntaxError(K::ZEKCallback), "ZEKCallback 已过时，详情查看 docs/plugin-errors.md."},
       {216, K::ZEKInstanceof, SyntaxError::with_atom(K::ZEKInstanceof, Atom("Foo")), "`instanceof Foo` is not supported; please use `typeof` instead."},
+      {217, K::ZEKModuleDecl, SyntaxError::with_atom(K::ZEKModuleDecl, Atom("namespace")), "`namespace` is not supported."},
   };
   ASSERT_EQ(std::size(cases), kSyntaxErrorKindCount);
   for (size_t i = 0; i < std::size(cases); ++i) {

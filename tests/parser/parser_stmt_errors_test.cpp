@@ -180,6 +180,26 @@ TEST(ParserStmtErrors, Exports) {
             "!Expected@18-24");
 }
 
+// The dialect has no namespaces: a namespace or module declaration is refused by name, from
+// its first word to its name, rather than read as an expression statement cut short or an
+// export missing its `{`. The words stay names elsewhere.
+TEST(ParserStmtErrors, NamespacesAreRefusedByName) {
+  const ErrorCase cases[] = {
+      {"namespace N { const a = 1 }", "!ZEKModuleDecl@0-11"},
+      {"namespace A.B {}", "!ZEKModuleDecl@0-11"},
+      {"module M {}", "!ZEKModuleDecl@0-8"},
+      {"module 'm' {}", "!ZEKModuleDecl@0-10"},
+      {"declare namespace N {}", "!ZEKModuleDecl@0-19"},
+      {"declare module 'm' {}", "!ZEKModuleDecl@0-18"},
+      {"export namespace N {}", "!ZEKExportNamespace@0-16"},
+      {"export module M {}", "!ZEKExportModule@0-13"},
+      {"namespace\nN", ""},
+      {"module.exports = namespace", ""},
+      {"let namespace = 1; namespace += 1", ""},
+  };
+  CHECK_MODULE_CASES(cases);
+}
+
 TEST(ParserStmtErrors, Functions) {
   const ErrorCase cases[] = {
       {"(async function await() {})", "!Expected@16-21"},

@@ -10,14 +10,15 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
+#include "common/large_tables.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
 
 using namespace zek::ast;
 
-// On the C library's heap, as the renaming's other tables (transforms/base/scope_collector.h).
-using RenameTable = absl::flat_hash_map<IdentKey, Atom>;
+// In blocks of its own when large, as the renaming's other tables (transforms/base/scope_collector.h).
+using RenameTable = LargeHashMap<IdentKey, Atom>;
 
 // Renames `id` when the table has a different name for it: the new name with the empty
 // context, positions kept. Returns whether it was renamed.

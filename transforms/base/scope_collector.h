@@ -11,6 +11,7 @@
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
+#include "common/large_tables.h"
 #include "common/span.h"
 #include "visit/visitors.h"
 
@@ -20,17 +21,16 @@ using namespace zek::ast;
 
 enum class ScopeNodeKind : uint8_t { FunctionScope = 0, BlockScope = 1 };
 
-// The renaming's tables come from the C library's heap, not from blocks of their own: a bundle
-// renames once its dead-code pass has freed tables larger than these, whose room they take
-// instead of pages of their own (which would add to that room at the call's peak); a large
-// bundle's heap is trimmed once its passes are done, after these tables are gone.
+// The renaming's tables hold an entry per binding of a whole module (megabytes on a large one)
+// and die together when its run ends: in blocks of their own they go back to the system then,
+// rather than leaving the heap grown beside the tree through the passes after.
 
 // The names already given out at one level of the renaming, and the enclosing level.
 struct TakenNameIndex {
-  absl::flat_hash_map<Atom, List<IdentKey>> taken;
+  LargeHashMap<Atom, List<IdentKey>> taken;
   // The same the other way round: per identifier, the name it took. An identifier takes one
   // name at a level, so this is also the level's rename table.
-  absl::flat_hash_map<IdentKey, Atom> took;
+  LargeHashMap<IdentKey, Atom> took;
   const TakenNameIndex* outer_index = nullptr;
 
   void add(const Atom& candidate, const IdentKey& id) {
@@ -42,7 +42,7 @@ struct TakenNameIndex {
 
 struct ScopeNode {
   List<IdentKey> rename_queue;
-  absl::flat_hash_set<IdentKey> name_set;
+  LargeHashSet<IdentKey> name_set;
   // Boxed: the scopes take the tree's chunks, and a scope of many children (a large module's
   // top level) lists pointers rather than whole scopes.
   List<Box<ScopeNode>> child_scopes;

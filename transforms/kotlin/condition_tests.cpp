@@ -7,6 +7,7 @@
 
 #include "ast/equality.h"
 #include "transforms/common/bound_names.h"
+#include "transforms/common/declared_types.h"
 
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
@@ -19,88 +20,10 @@ namespace tk = zek::toolkit;
 
 namespace {
 
-using BindingKey = std::pair<Atom, HygieneContext>;
-
-// The declared types of the names the module binds with an annotation (parameters and
-// variables), by name and context; a name bound twice with another type is left out.
-struct Declared {
-  const TsType* type = nullptr;  // none: bound twice with other types
-  bool optional = false;         // an optional parameter (`p?: string`), which may be absent
-};
-
-class DeclaredTypes : public visit::Visit {
- public:
-  absl::flat_hash_map<BindingKey, Declared> types;
-  // A binding without an annotation leaves its name untyped, even beside a typed one.
-  void visit_binding_ident(const BindingIdent& n) override {
-    note(n.id, Declared{n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.id.optional});
-    visit::visit_children_with(n, *this);
-  }
-  // The name an assignment assigns is bound already: its target is no binding of its own.
-  void visit_assign_expr(const AssignExpr& n) override {
-    if (const auto* p = n.left.get_if<Box<Pat>>(); p && (*p)->is<BindingIdent>()) return visit::visit_with(*n.right, *this);
-    visit::visit_children_with(n, *this);
-  }
-  // A variable without an annotation whose value is a name typed already (`var m = p`, as a
-  // parameter the body reassigns is declared) has that name's type, as Kotlin reads it.
-  void visit_var_declarator(const VarDeclarator& n) override {
-    const auto* b = n.name.get_if<BindingIdent>();
-    const auto* from = n.init ? (*n.init)->get_if<Ident>() : nullptr;
-    if (b && !b->type_ann && from) {
-      auto it = types.find(BindingKey{from->sym, from->span.ctxt});
-      if (it != types.end() && it->second.type) return note(b->id, it->second);
-    }
-    visit::visit_children_with(n, *this);
-  }
-
- private:
-  void note(const Ident& id, const Declared d) {
-    auto [it, fresh] = types.try_emplace(BindingKey{id.sym, id.span.ctxt}, d);
-    if (!fresh && it->second.type &&
-        (!d.type || it->second.optional != d.optional || !equals_ignoring_spans(*it->second.type, *d.type)))
-      it->second.type = nullptr;
-  }
-};
-
 enum class Test { Keep, NotEmpty, NotNullOrEmpty, IsTrue, NotNull };
 
-// The type `T` of a union `T | null` (or `| undefined`, or both), which is a nullable T.
-const TsType* nullable_member(const TsType& t) {
-  const auto* u = t.get_if<TsUnionOrIntersectionType>();
-  const auto* un = u ? u->get_if<TsUnionType>() : nullptr;
-  if (!un) return nullptr;
-  const TsType* other = nullptr;
-  bool absent = false;
-  for (const auto& member : un->types) {
-    const auto* k = member->get_if<TsKeywordType>();
-    if (k && (k->kind == TsKeywordKind::TsNullKeyword || k->kind == TsKeywordKind::TsUndefinedKeyword)) absent = true;
-    else if (other) return nullptr;
-    else other = &*member;
-  }
-  return absent ? other : nullptr;
-}
-
-// The type under optional, nullable and parenthesised forms; `nullable` is set where one of
-// them lets the value be absent.
-const TsType* present_type(const TsType& t, bool& nullable) {
-  const TsType* inner = &t;
-  while (true) {
-    if (const auto* o = inner->get_if<TsOptionalType>()) {
-      nullable = true;
-      inner = &*o->type_ann;
-    } else if (const auto* p = inner->get_if<TsParenthesizedType>()) {
-      inner = &*p->type_ann;
-    } else if (const TsType* other = nullable_member(*inner)) {
-      nullable = true;
-      inner = other;
-    } else {
-      return inner;
-    }
-  }
-}
-
 Test test_of(const TsType& t, bool nullable) {
-  const TsType* inner = present_type(t, nullable);
+  const TsType* inner = transforms::present_type(t, nullable);
   if (const auto* k = inner->get_if<TsKeywordType>()) {
     switch (k->kind) {
       case TsKeywordKind::TsStringKeyword: return nullable ? Test::NotNullOrEmpty : Test::NotEmpty;
@@ -183,34 +106,31 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
   }
   // `this` is the class's in its members and arrows, a function's own in a function.
   void visit_mut_class(Class& n) override {
-    this_classes_.push_back(&n);
-    SkipTypes::visit_mut_class(n);
-    this_classes_.pop_back();
+    with_this(&n, [&] { SkipTypes::visit_mut_class(n); });
   }
   // A static member's `this` is the class itself, whose members are its static ones.
   void visit_mut_class_method(ClassMethod& n) override {
     if (!n.is_static) return SkipTypes::visit_mut_class_method(n);
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_class_method(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_class_method(n); });
   }
   void visit_mut_static_block(StaticBlock& n) override {
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_static_block(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_static_block(n); });
   }
   void visit_mut_fn_decl(FnDecl& n) override {
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_fn_decl(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_fn_decl(n); });
   }
   void visit_mut_fn_expr(FnExpr& n) override {
-    this_classes_.push_back(nullptr);
-    SkipTypes::visit_mut_fn_expr(n);
-    this_classes_.pop_back();
+    with_this(nullptr, [&] { SkipTypes::visit_mut_fn_expr(n); });
   }
 
  private:
+  // Walks what `walk` walks with `this` meaning `cls` (none: no class of the module).
+  template <typename Walk>
+  void with_this(const Class* cls, Walk walk) {
+    this_classes_.push_back(cls);
+    walk();
+    this_classes_.pop_back();
+  }
   // The test `e` as a Boolean, through parentheses, `!`, `&&` and `||`. A loop over the
   // operands (&& and || chains are long), the leftmost first.
   void condition(Expr& test) {
@@ -347,7 +267,7 @@ struct MemberRead {
 // The name of the class or interface a declared type is (through an optional or nullable
 // type), with whether it may be absent.
 std::optional<Atom> shape_name(const TsType& t, bool& nullable) {
-  const TsType* inner = present_type(t, nullable);
+  const TsType* inner = transforms::present_type(t, nullable);
   const auto* r = inner->get_if<TsTypeRef>();
   const auto* id = r ? r->type_name.get_if<Ident>() : nullptr;
   if (!id || r->type_params) return std::nullopt;
@@ -357,7 +277,7 @@ std::optional<Atom> shape_name(const TsType& t, bool& nullable) {
 // The member read `e` (o.m, o?.m, this.m, o.p.m...), where every object along it is a class or
 // interface of the module known by its declared type.
 std::optional<MemberRead> member_read(const Expr& e, const TestedName& t,
-                                      const absl::flat_hash_map<BindingKey, Declared>& types,
+                                      const transforms::DeclaredTypes& types,
                                       const ModuleShapes& shapes, int depth = 0) {
   if (depth > 64) return std::nullopt;
   bool nullable = false;
@@ -373,7 +293,7 @@ std::optional<MemberRead> member_read(const Expr& e, const TestedName& t,
   } else {
     std::optional<Atom> shape;
     if (const auto* id = obj->get_if<Ident>()) {
-      auto it = types.find(BindingKey{id->sym, id->span.ctxt});
+      auto it = types.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
       if (it == types.end() || !it->second.type) return std::nullopt;
       nullable = nullable || it->second.optional;
       shape = shape_name(*it->second.type, nullable);
@@ -393,7 +313,7 @@ std::optional<MemberRead> member_read(const Expr& e, const TestedName& t,
 // A tested member read, made a comparison where its declared type asks for one, as a tested
 // name is: a string that may be absent is `o?.s != null && o?.s != ""`, whose first test lets
 // Kotlin take `o` as present after it, as the dialect does.
-void compare_tested_member(Expr& e, const TestedName& t, const absl::flat_hash_map<BindingKey, Declared>& types,
+void compare_tested_member(Expr& e, const TestedName& t, const transforms::DeclaredTypes& types,
                            const ModuleShapes& shapes) {
   const auto read = member_read(e, t, types, shapes);
   if (!read) return;
@@ -423,7 +343,7 @@ void compare_tested_member(Expr& e, const TestedName& t, const absl::flat_hash_m
 // `!` is put in parentheses (under && and || it binds tighter as it stands). A function or a
 // class is always there: Kotlin reads its name as a function or class reference (or the
 // companion object of a class with static members), which is no Boolean but is not null.
-void compare_tested_name(Expr& e, bool negated, const absl::flat_hash_map<BindingKey, Declared>& types,
+void compare_tested_name(Expr& e, bool negated, const transforms::DeclaredTypes& types,
                          std::optional<transforms::BoundNames>& bound, const Module& module) {
   if (const Ident* assigned = assigned_name(e)) {
     // The assignment, then the test of the name it assigns: `run { m = s; m != "" }`.
@@ -439,9 +359,9 @@ void compare_tested_name(Expr& e, bool negated, const absl::flat_hash_map<Bindin
   }
   const auto& id = e.as<Ident>();
 
-  auto it = types.find(BindingKey{id.sym, id.span.ctxt});
+  auto it = types.find(transforms::DeclaredTypeKey{id.sym, id.span.ctxt});
   Test kind = Test::Keep;
-  if (it != types.end()) {
+  if (it != types.end() && it->second.binding) {
     if (!it->second.type) return;
     kind = test_of(*it->second.type, it->second.optional);
   } else {
@@ -478,17 +398,16 @@ void compare_tested_values_in_items(Module& module, const std::vector<char>& wal
   for (size_t i = 0; i < module.body.size(); ++i)
     if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], tested);
   if (tested.found.empty()) return;
-  DeclaredTypes declared;
-  visit::visit_with(module, declared);
+  const transforms::DeclaredTypes declared = transforms::read_declared_types(module);
   // The names the module binds are read only if a tested name has no declared type.
   std::optional<transforms::BoundNames> bound;
   std::optional<ModuleShapes> shapes;
   for (const TestedName& t : tested.found) {
     if (tested_member(*t.name)) {
       if (!shapes) shapes.emplace(module);
-      compare_tested_member(*t.name, t, declared.types, *shapes);
+      compare_tested_member(*t.name, t, declared, *shapes);
     } else {
-      compare_tested_name(*t.name, t.negated, declared.types, bound, module);
+      compare_tested_name(*t.name, t.negated, declared, bound, module);
     }
   }
 }

@@ -217,7 +217,7 @@ void DeadCodeEliminator::plan_skips() {
   next_skip_ = 0;
   if (walk_everything) return;
   const DceData& d = *data;
-  std::vector<uint8_t>& live = tables_.live_regions;
+  auto& live = tables_.live_regions;
   live.assign(d.regions.size(), 0);
   auto mark = [&](uint32_t r) {
     while (r != DceData::kNoRegion && !live[r]) {
@@ -317,7 +317,7 @@ void DeadCodeEliminator::record_removed_uses(const DceData& part) {
 // exactly what the next analysis no longer meets, in the surroundings the piece had.
 bool DeadCodeEliminator::record_logged_uses(const void* piece, size_t mark) {
   if (!pieces_in_order_) return false;
-  const std::vector<DceData::PieceUses>& pieces = data->pieces;
+  const auto& pieces = data->pieces;
   size_t i = next_piece_;
   while (i < pieces.size() && pieces[i].at != piece) ++i;
   if (i == pieces.size()) {
@@ -373,7 +373,7 @@ void DeadCodeEliminator::record_removed_write(const Ident& target, bool with_rea
 // reads left and a declaration the walk kept (without one nothing of it is left to remove,
 // since an assignment would have left a write).
 bool DeadCodeEliminator::removals_leave_candidate() const {
-  std::vector<uint8_t>& kept = tables_.kept_nodes;
+  auto& kept = tables_.kept_nodes;
   kept.clear();
   bool lost_all = false;
   for (uint32_t n : touched_) {
@@ -991,7 +991,7 @@ namespace {
 
 // The first place at or after `i` that `next` leads to itself from (a union-find's root, the
 // path halved on the way).
-uint32_t next_open(std::vector<uint32_t>& next, uint32_t i) {
+uint32_t next_open(DceVector<uint32_t>& next, uint32_t i) {
   while (next[i] != i) {
     next[i] = next[next[i]];
     i = next[i];

@@ -12,11 +12,18 @@
 #include <vector>
 
 #include "ast/ident_key.h"
+#include "common/large_blocks.h"
 #include "transforms/optimization/declared_names.h"
 #include "transforms/optimization/effects.h"
 #include "visit/visitors.h"
 
 namespace zek::opt {
+
+// The pass's tables grow to megabytes on a large module and all die when the pass ends, in the
+// middle of a call whose later passes take none of their room: kept in blocks of their own, they
+// go back to the system then instead of staying in the heap beside the tree.
+template <typename T>
+using DceVector = std::vector<T, LargeBlockAlloc<T>>;
 
 struct DceConfig {
   // A binding with one of these names is never removed, whatever its context.
@@ -50,16 +57,13 @@ struct UseCounts {
 // The result of one iteration's usage analysis. Every binding the analysis meets gets a node
 // number (its position in `node_keys`); counts, top-level marks and edges are kept by number.
 struct DceData {
-  std::vector<ast::IdentKey> node_keys;
+  DceVector<ast::IdentKey> node_keys;
   // Numbering: one open-addressed table of node numbers, found by the hash of the atom's
   // word and the context id and told apart by their keys in `node_keys` (no atom is copied
   // to look a name up), kept at most half full. Most uses are of a name met before: one
   // probe finds it. A slot holds its node + 1, and 0 when free, so that a fresh table is
   // zeroed memory.
-  struct FreeSlots {
-    void operator()(uint32_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<uint32_t[], FreeSlots> slots;
+  DceVector<uint32_t> slots;
   size_t slot_count = 0;
   // 64 - log2(slot_count): the hash's top bits pick the first slot.
   uint32_t slot_shift = 64;
@@ -74,10 +78,10 @@ struct DceData {
   }
   // All uses of each binding wherever they are; `has_counts` tells which bindings have an
   // entry at all (a declaration whose code uses something gets a number without one).
-  std::vector<UseCounts> counts;
-  std::vector<uint8_t> has_counts;
+  DceVector<UseCounts> counts;
+  DceVector<uint8_t> has_counts;
   // Bindings used by code that belongs to no declaration.
-  std::vector<uint8_t> top_level;
+  DceVector<uint8_t> top_level;
   // Edges from -> to: code belonging to the declaration of `from` uses `to`. Appended as the
   // uses are met (one pair may appear more than once, its uses then add up).
   struct Edge {
@@ -85,22 +89,22 @@ struct DceData {
     uint32_t to;
     UseCounts uses;
   };
-  std::vector<Edge> edges;
+  DceVector<Edge> edges;
   // The nodes of the declarations the analysis attributed code to, once or more each: every
   // edge starts at one of them.
-  std::vector<uint32_t> path_nodes;
+  DceVector<uint32_t> path_nodes;
   // Members of a group of two or more declarations that use each other (set by
   // discount_closed_cycles; empty or shorter when there is none), the number of each
   // member's group, and by group number whether it was closed (its members' uses of each
   // other discounted).
   static constexpr uint32_t kNoGroup = UINT32_MAX;
-  std::vector<uint8_t> in_group;
-  std::vector<uint32_t> group;
-  std::vector<uint8_t> group_closed;
+  DceVector<uint8_t> in_group;
+  DceVector<uint32_t> group;
+  DceVector<uint8_t> group_closed;
   // Bindings whose every use lies in declarations that this iteration's walk removes, so
   // that they go in the same walk (set by DeadCodeEliminator::mark_dead_chains; empty or
   // shorter when there is none). Their counts still hold those uses.
-  std::vector<uint8_t> dead;
+  DceVector<uint8_t> dead;
   // The code calls something named `eval`, uses `arguments` or holds an if-expression, whose
   // uses depend on more than the code itself.
   bool context_dependent = false;
@@ -127,8 +131,8 @@ struct DceData {
     uint32_t region;
     bool is_decl;
   };
-  std::vector<Region> regions;
-  std::vector<Site> sites;
+  DceVector<Region> regions;
+  DceVector<Site> sites;
   // Every use counted inside the code of a declaration, in the order met: the binding's node,
   // with kWriteBit set for a write. Each removable declaration and each declarator (by
   // address) holds the stretch of it that its own code made, nested ones within; they are
@@ -152,11 +156,11 @@ struct DceData {
     bool statement = false;
     bool declarator = false;
   };
-  std::vector<uint32_t> use_log;
-  std::vector<PieceUses> pieces;
+  DceVector<uint32_t> use_log;
+  DceVector<PieceUses> pieces;
   // Regions holding a change that does not depend on any counts: an empty statement in a
   // list, an empty declaration, a called function expression that returns an object...
-  std::vector<uint32_t> forced;
+  DceVector<uint32_t> forced;
 
   uint32_t node_of(const ast::IdentKey& k) {
     return number(k.sym.word(), k.ctxt.id, [&] { return k; });
@@ -249,14 +253,14 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
     std::vector<std::shared_ptr<DceData>> analyses;
     // The analysis of each removed piece (see record_removed).
     DceData scratch;
-    std::vector<UseCounts> removed_uses;
-    std::vector<Removal> journal;
-    std::vector<uint32_t> touched;
-    std::vector<uint32_t> kept_decls;
-    std::vector<Skip> skips;
+    DceVector<UseCounts> removed_uses;
+    DceVector<Removal> journal;
+    DceVector<uint32_t> touched;
+    DceVector<uint32_t> kept_decls;
+    DceVector<Skip> skips;
     // By region (plan_skips) and by node (removals_leave_candidate).
-    std::vector<uint8_t> live_regions;
-    std::vector<uint8_t> kept_nodes;
+    DceVector<uint8_t> live_regions;
+    DceVector<uint8_t> kept_nodes;
     // mark_dead_chains's: the counts left by node, the statement pieces by node (offsets by
     // node into `pieces_of`), the bindings left to follow, and which logged uses were taken
     // away (by use, the first one at or after it not taken). By piece, the first piece listed
@@ -266,18 +270,18 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
     // code outside it makes, and the members (offsets by group into `members`); by node, the
     // uses the other members of its group make of it.
     struct Chains {
-      std::vector<UseCounts> left;
-      std::vector<uint32_t> first;
-      std::vector<uint32_t> pieces_of;
-      std::vector<uint32_t> work;
-      std::vector<uint32_t> untaken;
-      std::vector<uint32_t> nested_from;
-      std::vector<uint32_t> pending;
-      std::vector<uint8_t> followed;
-      std::vector<uint32_t> outside;
-      std::vector<uint32_t> group_first;
-      std::vector<uint32_t> members;
-      std::vector<UseCounts> inside;
+      DceVector<UseCounts> left;
+      DceVector<uint32_t> first;
+      DceVector<uint32_t> pieces_of;
+      DceVector<uint32_t> work;
+      DceVector<uint32_t> untaken;
+      DceVector<uint32_t> nested_from;
+      DceVector<uint32_t> pending;
+      DceVector<uint8_t> followed;
+      DceVector<uint32_t> outside;
+      DceVector<uint32_t> group_first;
+      DceVector<uint32_t> members;
+      DceVector<UseCounts> inside;
     } chains;
     // Drops the names the tables hold (they keep atoms alive), keeping the memory.
     void drop_names();
@@ -385,19 +389,19 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // The uses the walk removed, by node of `data`, and the nodes that lost any; the names of
   // the declarations it kept. Kept while `removals_exact_`: every removal was of code whose
   // uses are its own.
-  std::vector<UseCounts>& removed_uses_ = tables_.removed_uses;
-  std::vector<Removal>& journal_ = tables_.journal;
+  DceVector<UseCounts>& removed_uses_ = tables_.removed_uses;
+  DceVector<Removal>& journal_ = tables_.journal;
   // The next piece of `data->pieces` the walk may remove; cleared when the walk meets pieces
   // in another order than the analysis did, and each removed piece is then analysed again.
   size_t next_piece_ = 0;
   bool pieces_in_order_ = false;
-  std::vector<uint32_t>& touched_ = tables_.touched;
-  std::vector<uint32_t>& kept_decls_ = tables_.kept_decls;
+  DceVector<uint32_t>& touched_ = tables_.touched;
+  DceVector<uint32_t>& kept_decls_ = tables_.kept_decls;
   DceData& scratch_ = tables_.scratch;
   bool removals_exact_ = false;
   // The statements and module items that the walk leaves out, in the order the analysis met
   // them, which is the order the walk meets them: each is looked for in turn (see leave_out).
-  std::vector<Skip>& skips_ = tables_.skips;
+  DceVector<Skip>& skips_ = tables_.skips;
   size_t next_skip_ = 0;
   template <typename Elem>
   bool leave_out(const Elem& el);

@@ -35,9 +35,8 @@ void DceData::size_slots(size_t names) {
   size_t size = 64;
   while (size < names * 2) size *= 2;
   if (size <= slot_count) return;
-  auto* fresh = static_cast<uint32_t*>(std::calloc(size, sizeof(uint32_t)));
-  if (!fresh) throw std::bad_alloc();
-  slots.reset(fresh);
+  DceVector<uint32_t> fresh(size, 0);
+  slots.swap(fresh);
   slot_count = size;
   slot_shift = static_cast<uint32_t>(64 - std::countr_zero(size));
   const size_t mask = size - 1;
@@ -67,7 +66,7 @@ void DceData::fit_node_tables() {
 void DceData::clear() {
   // Every numbered name holds one slot, and no other slot is taken: without names the table
   // is already free.
-  if (!node_keys.empty()) std::memset(slots.get(), 0, slot_count * sizeof(uint32_t));  // zeroed: free
+  if (!node_keys.empty()) std::memset(slots.data(), 0, slot_count * sizeof(uint32_t));  // zeroed: free
   node_keys.clear();
   use_log.clear();
   pieces.clear();

@@ -14,6 +14,7 @@
 #include "ast/equality.h"
 #include "transforms/swift/value_names.h"
 #include "transforms/toolkit/build.h"
+#include "transforms/toolkit/state.h"
 #include "visit/visitors.h"
 
 namespace zek::swift {
@@ -66,6 +67,14 @@ std::optional<TsKeywordKind> literal_type(const Expr& value) {
   if (lit->is<Bool>()) return TsKeywordKind::TsBooleanKeyword;
   if (lit->is<Number>()) return TsKeywordKind::TsNumberKeyword;
   return std::nullopt;
+}
+
+// The member's type the object-literal lowering moved from a property holding an array literal
+// into a cast of the array (a cast at no place of the source): the type the interface gives it.
+const TsType* moved_member_type(const Expr& value) {
+  const auto* as = value.get_if<TsAsExpr>();
+  if (!as || as->span != SourceSpan() || !as->expr->is<ArrayLit>()) return nullptr;
+  return &*as->type_ann;
 }
 
 class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
@@ -253,6 +262,8 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
         if (!p->type_ann && p->value) {
           if (auto kind = literal_type(**p->value))
             p->type_ann = Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(TsType(TsKeywordType{SourceSpan(), *kind}))});
+          else if (const TsType* moved = moved_member_type(**p->value))
+            p->type_ann = Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(tk::clone(*moved))});
         }
         if (!p->type_ann || !name) {
           refuse(fmt::format("a property of an object typed by the interface `{}` that the interface does not type "

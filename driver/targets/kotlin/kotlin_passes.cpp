@@ -46,6 +46,7 @@
 #include "transforms/common/provider_interfaces.h"
 #include "transforms/common/regexp_literals.h"
 #include "transforms/common/rest_params.h"
+#include "transforms/common/strict_equality.h"
 #include "transforms/common/type_alias_classes.h"
 #include "transforms/common/type_annotations.h"
 #include "transforms/common/typeof_checks.h"
@@ -518,6 +519,15 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
                               },
                               acting_on(census_of_traits({CensusTrait::TestedName}),
                                         census_of_traits({CensusTrait::LogicalAnd})))
+      // Kotlin's `===` is identity: a strict equality of strings, booleans or numbers compares
+      // their values. Only the items holding one are walked; the declared types are read from
+      // every item.
+      .add_masked_module_pass("StrictEqualities", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                transforms::compare_strictly_in_items(m, walk, transforms::EqualityRoad::Kotlin);
+                                return {};
+                              },
+                              acting_on(census_of_traits({CensusTrait::StrictEquality}), NodeCensus{}))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       // Only a module with imports has any to sort: one without keeps its census.
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))

@@ -41,6 +41,7 @@
 #include "transforms/common/provider_interfaces.h"
 #include "transforms/common/regexp_literals.h"
 #include "transforms/common/rest_params.h"
+#include "transforms/common/strict_equality.h"
 #include "transforms/common/type_alias_classes.h"
 #include "transforms/common/type_annotations.h"
 #include "transforms/common/typeof_checks.h"
@@ -397,6 +398,15 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // Only a module with imports has any to sort: one without keeps its census.
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       .reach(PassReach{census_of<ast::ImportDecl>(), NodeCensus{}, ItemChanges::Any})
+      // Swift's `===` takes class instances only and compares identity: a strict equality of
+      // strings, booleans or numbers (or of an optional string or boolean with nil) compares
+      // values. Only the items holding one are walked; the declared types are read from every item.
+      .add_masked_module_pass("StrictEqualities", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                transforms::compare_strictly_in_items(m, walk, transforms::EqualityRoad::Swift);
+                                return {};
+                              },
+                              acting_on(census_of_traits({CensusTrait::StrictEquality}), NodeCensus{}))
       // What the printer could only print as invalid Swift: a finally that leaves its `defer`
       // body and the forms Swift has no text for are refused, and a default-exported value
       // gets a name. Finalizers are read only in the items holding one.

@@ -104,8 +104,10 @@ TEST(KotlinFrame, CommentsAfterClosingBrackets) {
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
 
-// A comment after a call's or a construction's `(`, after a prefix operator or after a
-// switch's `{` (on its line) is held at that token, where no node starts: it is printed there.
+// A comment after a call's or a construction's `(` (an optional call's too), after a prefix
+// operator, after a switch's or an object literal's `{` (on its line), after an if's `)` or its
+// `else`, or beside an entry's comma, is held at that token, where no node starts: it is
+// printed there.
 TEST(KotlinFrame, CommentsAfterOpenings) {
   const Case cases[] = {
       {"f(// c\nx);", "f( // c\nx)\n"},
@@ -118,7 +120,14 @@ TEST(KotlinFrame, CommentsAfterOpenings) {
       {"y = -/* c */x;", "y = -/* c */ x\n"},
       {"switch (x) { // c\ncase 1: f(); }", "when (x) { // c\n    1 -> \n        f()\n}\n"},
       {"switch (x) { /* c */ case 1: f(); }", "when (x) { /* c */ \n    1 -> \n        f()\n}\n"},
-      {"if (a) // c\n{ f(); } else // d\n{ g(); }", "if (a)  // c\n{\n    f()\n} else  // d\n{\n    g()\n}\n"},
+      {"if (a) // c\n{ f(); } else // d\n{ g(); }", "if (a) // c\n{\n    f()\n} else // d\n{\n    g()\n}\n"},
+      {"if (a) /* c */ { f(); } else /* d */ if (b) { g(); }", "if (a) /* c */ \n{\n    f()\n} else /* d */ \nif (b) {\n    g()\n}\n"},
+      {"x?.(// c\na);", "x?.invoke( // c\na)\n"},
+      {"x?.(/* c */);", "x?.invoke( /* c */ )\n"},
+      {"x?.(a /* c */);", "x?.invoke(a /* c */ )\n"},
+      {"x = { // c\na: 1, // d\nb: 2 /* e */ };",
+       "x = object : ZEKJSONObject() { // c\n    var a: Number = 1 // d\n    var b: Number = 2 /* e */ \n}\n"},
+      {"x = { /* c */ };", "x = ZEKJSONObject( /* c */ )\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }

@@ -118,8 +118,8 @@ TEST(SwiftFrame, CommentsAfterClosingBrackets) {
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }
 
-// A comment after a call's or a construction's `(`, or after a switch's `{` (on its line), is
-// held at that token, where no node starts: it is printed there. Swift's prefix operators must
+// A comment after a call's or a construction's `(` (an optional call's too), after a switch's
+// `{` (on its line), or after an if's `)` or its `else`, is held at that token, where no node starts: it is printed there. Swift's prefix operators must
 // touch their operand: the comments after one are printed before it.
 TEST(SwiftFrame, CommentsAfterOpenings) {
   const Case cases[] = {
@@ -135,6 +135,10 @@ TEST(SwiftFrame, CommentsAfterOpenings) {
       {"switch (x) { /* c */ case 1: f(); }", "switch(x){ /* c */ \n    case 1:\n        f()\n        fallthrough\n}\n"},
       {"let o = { // c\na: 1 };", "var o = ZEKJSONObject([ // c\n    \"a\": 1 as NSNumber\n])\n"},
       {"switch (x) { // c\n}", "switch(x){ // c\n}\n"},
+      {"if (a) // c\n{ f(); } else // d\n{ g(); }", "if (a) // c\n{\n    f()\n} else // d\n{\n    g()\n}\n"},
+      {"if (a) /* c */ { f(); } else /* d */ if (b) { g(); }", "if (a) /* c */ {\n    f()\n} else /* d */ if (b) {\n    g()\n}\n"},
+      {"x?.(// c\na);", "x?( // c\na)\n"},
+      {"x?.(/* c */);", "x?(/* c */ )\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }

@@ -39,8 +39,8 @@ const std::vector<std::string> kRows = {
     "NumberLowering", "kvue_app_step", "SwiftArgumentLabelRewriter", "TypeofCheckRewriter", "SwiftIfTypeGuardBuilder",
     "IdentMapRenamer", "SwiftErrorRewriter", "ForInOfLowering", "CloudFunctionCallRewriter", "TypeAnnRewriter",
     "SwiftEscapingClosures", "SwiftAnyHashableRewriter", "SwiftWorkerTaskInit", "sort_module_items",
-    "SwiftFinallyExits", "EnumDeclMerger", "EnumValueReads", "SwiftInterfaceObjects", "SwiftNamedFunctions",
-    "SwiftArraySpreads", "SwiftResultTypes", "SwiftBareTemporaries", "SwiftUnwritableForms",
+    "StrictEqualities", "SwiftFinallyExits", "EnumDeclMerger", "EnumValueReads", "SwiftInterfaceObjects",
+    "SwiftNamedFunctions", "SwiftArraySpreads", "SwiftResultTypes", "SwiftBareTemporaries", "SwiftUnwritableForms",
     "bind_default_export_values",
 };
 

@@ -46,6 +46,11 @@ TEST(SwiftInterfaceObjects, Table) {
            "interface P {\n    x: number;\n}\nclass PObject {\n}\nclass PObject1 implements P {\n    x: number;\n"
            "    constructor(x: number){\n        this.x = x;\n    }\n}\nconst a: P = new PObject1(1);\n"
            "const b: P = new PObject1(2);\n"},
+          // An array literal's type, moved by the lowering into a cast of it, is the property's.
+          {"interface T { tags: string[] }\nconst t: T = { tags: [\"a\"] };",
+           "interface T {\n    tags: string[];\n}\nclass TObject implements T {\n    tags: string[];\n"
+           "    constructor(tags: string[]){\n        this.tags = tags;\n    }\n}\n"
+           "const t: T = new TObject([\n    \"a\"\n] as string[]);\n"},
           {"const K = class { n = 1; };\nfunction f() { let L = class M { m() { return 1; } }; }",
            "class K {\n    n = 1;\n}\nfunction f() {\n    class L {\n        m() {\n            return 1;\n        }\n    }\n}\n"},
           // A class property's class expression is a nested class.
@@ -75,6 +80,11 @@ TEST(SwiftInterfaceObjects, WhatCannotMoveToTheTopLevelIsRefused) {
        "a property of an object typed by the interface `S` that the interface does not type cannot be written as "
        "Swift; give the property its type in the interface",
        "c: g()"},
+      // A cast the source writes does not type a member the interface leaves untyped.
+      {"interface S extends Remote { b: number }\nconst s: S = { b: 1, c: [1] as number[] };",
+       "a property of an object typed by the interface `S` that the interface does not type cannot be written as "
+       "Swift; give the property its type in the interface",
+       "c: [1]"},
       {"function f() { return class { }; }", "a class expression used as a value cannot be written as Swift; declare the class",
        "class { }"},
   };

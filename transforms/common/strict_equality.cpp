@@ -1,0 +1,219 @@
+#include "transforms/common/strict_equality.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "ast/equality.h"
+#include "ast/span.h"
+#include "common/numbers.h"
+#include "transforms/common/declared_types.h"
+#include "transforms/toolkit/build.h"
+#include "utils/static_eval.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+namespace tk = zek::toolkit;
+using utils::StaticType;
+using utils::static_type_of;
+
+namespace {
+
+// What an operand is known to be: only the kinds whose comparison changes are told apart.
+enum class Kind { Unknown, String, Boolean, Number, Null };
+
+struct Operand {
+  Kind kind = Kind::Unknown;
+  bool nullable = false;
+  bool literal = false;  // a number literal, or one negated
+};
+
+// The kind of a declared type: a string, boolean or number keyword, possibly made nullable by
+// `?`, `| null` or `| undefined`.
+Operand operand_of_type(const TsType& type, bool nullable) {
+  const TsType* t = present_type(type, nullable);
+  const auto* k = t->get_if<TsKeywordType>();
+  if (!k) return {};
+  switch (k->kind) {
+    case TsKeywordKind::TsStringKeyword: return {Kind::String, nullable, false};
+    case TsKeywordKind::TsBooleanKeyword: return {Kind::Boolean, nullable, false};
+    case TsKeywordKind::TsNumberKeyword: return {Kind::Number, nullable, false};
+    default: return {};
+  }
+}
+
+bool is_arithmetic(BinaryOperator op) {
+  return op == BinaryOperator::Add || op == BinaryOperator::Sub || op == BinaryOperator::Mul ||
+         op == BinaryOperator::Div || op == BinaryOperator::Mod;
+}
+
+class Operands {
+ public:
+  Operands(const DeclaredTypes& types, EqualityRoad road) : types_(types), road_(road) {}
+
+  Operand of(const Expr& e) const {
+    switch (e.kind()) {
+      case ExprKind::Paren: {
+        Operand o = of(*e.as<ParenExpr>().expr);
+        o.literal = false;
+        return o;
+      }
+      case ExprKind::Lit:
+        if (const auto* n = e.as<Lit>().get_if<Number>(); n && std::isfinite(n->value)) return {Kind::Number, false, true};
+        break;
+      case ExprKind::Ident: {
+        const Ident& id = e.as<Ident>();
+        auto it = types_.find(DeclaredTypeKey{id.sym, id.span.ctxt});
+        if (it == types_.end()) break;
+        return it->second.type ? operand_of_type(*it->second.type, it->second.optional) : Operand{};
+      }
+      case ExprKind::Unary: {
+        const UnaryExpr& u = e.as<UnaryExpr>();
+        if (u.op != UnaryOperator::Minus) break;
+        Operand arg = of(*u.arg);
+        if (arg.kind == Kind::Number && arg.literal) return arg;
+        return arithmetic_number(arg, arg);
+      }
+      case ExprKind::Bin: {
+        const BinExpr& b = e.as<BinExpr>();
+        if (!is_arithmetic(b.op)) break;
+        const Operand l = of(*b.left), r = of(*b.right);
+        // A concatenation with a string is a string, whatever the other side is.
+        if (b.op == BinaryOperator::Add && ((l.kind == Kind::String && !l.nullable) || (r.kind == Kind::String && !r.nullable)))
+          return {Kind::String, false, false};
+        if (Operand o = arithmetic_number(l, r); o.kind == Kind::Number) return o;
+        break;
+      }
+      default: break;
+    }
+    // The plain strings and booleans of literals, templates, `typeof`, comparisons and `!`, and
+    // the null literal or `undefined` (which both roads write as their null).
+    switch (static_type_of(e).value_or(StaticType::Symbol)) {
+      case StaticType::String: return {Kind::String, false, false};
+      case StaticType::Boolean: return {Kind::Boolean, false, false};
+      case StaticType::Null:
+      case StaticType::Undefined: return {Kind::Null, false, false};
+      default: return {};
+    }
+  }
+
+ private:
+  // Arithmetic on two numbers: a number on Kotlin, whose runtime's operators on `Number`
+  // give a `Number`. What Swift's operators on its numbers give is not read here.
+  Operand arithmetic_number(const Operand& l, const Operand& r) const {
+    if (road_ == EqualityRoad::Kotlin && l.kind == Kind::Number && r.kind == Kind::Number && !l.nullable && !r.nullable)
+      return {Kind::Number, false, false};
+    return {};
+  }
+
+  const DeclaredTypes& types_;
+  EqualityRoad road_;
+};
+
+// A number literal as Kotlin reads a Double: as written where that is a Double literal already
+// (`1.5`, `2e3`) or becomes one with `.0` (`10`, `1_000`); else its value's shortest text, with
+// `.0` where that has neither a point nor an exponent (`0x10` is `16.0`).
+bool is_kotlin_double_text(std::string_view t) {
+  if (t.empty() || t.front() == '.' || t.back() == '.' || t.find(".e") != std::string_view::npos ||
+      t.find(".E") != std::string_view::npos)
+    return false;
+  return t.find_first_not_of("0123456789_.eE+-") == std::string_view::npos && t.find_first_of(".eE") != std::string_view::npos &&
+         !(t.size() > 1 && t[0] == '0' && t[1] != '.');
+}
+
+void write_double_literal(Expr& e) {
+  if (auto* u = e.get_if<UnaryExpr>()) return write_double_literal(*u->arg);
+  Number& n = e.as<Lit>().as<Number>();
+  const std::string_view raw = n.raw ? n.raw->str() : std::string_view();
+  if (is_kotlin_double_text(raw)) return;
+  std::string text;
+  if (!raw.empty() && raw.find_first_not_of("0123456789_") == std::string_view::npos && (raw.size() == 1 || raw[0] != '0')) {
+    text = std::string(raw);
+  } else {
+    text = number_display(n.value);
+  }
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  n.raw = SharedText(text);
+}
+
+// An operand as the receiver of a member: a name, member or call as it stands, anything else in
+// parentheses.
+Box<Expr> receiver(Box<Expr> e) {
+  switch (e->kind()) {
+    case ExprKind::Ident:
+    case ExprKind::Member:
+    case ExprKind::Call:
+    case ExprKind::Paren:
+    case ExprKind::This: return e;
+    default: {
+      const SourceSpan span = span_of(*e);
+      return tk::paren(span, std::move(e));
+    }
+  }
+}
+
+// A number operand as a double: Kotlin's `toDouble()`, Swift's `doubleValue`.
+void as_double(Box<Expr>& side, const Operand& o, EqualityRoad road) {
+  if (o.literal) {
+    if (road == EqualityRoad::Kotlin) write_double_literal(*side);
+    return;
+  }
+  const SourceSpan span = span_of(*side);
+  Box<Expr> obj = receiver(std::move(side));
+  if (road == EqualityRoad::Kotlin) {
+    side = tk::call({.span = span, .callee = tk::member({.span = span, .obj = std::move(obj), .prop = Atom("toDouble")}), .args = {}});
+  } else {
+    side = tk::member({.span = span, .obj = std::move(obj), .prop = Atom("doubleValue")});
+  }
+}
+
+void compare_strictly(BinExpr& b, const Operands& operands, EqualityRoad road) {
+  const Operand l = operands.of(*b.left), r = operands.of(*b.right);
+  const BinaryOperator value_op = b.op == BinaryOperator::EqEqEq ? BinaryOperator::EqEq : BinaryOperator::NotEq;
+  if (l.kind == Kind::Null || r.kind == Kind::Null) {
+    // Swift's `===` takes class instances only: an optional string or boolean is compared
+    // with nil by `==`. Kotlin's `=== null` tests what `==` does.
+    const Operand& other = l.kind == Kind::Null ? r : l;
+    if (road == EqualityRoad::Swift && (other.kind == Kind::String || other.kind == Kind::Boolean)) b.op = value_op;
+    return;
+  }
+  if (l.kind != r.kind || l.kind == Kind::Unknown) return;
+  if (l.kind == Kind::Number) {
+    if (l.nullable || r.nullable) return;
+    as_double(b.left, l, road);
+    as_double(b.right, r, road);
+  }
+  b.op = value_op;
+}
+
+// The strict equalities, found on the way out of each (the innermost first, so that an outer
+// one reads an inner one rewritten as the comparison it still is).
+class StrictEqualities : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  std::vector<BinExpr*> found;
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, BinExpr>();
+  void leave_expr(Expr& e) override {
+    if (auto* b = e.get_if<BinExpr>(); b && (b->op == BinaryOperator::EqEqEq || b->op == BinaryOperator::NotEqEq))
+      found.push_back(b);
+  }
+};
+
+}  // namespace
+
+void compare_strictly_in_items(Module& module, const std::vector<char>& walk, EqualityRoad road) {
+  StrictEqualities equalities;
+  visit::prime_walk(equalities);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], equalities);
+  if (equalities.found.empty()) return;
+  const DeclaredTypes declared = read_declared_types(module);
+  const Operands operands(declared, road);
+  for (BinExpr* b : equalities.found) compare_strictly(*b, operands, road);
+}
+
+}  // namespace zek::transforms
