@@ -166,26 +166,37 @@ void HookGroup::walk(List<ModuleItem>& items) {
   WalkEntry<List<ModuleItem>>::visit_mut_with(items, *this);
 }
 
-template <typename N, typename Call>
-Flow HookGroup::enter_node(int bit, N& n, Call&& call) {
-  std::uint64_t skipped = 0;
-  for (std::uint64_t want = walk_tables_->enters[bit] & active_; want; want &= want - 1) {
-    const int i = std::countr_zero(want);
-    if (call(*members_[i], n) == Flow::Skip) skipped |= std::uint64_t(1) << i;
-  }
-  if (!skipped) return Flow::Descend;
-  // The children are walked here, without the members that skipped them; the node's own leave
-  // hooks then run for every member, as the default method runs them after a skip.
-  const std::uint64_t before = active_;
-  active_ &= ~skipped;
-  if (active_) WalkEntry<N>::visit_mut_children_with(n, *this);
-  active_ = before;
-  return Flow::Skip;
-}
+// The node types of the type-level methods that members may skip (SkipTypes).
+template <typename N>
+inline constexpr bool kTypeLevel = false;
+#define ZEK_TYPE_LEVEL(Name, snake) \
+  template <>                       \
+  inline constexpr bool kTypeLevel<Name> = true;
+ZEK_SKIPPED_TYPE_NODES(ZEK_TYPE_LEVEL)
+#undef ZEK_TYPE_LEVEL
 
-template <typename N, typename Call>
-void HookGroup::leave_node(int bit, N& n, Call&& call) {
-  for (std::uint64_t want = walk_tables_->leaves[bit] & active_; want; want &= want - 1) call(*members_[std::countr_zero(want)], n);
+template <typename N, typename Enter, typename Leave>
+void HookGroup::hooked_node(int bit, N& n, Enter&& enter, Leave&& leave) {
+  const HookGroupTables& t = *walk_tables_;
+  const std::uint64_t before = active_;
+  // The members whose hooks run at this node, and those that walk its children.
+  std::uint64_t here = before;
+  if constexpr (kTypeLevel<N>) {
+    here &= ~t.skips[bit];
+    if (!here) return;
+  }
+  std::uint64_t walking = here;
+  for (std::uint64_t want = t.enters[bit] & here; want; want &= want - 1) {
+    const int i = std::countr_zero(want);
+    if (enter(*members_[i], n) == Flow::Skip) walking &= ~(std::uint64_t(1) << i);
+  }
+  if (walking) {
+    active_ = walking;
+    WalkEntry<N>::visit_mut_children_with(n, *this);
+    active_ = before;
+  }
+  // A member that skipped the children still leaves the node, as the default method does.
+  for (std::uint64_t want = t.leaves[bit] & here; want; want &= want - 1) leave(*members_[std::countr_zero(want)], n);
 }
 
 template <typename N, typename Call>
@@ -206,24 +217,12 @@ void HookGroup::leave_expr(Expr& n) { family_hooks(walk_tables_->leave_expr, n, 
 void HookGroup::enter_stmt(Stmt& n) { family_hooks(walk_tables_->enter_stmt, n, [](VisitMut& m, Stmt& x) { m.enter_stmt(x); }); }
 void HookGroup::leave_stmt(Stmt& n) { family_hooks(walk_tables_->leave_stmt, n, [](VisitMut& m, Stmt& x) { m.leave_stmt(x); }); }
 
-#define ZEK_EACH_HOOK(Name, snake)                                                                              \
-  Flow HookGroup::enter_##snake(Name& n) {                                                                      \
-    return enter_node(method_bits::snake##_bit, n, [](VisitMut& m, Name& x) { return m.enter_##snake(x); });    \
-  }                                                                                                             \
-  void HookGroup::leave_##snake(Name& n) {                                                                      \
-    leave_node(method_bits::snake##_bit, n, [](VisitMut& m, Name& x) { m.leave_##snake(x); });                  \
+#define ZEK_EACH_HOOK(Name, snake)                                                  \
+  void HookGroup::visit_mut_##snake(Name& n) {                                      \
+    hooked_node(                                                                    \
+        method_bits::snake##_bit, n, [](VisitMut& m, Name& x) { return m.enter_##snake(x); }, \
+        [](VisitMut& m, Name& x) { m.leave_##snake(x); });                          \
   }
 #include "visit/each_hook.inc"
-
-// A type-level node that some members skip: walked without them.
-#define ZEK_SKIP(Name, snake)                                  \
-  void HookGroup::visit_mut_##snake(Name& n) {                 \
-    const std::uint64_t before = active_;                      \
-    active_ &= ~walk_tables_->skips[method_bits::snake##_bit]; \
-    if (active_) VisitMut::visit_mut_##snake(n);               \
-    active_ = before;                                          \
-  }
-ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
-#undef ZEK_SKIP
 
 }  // namespace zek::visit
