@@ -333,4 +333,76 @@ TEST(HookGroup, MembersThatSkipSeeWhatTheySeeAlone) {
   }
 }
 
+// Notes the type annotations it enters and leaves and the identifiers it leaves (those inside
+// types included); with `skips`, it skips the annotations' children.
+struct NotesTypes : VisitMut {
+  explicit NotesTypes(bool skips = false) : skips(skips) {}
+  bool skips;
+  Trace t;
+  Flow enter_ts_type_ann(TsTypeAnn& n) override {
+    t.push_back(at("ann", n.span));
+    return skips ? Flow::Skip : Flow::Descend;
+  }
+  void leave_ts_type_ann(TsTypeAnn& n) override { t.push_back(at("/ann", n.span)); }
+  void leave_ident(Ident& n) override { t.push_back(std::string(n.sym.str())); }
+};
+static_assert(kHookOnly<NotesTypes>);
+
+// Members that hook type-level nodes (t, and u that skips their children) beside one that skips
+// type-level syntax (f, with SkipTypes) and one that hooks none (r): where some member skips a
+// type annotation the others still have its hooks and those of what lies inside it called,
+// before or after the one that skips, and the tree is the one they leave one after the other;
+// each sees in the group what it sees walking alone where f, which folds calls on the way out,
+// comes last (a member after it meets a call's names before f folds the call).
+TEST(HookGroup, TypeLevelHooksBesideMembersThatSkipTypes) {
+  for (std::string_view order : {"tf", "ft", "uf", "fu", "tuf", "ftu", "utrf", "rtf", "fr", "tu"}) {
+    auto run = [&](bool grouped) {
+      Module m = parse(kSource);
+      NotesTypes t, u(true);
+      Trace folded, renamed;
+      Folds f("f", &folded);
+      Renames r("r", &renamed);
+      HookGroup group;
+      std::vector<const Trace*> traces;
+      for (char k : order) {
+        VisitMut* member = k == 't' ? static_cast<VisitMut*>(&t) : k == 'u' ? &u : k == 'f' ? static_cast<VisitMut*>(&f) : &r;
+        const HookMemberTables& tables = k == 't' || k == 'u' ? kHookMemberTables<NotesTypes>
+                                         : k == 'f'           ? kHookMemberTables<Folds>
+                                                              : kHookMemberTables<Renames>;
+        if (grouped) group.add(*member, tables);
+        else visit_mut_with(m.body, *member);
+        traces.push_back(k == 't' ? &t.t : k == 'u' ? &u.t : k == 'f' ? &folded : &renamed);
+      }
+      if (grouped) group.walk(m.body);
+      std::vector<Trace> out{{debug_text(m)}};
+      for (const Trace* tr : traces) out.push_back(*tr);
+      return out;
+    };
+    const std::vector<Trace> apart = run(false), grouped = run(true);
+    ASSERT_EQ(grouped.size(), apart.size()) << order;
+    EXPECT_EQ(grouped[0], apart[0]) << order;
+    if (order.find('f') != std::string_view::npos && order.back() != 'f') continue;
+    for (size_t i = 1; i < apart.size(); ++i) {
+      EXPECT_EQ(grouped[i], apart[i]) << order << " member " << i;
+      EXPECT_FALSE(apart[i].empty()) << order << " member " << i;
+    }
+  }
+  // What the members see: t the names inside annotations, u and f none of them.
+  Module m = parse(kSource);
+  NotesTypes t, u(true);
+  Trace folded;
+  Folds f("f", &folded);
+  HookGroup group;
+  group.add(t, kHookMemberTables<NotesTypes>);
+  group.add(u, kHookMemberTables<NotesTypes>);
+  group.add(f, kHookMemberTables<Folds>);
+  group.walk(m.body);
+  auto has = [](const Trace& tr, const char* what) { return std::find(tr.begin(), tr.end(), what) != tr.end(); };
+  EXPECT_TRUE(has(t.t, "Box") && has(t.t, "T"));
+  EXPECT_FALSE(has(u.t, "Box") || has(u.t, "T"));
+  EXPECT_FALSE(has(folded, "f:Box") || has(folded, "f:T"));
+  EXPECT_EQ(std::count_if(u.t.begin(), u.t.end(), [](const std::string& n) { return n.starts_with("/ann"); }),
+            std::count_if(t.t.begin(), t.t.end(), [](const std::string& n) { return n.starts_with("/ann"); }));
+}
+
 }  // namespace node_hooks_test
