@@ -473,6 +473,10 @@ class MeetsTest {
 
 }  // namespace
 
+// The mark of an item walked one by one that the pass says it left as it was (see
+// CensusPass::left_item_as_it_was): it keeps its census.
+constexpr char kLeftAsItWas = 4;
+
 // Runs a pass that says what it reaches over the items it can change, and brings the census
 // up to date: an item it walked gains what the pass creates (or is counted afresh), and a
 // change to the item list the census cannot follow drops the census until the next such row.
@@ -513,7 +517,9 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         else if (pass.run_item_parts(m.body[i], now, part_walk_)) how = 2;
         if (how) {
           walked_[i] = static_cast<char>(how);  // only the parts walked gain what the pass makes
-          if (r.creates) {
+          if (pass.left_item_as_it_was()) {
+            walked_[i] = kLeftAsItWas;
+          } else if (r.creates) {
             const NodeCensus made = *r.creates | kMadeUnsaid;
             update_shell(i, how, r, made);
             // Walked alone, the parts are where they were: the pass never met their list.
@@ -524,6 +530,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
         continue;
       }
       pass.run_item(m.body[i]);
+      if (pass.left_item_as_it_was()) walked_[i] = kLeftAsItWas;
     }
     walked_any = !met_.empty();
   } else if (pass.filters_items()) {
@@ -589,6 +596,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     if (emptied && emptied->size() != n) emptied = nullptr;
     for (const std::uint32_t i : met_) {
       if (emptied && (*emptied)[i]) census_[i] = without(census_[i], *r.takes);
+      if (walked_[i] == kLeftAsItWas) continue;  // it gained nothing
       if (gains) census_[i] |= *made;
       if (count_parts_ && walked_[i] == 1) {
         update_shell(i, 1, r, *made);
@@ -604,7 +612,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
   const std::vector<char>* unchanged = pass.unchanged();
   if (unchanged && unchanged->size() != n) unchanged = nullptr;
   for (const std::uint32_t i : met_) {
-    if (unchanged && (*unchanged)[i]) continue;
+    if (walked_[i] == kLeftAsItWas || (unchanged && (*unchanged)[i])) continue;
     if (count_parts_) {
       census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
       note_part_spans(m.body[i], parts_[i]);

@@ -53,6 +53,9 @@ class CensusPass : public ChainPass {
   // pass walked the item and left it as it was, so that the item keeps its census where the
   // row would have it counted afresh; none when the pass does not tell.
   virtual const std::vector<char>* unchanged() const { return nullptr; }
+  // After run_item(), run_item_parts() or run_parts_alone(): the walk left the item as it was
+  // (told by a pass that counts its changes, see kCountsChanges), so it keeps its census.
+  virtual bool left_item_as_it_was() const { return false; }
   // A pass that walks module items one by one, each on its own: run() is run_item() on every
   // item in order, and the chain may call run_item() on some of them instead.
   virtual bool per_item() const { return false; }
@@ -323,6 +326,28 @@ bool walk_parts_alone(W& walker, const census_detail::PartList& pl, const std::v
   }
 }
 
+// A pass that keeps a running count of the changes it made (changes()): an item whose walk
+// made none keeps its census.
+template <typename P>
+constexpr bool kCountsChanges = requires(const P& p) { { p.changes() } -> std::convertible_to<std::size_t>; };
+
+// The count of changes a pass had made when it began walking an item (see
+// CensusPass::left_item_as_it_was); nothing for a pass that keeps no count.
+template <typename P>
+class ChangesAtItem {
+ public:
+  void begin(const P& p) {
+    if constexpr (kCountsChanges<P>) before_ = p.changes();
+  }
+  bool none(const P& p) const {
+    if constexpr (kCountsChanges<P>) return p.changes() == before_;
+    return false;
+  }
+
+ private:
+  std::size_t before_ = 0;
+};
+
 // A visitor run over every module item in order, statements and module declarations alike.
 template <typename P>
   requires std::derived_from<P, visit::VisitMut>
@@ -342,6 +367,7 @@ class CensusVisitorPass final : public CensusPass {
   // item is walked one level down, as it is from the list.
   bool per_item() const override { return kItemWise; }
   void run_item(ast::ModuleItem& item) override {
+    item_changes_.begin(pass_);
     if constexpr (kItemWise) {
       ++pass_.walk_state.depth;
       visit::visit_mut_with(item, pass_);
@@ -353,19 +379,23 @@ class CensusVisitorPass final : public CensusPass {
   bool walks_parts() const override { return kItemWise && kWalksByPart<P>; }
   bool run_item_parts(ast::ModuleItem& item, const census_detail::PartList& parts,
                       const std::vector<char>& walk) override {
+    item_changes_.begin(pass_);
     if constexpr (kItemWise) return walk_item_parts(pass_, item, parts, walk, part_depths_);
     return false;
   }
   bool run_parts_alone(ast::ModuleItem&, const census_detail::PartList& parts, const std::vector<char>& walk) override {
+    item_changes_.begin(pass_);
     if constexpr (kItemWise) return walk_parts_alone(pass_, parts, walk, part_depths_);
     return false;
   }
+  bool left_item_as_it_was() const override { return item_changes_.none(pass_); }
   P& pass() { return pass_; }
 
  private:
   static constexpr bool kItemWise = visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit);
   PartWalker<P> pass_;
   PartDepths part_depths_{};
+  ChangesAtItem<P> item_changes_;
 };
 
 // A visitor made for the module it walks (it reads the whole module first, e.g. for the
@@ -390,6 +420,7 @@ class CensusModuleVisitorPass final : public CensusPass {
   bool per_item() const override { return true; }
   void begin(ast::Module& m) override { pass_.emplace(make_(m)); }
   void run_item(ast::ModuleItem& item) override {
+    item_changes_.begin(*pass_);
     ++pass_->walk_state.depth;
     visit::visit_mut_with(item, *pass_);
     --pass_->walk_state.depth;
@@ -397,11 +428,14 @@ class CensusModuleVisitorPass final : public CensusPass {
   bool walks_parts() const override { return kWalksByPart<P>; }
   bool run_item_parts(ast::ModuleItem& item, const census_detail::PartList& parts,
                       const std::vector<char>& walk) override {
+    item_changes_.begin(*pass_);
     return walk_item_parts(*pass_, item, parts, walk, part_depths_);
   }
   bool run_parts_alone(ast::ModuleItem&, const census_detail::PartList& parts, const std::vector<char>& walk) override {
+    item_changes_.begin(*pass_);
     return walk_parts_alone(*pass_, parts, walk, part_depths_);
   }
+  bool left_item_as_it_was() const override { return pass_ && item_changes_.none(*pass_); }
 
  private:
   static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit));
@@ -409,6 +443,7 @@ class CensusModuleVisitorPass final : public CensusPass {
   std::function<void(const P&, NodeCensus&)> narrow_;
   std::optional<PartWalker<P>> pass_;
   PartDepths part_depths_{};
+  ChangesAtItem<P> item_changes_;
 
  public:
   // A pass that finds input it must refuse keeps the refusals in its `errors`.
@@ -475,9 +510,7 @@ class ItemFilteredPass final : public CensusPass {
   // A pass that keeps a running count of what it left in place of the syntax its row takes
   // (left_in_place()): an item whose walk left none of it is marked in `emptied`.
   static constexpr bool kTellsLeft = requires(const P& p) { { p.left_in_place() } -> std::convertible_to<std::size_t>; };
-  // A pass that keeps a running count of the changes it made (changes()): an item whose walk
-  // made none is marked in `unchanged`.
-  static constexpr bool kTellsChanges = requires(const P& p) { { p.changes() } -> std::convertible_to<std::size_t>; };
+  static constexpr bool kTellsChanges = kCountsChanges<P>;
   class Filtered final : public P {
    public:
     explicit Filtered(P&& p) : P(std::move(p)) {}

@@ -433,9 +433,13 @@ TEST(KotlinPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
   // Tests of names, written so and left so by lowerings, beside tests that compare; sequences
   // and bare temporaries.
   const std::string tested_names = pass_test::fixture_text("chains/kotlin_tested_names.zek");
+  // Literals the object-literal lowering and the property expansion rewrite (an item whose walk
+  // rewrote nothing keeps its census), beside literals they leave as they were.
+  const std::string object_lits = pass_test::fixture_text("chains/object_lit_rewrites.zek");
   const std::string sources[] = {keyed,       plain_loops, param_props, async_parts,  static_parts,
                                  map_parts,   array_parts, bases,       assignments,  narrowing,
-                                 tested_names, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
+                                 tested_names, object_lits, read_fixture("typical_module.ts"),
+                                 read_fixture("valid_corpus.ts")};
   // The census off, counted by the chain, and taken by the preparation's walk.
   enum Census { kOff, kCounted, kGiven };
   for (const auto& source : sources) {

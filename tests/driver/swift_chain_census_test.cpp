@@ -64,6 +64,10 @@ const std::string kSwiftLateParts = pass_test::fixture_text("chains/swift_late_p
 // in one item that another pushes onto.
 const std::string kSwiftObjectLits = pass_test::fixture_text("chains/swift_object_lits.zek");
 
+// Literals the object-literal lowering and the property expansion rewrite (an item whose walk
+// rewrote nothing keeps its census), beside literals they leave as they were.
+const std::string kSwiftObjectLitRewrites = pass_test::fixture_text("chains/object_lit_rewrites.zek");
+
 // Finalizers that leave their `defer` body, refused in an item beside items without a try
 // statement or with one without a finalizer, and in a catch clause; after imports to sort.
 const std::string kSwiftFinallyExits = pass_test::fixture_text("chains/swift_finally_exits.zek");
@@ -88,6 +92,7 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
       pass_test::fixture_text("parser/valid_corpus.ts"),
       kSwiftLateParts,
       kSwiftObjectLits,
+      kSwiftObjectLitRewrites,
       kSwiftFinallyExits,
       kSwiftBareTemporaries,
   };

@@ -135,6 +135,9 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['a shared-data read is a cast of the variant',
       'import "app.h"\nexport function shared(v: ZEKCPP.Value<Slot>): Text { return useSharedDataVFor<Node, Text>(v) }',
       '#include "app.h"\nText* shared(Slot v) {\n    return static_cast<Text *>(std::get<Node *>(v));\n}\n'],
+    ['text joined with a std::string on the left, and appended to one',
+      'export function wrap(s: string, t: string): string { let o: string = "<" + s + t; o += s; return o + ">" }',
+      'std::string wrap(std::string s, std::string t) {\n    std::string o = "<" + s + t;\n    o += s;\n    return o + ">";\n}\n'],
   ];
   for (const [name, source, expected] of cases) assert.strictEqual(await cpp(source), expected, name);
 });
@@ -207,6 +210,19 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
       'a call of `a`, declared `any`, cannot be written as C++; give it the type it holds: a std::any cannot be called (at <anon>:1:35)'],
     ['export function f(a: any): number { return a ? 1 : 2 }',
       'a condition on `a`, declared `any`, cannot be written as C++; give it the type it holds: a std::any does not convert to bool (at <anon>:1:44)'],
+    ['export function f(s: string): number { return s.length }',
+      'a member of `s`, a std::string, cannot be written as C++; C++ reads no member of it through a pointer, and its index is a byte, not a string (at <anon>:1:47)'],
+    ['export function f(n: number): string { return "n=" + n }',
+      'the operator `+` on a string and a number cannot be written as C++; C++ turns no number into text: it adds the number to ' +
+        "the characters' address, appends it as one character, or fails (at <anon>:1:47)"],
+    ['export function f(): string { let o = ""; o += "x"; return o }',
+      'the operator `+=` on a character array cannot be written as C++; C++ gives a string literal, and a name declared with one and no type, the type of a character array'],
+    ['export function f(s: Set<number>): number { let t = 0; for (const x of s) { t += x } return t }',
+      'a `for...of` loop over `s`, a pointer, cannot be written as C++; C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...> (at <anon>:1:72)'],
+    ['export function f(n: number): number { return n || 5 }',
+      'the operator `||` on a number as a value cannot be written as C++; C++ gives it a bool, not one of its operands (at <anon>:1:47)'],
+    ['export function f(x: number): number { return Math.floor(x) }',
+      'the global `Math` cannot be written as C++; neither C++ nor its runtime defines it; declare what stands for it (at <anon>:1:47)'],
   ];
   for (const [source, message] of cases) {
     await assert.rejects(cpp(source), (e) => {

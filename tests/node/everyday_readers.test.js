@@ -25,14 +25,7 @@ const CASES = (() => {
 })();
 
 // Outputs a reader still rejects, each with what is wrong in it: read apart, not counted.
-const KNOWN = {
-  'toCppCode string methods': 'a string is a std::string, read through "->" and asked for members it has not (trim, slice)',
-  'toCppCode Math and Number functions': 'Math, Number, parseInt and parseFloat are names C++ has not',
-  'toCppCode string concatenation with numbers': '"n=" + n adds a number to a character array, which C++ refuses',
-  'toCppCode iterating Map and Set with for-of': 'Map and Set are pointers here, and a range-for over a pointer is no C++',
-  'toCppCode conversions between numbers and strings': 'Number and String are names C++ has not; s[0] reads a string through "->"',
-  'toCppCode a for loop over indexes counting down': 's.length reads a std::string through "->"',
-};
+const KNOWN = {};
 
 const options = (source) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source }, output: { noColor: true },

@@ -144,13 +144,14 @@ visit::Flow ObjectLitLowering::enter_var_declarator(VarDeclarator& n) {
     if (id && init.is<ObjectLit>() && stays_json(plain_ref_text(id->type_ann))) {
       // A literal of a JSON type keeps its declared type and stays a literal.
     } else if ((arr && !arr->elems.empty()) || init.is<ObjectLit>()) {
-      take_typed_init(n);
+      if (take_typed_init(n)) ++changes_;
     } else if (const auto* as = init.get_if<TsAsExpr>(); as && as->expr->is<ObjectLit>()) {
       auto* id = n.name.get_if<BindingIdent>();
       if (id && !id->type_ann && is_plain_ref_named(*as->type_ann, kJsonObject)) {
         TsType json(TsTypeRef{SourceSpan(), TsEntityName(tk::ident({.span = SourceSpan(), .name = Atom(kJsonObject)})),
                               std::nullopt});
         id->type_ann = Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(std::move(json))});
+        ++changes_;
       }
     }
   }
@@ -168,6 +169,7 @@ visit::Flow ObjectLitLowering::enter_class_prop(ClassProp& n) {
       TsType type = std::move(*(*n.type_ann)->type_ann);
       n.type_ann.reset();
       value = cast(std::move(value), std::move(type));
+      ++changes_;
     }
   }
   class_values_.push_back(n.value && (*n.value)->is<ClassExpr>());
@@ -182,6 +184,7 @@ void ObjectLitLowering::leave_class_prop(ClassProp& n) {
   if (!was_class && n.value && (*n.value)->is<ClassExpr>()) {
     Box<Expr>& value = *n.value;
     value = Box<Expr>(Expr(ParenExpr{span_of(*value), std::move(value)}));
+    ++changes_;
   }
 }
 
@@ -394,6 +397,7 @@ std::optional<Expr> ObjectLitLowering::interface_object(ObjectLit& lit, std::str
 
 void ObjectLitLowering::construct(Box<Expr>& slot, const Ident& name,
                                   const Opt<Box<TsTypeParamInstantiation>>& args) {
+  ++changes_;  // the literal in the slot is replaced, whichever way it is built
   auto& lit = slot->as<ObjectLit>();
   if (auto object = interface_object(lit, name.sym.str(), args)) {
     *slot = std::move(*object);
@@ -437,6 +441,7 @@ void ObjectLitLowering::lower_object_lit(Expr& e) {
   if (as->expr->is<ObjectLit>()) {
     auto* ref = as->type_ann->get_if<TsTypeRef>();
     if (!ref) return;
+    ++changes_;  // the cast is replaced, whichever way the literal is built
     const std::string name = entity_name_text(ref->type_name);
     if (stays_json(name)) {
       Expr lit = std::move(*as->expr);
@@ -467,6 +472,7 @@ void ObjectLitLowering::lower_object_lit(Expr& e) {
     TsTypeParamInstantiation args{SourceSpan(), {}};
     args.params.push_back(Box<TsType>(toolkit::clone(*as->type_ann)));
     call->type_args = Box<TsTypeParamInstantiation>(std::move(args));
+    ++changes_;
   }
 }
 
@@ -746,6 +752,7 @@ void ObjectLitLowering::type_literal(Box<Expr>& slot, const TsType* type) {
   if (!classes().constructors.contains(name->sym) && !interfaces_.contains(name->sym) && !table_.contains(name->sym))
     return;
   *lit = cast(std::move(*lit), toolkit::clone(*type));
+  ++changes_;
 }
 
 void ObjectLitLowering::type_args_of(List<ExprOrSpread>& args, const ParamTypes* params) {

@@ -94,6 +94,8 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // Whether literals of the named type stay JSON objects: ZEKJSONObject and the JSON types
   // (a dotted one also by its last name, unless the table has that name itself).
   bool stays_json(std::string_view type_name) const;
+  // How many rewrites the walk has made so far: an item whose walk made none is as it was.
+  std::size_t changes() const { return changes_; }
 
  private:
   void construct(ast::Box<ast::Expr>& slot, const ast::Ident& name, const ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>& args);
@@ -165,6 +167,7 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   std::vector<bool> class_values_;
   ConstructionBuilder builder_;
   JsonTypeNames json_types_;
+  std::size_t changes_ = 0;
 };
 
 // Qualifies a plain type reference's name with the package `prefix`.

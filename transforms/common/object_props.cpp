@@ -9,6 +9,7 @@ void ObjectPropExpander::leave_prop(Prop& n) {
     Ident key = *id;
     Box<Expr> value(Expr(std::move(*id)));
     n = Prop(KeyValueProp{PropKey(std::move(key)), std::move(value)});
+    ++changes_;
     return;
   }
   auto* m = n.get_if<MethodProp>();
@@ -17,6 +18,7 @@ void ObjectPropExpander::leave_prop(Prop& n) {
   PropKey key = std::move(m->key);
   Box<Expr> value(Expr(FnExpr{std::nullopt, std::move(m->function)}));
   n = Prop(KeyValueProp{std::move(key), std::move(value)});
+  ++changes_;
 }
 
 void expand_object_props(List<ModuleItem>& items, TargetLanguage target) {

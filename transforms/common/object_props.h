@@ -14,9 +14,13 @@ class ObjectPropExpander : public visit::VisitMut {
   explicit ObjectPropExpander(ast::TargetLanguage target = ast::TargetLanguage::Kotlin) : target_(target) {}
   // Expands the property after its children: nested literals first.
   void leave_prop(ast::Prop& n) override;
+  // How many properties the walk has expanded so far: an item whose walk expanded none is as
+  // it was.
+  std::size_t changes() const { return changes_; }
 
  private:
   ast::TargetLanguage target_;
+  std::size_t changes_ = 0;
 };
 
 void expand_object_props(ast::List<ast::ModuleItem>& items,

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "ast/span.h"
+#include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
 namespace zek::cpp {
@@ -85,6 +86,20 @@ bool holds_value(const TsTypeAnn* a) {
 }
 bool holds_value(const Opt<Box<TsTypeAnn>>& a) { return a && holds_value(a->get()); }
 
+// The names of the source language's global library that neither C++ nor the runtime defines:
+// a read of one is an undeclared name in C++ unless the module declares it or includes a
+// header that may.
+bool is_global_without_cpp_name(const Atom& name) {
+  static const absl::flat_hash_set<Atom> names = [] {
+    absl::flat_hash_set<Atom> s;
+    for (std::string_view w : {"Array", "Boolean", "JSON", "Math", "Number", "Object", "String", "console",
+                               "isFinite", "isNaN", "parseFloat", "parseInt"})
+      s.insert(Atom(w));
+    return s;
+  }();
+  return names.contains(name);
+}
+
 // Whether a number's source text is an integer literal (C++ gives such a literal an integer
 // type, which holds at most 64 bits).
 bool is_integer_literal(std::string_view raw) {
@@ -99,6 +114,23 @@ class UnwritableForms final : public visit::VisitMut {
   std::vector<Diagnostic> errors;
 
   void run(Module& m) {
+    for (const ModuleItem& item : m.body) {
+      if (const auto* d = item.get_if<ModuleDecl>(); d && d->is<ImportDecl>()) includes_header_ = true;
+      const Decl* d = utils::item_decl(item);
+      if (!d) continue;
+      // Destructuring is refused, so a declarator binds a name or nothing here.
+      if (const auto* v = d->get_if<Box<VarDecl>>()) {
+        for (const VarDeclarator& decl : (*v)->decls)
+          if (const auto* b = decl.name.get_if<BindingIdent>()) module_values_.insert(b->id.sym);
+      } else if (const auto* f = d->get_if<FnDecl>()) {
+        module_values_.insert(f->ident.sym);
+      } else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) {
+        module_values_.insert((*e)->id.sym);
+        module_enums_.insert((*e)->id.sym);
+      } else if (const auto* c = d->get_if<ClassDecl>()) {
+        module_values_.insert(c->ident.sym);
+      }
+    }
     for (ModuleItem& item : m.body) {
       if (auto* d = item.get_if<ModuleDecl>()) {
         top_level_decl(*d);
@@ -127,8 +159,12 @@ class UnwritableForms final : public visit::VisitMut {
       case Stmt::Kind::ForOf: {
         const ForOfStmt& f = s.as<ForOfStmt>();
         if (f.is_await) refuse("`for await`", f.span);
-        if (const auto* v = f.left.get_if<Box<VarDecl>>()) loop_head_ = v->get();
-        else refuse("a `for...of` loop over a variable declared before it", f.span);
+        if (const auto* v = f.left.get_if<Box<VarDecl>>()) {
+          loop_head_ = v->get();
+          refuse_loop_over_value(*f.right);
+        } else {
+          refuse("a `for...of` loop over a variable declared before it", f.span);
+        }
         return;
       }
       case Stmt::Kind::Break:
@@ -145,11 +181,11 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       case Stmt::Kind::Switch: return check_switch(s.as<SwitchStmt>());
-      case Stmt::Kind::If: return refuse_condition_on_any(*s.as<IfStmt>().test);
-      case Stmt::Kind::While: return refuse_condition_on_any(*s.as<WhileStmt>().test);
-      case Stmt::Kind::DoWhile: return refuse_condition_on_any(*s.as<DoWhileStmt>().test);
+      case Stmt::Kind::If: return check_condition(*s.as<IfStmt>().test);
+      case Stmt::Kind::While: return check_condition(*s.as<WhileStmt>().test);
+      case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test);
       case Stmt::Kind::For:
-        if (const auto& test = s.as<Box<ForStmt>>()->test) refuse_condition_on_any(**test);
+        if (const auto& test = s.as<Box<ForStmt>>()->test) check_condition(**test);
         return;
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
@@ -176,6 +212,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
     visit::visit_mut_children_with(v, *this);
+    if (!name->type_ann && d.init) note_initial_value(name->id.sym, **d.init);
   }
 
   void visit_mut_fn_decl(FnDecl& f) override {
@@ -235,6 +272,7 @@ class UnwritableForms final : public visit::VisitMut {
   static constexpr std::uint64_t kEnterExprKinds =
       visit::kinds_of<Expr, ThisExpr, ArrayLit, ObjectLit, UnaryExpr, UpdateExpr, BinExpr, AssignExpr, Ident,
                       YieldExpr, AwaitExpr, TsConstAssertion, IfStmt, CondExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, BinExpr, AssignExpr>();
   static constexpr std::uint64_t kEnterStmtKinds =
       visit::kinds_of<Stmt, DebuggerStmt, WithStmt, DecoratorStmt, ForInStmt, ForOfStmt, BreakStmt, ContinueStmt,
                       Box<TryStmt>, SwitchStmt, ReturnStmt, IfStmt, WhileStmt, DoWhileStmt, Box<ForStmt>>();
@@ -265,7 +303,12 @@ class UnwritableForms final : public visit::VisitMut {
         const UnaryExpr& u = e.as<UnaryExpr>();
         if (u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete)
           return refuse(fmt::format("`{}`", operator_text(u.op)), u.span);
-        return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
+        refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
+        if (u.op == UnaryOperator::Bang) {
+          note_condition(*u.arg);
+          refuse_test_of_text("!", *u.arg, u.span);
+        }
+        return;
       }
       case Expr::Kind::Update: {
         const UpdateExpr& u = e.as<UpdateExpr>();
@@ -277,7 +320,16 @@ class UnwritableForms final : public visit::VisitMut {
         if (b.op == B::ZeroFillRShift || b.op == B::In || b.op == B::InstanceOf || b.op == B::Exp ||
             b.op == B::NullishCoalescing)
           return refuse(fmt::format("the operator `{}`", operator_text(b.op)), b.span);
-        return refuse_operator_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
+        refuse_operator_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
+        if (b.op == B::LogicalAnd || b.op == B::LogicalOr) {
+          if (conditions_.contains(&e)) {
+            note_condition(*b.left);
+            note_condition(*b.right);
+          }
+          refuse_test_of_text(operator_text(b.op), *b.left, b.span);
+          refuse_test_of_text(operator_text(b.op), *b.right, b.span);
+        }
+        return;
       }
       case Expr::Kind::Assign: {
         const AssignExpr& a = e.as<AssignExpr>();
@@ -293,16 +345,81 @@ class UnwritableForms final : public visit::VisitMut {
           refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
         return;
       }
-      case Expr::Kind::Ident:
-        if (e.as<Ident>().sym == zekcpp_name()) refuse("ZEKCPP used as a value", span_of(e));
+      case Expr::Kind::Ident: {
+        const Ident& id = e.as<Ident>();
+        if (id.sym == zekcpp_name()) return refuse("ZEKCPP used as a value", id.span);
+        // Refused at its first read only.
+        if (is_global_without_cpp_name(id.sym) && !includes_header_ && !module_values_.contains(id.sym) &&
+            !declared_type(id.sym) && refused_globals_.insert(id.sym).second)
+          refuse(fmt::format("the global `{}`", id.sym.str()), id.span,
+                 "neither C++ nor its runtime defines it; declare what stands for it");
         return;
+      }
       case Expr::Kind::Yield: return refuse("`yield`", span_of(e));
       case Expr::Kind::Await: return refuse("`await`", span_of(e));
       case Expr::Kind::TsConstAssertion: return refuse("`as const`", span_of(e));
       case Expr::Kind::ZekIfExpr: return refuse("an if-expression", span_of(e));
-      case Expr::Kind::Cond: return refuse_condition_on_any(*e.as<CondExpr>().test);
+      case Expr::Kind::Cond: return check_condition(*e.as<CondExpr>().test);
       default: return;
     }
+  }
+
+  // A `+` of a string and a number, or of two character arrays, and a `+=` of a number to a
+  // string or of anything to a character array, have C++ texts that add to the characters'
+  // address, append a number as one character, or fail; a comparison of two character arrays
+  // compares their addresses. The kinds of values are known where the operands are literals,
+  // names of known types and results of operators, the sums' kinds kept (under their nodes)
+  // from their own leave until the operator around them reads them.
+  void leave_expr(Expr& e) override {
+    if (auto* b = e.get_if<BinExpr>()) {
+      if (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr) {
+        // Read as a value, C++ gives a bool where the source gives one of the operands: a
+        // number, a pointer or a string literal (a std::string, and a name of a character
+        // array, are refused as tests already).
+        if (conditions_.erase(&e)) return;
+        for (const Expr* operand : {b->left.get(), b->right.get()}) {
+          const ValueKind k = kind_of(*operand);
+          const Expr* bare = operand;
+          while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+          if (k != ValueKind::Number && k != ValueKind::Pointer && (k != ValueKind::CharArray || bare->is<Ident>()))
+            continue;
+          return refuse(fmt::format("the operator `{}` on {} as a value", operator_text(b->op), value_words(k)),
+                        b->span, "C++ gives it a bool, not one of its operands");
+        }
+        return;
+      }
+      if (is_comparison(b->op)) {
+        if (kind_of(*b->left) == ValueKind::CharArray && kind_of(*b->right) == ValueKind::CharArray)
+          refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
+                 "C++ compares their addresses, not their characters; declare the name `string`");
+        return;
+      }
+      if (b->op != BinaryOperator::Add) return;
+      const ValueKind left = kind_of(*b->left), right = kind_of(*b->right);
+      const bool text_left = is_text_kind(left), text_right = is_text_kind(right);
+      // A refused sum is of no kind: the sums around it, which it made wrong, are not refused
+      // again.
+      if (text_left != text_right && is_numeric_kind(text_left ? right : left))
+        return refuse(fmt::format("the operator `+` on a string and {}", value_words(text_left ? right : left)),
+                      b->span, kNoTextOfNumbers);
+      if (left == ValueKind::CharArray && right == ValueKind::CharArray)
+        return refuse("the operator `+` on two character arrays", b->span, kCharArrays);
+      const ValueKind sum = text_left || text_right                           ? ValueKind::String
+                            : is_numeric_kind(left) && is_numeric_kind(right) ? ValueKind::Number
+                                                                              : ValueKind::Unknown;
+      if (sum != ValueKind::Unknown) sums_.insert_or_assign(&e, sum);
+      return;
+    }
+    const AssignExpr& a = e.as<AssignExpr>();
+    if (a.op != AssignOperator::AddAssign) return;
+    ValueKind target = ValueKind::Unknown;
+    if (const auto* t = a.left.get_if<Box<Expr>>()) target = kind_of(**t);
+    else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) target = kind_of_name(b->id.sym);
+    const ValueKind value = kind_of(*a.right);
+    if (target == ValueKind::CharArray)
+      refuse("the operator `+=` on a character array", a.span, kCharArrays);
+    else if (target == ValueKind::String && is_numeric_kind(value))
+      refuse(fmt::format("the operator `+=` on a string and {}", value_words(value)), a.span, kNoTextOfNumbers);
   }
 
   void visit_mut_call_expr(CallExpr& c) override { walk_access(nullptr, &c); }
@@ -358,8 +475,12 @@ class UnwritableForms final : public visit::VisitMut {
       c = head->get_if<CallExpr>();
       if (!m && !c) {
         // The innermost link reads a member of its head or calls it.
-        if (links.back().first) refuse_on_any("a member of", head, links.back().first->span, "has no members");
-        else refuse_on_any("a call of", head, links.back().second->span, "cannot be called");
+        if (links.back().first) {
+          if (!refuse_on_any("a member of", head, links.back().first->span, "has no members"))
+            refuse_member_of_value(*head, links.back().first->span);
+        } else {
+          refuse_on_any("a call of", head, links.back().second->span, "cannot be called");
+        }
         visit::visit_mut_with(*head, *this);
         break;
       }
@@ -467,24 +588,61 @@ class UnwritableForms final : public visit::VisitMut {
 
  private:
   // What a declaration's type tells of its name: whether C++ cannot switch over it (number,
-  // string, any), and whether it is `any`, a std::any, which has no operators.
-  enum DeclaredType : uint8_t { kOther = 0, kUnswitchable = 1, kAny = 2, kAnyRefused = 4 };
+  // string, any), whether it is `any`, a std::any, which has no operators, whether a use of it
+  // was refused already, and which C++ value it holds: a std::string, a number, a bool, a
+  // pointer (what the printer makes of a named type), or, declared with no type, the type of
+  // its initial value (a string literal's is a character array).
+  enum DeclaredType : uint16_t {
+    kOther = 0,
+    kUnswitchable = 1,
+    kAny = 2,
+    kRefused = 4,
+    kString = 8,
+    kCharArray = 16,
+    kNumber = 32,
+    kBool = 64,
+    kPointer = 128,
+  };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
     // The names declared in the function so far, each with what its type tells.
-    absl::flat_hash_map<Atom, uint8_t> declared;
+    absl::flat_hash_map<Atom, uint16_t> declared;
   };
 
   void note_binding(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
-    const auto* k = type ? (*type)->type_ann->get_if<TsKeywordType>() : nullptr;
+    const TsType* t = type ? (*type)->type_ann.get() : nullptr;
+    const auto* k = t ? t->get_if<TsKeywordType>() : nullptr;
+    const auto* r = t ? t->get_if<TsTypeRef>() : nullptr;
     using K = TsKeywordKind;
-    uint8_t what = kOther;
-    if (k && (k->kind == K::TsNumberKeyword || k->kind == K::TsStringKeyword)) what = kUnswitchable;
+    uint16_t what = kOther;
+    if (k && k->kind == K::TsNumberKeyword) what = kUnswitchable | kNumber;
+    if (k && k->kind == K::TsStringKeyword) what = kUnswitchable | kString;
+    if (k && k->kind == K::TsBooleanKeyword) what = kBool;
     if (k && k->kind == K::TsAnyKeyword) what = kUnswitchable | kAny;
+    if (r && !is_zekcpp_form(*r, true) && !is_zekcpp_form(*r, false) && !names_enum(*r)) what = kPointer;
     (fns_.empty() ? module_names_ : fns_.back().declared).insert_or_assign(name, what);
   }
+  // The printer writes an enum type, the module's or a CSS one, as a value.
+  bool names_enum(const TsTypeRef& r) const {
+    static const Atom kFlexDirection("KivCSSFlexDirectionType"), kUnit("KivCSSUnitType");
+    const auto* name = r.type_params ? nullptr : r.type_name.get_if<Ident>();
+    return name && (name->sym == kFlexDirection || name->sym == kUnit || module_enums_.contains(name->sym));
+  }
+  // A name declared with no type holds what its initial value is.
+  void note_initial_value(const Atom& name, const Expr& init) {
+    uint16_t* what = declared_type(name);
+    if (!what) return;
+    switch (kind_of(init)) {
+      case ValueKind::String: *what |= kString; return;
+      case ValueKind::CharArray: *what |= kCharArray; return;
+      case ValueKind::Number: *what |= kNumber; return;
+      case ValueKind::Bool: *what |= kBool; return;
+      case ValueKind::Pointer: *what |= kPointer; return;
+      case ValueKind::Unknown: return;
+    }
+  }
   // What the innermost declaration seen of `name` tells of its type, if one was seen.
-  uint8_t* declared_type(const Atom& name) {
+  uint16_t* declared_type(const Atom& name) {
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
       if (auto found = it->declared.find(name); found != it->declared.end()) return &found->second;
     }
@@ -492,8 +650,89 @@ class UnwritableForms final : public visit::VisitMut {
     return found != module_names_.end() ? &found->second : nullptr;
   }
   bool unswitchable(const Atom& name) {
-    const uint8_t* what = declared_type(name);
+    const uint16_t* what = declared_type(name);
     return what && (*what & kUnswitchable);
+  }
+
+  // The C++ value an expression is, where its form or its name's declaration tells.
+  enum class ValueKind : uint8_t { Unknown, String, CharArray, Number, Bool, Pointer };
+  static bool is_comparison(BinaryOperator op) {
+    using B = BinaryOperator;
+    return op == B::Lt || op == B::LtEq || op == B::Gt || op == B::GtEq || op == B::EqEq || op == B::NotEq ||
+           op == B::EqEqEq || op == B::NotEqEq;
+  }
+  static bool is_text_kind(ValueKind k) { return k == ValueKind::String || k == ValueKind::CharArray; }
+  static bool is_numeric_kind(ValueKind k) { return k == ValueKind::Number || k == ValueKind::Bool; }
+  static std::string_view value_words(ValueKind k) {
+    switch (k) {
+      case ValueKind::Bool: return "a boolean";
+      case ValueKind::Number: return "a number";
+      case ValueKind::Pointer: return "a pointer";
+      default: return "a string";
+    }
+  }
+  static constexpr std::string_view kNoTextOfNumbers =
+      "C++ turns no number into text: it adds the number to the characters' address, appends it as one character, "
+      "or fails";
+  static constexpr std::string_view kCharArrays =
+      "C++ gives a string literal, and a name declared with one and no type, the type of a character array, which "
+      "adds to no other and takes no `+=`; declare the name `string`";
+
+  ValueKind kind_of_name(const Atom& name) {
+    const uint16_t* what = declared_type(name);
+    if (!what) return ValueKind::Unknown;
+    if (*what & kString) return ValueKind::String;
+    if (*what & kCharArray) return ValueKind::CharArray;
+    if (*what & kNumber) return ValueKind::Number;
+    if (*what & kBool) return ValueKind::Bool;
+    if (*what & kPointer) return ValueKind::Pointer;
+    return ValueKind::Unknown;
+  }
+  // A sum's kind is read (and let go) from what its leave kept; parentheses nest as deep as
+  // the parser lets them.
+  ValueKind kind_of(const Expr& e) {
+    using B = BinaryOperator;
+    switch (e.kind()) {
+      case Expr::Kind::Paren: return kind_of(*e.as<ParenExpr>().expr);
+      case Expr::Kind::Lit: {
+        const Lit& l = e.as<Lit>();
+        if (l.is<Str>()) return ValueKind::CharArray;
+        if (l.is<Number>()) return ValueKind::Number;
+        if (l.is<Bool>()) return ValueKind::Bool;
+        return ValueKind::Unknown;
+      }
+      case Expr::Kind::Tpl: return e.as<Tpl>().exprs.empty() ? ValueKind::CharArray : ValueKind::Unknown;
+      case Expr::Kind::Ident: return kind_of_name(e.as<Ident>().sym);
+      case Expr::Kind::Bin: {
+        switch (e.as<BinExpr>().op) {
+          case B::Add: {
+            auto found = sums_.find(&e);
+            if (found == sums_.end()) return ValueKind::Unknown;
+            const ValueKind k = found->second;
+            sums_.erase(found);
+            return k;
+          }
+          case B::Sub: case B::Mul: case B::Div: case B::Mod: case B::BitOr: case B::BitAnd: case B::BitXor:
+          case B::LShift: case B::RShift:
+            return ValueKind::Number;
+          default: return is_comparison(e.as<BinExpr>().op) ? ValueKind::Bool : ValueKind::Unknown;
+        }
+      }
+      case Expr::Kind::Cond: {
+        // Both branches of one kind make the choice that kind.
+        const CondExpr& c = e.as<CondExpr>();
+        const ValueKind cons = kind_of(*c.cons), alt = kind_of(*c.alt);
+        return cons == alt ? cons : ValueKind::Unknown;
+      }
+      case Expr::Kind::Unary: {
+        const UnaryOperator op = e.as<UnaryExpr>().op;
+        if (op == UnaryOperator::Minus || op == UnaryOperator::Plus || op == UnaryOperator::Tilde)
+          return ValueKind::Number;
+        return op == UnaryOperator::Bang ? ValueKind::Bool : ValueKind::Unknown;
+      }
+      case Expr::Kind::Update: return ValueKind::Number;
+      default: return ValueKind::Unknown;
+    }
   }
 
   // A name declared `any` is a std::any, which defines no operators, no members, no call and no
@@ -501,23 +740,106 @@ class UnwritableForms final : public visit::VisitMut {
   // of them tells once. `use` names the use before the name ("a call of"), `lacks` what a
   // std::any lacks for it; true when `operand` is such a name.
   bool refuse_on_any(std::string_view use, const Expr* operand, SourceSpan span, std::string_view lacks) {
-    const Expr* bare = operand;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    const auto* id = bare->get_if<Ident>();
-    uint8_t* what = id ? declared_type(id->sym) : nullptr;
-    if (!what || (*what & (kAny | kAnyRefused)) != kAny) return false;
-    *what |= kAnyRefused;
+    auto [id, what] = declared_name(*operand);
+    if (!what || (*what & (kAny | kRefused)) != kAny) return false;
+    *what |= kRefused;
     refuse(fmt::format("{} `{}`, declared `any`,", use, id->sym.str()), span,
            fmt::format("give it the type it holds: a std::any {}", lacks));
     return true;
   }
+  // The text of the use is made only for a refusal: operators are many.
   void refuse_operator_on_any(std::string_view op, std::initializer_list<const Expr*> operands, SourceSpan span) {
-    const std::string use = fmt::format("the operator `{}` on", op);
-    for (const Expr* operand : operands)
-      if (refuse_on_any(use, operand, span, "has no operators")) return;
+    for (const Expr* operand : operands) {
+      const uint16_t* what = declared_name(*operand).second;
+      if (what && (*what & (kAny | kRefused)) == kAny)
+        return (void)refuse_on_any(fmt::format("the operator `{}` on", op), operand, span, "has no operators");
+    }
   }
-  void refuse_condition_on_any(const Expr& test) {
-    refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool");
+  // The name an operand is (through parentheses), and what its declaration tells when one was
+  // seen.
+  std::pair<const Ident*, uint16_t*> declared_name(const Expr& operand) {
+    const Expr* bare = &operand;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const auto* id = bare->get_if<Ident>();
+    return {id, id ? declared_type(id->sym) : nullptr};
+  }
+  // The printer reads a member through "->", which a std::string, a number, a bool and a
+  // character array are not read through (and a std::string's index is a byte, not a string):
+  // refused at a name's first such use only, and for the result of an operator (a number, a
+  // bool or a std::string) or a template.
+  void refuse_member_of_value(const Expr& object, SourceSpan span) {
+    const Expr* bare = &object;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* id = bare->get_if<Ident>()) {
+      uint16_t* what = declared_type(id->sym);
+      if (!what || (*what & kRefused)) return;
+      std::string_view value, hint;
+      if (*what & kString) {
+        value = "a std::string";
+        hint = "C++ reads no member of it through a pointer, and its index is a byte, not a string";
+      } else if (*what & kCharArray) {
+        value = "a character array";
+        hint = "C++ gives a name declared with a string literal and no type that type, which has no members";
+      } else if (*what & kNumber) {
+        value = "a number";
+        hint = "a C++ number has no members";
+      } else if (*what & kBool) {
+        value = "a bool";
+        hint = "a C++ bool has no members";
+      } else {
+        return;
+      }
+      *what |= kRefused;
+      return refuse(fmt::format("a member of `{}`, {},", id->sym.str(), value), span, hint);
+    }
+    const bool of_operator = bare->is<UnaryExpr>() || bare->is<UpdateExpr>() || bare->is<Tpl>() ||
+                             (bare->is<BinExpr>() && bare->as<BinExpr>().op != BinaryOperator::LogicalOr &&
+                              bare->as<BinExpr>().op != BinaryOperator::LogicalAnd &&
+                              bare->as<BinExpr>().op != BinaryOperator::NullishCoalescing);
+    if (of_operator)
+      refuse("a member of an operator's result or a template", span,
+             "C++ holds it as a number, a bool or a std::string, none of which has a string's or a number's members");
+  }
+  // A range-based for over a pointer is no C++, and over a std::string it reads bytes.
+  void refuse_loop_over_value(const Expr& right) {
+    auto [id, what] = declared_name(right);
+    if (!what) return;
+    if (*what & kString)
+      refuse(fmt::format("a `for...of` loop over `{}`, a std::string,", id->sym.str()), span_of(right),
+             "C++ iterates a std::string by bytes, not by characters");
+    else if (*what & kCharArray)
+      refuse(fmt::format("a `for...of` loop over `{}`, a character array,", id->sym.str()), span_of(right),
+             "C++ gives a name declared with a string literal and no type that type, a pointer, which it iterates not");
+    else if (*what & kPointer)
+      refuse(fmt::format("a `for...of` loop over `{}`, a pointer,", id->sym.str()), span_of(right),
+             "C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...>");
+  }
+  void check_condition(const Expr& test) {
+    note_condition(test);
+    if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool"))
+      refuse_test_of_text({}, test, span_of(test));
+  }
+  // A test read for its truth only, until its `&&` or `||` (if it is one) is left.
+  void note_condition(const Expr& test) {
+    const Expr* bare = &test;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* b = bare->get_if<BinExpr>(); b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr))
+      conditions_.insert(bare);
+  }
+  // A std::string does not convert to bool, and a character array is a pointer, which tests
+  // true empty or not: a test of a name of either is refused at its first such use. `op` is
+  // the operator that tests it, none for a condition.
+  void refuse_test_of_text(std::string_view op, const Expr& operand, SourceSpan span) {
+    auto [id, what] = declared_name(operand);
+    if (!what || (*what & kRefused) || !(*what & (kString | kCharArray))) return;
+    *what |= kRefused;
+    const std::string use = op.empty() ? std::string("a condition on") : fmt::format("the operator `{}` on", op);
+    if (*what & kString)
+      refuse(fmt::format("{} `{}`, a std::string,", use, id->sym.str()), span,
+             "a std::string does not convert to bool; compare it with \"\"");
+    else
+      refuse(fmt::format("{} `{}`, a character array,", use, id->sym.str()), span,
+             "a character array tests true, empty or not; declare it `string` and compare it with \"\"");
   }
 
   // "<what> cannot be written as C++", and "; <hint>" when there is one.
@@ -657,7 +979,17 @@ class UnwritableForms final : public visit::VisitMut {
 
   std::vector<FnFrame> fns_;
   // The module's own names, as FnFrame::declared holds a function's.
-  absl::flat_hash_map<Atom, uint8_t> module_names_;
+  absl::flat_hash_map<Atom, uint16_t> module_names_;
+  // The names the module's items declare, and whether it includes a header (which may declare
+  // any name).
+  absl::flat_hash_set<Atom> module_values_;
+  absl::flat_hash_set<Atom> module_enums_;
+  bool includes_header_ = false;
+  absl::flat_hash_set<Atom> refused_globals_;
+  // The kinds of the sums left so far whose operator around them has not read them yet.
+  absl::flat_hash_map<const Expr*, ValueKind> sums_;
+  // The `&&` and `||` entered as tests (conditions, operands of `!` and of tests), until left.
+  absl::flat_hash_set<const Expr*> conditions_;
   // The array and object literals standing where C++ takes a braced list, until reached.
   absl::flat_hash_set<const Expr*> braced_;
   // The declaration of the `for...of` loop entered last, which needs no value of its own.

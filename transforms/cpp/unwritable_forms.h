@@ -25,7 +25,15 @@
 //   literal types, qualified names (but ZEKCPP.Value and ZEKCPP.Reference), `void` but as a
 //   result, and the keyword types C++ has no name for;
 // - names that are C++ keywords, strings holding lone surrogates, integer literals too large
-//   for C++, header names that an include line cannot hold.
+//   for C++, header names that an include line cannot hold;
+// - what a value's C++ type reads otherwise, where a literal, a declaration or an operator
+//   tells the type: members, indexes, tests and loops of a std::string or a character array
+//   (a string literal, and a name declared with one and no type), members of numbers, bools
+//   and operator results, a string added to a number, two character arrays added or compared,
+//   `+=` to a character array or of a number to a std::string, a loop over a pointer, `&&`
+//   and `||` read as a value (C++ gives a bool) with a number, a pointer or a literal string;
+// - the source library's globals (Math, Number, String, parseInt...) where neither the module
+//   declares them nor a header it includes may.
 #include <vector>
 
 #include "ast/nodes.h"

@@ -36,15 +36,19 @@ const transforms::GenericArgCounts& swift_generic_arity_table() {
 }
 
 // The index's tables are made members as they are constructed: a table in insertion order
-// allocates even while empty, so one made empty and then assigned to allocates twice over.
-SwiftPassChain::SwiftPassChain(SwiftTransformOptions o, DeclIndex index)
+// allocates even while empty, so one made empty and then assigned to allocates twice over. The
+// Codable state is made shared here, its table assigned into it: as a member of its own it was
+// moved into a shared state again when the row was built, a second table made and dropped.
+SwiftPassChain::SwiftPassChain(SwiftTransformOptions o, DeclIndex&& index)
     : object_lit_types(index.object_types),
       exported_names(std::move(index.exported_aliases)),
-      codable{std::move(index.object_types), {}, o.is_pure_swift},
+      codable(std::make_shared<CodableState>()),
       fn_type_aliases(std::move(index.fn_type_aliases)) {
   // The driver always names the callback class; a record without one is a fault of the
   // caller, found before any pass runs.
   if (!o.callback_class_name) internal_error("the Swift pass options have no callback class name");
+  codable->object_type_aliases = std::move(index.object_types);
+  codable->is_pure_swift = o.is_pure_swift;
   const bool zek_array = o.enable_swift_zek_array || o.is_pure_swift;
   const bool zek_map = o.enable_swift_zek_map || o.is_pure_swift;
   renamer = &swift_renamer(zek_array, zek_map);

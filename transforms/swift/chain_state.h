@@ -4,6 +4,7 @@
 // SwiftPassChain is made from the road's options and that index: the gate of every pass the
 // options turn on or off and the state each pass is given (names, tables, flags). It changes
 // nothing in the tree; the driver's rows build the passes from it and run them in order.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +47,9 @@ const transforms::GenericArgCounts& swift_generic_arity_table();
 // The chain's state: one member (or a few) per pass of the road that is gated or given
 // anything; every pass not named here always runs and is given nothing.
 struct SwiftPassChain {
-  // Consumes both: the tables move or are copied into the pass states.
-  SwiftPassChain(SwiftTransformOptions options, DeclIndex index);
+  // Consumes both: the tables move or are copied into the pass states (the index is taken as
+  // it stands, not moved into a table of its own first).
+  SwiftPassChain(SwiftTransformOptions options, DeclIndex&& index);
 
   // cloud_provider_step: the extension-API provider service is named and no provider is.
   bool cloud_provider = false;
@@ -76,7 +78,8 @@ struct SwiftPassChain {
   bool objc_members = false;
   std::string package;
   transforms::AtomSet exported_names;
-  CodableState codable;                // SwiftCodableDataClass
+  // SwiftCodableDataClass: its two walks share the state, made here once.
+  std::shared_ptr<CodableState> codable;
   bool unwrap_exports = false;         // export_unwrapping_step
   bool default_member_access = false;  // SwiftDefaultMemberAccess: isPlugin
   bool kvue_app = false;               // kvue_app_step: isApp

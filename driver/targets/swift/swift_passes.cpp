@@ -103,19 +103,21 @@ void make_codable(swift::CodableState& state, Module& m, const std::vector<char>
 }
 
 // The rows of the table below.
-constexpr size_t kSwiftChainRows = 70;
+constexpr size_t kSwiftChainRows = 72;
 
 }  // namespace
 
 CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe) {
   if (!describe) describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
+  // The rows that may refuse their input share the one describer rather than a copy each.
+  const auto described = std::make_shared<const DescribeDiagnostic>(std::move(describe));
   using enum RowGate;
   using namespace row_reach;
   using ast::AssignOperator;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
   // The Codable row's state: its first walk (the typed JSON calls) fills the Codable type set
   // that its second (the generation) reads.
-  auto codable = std::make_shared<swift::CodableState>(std::move(s.codable));
+  std::shared_ptr<swift::CodableState> codable = std::move(s.codable);
   // Object literals typed by an alias a generated class stands for become instances of it.
   auto object_lits =
       std::make_shared<transforms::ObjectLitTypes>(transforms::split_object_lit_types(std::move(s.object_lit_types)));
@@ -245,8 +247,8 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // Only the module's own import declarations are read, kept or dropped; a namespace or
       // default import whose name the module reads is refused first (Swift binds no such name).
       .add_checked_module_pass("SwiftImportAliasRewriter", true,
-                               [describe](Module& m) -> std::expected<void, ErrorChain> {
-                                 if (auto refused = road::refuse_with(transforms::refuse_unbound_swift_imports(m.body), describe);
+                               [described](Module& m) -> std::expected<void, ErrorChain> {
+                                 if (auto refused = road::refuse_with(transforms::refuse_unbound_swift_imports(m.body), *described);
                                      !refused)
                                    return refused;
                                  swift::rewrite_import_aliases(m);
@@ -285,7 +287,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .add_checked_module_pass(
           "SwiftObjcMembers", s.objc_members,
           [state = swift::SwiftObjcMembers::State{std::move(s.package), std::move(s.exported_names)},
-           describe](Module& m) { return road::refuse_with(swift::expose_to_objc(m, state), describe); })
+           described](Module& m) { return road::refuse_with(swift::expose_to_objc(m, state), *described); })
       // Classes are rewritten where they stand (a struct gets its initialiser, a class on
       // NSObject its override marks), never walked into; without a struct it makes nothing.
       .add_item_filtered("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin),
@@ -411,8 +413,8 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // body and the forms Swift has no text for are refused, and a default-exported value
       // gets a name. Finalizers are read only in the items holding one.
       .add_masked_module_pass("SwiftFinallyExits", true,
-                              [describe](Module& m, const std::vector<char>& walk) {
-                                return road::refuse_with(swift::refuse_finally_exits_in_items(m, walk), describe);
+                              [described](Module& m, const std::vector<char>& walk) {
+                                return road::refuse_with(swift::refuse_finally_exits_in_items(m, walk), *described);
                               },
                               acting_on(census_of_traits({CensusTrait::Finalizer}), NodeCensus{}))
       // Declarations of one enum name are one Swift enum (Swift takes no second declaration of
@@ -427,24 +429,24 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // declared before their statement.
       .add_masked_module_pass(
           "SwiftInterfaceObjects", true,
-          [describe](Module& m, const std::vector<char>& walk) {
-            return road::refuse_with(swift::declare_interface_objects(m, walk), describe);
+          [described](Module& m, const std::vector<char>& walk) {
+            return road::refuse_with(swift::declare_interface_objects(m, walk), *described);
           },
           inserting_items_acting_on(census_of<ast::ClassExpr>()))
       // The functions are declared where the walk of the whole item list puts statements.
       .add_masked_module_pass(
           "SwiftNamedFunctions", true,
-          [describe](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+          [described](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
             if (std::ranges::none_of(walk, [](char w) { return w != 0; }) && walk.size() >= m.body.size()) return {};
-            return road::refuse_with(swift::declare_named_functions(m), describe);
+            return road::refuse_with(swift::declare_named_functions(m), *described);
           },
           inserting_items_acting_on(census_of<ast::FnExpr>()))
       // Forms Swift reads otherwise: spreads in array literals (a range there) become joined
       // arrays, and a function that returns a value without a declared type gets one.
       .add_masked_module_pass(
           "SwiftArraySpreads", true,
-          [describe, runtime_arrays = !s.new_array](Module& m, const std::vector<char>& walk) {
-            return road::refuse_with(swift::write_array_spreads(m, runtime_arrays, walk), describe);
+          [described, runtime_arrays = !s.new_array](Module& m, const std::vector<char>& walk) {
+            return road::refuse_with(swift::write_array_spreads(m, runtime_arrays, walk), *described);
           },
           acting_on(census_of<ast::ArrayLit>(), census_of<ast::ArrayLit>() | census_of_names({"Array"})))
       // Methods read the classes and interfaces of the whole item list; the types made are
@@ -465,8 +467,8 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                               },
                               changing_items_acting_on(census_of_traits({CensusTrait::BareDeclarator})))
       .add_checked_module_pass("SwiftUnwritableForms", true,
-                               [describe](Module& m) {
-                                 return road::refuse_with(swift::refuse_forms_without_swift_text(m), describe);
+                               [described](Module& m) {
+                                 return road::refuse_with(swift::refuse_forms_without_swift_text(m), *described);
                                })
       .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));
   return k;

@@ -121,6 +121,104 @@ TEST(CppUnwritableForms, Table) {
         {"a condition on `q`, declared `any`,", "q"},
         {"a condition on `r`, declared `any`,", "r"},
         {"a condition on `s`, declared `any`,", "s"}}},
+      // A keyword type is a C++ value (a std::string, a number, a bool) and a string literal a
+      // character array, which the printer's "->" does not read; a std::string's index is a
+      // byte. Each name is refused at its first member only; a named type is a pointer.
+      {"members of strings, numbers and bools",
+       "function f(s: string, n: number, b: boolean, p: P) { let c = 'x'; let t = 0;\n"
+       "  g(s.length, s[0], s.trim(), n.toFixed(2), b.x, c.length, t.x, (n + 1).toFixed(), (-n).x, `t`.length, p.x,\n"
+       "    (p || p).x, p.q.length); }",
+       {{"a member of `s`, a std::string,", "s.length"},
+        {"a member of `n`, a number,", "n.toFixed"},
+        {"a member of `b`, a bool,", "b.x"},
+        {"a member of `c`, a character array,", "c.length"},
+        {"a member of `t`, a number,", "t.x"},
+        {"a member of an operator's result or a template", "(n + 1).toFixed"},
+        {"a member of an operator's result or a template", "(-n).x"},
+        {"a member of an operator's result or a template", "`t`.length"},
+        {"the operator `||` on a pointer as a value", "p || p"}}},
+      // C++ adds a number to a string literal's address, appends it to a std::string as one
+      // character, or fails; two character arrays do not add. What the operands are is known
+      // from literals, declarations and operators; an unknown operand is written as it stands,
+      // and the sums around a refused one are not refused again.
+      {"sums of strings and numbers",
+       "function f(s: string, n: number, b: boolean, o: P) { let c = 'a'; let t = s + 'x';\n"
+       "  g('n=' + n, s + n, n + s, s + b, 'a' + 'b', c + 'd', s + 'x' + (n + 1), 'x' + s, s + t, n + 1 + s,\n"
+       "    'x' + o.y, 'x' + h(), n + n, `a` + s, 'a' + n + 1 + s);\n"
+       "  t += 1; t += 'y'; c += 'e'; s += n; let u = 1; u += 2; }",
+       {{"the operator `+` on a string and a number", "'n=' + n"},
+        {"the operator `+` on a string and a number", "s + n"},
+        {"the operator `+` on a string and a number", "n + s"},
+        {"the operator `+` on a string and a boolean", "s + b"},
+        {"the operator `+` on two character arrays", "'a' + 'b'"},
+        {"the operator `+` on two character arrays", "c + 'd'"},
+        {"the operator `+` on a string and a number", "s + 'x' + (n + 1)"},
+        {"the operator `+` on a string and a number", "n + 1 + s"},
+        {"the operator `+` on a string and a number", "'a' + n"},
+        {"the operator `+=` on a string and a number", "t += 1"},
+        {"the operator `+=` on a character array", "c += 'e'"},
+        {"the operator `+=` on a string and a number", "s += n"}}},
+      // Two character arrays compare by address; a choice between two values of one kind is
+      // that kind.
+      {"comparisons and choices of character arrays",
+       "function f(s: string, b: boolean) { let c = 'a';\n"
+       "  g(c === 'a', 'a' != 'b', c < 'b', s === 'a', c == s, 'x' + (b ? 1 : 2), 'x' + (b ? 'y' : 'z'), s + (b ? 'y' : 'z'),\n"
+       "    s + (b ? s : 1)); }",
+       {{"the operator `===` on two character arrays", "c === 'a'"},
+        {"the operator `!=` on two character arrays", "'a' != 'b'"},
+        {"the operator `<` on two character arrays", "c < 'b'"},
+        {"the operator `+` on a string and a number", "'x' + (b ? 1 : 2)"},
+        {"the operator `+` on two character arrays", "'x' + (b ? 'y' : 'z')"}}},
+      // A std::string does not convert to bool; a character array is a pointer, which tests
+      // true empty or not. Each name is refused at its first test.
+      {"tests of strings",
+       "function f(s: string, t: string, n: number, u: string) { let c = ''; let d = 'x'; if (s) {} while (c) {}\n"
+       "  g(!t, d && n, (n > 1) || n, n ? 1 : 2, s ? 1 : 2, u === '' || !(u === 'a')); }",
+       {{"a condition on `s`, a std::string,", "s"},
+        {"a condition on `c`, a character array,", "c"},
+        {"the operator `!` on `t`, a std::string,", "!t"},
+        {"the operator `&&` on `d`, a character array,", "d && n"},
+        {"the operator `&&` on a number as a value", "d && n"},
+        {"the operator `||` on a number as a value", "(n > 1) || n"}}},
+      // Read as a value, `&&` and `||` are a bool in C++ and one of their operands in the source;
+      // read as a test (a condition, an operand of `!` or of another test) they are the same.
+      {"`&&` and `||` as values",
+       "function f(n: number, p: P, b: boolean, q: P) { const v = n || 5; g(p && b, 'x' || b, b && (b || q), b || b,\n"
+       "  h() || k()); if (n || p) {} while (!(n && (p || n))) {} g((n || b) ? 1 : 2); return b && n; }",
+       {{"the operator `||` on a number as a value", "n || 5"},
+        {"the operator `&&` on a pointer as a value", "p && b"},
+        {"the operator `||` on a string as a value", "'x' || b"},
+        {"the operator `||` on a pointer as a value", "b || q"},
+        {"the operator `&&` on a number as a value", "b && n"}}},
+      // A range-based for takes a value (a construction is one) or a reference; over a
+      // std::string it reads bytes.
+      {"loops over pointers and strings",
+       "enum E { A } function f(p: Set<number>, s: string, r: ZEKCPP.Reference<Ns>, m: Map<string, number>, e: E,\n"
+       "  u: KivCSSUnitType) { let c = 'ab'; for (const a of e) {} for (const b of u) {}\n"
+       "  const q = new Set<number>(); for (const x of p) {} for (const ch of s) {} for (const y of r) {}\n"
+       "  for (const k of m.keys()) {} for (const z of c) {} for (const w of (m)) {} for (const v of q) {} }",
+       {{"a `for...of` loop over `p`, a pointer,", "p"},
+        {"a `for...of` loop over `s`, a std::string,", "s"},
+        {"a `for...of` loop over `c`, a character array,", "c"},
+        {"a `for...of` loop over `m`, a pointer,", "(m)"}}},
+      // The library globals of the source have no C++ name: each is refused at its first read,
+      // unless the module declares the name (before or after the read, or in a scope around it).
+      {"globals C++ has not",
+       "declare function parseFloat(s: string): number;\n"
+       "function f(x: number, Number: P) { g(Math.floor(x), Math.abs(x), parseInt('1'), Number.y, JSON, parseFloat('1'),\n"
+       "  isNaN(x)); }\nfunction h(): void { g(String(1), console); }\nfunction isNaN(x: number): boolean { return false; }",
+       {{"the global `Math`", "Math"},
+        {"the global `parseInt`", "parseInt"},
+        {"the global `JSON`", "JSON"},
+        {"the global `String`", "String"},
+        {"the global `console`", "console"}}},
+      // A header may declare any name.
+      {"globals with a header included", "import 'rt.h'; function f(x: number) { g(Math.floor(x)); }", {}},
+      {"strings, numbers and pointers as C++ reads them",
+       "function f(s: string, n: number, p: P, r: ZEKCPP.Reference<Ns>) { const t = s + 'x';\n"
+       "  g('x' + s, s + t, n + 1, s == 'a', p.x, 'x' + p.y, 'x' + h(), r.z, t + s + 'y');\n"
+       "  for (const k of p.keys()) {} for (const y of r) {} let u = 1; u += 2; let v = s; v += s; }",
+       {}},
       {"types", "declare function f(a: A | B, b: number[], c: () => void, d: unknown, e: ns.T, g: ZEKCPP.Value<A, B>): void;\n"
        "let v: void;",
        {{"a union type", "A | B"},

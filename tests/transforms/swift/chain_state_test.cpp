@@ -103,8 +103,8 @@ TEST(SwiftPassChain, StatesFromTheIndex) {
   EXPECT_EQ(c.json_object_class_name, "ZEKJSONObject");
   ASSERT_EQ(c.exported_names.size(), 2u);
   EXPECT_EQ(*c.exported_names.begin(), Atom("Kay"));
-  ASSERT_EQ(c.codable.object_type_aliases.size(), 1u);
-  EXPECT_TRUE(c.codable.codable_types.empty());
+  ASSERT_EQ(c.codable->object_type_aliases.size(), 1u);
+  EXPECT_TRUE(c.codable->codable_types.empty());
   EXPECT_EQ(c.object_lit_types.size(), 1u);
   ASSERT_EQ(c.fn_type_aliases.size(), 1u);
   EXPECT_EQ(c.fn_type_aliases.begin()->first, Atom("F"));
