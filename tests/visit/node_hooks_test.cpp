@@ -272,6 +272,25 @@ TEST(HookGroup, GroupsOfOtherMembersWalkByTablesOfTheirOwn) {
   }
 }
 
+// The tree a walk left and each member's notes, in the order of `notes`.
+std::vector<Trace> tree_and_notes(const Module& m, const std::vector<const Trace*>& notes) {
+  std::vector<Trace> out{{debug_text(m)}};
+  for (const Trace* t : notes) out.push_back(*t);
+  return out;
+}
+// The members' walks one after the other (`apart`) and in a group leave the same tree and, with
+// `notes`, each member the same notes, none of them empty.
+void expect_same_walks(const std::vector<Trace>& apart, const std::vector<Trace>& grouped, std::string_view order,
+                       bool notes = true) {
+  ASSERT_EQ(grouped.size(), apart.size()) << order;
+  EXPECT_EQ(grouped[0], apart[0]) << order;
+  if (!notes) return;
+  for (size_t i = 1; i < apart.size(); ++i) {
+    EXPECT_EQ(grouped[i], apart[i]) << order << " member " << i;
+    EXPECT_FALSE(apart[i].empty()) << order << " member " << i;
+  }
+}
+
 // Skips the children of calls of `g`, noting the calls it leaves and the identifiers.
 struct SkipsCalls : VisitMut {
   Trace t;
@@ -317,19 +336,11 @@ TEST(HookGroup, MembersThatSkipSeeWhatTheySeeAlone) {
         }
       }
       if (grouped) group.walk(m.body);
-      std::vector<Trace> out{{debug_text(m)}};
-      for (const Trace* t : traces) out.push_back(*t);
-      return out;
+      return tree_and_notes(m, traces);
     };
-    const std::vector<Trace> apart = run(false), grouped = run(true);
-    ASSERT_EQ(grouped.size(), apart.size()) << order;
-    EXPECT_EQ(grouped[0], apart[0]) << order;
-    for (size_t i = 1; i < apart.size(); ++i) {
-      // Renames notes calls it enters and changes names that the skipping members read: where
-      // it comes first, they see its renames in both walks.
-      EXPECT_EQ(grouped[i], apart[i]) << order << " member " << i;
-      EXPECT_FALSE(apart[i].empty()) << order << " member " << i;
-    }
+    // Renames notes calls it enters and changes names that the skipping members read: where it
+    // comes first, they see its renames in both walks.
+    expect_same_walks(run(false), run(true), order);
   }
 }
 
@@ -374,18 +385,9 @@ TEST(HookGroup, TypeLevelHooksBesideMembersThatSkipTypes) {
         traces.push_back(k == 't' ? &t.t : k == 'u' ? &u.t : k == 'f' ? &folded : &renamed);
       }
       if (grouped) group.walk(m.body);
-      std::vector<Trace> out{{debug_text(m)}};
-      for (const Trace* tr : traces) out.push_back(*tr);
-      return out;
+      return tree_and_notes(m, traces);
     };
-    const std::vector<Trace> apart = run(false), grouped = run(true);
-    ASSERT_EQ(grouped.size(), apart.size()) << order;
-    EXPECT_EQ(grouped[0], apart[0]) << order;
-    if (order.find('f') != std::string_view::npos && order.back() != 'f') continue;
-    for (size_t i = 1; i < apart.size(); ++i) {
-      EXPECT_EQ(grouped[i], apart[i]) << order << " member " << i;
-      EXPECT_FALSE(apart[i].empty()) << order << " member " << i;
-    }
+    expect_same_walks(run(false), run(true), order, order.find('f') == std::string_view::npos || order.back() == 'f');
   }
   // What the members see: t the names inside annotations, u and f none of them.
   Module m = parse(kSource);
