@@ -20,6 +20,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/functional/function_ref.h>
 #include <oneapi/tbb/task_arena.h>
 #include <tsl/ordered_map.h>
 
@@ -175,6 +176,15 @@ struct TransformedModule {
   bool is_es_module = true;
   // Without the CommonJS switch: the first use of CommonJS in the module, which the bundle refuses.
   std::optional<Diagnostic> commonjs_use;
+  // On ArkTS, the imports that stay imports of the output for their extension (`./m.ets`) and
+  // name a file: the file, the specifier and its place. The bundle refuses one whose file it
+  // also holds, which would run twice.
+  struct KeptImport {
+    SourceName file;
+    Atom specifier;
+    SourceSpan at;
+  };
+  std::vector<KeptImport> kept_imports;
 };
 
 struct ModuleIdentity {
@@ -460,7 +470,13 @@ class Bundler {
     ErrorChain error;
     std::optional<Diagnostic> place;
   };
-  std::expected<LoadedModule, LoadFailure> load_module(const SourceName& file);
+  // `early` is handed the modules the loaded tree's declarations name, as soon as the loader has
+  // it: their loads need not wait for the module's analysis (load_transformed).
+  std::expected<LoadedModule, LoadFailure> load_module(const SourceName& file,
+                                                       absl::FunctionRef<void(std::vector<ModuleToLoad>&&)> early);
+  // The modules that the import and export declarations of `items` name and that the analysis
+  // of the module will ask to load, in the order it will (see load_module): those it resolves.
+  std::vector<ModuleToLoad> declared_modules(const SourceName& file, const ast::List<ast::ModuleItem>& items);
   // Shows `place` with its module's text through the task's handler; returns the " (at
   // file:line:col)" that names it in a message, or "" when it has no place in a known file.
   std::string report_place(const Diagnostic& place) const;
@@ -475,6 +491,14 @@ class Bundler {
   // Requires and imports of CommonJS modules become calls of their load functions; a required
   // ES module is its namespace object.
   void replace_commonjs_uses(const TransformedModule& tm, MergedModules& record);
+  // On ArkTS, the imports of a module that stay imports of the output and name a file.
+  std::vector<TransformedModule::KeptImport> kept_imports_of(const SourceName& file, const SourceFile& source,
+                                                             const ast::List<ast::ModuleItem>& items) const;
+  // Stops at a top-level `await` of a module that the sources would run other modules' code
+  // beside, while it waits: the bundle runs its modules one after another.
+  void check_top_level_awaits(const ChunkPlan& p) const;
+  // Stops at the first import kept in the output that names a module of the bundle.
+  void check_kept_imports(const std::vector<ModuleId>& modules) const;
   // The module as the one statement that binds its load function (the entry also calls it).
   void wrap_commonjs(const TransformedModule& tm, MergedModules& record, bool is_entry);
   // ES modules that a `require` names are wrapped into namespace objects.
@@ -486,11 +510,16 @@ class Bundler {
   // The names the modules export from modules outside the bundle become imports of the bundle
   // (merge_deps).
   void bind_outside_exports(MergeContext& ctx, MergedModules& record);
-  // `entry_ctxt`: the entry's local context.
-  void finalize(Bundle& bundle, HygieneContext entry_ctxt);
+  // `entry_ctxt`: the entry's local context. Where a walk of it on the pool stopped for depth,
+  // when one did (those of the calling thread are left to it).
+  std::optional<SourcePos> finalize(Bundle& bundle, HygieneContext entry_ctxt);
+  // Calls walk(i) for each i below n on the pool (on_pool), in the run's hygiene: where a walk
+  // stopped for depth, when one did, a stop of this thread's before it coming first.
+  std::optional<SourcePos> walk_on_pool(size_t n, absl::FunctionRef<void(size_t)> walk);
   // Every `default` binding of the merged items, and every reference to one, becomes its
-  // default_binding; exported names stay `default`.
-  void name_default_bindings(ast::List<ast::ModuleItem>& items) const;
+  // default_binding; exported names stay `default`. The items are walked on the pool, each on its
+  // own: where a walk stopped for depth, when one did.
+  std::optional<SourcePos> name_default_bindings(ast::List<ast::ModuleItem>& items);
   // The name the entry's default-exported value has after renaming (contexts still set).
   std::optional<Atom> entry_default_name(const ast::List<ast::ModuleItem>& items, HygieneContext entry_ctxt) const;
 

@@ -105,13 +105,19 @@ std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, H
   return std::nullopt;
 }
 
-void Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
+std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
   HygieneGlobals::Scope scope(globals_);
   Module& m = bundle.module;
   const bool arkts = config_.target == TargetLanguage::ArkTS;
+  std::optional<SourcePos> stopped;
   if (arkts) {
+    // The functions of the module's scope, most of its code, are walked on the pool once the
+    // module's own statements have given the constants each of them sees.
     opt::ConstantPropagator propagate;
+    propagate.note_functions();
     propagate.visit_mut_module_items(m.body);
+    const auto& noted = propagate.noted();
+    stopped = walk_on_pool(noted.size(), [&](size_t i) { propagate.walk_noted(noted[i]); });
   }
   opt::run_dce(m,
                opt::DceConfig{.retained_names = {},
@@ -147,7 +153,10 @@ void Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
     DeclaredExports exports;
     if (declares_exports) exports = declared_exports(m.body);
     PreservingRenamer renamer(std::move(exports.reserved), std::move(exports.kept));
-    renamer.visit_mut_module(m);
+    auto on_pool = [&](size_t n, absl::FunctionRef<void(size_t)> f) {
+      if (auto at = walk_on_pool(n, f); at && !stopped) stopped = at;
+    };
+    renamer.rename_module(m, on_pool);
     // The export would be a declaration of the file, and every read of the global would
     // read it instead.
     if (!renamer.held_names_read_free().empty()) {
@@ -172,6 +181,7 @@ void Bundler::finalize(Bundle& bundle, HygieneContext entry_ctxt) {
     transforms::HelpersScope helpers(*bundle.helpers);
     transforms::inject_helpers(m);
   }
+  return stopped;
 }
 
 }  // namespace zek::bundler

@@ -63,4 +63,9 @@ void replace_idents(List<ModuleItem>& items, const IdentLookup& lookup) {
   visit::visit_mut_with(items, r);
 }
 
+void replace_idents(ModuleItem& item, const IdentLookup& lookup) {
+  IdentReplacer r(lookup);
+  visit::visit_mut_with(item, r);
+}
+
 }  // namespace zek::bundler

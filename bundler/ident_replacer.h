@@ -13,5 +13,7 @@ namespace zek::bundler {
 using IdentLookup = std::function<std::optional<ast::Ident>(const ast::Ident&)>;
 
 void replace_idents(ast::List<ast::ModuleItem>& items, const IdentLookup& lookup);
+// The same over one item: the items of a list are independent of one another here.
+void replace_idents(ast::ModuleItem& item, const IdentLookup& lookup);
 
 }  // namespace zek::bundler

@@ -158,7 +158,38 @@ void declared_names(const Decl& d, std::vector<Specifier>& out) {
 
 }  // namespace
 
-std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(const SourceName& file) {
+std::vector<Bundler::ModuleToLoad> Bundler::declared_modules(const SourceName& file, const List<ModuleItem>& items) {
+  // The analysis asks for its imports first, one per source text and in their order, less the
+  // external ones, then for the sources of its re-exports in their order; a source that
+  // resolves nowhere is left to it.
+  std::vector<const Str*> sources;
+  absl::flat_hash_set<Atom> imported;
+  for (const ModuleItem& item : items) {
+    const auto* d = item.get_if<ModuleDecl>();
+    const auto* imp = d ? d->get_if<ImportDecl>() : nullptr;
+    if (imp && !is_external(imp->src->value.str()) && imported.insert(imp->src->value).second)
+      sources.push_back(&*imp->src);
+  }
+  for (const ModuleItem& item : items) {
+    const auto* d = item.get_if<ModuleDecl>();
+    if (!d) continue;
+    if (const auto* named = d->get_if<NamedExport>(); named && named->src) sources.push_back(&**named->src);
+    else if (const auto* all = d->get_if<ExportAll>()) sources.push_back(&*all->src);
+  }
+  std::vector<ModuleToLoad> out;
+  for (const Str* src : sources) {
+    auto name = resolve(file, src->value.str());
+    if (!name) continue;
+    HygieneGlobals::Scope scope(globals_);
+    const ModuleId id = scope_->ids().generate(*name).id;
+    if (!out.empty() && out.back().name == *name) continue;
+    out.push_back({*name, id, src->value, src->span});
+  }
+  return out;
+}
+
+std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
+    const SourceName& file, absl::FunctionRef<void(std::vector<ModuleToLoad>&&)> early) {
   HygieneGlobals::Scope globals_scope(globals_);
   const ModuleIdentity identity = scope_->ids().generate(file);
   if (auto cached = scope_->get_module(identity.id)) return LoadedModule{std::move(cached), {}};
@@ -171,6 +202,8 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
     return std::unexpected(LoadFailure{std::move(e), std::nullopt});
   }
   scope_->mark_loaded(identity.id);
+  // Without the CommonJS switch the tree's declarations are all the module's dependencies.
+  if (!config_.require) early(declared_modules(file, loaded->module.body));
 
   // A source that resolves nowhere fails the module at its specifier.
   auto fail_analysis = [](ErrorChain e, SourceSpan at) {
@@ -207,6 +240,8 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
                          .with_span(use->span);
     }
   ImportAnalysis imports = analyze_imports(*this, file, local_ctxt, module.body);
+  std::vector<TransformedModule::KeptImport> kept_imports;
+  if (config_.target == TargetLanguage::ArkTS) kept_imports = kept_imports_of(file, *loaded->source_file, module.body);
   // Required modules are loaded and ordered like imported ones.
   std::vector<Atom> required;
   // The place of each import's specifier: a required source's is that of its first `require`.
@@ -379,6 +414,7 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
   stored->namespace_ctxt = HygieneContext::empty().apply_mark(identity.namespace_mark);
   stored->is_es_module = is_es_module;
   stored->commonjs_use = std::move(commonjs_use);
+  stored->kept_imports = std::move(kept_imports);
 
   // Neighbouring repeats are asked for once.
   std::vector<ModuleToLoad> unique_deps;
@@ -386,6 +422,27 @@ std::expected<Bundler::LoadedModule, Bundler::LoadFailure> Bundler::load_module(
     if (unique_deps.empty() || !(unique_deps.back().name == d.name)) unique_deps.push_back(std::move(d));
   scope_->store_module(stored);
   return LoadedModule{std::move(stored), std::move(unique_deps)};
+}
+
+std::vector<TransformedModule::KeptImport> Bundler::kept_imports_of(const SourceName& file, const SourceFile& source,
+                                                                   const List<ModuleItem>& items) const {
+  std::vector<TransformedModule::KeptImport> kept;
+  for (const ModuleItem& item : items) {
+    const auto* decl = item.get_if<ModuleDecl>();
+    const auto* d = decl ? decl->get_if<ImportDecl>() : nullptr;
+    if (!d || !is_external(d->src->value.str()) || is_configured_external(d->src->value.str())) continue;
+    // The loader has re-expressed the specifier relative to the output: the one the source
+    // writes, between its quotes, names the file from this module.
+    const SourceSpan at = d->src->span;
+    if (!source.contains(at.lo) || !source.contains(at.hi) || at.hi.value < at.lo.value + 2) continue;
+    const std::string_view written =
+        source.text().substr(at.lo.value - source.start_pos().value + 1, at.hi.value - at.lo.value - 2);
+    // Only a path the bundle would otherwise take in can name one of its modules.
+    const bool path = written.starts_with('.') || written.starts_with('/') || written.starts_with("@/");
+    if (!path || written.find('\\') != std::string_view::npos) continue;
+    if (auto name = resolve(file, written)) kept.push_back({std::move(*name), Atom(written), at});
+  }
+  return kept;
 }
 
 std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::load_transformed(const SourceName& file) {
@@ -421,7 +478,11 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
   auto load_one = [&](const ModuleToLoad& m, auto&& add) {
     std::expected<LoadedModule, LoadFailure> r = std::unexpected(LoadFailure{});
     try {
-      r = load_module(m.name);
+      r = load_module(m.name, [&](std::vector<ModuleToLoad>&& deps) {
+        std::lock_guard lock(mu);
+        for (ModuleToLoad& d : deps)
+          if (claimed.insert(d.id).second) add(std::move(d));
+      });
     } catch (BundleStop& s) {
       r = std::unexpected(LoadFailure{ErrorChain::message(std::move(s.message)), std::move(s.place)});
     }

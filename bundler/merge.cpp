@@ -24,6 +24,7 @@
 #include "utils/case_and_path.h"
 #include "utils/decl_ids.h"
 #include "utils/prop_names.h"
+#include "utils/top_level_await.h"
 #include "visit/visitors.h"
 
 namespace zek::bundler {
@@ -592,7 +593,11 @@ class ChainReadScanner final : public visit::Visit {
 }  // namespace
 
 ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
+  // The walk asks for a module's dependencies each time an import leads to it: they are worked
+  // out from its record once.
+  absl::flat_hash_map<ModuleId, std::vector<ModuleId>> known;
   ChunkPlan p = plan_modules(entry, [&](ModuleId id) {
+    if (auto found = known.find(id); found != known.end()) return found->second;
     auto m = scope_->get_module(id);
     if (!m) stop("failed to get module");
     // A module evaluates the modules it names in the order its import and export declarations
@@ -620,6 +625,7 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
     }
     for (const auto& [src, specs] : m->imports->specifiers) add(src.src.value);
     for (const auto& [src, specs] : m->exports->reexports) add(src.src.value);
+    known.emplace(id, deps);
     return deps;
   });
   p.entry_name = name;
@@ -728,11 +734,30 @@ Ident Bundler::default_binding(const Ident& id) const {
   return Ident{SourceSpan(id.span.lo, id.span.hi, id.span.ctxt.apply_mark(default_mark_)), Atom("_default"), false};
 }
 
-void Bundler::name_default_bindings(List<ModuleItem>& items) const {
-  replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
+std::optional<SourcePos> Bundler::walk_on_pool(size_t n, absl::FunctionRef<void(size_t)> walk) {
+  std::optional<SourcePos> stopped;
+  if (visit::take_walk_too_deep()) stopped = visit::walk_stop_place();
+  std::mutex mu;
+  on_pool([&] {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n), [&](const tbb::blocked_range<size_t>& range) {
+      HygieneGlobals::Scope scope(globals_);
+      for (size_t i = range.begin(); i != range.end(); ++i) walk(i);
+      // A walk stopped for depth notes it, and its place, on the thread it ran on.
+      if (!visit::take_walk_too_deep()) return;
+      const SourcePos at = visit::walk_stop_place();
+      std::lock_guard lock(mu);
+      if (!stopped) stopped = at;
+    });
+  });
+  return stopped;
+}
+
+std::optional<SourcePos> Bundler::name_default_bindings(List<ModuleItem>& items) {
+  const IdentLookup lookup = [&](const Ident& id) -> std::optional<Ident> {
     if (id.sym.str() != "default") return std::nullopt;
     return default_binding(id);
-  });
+  };
+  return walk_on_pool(items.size(), [&](size_t i) { replace_idents(items[i], lookup); });
 }
 
 Ident Bundler::load_ident(const TransformedModule& m) const { return ident_with_ctxt(Atom("load"), m.export_ctxt); }
@@ -1439,6 +1464,72 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   });
 }
 
+void Bundler::check_top_level_awaits(const ChunkPlan& p) const {
+  // The modules that wait at their top level, with the place of their first `await`.
+  std::vector<std::pair<ModuleId, SourceSpan>> waiting;
+  for (ModuleId id : p.all) {
+    auto tm = scope_->get_module(id);
+    if (!tm) continue;
+    utils::NodeFinder finder;
+    for (const ModuleItem& item : tm->module->body)
+      if (!finder.found) visit::visit_with(item, finder);
+    if (finder.found) waiting.emplace_back(id, finder.at);
+  }
+  if (waiting.empty()) return;
+  const absl::flat_hash_map<ModuleId, uint32_t> rank = evaluation_order(p.entry, p.graph);
+  utils::PurityContext purity;
+  purity.unresolved_refs_are_pure = true;
+  purity.exact_definitions = true;
+  for (const auto& [id, at] : waiting) {
+    // The modules that import this one, through others too: they wait for it.
+    absl::flat_hash_set<ModuleId> waiters{id};
+    std::vector<ModuleId> stack{id};
+    while (!stack.empty()) {
+      const ModuleId m = stack.back();
+      stack.pop_back();
+      for (const auto& nb : p.graph.neighbours(m))
+        if (!nb.outgoing && waiters.insert(nb.id).second) stack.push_back(nb.id);
+    }
+    const auto own = rank.find(id);
+    if (own == rank.end()) continue;
+    for (ModuleId other : p.all) {
+      const auto later = rank.find(other);
+      if (later == rank.end() || later->second < own->second || waiters.contains(other)) continue;
+      auto tm = scope_->get_module(other);
+      if (!tm || std::none_of(tm->module->body.begin(), tm->module->body.end(),
+                              [&](const ModuleItem& item) { return runs_code(item, purity); }))
+        continue;
+      stop_at(Diagnostic::error(fmt::format("a top-level `await` before the code of {}, which does not import this "
+                                            "module: the sources run that code while this module waits, the bundle "
+                                            "after it",
+                                            tm->source_file->name().display()))
+                  .with_span(at));
+    }
+  }
+}
+
+void Bundler::check_kept_imports(const std::vector<ModuleId>& modules) const {
+  std::vector<std::shared_ptr<const TransformedModule>> held;
+  held.reserve(modules.size());
+  bool any = false;
+  for (ModuleId id : modules)
+    if (auto tm = scope_->get_module(id)) {
+      any = any || !tm->kept_imports.empty();
+      held.push_back(std::move(tm));
+    }
+  if (!any) return;
+  absl::flat_hash_set<std::string_view> files;
+  for (const auto& tm : held) files.insert(tm->source_file->name().text());
+  for (const auto& tm : held)
+    for (const TransformedModule::KeptImport& k : tm->kept_imports)
+      if (files.contains(k.file.text()))
+        stop_at(Diagnostic::error(fmt::format("the import of '{}' stays an import of the output (a relative import of "
+                                              "a .ets, .js or .ts file does), yet {} is a module of the bundle too: "
+                                              "it would run twice",
+                                              k.specifier.str(), k.file.display()))
+                    .with_span(k.at));
+}
+
 // Bundles from this many bytes of source up give their spare node chunks back before their last
 // steps.
 constexpr size_t kGiveBackChunksFrom = size_t{1} << 20;
@@ -1461,6 +1552,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     ChunkPlan p = plan(name, entry_id);
     for (ModuleId id : p.all)
       if (auto tm = scope_->get_module(id); tm && tm->commonjs_use) stop_at(*tm->commonjs_use);
+    check_kept_imports(p.all);
+    check_top_level_awaits(p);
     if (auto exported = check_exported_names(*scope_, p.all); !exported) return std::unexpected(std::move(exported.error()));
     auto linked = check_imported_names(*scope_, p.all);
     if (!linked) return std::unexpected(std::move(linked.error()));
@@ -1501,7 +1594,12 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();
-    name_default_bindings(b.module.body);
+    auto note_stop = [&](SourcePos at) {
+      std::uint32_t none = 0;
+      stopped_at.compare_exchange_strong(none, at.value);
+      walks_stopped = true;
+    };
+    if (auto at = name_default_bindings(b.module.body)) note_stop(*at);
     inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
     // What the load and the merge kept of the modules (the store's outlines and import and export
     // tables, the merge's own tables) is read no more: it goes before the bundle's last steps,
@@ -1520,12 +1618,8 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     // bundle's dead-code tables would come beside them while next to no node is made: the chunks
     // go back to the system now, and the passes after take fresh ones as they need them.
     if (b.source_bytes >= kGiveBackChunksFrom) ast::give_back_spare_chunks(SIZE_MAX);
-    finalize(b, entry_ctxt);
-    if (visit::take_walk_too_deep()) {
-      std::uint32_t none = 0;
-      stopped_at.compare_exchange_strong(none, visit::walk_stop_place().value);
-      walks_stopped = true;
-    }
+    if (auto at = finalize(b, entry_ctxt)) note_stop(*at);
+    if (visit::take_walk_too_deep()) note_stop(visit::walk_stop_place());
     if (walks_stopped)
       return std::unexpected(ErrorChain::message(visit::too_deeply_nested_at(SourcePos(stopped_at.load()), source_map_.get())));
     std::vector<Bundle> out;

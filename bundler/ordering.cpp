@@ -702,6 +702,87 @@ std::vector<uint32_t> statement_order(const List<ModuleItem>& items, const std::
   return order;
 }
 
+// Whether a declaration computes something when its module runs: a function, a type, a class
+// whose definition runs nothing and a variable set to a value that computes nothing do not.
+bool declaration_runs_code(const Decl& d, const utils::PurityContext& ctx) {
+  switch (d.kind()) {
+    case Decl::Kind::Fn:
+    case Decl::Kind::TsInterface:
+    case Decl::Kind::TsTypeAlias: return false;
+    case Decl::Kind::Class: return utils::class_may_have_side_effects(*d.as<ClassDecl>().class_, ctx);
+    case Decl::Kind::Var:
+      for (const VarDeclarator& v : d.as<Box<VarDecl>>()->decls)
+        if (v.init && utils::may_have_side_effects(**v.init, ctx)) return true;
+      return false;
+    case Decl::Kind::TsEnum:
+      for (const TsEnumMember& m : d.as<Box<TsEnumDecl>>()->members)
+        if (m.init && utils::may_have_side_effects(**m.init, ctx)) return true;
+      return false;
+    case Decl::Kind::TsModule: return !d.as<Box<TsModuleDecl>>()->declare;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+bool runs_code(const ModuleItem& item, const utils::PurityContext& ctx) {
+  if (const Stmt* s = item.get_if<Stmt>()) {
+    if (s->is<EmptyStmt>()) return false;
+    const Decl* d = s->get_if<Decl>();
+    return !d || declaration_runs_code(*d, ctx);
+  }
+  const ModuleDecl& m = item.as<ModuleDecl>();
+  switch (m.kind()) {
+    case ModuleDecl::Kind::Import:
+    case ModuleDecl::Kind::ExportNamed:
+    case ModuleDecl::Kind::ExportAll: return false;
+    case ModuleDecl::Kind::ExportDecl: return declaration_runs_code(m.as<ExportDecl>().decl, ctx);
+    case ModuleDecl::Kind::ExportDefaultExpr: return utils::may_have_side_effects(*m.as<ExportDefaultExpr>().expr, ctx);
+    case ModuleDecl::Kind::ExportDefaultDecl: {
+      const DefaultExportDecl& d = m.as<ExportDefaultDecl>().decl;
+      if (const auto* c = d.get_if<ClassExpr>()) return utils::class_may_have_side_effects(*c->class_, ctx);
+      return false;
+    }
+    default: return true;
+  }
+}
+
+absl::flat_hash_map<ModuleId, uint32_t> evaluation_order(ModuleId entry, const ModuleGraph& graph) {
+  absl::flat_hash_map<ModuleId, uint32_t> rank;
+  absl::flat_hash_set<ModuleId> entered{entry};
+  std::vector<std::pair<ModuleId, size_t>> stack{{entry, 0}};
+  while (!stack.empty()) {
+    auto& [id, next] = stack.back();
+    const auto& neighbours = graph.neighbours(id);
+    while (next < neighbours.size() && (!neighbours[next].outgoing || entered.contains(neighbours[next].id))) ++next;
+    if (next == neighbours.size()) {
+      rank.emplace(id, static_cast<uint32_t>(rank.size()));
+      stack.pop_back();
+      continue;
+    }
+    const ModuleId dep = neighbours[next++].id;
+    entered.insert(dep);
+    stack.push_back({dep, 0});
+  }
+  return rank;
+}
+
+namespace {
+
+// In `order`, the first item that runs code of a module the sources run after the module of an
+// item that runs code later: that item and the later one. `rank` gives each item's module's
+// place in the sources' order, none for an item that runs no code of its own.
+std::optional<std::pair<uint32_t, uint32_t>> first_out_of_order(const std::vector<uint32_t>& order,
+                                                                const std::vector<std::optional<uint32_t>>& rank) {
+  std::optional<uint32_t> latest;  // of the items so far, the one of the module the sources run last
+  for (uint32_t i : order) {
+    if (!rank[i]) continue;
+    if (latest && *rank[i] < *rank[*latest]) return std::pair{*latest, i};
+    if (!latest || *rank[i] > *rank[*latest]) latest = i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleGraph& graph,
@@ -731,6 +812,94 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
   for (auto& [id, m] : record.modules) take(id, m.body);
   for (auto& [id, items] : record.appended) take(id, items);
 
+  // Modules that import each other are one group, whose items are ordered each after what it
+  // needs, the entry's module first. Where that runs the code of two of them in another order
+  // than the sources do, or sets what code needs before the sources would (they would read it
+  // unset, or throw), the group's items are written as the sources run them instead: module
+  // after module in the sources' order, each in its own order. Where even that cannot keep the
+  // order (a namespace object the bundle builds needs a later module's binding), the bundle is
+  // refused there.
+  std::optional<absl::flat_hash_map<ModuleId, uint32_t>> ranks;
+  utils::PurityContext purity;
+  purity.unresolved_refs_are_pure = true;
+  purity.exact_definitions = true;
+  auto rank_of = [&](ModuleId id) -> std::optional<uint32_t> {
+    auto at = ranks->find(id);
+    if (at == ranks->end()) return std::nullopt;
+    return at->second;
+  };
+  // The place in the sources' order of the module of each item that runs code, none for others.
+  auto code_ranks = [&](const List<ModuleItem>& items, const std::vector<Range>& rs, const std::vector<ModuleId>& ids) {
+    std::vector<std::optional<uint32_t>> r(items.size());
+    for (size_t m = 0; m < rs.size(); ++m)
+      if (auto rank = rank_of(ids[m]))
+        for (uint32_t i = rs[m].start; i < rs[m].end; ++i)
+          if (runs_code(items[i], purity)) r[i] = rank;
+    return r;
+  };
+  // Whether a variable or class is needed, while it runs, by code of a module the sources run
+  // before the variable's own (where the declaration needs that code back, no order sets it
+  // first, in the bundle as in the sources).
+  auto set_early = [&](const List<ModuleItem>& items, const std::vector<Range>& rs, const std::vector<ModuleId>& ids,
+                       const StatementGraph& g) {
+    for (size_t m = 0; m < rs.size(); ++m) {
+      const std::optional<uint32_t> rank = rank_of(ids[m]);
+      if (!rank) continue;
+      for (uint32_t d = rs[m].start; d < rs[m].end; ++d) {
+        const Decl* decl = declaration_of(items[d]);
+        if (!decl || !(decl->is<Box<VarDecl>>() || decl->is<ClassDecl>())) continue;
+        for (const auto& nb : g.neighbours(d)) {
+          if (nb.outgoing || g.edge(nb.id, d) != StatementGraph::Kind::Strong || g.has_path(d, nb.id)) continue;
+          const auto user = std::upper_bound(rs.begin(), rs.end(), nb.id,
+                                             [](uint32_t x, const Range& r) { return x < r.start; });
+          if (user == rs.begin() || !std::prev(user)->contains(nb.id)) continue;
+          const std::optional<uint32_t> user_rank = rank_of(ids[static_cast<size_t>(std::prev(user) - rs.begin())]);
+          if (user_rank && *user_rank < *rank) return true;
+        }
+      }
+    }
+    return false;
+  };
+  auto keep_evaluation_order = [&](List<ModuleItem>& chunk, const std::vector<Range>& rs, Range& injected,
+                                   const StatementGraph& first_graph, std::vector<uint32_t> order,
+                                   const std::vector<ModuleId>& ids) {
+    if (!ranks) ranks = evaluation_order(entry, graph);
+    std::vector<std::optional<uint32_t>> item_ranks = code_ranks(chunk, rs, ids);
+    if (!first_out_of_order(order, item_ranks) && !set_early(chunk, rs, ids, first_graph)) return order;
+    std::vector<size_t> by_rank(rs.size());
+    for (size_t m = 0; m < rs.size(); ++m) by_rank[m] = m;
+    std::stable_sort(by_rank.begin(), by_rank.end(), [&](size_t a, size_t b) {
+      return rank_of(ids[a]).value_or(UINT32_MAX) < rank_of(ids[b]).value_or(UINT32_MAX);
+    });
+    List<ModuleItem> again;
+    again.reserve(chunk.size());
+    std::vector<std::optional<uint32_t>> again_ranks;
+    again_ranks.reserve(chunk.size());
+    for (size_t m : by_rank)
+      for (uint32_t i = rs[m].start; i < rs[m].end; ++i) {
+        again.push_back(std::move(chunk[i]));
+        again_ranks.push_back(item_ranks[i]);
+      }
+    // One range: the modules' items keep the order they now stand in.
+    const std::vector<Range> one{Range{0, static_cast<uint32_t>(again.size())}};
+    Range again_injected{static_cast<uint32_t>(again.size()), 0};
+    for (uint32_t i = injected.start; i < injected.end; ++i) {
+      again.push_back(std::move(chunk[i]));
+      again_ranks.emplace_back();
+    }
+    again_injected.end = static_cast<uint32_t>(again.size());
+    chunk = std::move(again);
+    injected = again_injected;
+    StatementGraph g = build_statement_graph(chunk);
+    order = statement_order(chunk, one, injected, g);
+    if (auto bad = first_out_of_order(order, again_ranks))
+      stop_at(Diagnostic::error("modules that import each other cannot run in the bundle in the order the sources run "
+                                "them: this would run before code that the sources run first")
+                  .with_span(span_of(chunk[bad->first]))
+                  .span_note(span_of(chunk[bad->second]), "the code that the sources run first"));
+    return order;
+  };
+
   List<ModuleItem> out;
   out.reserve(count);
   for (const auto& group : module_groups(std::move(initial.items), graph, cycles)) {
@@ -753,6 +922,7 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
     }
     List<ModuleItem> chunk;
     std::vector<Range> ranges;
+    std::vector<ModuleId> member_ids;  // the module of each range
     List<ModuleItem> injected_items;
     for (auto& [id, items] : members) {
       Range r{static_cast<uint32_t>(chunk.size()), 0};
@@ -761,7 +931,10 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
         else chunk.push_back(std::move(i));
       }
       r.end = static_cast<uint32_t>(chunk.size());
-      if (r.end > r.start) ranges.push_back(r);
+      if (r.end > r.start) {
+        ranges.push_back(r);
+        member_ids.push_back(id);
+      }
     }
     Range injected{static_cast<uint32_t>(chunk.size()), 0};
     for (auto& i : injected_items) chunk.push_back(std::move(i));
@@ -774,7 +947,9 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
       continue;
     }
     StatementGraph g = build_statement_graph(chunk);
-    for (uint32_t i : statement_order(chunk, ranges, injected, g)) out.push_back(std::move(chunk[i]));
+    std::vector<uint32_t> order = statement_order(chunk, ranges, injected, g);
+    if (ranges.size() > 1) order = keep_evaluation_order(chunk, ranges, injected, g, std::move(order), member_ids);
+    for (uint32_t i : order) out.push_back(std::move(chunk[i]));
   }
   return out;
 }

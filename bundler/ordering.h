@@ -11,6 +11,7 @@
 #include <absl/functional/function_ref.h>
 
 #include "bundler/bundler.h"
+#include "utils/static_eval.h"
 
 namespace zek::bundler {
 
@@ -58,6 +59,16 @@ ChunkPlan plan_modules(ModuleId entry, absl::FunctionRef<std::vector<ModuleId>(M
 // The groups of modules in placing order, from the entry and the modules of the record.
 std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, const ModuleGraph& graph,
                                                  const std::vector<std::vector<ModuleId>>& cycles);
+
+// Whether an item runs code whose order against other modules' code the sources fix: what it
+// declares aside (a function, a type, a class whose definition runs nothing, a variable set to a
+// value that computes nothing), an item runs code.
+bool runs_code(const ast::ModuleItem& item, const utils::PurityContext& ctx);
+
+// The place of each module the entry reaches in the order the sources run them: a module after
+// the modules it imports, in the order it imports them, each once; of modules that import each
+// other, the first one the walk enters runs last.
+absl::flat_hash_map<ModuleId, uint32_t> evaluation_order(ModuleId entry, const ModuleGraph& graph);
 
 // The items of `record` in order, as one list.
 ast::List<ast::ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleGraph& graph,

@@ -202,9 +202,29 @@ namespace {
 
 using FrameworkRefs = absl::flat_hash_map<Atom, std::vector<IdentKey>>;
 
+// The names no binding may receive, of the identifiers `used` read with a context and the
+// bindings declared: those of the free references and those of every preserved declaration
+// (eval mode). The framework names are left out; their free references go to `refs`.
+absl::flat_hash_set<Atom> names_of(const absl::flat_hash_set<IdentKey>& used, const DeclaredBindingCollector& declared,
+                                   FrameworkRefs* refs) {
+  absl::flat_hash_set<Atom> out;
+  auto add = [&](const IdentKey& k, bool free) {
+    if (!is_framework_name(k.sym.str())) {
+      out.insert(k.sym);
+    } else if (free && refs) {
+      auto& list = (*refs)[k.sym];
+      if (std::find(list.begin(), list.end(), k) == list.end()) list.push_back(k);
+    }
+  };
+  for (const IdentKey& k : used)
+    if (!declared.bindings.contains(k)) add(k, !declared.preserved.contains(k));
+  for (const IdentKey& k : declared.preserved) add(k, false);
+  return out;
+}
+
 // The names no binding of a node may receive: those of its free references (identifiers with a
 // context that nothing in the node declares) and, in eval mode, those of every declaration
-// that must stay. The framework names are left out; their free references go to `refs`.
+// that must stay (names_of).
 template <typename Walk>
 absl::flat_hash_set<Atom> names_in_use(Walk&& walk, bool eval_mode, FrameworkRefs* refs) {
   // The walkers are handed to `walk` as visitors of the interface: each learns its own
@@ -215,19 +235,7 @@ absl::flat_hash_set<Atom> names_in_use(Walk&& walk, bool eval_mode, FrameworkRef
   DeclaredBindingCollector declared(eval_mode ? std::optional(HygieneMark::root()) : std::nullopt);
   visit::prime_walk(declared);
   walk(declared);
-  absl::flat_hash_set<Atom> out;
-  auto add = [&](const IdentKey& k, bool free) {
-    if (!is_framework_name(k.sym.str())) {
-      out.insert(k.sym);
-    } else if (free && refs) {
-      auto& list = (*refs)[k.sym];
-      if (std::find(list.begin(), list.end(), k) == list.end()) list.push_back(k);
-    }
-  };
-  for (const IdentKey& k : used.ids)
-    if (!declared.bindings.contains(k)) add(k, !declared.preserved.contains(k));
-  for (const IdentKey& k : declared.preserved) add(k, false);
-  return out;
+  return names_of(used.ids, declared, refs);
 }
 
 template <typename Walk>
@@ -261,10 +269,62 @@ RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module,
 }  // namespace
 
 void PreservingRenamer::visit_mut_module(Module& m) {
+  rename_module(m, [](size_t n, absl::FunctionRef<void(size_t)> f) {
+    for (size_t i = 0; i < n; ++i) f(i);
+  });
+}
+
+namespace {
+
+// What a stretch of the module's items holds: whether it calls eval, the identifiers it reads
+// with a context and the bindings it declares (without eval's mode).
+struct StretchNames {
+  bool eval = false;
+  absl::flat_hash_set<IdentKey> used;
+  DeclaredBindingCollector declared;
+};
+
+// Stretches of the items a module's gathering walks are split into, at most: enough for a pool
+// to share, few enough that their sets cost little to join.
+constexpr size_t kGatherStretches = 32;
+
+}  // namespace
+
+void PreservingRenamer::rename_module(Module& m, PieceRunner run) {
   auto items = [&](visit::Visit& v) { v.visit_module_items(m.body); };
-  const bool has_eval = contains_eval(items);
+  // The walks that gather names see each item apart from the others: they go by stretches of
+  // items, which `run` may walk side by side, and their findings are joined.
+  const size_t stretches = std::min(m.body.size(), kGatherStretches);
+  std::vector<StretchNames> found(stretches);
+  run(stretches, [&](size_t at) {
+    StretchNames& here = found[at];
+    transforms::EvalCallFinder eval(true);
+    transforms::ContextIdentCollector used;
+    visit::prime_walk(eval);
+    visit::prime_walk(used);
+    visit::prime_walk(here.declared);
+    for (size_t i = m.body.size() * at / stretches; i < m.body.size() * (at + 1) / stretches; ++i) {
+      eval.visit_module_item(m.body[i]);
+      used.visit_module_item(m.body[i]);
+      here.declared.visit_module_item(m.body[i]);
+    }
+    here.eval = eval.found;
+    here.used = std::move(used.ids);
+  });
+  const bool has_eval = std::any_of(found.begin(), found.end(), [](const StretchNames& s) { return s.eval; });
   framework_refs_.clear();
-  unresolved_ = names_in_use(items, has_eval, &framework_refs_);
+  if (has_eval) {
+    // Eval's mode tells the declarations that stay from the others: the module is walked again.
+    unresolved_ = names_in_use(items, true, &framework_refs_);
+  } else {
+    absl::flat_hash_set<IdentKey> used;
+    DeclaredBindingCollector declared;
+    for (StretchNames& s : found) {
+      used.merge(s.used);
+      declared.bindings.merge(s.declared.bindings);
+    }
+    unresolved_ = names_of(used, declared, &framework_refs_);
+  }
   held_names_read_free_.clear();
   for (const Atom& name : reserved_)
     if (unresolved_.contains(name)) held_names_read_free_.push_back(name);

@@ -14,6 +14,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/functional/function_ref.h>
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
@@ -107,6 +108,11 @@ class PreservingRenamer : public visit::VisitMut {
 
   // Renames the module's clashing bindings in place.
   void visit_mut_module(ast::Module& m) override;
+  // Calls f(i) for each i below n, on any threads (each call in the run's hygiene).
+  using PieceRunner = absl::FunctionRef<void(size_t n, absl::FunctionRef<void(size_t)> f)>;
+  // The same, with the walks that only gather what the items read and declare run by `run`,
+  // a few stretches of the items each.
+  void rename_module(ast::Module& m, PieceRunner run);
   // The reserved names, and those of the kept bindings, that the module also reads free (a
   // global, or a name the eval mode keeps), by text: no binding can hold one without hiding
   // what the module reads.

@@ -46,18 +46,44 @@ void* PassArena::allocate(std::size_t size, std::size_t align) {
   return reinterpret_cast<std::byte*>(block) + kBlockHeader + free_;
 }
 
+PassPtr ChainPass::copy_into(PassArena&) const { internal_error("a pass of a planned chain that cannot be copied"); }
+
+void PassChain::take_rows_of(std::shared_ptr<const PassChain> plan) {
+  // As much room as the plan made, for the rows a call adds too.
+  rows_.reserve(plan->rows_.capacity());
+  for (const PassRow& row : plan->rows_) {
+    rows_.emplace_back(row.name, PassPtr(), row.gate, row.kind, row.fused, row.needs_finished_tree, row.starts_group,
+                       row.pass ? row.pass.get() : row.model);
+  }
+  plan_ = std::move(plan);
+}
+
+void PassChain::give_pass(RowName name, PassPtr pass) {
+  for (PassRow& row : rows_)
+    if (row.name == name && row.model && !row.pass) {
+      row.pass = std::move(pass);
+      return;
+    }
+  internal_error("a pass given for row " + std::string(name) + ", which is no row of a plan still to be made");
+}
+
+ChainPass& PassChain::make_from_model(PassRow& row) {
+  row.pass = row.model->copy_into(arena_);
+  return *row.pass;
+}
+
 PassChain& PassChain::add_row(RowName name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind) {
   return add_row(name, gate, PassPtr(pass.release(), PassDeleter{false}), kind);
 }
 
 PassChain& PassChain::add_row(RowName name, bool gate, PassPtr pass, RowGate kind) {
-  rows_.emplace_back(name, gate, std::move(pass), kind);
+  rows_.emplace_back(name, std::move(pass), gate, kind);
   return *this;
 }
 
 PassChain& PassChain::fused_with(std::initializer_list<RowName> rows) {
   if (rows_.empty()) internal_error("a fused group named before any row");
-  const bool gate = rows_.back().gate, built = rows_.back().pass != nullptr;
+  const bool gate = rows_.back().gate, built = rows_.back().built();
   const RowGate kind = rows_.back().kind;
   for (RowName name : rows) {
     add_row(name, gate, built ? make_pass<FusedRow>() : PassPtr(), kind);
@@ -76,7 +102,7 @@ ErrorChain report_refusals(std::vector<Diagnostic> errors) {
 
 std::optional<ErrorChain> PassChain::unavailable_row() const {
   for (const PassRow& row : rows_)
-    if (!row.pass && row.gate && row.kind == RowGate::Optional)
+    if (!row.built() && row.gate && row.kind == RowGate::Optional)
       return ErrorChain::message(std::string(row.name) + " is not available in this build");
   return std::nullopt;
 }
@@ -103,12 +129,15 @@ PassChain& PassChain::starts_group() {
 
 namespace {
 
-bool open(const PassRow& row) { return row.gate && row.pass; }
+bool open(const PassRow& row) { return row.gate && row.built(); }
 
 // Whether the row's pass is made of hooks (or will be, once made for the module).
 bool made_of_hooks(const PassRow& row) {
-  if (row.needs_finished_tree || row.fused || !row.pass->hook_tables()) return false;
-  return row.pass->made_for_module() || row.pass->hook_member();
+  if (row.needs_finished_tree || row.fused) return false;
+  // Asked of a pass not made yet, which is never run: it says only whether it is a member.
+  auto& pass = const_cast<ChainPass&>(row.shape());
+  if (!pass.hook_tables()) return false;
+  return pass.made_for_module() || pass.hook_member();
 }
 
 }  // namespace
@@ -119,8 +148,8 @@ size_t PassChain::group_end(size_t first) const {
   if (!fuse_ || !joins(first)) return first + 1;
   size_t end = first + 1, members = 1;
   for (size_t j = first + 1; j < rows_.size() && members < visit::HookGroup::kMaxMembers; ++j) {
-    if (!open(rows_[j]) || rows_[j].pass->idle()) continue;
-    if (!joins(j) || rows_[j].pass->made_for_module() || rows_[j].starts_group) break;
+    if (!open(rows_[j]) || rows_[j].shape().idle()) continue;
+    if (!joins(j) || rows_[j].shape().made_for_module() || rows_[j].starts_group) break;
     end = j + 1;
     ++members;
   }
@@ -136,9 +165,12 @@ std::optional<ErrorChain> PassChain::after_row(PassRow& row, ast::Module& m) {
 std::optional<ErrorChain> PassChain::run_group(size_t first, size_t end, ast::Module& m) {
   visit::HookGroup group;
   group.reserve(end - first);
-  if (rows_[first].pass->made_for_module()) rows_[first].pass->make_for(m);
-  for (size_t j = first; j < end; ++j)
-    if (open(rows_[j]) && !rows_[j].pass->idle()) group.add(*rows_[j].pass->hook_member(), *rows_[j].pass->hook_tables());
+  if (ChainPass& pass = made(first); pass.made_for_module()) pass.make_for(m);
+  for (size_t j = first; j < end; ++j) {
+    if (!open(rows_[j])) continue;
+    ChainPass& pass = made(j);
+    if (!pass.idle()) group.add(*pass.hook_member(), *pass.hook_tables());
+  }
   const auto start = now();
   group.walk(m.body);
   const auto spent = now() - start;
@@ -158,11 +190,14 @@ std::optional<ErrorChain> PassChain::run_alone(size_t i, ast::Module& m) {
   PassRow& row = rows_[i];
   std::chrono::nanoseconds own{};
   const auto start = now();
-  if (!steering_ || !steering_->run_row(i, row, m, own)) {
-    row.pass->run(m);
+  const SteeredRow steered = steering_ ? steering_->run_row(i, row, m, own) : SteeredRow::Runner;
+  if (steered == SteeredRow::Runner) {
+    made(i).run(m);
     if (steering_) steering_->ran_whole(i, row);
   }
   timings_.push_back(PassTiming{row.name, true, now() - start - own});
+  // Where no walk ran, none stopped at the depth guard and the pass refused nothing.
+  if (steered == SteeredRow::Untouched) return std::nullopt;
   return after_row(row, m);
 }
 
@@ -171,7 +206,7 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
   if (auto missing = unavailable_row()) return std::unexpected(std::move(*missing));
   timings_.reserve(rows_.size());
   visit::take_walk_too_deep();  // a stale state of an earlier walk on this thread is not ours
-  if (steering_) steering_->begin_run(m, rows_, timed_, check_);
+  if (steering_) steering_->begin_run(*this, m, timed_, check_);
   for (size_t i = 0; i < rows_.size();) {
     PassRow& row = rows_[i];
     if (!open(row)) {

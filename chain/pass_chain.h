@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,46 @@ std::optional<ErrorChain> take_refusals(P& pass) {
   return std::nullopt;
 }
 
+class ChainPass;
+
+// Destroys a row's pass: one the chain made in its own room (see PassArena) is only destroyed
+// there, one handed in was allocated on its own and is deleted.
+struct PassDeleter {
+  bool in_arena = false;
+  void operator()(ChainPass* p) const noexcept;
+};
+using PassPtr = std::unique_ptr<ChainPass, PassDeleter>;
+
+// Room for the pass objects of one chain: a few blocks, each taken at once, instead of one
+// allocation per pass. The blocks outlive the chain's rows (see PassChain); a chain moved
+// onto another hands it its blocks in exchange for the other's, which the moved-from chain
+// frees once the rows in them are gone.
+class PassArena {
+ public:
+  PassArena() = default;
+  PassArena(PassArena&& o) noexcept : last_(std::exchange(o.last_, nullptr)), free_(std::exchange(o.free_, 0)) {}
+  PassArena& operator=(PassArena&& o) noexcept {
+    std::swap(last_, o.last_);
+    std::swap(free_, o.free_);
+    return *this;
+  }
+  PassArena(const PassArena&) = delete;
+  PassArena& operator=(const PassArena&) = delete;
+  ~PassArena();
+  void* allocate(std::size_t size, std::size_t align);
+  // A pass object made here.
+  template <typename T, typename... A>
+  PassPtr make(A&&... args) {
+    void* at = allocate(sizeof(T), alignof(T));
+    return PassPtr(new (at) T(std::forward<A>(args)...), PassDeleter{true});
+  }
+
+ private:
+  struct Block;
+  Block* last_ = nullptr;  // the block being filled; each block points to the one before it
+  std::size_t free_ = 0;    // bytes left at its end
+};
+
 // One pass of a chain, whatever its kind.
 class ChainPass {
  public:
@@ -67,7 +108,23 @@ class ChainPass {
   virtual void make_for(ast::Module&) {}
   // A row that does nothing on this road (see PassChain::add_idle).
   virtual bool idle() const { return false; }
+  // A pass as this one was made, before any run, in `room`: the pass of a chain made from a
+  // plan (see PassChain::take_rows_of), copied from the plan's own, which never runs. A pass
+  // that cannot be copied is an internal error here: its chain cannot be planned.
+  virtual PassPtr copy_into(PassArena& room) const;
 };
+
+inline void PassDeleter::operator()(ChainPass* p) const noexcept {
+  if (in_arena) p->~ChainPass();
+  else delete p;
+}
+
+// The copy_into of a pass type T: T's copy, made in the room.
+template <typename T>
+PassPtr copy_pass_into(const T& pass, PassArena& room) {
+  if constexpr (std::is_copy_constructible_v<T>) return room.make<T>(pass);
+  else return pass.ChainPass::copy_into(room);
+}
 
 // A visitor run over every module item in order, statements and module declarations alike.
 template <typename P>
@@ -87,6 +144,7 @@ class VisitorPass final : public ChainPass {
     return nullptr;
   }
   P& pass() { return pass_; }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   P pass_;
@@ -115,6 +173,7 @@ class ModuleVisitorPass final : public ChainPass {
     if constexpr (visit::kHookOnly<P>) return &visit::kHookMemberTables<P>;
     return nullptr;
   }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   std::function<P(ast::Module&)> make_;
@@ -126,6 +185,7 @@ class IdlePass final : public ChainPass {
  public:
   void run(ast::Module&) override {}
   bool idle() const override { return true; }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 };
 
 // A pass that takes the whole module at once.
@@ -133,6 +193,7 @@ class ModulePass final : public ChainPass {
  public:
   explicit ModulePass(std::function<void(ast::Module&)> fn) : fn_(std::move(fn)) {}
   void run(ast::Module& m) override { fn_(m); }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   std::function<void(ast::Module&)> fn_;
@@ -146,6 +207,7 @@ class CheckedModulePass final : public ChainPass {
     if (auto r = fn_(m); !r) error_ = std::move(r.error());
   }
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   std::function<std::expected<void, ErrorChain>(ast::Module&)> fn_;
@@ -171,45 +233,12 @@ class RowName {
   std::string_view text_;
 };
 
-// Destroys a row's pass: one the chain made in its own room (see PassArena) is only destroyed
-// there, one handed in was allocated on its own and is deleted.
-struct PassDeleter {
-  bool in_arena = false;
-  void operator()(ChainPass* p) const noexcept {
-    if (in_arena) p->~ChainPass();
-    else delete p;
-  }
-};
-using PassPtr = std::unique_ptr<ChainPass, PassDeleter>;
-
-// Room for the pass objects of one chain: a few blocks, each taken at once, instead of one
-// allocation per pass. The blocks outlive the chain's rows (see PassChain); a chain moved
-// onto another hands it its blocks in exchange for the other's, which the moved-from chain
-// frees once the rows in them are gone.
-class PassArena {
- public:
-  PassArena() = default;
-  PassArena(PassArena&& o) noexcept : last_(std::exchange(o.last_, nullptr)), free_(std::exchange(o.free_, 0)) {}
-  PassArena& operator=(PassArena&& o) noexcept {
-    std::swap(last_, o.last_);
-    std::swap(free_, o.free_);
-    return *this;
-  }
-  PassArena(const PassArena&) = delete;
-  PassArena& operator=(const PassArena&) = delete;
-  ~PassArena();
-  void* allocate(std::size_t size, std::size_t align);
-
- private:
-  struct Block;
-  Block* last_ = nullptr;  // the block being filled; each block points to the one before it
-  std::size_t free_ = 0;    // bytes left at its end
-};
-
+// The gate and the flags follow the pass, side by side, so that a row takes no more room
+// than its fields need.
 struct PassRow {
   RowName name;
+  PassPtr pass;  // null while the pass is not built, or not made yet (see model)
   bool gate;
-  PassPtr pass;  // null while the pass is not built
   RowGate kind = RowGate::Optional;
   // The row's work is done by the walk of the row above it: one of a fused group (see
   // PassChain::fused_with).
@@ -218,6 +247,13 @@ struct PassRow {
   bool needs_finished_tree = false;
   // The row shares no walk with the rows above it (see PassChain::starts_group).
   bool starts_group = false;
+  // In a chain made from a plan: the plan's pass, which the row's own is copied from when the
+  // row first runs (see PassChain::made); it tells what the pass is made of meanwhile.
+  const ChainPass* model = nullptr;
+  // The row has a pass, made or to be made.
+  bool built() const { return pass || model; }
+  // The row's pass, or the one it is to be copied from.
+  const ChainPass& shape() const { return pass ? *pass : *model; }
 };
 
 // The row of a pass whose work the walk of its fused group's first row does (see
@@ -225,6 +261,7 @@ struct PassRow {
 class FusedRow final : public ChainPass {
  public:
   void run(ast::Module&) override {}
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 };
 
 struct PassTiming {
@@ -233,17 +270,27 @@ struct PassTiming {
   std::chrono::nanoseconds time;
 };
 
+// What the steering layer did with a row it was given (see RowSteering::run_row).
+enum class SteeredRow : uint8_t {
+  Runner,     // nothing: the runner runs the row
+  Ran,        // it ran the row its own way
+  Untouched,  // it found nothing the row's pass could act on: the pass did not run, nor any walk
+};
+
 // A layer over the chain's runner that runs some rows its own way (walking a pass only over
 // the module items it can change, say); the rows it leaves, the runner runs.
+class PassChain;
+
 class RowSteering {
  public:
   virtual ~RowSteering() = default;
-  // Before the first row of a run: whether the run is timed (the layer reads the clock only
-  // then) and whether the tree is checked after each pass.
-  virtual void begin_run(ast::Module& m, const std::vector<PassRow>& rows, bool timed, bool check) = 0;
-  // Runs row `i` (gate open, pass built) its own way and says so; `own` is set to the time it
-  // spent on work of its own (not the pass's). False: the runner runs the row.
-  virtual bool run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) = 0;
+  // Before the first row of a run of `chain`: whether the run is timed (the layer reads the
+  // clock only then) and whether the tree is checked after each pass.
+  virtual void begin_run(PassChain& chain, ast::Module& m, bool timed, bool check) = 0;
+  // Runs row `i` (gate open, pass built) its own way, or leaves it untouched, and says which;
+  // `own` is set to the time it spent on work of its own (not the pass's). A row it runs has
+  // its pass made first (PassChain::made); one it leaves untouched needs none.
+  virtual SteeredRow run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) = 0;
   // After the runner ran row `i` itself, over the whole module.
   virtual void ran_whole(size_t i, const PassRow& row) = 0;
   // Whether the layer may run row `i` its own way: a row it may not can share a walk.
@@ -308,6 +355,12 @@ class PassChain {
   std::expected<void, ErrorChain> run(ast::Module& m);
 
   const std::vector<PassRow>& rows() const { return rows_; }
+  // The pass of row `i` (built), made now if the row's pass is still its plan's (see
+  // PassRow::model).
+  ChainPass& made(size_t i) {
+    PassRow& row = rows_[i];
+    return row.pass ? *row.pass : make_from_model(row);
+  }
   // Room for `n` rows, for a table whose length is known.
   void reserve_rows(size_t n) { rows_.reserve(n); }
   // One entry per row of the last run, in row order; a row's time leaves out the work of the
@@ -326,14 +379,22 @@ class PassChain {
   // A pass object made in the chain's own room.
   template <typename T, typename... A>
   PassPtr make_pass(A&&... args) {
-    void* at = arena_.allocate(sizeof(T), alignof(T));
-    return PassPtr(new (at) T(std::forward<A>(args)...), PassDeleter{true});
+    return arena_.make<T>(std::forward<A>(args)...);
   }
+  // Takes the rows of `plan`, a chain built once for options that many calls share and never
+  // run itself: each row's pass is copied from the plan's when the row first runs, so that a
+  // row whose pass finds nothing to act on costs no pass. The plan is kept while this chain
+  // lives; rows added afterwards are this chain's own.
+  void take_rows_of(std::shared_ptr<const PassChain> plan);
+  // Row `name` of a chain made from a plan gets `pass`, made for this chain alone (of the type
+  // of the plan's, with what one call brings), in place of a copy of the plan's.
+  void give_pass(RowName name, PassPtr pass);
   // The layer that runs some rows its own way, if one is turned on.
   void steer_with(std::unique_ptr<RowSteering> layer);
   RowSteering* steering() const { return steering_.get(); }
 
  private:
+  ChainPass& make_from_model(PassRow& row);
   // The rows from `first` on that share its walk (consecutive rows made of hooks, closed rows
   // between them passed over), or none: the index after the last.
   size_t group_end(size_t first) const;
@@ -349,6 +410,8 @@ class PassChain {
     return timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   }
 
+  // The plan the rows were taken from (see take_rows_of), whose passes theirs are copied from.
+  std::shared_ptr<const PassChain> plan_;
   // Declared before the rows, so that the passes in it are destroyed before it is freed.
   PassArena arena_;
   std::vector<PassRow> rows_;

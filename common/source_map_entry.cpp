@@ -2,6 +2,16 @@
 
 namespace zek {
 
+bool SamePlacePoints::more_of(uint32_t pos) {
+  if (more_place_ != place_) {
+    more_place_ = place_;
+    more_.clear();
+  }
+  if (std::find(more_.begin(), more_.end(), pos) != more_.end()) return false;
+  more_.push_back(pos);
+  return true;
+}
+
 std::vector<SourceMapPlace> resolve_source_map_places(std::string_view text, std::span<const SourceMapEntry> entries) {
   OutputPlaces places(text);
   SamePlacePoints seen;

@@ -64,11 +64,16 @@ class SamePlacePoints {
   bool add(uint32_t pos, OutputPlaces::Place place);
 
  private:
-  uint32_t line_ = UINT32_MAX;
-  uint32_t column_ = UINT32_MAX;
-  // The place's first position, and the others (most places have one).
+  static uint64_t key(OutputPlaces::Place place) { return uint64_t{place.line} << 32 | place.column; }
+  // The place of the group (none yet: no place has this key) and its first position.
+  uint64_t place_ = UINT64_MAX;
   uint32_t first_ = 0;
+  // The group's other positions (most places have one), when `more_place_` is its place: a new
+  // group leaves them to be cleared by the first point that needs them.
+  uint64_t more_place_ = UINT64_MAX;
   std::vector<uint32_t> more_;
+  // A point at the group's place with another position than its first: whether it is new there.
+  bool more_of(uint32_t pos);
 };
 
 // Defined here: the map writer calls both once a point.
@@ -143,16 +148,12 @@ inline bool plain_byte(unsigned char b) { return static_cast<unsigned char>(b - 
 }
 
 [[gnu::always_inline]] inline bool SamePlacePoints::add(uint32_t pos, OutputPlaces::Place place) {
-  if (place.line != line_ || place.column != column_) {
-    line_ = place.line;
-    column_ = place.column;
+  if (key(place) != place_) [[likely]] {
+    place_ = key(place);
     first_ = pos;
-    more_.clear();
     return true;
   }
-  if (pos == first_ || std::find(more_.begin(), more_.end(), pos) != more_.end()) return false;
-  more_.push_back(pos);
-  return true;
+  return pos != first_ && more_of(pos);
 }
 
 // Every point with its place, duplicates at one place left out, in recorded order: for tests

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
+#include <emmintrin.h>
 #include <unicode/utf8.h>
 
 #include "common/json_writer.h"
@@ -14,43 +16,9 @@ namespace zek::driver {
 
 // ---- Base64 VLQ
 
-namespace {
-
-// The value a delta is written as: the sign goes into the lowest bit.
-[[gnu::always_inline]] inline uint64_t vlq_value(int64_t value) {
-  return value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
-}
-
-// The digits of a delta's value at `p` (at most 13): five bits per digit, lowest first, the
-// sixth bit saying that more digits follow. Returns the end of what it wrote.
-[[gnu::always_inline]] inline char* put_vlq_value(char* p, uint64_t v) {
-  // Most deltas are small: one digit.
-  if (v < 32) {
-    *p = kVlqDigits[v];
-    return p + 1;
-  }
-  // Most of the others: two.
-  if (v < 1024) {
-    p[0] = kVlqDigits[(v & 31) | 32];
-    p[1] = kVlqDigits[v >> 5];
-    return p + 2;
-  }
-  do {
-    uint32_t digit = v & 31;
-    v >>= 5;
-    if (v) digit |= 32;
-    *p++ = kVlqDigits[digit];
-  } while (v);
-  return p;
-}
-
-[[gnu::always_inline]] inline char* put_vlq(char* p, int64_t value) { return put_vlq_value(p, vlq_value(value)); }
-
-}  // namespace
-
 void append_vlq(std::string& out, int64_t value) {
   char digits[16];
-  out.append(digits, put_vlq(digits, value));
+  out.append(digits, put_vlq_value(digits, vlq_value(value)));
 }
 
 // ---- builder
@@ -92,9 +60,6 @@ void SourceMapBuilder::add_mapping(uint32_t out_line, uint32_t out_column, std::
   add_mappings({&m, 1});
 }
 
-// Room for the separator and the five values of at most 13 digits of one segment.
-constexpr size_t kSegmentRoom = 1 + 5 * 13;
-
 void SourceMapBuilder::reserve_mappings(size_t n) {
   reserved_ = n;
   if (ordered_) {
@@ -115,7 +80,7 @@ struct SegmentRoom {
   explicit SegmentRoom(TextCursor& out) : out(out), p(out.p), end(out.end) {}
   // Room for a segment on line `out_line`, and the line breaks before it from line `line`.
   [[gnu::always_inline]] void make(uint32_t line, uint32_t out_line) {
-    const size_t need = (out_line - line) + kSegmentRoom;
+    const size_t need = (out_line - line) + SourceMapBuilder::kSegmentRoom;
     if (static_cast<size_t>(end - p) < need) [[unlikely]] {
       out.p = p;
       out.reserve(need);
@@ -131,48 +96,11 @@ struct SegmentRoom {
 
 }  // namespace
 
-// The segment of `m` at `p`, after the mapping `state` describes, which is at or before it.
 [[gnu::always_inline]] inline char* SourceMapBuilder::put_segment(char* p, Encoder& state, const Mapping& m) {
-  if (state.line < m.out_line) {
-    const size_t breaks = m.out_line - state.line;
-    // Mostly one line on: no call for that.
-    if (breaks == 1) *p++ = ';';
-    else p = static_cast<char*>(std::memset(p, ';', breaks)) + breaks;
-    state.line = m.out_line;
-    state.column = 0;
-  } else if (!state.first_on_line) {
-    *p++ = ',';
-  }
-  state.first_on_line = false;
-  const uint64_t column = vlq_value(int64_t(m.out_column) - state.column);
+  p = put_separator(p, state, m.out_line);
+  if (m.source != kNone) return put_sourced(p, state, m);
+  p = put_vlq_value(p, vlq_value(int64_t(m.out_column) - state.column));
   state.column = m.out_column;
-  if (m.source == kNone) {
-    p = put_vlq_value(p, column);
-  } else {
-    const uint64_t source = vlq_value(int64_t(m.source) - state.source);
-    const uint64_t src_line = vlq_value(int64_t(m.line) - state.src_line);
-    const uint64_t src_column = vlq_value(int64_t(m.column) - state.src_column);
-    // Mostly a digit each.
-    if ((column | source | src_line | src_column) < 32) {
-      p[0] = kVlqDigits[column];
-      p[1] = kVlqDigits[source];
-      p[2] = kVlqDigits[src_line];
-      p[3] = kVlqDigits[src_column];
-      p += 4;
-    } else {
-      p = put_vlq_value(p, column);
-      p = put_vlq_value(p, source);
-      p = put_vlq_value(p, src_line);
-      p = put_vlq_value(p, src_column);
-    }
-    state.source = m.source;
-    state.src_line = m.line;
-    state.src_column = m.column;
-    if (m.name != kNone) {
-      p = put_vlq(p, int64_t(m.name) - state.name);
-      state.name = m.name;
-    }
-  }
   return p;
 }
 
@@ -203,6 +131,46 @@ const SourceMapBuilder::Mapping* SourceMapBuilder::encode_in_order(const Mapping
   last_ = *last;
   count_ = count;
   return m;
+}
+
+std::pair<char*, char*> SourceMapBuilder::more_room(TextCursor& cursor, char* p, size_t need) {
+  cursor.p = p;
+  cursor.reserve(need);
+  return {cursor.p, cursor.end};
+}
+
+SourceMapBuilder::InOrder SourceMapBuilder::take_in_order() {
+  InOrder taken;
+  if (!ordered_) return taken;
+  if (!cursor_) cursor_.emplace(text_);
+  taken.cursor_ = &*cursor_;
+  taken.p_ = cursor_->p;
+  taken.end_ = cursor_->end;
+  taken.state_ = encoder_;
+  // After a mapping without a source the state does not hold the last mapping.
+  if (count_ != 0 && last_.source != kNone) {
+    taken.last_ = InOrder::place_key(last_.out_line, last_.out_column);
+    taken.last_name_ = last_.name;
+  }
+  return taken;
+}
+
+SourceMapBuilder::InOrder SourceMapBuilder::add_late(InOrder taken, const Mapping& m) {
+  put_back(taken);
+  add_mappings({&m, 1});
+  return take_in_order();
+}
+
+void SourceMapBuilder::put_back(InOrder taken) {
+  if (taken.cursor_ == nullptr) return;
+  cursor_->p = taken.p_;
+  encoder_ = taken.state_;
+  if (taken.taken_ == 0) return;
+  // The last mapping had a source: the state holds its fields.
+  const Encoder& e = taken.state_;
+  last_ = Mapping{e.line, static_cast<uint32_t>(e.column), static_cast<uint32_t>(e.source),
+                  static_cast<uint32_t>(e.src_line), static_cast<uint32_t>(e.src_column), taken.last_name_};
+  count_ += taken.taken_;
 }
 
 void SourceMapBuilder::add_mappings(std::span<const Mapping> mappings) {
@@ -382,7 +350,11 @@ uint32_t utf16_column_offset(const SourceFile& file, SourcePos pos, Utf16OffsetC
 }
 
 Utf16Resolver::Utf16Resolver(const SourceFile& file)
-    : file_(&file), starts_(file.line_starts()), chars_(&file.multibyte_chars()) {}
+    : file_(&file), starts_(file.line_starts()), chars_(&file.multibyte_chars()), ascii_(chars_->empty()) {
+  // On the first line.
+  line_lo_ = starts_[0].value;
+  line_hi_ = starts_.size() > 1 ? starts_[1].value : UINT32_MAX;
+}
 
 void Utf16Resolver::move_to(SourcePos pos) {
   const std::span<const SourcePos> starts = starts_;
@@ -416,13 +388,73 @@ struct Placed {
   uint32_t name = kNone;
 };
 
+// The output places of a text whose every line break is a "\n" and every byte one UTF-16 unit
+// (no "\r", nothing of 0x80 and up), as most printed texts are: its line starts are found once,
+// and a place is then its line's number and its distance from the line's start.
+class AsciiOutputLines {
+ public:
+  // Nothing when the text is not such a text.
+  static std::optional<AsciiOutputLines> of(std::string_view text) {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    AsciiOutputLines lines;
+    std::vector<uint32_t>& starts = lines.starts_;
+    starts.reserve(n / 32 + 2);
+    starts.push_back(0);
+    // Sixteen bytes at a time: their high bits, and where they hold a "\n" or a "\r".
+    const __m128i newline = _mm_set1_epi8('\n'), carriage = _mm_set1_epi8('\r');
+    __m128i odd = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      odd = _mm_or_si128(odd, _mm_or_si128(v, _mm_cmpeq_epi8(v, carriage)));
+      for (auto breaks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline))); breaks;
+           breaks &= breaks - 1)
+        starts.push_back(static_cast<uint32_t>(i + std::countr_zero(breaks) + 1));
+    }
+    if (_mm_movemask_epi8(odd)) return std::nullopt;
+    for (; i < n; ++i) {
+      if (data[i] >= 0x80 || data[i] == '\r') return std::nullopt;
+      if (data[i] == '\n') starts.push_back(static_cast<uint32_t>(i + 1));
+    }
+    // Past the last line: no offset reaches it.
+    starts.push_back(UINT32_MAX);
+    lines.next_start_ = starts[1];
+    return lines;
+  }
+
+  // As OutputPlaces::at, for an offset of at most the text's length.
+  [[gnu::always_inline]] OutputPlaces::Place at(size_t offset) {
+    const uint32_t at = static_cast<uint32_t>(offset);
+    if (at < line_start_) [[unlikely]] {
+      line_ = static_cast<uint32_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+      line_start_ = starts_[line_];
+      next_start_ = starts_[line_ + 1];
+    }
+    while (at >= next_start_) {
+      ++line_;
+      line_start_ = next_start_;
+      next_start_ = starts_[line_ + 1];
+    }
+    return OutputPlaces::Place{line_, at - line_start_};
+  }
+
+ private:
+  // Each line's first byte, then UINT32_MAX.
+  std::vector<uint32_t> starts_;
+  uint32_t line_ = 0;
+  uint32_t line_start_ = 0;
+  uint32_t next_start_ = 0;
+};
+
 // The rules both builders share: positions to files, sources added on first use, lines and
 // UTF-16 columns. `place_entry(file, source, line, column, pos)` gives the original place of
-// a resolved point (a Placed).
-template <typename PlaceEntry>
-SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::string_view text,
-                    std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config,
-                    PlaceEntry&& place_entry) {
+// a resolved point (a Placed). Each point is resolved and, while the points come in output
+// order, encoded at once, in this one loop; the builder takes the others.
+template <typename Places, typename PlaceEntry>
+SourceMap build_map_with(Places places, SourceMapBuilder& builder, const SourceFileMap& files, std::string_view text,
+                         std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config,
+                         PlaceEntry&& place_entry) {
   SourceFileRef file;
   // The positions `file` holds, from its start up to and including its end (none while there
   // is no file: a start past every position).
@@ -431,45 +463,33 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
   std::optional<Utf16Resolver> resolver;
   absl::flat_hash_map<const SourceFile*, uint32_t> source_of_file;
   uint32_t last_source = kNone;
-  OutputPlaces places(text);
   SamePlacePoints seen;
   builder.reserve_mappings(entries.size());
-  // The mappings go to the builder a block at a time.
-  std::array<SourceMapBuilder::Mapping, 256> block;
-  SourceMapBuilder::Mapping* next = block.data();
-  const auto add = [&](uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line, uint32_t column,
-                       uint32_t name) {
-    // Field by field: built whole, the mapping would be put together in registers first.
-    next->out_line = out_line;
-    next->out_column = out_column;
-    next->source = source;
-    next->line = line;
-    next->column = column;
-    next->name = name;
-    if (++next == block.data() + block.size()) {
-      builder.add_mappings(block);
-      next = block.data();
-    }
-  };
+  // Assigned, never made in place: the state is then the loop's own, held in registers.
+  SourceMapBuilder::InOrder in_order;
+  in_order = builder.take_in_order();
   for (const SourceMapEntry& entry : entries) {
     // A point past the text names no output place.
     if (entry.offset > text.size()) continue;
     const OutputPlaces::Place at = places.at(entry.offset);
     if (!seen.add(entry.pos, at)) continue;
     const uint32_t pos = entry.pos;
-    if (pos >= SourcePos::kReservedStart) {
-      // A generated node without a place of its own (the last position of all): the start of
-      // the latest source. Before any source there is nothing it could name, so it is left
-      // out, as are the other reserved positions.
-      constexpr uint32_t kUnknownPos = 0xFFFFFFFFu;
-      if (pos == kUnknownPos && last_source != kNone) add(at.line, at.column, last_source, 0, 0, kNone);
-      continue;
-    }
-    if (pos == 0 && at.line == 0 && at.column == 0) continue;
-    if (pos - file_start > file_size) {
+    // Every position outside the file of the point before: the reserved ones and 0 among them.
+    if (pos - file_start > file_size) [[unlikely]] {
+      if (pos >= SourcePos::kReservedStart) {
+        // A generated node without a place of its own (the last position of all): the start of
+        // the latest source. Before any source there is nothing it could name, so it is left
+        // out, as are the other reserved positions.
+        constexpr uint32_t kUnknownPos = 0xFFFFFFFFu;
+        if (pos == kUnknownPos && last_source != kNone)
+          in_order = builder.add_late(in_order, {at.line, at.column, last_source, 0, 0, kNone});
+        continue;
+      }
+      if (pos == 0 && at.line == 0 && at.column == 0) continue;
       file = files.lookup_source_file(SourcePos(pos));
       if (!file) {
         file_start = UINT64_MAX;
+        file_size = 0;
         continue;
       }
       auto [it, added] = source_of_file.try_emplace(file.get(), 0);
@@ -487,10 +507,26 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
     const Placed placed = place_entry(*file, file_source, line, column, SourcePos(pos));
     if (placed.source == kNone) continue;
     last_source = placed.source;
-    add(at.line, at.column, placed.source, placed.line, placed.column, placed.name);
+    if (in_order.follows(at.line, at.column)) [[likely]] {
+      in_order.put(at.line, at.column, placed.source, placed.line, placed.column, placed.name);
+    } else if (in_order.at_last_place(at.line, at.column)) {
+      if (!in_order.repeats(placed.source, placed.line, placed.column, placed.name))
+        in_order.put(at.line, at.column, placed.source, placed.line, placed.column, placed.name);
+    } else {
+      in_order = builder.add_late(in_order, {at.line, at.column, placed.source, placed.line, placed.column, placed.name});
+    }
   }
-  builder.add_mappings({block.data(), next});
+  builder.put_back(in_order);
   return builder.build();
+}
+
+template <typename PlaceEntry>
+SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::string_view text,
+                    std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config,
+                    PlaceEntry&& place_entry) {
+  if (auto lines = AsciiOutputLines::of(text))
+    return build_map_with(std::move(*lines), builder, files, text, entries, config, place_entry);
+  return build_map_with(OutputPlaces(text), builder, files, text, entries, config, place_entry);
 }
 
 uint32_t name_for_pos(SourceMapBuilder& builder, const SourceMapBuildConfig& config, SourcePos pos) {
@@ -498,16 +534,48 @@ uint32_t name_for_pos(SourceMapBuilder& builder, const SourceMapBuildConfig& con
   return kNone;
 }
 
-bool is_ident_char(char c) {
+[[gnu::always_inline]] inline bool is_ident_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Whether `file`'s text holds the whole word `name` at `pos`.
-bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
-  // The file holds `pos`: the rest of its text from there.
+// A name's index in the map by its atom: the names of a print repeat, and an atom is found by
+// identity without hashing its characters (two atoms of one text are one atom, so an atom not
+// seen yet is a name not kept yet). The names met last are found in a small table by a few bits
+// of their atom's word, the others in a hash map.
+class NameIndex {
+ public:
+  explicit NameIndex(SourceMapBuilder& builder) : builder_(builder) {}
+  [[gnu::always_inline]] uint32_t of(const Atom& atom) {
+    Recent& recent = recent_[(atom.word() * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
+    if (recent.word == atom.word()) [[likely]] return recent.index;
+    return of_slowly(atom, recent);
+  }
+
+ private:
+  // No atom's word is 0.
+  struct Recent {
+    uint64_t word = 0;
+    uint32_t index = 0;
+  };
+  [[gnu::noinline]] uint32_t of_slowly(const Atom& atom, Recent& recent) {
+    auto [at, added] = index_.try_emplace(atom.word(), 0);
+    if (added) at->second = builder_.add_new_name(atom.str());
+    recent = Recent{atom.word(), at->second};
+    return at->second;
+  }
+  static constexpr int kRecentBits = 7;
+  std::array<Recent, size_t{1} << kRecentBits> recent_{};
+  SourceMapBuilder& builder_;
+  absl::flat_hash_map<uint64_t, uint32_t> index_;
+};
+
+// Whether `file`'s text holds the whole word `atom` at `pos`, for a name longer than an atom's
+// word holds or near the text's end.
+bool written_at_slowly(const SourceFile& file, SourcePos pos, const Atom& atom) {
   const std::string_view whole = file.text();
   const size_t at = pos.value - file.start_pos().value;
+  const std::string_view name = atom.str();
   const std::string_view text(whole.data() + at, whole.size() - at);
   if (text.size() < name.size()) return false;
   // Names are short: compared here rather than through a call.
@@ -516,26 +584,38 @@ bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
   return text.size() == name.size() || !is_ident_char(text[name.size()]);
 }
 
+// Whether `file`'s text holds the whole word `atom` at `pos`.
+[[gnu::always_inline]] inline bool written_at(const SourceFile& file, SourcePos pos, const Atom& atom) {
+  // The file holds `pos`: the rest of its text from there.
+  const std::string_view whole = file.text();
+  const size_t at = pos.value - file.start_pos().value;
+  // Most names are short enough to be held in their atom's word: compared with the eight bytes
+  // at `pos` at once, the byte after the name among them.
+  if (atom.kind() == Atom::Kind::Inline && at + 8 <= whole.size()) [[likely]] {
+    uint64_t bytes;
+    std::memcpy(&bytes, whole.data() + at, 8);
+    const size_t n = atom.inline_size();
+    return ((bytes ^ atom.inline_bytes()) & ((uint64_t{1} << (8 * n)) - 1)) == 0 &&
+           !is_ident_char(static_cast<char>(bytes >> (8 * n)));
+  }
+  return written_at_slowly(file, pos, atom);
+}
+
 }  // namespace
 
 SourceMap build_source_map(const SourceFileMap& files, std::string_view text, std::span<const SourceMapEntry> entries,
                            const SourceMapBuildConfig& config) {
   SourceMapBuilder builder;
-  // A name's index by its atom: the names of a print repeat, and an atom is found by identity
-  // without hashing its characters. Two atoms of one text are one atom, so an atom not seen
-  // yet is a name not kept yet.
-  absl::flat_hash_map<Atom, uint32_t> name_index;
+  NameIndex name_index(builder);
+  const SourceMapNames* const names = config.names;
+  const bool as_written = config.names_as_written;
   return build_map(builder, files, text, entries, config,
-                   [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
+                   [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column,
+                       SourcePos pos) __attribute__((always_inline)) {
                      uint32_t name = kNone;
-                     if (config.names) {
-                       if (const Atom* found = config.names->find(pos)) {
-                         const std::string_view word = found->str();
-                         if (!config.names_as_written || written_at(file, pos, word)) {
-                           auto [at, added] = name_index.try_emplace(*found, 0);
-                           if (added) at->second = builder.add_new_name(word);
-                           name = at->second;
-                         }
+                     if (names) {
+                       if (const Atom* found = names->find(pos)) {
+                         if (!as_written || written_at(file, pos, *found)) name = name_index.of(*found);
                        }
                      }
                      return Placed{source, line, column, name};

@@ -11,6 +11,7 @@
 // it forward from the previous lookup, so a map over ordered points costs one pass over it).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <expected>
 #include <memory>
@@ -18,6 +19,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -55,6 +58,34 @@ inline constexpr std::string_view kVlqDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef
 // The Base64 VLQ form of one value, appended.
 void append_vlq(std::string& out, int64_t value);
 
+// The value a delta is written as: the sign goes into the lowest bit.
+[[gnu::always_inline]] inline uint64_t vlq_value(int64_t value) {
+  return value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
+}
+
+// The digits of a delta's value at `p` (at most 13): five bits per digit, lowest first, the
+// sixth bit saying that more digits follow. Returns the end of what it wrote.
+[[gnu::always_inline]] inline char* put_vlq_value(char* p, uint64_t v) {
+  // Most deltas are small: one digit.
+  if (v < 32) {
+    *p = kVlqDigits[v];
+    return p + 1;
+  }
+  // Most of the others: two.
+  if (v < 1024) {
+    p[0] = kVlqDigits[(v & 31) | 32];
+    p[1] = kVlqDigits[v >> 5];
+    return p + 2;
+  }
+  do {
+    uint32_t digit = v & 31;
+    v >>= 5;
+    if (v) digit |= 32;
+    *p++ = kVlqDigits[digit];
+  } while (v);
+  return p;
+}
+
 // A built map: sources (each with its content or none), names, and the encoded mappings.
 struct SourceMap {
   std::vector<std::string> sources;
@@ -73,6 +104,14 @@ struct SourceMap {
 // text alone, never also as a table of every mapping. The first one that comes out of order
 // turns the text back into the table, which build() sorts.
 class SourceMapBuilder {
+ private:
+  // The encoding of a mapping at or after the last one, relative to the one before it.
+  struct Encoder {
+    uint32_t line = 0;
+    int64_t column = 0, source = 0, src_line = 0, src_column = 0, name = 0;
+    bool first_on_line = true;
+  };
+
  public:
   SourceMapBuilder() = default;
   // The cursor points into the builder's own text.
@@ -122,18 +161,78 @@ class SourceMapBuilder {
     friend bool operator==(const Mapping&, const Mapping&) = default;
   };
   // add_mapping for mappings in the order they come, taken as add_mapping would one by one.
-  // A map's builder hands them over a block at a time, so that their encoding runs in a
-  // loop of its own.
   void add_mappings(std::span<const Mapping> mappings);
 
- private:
-  // The encoding of a mapping at or after the last one, relative to the one before it.
-  struct Encoder {
-    uint32_t line = 0;
-    int64_t column = 0, source = 0, src_line = 0, src_column = 0, name = 0;
-    bool first_on_line = true;
+  // The encoding of mappings in output order, taken out of the builder by a loop that makes
+  // them (the map of a print, which encodes each point as it resolves it) and put back when the
+  // loop ends or a mapping does not follow the last one. Held in the loop's locals, the state
+  // stays in registers: a store into the text could be a store into the builder, whose fields
+  // the compiler would otherwise read again after every digit.
+  class InOrder {
+   public:
+    // Whether a mapping at this output place comes after every mapping so far, or is at the last
+    // one's place: never before the first mapping, after one without a source, nor once the
+    // mappings are a table. A mapping at neither goes to add_late (it comes before the last one).
+    [[gnu::always_inline]] bool follows(uint32_t out_line, uint32_t out_column) const {
+      return place_key(out_line, out_column) > last_;
+    }
+    [[gnu::always_inline]] bool at_last_place(uint32_t out_line, uint32_t out_column) const {
+      return place_key(out_line, out_column) == last_;
+    }
+    // Whether a mapping at the last one's place is the last one again, which is dropped.
+    [[gnu::always_inline]] bool repeats(uint32_t source, uint32_t line, uint32_t column, uint32_t name) const {
+      return source == state_.source && line == state_.src_line && column == state_.src_column && name == last_name_;
+    }
+    // Encodes a mapping with an original place that follows(), or is at the last place and does
+    // not repeat the last one.
+    [[gnu::always_inline]] void put(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line,
+                                    uint32_t column, uint32_t name) {
+      const Mapping m{out_line, out_column, source, line, column, name};
+      const size_t need = (out_line - state_.line) + kSegmentRoom;
+      if (static_cast<size_t>(end_ - p_) < need) [[unlikely]] std::tie(p_, end_) = more_room(*cursor_, p_, need);
+      // After the first mapping of all (which goes the builder's way), a segment follows the
+      // line breaks before it or a comma.
+      if (state_.line < out_line) p_ = put_line_breaks(p_, state_, out_line);
+      else *p_++ = ',';
+      p_ = put_sourced(p_, state_, m);
+      last_ = place_key(out_line, out_column);
+      last_name_ = name;
+      ++taken_;
+    }
+
+   private:
+    friend class SourceMapBuilder;
+    // Output places in order as numbers.
+    static uint64_t place_key(uint32_t line, uint32_t column) { return uint64_t{line} << 32 | column; }
+    TextCursor* cursor_ = nullptr;
+    char* p_ = nullptr;
+    char* end_ = nullptr;
+    Encoder state_;
+    // The last mapping's place (UINT64_MAX: none yet, one without a source, or the mappings are
+    // a table) and name; the rest of it is in the state.
+    uint64_t last_ = UINT64_MAX;
+    uint32_t last_name_ = kNone;
+    size_t taken_ = 0;
   };
+  InOrder take_in_order();
+  void put_back(InOrder taken);
+  // A mapping that comes before the last one, or any other, added as add_mappings adds it while
+  // the encoding is taken: the encoding as it is after it.
+  [[gnu::noinline]] InOrder add_late(InOrder taken, const Mapping& m);
+
+  // Room for the separator and the five values of at most 13 digits of one segment.
+  static constexpr size_t kSegmentRoom = 1 + 5 * 13;
+
+ private:
+  // The room of `cursor`, written up to `p`, grown for `need` more bytes: the new `p` and end.
+  static std::pair<char*, char*> more_room(TextCursor& cursor, char* p, size_t need);
+  // The segment of `m` at `p`, after the mapping `state` describes, which is at or before it:
+  // the line breaks or the comma before it, then its values (of a mapping with a source, in
+  // put_sourced).
   static char* put_segment(char* p, Encoder& state, const Mapping& m);
+  static char* put_separator(char* p, Encoder& state, uint32_t out_line);
+  static char* put_line_breaks(char* p, Encoder& state, uint32_t out_line);
+  static char* put_sourced(char* p, Encoder& state, const Mapping& m);
   // Encodes mappings from `m` on while they come in output order; returns the first that does
   // not (or `end`).
   const Mapping* encode_in_order(const Mapping* m, const Mapping* end);
@@ -160,6 +259,53 @@ class SourceMapBuilder {
   size_t count_ = 0;
   size_t reserved_ = 0;
 };
+
+// Defined here: a print's map builder calls them once a point.
+[[gnu::always_inline]] inline char* SourceMapBuilder::put_line_breaks(char* p, Encoder& state, uint32_t out_line) {
+  const size_t breaks = out_line - state.line;
+  // Mostly one line on: no call for that.
+  if (breaks == 1) *p++ = ';';
+  else p = static_cast<char*>(std::memset(p, ';', breaks)) + breaks;
+  state.line = out_line;
+  state.column = 0;
+  return p;
+}
+
+[[gnu::always_inline]] inline char* SourceMapBuilder::put_separator(char* p, Encoder& state, uint32_t out_line) {
+  if (state.line < out_line) p = put_line_breaks(p, state, out_line);
+  else if (!state.first_on_line) *p++ = ',';
+  state.first_on_line = false;
+  return p;
+}
+
+[[gnu::always_inline]] inline char* SourceMapBuilder::put_sourced(char* p, Encoder& state, const Mapping& m) {
+  const uint64_t column = vlq_value(int64_t(m.out_column) - state.column);
+  const uint64_t source = vlq_value(int64_t(m.source) - state.source);
+  const uint64_t src_line = vlq_value(int64_t(m.line) - state.src_line);
+  const uint64_t src_column = vlq_value(int64_t(m.column) - state.src_column);
+  // Mostly a digit each.
+  if ((column | source | src_line | src_column) < 32) {
+    p[0] = kVlqDigits[column];
+    p[1] = kVlqDigits[source];
+    p[2] = kVlqDigits[src_line];
+    p[3] = kVlqDigits[src_column];
+    p += 4;
+  } else {
+    p = put_vlq_value(p, column);
+    p = put_vlq_value(p, source);
+    p = put_vlq_value(p, src_line);
+    p = put_vlq_value(p, src_column);
+  }
+  state.column = m.out_column;
+  state.source = m.source;
+  state.src_line = m.line;
+  state.src_column = m.column;
+  if (m.name != kNone) {
+    p = put_vlq_value(p, vlq_value(int64_t(m.name) - state.name));
+    state.name = m.name;
+  }
+  return p;
+}
 
 // The text written in "sources" for a file: the configured file name; else, with a root and
 // a real path, the path relative to the root; else the file's display name.
@@ -195,6 +341,8 @@ class Utf16Resolver {
   // The file's line starts and multi-byte characters, looked up once.
   std::span<const SourcePos> starts_;
   const std::vector<MultiByteChar>* chars_;
+  // The file has no multi-byte characters.
+  bool ascii_;
   size_t line_ = 0;
   // The positions of line `line_`: from its start up to (not including) the next line's.
   uint32_t line_lo_ = 0;
@@ -209,12 +357,20 @@ class Utf16Resolver {
 
 // Defined here: the map builders call it once a point.
 [[gnu::always_inline]] inline std::pair<uint32_t, uint32_t> Utf16Resolver::resolve_held(SourcePos pos) {
-  // Most points are on the line of the point before.
-  if (pos.value < line_lo_ || pos.value >= line_hi_) move_to(pos);
+  // Most points are on the line of the point before, most others on the next line.
+  if (pos.value < line_lo_ || pos.value >= line_hi_) [[unlikely]] {
+    if (pos.value >= line_hi_ && line_ + 2 < starts_.size() && pos < starts_[line_ + 2]) {
+      ++line_;
+      line_lo_ = line_hi_;
+      line_hi_ = starts_[line_ + 1].value;
+    } else {
+      move_to(pos);
+    }
+  }
   const SourcePos line_start(line_lo_);
   const uint32_t bytes = pos.value - line_start.value;
   // An ASCII file has no columns to correct.
-  if (chars_->empty()) return std::pair{static_cast<uint32_t>(line_), bytes};
+  if (ascii_) return std::pair{static_cast<uint32_t>(line_), bytes};
   return std::pair{static_cast<uint32_t>(line_), bytes - utf16_excess(line_start, pos)};
 }
 

@@ -48,7 +48,7 @@ class NamesByPos {
  public:
   // The stretch of source whose positions get slots; names added before stay found.
   void cover(SourceSpan span);
-  void add(SourcePos pos, Atom name) {
+  [[gnu::always_inline]] void add(SourcePos pos, Atom name) {
     const uint32_t at = pos.value - base_;
     if (at >= size_) {
       others_.insert_or_assign(pos, std::move(name));

@@ -42,10 +42,14 @@ void NodeFinder::visit_class_member(const ClassMember& m) {
   if (const Expr* k = computed_key(*key)) visit_expr(*k);
 }
 
-void NodeFinder::visit_await_expr(const AwaitExpr&) { found = true; }
+void NodeFinder::visit_await_expr(const AwaitExpr& e) {
+  if (!found) at = e.span;
+  found = true;
+}
 
 void NodeFinder::visit_for_of_stmt(const ForOfStmt& s) {
   if (s.is_await) {
+    if (!found) at = s.span;
     found = true;
     return;
   }

@@ -2,7 +2,8 @@
 // NodeFinder finds a top-level await: an await expression or a for-await loop that runs when
 // the module itself is evaluated, not inside a function, an arrow function or the body of a
 // class member or object-literal method. The bundler hands it a module's items one by one and
-// reads `found` afterwards; once set, later statements are not walked.
+// reads `found` afterwards (and `at`, the first one's place); once set, later statements are not
+// walked.
 //
 // What is entered is everything evaluated at the top level: statements, variable
 // initialisers, enum initialisers, namespace bodies, exported declarations and default-
@@ -17,6 +18,7 @@ namespace zek::utils {
 class NodeFinder : public visit::SkipTypes<visit::Visit> {
  public:
   bool found = false;
+  ast::SourceSpan at;
 
   void visit_stmt(const ast::Stmt& s) override;
   void visit_prop(const ast::Prop& p) override;

@@ -41,7 +41,7 @@ namespace zek::driver {
   X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
   X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")    \
   X("Date")                                                                                              \
-  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise") X("JSON") X("ZEKJSONObject")
+  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise") X("JSON") X("ZEKJSONObject") X("Record")
 
 enum class CensusTrait : uint8_t {
   AsyncFunction,      // an async function or arrow
@@ -77,6 +77,7 @@ enum class CensusTrait : uint8_t {
   TestedName,
   ClassWithBase,  // a class (declared or an expression) that extends another
   StrictEquality,  // a binary `===` or `!==`
+  InstanceOf,      // a binary `instanceof`
 };
 
 class NodeCensus {
@@ -135,7 +136,7 @@ class NodeCensus {
 static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
 static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
 static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
-static_assert(static_cast<int>(CensusTrait::StrictEquality) < 64 - NodeCensus::kTraitAt);
+static_assert(static_cast<int>(CensusTrait::InstanceOf) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {

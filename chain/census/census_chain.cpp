@@ -93,55 +93,70 @@ class WholeModule final : public CensusPass {
 // kept from row to row.
 class ChainCensus final : public RowSteering {
  public:
+  ChainCensus() = default;
+  // The census of a chain made from a plan: the reaches are the plan's (see take_rows_of).
+  explicit ChainCensus(const ChainCensus& plan) : reaches_(plan.reaches_), reaches_shared_(true) {}
   void reserve(size_t rows) {
-    reach_.reserve(rows);
-    steered_.reserve(rows);
+    own_reaches();
+    reaches_->reach.reserve(rows);
+    reaches_->steered.reserve(rows);
   }
   void set_reach(size_t row, PassReach&& r, CensusPass* pass) {
+    own_reaches();
+    Reaches& t = *reaches_;
     // Rows are given their reach in order, mostly the row just added: one entry at a time.
-    while (reach_.size() < row) {
-      reach_.emplace_back();
-      steered_.push_back(nullptr);
+    while (t.reach.size() < row) {
+      t.reach.emplace_back();
+      t.steered.push_back(nullptr);
     }
-    if (reach_.size() == row) {
-      reach_.emplace_back(std::move(r));
-      steered_.push_back(pass);
+    if (t.reach.size() == row) {
+      t.reach.emplace_back(std::move(r));
+      t.steered.push_back(pass);
       return;
     }
-    reach_[row] = std::move(r);
-    steered_[row] = pass;
+    t.reach[row] = std::move(r);
+    t.steered[row] = pass;
   }
-  bool steers(size_t row) const { return row < reach_.size() && reach_[row].has_value(); }
+  bool steers(size_t row) const {
+    const Reaches& t = *reaches_;
+    return row < t.reach.size() && t.reach[row].has_value();
+  }
   bool takes_row(size_t row) const override { return census_on_ && steers(row); }
   void use_census(bool on) { census_on_ = on; }
   void use_first_census(ModuleCensus census);
   std::chrono::nanoseconds census_time() const { return census_time_; }
 
-  void begin_run(ast::Module& m, const std::vector<PassRow>& rows, bool timed, bool check) override {
+  void begin_run(PassChain& chain, ast::Module& m, bool timed, bool check) override {
+    const std::vector<PassRow>& rows = chain.rows();
+    chain_ = &chain;
     timed_ = timed;
     check_ = check;
     counted_ = false;
     census_time_ = {};
     count_parts_ = false;
-    for (size_t i = 0; i < rows.size() && i < reach_.size(); ++i)
-      if (rows[i].gate && rows[i].pass && reach_[i] && reach_[i]->by_part && steered_[i] &&
-          steered_[i]->walks_parts())
+    const Reaches& t = *reaches_;
+    for (size_t i = 0; i < rows.size() && i < t.reach.size() && !count_parts_; ++i)
+      if (rows[i].gate && rows[i].built() && t.reach[i] && t.reach[i]->by_part && t.steered[i] &&
+          t.steered[i]->walks_parts())
         count_parts_ = true;
     last_ran_ = {};
     if (census_on_ && adopt_first_census(m)) last_ran_ = "(the census given before the chain)";
     first_census_.reset();
   }
-  bool run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) override {
-    if (!census_on_ || i >= reach_.size() || !reach_[i]) return false;
+  SteeredRow run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) override {
+    if (!census_on_ || !steers(i)) return SteeredRow::Runner;
     const auto count_start = now();
     if (!counted_) count_all(m);
     else if (check_) check_census(m, last_ran_);
     const auto counted = now() - count_start;
-    const auto recount = run_reaching(row, i, m);
+    const bool idle = finds_nothing(i);
+    // A row left untouched needs no pass: one not made yet is made only here.
+    if (!idle) chain_->made(i);
+    const auto recount = idle ? std::chrono::nanoseconds{} : run_reaching(row, i, m);
     census_time_ += counted + recount;
     own = counted + recount;
     last_ran_ = row.name;
-    return true;
+    return idle ? SteeredRow::Untouched : SteeredRow::Ran;
   }
   void ran_whole(size_t, const PassRow& row) override {
     counted_ = false;
@@ -159,23 +174,50 @@ class ChainCensus final : public RowSteering {
   // Runs row `at`, whose pass reaches what its reach says; returns the time spent counting
   // items afresh.
   std::chrono::nanoseconds run_reaching(PassRow& row, size_t at, ast::Module& m);
+  // Whether no item holds what the pass of row `at` acts on, so that a pass walking only the
+  // items it acts on has none to walk and the census stays as it is: the most common row on a
+  // small module, which then costs no more than this test. A pass over the whole module that
+  // leaves items unwalked still runs, for the rest of its work.
+  bool finds_nothing(size_t at) {
+    const Reaches& t = *reaches_;
+    const PassReach& r = *t.reach[at];
+    CensusPass* pass = t.steered[at];
+    if (!r.acts_on || (union_.meets(*r.acts_on) && (!r.acts_also_on || union_.meets(*r.acts_also_on))) ||
+        (pass && pass->filters_items()))
+      return false;
+    // An item walker that may reorder the items leaves them to be counted afresh, walked or not.
+    if (pass && pass->per_item() && r.items == ItemChanges::Any) counted_ = false;
+    return true;
+  }
   void count_all(const ast::Module& m);
   void check_census(const ast::Module& m, std::string_view last_pass) const;
 
   // Of each row (by place; missing at the end: none), what its pass reaches and the pass as
-  // the census steers it (null: one that runs over the whole module).
-  std::vector<std::optional<PassReach>> reach_;
-  std::vector<CensusPass*> steered_;
+  // the census steers it (null: one that runs over the whole module), or in a chain made from
+  // a plan, the plan's pass the row's is copied from (see PassRow::model): what the census asks
+  // of it before the row runs, its type tells.
+  struct Reaches {
+    std::vector<std::optional<PassReach>> reach;
+    std::vector<CensusPass*> steered;
+  };
+  std::shared_ptr<Reaches> reaches_ = std::make_shared<Reaches>();
+  bool reaches_shared_ = false;  // with the plan: a row given a reach here takes a copy first
+  void own_reaches() {
+    if (reaches_shared_) reaches_ = std::make_shared<Reaches>(*reaches_);
+    reaches_shared_ = false;
+  }
+  // The chain being run (see begin_run), whose rows' passes are made when they run.
+  PassChain* chain_ = nullptr;
   bool census_on_ = true;
   bool timed_ = false;
   bool check_ = false;
   std::string_view last_ran_;  // the row that ran last, for the check's errors
   // An item walked by a pass that makes what `gained` says: its parts gain it too (only those
   // marked in `only`, when given), as long as its part list is the one counted.
-  void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only,
+  void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::span<const char>* only,
                     bool removed_parts = false);
   // The parts of item `i` marked in `only`, still the ones counted, gain what `gained` says.
-  void gain_in_parts(size_t i, const NodeCensus& gained, const std::vector<char>& only);
+  void gain_in_parts(size_t i, const NodeCensus& gained, std::span<const char> only);
   bool parts_usable(size_t i, const ast::ModuleItem& item) const;
   // The part list of `item` as it is now, if it is the one counted; none (no list) if not.
   census_detail::PartList usable_parts(size_t i, const ast::ModuleItem& item) const;
@@ -208,16 +250,19 @@ class ChainCensus final : public RowSteering {
   std::vector<char> walked_;
   std::vector<char> part_walk_;
   std::vector<ItemPartWalk> part_walks_;
-  // The marks of part walks no longer used, kept for the next rows' (one allocation per item
-  // and row otherwise).
-  std::vector<std::vector<char>> spare_walks_;
-  std::vector<char> spare_walk(size_t n);
-  void recycle_part_walks();
+  // The marks of every part that part_walks_ walk, one stretch per item in a buffer kept from
+  // row to row: one block for them all rather than one per item.
+  std::vector<char> part_marks_;
   bool counted_ = false;
   std::chrono::nanoseconds census_time_{};
 };
 
 CensusChain::CensusChain() { steer_with(std::make_unique<ChainCensus>()); }
+
+CensusChain::CensusChain(std::shared_ptr<const CensusChain> plan) {
+  steer_with(std::make_unique<ChainCensus>(plan->census()));
+  take_rows_of(std::move(plan));
+}
 
 ChainCensus& CensusChain::census() const { return static_cast<ChainCensus&>(*steering()); }
 
@@ -481,11 +526,12 @@ constexpr char kLeftAsItWas = 4;
 // up to date: an item it walked gains what the pass creates (or is counted afresh), and a
 // change to the item list the census cannot follow drops the census until the next such row.
 std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast::Module& m) {
-  const PassReach& r = *reach_[at];
+  const PassReach& r = *reaches_->reach[at];
   WholeModule whole(*row.pass);
-  CensusPass& pass = steered_[at] ? *steered_[at] : whole;
+  // The row's own pass, of the type of the one its reach was given with.
+  CensusPass& pass = reaches_->steered[at] ? static_cast<CensusPass&>(*row.pass) : whole;
   const size_t n = m.body.size();
-  recycle_part_walks();
+  part_walks_.clear();
   // The items whose census meets what the pass acts on, in order; none when no item holds it
   // (a pass over the item list still runs).
   met_.clear();
@@ -523,8 +569,9 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
             const NodeCensus made = *r.creates | kMadeUnsaid;
             update_shell(i, how, r, made);
             // Walked alone, the parts are where they were: the pass never met their list.
-            if (how == 3) gain_in_parts(i, made, part_walk_);
-            else update_parts(i, m.body[i], made, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
+            const std::span<const char> marked(part_walk_);
+            if (how == 3) gain_in_parts(i, made, marked);
+            else update_parts(i, m.body[i], made, r.touches_all_parts ? nullptr : &marked, r.removes_parts);
           }
         }
         continue;
@@ -537,12 +584,19 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     for (const std::uint32_t i : met_) walked_[i] = 1;
     walked_any = !met_.empty();
     if (walked_any && count_parts_ && r.by_part && r.acts_on && pass.walks_parts()) {
+      // Room for the marks of every item first: the stretches handed out stay where they are.
+      size_t marks = 0;
+      for (const std::uint32_t i : met_) marks += parts_[i].count;
+      part_marks_.resize(marks);  // every mark handed out is set below
+      size_t at = 0;
       for (const std::uint32_t i : met_) {
         const census_detail::PartList now = usable_parts(i, m.body[i]);
         if (!now.list) continue;
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
-        ItemPartWalk w{&m.body[i], i, parts_[i].list, spare_walk(parts_[i].count)};
-        meets.mark(parts, parts_[i].count, w.walk.data());
+        char* marked = part_marks_.data() + at;
+        at += parts_[i].count;
+        meets.mark(parts, parts_[i].count, marked);
+        ItemPartWalk w{&m.body[i], i, parts_[i].list, std::span<const char>(marked, parts_[i].count)};
         w.shape = now.shape;
         // Where what encloses the parts holds nothing the pass acts on, a pass that keeps to
         // its parts may walk them alone.
@@ -588,7 +642,7 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     update_shell(w.index, 2, r, *made);
     update_parts(w.index, m.body[w.index], *made, r.touches_all_parts ? nullptr : &w.walk);
   }
-  recycle_part_walks();
+  part_walks_.clear();
   if (made) {
     const bool gains = *made != NodeCensus{};
     // Items the pass says it left none of what it takes in lose it before gaining what it made.
@@ -622,27 +676,6 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     union_ |= census_[i];
   }
   return now() - start;
-}
-
-// Room for this many marks at least: a spare kept from an item of few parts then takes the
-// marks of a larger one without growing (the rows walk different items, of other sizes).
-constexpr size_t kSpareWalkRoom = 64;
-
-std::vector<char> ChainCensus::spare_walk(size_t n) {
-  std::vector<char> walk;
-  if (!spare_walks_.empty()) {
-    walk = std::move(spare_walks_.back());
-    spare_walks_.pop_back();
-  } else {
-    walk.reserve(std::max(n, kSpareWalkRoom));
-  }
-  walk.resize(n);  // every mark is set by the caller
-  return walk;
-}
-
-void ChainCensus::recycle_part_walks() {
-  for (ItemPartWalk& w : part_walks_) spare_walks_.push_back(std::move(w.walk));
-  part_walks_.clear();
 }
 
 void ChainCensus::update_shell(size_t i, int how, const PassReach& r, const NodeCensus& made) {
@@ -710,7 +743,7 @@ bool ChainCensus::parts_usable(size_t i, const ast::ModuleItem& item) const {
   return now.list == parts_[i].list && now.size == parts_[i].count;
 }
 
-void ChainCensus::gain_in_parts(size_t i, const NodeCensus& gained, const std::vector<char>& only) {
+void ChainCensus::gain_in_parts(size_t i, const NodeCensus& gained, std::span<const char> only) {
   if (gained == NodeCensus{}) return;
   NodeCensus* parts = part_census_.data() + parts_[i].begin;
   for (size_t j = 0; j < parts_[i].count; ++j)
@@ -718,7 +751,7 @@ void ChainCensus::gain_in_parts(size_t i, const NodeCensus& gained, const std::v
 }
 
 void ChainCensus::update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained,
-                             const std::vector<char>* only, bool removed_parts) {
+                             const std::span<const char>* only, bool removed_parts) {
   if (!parts_usable(i, item)) {
     if (!(removed_parts && remap_parts(i, item))) {
       if (i < parts_.size()) parts_[i].list = nullptr;  // the item's parts are no longer the ones counted

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -30,7 +31,9 @@ struct ItemPartWalk {
   const ast::ModuleItem* item;  // at its place when the pass starts
   size_t index;                 // that place
   const void* list;             // the list its parts are
-  std::vector<char> walk;       // the parts to walk
+  // The parts to walk: a stretch of the marks the chain keeps for the row (one buffer for all
+  // items, not a heap block of each item's own).
+  std::span<const char> walk;
   bool filtered = false;        // the walk met the list with that length and kept to those parts
   int shape = -1;               // the way from the item down to the list (see census_detail::PartList)
   // Asked by the chain: the parts may be walked without the way down (see PassReach::parts_alone).
@@ -390,6 +393,7 @@ class CensusVisitorPass final : public CensusPass {
   }
   bool left_item_as_it_was() const override { return item_changes_.none(pass_); }
   P& pass() { return pass_; }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   static constexpr bool kItemWise = visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit);
@@ -436,6 +440,7 @@ class CensusModuleVisitorPass final : public CensusPass {
     return walk_parts_alone(*pass_, parts, walk, part_depths_);
   }
   bool left_item_as_it_was() const override { return pass_ && item_changes_.none(*pass_); }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit));
@@ -505,6 +510,7 @@ class ItemFilteredPass final : public CensusPass {
     pass_.parts = nullptr;
   }
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   // A pass that keeps a running count of what it left in place of the syntax its row takes
@@ -646,7 +652,7 @@ class ItemFilteredPass final : public CensusPass {
       }
     }
     const void* part_list_ = nullptr;
-    const std::vector<char>* walk_parts_ = nullptr;
+    const std::span<const char>* walk_parts_ = nullptr;
     bool* filtered_ = nullptr;
     std::uint32_t list_depth_ = 0;  // the walk's depth where filter() met the part list
     PartDepths depths_{};
@@ -707,6 +713,7 @@ class MaskedModulePass final : public CensusPass {
   }
   const std::vector<char>* unchanged() const override { return items_fn_ ? &unchanged_ : nullptr; }
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
+  PassPtr copy_into(PassArena& room) const override { return copy_pass_into(*this, room); }
 
  private:
   Fn fn_;
@@ -753,6 +760,11 @@ class ChainCensus;
 class CensusChain : public PassChain {
  public:
   CensusChain();
+  // A chain made from `plan`, a chain built once for options that many calls share and never
+  // run itself: the rows and their reaches are the plan's, and a row's pass is copied from the
+  // plan's when the row first runs (see PassChain::take_rows_of). Rows added afterwards, with
+  // what one call alone brings, are this chain's own.
+  explicit CensusChain(std::shared_ptr<const CensusChain> plan);
   // A visitor pass with its state, as PassChain's; a reach given later (reach()) steers it.
   template <typename P>
     requires std::derived_from<P, visit::VisitMut>
@@ -794,6 +806,13 @@ class CensusChain : public PassChain {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
     add_steerable<CensusModuleVisitorPass<P>>(name, gate, std::move(make), std::move(narrow));
     return reach(std::move(r));
+  }
+  // In a chain made from a plan: the pass of row `name`, one added to the plan with
+  // add_made_for_module<P>, is made by `make`, which reads what this call alone brings.
+  template <typename P>
+  CensusChain& give_made_for_module(RowName name, std::function<P(ast::Module&)> make) {
+    give_pass(name, make_pass<CensusModuleVisitorPass<P>>(std::move(make)));
+    return *this;
   }
   // A visitor pass run through its own entry `run` (see ItemFilteredPass), and what it reaches:
   // it walks only the items whose census meets what it acts on, and always runs.

@@ -143,6 +143,7 @@ class Notes {
     if (b.op == ast::BinaryOperator::Div) add(CensusTrait::Division);
     else if (b.op == ast::BinaryOperator::LogicalAnd) add(CensusTrait::LogicalAnd);
     else if (b.op == ast::BinaryOperator::EqEqEq || b.op == ast::BinaryOperator::NotEqEq) add(CensusTrait::StrictEquality);
+    else if (b.op == ast::BinaryOperator::InstanceOf) add(CensusTrait::InstanceOf);
   }
   // A part list met: the census around it is kept aside while each part is counted.
   template <typename L, typename F>

@@ -146,7 +146,7 @@ void KotlinEmitter::emit_class_heritage(const Class& c) {
   }
 }
 
-void KotlinEmitter::emit_class_body(const Class& c) {
+void KotlinEmitter::emit_class_body(const Class& c, const PrintedMembers::Member* printed) {
   const bool structured = in_struct_class;
   if (!structured) emit_class_heritage(c);
   opt_space();
@@ -211,10 +211,11 @@ void KotlinEmitter::emit_class_body(const Class& c) {
     for (const auto& m : made)
       if (m.is<Constructor>() && &m.as<Constructor>() == g) order.push_back(&m);
   }
-  order.reserve(order.size() + (origin ? 1 : 0) + c.body.size());
+  order.reserve(order.size() + (origin ? 1 : 0) + c.body.size() + (printed ? 1 : 0));
   if (origin) order.push_back(origin);
-  for (const auto& m : c.body)
+  for_each_member(c.body, printed, [&](const ClassMember& m) {
     if (&m != own_ctor) order.push_back(&m);
+  });
 
   // An object made of an object literal holds the literal's comments: those on the line of its
   // `{` and those after an entry (beside its comma, or before the `}`), where no member starts.

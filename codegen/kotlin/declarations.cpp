@@ -197,21 +197,24 @@ void KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f, const
 // An ambient class is declared elsewhere: its members here would have no values or bodies,
 // which Kotlin refuses, so one with members is not written (an empty one is, as it stands).
 void KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_handled) {
-  if (cd.declare && (!cd.class_->body.empty() || !cd.class_->companion.empty())) return;
+  const std::optional<PrintedMembers::Member> printed =
+      config_.printed_members ? config_.printed_members->member_for(cd.ident, *cd.class_) : std::nullopt;
+  if (cd.declare && (!cd.class_->body.empty() || printed || !cd.class_->companion.empty())) return;
   this_classes.push_back(cd.ident.sym);
   const bool saved_this = this_of_enclosing_class;
   this_of_enclosing_class = false;
   const auto* saved_name = std::exchange(this_type_name, &cd.ident);
   const auto* saved_params =
       std::exchange(this_type_params, cd.class_->type_params ? &**cd.class_->type_params : nullptr);
-  emit_class_decl_in(cd, decorators_handled);
+  emit_class_decl_in(cd, decorators_handled, printed ? &*printed : nullptr);
   this_type_name = saved_name;
   this_type_params = saved_params;
   this_of_enclosing_class = saved_this;
   this_classes.pop_back();
 }
 
-void KotlinEmitter::emit_class_decl_in(const ClassDecl& cd, bool decorators_handled) {
+void KotlinEmitter::emit_class_decl_in(const ClassDecl& cd, bool decorators_handled,
+                                       const PrintedMembers::Member* printed) {
   const Class& c = *cd.class_;
   leading_comments(c.span.lo, false);
   mark(c.span.lo);
@@ -237,10 +240,10 @@ void KotlinEmitter::emit_class_decl_in(const ClassDecl& cd, bool decorators_hand
       }
     }
     // An empty struct class is an ordinary class.
-    if (in_struct_class && !position && c.body.empty()) in_struct_class = false;
+    if (in_struct_class && !position && c.body.empty() && !printed) in_struct_class = false;
   }
   if (extension) {
-    emit_extension_class(cd);
+    emit_extension_class(cd, printed);
   } else {
     if (!is_final && !config_.disable_open_by_default && !c.is_abstract &&
         !cd.ident.sym.str().ends_with("ReactiveObject")) {
@@ -259,18 +262,18 @@ void KotlinEmitter::emit_class_decl_in(const ClassDecl& cd, bool decorators_hand
     if (c.type_params) emit_ts_type_param_decl(**c.type_params);
     bool saved_interface = in_interface;
     in_interface = interface;
-    emit_class_body(c);
+    emit_class_body(c, printed);
     in_interface = saved_interface;
   }
   in_struct_class = saved_struct;
 }
 
-void KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
+void KotlinEmitter::emit_extension_class(const ClassDecl& cd, const PrintedMembers::Member* printed) {
   bool first = true;
-  for (const auto& m : cd.class_->body) {
+  for_each_member(cd.class_->body, printed, [&](const ClassMember& m) {
     if (const auto* method = m.get_if<ClassMethod>()) {
       const auto* key = method->key.get_if<Ident>();
-      if (!key) continue;
+      if (!key) return;
       if (!first) line();
       first = false;
       punct("fun ");
@@ -278,10 +281,10 @@ void KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
       punct(".");
       emit_ident(*key);
       emit_fn_tail(*method->function);
-      continue;
+      return;
     }
     const auto* prop = m.get_if<ClassProp>();
-    if (!prop || prop->value || !prop->getter || !prop->setter) continue;
+    if (!prop || prop->value || !prop->getter || !prop->setter) return;
     if (!first) line();
     first = false;
     keyword("var ");
@@ -314,7 +317,7 @@ void KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
     punct("set");
     emit_fn_tail(*prop->setter->function);
     w_.decrease_indent();
-  }
+  });
 }
 
 void KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {

@@ -33,6 +33,30 @@
 
 namespace zek::codegen::kotlin {
 
+// Members a class is given only as it is printed: made when its turn comes and dropped once
+// written, rather than held by every class of the tree at once (a bundle's position methods).
+class PrintedMembers {
+ public:
+  struct Member {
+    // The index in the class's body of the member it stands before (the body's size: last).
+    size_t before = 0;
+    ast::ClassMember member;
+  };
+  virtual ~PrintedMembers() = default;
+  // What the class declared as `name` gets; none for most.
+  virtual std::optional<Member> member_for(const ast::Ident& name, const ast::Class& cls) const = 0;
+};
+
+// Calls `f` on each member of `body` in order, with `printed` (when given) in its place.
+template <class F>
+void for_each_member(const ast::List<ast::ClassMember>& body, const PrintedMembers::Member* printed, F&& f) {
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (printed && printed->before == i) f(printed->member);
+    f(body[i]);
+  }
+  if (printed && printed->before >= body.size()) f(printed->member);
+}
+
 struct EmitterConfig {
   uint8_t target = 9;
   bool ascii_only = false;
@@ -42,6 +66,8 @@ struct EmitterConfig {
   bool disable_open_by_default = false;
   // `1.5.toFloat()` on a numeric literal prints as the float literal 1.5f.
   bool float_literals = false;
+  // May be null; not owned.
+  const PrintedMembers* printed_members = nullptr;
 };
 
 // Layout flags of a printed list: the shared bits (codegen/list_format.h) and this printer's
@@ -194,7 +220,8 @@ class KotlinEmitter final : public PrinterFrame {
   // ---- classes
   void emit_class_expr(const ast::ClassExpr& c);
   void emit_class_expr_in(const ast::ClassExpr& c);
-  void emit_class_body(const ast::Class& c);
+  // `printed`: a member the class is given as it is printed (see PrintedMembers).
+  void emit_class_body(const ast::Class& c, const PrintedMembers::Member* printed = nullptr);
   void emit_class_members(SourceSpan owner, const ast::List<ast::ClassMember>& members);
   void emit_class_members(SourceSpan owner, const ast::ClassMember* const* members, size_t count);
   void emit_class_member(const ast::ClassMember& m);
@@ -256,7 +283,7 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_var_decl(const ast::VarDecl& v);
   void emit_fn_decl(const ast::FnDecl& f);
   void emit_class_decl(const ast::ClassDecl& c, bool decorators_handled);
-  void emit_class_decl_in(const ast::ClassDecl& c, bool decorators_handled);
+  void emit_class_decl_in(const ast::ClassDecl& c, bool decorators_handled, const PrintedMembers::Member* printed);
   // Member values written as numbers, by the member's index; `values` gets the value of each
   // member whose value is a number, by name.
   using EnumComputedValues = absl::flat_hash_map<size_t, int32_t>;
@@ -382,7 +409,7 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_method_one(const ast::ClassMethod& m);
   void emit_fn_decl_one(const ast::Ident& name, const ast::Function& f,
                         const std::vector<ast::Ident>& modifiers, bool inline_mark);
-  void emit_extension_class(const ast::ClassDecl& c);
+  void emit_extension_class(const ast::ClassDecl& c, const PrintedMembers::Member* printed);
   void emit_object_member(const ast::ObjectLitItem& item);
   void emit_class_heritage(const ast::Class& c);
   void emit_type_alias(const ast::TsTypeAliasDecl& d);
@@ -401,7 +428,8 @@ class KotlinEmitter final : public PrinterFrame {
   // kinds go to their printers from there, without emit_stmt_in's frame.
   [[gnu::always_inline]] inline void emit_stmt_plain(const ast::Stmt& s);
   void emit_return(const ast::ReturnStmt& r);
-  enum class UndefinedReturn { AsWritten, Null, Nothing };
+  enum class UndefinedReturn { AsWritten, Null, NullAfterEffects, Nothing };
+  void emit_void_operand(const ast::UnaryExpr& u, std::string_view tail);
   UndefinedReturn undefined_return(const ast::Expr* value);
   // Every kind of type; emit_ts_type passes the common kinds straight to their printers when
   // the print has no comments.

@@ -335,6 +335,19 @@ bool KotlinEmitter::emit_typeof_absent(const UnaryExpr& u) {
   return true;
 }
 
+// The operand of a `void` run for its effects, then `tail` giving the value. `.let` binds
+// tighter than any operator, so an operand that is no name, member, call or group of its own is
+// held in parentheses.
+void KotlinEmitter::emit_void_operand(const UnaryExpr& u, std::string_view tail) {
+  const ExprKind k = u.arg->kind();
+  const bool parens = k != ExprKind::Ident && k != ExprKind::Member && k != ExprKind::Call &&
+                      k != ExprKind::Paren && k != ExprKind::This;
+  if (parens) punct("(");
+  emit_expr(*u.arg);
+  if (parens) punct(")");
+  punct(tail);
+}
+
 void KotlinEmitter::emit_unary(const UnaryExpr& u) {
   leading_comments(u.span.lo, false);
   mark(u.span.lo);
@@ -352,15 +365,8 @@ void KotlinEmitter::emit_unary(const UnaryExpr& u) {
     case UnaryOperator::Void: {
       if (u.arg->is<Lit>()) return keyword("Unit");
       // Kotlin has no `void`: the operand is run for its effects and the value is Unit, as the
-      // literal's is. `.let` binds tighter than any operator, so an operand that is no name,
-      // member, call or group of its own is held in parentheses.
-      const ExprKind k = u.arg->kind();
-      const bool parens = k != ExprKind::Ident && k != ExprKind::Member && k != ExprKind::Call &&
-                          k != ExprKind::Paren && k != ExprKind::This;
-      if (parens) punct("(");
-      emit_expr(*u.arg);
-      if (parens) punct(")");
-      return punct(by_minify(".let{Unit}", ".let { Unit }"));
+      // literal's is.
+      return emit_void_operand(u, by_minify(".let{Unit}", ".let { Unit }"));
     }
     case UnaryOperator::Delete:
       keyword(operator_text(u.op));

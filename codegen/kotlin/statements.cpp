@@ -251,6 +251,8 @@ KotlinEmitter::UndefinedReturn KotlinEmitter::undefined_return(const Expr* value
   const auto* v = value ? value->get_if<UnaryExpr>() : nullptr;
   if (!value || (v && v->op == UnaryOperator::Void && v->arg->is<Lit>()))
     return result_is_nullable(result) ? UndefinedReturn::Null : UndefinedReturn::AsWritten;
+  // `void` of what has effects gives Unit after them, which is no value of a nullable result.
+  if (v && v->op == UnaryOperator::Void && result_is_nullable(result)) return UndefinedReturn::NullAfterEffects;
   const auto* id = value->get_if<Ident>();
   if (id && id->sym == undefined_atom_ && is_keyword_type(result, TsKeywordKind::TsVoidKeyword) && !undefined_is_bound())
     return UndefinedReturn::Nothing;
@@ -274,26 +276,36 @@ void KotlinEmitter::emit_return(const ReturnStmt& r) {
     label = "async";
   }
   if (!label.empty()) w_.write_raw(std::string("@").append(label));
-  switch (undefined_return(value)) {
+  const UndefinedReturn undefined = undefined_return(value);
+  switch (undefined) {
     case UndefinedReturn::AsWritten: break;
     // Kotlin's Unit is no value of a nullable result, where the dialect's undefined is null.
     case UndefinedReturn::Null:
       if (value && comments_) leading_comments(span_of(*value).lo, false);
       space();
       return w_.write_literal("null", value ? span_of(*value) : r.span);
+    case UndefinedReturn::NullAfterEffects: break;
     // A function of no result returns nothing: Kotlin's null is no Unit.
     case UndefinedReturn::Nothing:
       if (comments_) leading_comments(span_of(*value).lo, false);
       return;
   }
   if (value) {
+    // The value of a `void` with effects is null for a nullable result: Unit is none of its values.
+    auto emit_value = [&] {
+      if (undefined != UndefinedReturn::NullAfterEffects) [[likely]] return emit_expr(*value);
+      const auto& v = value->as<UnaryExpr>();
+      leading_comments(v.span.lo, false);
+      mark(v.span.lo);
+      emit_void_operand(v, by_minify(".let{null}", ".let { null }"));
+    };
     if (comments_ && has_newline_leading_comment(*value)) {
       punct("(");
-      emit_expr(*value);
+      emit_value();
       punct(")");
     } else {
       if (!config_.minify || starts_with_alnum(*value)) space();
-      emit_expr(*value);
+      emit_value();
     }
   }
 }

@@ -103,6 +103,10 @@ class SwiftEmitter final : public PrinterFrame {
   EmitResult emit_module_item(const ast::ModuleItem& item);
   // The whole module (see the top of this header).
   EmitResult emit_module_body(const ast::Module& module);
+  // The same for a module its caller has no more use for: each item goes once printed, and the
+  // node chunks it empties go back to the system, so that a large tree gives way to its text
+  // and its points as they are written rather than being held whole beside them.
+  EmitResult emit_spent_module_body(ast::Module& module);
   // A statement printed from outside the emitter.
   EmitResult emit_stmt(const ast::Stmt& s);
   // The comments before or after a position, printed from outside the emitter.
@@ -131,6 +135,8 @@ class SwiftEmitter final : public PrinterFrame {
   bool if_has_else = false;
 
  private:
+  // emit_module_body, letting go of `spent`'s items (the module's own) as they are printed.
+  EmitResult print_module_body(const ast::Module& module, ast::Module* spent);
   // ---- the frame's hooks (codegen/printer_frame.h)
   void print_ident(const ast::Ident& id) final;
   void print_expr(const ast::Expr& e) final;

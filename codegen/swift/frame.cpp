@@ -1,5 +1,9 @@
 // The frame of the Swift emitter: entries, module items, source comments, names, decorators
 // and access words (the list printer is in codegen/swift/emitter_list.h).
+#include <cstdint>
+#include <utility>
+
+#include "ast/node_pool.h"
 #include "ast/span.h"
 #include "codegen/js/quote.h"
 #include "codegen/line_breaking_comments.h"
@@ -66,7 +70,11 @@ EmitResult SwiftEmitter::emit_trailing_comments(SourcePos pos, bool space_before
   });
 }
 
-EmitResult SwiftEmitter::emit_module_body(const Module& module) {
+EmitResult SwiftEmitter::emit_module_body(const Module& module) { return print_module_body(module, nullptr); }
+
+EmitResult SwiftEmitter::emit_spent_module_body(Module& module) { return print_module_body(module, &module); }
+
+EmitResult SwiftEmitter::print_module_body(const Module& module, Module* spent) {
   return caught([&] {
     BasicTextWriter::Run run(*writer_);
     // Swift text runs longer than its source (templates become multi-line strings).
@@ -79,9 +87,18 @@ EmitResult SwiftEmitter::emit_module_body(const Module& module) {
       line();
     }
     // A plain loop: a module of many thousand statements costs no stack.
-    for (const auto& item : module.body) {
-      at_top_level = true;
-      module_item(item);
+    if (!spent) {
+      for (const auto& item : module.body) {
+        at_top_level = true;
+        module_item(item);
+      }
+    } else {
+      for (ModuleItem& item : spent->body) {
+        at_top_level = true;
+        module_item(item);
+        { const ModuleItem printed = std::move(item); }
+        ast::give_back_spare_chunks(SIZE_MAX);
+      }
     }
     trailing_comments(module.span.hi, true);
     if (!config_.omit_last_semi) w_.commit_pending_semi();

@@ -1,5 +1,6 @@
 #include "driver/bundle/bundle_tasks.h"
 
+#include "ast/ident_key.h"
 #include "ast/node_pool.h"
 #include "ast/span.h"
 #include "bundler/bundler.h"
@@ -25,9 +26,12 @@
 #include "transforms/common/cyclic_bases.h"
 #include "transforms/common/exported_type_literals.h"
 #include "transforms/common/source_positions.h"
+#include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
 #include <algorithm>
+
+#include <absl/container/flat_hash_set.h>
 
 #include <fmt/format.h>
 
@@ -159,9 +163,65 @@ std::optional<std::string> declaration_text(const ast::Module& module, loader::P
   return text;
 }
 
-// The classes' position methods, which the loads left to `positions`, come in once the passes
-// are done and what they freed has gone back: the passes leave those methods as they are, and
-// a tree's worth of them would add to the passes' peak.
+// Whether `spec` exports one of `declared` under its own name (`export { a }`, `export { a as a }`).
+bool exports_own_name(const ast::ExportSpec& spec, const absl::flat_hash_set<ast::IdentKey>& declared) {
+  const auto* s = spec.get_if<ast::ExportNamedSpecifier>();
+  const auto* orig = s ? s->orig.get_if<ast::Ident>() : nullptr;
+  if (!orig || s->is_type_only || !declared.contains(ast::to_key(*orig))) return false;
+  const auto* exported = s->exported ? s->exported->get_if<ast::Ident>() : nullptr;
+  return !s->exported || (exported && exported->sym == orig->sym && exported->sym.str() != "default");
+}
+
+// A Kotlin bundle's file exports what it declares: its passes turn the export lists of its module
+// into nothing but declarations of the names exported under other names. The exports of values
+// the module declares at its top level under their own names go before the passes: the merge
+// writes one list per exported declaration, which a large bundle would carry through half of them.
+void drop_own_name_exports(ast::List<ast::ModuleItem>& body) {
+  absl::flat_hash_set<ast::IdentKey> declared;
+  for (const ast::ModuleItem& item : body)
+    if (const ast::Decl* d = utils::item_decl(item))
+      for (const ast::Ident& id : utils::decl_value_idents(*d)) declared.insert(ast::to_key(id));
+  if (declared.empty()) return;
+  std::erase_if(body, [&](ast::ModuleItem& item) {
+    auto* d = item.get_if<ast::ModuleDecl>();
+    auto* named = d ? d->get_if<ast::NamedExport>() : nullptr;
+    if (!named || named->src || named->type_only || named->specifiers.empty()) return false;
+    std::erase_if(named->specifiers, [&](const ast::ExportSpec& spec) { return exports_own_name(spec, declared); });
+    return named->specifiers.empty();
+  });
+}
+
+// The classes' position methods, which the loads left to `positions`: each is made as its class
+// is printed and dropped once written. The passes leave those methods as they are, and a tree's
+// worth of them would add to the peak of the passes or of the print.
+class LatePositionMethods final : public codegen::kotlin::PrintedMembers {
+ public:
+  explicit LatePositionMethods(const transforms::ClassPositions& positions) : positions_(positions) {}
+  std::optional<Member> member_for(const ast::Ident& name, const ast::Class& cls) const override {
+    auto made = transforms::late_position_method(positions_, name, cls, ast::TargetLanguage::Kotlin);
+    if (!made) return std::nullopt;
+    return Member{made->first, std::move(made->second)};
+  }
+
+ private:
+  const transforms::ClassPositions& positions_;
+};
+
+// The classes' position methods of a Swift bundle, which the loads left to `positions`, come in
+// once the passes are done and what they freed has gone back: the passes leave those methods as
+// they are, and a tree's worth of them would add to the passes' peak. A walk stopped for depth
+// is redone on a deeper stack, as one of the passes would be.
+std::optional<ErrorChain> add_positions_after_passes(bundler::Bundle& bundle,
+                                                     const transforms::ClassPositions& positions,
+                                                     ast::TargetLanguage target, const SourceFileMap* files) {
+  visit::take_walk_too_deep();
+  transforms::add_late_position_methods(bundle.module.body, positions, target);
+  if (!visit::take_walk_too_deep()) return std::nullopt;
+  ErrorChain stop = ErrorChain::message(visit::kTooDeeplyNested);
+  visit::name_walk_stop(stop, files);
+  return stop;
+}
+
 TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                            const KotlinOptions& options, const transforms::ClassPositions& positions) {
   const auto& out = options.output;
@@ -174,24 +234,20 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
   std::shared_ptr<SourceFileMap> files = env.sources->current();
+  drop_own_name_exports(bundle.module.body);
   if (auto r = recycling([&] { return run_kotlin_passes(env, bundle.module, out.package, pass_options); }); !r) {
     visit::name_walk_stop(r.error(), files.get());
     return std::unexpected(r.error());
   }
   let_go_before_print(bundle);
-  // A walk stopped for depth is redone on a deeper stack, as one of the passes would be.
-  visit::take_walk_too_deep();
-  transforms::add_class_positions(bundle.module.body, positions, ast::TargetLanguage::Kotlin);
-  if (visit::take_walk_too_deep()) {
-    ErrorChain stop = ErrorChain::message(visit::kTooDeeplyNested);
-    visit::name_walk_stop(stop, files.get());
-    return std::unexpected(std::move(stop));
-  }
+  const LatePositionMethods late_methods(positions);
   KotlinEmitRequest request{
       .module = &bundle.module,
       .files = files.get(),
       .comments = nullptr,
-      .printer = {.disable_open_by_default = out.disable_open_by_default, .float_literals = options.vapor},
+      .printer = {.disable_open_by_default = out.disable_open_by_default,
+                  .float_literals = options.vapor,
+                  .printed_members = positions.empty() ? nullptr : &late_methods},
       .file_name = {},
       .root = options.input.root,
       .inline_sources_content = true,
@@ -199,6 +255,8 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
       .names = nullptr,
       .bundle_map = true,
       .spent = &bundle.module,
+      // A large tree gives way to its text as it is printed, as a Swift bundle's does.
+      .drop_as_printed = bundle.source_bytes >= kTrimAfterPassesFrom,
       .source_bytes = bundle.source_bytes,
   };
   auto code = emit_kotlin_module(*env.hygiene, request);
@@ -315,8 +373,9 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   return code;
 }
 
+// The classes' position methods come in once the passes are done (add_positions_after_passes).
 TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
-                                          const SwiftOptions& options) {
+                                          const SwiftOptions& options, const transforms::ClassPositions& positions) {
   swift::SwiftTransformOptions pass_options = swift_transform_options(options);
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
@@ -328,10 +387,16 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
     return std::unexpected(std::move(r.error()));
   }
   let_go_before_print(bundle);
+  if (auto stop = add_positions_after_passes(bundle, positions, ast::TargetLanguage::Swift, files.get()))
+    return std::unexpected(std::move(*stop));
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
   // A public bundle prints its declarations as a plug-in's are printed.
   config.is_plugin = options.output.is_public || options.output.is_plugin;
-  auto code = emit_swift_module(*env.hygiene, bundle_request(bundle, files.get(), options.input, options.output), config);
+  EmitRequest request = bundle_request(bundle, files.get(), options.input, options.output);
+  // A large tree gives way to its text as it is printed (a small one's chunks are kept for the
+  // next bundle, as after every print).
+  request.drop_as_printed = bundle.source_bytes >= kTrimAfterPassesFrom;
+  auto code = emit_swift_module(*env.hygiene, request, config);
   if (!code) return code;
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);
@@ -393,8 +458,11 @@ TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::Platform
 
 TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env, int pool_threads,
                                          const records::RendererSettings& colour) {
-  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print_swift_bundle, pool_threads,
-                    colour);
+  auto positions = std::make_shared<transforms::ClassPositions>();
+  auto print = [&positions](bundler::Bundle& bundle, loader::PlatformEnv& env, const SwiftOptions& options) {
+    return print_swift_bundle(bundle, env, options, *positions);
+  };
+  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print, pool_threads, colour, positions);
 }
 
 TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads,

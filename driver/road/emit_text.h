@@ -40,6 +40,10 @@ struct EmitRequest {
   // The module again, when the caller has no more use for it once it is printed: it is dropped
   // before the source map is made, so that the tree and the map are not in memory together.
   ast::Module* spent = nullptr;
+  // With `spent` the module itself: its items may go as they are printed, where the printer can
+  // let go of them (the Kotlin and Swift printers, for a large bundle, whose tree would otherwise
+  // be held whole beside its text); other printers drop the tree once printed.
+  bool drop_as_printed = false;
   // The bytes of source the module was made of, where its span tells less: a bundle's module
   // carries its entry's span and holds every module of its graph. The text's room is taken
   // for that much source at once (0: the span tells).

@@ -63,14 +63,21 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
     traits.declarations(*module, call.comments);
   }
 
+  const bool want_map = !out.source_map.empty();
+  utils::ModuleIdentCollector names;
+  bool names_noted = false;
   {
     HygieneGlobals::Scope scope(hygiene);
     ast::RecycledNodes recycled;
-    if (auto r = traits.passes(call.env, *module); !r) {
+    TaskResult<bool> r = false;
+    if (want_map && traits.passes_noting_names) r = traits.passes_noting_names(call.env, *module, names.names_by_pos);
+    else if (auto done = traits.passes(call.env, *module); !done) r = std::unexpected(std::move(done.error()));
+    if (!r) {
       // A walk stopped for depth names where it stopped.
       visit::name_walk_stop(r.error(), call.source.map.get());
       return std::unexpected(std::move(r.error()));
     }
+    names_noted = *r;
   }
   // Tables the passes kept for the next call would stay through the print (see dead_code.h).
   drop_large_dead_code_tables();
@@ -78,9 +85,11 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
   // through the print, which writes into a block of its own.
   if (call.source.file->text().size() >= kTrimAfterPassesFrom) trim_heap_soon();
 
-  bool want_map = !out.source_map.empty();
-  utils::ModuleIdentCollector names;
-  if (want_map) names.collect(*module);
+  if (want_map && !names_noted) {
+    // What the passes noted before they changed a name is of no use.
+    names.names_by_pos = utils::NamesByPos();
+    names.collect(*module);
+  }
 
   EmitRequest request{
       .module = &*module,

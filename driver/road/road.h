@@ -49,6 +49,11 @@ struct RoadTraits {
   // passes, under the environment's hygiene; none where such a file compiles like any other.
   void (*declarations)(ast::Module&, CommentStore*) = nullptr;
   ModuleStep passes;
+  // For a road whose last walk over the finished tree can note the source-map names on its
+  // way (see utils::ModuleIdentCollector): run in place of `passes` when a map is wanted, with
+  // the table to fill; true when the table holds the names then, and the road takes no walk
+  // of its own for them. None: the road always reads them with a walk of its own.
+  std::function<records::TaskResult<bool>(loader::PlatformEnv&, ast::Module&, SourceMapNames&)> passes_noting_names;
   PrintStep print;
   EmptyOutFilename empty_out_filename = EmptyOutFilename::Refuse;
 };

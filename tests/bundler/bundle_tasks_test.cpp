@@ -117,7 +117,9 @@ TEST(BundleTasks, OnlyALargeBundleLetsGoOfWhatItsPrintLeaves) {
     Written out = bundle_with<records::ArkTSOptions>(dir, "ets", 1, run_bundle_arkts);
     ASSERT_FALSE(out.code.empty()) << out.result;
     EXPECT_EQ(g_trims, c.trims) << text.size() << " bytes";
-    if (c.trims != 0) EXPECT_EQ(ast::node_pool_spare_bytes(), 0u) << text.size() << " bytes";
+    if (c.trims != 0) {
+      EXPECT_EQ(ast::node_pool_spare_bytes(), 0u) << text.size() << " bytes";
+    }
   }
   set_heap_trimmer(nullptr);
   fs::remove_all(dir);

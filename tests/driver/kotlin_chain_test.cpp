@@ -38,11 +38,11 @@ const std::vector<std::string> kRows = {
     "ParamReassignRewriter", "ConstructorMethodRewriter", "KotlinCustomElementRegistrar",
     "StaticMembersToCompanion", "AccessorPropMerger", "AutoImportNameMatcher", "SwitchLowering", "CondExprRewriter",
     "BitwiseNotLowering", "DeclarationExportStripper", "ReactiveObjectTransform", "KvueAppPass",
-    "KotlinAccessorAnnotator", "OperatorAssignRewriter", "MethodPropLowering", "ClassRefRewriter",
+    "KotlinAccessorAnnotator", "LogicalAssignTests", "OperatorAssignRewriter", "MethodPropLowering", "ClassRefRewriter",
     "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
-    "CloudFunctionCallRewriter", "TypeAnnRewriter", "NarrowedMemberReads", "ConditionTests", "StrictEqualities",
-    "TypeAliasClassFiles",
+    "CloudFunctionCallRewriter", "RecordTypes", "NarrowedUnionReads", "TypeAnnRewriter", "NarrowedMemberReads", "ConditionTests", "StrictEqualities",
+    "DefaultTypeArgs", "TypeAliasClassFiles",
     "sort_module_items", "SequenceStatements", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
     "KotlinUntypedDeclarations", "bind_default_export_values",
 };
@@ -182,11 +182,11 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
         names.push_back(row.name);
         bool optional = kOptionalRows.contains(row.name);
         // Only a missing pass needs to know: an option that opens its gate is refused.
-        if (!row.pass) {
+        if (!row.built()) {
           EXPECT_EQ(row.kind == RowGate::Optional, optional) << row.name;
         }
         EXPECT_EQ(row.gate, optional ? c.on.contains(row.name) : true) << row.name;
-        EXPECT_EQ(row.pass == nullptr, kUnbuilt.contains(row.name)) << row.name;
+        EXPECT_EQ(!row.built(), kUnbuilt.contains(row.name)) << row.name;
         EXPECT_EQ(row.fused, kFused.contains(row.name)) << row.name;
       }
       EXPECT_EQ(names, kRows);

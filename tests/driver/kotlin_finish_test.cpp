@@ -15,6 +15,7 @@
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/member_refs.h"
 #include "transforms/kotlin/result_types.h"
+#include "utils/module_idents.h"
 
 namespace zek::driver {
 namespace driver_kotlin_finish_test {
@@ -68,6 +69,16 @@ const pass_test::Row kRows[] = {
      "class A { m(): number { return 1; } n(): number { return 2; } k() { return this.m.n; } j() { return this.m; } }\n"
      "class S { static s = 1; }\nfunction f(): number { return 1; }\nfunction g(x: any): any { return x; }\n"
      "function late(): void {}\nfunction other() { const late = 2; return late; }",
+     ""},
+    // A name a variable or parameter binds is no function or class, whether read before or
+    // after that binding; a member read as a value is a method's reference only where no
+    // interface declares that name as a property.
+    {"names a variable or parameter binds, and members declared as properties too, read as values",
+     "function early(x: B) { const twice = 1; g(twice); g(f); g(x.m); g(x.p); g(x.both); g(B); return g(h); }\n"
+     "class B { m(): number { return 1; } p = 2; both(): number { return 3; } }\ninterface I { both: number }\n"
+     "class C {}\nfunction twice(): number { return 1; }\nfunction f(): number { return 1; }\n"
+     "function g(x: any): any { return x; }\nfunction h(): void {}\n"
+     "function late(f: number, x: B) { g(f); g(twice); g(C); g(h); g(B); const C = 2; return g(x.m); }",
      ""},
 };
 
@@ -169,4 +180,69 @@ TEST(KotlinModuleFinish, ChecksUntypedVariablesOnTheWay) {
 }
 
 }  // namespace
+}  // namespace zek::driver
+
+namespace zek::driver {
+namespace driver_kotlin_finish_test {
+
+// The source-map names the walk notes on its way are those a walk of the tree it leaves reads,
+// wherever it says it noted them; where a rewrite changed a name after it was noted (a
+// function or class read as a value, a loop given a label, this["k"], an optional call of a
+// method) it says it did not, and the road reads them itself.
+TEST(KotlinModuleFinish, NotesTheNamesOfTheTreeItLeaves) {
+  struct NamesRow {
+    const char* name;
+    const char* src;
+    bool noted;
+  };
+  const NamesRow rows[] = {
+      {"declarations, reads and members",
+       "import { q } from './q';\nexport class C<T> implements I { private v: number = 0; static s = 1; "
+       "constructor(public p: number) {} add(step: number): number { this.v += step; return this.v; } }\n"
+       "export function total(xs: number[]): number { let sum = 0; for (const x of xs) { sum += x; } "
+       "return sum > 1 ? sum : q(sum); }\nlet o = { a: 1, b };\nconst t = o.a;",
+       true},
+      {"types, interfaces and enums",
+       "interface I { m(x: number): string } type A = Array<I>; enum E { One, Two = 2 } "
+       "let e: E = E.One; let i: A | null = null;",
+       true},
+      {"labelled loops and jumps that name them",
+       "function f(n: number) { outer: for (let i = 0; i < n; i++) { inner: while (n) { if (i) break outer; "
+       "continue inner; } } return n; }",
+       true},
+      {"a labelled block, which becomes a one-pass loop",
+       "function g(x: number) { L: { if (x) break L; return 2; } return 3; }", true},
+      {"a jump out of a block in a loop, which names the loop",
+       "function w(n: number) { while (true) { M: { if (n) break; n = n + 1; } } }", false},
+      {"lambdas, decorators and templates",
+       "@dec class D { @field x = 1; m() { const f = (a: number) => a + this.x; return `${f(1)}`; } }", true},
+      {"a function read as a value", "function f(): number { return 1; } const g = [f];", false},
+      {"a class read as a value", "class A {} function g(x: any): any { return x; } g(A);", false},
+      {"a method read as a value", "class K { m(): number { return 1; } n() { return this.m; } }", false},
+      {"this[\"k\"] of a member", "class K { 'a-b' = 1; m() { return this['a-b']; } }", false},
+      {"an optional call of a method", "interface L { on?(x: number): void } function h(l: L) { l.on?.(1); }", false},
+  };
+  for (const auto& row : rows) {
+    bool noted = false;
+    std::vector<std::pair<SourcePos, Atom>> got, want;
+    pass_test::run_road(row.src, std::vector<pass_test::Pass>{pass_test::Pass([&](ast::Module& m) {
+                          utils::NamesByPos table;
+                          utils::NotedNames names{&table};
+                          EXPECT_TRUE(finish_and_check_kotlin_module(m, &names).empty()) << row.name;
+                          noted = names.noted;
+                          got = table.entries();
+                          utils::ModuleIdentCollector walked;
+                          walked.collect(m);
+                          want = walked.names_by_pos.entries();
+                        })},
+                        kKotlin);
+    EXPECT_EQ(noted, row.noted) << row.name;
+    if (noted) {
+      EXPECT_EQ(got, want) << row.name;
+    }
+    EXPECT_FALSE(want.empty()) << row.name;
+  }
+}
+
+}  // namespace driver_kotlin_finish_test
 }  // namespace zek::driver

@@ -13,6 +13,7 @@
 #include "driver/targets/kotlin/kotlin_emit.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "loader/platform_env.h"
+#include "parser/entries.h"
 #include "records/results.h"
 
 namespace zek::driver {
@@ -169,6 +170,53 @@ TEST(KotlinEmit, ReusedTextsGiveIdenticalRecords) {
     for (const auto& s : sources) first.push_back(record(s));
     for (int round = 0; round < 2; ++round)
       for (size_t i : {1, 0, 2, 1, 2, 0}) EXPECT_TRUE(record(sources[i]) == first[i]) << "source " << i << " map " << map;
+  }
+}
+
+// A large bundle lets go of its items as they are printed: its text and map are those of the
+// print that keeps the tree, also where the printer reads the whole module (a later item that
+// binds `undefined` or takes a run block's name).
+TEST(KotlinEmit, BundleThatDropsItsItemsPrintsTheSame) {
+  const char* sources[] = {
+      "{ a() }\nx: while (true) { break x }\nconst runBlock2 = 1\n{ b() }\n",
+      "function f() { return undefined }\nclass C { m() { return 1 } }\nfunction g(undefined: number) { return undefined }\n",
+      "function f() { return undefined }\n{ c() }\n",
+      "function g(undefined: number) { return 1 }\nfunction f() { return undefined }\n",
+      "const runBlock1 = 1\n{ a() }\n",
+      "",
+  };
+  for (const char* src : sources) {
+    auto print = [&](bool drop) {
+      SourceFileMap files;
+      auto file = files.new_source_file(SourceName::real("/p/main.zek"), src);
+      EXPECT_TRUE(file.has_value());
+      std::vector<parser::Error> errors;
+      HygieneGlobals hygiene;
+      std::optional<ast::Module> m;
+      {
+        HygieneGlobals::Scope scope(hygiene);
+        auto parsed = parser::parse_module_source(**file, parser::SourceSyntax::typescript(), 9, nullptr, errors);
+        EXPECT_TRUE(parsed && errors.empty()) << src;
+        if (parsed) m = std::move(*parsed);
+      }
+      if (!m) return std::string();
+      KotlinEmitRequest request{.module = &*m,
+                                .files = &files,
+                                .comments = nullptr,
+                                .printer = {},
+                                .file_name = {},
+                                .root = "/p",
+                                .inline_sources_content = true,
+                                .want_map = true,
+                                .names = nullptr,
+                                .bundle_map = true,
+                                .spent = &*m,
+                                .drop_as_printed = drop};
+      auto r = emit_kotlin_module(hygiene, request);
+      EXPECT_TRUE(r) << src;
+      return r ? r->code + "\n" + r->map.value_or("") : std::string();
+    };
+    EXPECT_EQ(print(true), print(false)) << src;
   }
 }
 

@@ -452,6 +452,19 @@ TEST(PassChain, RowsMadeOfHooksShareAWalk) {
   }
 }
 
+// A module pass told which items to walk, acting on `acts_on`: it logs its marks, one per item.
+void add_marks_logger(CensusChain& c, Log& log, NodeCensus acts_on) {
+  c.add_masked_module_pass(
+      "masked", true,
+      [&log](Module&, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+        std::string marks;
+        for (char w : walk) marks += w ? '1' : '0';
+        log.push_back(marks);
+        return {};
+      },
+      PassReach{acts_on, NodeCensus{}});
+}
+
 // Rows that say what their pass reaches: a visitor walks only the items whose census meets
 // what it acts on (still in row order, and the row still counts as run); a module pass runs
 // when any item does; the census follows what passes make.
@@ -528,17 +541,7 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
        },
        {"l:b", "l:f", "l:c", "n:Number", "n:x"}},
       {"a module pass told which items to walk",
-       [](CensusChain& c, Log& log) {
-         c.add_masked_module_pass(
-             "masked", true,
-             [&log](Module&, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-               std::string marks;
-               for (char w : walk) marks += w ? '1' : '0';
-               log.push_back(marks);
-               return {};
-             },
-             PassReach{census_of<IfStmt>(), NodeCensus{}});
-       },
+       [](CensusChain& c, Log& log) { add_marks_logger(c, log, census_of<IfStmt>()); },
        {"0001"}},
       {"a pass acting also on a second census walks the items meeting both",
        [](CensusChain& c, Log& log) {
@@ -592,6 +595,29 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
              PassReach{census_of<IfStmt>(), NodeCensus{}});
        },
        {"-ssw"}},
+      {"a module pass told which items to walk runs when no item meets it, told to walk none",
+       [](CensusChain& c, Log& log) { add_marks_logger(c, log, census_of<Regex>()); },
+       {"0000"}},
+      {"a visitor made for the module is made only when an item meets it",
+       [](CensusChain& c, Log& log) {
+         auto make = [&log](const char* tag) {
+           return std::function<Names(Module&)>([&log, tag](Module&) {
+             log.push_back(std::string("made ") + tag);
+             return Names(tag, &log);
+           });
+         };
+         c.add_made_for_module<Names>("regexps", true, make("r"), PassReach{census_of<Regex>(), NodeCensus{}})
+             .add_made_for_module<Names>("ifs", true, make("i"), PassReach{census_of<IfStmt>(), NodeCensus{}});
+       },
+       {"made i", "i:d"}},
+      {"rows meeting nothing between two rows leave the census the first made to the second",
+       [](CensusChain& c, Log& log) {
+         c.add("ifs", true, IfToCall{}, PassReach{census_of<IfStmt>(), census_of_names({"Number"})})
+             .add("regexps", true, Names("r", &log), PassReach{census_of<Regex>(), NodeCensus{}})
+             .add("reordering regexps", true, Names("k", &log), PassReach{census_of<Regex>(), NodeCensus{}, ItemChanges::Any})
+             .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
+       },
+       {"n:Number", "n:x", "n:Number"}},
       {"an item a pass adds is counted",
        [](CensusChain& c, Log& log) {
          c.add_module_pass("adds", true,

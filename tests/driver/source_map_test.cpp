@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/input_source_map.h"
 #include "driver/source_map.h"
 #include "tests/driver/printed_points.h"
 
@@ -173,7 +174,7 @@ TEST(SourceMap, MapOfAPrint) {
 // the point's position.
 TEST(SourceMap, NamesAsWritten) {
   SourceFileMap files;
-  auto f = add(files, SourceName::real("/a.zek"), "foo(bar); foobar; b");
+  auto f = add(files, SourceName::real("/a.zek"), "foo(bar); foobar; abcdefg(x); abcdefgh; abcdefgh1 + 1; b");
   const uint32_t s = f->start_pos().value;
   struct Case {
     const char* name;
@@ -185,8 +186,13 @@ TEST(SourceMap, NamesAsWritten) {
       {"another name at the place", 4, "baz", false},
       {"a longer word holds it", 10, "foo", false},
       {"the whole word", 10, "foobar", true},
-      {"at the end of the text", 18, "b", true},
-      {"past the end of the text", 18, "bc", false},
+      {"a name that differs in its last byte", 4, "bat", false},
+      {"a name of seven bytes", 18, "abcdefg", true},
+      {"seven bytes of a longer word", 30, "abcdefg", false},
+      {"a name of eight bytes", 30, "abcdefgh", true},
+      {"eight bytes of a longer word", 40, "abcdefgh", false},
+      {"at the end of the text", 55, "b", true},
+      {"past the end of the text", 55, "bc", false},
   };
   for (const Case& c : cases) {
     SourceMapNames names;
@@ -331,6 +337,35 @@ TEST(SourceMap, PointsAcrossFiles) {
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"b.zek\",\"a.zek\"],\"names\":[],\"mappings\":\"AAAC,ICAD,IDAA\"}");
 }
 
+// A point whose position no file holds (a file taken out of the map) is left out, and the
+// points after it find their own files again, with names: one in the file before it and one in
+// a file that lies before that one.
+TEST(SourceMap, PointsAfterOneWithoutAFile) {
+  SourceFileMap files;
+  auto c = add(files, SourceName::real("c.zek"), "cc");
+  auto a = add(files, SourceName::real("a.zek"), "let a = 1;\nlet b = 2;\n");
+  auto gone = add(files, SourceName::real("gone.zek"), "gone");
+  files.remove_source_file(gone);
+  const uint32_t at_a = a->start_pos().value;
+  SourceMapNames names;
+  names.add(SourcePos(at_a + 4), Atom("a"));
+  names.add(SourcePos(at_a + 15), Atom("b"));
+  names.add(c->start_pos(), Atom("cc"));
+  SourceMapBuildConfig config;
+  config.names = &names;
+  config.names_as_written = true;
+  const std::string text = plain_lines();
+  std::vector<SourceMapEntry> entries = points_at(text, {{at_a + 4, 0, 0},
+                                                         {gone->start_pos().value + 1, 0, 4},
+                                                         {c->start_pos().value, 0, 8},
+                                                         {gone->start_pos().value, 0, 12},
+                                                         {at_a + 15, 0, 16}});
+  auto json = write_source_map_json(build_source_map(files, text, entries, config));
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"a.zek\",\"c.zek\"],\"names\":[\"a\",\"cc\",\"b\"],"
+                   "\"mappings\":\"AAAIA,QCAJC,QDCIC\"}");
+}
+
 // The printed text's lines and UTF-16 columns are counted from the byte offsets of the points:
 // a 4-byte character is two units, a 2-byte one is one, "\r\n" ends one line; a point past the
 // text and a second point of a position at one place are left out.
@@ -343,6 +378,124 @@ TEST(SourceMap, OutputPlacesOfByteOffsets) {
   auto json = write_source_map_json(build_source_map(files, text, entries, {}));
   ASSERT_TRUE(json);
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"a.zek\"],\"names\":[],\"mappings\":\"GAAA;AAAE,EAAE\"}");
+}
+
+// Points of one place keep each position once; a position seen at the place before is new at
+// the next place, after a place where none repeated too.
+TEST(SourceMap, PointsRepeatedAtOnePlace) {
+  const std::string text = "abcdefgh";
+  const std::vector<SourceMapEntry> entries = {{7, 0}, {8, 0}, {7, 0}, {8, 0}, {9, 4}, {8, 4}, {8, 4}, {7, 4},
+                                               {5, 6}, {8, 6}, {5, 6}, {8, 6}};
+  EXPECT_EQ(resolve_source_map_places(text, entries),
+            (std::vector<SourceMapPlace>{{7, 0, 0}, {8, 0, 0}, {9, 0, 4}, {8, 0, 4}, {7, 0, 4}, {5, 0, 6}, {8, 0, 6}}));
+}
+
+// A point at the place of the mapping before that maps where it does (a generated node at the
+// start of its source, after the source's first point) adds nothing; one that maps elsewhere,
+// or comes back to a place before, is a mapping of its own, in output order.
+TEST(SourceMap, PointsAtThePlaceOfTheMappingBefore) {
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("a.zek"), "let a = b;\n");
+  const uint32_t s = f->start_pos().value;
+  const std::string text = plain_lines();
+  struct Case {
+    const char* name;
+    std::vector<SourceMapEntry> entries;
+    const char* mappings;
+  } cases[] = {
+      {"the same original place", points_at(text, {{s, 0, 4}, {0xFFFFFFFFu, 0, 4}, {s + 4, 0, 8}}), "IAAA,IAAI"},
+      {"another original place", points_at(text, {{s, 0, 4}, {s + 4, 0, 4}, {s + 8, 0, 8}}), "IAAA,AAAI,IAAI"},
+      {"back to a place before", points_at(text, {{s, 0, 4}, {s + 8, 0, 8}, {s + 4, 0, 6}, {0xFFFFFFFFu, 0, 8}}),
+       "IAAA,EAAI,EAAI,AAAR"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(build_source_map(files, text, c.entries, {}).mappings, c.mappings) << c.name;
+}
+
+// The names of a large print: many more than are met in a row, each met again after many others.
+// Each mapping names the identifier at its point, read back by the decoder of input maps.
+TEST(SourceMap, ManyNamesMetAgain) {
+  constexpr uint32_t kNames = 600;
+  std::string source;
+  std::vector<uint32_t> at;
+  for (uint32_t i = 0; i < kNames; ++i) {
+    at.push_back(static_cast<uint32_t>(source.size()));
+    source += (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i) + " ";
+  }
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("a.zek"), source);
+  const uint32_t s = f->start_pos().value;
+  SourceMapNames names;
+  for (uint32_t i = 0; i < kNames; ++i) {
+    const std::string word = (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i);
+    names.add(SourcePos(s + at[i]), Atom(word));
+  }
+  // Each name in turn, then each again from the last, each point on a line of its own.
+  std::vector<uint32_t> order;
+  for (uint32_t i = 0; i < kNames; ++i) order.push_back(i);
+  for (uint32_t i = kNames; i-- > 0;) order.push_back(i);
+  std::string text;
+  std::vector<SourceMapEntry> entries;
+  for (uint32_t i : order) {
+    entries.push_back({s + at[i], static_cast<uint32_t>(text.size())});
+    text += "x\n";
+  }
+  SourceMapBuildConfig config;
+  config.names = &names;
+  config.names_as_written = true;
+  SourceMap map = build_source_map(files, text, entries, config);
+  ASSERT_EQ(map.names.size(), kNames);
+  auto tokens = decode_mappings(map.mappings, map.sources.size(), map.names.size());
+  ASSERT_TRUE(tokens);
+  ASSERT_EQ(tokens->size(), order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const uint32_t i = order[k];
+    ASSERT_NE((*tokens)[k].name, InputSourceMap::kNone) << k;
+    EXPECT_EQ(map.names[(*tokens)[k].name], (i % 3 == 0 ? "a_long_name_" : "n") + std::to_string(i)) << k;
+  }
+}
+
+// The output place of every byte offset of a printed text, against a count made here one
+// character at a time. Texts of ASCII lines broken by "\n" alone take a way of their own: each
+// is also tried with a "\r" or a character beyond ASCII at its end, which send it the other way.
+TEST(SourceMap, OutputPlaceOfEveryOffset) {
+  const std::vector<std::string> texts = {
+      "",
+      "a",
+      "\n",
+      "\n\nab",
+      "ab\n",
+      "ab\ncd\n\nefg",
+      std::string(15, 'x') + "\n" + std::string(16, 'y') + "\n" + std::string(17, 'z'),
+      std::string(40, 'q') + "\n\t" + std::string(33, 'r') + "\n",
+  };
+  for (const std::string& base : texts) {
+    for (const std::string tail : {"", "\r\n", "\xC3\xA9"}) {
+      const std::string text = base + tail;
+      SourceFileMap files;
+      auto f = add(files, SourceName::real("a.zek"), std::string(text.size() + 1, 'x'));
+      const uint32_t s = f->start_pos().value;
+      // A point at every offset, each with a source position of its own (the first past 0,
+      // which a point at the text's start leaves out).
+      std::vector<SourceMapEntry> entries;
+      std::vector<std::pair<uint32_t, uint32_t>> expected;
+      uint32_t line = 0, column = 0;
+      for (uint32_t at = 0; at <= text.size(); ++at) {
+        entries.push_back({s + at + 1, at});
+        // An offset between a "\r" and its "\n" is on the next line already.
+        expected.emplace_back(line, column);
+        if (at == text.size()) break;
+        const unsigned char c = text[at];
+        if (c == '\r' || (c == '\n' && (at == 0 || text[at - 1] != '\r'))) ++line, column = 0;
+        else if (c != '\n' && (c & 0xC0) != 0x80) ++column;
+      }
+      const SourceMap map = build_source_map(files, text, entries, {});
+      auto tokens = decode_mappings(map.mappings, 1, 0);
+      ASSERT_TRUE(tokens) << text;
+      std::vector<std::pair<uint32_t, uint32_t>> places;
+      for (const auto& t : *tokens) places.emplace_back(t.dst_line, t.dst_column);
+      EXPECT_EQ(places, expected) << ::testing::PrintToString(text);
+    }
+  }
 }
 
 TEST(SourceMap, TextThatIsNotUtf8IsAnError) {

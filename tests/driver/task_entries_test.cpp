@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
 #include "common/kept_memory.h"
 #include "driver/entries/task_entries.h"
 #include "driver/road/dead_code.h"
+#include "driver/targets/kotlin/kotlin_passes.h"
+#include "records/results.h"
 #include "transforms/optimization/dce.h"
 
 using namespace zek;
@@ -154,6 +158,74 @@ TEST(TaskEntries, OnlyALargeModuleHasTheHeapTrimmedAfterItsPasses) {
     EXPECT_EQ(g_trims, c.trims) << text.size() << " bytes";
   }
   set_heap_trimmer(nullptr);
+}
+
+// Kotlin calls share the chain's plan of their options (see build_kotlin_pass_chain): calls
+// whose options take turns, more of them than the plans kept, and calls whose options differ
+// only in what the plan leaves out (a source map, whose names the finish walk notes), each give
+// what the first call of its options gave, which shows its options, and only a few plans are
+// kept. The module makes rows run that take fresh names and read its object types and app class.
+TEST(TaskEntries, KotlinCallsSharingChainPlansGiveWhatTheirFirstCallsGave) {
+  static constexpr const char* kSource =
+      "function obj(): any { return null }\n"
+      "obj().x ||= true;\n"
+      "let w = (obj().y = 5);\n"
+      "type P = { x: number; s: string }\n"
+      "export class PreApp { static n: number = 0; get v(): number { return 1; } }\n"
+      "const p: P = { x: 1, s: 'q' };\n"
+      "for (const k of [1, 2]) { switch (k) { case 1: w++; break; default: w--; } }\n"
+      "export async function f(o?: number): Promise<number> { return typeof o === 'number' ? o : 0; }\n";
+  struct Case {
+    const char* output;  // the call's output record
+    std::vector<const char*> shows, hides;  // texts its result holds, and does not
+    bool app_class = true;  // the module declares the app class of the prefix Pre
+  };
+  // The first two differ only in the source map; the third and the last only in the module.
+  const std::vector<Case> cases = {
+      {R"({"isModule": true})", {"val p = P(x = 1", "val _ref = obj()"}, {"KivApp", "ZEKNumber(", "import a.b.C", "mappings"}},
+      {R"({"isModule": true, "sourceMap": "map"})", {"val p = P(x = 1", "mappings"}, {"KivApp", "ZEKNumber("}},
+      {R"({"isApp": true, "sourceMap": "map", "transform": {"kvueClassNamePrefix": "Pre", "objToMap": true}})",
+       {R"(_zM(\"x\" to 1)", "PreKivApp"}, {"val p = P(x = 1"}},
+      {R"({"isModule": true, "transform": {"enableNarrowType": true, "enableZekNumber": true}})", {"ZEKNumber(0)"}, {"KivApp"}},
+      {R"({"isX": true, "isPlugin": true, "isDom2": true, "removeImports": true})",
+       {"CloudObjectImportRewriter is not available"}, {}},
+      {R"({"isModule": true, "imports": ["a.b.C"], "transform": {"constructorInvocation": true}})", {"import a.b.C"}, {"ZEKNumber("}},
+      {R"({"isApp": true, "transform": {"kvueClassNamePrefix": "Other"}})", {"val p = P(x = 1"}, {"KivApp", "import a.b.C"}},
+      {R"({"isApp": true, "sourceMap": "map", "transform": {"kvueClassNamePrefix": "Pre", "objToMap": true}})",
+       {R"(_zM(\"x\" to 1)", "class NoApp"}, {"KivApp"}, false},
+  };
+  PlatformEnv env = test_env();
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  auto call = [&](size_t at) -> std::string {
+    auto read = read_kotlin_options(R"({"input": {"filename": "/t/m.zek", "root": "/t"}, "output": )" +
+                                    std::string(cases[at].output) + "}");
+    EXPECT_TRUE(read) << cases[at].output;
+    if (!read) return {};
+    std::string source = kSource;
+    if (!cases[at].app_class) source.replace(source.find("PreApp"), 6, "NoApp");
+    auto input = register_source(env, std::string("/t/m.zek"), source);
+    EXPECT_TRUE(input);
+    auto out = driver::compile_kotlin_code(*read, env, *input);
+    if (!out) return "refused: " + out.error().render();
+    return serialize_code_output(*out);
+  };
+  std::vector<std::string> first;
+  for (size_t at = 0; at < cases.size(); ++at) {
+    first.push_back(call(at));
+    for (const char* text : cases[at].shows) EXPECT_NE(first[at].find(text), std::string::npos) << cases[at].output << ": " << text;
+    for (const char* text : cases[at].hides) EXPECT_EQ(first[at].find(text), std::string::npos) << cases[at].output << ": " << text;
+  }
+  const std::vector<std::vector<size_t>> orders = {
+      {0, 1, 0, 1}, {2, 3, 2, 3, 2}, {6, 2, 6, 2}, {7, 2, 7, 2}, {5, 4, 3, 2, 1, 0}, {0, 0, 2, 2, 1, 1},
+      {4, 6, 0, 5, 7, 1, 3, 2},
+  };
+  for (const auto& order : orders)
+    for (size_t at : order) {
+      EXPECT_EQ(call(at), first[at]) << cases[at].output;
+      EXPECT_LE(driver::kotlin_chain_plans_kept(), driver::kKotlinChainPlansKept);
+    }
+  EXPECT_EQ(driver::kotlin_chain_plans_kept(), driver::kKotlinChainPlansKept);
 }
 
 }  // namespace

@@ -206,6 +206,49 @@ test('toArkTSCode: what the wrapper cannot hold, and bad wrapper options, fail n
   await assert.rejects(arkts('let = '), /Syntax Error/);
 });
 
+// ArkTS binds one name at a time: a destructuring pattern fails at its place, wherever it binds.
+test('toArkTSCode: destructuring fails at its place', async () => {
+  const cases = [
+    ['export function f(p: P): number {\n  const { x, y } = p\n  return x + y\n}', 'an object destructuring pattern', 'members', '2:9'],
+    ['export function f([a, b]: number[]): number {\n  return a + b\n}', 'an array destructuring pattern', 'elements', '1:19'],
+    ['export function f(m: Map<string, number[]>): number {\n  let t = 0\n  for (const [k, ...vs] of m) t += vs.length\n  return t\n}',
+      'an array destructuring pattern', 'elements', '3:14'],
+    ['export function f(): number {\n  let a = 1, b = 2\n  ;[a, b] = [b, a]\n  return a\n}', 'an array destructuring pattern', 'elements', '3:4'],
+  ];
+  for (const [source, what, parts, place] of cases) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' &&
+      e.message.includes(`${what} cannot be written as ArkTS; bind its ${parts} one by one`) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+});
+
+// A loop over pairs binds its names one by one from the pair, which keeps its meaning.
+test('toArkTSCode: a loop over pairs binds each name from its element', async () => {
+  const code = await arkts('export function f(m: Map<string, number>): number {\n  let t = 0\n' +
+    '  for (const [k, v] of m) t += v + k.length\n  return t\n}');
+  assert.strictEqual(code, 'export function f(m: Map<string, number>): number {\n    let t = 0;\n    for (const _k_v of m){\n' +
+    '        const k = _k_v[0], v = _k_v[1];\n        t += v + k.length;\n    }\n    return t;\n}\n');
+});
+
+// ArkTS writes `var` as `let`, which lives in its block: a `var` used after its block fails at
+// its place (the text would name nothing there); one read where `let` reaches it keeps its text.
+test('toArkTSCode: a var used outside the block that declares it fails at its place', async () => {
+  const refused = [
+    ['export function f(c: boolean): number {\n  if (c) {\n    var v = 1\n  }\n  return v\n}', 'v', '3:9'],
+    ['export function f(xs: number[]): number {\n  for (var i = 0; i < xs.length; i++) {}\n  return i\n}', 'i', '2:12'],
+    ['export function f(): number {\n  try {\n    var r = 1\n  } finally {\n    r = 2\n  }\n  return r\n}', 'r', '3:9'],
+  ];
+  for (const [source, name, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' &&
+      e.message.includes(`the \`var\` \`${name}\` is used outside the block that declares it; in ArkTS a variable ` +
+        'lives in its block only: declare it with `let` before that block') && e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  assert.strictEqual(await arkts('export function f(c: boolean): number {\n  var t = 0\n  if (c) {\n    var v = 1\n' +
+    '    t += v\n  }\n  return t\n}'),
+  'export function f(c: boolean): number {\n    let t = 0;\n    if (c) {\n        let v = 1;\n        t += v;\n    }\n' +
+    '    return t;\n}\n');
+});
+
 test('toArkTSCode: the same bytes and map on repeat and in flight', async () => {
   const source = 'export function f(a?: string): number { return g(a) }\nconst unused = 2\nexport let n: Int = f()\n';
   const output = { sourceMap: '/maps' };

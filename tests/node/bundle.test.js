@@ -93,6 +93,14 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'mid.zek': "export * from './leaf'\nexport { x as z } from './leaf'\nexport const y = 2\n",
       'leaf.zek': 'export const x = 1\n',
     }, 'val x: Number = 1\nval y: Number = 2\nfun f(): Number {\n    return x + y + x\n}\n'],
+    // Exports under their own names have no text; those under others are declared by them.
+    ['the entry exports its own names under others and under their own', {
+      'main.zek': 'const a = 1\nfunction g(): number { return a }\nclass C { x: number = 1 }\n' +
+        'export { a as b, g, g as h, a, C as D }\nexport { C }\nexport type { C as T }\n',
+    }, 'val a: Number = 1\nfun g(): Number {\n    return a\n}\nopen class C : IZEKSourceMap {\n' +
+      '    override fun `__$getOriginalPosition`(): ZEKSourceMapPosition? {\n' +
+      '        return ZEKSourceMapPosition("C", "main.zek", 3, 7)\n    }\n    open var x: Number = 1\n}\n' +
+      'val b = a\nval h = ::g\nval D = C::class\nval T = C::class\n'],
     ['a namespace used whole wraps its module', {
       'main.zek': "import * as ns from './leaf'\nexport function f(): any { return ns }\n",
       'leaf.zek': 'export const x = 1\nexport function g(): number { return x }\n',
@@ -719,6 +727,13 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
       'leaf.zek': "export const a = 1\nexport const d = 4\nexport default 5\n",
       're.zek': "export { d as r } from './top'\n",
     },
+    // A function expression with a type operator (an arrow on ArkTS) stored into a binding
+    // another module reads, then called.
+    {
+      'main.zek': "import { set, call } from './h'\nconsole.log(call())\nset()\nconsole.log(call())\n",
+      'h.zek': 'let handler: any = null\nexport function set(): void {\n  handler = function (): number { return 2 } as any\n}\n' +
+        'export function call(): any { return handler === null ? 1 : handler() }\n',
+    },
     // Default-exported values beside bindings of the modules' own named like the bundle's
     // name for them; a dependency's value with statements after it.
     {
@@ -778,6 +793,220 @@ test('bundle functions: graphs of each shape bundle to programs that print what 
           fs.readFileSync(file, 'utf8'));
       }
     }
+  }
+});
+
+// Shapes a build meets, each a small graph run in Node as its sources and as its ArkTS bundle, as
+// it is and wrapped in a function, printing the same; its Kotlin and Swift bundles are made (the
+// Swift text read by the grammar). Where a row names places, the functions it names refuse the
+// graph there (`all` for every function, `wrapped` for the wrapped ArkTS bundle alone).
+test('bundle functions: small graphs of the shapes a build meets run as their sources do', async () => {
+  const graphs = [
+    // Modules that import each other run, each once, after the modules they import: of a cycle,
+    // the module the walk enters first runs last, its hoisted functions read before.
+    ['a cycle whose modules both run code', {
+      'main.zek': "import { fromA } from './a'\nexport function hello(): string { return 'hello' }\nconsole.log('main', fromA)\n",
+      'a.zek': "import { hello } from './main'\nexport const fromA = hello() + '!'\nconsole.log('a', fromA)\n",
+    }],
+    ['a cycle of three modules', {
+      'main.zek': "import { a } from './a'\nexport const m = 'm'\nconsole.log('main', a())\n",
+      'a.zek': "import { b } from './b'\nexport function a(): string { return 'a' + b() }\nconsole.log('a')\n",
+      'b.zek': "import { m } from './main'\nexport function b(): string { return 'b' + m }\nconsole.log('b')\n",
+    }],
+    ['a cycle the entry imports both modules of', {
+      'main.zek': "import './x'\nimport './y'\nconsole.log('main')\n",
+      'x.zek': "import './y'\nconsole.log('x')\n",
+      'y.zek': "import './x'\nconsole.log('y')\n",
+    }],
+    ['classes of two modules that import each other, used in methods', {
+      'main.zek': "import { B } from './b'\nexport class A { name(): string { return 'A' } }\nconsole.log(new B().both())\n",
+      'b.zek': "import { A } from './main'\nexport class B { both(): string { return new A().name() + 'B' } }\n",
+    }],
+    // Variables of a module still loading read while the cycle runs: the sources reach them
+    // before they are set, and so does the bundle.
+    ['a cycle reading a `let` and a `const` before they are set', {
+      'main.zek': "import { fromA } from './a'\nexport let v = 1\nexport const w = 2\nconsole.log('main', fromA, v, w)\n",
+      'a.zek': "import { v, w } from './main'\nlet r = 'none'\ntry { r = String(v) } catch (e) { r = (e as Error).name }\n" +
+        "try { r += String(w) } catch (e) { r += (e as Error).name }\nexport const fromA = r\n",
+    }],
+    ['a cycle reading through a namespace before it is set', {
+      'main.zek': "import * as a from './a'\nexport const m = 1\nconsole.log('main', a.get(), a.seen)\n",
+      'a.zek': "import * as main from './main'\nexport function get(): number { return main.m }\nlet s = 'x'\n" +
+        'try { s = String(main.m) } catch (e) { s = (e as Error).name }\nexport const seen = s\n',
+    }],
+    // An exported binding is read live through a named import, a namespace, a re-export and
+    // `export *`.
+    ['live bindings', {
+      'main.zek': "import { count, bump } from './m'\nimport * as ns from './m'\nimport { count as c2 } from './re'\n" +
+        "import { count as c3 } from './star'\nconsole.log(count, ns.count, c2, c3)\nbump()\nconsole.log(count, ns.count, c2, c3)\n",
+      'm.zek': 'export let count = 0\nexport function bump(): void { count++ }\n',
+      're.zek': "export { count } from './m'\n",
+      'star.zek': "export * from './m'\n",
+    }],
+    ['an imported binding exported again, under its name and another', {
+      'main.zek': "import { x, y, bump } from './re'\nconsole.log(x, y)\nbump()\nconsole.log(x, y)\n",
+      're.zek': "import { x, bump } from './m'\nexport { x, bump }\nexport { x as y }\n",
+      'm.zek': 'export let x = 0\nexport function bump(): void { x++ }\n',
+    }],
+    ['a static field and a static method reading a binding another module changes', {
+      'main.zek': "import { K } from './k'\nimport { set } from './v'\nset(5)\nconsole.log(K.read(), K.snap)\n",
+      'k.zek': "import { v } from './v'\nexport class K {\n  static snap = v\n  static read(): number { return v }\n}\n",
+      'v.zek': 'export let v = 1\nexport function set(n: number): void { v = n }\n',
+    }],
+    ['a `let` set after the module ran', {
+      'main.zek': "import { v, init } from './m'\nconsole.log(v)\ninit()\nconsole.log(v)\n",
+      'm.zek': "export let v: string\nexport function init(): void { v = 'set' }\n",
+    }],
+    // Imports run depth first, each module once, in source order, re-exports and `export *` too.
+    ['the order of side effects', {
+      'main.zek': "import './a'\nimport { y } from './b'\nimport './c'\nconsole.log('main', y)\n",
+      'a.zek': "import './c'\nconsole.log('a')\n",
+      'b.zek': "export { x as y } from './d'\nexport * from './e'\nconsole.log('b')\n",
+      'c.zek': "console.log('c')\n",
+      'd.zek': "console.log('d')\nexport const x = 'dx'\n",
+      'e.zek': "console.log('e')\nexport const z = 1\n",
+    }],
+    ['a module imported for its effects by several, and twice by one', {
+      'main.zek': "import './a'\nimport './b'\nimport './a'\nconsole.log('main')\n",
+      'a.zek': "console.log('a')\n",
+      'b.zek': "import './a'\nconsole.log('b')\n",
+    }],
+    ['a module read only through `export *`', {
+      'main.zek': "import { q } from './b'\nconsole.log('main', q)\n",
+      'b.zek': "console.log('b')\nexport * from './e'\nexport * from './f'\n",
+      'e.zek': "console.log('e')\nexport const z = 1\n",
+      'f.zek': "console.log('f')\nexport const q = 2\n",
+    }],
+    ['a function called above its declaration', {
+      'main.zek': "import { f } from './m'\nconsole.log(f())\n",
+      'm.zek': "console.log('m', g())\nexport function f(): number { return g() }\nfunction g(): number { return 7 }\n",
+    }],
+    ['default exports of functions, classes and values', {
+      'main.zek': "import f from './f'\nimport C from './c'\nimport v from './v'\nimport g from './g'\nimport a from './arrow'\n" +
+        "import N from './named'\nimport { d, e } from './re'\nimport r from './re2'\n" +
+        'console.log(f(), new C().k, v, g(), a(), new N().k, typeof f, typeof C, d, e(), r())\n',
+      'f.zek': "export default function () { return 'anon fn' }\n",
+      'c.zek': "export default class { k = 'anon class' }\n",
+      'v.zek': 'export default 1 + 2\n',
+      'g.zek': "export default function named(): string { return 'named fn' }\n",
+      'arrow.zek': "export default () => 'arrow'\n",
+      'named.zek': "export default class Named { k = 'named class' }\n",
+      're.zek': "export { default as d } from './v'\nexport { default as e } from './f'\n",
+      're2.zek': "export { default } from './g'\n",
+    }],
+    // The default export of a function declaration is the function's binding, live.
+    ['a default-exported function the module assigns another value', {
+      'main.zek': "import f, { reset } from './f'\nconsole.log(f())\nreset()\nconsole.log(f())\n",
+      'f.zek': 'export default function f() { return 1 }\nexport function reset(): void { f = function () { return 2 } as any }\n',
+    }],
+    // `export default v` exports the value v holds then; `export { v as default }` the binding.
+    ['a default export of a variable the module changes later', {
+      'main.zek': "import d, { set } from './m'\nimport { default as e } from './n'\nset()\nconsole.log(d, e)\n",
+      'm.zek': 'let v = 1\nexport function set(): void { v = 2; w = 2 }\nexport default v\nexport let w = 1\n',
+      'n.zek': "import { w } from './m'\nexport { w as default }\n",
+    }],
+    ['`export { x as default }` and `import { default as d }`', {
+      'main.zek': "import { default as d, x } from './m'\nimport dd from './m'\nimport * as ns from './m'\n" +
+        'console.log(d, dd, x, ns.default, Object.keys(ns).sort().join())\n',
+      'm.zek': "const x = 1\nconst y = 'yy'\nexport { y as default, x }\n",
+    }],
+    // One name in several modules: a module's own beside one imported under another name, a
+    // parameter and a local that shadow an import, names the runtime reads as globals.
+    ['one name in several modules', {
+      'main.zek': "import { x as y, f } from './a'\nimport { JSON as J, Object as O } from './g'\nimport { run } from './r1'\n" +
+        "import { run as run2 } from './r2'\nconst x = 'main x'\nfunction g(x: string): string { return x + '!' }\n" +
+        "const h = (n: number) => { const y = n + 1; return y }\n" +
+        "console.log(x, y, f('p'), g('q'), h(1), J, O, JSON.stringify({ a: 1 }), Object.keys({ b: 2 }), run(), run2())\n",
+      'a.zek': "export const x = 'a x'\nexport function f(x: string): string { return x + x }\n",
+      'g.zek': "const console = { log: (s: string) => s }\nexport const JSON = console.log('json')\nexport const Object = 'obj'\n",
+      'r1.zek': "const v = 'r1'\nexport function run(): string { return v }\n",
+      'r2.zek': "const v = 'r2'\nexport function run(): string { return v }\n",
+    }],
+    ['a dependency declaring names of globals', {
+      'main.zek': "import { n } from './dep'\nconsole.log(Math.max(1, 2), n, String(3))\n",
+      'dep.zek': 'const Math = { max: (a: number, b: number) => a - b }\n' +
+        "function String(v: any): string { return 'S' + v }\nexport const n = Math.max(1, 2) + String(1)\n",
+    }],
+    ['a namespace as a value: its keys, `in` and `typeof`', {
+      'main.zek': "import * as ns from './m'\nfunction show(o: any): string { return Object.keys(o).sort().join() + ':' + o.b }\n" +
+        "console.log(typeof ns, show(ns), 'a' in ns, 'zz' in ns, typeof ns.c, typeof ns.K, typeof (ns as any).missing)\n",
+      'm.zek': 'export const b = 2\nexport const a = 1\nexport function c(): number { return 3 }\nexport class K {}\n',
+    }, { bundleSwift: 'main.zek:3:34' }],
+    ['`export * as ns` read by name and whole', {
+      'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconsole.log(ns.a, all.ns.a, Object.keys(all.ns).sort().join())\n",
+      're.zek': "export * as ns from './m'\n",
+      'm.zek': 'export const a = 1\nexport const b = 2\n',
+    }],
+    ['a module imported under two specifiers', {
+      'main.zek': "import { n } from './m'\nimport { n as n2 } from './m.zek'\nimport * as a from './m'\nimport * as b from './m.zek'\n" +
+        'console.log(n, n2, a.n === b.n)\n',
+      'm.zek': "console.log('m once')\nexport const n = 1\n",
+    }],
+    ['static blocks and fields reading other modules', {
+      'main.zek': "import { K } from './k'\nimport { base } from './v'\nconsole.log(K.total, K.label, K.b, base)\n",
+      'k.zek': "import { base, name } from './v'\nconst base2 = base + 1\nexport class K {\n  static total = base * 2\n" +
+        '  static label: string\n  static b = this.total + base2\n  static { K.label = name + K.total }\n}\n',
+      'v.zek': "export const base = 21\nexport const name = 'n'\n",
+    }, { bundleSwift: 'k.zek:7:3' }],
+    ['enums across modules, one name in two', {
+      'main.zek': "import { Color, Dir } from './e'\nimport { E as E2 } from './e2'\nenum E { A = 10 }\n" +
+        'console.log(Color.Red, Color[1], Dir.Up, E.A, E2.A)\n',
+      'e.zek': "export enum Color { Red, Green }\nexport enum Dir { Up = 'UP', Down = 'DOWN' }\n",
+      'e2.zek': 'export enum E { A, B }\n',
+    }],
+    // While a module waits at its top level, the sources run the code of the modules after it
+    // that do not import it; a bundle runs its modules one after another.
+    ['a module that waits beside one that does not import it', {
+      'main.zek': "import './a'\nimport './b'\nconsole.log('main')\n",
+      'a.zek': "console.log('a start')\nawait 0\nconsole.log('a end')\n",
+      'b.zek': "console.log('b')\n",
+    }, { all: 'a.zek:2:1' }],
+    ['a module that waits beside one that only declares', {
+      'main.zek': "import './a'\nimport { g } from './b'\nconsole.log('main', g())\n",
+      'a.zek': "console.log('a start')\nawait 0\nconsole.log('a end')\n",
+      'b.zek': "export function g(): string { return 'g' }\n",
+    }, { wrapped: 'a.zek:2:1', bundleKotlin: 'a.zek:2:1' }],
+    // The wrapper function is not async.
+    ['a top-level `await` a module reads', {
+      'main.zek': "import { v } from './a'\nconsole.log('main', v)\n",
+      'a.zek': "export const v = await Promise.resolve(5)\nconsole.log('a', v)\n",
+    }, { wrapped: 'a.zek:1:18', bundleKotlin: 'a.zek:1:18' }],
+  ];
+  const wrapper = { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] };
+  const runs = [];
+  const programs = [];
+  for (const [name, files, refused = {}] of graphs) {
+    const dir = tempDir();
+    for (const [file, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), text);
+    const sources = programs.push([path.join(dir, 'main.zek'), null]) - 1;
+    for (const [fn, extname, output, key] of [['bundleArkTS', 'ets', {}, 'bundleArkTS'], ['bundleArkTS', 'ets', wrapper, 'wrapped'],
+      ['bundleKotlin', 'kt', {}, 'bundleKotlin'], ['bundleSwift', 'swift', {}, 'bundleSwift']]) {
+      const out = path.join(dir, key);
+      const options = { input: { filename: path.join(dir, 'main.zek'), root: dir },
+        output: { outDir: out, extname, noColor: true, ...output } };
+      const place = refused.all || refused[key];
+      if (place) {
+        await assert.rejects(zek[fn](Buffer.from(JSON.stringify(options))), (e) => e.code === 'GenericFailure' &&
+          e.message.startsWith('  x ') && e.message.includes(`--> ${path.join(dir, place)}\n`), `${name}: ${key}`);
+        continue;
+      }
+      const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
+      if (fn !== 'bundleArkTS') continue;
+      const file = path.join(out, result.filename);
+      assert.deepStrictEqual(syntaxErrors(fs.readFileSync(file, 'utf8')), [], `${name}: ${key}`);
+      let entry = file;
+      if (output.wrapperFunctionName) {
+        entry = path.join(out, 'drive.mjs');
+        fs.writeFileSync(entry, `import { wrap } from './${result.filename}'\nwrap({})\n`);
+      }
+      runs.push([name, key, sources, programs.push([entry, dir]) - 1, file]);
+    }
+  }
+  const args = ['--no-warnings', '--experimental-vm-modules', path.join(__dirname, 'run_modules.js'), '--many', JSON.stringify(programs)];
+  const printed = JSON.parse((await execFile(process.execPath, args)).stdout);
+  for (const [name, key, sources, bundled, file] of runs) {
+    assert.ok(printed[sources].length > 0, name);
+    assert.deepStrictEqual(printed[bundled], printed[sources], `${name}: ${key}\n${fs.readFileSync(file, 'utf8')}`);
   }
 });
 
@@ -852,6 +1081,11 @@ test('bundle functions: a refusal inside a bundle names the module, line and col
       'm.zek:2:23', /not implemented: module string names unimplemented/],
     [ALL, { 'main.zek': "import * as re from './re'\nconsole.log(re)\n", 're.zek': "export const a = 1\nexport * from 'vue'\n" },
       're.zek:2:1', /`export \* from 'vue'` brings names from outside the bundle into the namespace object of .*re\.zek, which is used whole/],
+    // An ArkTS bundle keeps an import of a .ets, .js or .ts file as an import: of a module it
+    // holds as well, that module would run twice.
+    [ALL.slice(2), { 'main.zek': "import { n } from './m'\nimport { n as k } from './m.ts'\nconsole.log(n, k)\n",
+      'm.ts': "console.log('m')\nexport const n = 1\n" },
+    'main.zek:2:24', /the import of '\.\/m\.ts' stays an import of the output \(a relative import of a \.ets, \.js or \.ts file does\), yet .*m\.ts is a module of the bundle too: it would run twice/],
     // Kotlin suspends only in a coroutine, which a module's own code does not run in.
     [ALL.slice(0, 1), TOP_LEVEL_AWAIT, 'dep.zek:2:20', /^ {2}x a top-level `await` cannot be written as Kotlin\n[^]*\n\nCaused by:\n {4}a top-level `await` cannot be written as Kotlin$/],
   ];
@@ -860,6 +1094,9 @@ test('bundle functions: a refusal inside a bundle names the module, line and col
       await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' &&
         e.message.startsWith('  x ') && new RegExp(`\\n  --> .*/${place}\\n`).test(e.message) && message.test(e.message) &&
         e.message.includes('\n\nCaused by:\n'), `${fn}: ${place}`);
+  // Of a module the bundle does not hold, the import stays, re-expressed from the output.
+  assert.strictEqual((await bundle({ 'main.zek': "import { n } from './m.ts'\nconsole.log(n)\n", 'm.ts': 'export const n = 1\n' },
+    {}, {}, 'bundleArkTS', 'ets')).code, 'import { n } from "../m";\nconsole.log(n);\n');
   // Swift's awaitPromise blocks until the promise settles: a top-level call of it is Swift.
   assert.match((await bundle(TOP_LEVEL_AWAIT, {}, {}, 'bundleSwift', 'swift')).code, /\nvar own = try! awaitPromise\(load\(\)\)\n/);
 });
@@ -868,6 +1105,7 @@ test('bundleArkTS: what the wrapper function cannot hold is refused with its mod
   const wrapped = { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] };
   const AFTER = 'followed by statements cannot be kept in a bundle wrapped in the function wrap: the function would return ' +
     'before them';
+  const AWAIT = 'a top-level `await` cannot be kept in a module wrapped in the function wrap, which is not async';
   const cases = [
     // The entry's `export *` of a package is what the bundle exports (a dependency's is not).
     [{ 'main.zek': "import { f } from './lib'\nexport * from 'vue'\nf()\n", 'lib.zek': 'export function f(): void {}\n' },
@@ -882,6 +1120,11 @@ test('bundleArkTS: what the wrapper function cannot hold is refused with its mod
       '`export default` cannot be kept in a bundle wrapped in the function wrap', 'main.zek:2:1'],
     [{ 'main.zek': 'export default function app(): number { return 1 }\n' },
       '`export default` cannot be kept in a bundle wrapped in the function wrap', 'main.zek:1:1'],
+    // The function is not async: a dependency's top-level `await`, or the entry's `for await`,
+    // could not stand in it.
+    [{ 'main.zek': "import { v } from './dep'\nconsole.log(v)\n", 'dep.zek': 'export const v = await Promise.resolve(1)\n' },
+      `${AWAIT}`, 'dep.zek:1:18'],
+    [{ 'main.zek': 'for await (const x of [1]) console.log(x)\n' }, `${AWAIT}`, 'main.zek:1:1'],
   ];
   // Each is shown at its place with the module's text, then named with it.
   for (const [files, message, place] of cases)

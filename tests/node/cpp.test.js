@@ -99,7 +99,24 @@ test('toCppCode: the dialect in its C++ forms', async () => {
       'number count(number to) {\n    auto i = 0;\n    do {\n        i++;\n    }while (i < to);\n    return i;\n}\n'],
     ['for-of is a range-based for over a reference',
       'import "app.h"\nexport function sum(xs: ZEKCPP.Reference<Numbers>): number { let t = 0; for (const x of xs) { t += x } return t }',
-      '#include "app.h"\nnumber sum(Numbers& xs) {\n    auto t = 0;\n    for (const auto x : xs){\n        t += x;\n    }\n    return t;\n}\n'],
+      '#include "app.h"\nnumber sum(Numbers& xs) {\n    number t = 0;\n    for (const auto x : xs){\n        t += x;\n    }\n    return t;\n}\n'],
+    // C++ gives `auto` the integer type of an integer literal, and divides two integers
+    // without a remainder: a variable that takes a fraction is declared a number, a division
+    // of integers divides numbers, and a counter that stays whole keeps its int.
+    ['integers that take fractions are numbers, integers that stay whole stay',
+      'export function f(n: number): number { let t = 0; t += n / 2; let u = 1; u = u / 2; return t + u }\n' +
+        'export function g(n: number): number { let a = 3; let s = 0; for (let i = 0; i < n; i++) { s += i } return a / 2 + 1 / 4 + s }\n' +
+        'function one() { return 1 }\nexport function h(): number { let x = one(); x = x / 2; return one() / 2 + x }',
+      'number f(number n) {\n    number t = 0;\n    t += n / 2;\n    number u = 1;\n    u = u / 2;\n    return t + u;\n}\n' +
+        'number g(number n) {\n    auto a = 3;\n    auto s = 0;\n    for(auto i = 0; i < n; i++){\n        s += i;\n    }\n' +
+        '    return number(a) / 2 + number(1) / 4 + s;\n}\n' +
+        'auto one() {\n    return 1;\n}\nnumber h() {\n    number x = one();\n    x = x / 2;\n    return number(one()) / 2 + x;\n}\n'],
+    // C++ multiplies two ints in an int, and a header may give a member or a function's result
+    // an integer type.
+    ['a product of two integers that hold variables, and a division of a header\'s integers, are numbers',
+      'import "app.h"\nexport function area(n: Node): number { let side = 100000; return side * side + n.count / 2 + size(n) / 2 }',
+      '#include "app.h"\nnumber area(Node* n) {\n    auto side = 100000;\n' +
+        '    return number(side) * side + number(n->count) / 2 + number(size(n)) / 2;\n}\n'],
     ['a switch over an enum: a declaring clause in its block, an empty last clause',
       'enum Size { S, M }\nexport function pick(k: Size): number { switch (k) { case Size.S: return 10; ' +
         'case Size.M: { const v = 2; return v } default: } return 0 }',
@@ -135,6 +152,19 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['a shared-data read is a cast of the variant',
       'import "app.h"\nexport function shared(v: ZEKCPP.Value<Slot>): Text { return useSharedDataVFor<Node, Text>(v) }',
       '#include "app.h"\nText* shared(Slot v) {\n    return static_cast<Text *>(std::get<Node *>(v));\n}\n'],
+    // C++ tests a NaN true; the source's truth of a number is "not 0 and not NaN", which a value
+    // that is no plain name is tested on once, in a lambda.
+    ['a test of a number is not 0 and not NaN, of a name in place and of another value through a lambda',
+      'export function f(x: number): number { if (x) { return 1 } while (!x) {} return x - 1 ? 2 : 0 }',
+      'number f(number x) {\n    if (x != 0 && x == x) {\n        return 1;\n    }\n    while(!(x != 0 && x == x)){}\n' +
+        '    return ([=](number v) -> bool  { return v != 0 && v == v; })(x - 1) ? 2 : 0;\n}\n'],
+    // The pass declares `t` a number, which the test then reads as a double.
+    ['a test of an integer that takes a fraction is a test of a number',
+      'export function f(n: number): number { let t = 0; t += n / 2; return t ? 1 : 0 }',
+      'number f(number n) {\n    number t = 0;\n    t += n / 2;\n    return (t != 0 && t == t) ? 1 : 0;\n}\n'],
+    ['`||` and `&&` of two numbers read as a value are the choice of one, the first tested as the source tests it',
+      'export function f(n: number): number { let i = 0; return (n || 5) + (n && 2) + (i || 3) }',
+      'number f(number n) {\n    auto i = 0;\n    return ((n != 0 && n == n) ? n : 5) + ((n != 0 && n == n) ? 2 : n) + (i ? i : 3);\n}\n'],
     ['text joined with a std::string on the left, and appended to one',
       'export function wrap(s: string, t: string): string { let o: string = "<" + s + t; o += s; return o + ">" }',
       'std::string wrap(std::string s, std::string t) {\n    std::string o = "<" + s + t;\n    o += s;\n    return o + ">";\n}\n'],
@@ -160,6 +190,9 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['export function f(a: number, b: number): number { return a ** b }', 'the operator `**` cannot be written as C++'],
     ['export function f(a: P, b: Q): Q { return a ?? b }', 'the operator `??` cannot be written as C++'],
     ['export function f(a: P): void { for (const k in a) {} }', 'a `for...in` loop cannot be written as C++'],
+    // The variable takes a fraction, so it is a number, which `%` does not take in C++.
+    ['export function f(n: number): number { let t = 0; t += n / 2; return t % 2 }',
+      'the operator `%` on a number cannot be written as C++; C++ takes only integers as its operands, and a `number` is a double (at <anon>:1:70)'],
     ['export function f(): void { try { g() } catch (e) { h(e) } }',
       'a `catch` clause that names what it caught cannot be written as C++; C++ catches anything only unnamed (at <anon>:1:41)'],
     ['export function f(): void { try { g() } finally { h() } }', 'a `finally` clause cannot be written as C++'],
@@ -219,8 +252,27 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
       'the operator `+=` on a character array cannot be written as C++; C++ gives a string literal, and a name declared with one and no type, the type of a character array'],
     ['export function f(s: Set<number>): number { let t = 0; for (const x of s) { t += x } return t }',
       'a `for...of` loop over `s`, a pointer, cannot be written as C++; C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...> (at <anon>:1:72)'],
-    ['export function f(n: number): number { return n || 5 }',
-      'the operator `||` on a number as a value cannot be written as C++; C++ gives it a bool, not one of its operands (at <anon>:1:47)'],
+    ['export function f(b: boolean, n: number): number { return b || n }',
+      'the operator `||` on a number as a value cannot be written as C++; C++ gives it a bool, not one of its operands (at <anon>:1:59)'],
+    ['export function f(s: string): number { return +s }',
+      'the operator `+` on a string cannot be written as C++; C++ reads no number from a string (at <anon>:1:47)'],
+    ['enum E { A }\nexport function f(): string { return "x" + E.A }',
+      'the operator `+` on a string and a number cannot be written as C++; C++ turns no number into text: it adds the number ' +
+        "to the characters' address, appends it as one character, or fails (at <anon>:2:38)"],
+    ['import "app.h"\nexport function f(): number { const p = new Point(); return p.x }',
+      'a member of `p`, an object made by `new`, cannot be written as C++; C++ makes it a value, which it reads no member of ' +
+        'through a pointer (at <anon>:2:61)'],
+    ['import "app.h"\nexport function f(): Point { return new Point() }',
+      'a `new` object where a pointer is taken cannot be written as C++; C++ makes the object a value; declare the name without ' +
+        'a type, or ZEKCPP.Value<...> (at <anon>:2:30)'],
+    ['export function f(): number { let c = 0; const inc = (): void => { c++ }; inc(); return c }',
+      'the operator `++` on `c`, which a lambda captures, cannot be written as C++; C++ captures a copy, read-only, which the ' +
+        'change would not reach the variable through (at <anon>:1:68)'],
+    ['export function f(n: number): boolean { return n > LIMIT }\nexport const LIMIT = 10',
+      'a use of `LIMIT` before its declaration cannot be written as C++; C++ reads a name of the module only after its ' +
+        'declaration; declare it first (a function by a `declare function` line) (at <anon>:1:52)'],
+    ['export function f(s: string): boolean { return s == null }',
+      'the operator `==` on a string and null cannot be written as C++; C++ holds it as a value, which is never null (at <anon>:1:48)'],
     ['export function f(x: number): number { return Math.floor(x) }',
       'the global `Math` cannot be written as C++; neither C++ nor its runtime defines it; declare what stands for it (at <anon>:1:47)'],
   ];
@@ -247,6 +299,46 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     });
   }
   await assert.rejects(cpp('let = '), /Syntax Error/);
+});
+
+// The tests of numbers as written, run: 0, -0 and NaN test false and 1 and -2.5 true through
+// each form (in place, through the lambda for a call, an assignment and an update, at namespace
+// scope), as they do in the source.
+test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it', async (t) => {
+  const text = await cpp('function half(x: number): number { return x / 2 }\nexport const start = half(1) ? 1 : 0\n' +
+    'export function test(x: number): boolean { if (x) { return true } return false }\n' +
+    'export function negated(x: number): boolean { return !x }\n' +
+    'export function pick(x: number): number { return x ? 1 : 0 }\n' +
+    'export function loop(x: number): number { let n = 0; while (x && n < 1) { n++ } for (; n < 5 && !x;) { n += 10 } return n }\n' +
+    'export function viaCall(x: number): boolean { return !!half(x) }\n' +
+    'export function viaAssign(x: number): boolean { let y = 0.5; if (y = x) { return true } return false }\n' +
+    'export function viaUpdate(x: number): number { let y = x; return (y++) || y === 1 ? 1 : 0 }\n' +
+    'export function orElse(x: number): number { return x || 5 }\nexport function andThen(x: number): number { return x && 7 }\n');
+  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
+  try {
+    const main = `int main() {
+  const number falsy[] = {0.0, -0.0, std::nan("")};
+  const number truthy[] = {1.0, -2.5};
+  int wrong = start != 1;
+  for (number x : falsy)
+    wrong += test(x) || !negated(x) || pick(x) != 0 || loop(x) != 10 || viaCall(x) || viaAssign(x) || orElse(x) != 5 ||
+      (std::isnan(x) ? !std::isnan(andThen(x)) : andThen(x) != x || std::signbit(andThen(x)) != std::signbit(x));
+  for (number x : truthy)
+    wrong += !test(x) || negated(x) || pick(x) != 1 || loop(x) != 1 || !viaCall(x) || !viaAssign(x) || orElse(x) != x ||
+      andThen(x) != 7;
+  wrong += viaUpdate(-1.0) != 1 || viaUpdate(0.0) != 1 || viaUpdate(-2.0) != 1 || viaUpdate(std::nan("")) != 0;
+  return wrong;
+}
+`;
+    fs.writeFileSync(path.join(dir, 'run.cpp'), `#include <cmath>\n${PRELUDE}${text}${main}`);
+    const exe = path.join(dir, 'run');
+    const gxx = spawnSync('g++', ['-std=c++20', '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
+    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
+    assert.strictEqual(spawnSync(exe).status, 0, text);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {
@@ -318,7 +410,7 @@ test('toCpp: code and map below outDir, dead code gone, unsafe paths refused', a
 const HEADERS = {
   'native.h': 'extern number a;\nvoid f(number);\n',
   'view.h': 'number g(std::string);\n',
-  'app.h': 'struct Node { number value; Node* next; };\nstruct Text : Node {};\nusing Slot = std::variant<Node*, Text*>;\n' +
+  'app.h': 'struct Node { number value; Node* next; int count; };\nint size(Node*);\nstruct Text : Node {};\nusing Slot = std::variant<Node*, Text*>;\n' +
     'struct Numbers { const number* begin() const; const number* end() const; };\n' +
     'struct Point { Point(); Point(std::initializer_list<std::pair<std::string, number>>); };\n',
 };

@@ -1,9 +1,9 @@
 'use strict';
 // Everyday constructs (tests/fixtures/readers/everyday_cases.zek, one program per case) on every
-// road: each output is read back by the target's own reader (TypeScript's parser for ArkTS, the
-// Swift grammar, g++ for C++; kotlinc is too slow for the suite, see tools/kotlin_check), and
-// each refusal names the place of what it refuses. An output no reader takes, or an error
-// without a place, fails here.
+// road: each output is read back by the target's own reader (TypeScript's parser and checker for
+// ArkTS, the Swift grammar, g++ for C++; kotlinc is too slow for the suite, see
+// tools/kotlin_check), and each refusal names the place of what it refuses. An output no reader
+// takes, or an error without a place, fails here.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -26,6 +26,12 @@ const CASES = (() => {
 
 // Outputs a reader still rejects, each with what is wrong in it: read apart, not counted.
 const KNOWN = {};
+// ArkTS texts the type check still rejects, each with what is wrong in it.
+const KNOWN_TYPES = {
+  // The members' literal types are written as `string`, so a switch on `kind` no longer tells
+  // the union's members apart.
+  'discriminated unions switched on kind': 'literal member types written as string',
+};
 
 const options = (source) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source }, output: { noColor: true },
@@ -45,6 +51,26 @@ const arktsErrors = (code) => {
   });
 };
 
+// The type errors TypeScript's checker finds in ArkTS module texts (name -> code), checked
+// together against the runtime's declarations (tests/fixtures/readers/arkts_runtime.d.ts) and
+// the standard library: "name line:col TScode message" each.
+const arktsTypeErrors = (texts) => {
+  const runtime = path.join(__dirname, '..', 'fixtures', 'readers', 'arkts_runtime.d.ts');
+  const files = new Map(Object.entries(texts).map(([name, code], i) => [`/arkts/text${i}.ts`, { name, code: `${code}\nexport {};\n` }]));
+  const options = { target: ts.ScriptTarget.ES2022, lib: ['lib.es2022.d.ts'], strict: true, noEmit: true, types: [] };
+  const host = ts.createCompilerHost(options);
+  const read = host.getSourceFile;
+  host.getSourceFile = (n, ...rest) => (files.has(n) ? ts.createSourceFile(n, files.get(n).code, ts.ScriptTarget.Latest, true) : read.call(host, n, ...rest));
+  host.fileExists = (n) => files.has(n) || ts.sys.fileExists(n);
+  host.readFile = (n) => (files.has(n) ? files.get(n).code : ts.sys.readFile(n));
+  const program = ts.createProgram([runtime, ...files.keys()], options, host);
+  return ts.getPreEmitDiagnostics(program).map((d) => {
+    const at = d.file ? d.file.getLineAndCharacterOfPosition(d.start) : { line: -1, character: -1 };
+    const name = d.file && files.has(d.file.fileName) ? files.get(d.file.fileName).name : d.file ? d.file.fileName : '';
+    return `${name} ${at.line + 1}:${at.character + 1} TS${d.code} ${ts.flattenDiagnosticMessageText(d.messageText, ' ')}`;
+  });
+};
+
 // What the C++ texts take from their runtime: the number type and the headers of the names
 // the texts use.
 const CPP_PRELUDE = '#include <any>\n#include <cmath>\n#include <string>\n#include <vector>\nusing number = double;\n';
@@ -53,6 +79,7 @@ test('every road reads back its output of everyday constructs, or refuses them b
   assert.ok(CASES.length > 0);
   const problems = [];
   const cpp = [];
+  const arktsTexts = {};
   for (const c of CASES) {
     for (const [road, compile] of Object.entries(ROADS)) {
       const label = `${road} ${c.name}`;
@@ -69,9 +96,14 @@ test('every road reads back its output of everyday constructs, or refuses them b
       const errors = road === 'toArkTSCode' ? arktsErrors(code) : road === 'toSwiftCode' ? swiftSyntaxErrors(code) : [];
       if (errors.length) problems.push(`${label}: ${errors.join('; ')}\n${code}`);
       if (road === 'toCppCode') cpp.push({ label, code });
+      if (road === 'toArkTSCode' && !KNOWN_TYPES[c.name]) arktsTexts[c.name] = code;
     }
   }
   assert.deepStrictEqual(problems, []);
+  // The ArkTS texts mean what they say to TypeScript's checker: a value passed where its type
+  // is none of the parameter's, a name read where none is declared, fails here.
+  assert.deepStrictEqual(arktsTypeErrors(arktsTexts), []);
+  for (const name of Object.keys(KNOWN_TYPES)) assert.ok(CASES.some((c) => c.name === name), name);
   if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-everyday-gxx-'));
   try {

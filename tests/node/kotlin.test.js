@@ -50,6 +50,15 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['class and Java class references', 'const k = ZEKAndroid.getKotlinClass(Foo)\nconst j = ZEKAndroid.getJavaClass(Foo)', {},
       'val k = Foo::class\nval j = Foo::class.java\n'],
     ['Number statics live on ZEKNumber', 'const m = Number.MAX_VALUE', {}, 'val m = ZEKNumber.MAX_VALUE\n'],
+    ['String(x) and Number(x) convert as Kotlin and the runtime do',
+      'function c(n: number, s: string): string { return String(n) + Number(s) + new Number(1) }', {},
+      'fun c(n: Number, s: String): String {\n    return n.toString() + ZEKNumber(s) + ZEKNumber(1)\n}\n'],
+    ['a number literal seeding reduce is a number', 'function t(xs: number[]): number { return xs.reduce((acc, x) => acc + x, 0) }', {},
+      'fun t(xs: ZEKArray<Number>): Number {\n    return xs.reduce(fun(acc, x) = acc + x, 0 as Number)\n}\n'],
+    ['string methods Kotlin has with another meaning', 'function t(s: string): string { return s.replace("a", "b") + s.padStart(3, "0") }', {},
+      'fun t(s: String): String {\n    return s.replaceFirst("a", "b") + s.padStart(3, "0"[0])\n}\n'],
+    ['JSON text cast to a type is parsed as that type', 'interface P { x: number }\nfunction p(text: string): P { return JSON.parse(text) as P }', {},
+      'interface P {\n    var x: Number\n}\nfun p(text: String): P {\n    return JSON.parse<P>(text)\n}\n'],
     ['Array and Error get their runtime names, Set keeps its own',
       'const a: Array<number> = new Array<number>()\nconst e = new Error("x")\nconst s = new Set<number>()', {},
       'val a: ZEKArray<Number> = ZEKArray<Number>()\nval e = ZEKError("x")\nval s = Set<Number>()\n'],
@@ -147,7 +156,8 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['a continue in such a case names its loop', 'function t(x: number) { while (x > 0) { switch (x) { case 1: ' +
       'try { if (x) { break } continue } finally {} } } }', {},
       'fun t(x: Number) {\n    loop2@ while(x > 0){\n        when (x) {\n            1 -> \n                switch1@ do {\n' +
-      '                    try {\n                        if (x) {\n                            break@switch1\n                        }\n' +
+      '                    try {\n                        if (x.toDouble() != 0.0 && !x.toDouble().isNaN()) {\n' +
+      '                            break@switch1\n                        }\n' +
       '                        continue@loop2\n                    }\n                     finally {}\n                }\n' +
       '                while (false)\n        }\n    }\n}\n'],
     // Blocks inside a run block run at once (bare braces would be a lambda): in place, or as a
@@ -397,6 +407,10 @@ const VOID_VALUES = [
   ['of an operator, a group, another void: in parentheses unless grouped already',
     'let x = 1\nlet z = void -x\nlet v = void (1 + 2)\nlet q = void void f()',
     'var x: Number = 1\nvar z = (-x).let { Unit }\nvar v = (1 + 2).let { Unit }\nvar q = (f().let { Unit }).let { Unit }\n'],
+  // Unit is no value of a nullable result: the function's null follows the operand's effects.
+  ['returned from a function of a nullable result, after its effects',
+    'export function i(): undefined { let n = 1; return void n++ }\nexport function j(): number | undefined { return void f() }',
+    'fun i(): Nothing? {\n    var n: Number = 1\n    return (n++).let { null }\n}\nfun j(): Number? {\n    return f().let { null }\n}\n'],
 ];
 
 // A typeof of either absent value: null and Unit would give the runtime's answers for a null
@@ -418,6 +432,32 @@ test('toKotlinCode: the value undefined is null, void runs its operand and gives
   assert.strictEqual(await kotlin('let u = undefined', {}), await kotlin('let u = null', {}));
   for (const [what, source, expected] of [...UNDEFINED_VALUES, ...VOID_VALUES, ...TYPEOF_ABSENT])
     assert.strictEqual(await kotlin(source, {}), expected, what);
+});
+
+// Types Kotlin reads otherwise, through the whole road: the passes that write them see the
+// types as written, before the road makes them Kotlin types, and the tests of members see a
+// generic class as written too.
+const TYPED_READS = [
+  // [what, source, expected Kotlin]
+  ['a union read after typeof and instanceof tests',
+    'class A { a(): void {} }\nclass B { b(): void {} }\nexport function f(x: A | B, v: number | string): number {\n' +
+      '  if (!(x instanceof A)) x.b();\n  if (typeof v === "string") return v.length;\n  return v * 2;\n}\n',
+    'open class A {\n    open fun a(): Unit {}\n}\nopen class B {\n    open fun b(): Unit {}\n}\nfun f(x: Any, v: Any): Number {\n' +
+      '    if (!(x is A)) {\n        (x as B).b()\n    }\n    if (ZEKAndroid.`typeof`(v) == "string") {\n' +
+      '        return (v as String).length\n    }\n    return (v as Number) * 2\n}\n'],
+  ['a generic default, a tested member read through, a Record',
+    'class H<T = string> { next?: H; v = 1 }\nexport function g(h: H, r: Record<string, number>): Record<string, number> {\n' +
+      '  if (h.next) h.next.v = 2;\n  return r;\n}\n',
+    'open class H<T> {\n    open var next: H<String>? = null\n    open var v: Number = 1\n}\n' +
+      'fun g(h: H<String>, r: ZEKJSONObject): ZEKJSONObject {\n    if (h.next != null) {\n        h.next!!.v = 2\n    }\n    return r\n}\n'],
+  ['a name of an enum of strings returned as a string',
+    'enum S { x = "x" }\nexport function s(m: S): string { return m === S.x ? "x" : m; }\n',
+    'enum class S(override val value: String) : ZEKEnumString {\n    x("x")\n}\nfun s(m: S): String {\n' +
+      '    return if (m === S.x) {\n        "x"\n    } else {\n        m.value\n    }\n}\n'],
+];
+
+test('toKotlinCode: unions after their tests, enums of strings, generic defaults and Record as Kotlin reads them', async () => {
+  for (const [what, source, expected] of TYPED_READS) assert.strictEqual(await kotlin(source, {}), expected, what);
 });
 
 // A member's text is its own: the parentheses around a whole value that reads as it stands go,
@@ -687,6 +727,24 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['class C { m(): C { return this } }\nexport function t(a: C): void { g(a.m.call) }', {},
       'reading `call` of a function value cannot be written as Kotlin\n  --> /p/a.zek:2:35'],
     ['function t(o: any) { delete o.a }', {}, '`delete` cannot be written as Kotlin'],
+    // An object of a type written in place, or of a literal, is the runtime's JSON object, which
+    // has none of its members by name: reads and writes of them are refused where they stand.
+    ['function f(o: { a: number }): number {\n  return o.a\n}', {},
+      'the member `a` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
+      'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    ['function f(o?: { b: number }) { o.b = 2 }', {}, 'the member `b` of an object of no declared class or interface'],
+    ['function f(): number { const p = { a: 1 } satisfies { a: number }; return p.a }', {},
+      'the member `a` of an object of no declared class or interface'],
+    ['const top: { n: number } = { n: 1 }\nfunction f(): number { return top.n }', {},
+      'the member `n` of an object of no declared class or interface'],
+    // Kotlin's `||` and `&&` take Booleans alone, where the dialect's give an operand back.
+    ['export function f(a: string): string {\n  return a || "x"\n}', {},
+      '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
+      'cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    // A logical assignment of a value of no known type is refused at the value it assigns.
+    ['export function g(o: any): void {\n  o.x ||= 2\n}', {},
+      '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
+      'cannot be written as Kotlin\n  --> /p/a.zek:2:11'],
     // Kotlin suspends only in a coroutine, and a module's own code runs in none.
     ['async function load(): Promise<number> { return 1 }\nconst own = await load()', {},
       'a top-level `await` cannot be written as Kotlin\n  --> /p/a.zek:2:13'],

@@ -6,13 +6,15 @@
 // bare ones name packages in the node_modules folders above the importer, or above <folder>
 // when it is given (a bundle written elsewhere than its sources). A program that is a bundle
 // finds the runtime objects its text constructs (ZEKJSONObject) among its globals.
+// `run_modules.js --many '<JSON list of [entry, folder or null]>'` runs each program of the list
+// in turn, each in a context of its own, and prints the list of their lines.
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 const ts = require('typescript');
 
-const lines = [];
-const context = vm.createContext({
+let lines = [];
+const newContext = () => vm.createContext({
   console: { log: (...xs) => lines.push(xs.map(String).join(' ')) },
   // The runtime's JSON object: a plain object holding the literal's entries.
   ZEKJSONObject: class ZEKJSONObject {
@@ -69,20 +71,36 @@ function code(file) {
   }).outputText;
 }
 
-const packages = process.argv[3] && path.resolve(process.argv[3]);
-const modules = new Map();
+let packages;
+let modules;
+let context;
 function load(file) {
   if (!modules.has(file)) modules.set(file, new vm.SourceTextModule(code(file), { identifier: file, context }));
   return modules.get(file);
 }
 
-(async () => {
-  const entry = load(path.resolve(process.argv[2]));
+// The lines one program logs.
+async function run(entryFile, folder) {
+  lines = [];
+  packages = folder && path.resolve(folder);
+  modules = new Map();
+  context = newContext();
+  const entry = load(path.resolve(entryFile));
   try {
     await entry.link((specifier, referencing) => load(resolve(specifier, referencing.identifier)));
     await entry.evaluate();
   } catch (e) {
     lines.push(`uncaught ${e && e.name}`);
   }
-  process.stdout.write(JSON.stringify(lines));
+  return lines;
+}
+
+(async () => {
+  if (process.argv[2] !== '--many') {
+    process.stdout.write(JSON.stringify(await run(process.argv[2], process.argv[3])));
+    return;
+  }
+  const all = [];
+  for (const [entry, folder] of JSON.parse(process.argv[3])) all.push(await run(entry, folder));
+  process.stdout.write(JSON.stringify(all));
 })();

@@ -264,6 +264,13 @@ test('toSwiftCode: forms Swift has no text for are refused at their place', asyn
     await assert.rejects(zek.toSwiftCode(codeOptions(source)),
       (e) => e.code === 'GenericFailure' && e.message.includes(`${what} cannot be written as Swift (at /p/a.zek:${place})`), source);
   }
+  // Swift's variables live in their block: a `var` used after its block is refused at its place;
+  // a loop head's own, which the loop's lowering declares before the loop, is not.
+  await assert.rejects(zek.toSwiftCode(codeOptions('export function f(c: boolean): number {\n  if (c) {\n    var v = 1\n  }\n  return v\n}')),
+    (e) => e.message.includes('the `var` `v` is used outside the block that declares it; in Swift a variable lives in ' +
+      'its block only: declare it with `let` before that block (at /p/a.zek:3:9)'));
+  assert.strictEqual(await swift('export function f(xs: number[]): number {\n  for (var i = 0; i < xs.length; i++) {}\n  return i\n}'),
+    'func f(_ xs: [NSNumber]) -> NSNumber {\n    var i: NSNumber = 0\n    while(i < xs.length){\n        i++\n    }\n    return i\n}\n');
   // A closure takes no type parameters; a function that names itself is declared, and keeps them.
   const generic = [
     ['export const id = <T,>(v: T): T => v', 'a generic arrow function', '1:19'],

@@ -21,18 +21,29 @@ infix fun Number.shl(o: Number): Number = 0
 infix fun Number.shr(o: Number): Number = 0
 infix fun Number.ushr(o: Number): Number = 0
 fun Number.inv(): Number = this
-object ZEKNumber {
-    val MAX_VALUE: Number = 0
-    val MIN_VALUE: Number = 0
-    val MAX_SAFE_INTEGER: Number = 0
-    val MIN_SAFE_INTEGER: Number = 0
-    val EPSILON: Number = 0
-    val NaN: Number = 0
-    val POSITIVE_INFINITY: Number = 0
-    val NEGATIVE_INFINITY: Number = 0
-    fun isInteger(x: Any?): Boolean = false
-    fun isFinite(x: Any?): Boolean = false
-    fun isNaN(x: Any?): Boolean = false
+// The runtime's number class: a number made from any value, as Number(x) converts it, whose
+// companion holds the statics of Number.
+open class ZEKNumber(x: Any? = 0) : Number() {
+    override fun toByte(): Byte = 0
+    override fun toChar(): Char = ' '
+    override fun toDouble(): Double = 0.0
+    override fun toFloat(): Float = 0f
+    override fun toInt(): Int = 0
+    override fun toLong(): Long = 0
+    override fun toShort(): Short = 0
+    companion object {
+        val MAX_VALUE: Number = 0
+        val MIN_VALUE: Number = 0
+        val MAX_SAFE_INTEGER: Number = 0
+        val MIN_SAFE_INTEGER: Number = 0
+        val EPSILON: Number = 0
+        val NaN: Number = 0
+        val POSITIVE_INFINITY: Number = 0
+        val NEGATIVE_INFINITY: Number = 0
+        fun isInteger(x: Any?): Boolean = false
+        fun isFinite(x: Any?): Boolean = false
+        fun isNaN(x: Any?): Boolean = false
+    }
 }
 
 // Collections and object values.
@@ -52,6 +63,14 @@ open class ZEKArray<T>(vararg items: T) : Iterable<T> {
     fun forEach(f: (T) -> Unit) {}
     fun <R> reduce(f: (R, T) -> R, initial: R): R = initial
     fun reverse(): ZEKArray<T> = this
+    fun some(f: (T) -> Boolean): Boolean = false
+    fun every(f: (T) -> Boolean): Boolean = false
+    fun splice(start: Number, deleteCount: Number? = null, vararg items: T): ZEKArray<T> = this
+    fun pop(): T? = null
+    fun shift(): T? = null
+    fun unshift(vararg v: T): Number = 0
+    fun concat(vararg v: ZEKArray<T>): ZEKArray<T> = this
+    fun fill(v: T, start: Number = 0, end: Number? = null): ZEKArray<T> = this
     // A spread writes the array's elements as `*xs.toTypedArray()`.
     fun toTypedArray(): Array<T> = throw Exception()
 }
@@ -63,6 +82,10 @@ object Math {
     fun abs(x: Number): Number = 0
     fun floor(x: Number): Number = 0
     fun trunc(x: Number): Number = 0
+    fun round(x: Number): Number = 0
+    fun ceil(x: Number): Number = 0
+    fun sign(x: Number): Number = 0
+    fun random(): Number = 0
     fun max(vararg x: Number): Number = 0
     fun min(vararg x: Number): Number = 0
 }
@@ -87,6 +110,11 @@ class ZEKMap<K, V> {
     fun has(key: K): Boolean = false
     var size: Number = 0
 }
+// JSON text of plain data, and plain data read back as the type a cast or type argument names.
+object JSON {
+    fun stringify(v: Any?): String = ""
+    inline fun <reified T> parse(text: String): T = throw Exception()
+}
 fun <K, V> _zM(vararg entries: Pair<K, V>): Map<K, V> = Map()
 class ZEKUnionTypeObject
 class ZEKSymbol
@@ -105,7 +133,12 @@ fun resolveZEKKeyIterator(o: Any?): Iterable<String> = emptyList()
 
 // Promises.
 interface Deferred<out T>
-open class ZEKPromise<T> : Deferred<T>
+open class ZEKPromise<T> : Deferred<T> {
+    companion object {
+        fun <T> all(ps: ZEKArray<ZEKPromise<T>>): ZEKPromise<ZEKArray<T>> = ZEKPromise()
+        fun <T> resolve(v: T): ZEKPromise<T> = ZEKPromise()
+    }
+}
 fun <T> wrapZEKPromise(block: suspend () -> T): ZEKPromise<T> = ZEKPromise()
 suspend fun <T> await(p: ZEKPromise<T>): T = throw Exception()
 
@@ -158,9 +191,12 @@ val __DEV__: Boolean = false
 open class Foo
 open class R
 open class P(open var a: Any? = null)
-class Set<T>(vararg items: T) {
+class Set<T>(vararg items: T) : Iterable<T> {
+    override fun iterator(): Iterator<T> = throw Exception()
     fun add(v: T): Set<T> = this
     fun has(v: T): Boolean = false
+    fun delete(v: T): Boolean = false
+    fun forEach(f: (T) -> Unit) {}
     var size: Number = 0
 }
 class Map<K, V> {
@@ -170,6 +206,7 @@ class Map<K, V> {
     fun delete(key: K): Boolean = false
     fun keys(): Iterable<K> = emptyList()
     fun values(): Iterable<V> = emptyList()
+    fun forEach(f: (V, K) -> Unit) {}
     var size: Number = 0
 }
 fun parseInt(s: String, radix: Number = 10): Number = 0

@@ -1,10 +1,23 @@
 #include "transforms/arkts/class_expr_decls.h"
 
+#include "transforms/arkts/functions.h"
+
 namespace zek::arkts {
 
 using namespace zek::ast;
 
 namespace {
+
+// Whether the function expression becomes an arrow, which has no name, in the chain's walk of
+// function expressions. That walk and this rewrite share one walk, in which the function is an
+// arrow by the time the list holding the class is left; read here, the answer is the same
+// whether or not the two run in one walk.
+bool becomes_arrow(const FnExpr& n) {
+  Expr e{FnExpr(n)};
+  FnExprToArrowRewriter rewrite;
+  visit::visit_mut_with(e, rewrite);
+  return e.is<ArrowExpr>();
+}
 
 // Finds (and, when asked, renames) the references to a class's own name inside the class:
 // identifiers in expressions, type names (the first part of a dotted one), JSX tag names.
@@ -95,7 +108,7 @@ class OwnNameRefs : public visit::VisitMut {
     visit::visit_mut_with(*n.class_, *this);
   }
   void visit_mut_fn_expr(FnExpr& n) override {
-    if (n.ident) declares(*n.ident);
+    if (n.ident && (n.ident->sym == own_ || n.ident->sym == outer_) && !becomes_arrow(n)) unsafe = true;
     visit::visit_mut_with(*n.function, *this);
   }
   void visit_mut_class_expr(ClassExpr& n) override {

@@ -8,6 +8,13 @@
 //    reference to it, or a union with one among its members) into `new ZEKJSONObject(...)`
 //    with the literal as its argument, at the cast's place. Array casts stay casts.
 // So `let a = {x: 1}` ends as `let a = new ZEKJSONObject({x: 1})`.
+// An argument whose parameter the module declares with a type of its own (an interface or an
+// object alias, or an array or an optional one of it) is left a literal: ArkTS types it by the
+// parameter, and an instance of the runtime class would be no value of that type.
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
@@ -16,8 +23,20 @@ namespace zek::arkts {
 // The runtime class: its constructor only keeps the object it is given.
 inline constexpr std::string_view kJsonObjectClass = "ZEKJSONObject";
 
+// Per function (and per class, for `new`) of the module's top level, which of its parameters
+// the module's own interfaces and object aliases type, up to the first rest parameter.
+struct TypedParams {
+  absl::flat_hash_map<Atom, std::vector<bool>> functions;
+  absl::flat_hash_map<Atom, std::vector<bool>> classes;
+  bool empty() const { return functions.empty() && classes.empty(); }
+};
+TypedParams typed_params_of(const ast::List<ast::ModuleItem>& items);
+
 class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
  public:
+  // The typed parameters are read from the module's items as the walk enters them, before the
+  // rows sharing the walk change them.
+  visit::Flow enter_module_items(ast::List<ast::ModuleItem>& n) override;
   void leave_var_declarator(ast::VarDeclarator& n) override;
   // A class property's value, when its member list is left: a row before this one may move
   // a value out of the list on the way out (static blocks merged), and such a value is no
@@ -26,6 +45,9 @@ class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
   // The arguments of a call or `new`, on the way out of it.
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr>();
   void leave_expr(ast::Expr& n) override;
+
+ private:
+  TypedParams typed_;
 };
 
 // Each cast on the way out of it; and, so that the row can share the walk of the row above,

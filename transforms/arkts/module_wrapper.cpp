@@ -9,6 +9,7 @@
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 #include "utils/expr_predicates.h"
+#include "utils/top_level_await.h"
 
 namespace zek::arkts {
 
@@ -95,6 +96,19 @@ void check_kept_items(const List<ModuleItem>& items, Atom wrapper, std::vector<D
   }
 }
 
+// The function is not async: an `await` of the module's own code (a `for await` too) could not
+// stand in its body, and the code after it would no longer wait.
+void check_top_level_await(const List<ModuleItem>& items, Atom wrapper, std::vector<Diagnostic>& errors) {
+  utils::NodeFinder finder;
+  for (const ModuleItem& item : items)
+    if (const Stmt* s = item.get_if<Stmt>(); s && !finder.found) finder.visit_stmt(*s);
+  if (!finder.found) return;
+  errors.push_back(Diagnostic::error(fmt::format("a top-level `await` cannot be kept in a module wrapped in the "
+                                                 "function {}, which is not async",
+                                                 wrapper.str()))
+                       .with_span(finder.at));
+}
+
 // The name a class, interface or type alias statement declares; none for other statements.
 const Ident* promotable_name(const Stmt& s) {
   const auto* d = s.get_if<Decl>();
@@ -154,6 +168,7 @@ std::vector<Diagnostic> wrap_module_in_function(const ArkTsPassChain& chain, Mod
   check_wrapper_options(chain, errors);
   std::vector<Atom> names = exported_names(module.body, errors);
   check_kept_items(module.body, chain.wrapper_name, errors);
+  check_top_level_await(module.body, chain.wrapper_name, errors);
   if (!errors.empty()) return errors;
 
   // Phase 2: the classes, interfaces and type aliases exported by name become export

@@ -43,12 +43,38 @@ bool is_directive(const Stmt& s) {
   return lit && lit->is<Str>();
 }
 
-Stmt const_arrow(FnDecl&& decl) {
+// The names the statements of a list assign to, anywhere in them (in the functions they hold
+// too: a call may come at any time).
+class AssignedNames : public visit::SkipTypes<visit::Visit> {
+ public:
+  std::vector<Ident> names;
+  void visit_assign_expr(const AssignExpr& n) override {
+    if (const auto* e = n.left.get_if<Box<Expr>>()) {
+      if (const auto* id = (*e)->get_if<Ident>()) names.push_back(*id);
+    } else {
+      utils::DeclIdCollector c;
+      visit::visit_with(*n.left.as<Box<Pat>>(), c);
+      for (Ident& id : c.ids) names.push_back(std::move(id));
+    }
+    visit::visit_children_with(n, *this);
+  }
+  void visit_update_expr(const UpdateExpr& n) override {
+    if (const auto* id = n.arg->get_if<Ident>()) names.push_back(*id);
+    visit::visit_children_with(n, *this);
+  }
+  bool holds(const Ident& id) const {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const Ident& n) { return n.sym == id.sym && n.span.ctxt == id.span.ctxt; });
+  }
+};
+
+// A function the code assigns another value to becomes a variable it can assign to.
+Stmt const_arrow(FnDecl&& decl, bool assigned) {
   Ident name = std::move(decl.ident);
   ArrowExpr arrow = function_to_arrow(std::move(*decl.function));
   VarDeclarator d{SourceSpan(), Pat(BindingIdent{std::move(name), std::nullopt}), Box<Expr>(Expr(std::move(arrow))),
                   false, false};
-  VarDecl var{SourceSpan(), VarDeclKind::Const, false, {}};
+  VarDecl var{SourceSpan(), assigned ? VarDeclKind::Let : VarDeclKind::Const, false, {}};
   var.decls.push_back(std::move(d));
   return Stmt(Decl(Box<VarDecl>(std::move(var))));
 }
@@ -82,8 +108,14 @@ void convert_in_list(List<Stmt>& list, std::span<const Candidate> candidates, st
   out.reserve(list.size());
   size_t head = 0;
   while (head < list.size() && !convert[head] && is_directive(list[head])) out.push_back(std::move(list[head++]));
+  AssignedNames assigned;
+  for (const Stmt& st : list) visit::visit_with(st, assigned);
   for (size_t i = head; i < list.size(); ++i)
-    if (convert[i]) out.push_back(const_arrow(std::move(list[i].as<Decl>().as<FnDecl>())));
+    if (convert[i]) {
+      FnDecl& decl = list[i].as<Decl>().as<FnDecl>();
+      const bool reassigned = assigned.holds(decl.ident);
+      out.push_back(const_arrow(std::move(decl), reassigned));
+    }
   for (size_t i = head; i < list.size(); ++i)
     if (!convert[i]) out.push_back(std::move(list[i]));
   list = std::move(out);

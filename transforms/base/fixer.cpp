@@ -478,6 +478,14 @@ void Fixer::check_shape_of(Expr& e) {
       if (Expr* operand = typed_operand(e); operand && context_.kind == K::StatementStart && javascript_syntax() &&
                                             is_any(*operand, ExprKind::Object, ExprKind::Fn, ExprKind::Class))
         add_parens(*operand);
+      // `as` and `satisfies` bind as tightly as a comparison: after an arrow (a function turned
+      // into one) they would end its block body's statement or type only its expression body,
+      // after an assignment, a conditional or a sequence only their last part.
+      if (is_any(e, ExprKind::TsAs, ExprKind::TsSatisfies) && javascript_syntax()) {
+        Expr& operand = *typed_operand(e);
+        if (is_any(operand, ExprKind::Arrow, ExprKind::Assign, ExprKind::Cond, ExprKind::Seq, ExprKind::Yield))
+          add_parens(operand);
+      }
       break;
   }
 }

@@ -49,7 +49,7 @@ Opt<Ident>* unnamed_default_decl(ModuleItem& item) {
 
 }  // namespace
 
-void bind_default_export_values(List<ModuleItem>& items) {
+bool bind_default_export_values(List<ModuleItem>& items) {
   std::string name;
   for (auto& item : items) {
     if (Opt<Ident>* slot = unnamed_default_decl(item)) {
@@ -66,6 +66,7 @@ void bind_default_export_values(List<ModuleItem>& items) {
                                     .name = Pat(BindingIdent{std::move(id), std::nullopt}),
                                     .init = std::move(d.expr)}));
   }
+  return !name.empty();
 }
 
 }  // namespace zek::transforms

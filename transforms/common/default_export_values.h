@@ -10,6 +10,7 @@
 
 namespace zek::transforms {
 
-void bind_default_export_values(ast::List<ast::ModuleItem>& items);
+// Returns whether it named any.
+bool bind_default_export_values(ast::List<ast::ModuleItem>& items);
 
 }  // namespace zek::transforms

@@ -200,24 +200,24 @@ void DeclaredEnumValueReader::visit_mut_function(Function& n) {
 void DeclaredEnumValueReader::visit_mut_arrow_expr(ArrowExpr& n) {
   results_.push_back(declares(n.return_type));
   if (results_.back())
-    if (auto* body = n.body->get_if<Box<Expr>>()) read_value(*body);
+    if (auto* body = n.body->get_if<Box<Expr>>()) read_declared_value(*body);
   SkipTypes::visit_mut_arrow_expr(n);
   results_.pop_back();
 }
 
 void DeclaredEnumValueReader::visit_mut_return_stmt(ReturnStmt& n) {
-  if (n.arg && !results_.empty() && results_.back()) read_value(*n.arg);
+  if (n.arg && !results_.empty() && results_.back()) read_declared_value(*n.arg);
   SkipTypes::visit_mut_return_stmt(n);
 }
 
 void DeclaredEnumValueReader::visit_mut_var_declarator(VarDeclarator& n) {
   const auto* id = n.name.get_if<BindingIdent>();
-  if (id && n.init && declares(id->type_ann)) read_value(*n.init);
+  if (id && n.init && declares(id->type_ann)) read_declared_value(*n.init);
   SkipTypes::visit_mut_var_declarator(n);
 }
 
 void DeclaredEnumValueReader::visit_mut_class_prop(ClassProp& n) {
-  if (n.value && declares(n.type_ann)) read_value(*n.value);
+  if (n.value && declares(n.type_ann)) read_declared_value(*n.value);
   SkipTypes::visit_mut_class_prop(n);
 }
 

@@ -63,6 +63,9 @@ class DeclaredEnumValueReader : public visit::SkipTypes<visit::VisitMut> {
   bool is_member(const ast::Expr& e) const { return is_member_of(enums_, e); }
   void read_value_of(const EnumMembers& enums, ast::Box<ast::Expr>& e) const;
   void read_value(ast::Box<ast::Expr>& e) const { read_value_of(enums_, e); }
+  // A value given to a place declared of the type: a member is read as its value; a road may
+  // read more there.
+  virtual void read_declared_value(ast::Box<ast::Expr>& e) const { read_value(e); }
   const EnumMembers& enums_;
 
  private:

@@ -225,7 +225,7 @@ void OperatorAssignRewriter::leave_expr(Expr& e) {
     return;
   }
   List<VarDeclarator> none;
-  Expr expanded = expand_compound_assign(*a, *op, none, names_);
+  Expr expanded = expand_compound_assign(*a, *op, none, names());
   e = std::move(expanded);
 }
 
@@ -249,8 +249,8 @@ void OperatorAssignRewriter::visit_mut_module_items(List<ModuleItem>& items) {
   // gives a value, which it would hide or be hidden by.
   utils::ValueNameCollector used;
   visit::visit_with(items, used);
-  names_.avoid(std::move(used.names));
-  TempTakingExpansion again(names_, second_walk_);
+  names().avoid(std::move(used.names));
+  TempTakingExpansion again(names(), second_walk_);
   visit::prime_walk(again);
   again.visit_mut_module_items(items);
   second_walk_.clear();

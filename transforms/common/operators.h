@@ -56,7 +56,10 @@ class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
   }
 
  private:
-  toolkit::FreshNames names_;
+  // Made when the first name is needed: a rewriter that expands nothing makes no mark, and
+  // one copied before its walk makes its own.
+  toolkit::FreshNames& names() { return names_ ? *names_ : names_.emplace(); }
+  std::optional<toolkit::FreshNames> names_;
   // The module item being walked (none outside the module's own list), and whether it holds
   // an expansion left for the second walk.
   const ast::ModuleItem* item_ = nullptr;

@@ -26,6 +26,7 @@ struct PassOptions {
   // The module's exports become plain declarations: never asked for by a single-file compile,
   // always by a bundle's module.
   bool strip_exports = false;
+  bool operator==(const PassOptions&) const = default;
 };
 
 }  // namespace zek::transforms

@@ -223,11 +223,27 @@ void inject_source_positions(List<ModuleItem>& items, std::string file_name, con
   if (deferred) deferred->add(std::move(recorded));
 }
 
+std::optional<std::pair<size_t, ClassMember>> late_position_method(const ClassPositions& positions, const Ident& name,
+                                                                   const Class& cls, TargetLanguage target) {
+  const ClassPositions::Position* at = positions.find(name.span.lo.value);
+  if (!at || has_position_method(cls)) return std::nullopt;
+  // The method came first; what the passes put before it: the properties made of constructor
+  // parameters (placeless, without accessors), or the constructor made for a class without one.
+  size_t i = 0;
+  for (; i < cls.body.size(); ++i) {
+    const ClassMember& m = cls.body[i];
+    const auto* prop = m.get_if<Box<ClassProp>>();
+    const bool param_prop = prop && (*prop)->span.is_dummy() && !(*prop)->getter && !(*prop)->setter;
+    if (!param_prop && !(m.is<Box<Constructor>>() && !at->had_constructor)) break;
+  }
+  return std::pair(i, position_method(position_new(at->name, at->file, at->line, at->column), target));
+}
+
 namespace {
 
-class ClassPositionAdder : public visit::VisitMut {
+class LatePositionAdder : public visit::VisitMut {
  public:
-  ClassPositionAdder(const ClassPositions& positions, TargetLanguage target) : positions_(positions), target_(target) {}
+  LatePositionAdder(const ClassPositions& positions, TargetLanguage target) : positions_(positions), target_(target) {}
 
   void visit_mut_decl(Decl& n) override {
     if (auto* c = n.get_if<ClassDecl>()) add(c->ident, *c->class_);
@@ -236,20 +252,11 @@ class ClassPositionAdder : public visit::VisitMut {
 
  private:
   void add(const Ident& name, Class& cls) {
-    const ClassPositions::Position* at = positions_.find(name.span.lo.value);
-    if (!at || has_position_method(cls)) return;
-    // The method came first; what the passes put before it: the properties made of constructor
-    // parameters (placeless, without accessors), or the constructor made for a class without one.
-    size_t i = 0;
-    for (; i < cls.body.size(); ++i) {
-      const ClassMember& m = cls.body[i];
-      const auto* prop = m.get_if<Box<ClassProp>>();
-      const bool param_prop = prop && (*prop)->span.is_dummy() && !(*prop)->getter && !(*prop)->setter;
-      if (!param_prop && !(m.is<Box<Constructor>>() && !at->had_constructor)) break;
-    }
+    auto made = late_position_method(positions_, name, cls, target_);
+    if (!made) return;
+    // Room for one member more, not twice the members: the list is as long as the tree lives.
     cls.body.reserve(cls.body.size() + 1);
-    cls.body.insert(cls.body.begin() + ptrdiff_t(i),
-                    position_method(position_new(at->name, at->file, at->line, at->column), target_));
+    cls.body.insert(cls.body.begin() + ptrdiff_t(made->first), std::move(made->second));
   }
 
   const ClassPositions& positions_;
@@ -258,9 +265,9 @@ class ClassPositionAdder : public visit::VisitMut {
 
 }  // namespace
 
-void add_class_positions(List<ModuleItem>& items, const ClassPositions& positions, TargetLanguage target) {
+void add_late_position_methods(List<ModuleItem>& items, const ClassPositions& positions, TargetLanguage target) {
   if (positions.empty()) return;
-  ClassPositionAdder pass(positions, target);
+  LatePositionAdder pass(positions, target);
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -20,9 +20,10 @@
 
 namespace zek::transforms {
 
-// Where the classes of a bundle's modules stand, for a road that adds their position methods
-// once its passes are done (add_class_positions) rather than carrying those nodes through them:
-// the passes leave the methods as they are, and a large module holds one per class at its peak.
+// Where the classes of a bundle's modules stand, for a road that gives them their position
+// methods once its passes are done (late_position_method) rather than carrying those nodes
+// through them: the passes leave the methods as they are, and a large module would hold one per
+// class at its peak.
 // Keyed by the start of the class's name; the loads of the modules add theirs from the pool's
 // threads.
 class ClassPositions {
@@ -51,7 +52,7 @@ class ClassPositions {
 class SourcePositionInjector : public visit::VisitMut {
  public:
   // With `deferred`, a class gets its interface here and its method's position is recorded
-  // there, for add_class_positions.
+  // there, for late_position_method.
   SourcePositionInjector(std::string file_name, const SourceFileMap& files, ast::TargetLanguage target,
                          ClassPositions::Recorded* deferred = nullptr)
       : file_name_(std::move(file_name)), files_(files), target_(target), deferred_(deferred) {}
@@ -84,14 +85,20 @@ std::optional<ast::Box<ast::Expr>> alias_position_call(const ast::TsInterfaceMem
 ast::ClassMember position_method(ast::Box<ast::Expr> position, ast::TargetLanguage target);
 ast::TsExprWithTypeArgs source_map_interface();
 
-// With `deferred`, the classes' methods are left to add_class_positions (see ClassPositions).
+// With `deferred`, the classes' methods are left to late_position_method (see ClassPositions).
 void inject_source_positions(ast::List<ast::ModuleItem>& items, std::string file_name, const SourceFileMap& files,
                              ast::TargetLanguage target, ClassPositions* deferred = nullptr);
 
-// Gives every class whose position `positions` holds, and that has not got the method, the
-// method inject_source_positions would have given it, where that one would stand after the
-// passes: first, after the members the passes put before it.
-void add_class_positions(ast::List<ast::ModuleItem>& items, const ClassPositions& positions,
-                         ast::TargetLanguage target);
+// The method a class whose position `positions` holds gets, as inject_source_positions would
+// have given it, with the index of the member it stands before: where that one would stand
+// after the passes (first, after the members the passes put before it). None for a class
+// `positions` does not hold, or that has the method.
+std::optional<std::pair<size_t, ast::ClassMember>> late_position_method(const ClassPositions& positions,
+                                                                        const ast::Ident& name, const ast::Class& cls,
+                                                                        ast::TargetLanguage target);
+// Gives each class of `items` that `positions` holds its method, where late_position_method
+// places it: for a road whose printer does not make the methods as it prints the classes.
+void add_late_position_methods(ast::List<ast::ModuleItem>& items, const ClassPositions& positions,
+                               ast::TargetLanguage target);
 
 }  // namespace zek::transforms

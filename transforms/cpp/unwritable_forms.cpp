@@ -1,5 +1,6 @@
 #include "transforms/cpp/unwritable_forms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -12,12 +13,15 @@
 #include <fmt/format.h>
 
 #include "ast/span.h"
+#include "transforms/cpp/arithmetic_parts.h"
+#include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
 #include "visit/visitors.h"
 
 namespace zek::cpp {
 
 using namespace zek::ast;
+namespace tk = zek::toolkit;
 
 namespace {
 
@@ -92,8 +96,8 @@ bool holds_value(const Opt<Box<TsTypeAnn>>& a) { return a && holds_value(a->get(
 bool is_global_without_cpp_name(const Atom& name) {
   static const absl::flat_hash_set<Atom> names = [] {
     absl::flat_hash_set<Atom> s;
-    for (std::string_view w : {"Array", "Boolean", "JSON", "Math", "Number", "Object", "String", "console",
-                               "isFinite", "isNaN", "parseFloat", "parseInt"})
+    for (std::string_view w : {"Array", "Boolean", "Infinity", "JSON", "Math", "NaN", "Number", "Object", "String",
+                               "console", "isFinite", "isNaN", "parseFloat", "parseInt", "undefined"})
       s.insert(Atom(w));
     return s;
   }();
@@ -118,20 +122,15 @@ class UnwritableForms final : public visit::VisitMut {
       if (const auto* d = item.get_if<ModuleDecl>(); d && d->is<ImportDecl>()) includes_header_ = true;
       const Decl* d = utils::item_decl(item);
       if (!d) continue;
-      // Destructuring is refused, so a declarator binds a name or nothing here.
-      if (const auto* v = d->get_if<Box<VarDecl>>()) {
-        for (const VarDeclarator& decl : (*v)->decls)
-          if (const auto* b = decl.name.get_if<BindingIdent>()) module_values_.insert(b->id.sym);
-      } else if (const auto* f = d->get_if<FnDecl>()) {
-        module_values_.insert(f->ident.sym);
-      } else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) {
-        module_values_.insert((*e)->id.sym);
-        module_enums_.insert((*e)->id.sym);
-      } else if (const auto* c = d->get_if<ClassDecl>()) {
-        module_values_.insert(c->ident.sym);
-      }
+      for_each_name(*d, [&](const Atom& name) { module_values_.try_emplace(name, false); });
+      if (const auto* f = d->get_if<FnDecl>()) module_functions_.try_emplace(f->ident.sym, f->function.get());
+      else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) module_enums_.insert((*e)->id.sym);
     }
     for (ModuleItem& item : m.body) {
+      // C++ reads a name of the module from its declaration on; a function's own body may
+      // call it.
+      if (const Decl* d = utils::item_decl(item))
+        for_each_name(*d, [&](const Atom& name) { module_values_.find(name)->second = true; });
       if (auto* d = item.get_if<ModuleDecl>()) {
         top_level_decl(*d);
         continue;
@@ -142,6 +141,23 @@ class UnwritableForms final : public visit::VisitMut {
       } else if (!s.is<EmptyStmt>()) {
         refuse("a statement outside a function", span_of(s), "C++ runs statements only in functions");
       }
+    }
+    write_number_tests();
+  }
+
+  // The names a declaration of the module declares (destructuring is refused, so a declarator
+  // binds a name or nothing here).
+  template <class F>
+  static void for_each_name(const Decl& d, F&& f) {
+    if (const auto* v = d.get_if<Box<VarDecl>>()) {
+      for (const VarDeclarator& decl : (*v)->decls)
+        if (const auto* b = decl.name.get_if<BindingIdent>()) f(b->id.sym);
+    } else if (const auto* fn = d.get_if<FnDecl>()) {
+      f(fn->ident.sym);
+    } else if (const auto* e = d.get_if<Box<TsEnumDecl>>()) {
+      f((*e)->id.sym);
+    } else if (const auto* c = d.get_if<ClassDecl>()) {
+      f(c->ident.sym);
     }
   }
 
@@ -181,15 +197,19 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       case Stmt::Kind::Switch: return check_switch(s.as<SwitchStmt>());
-      case Stmt::Kind::If: return check_condition(*s.as<IfStmt>().test);
-      case Stmt::Kind::While: return check_condition(*s.as<WhileStmt>().test);
-      case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test);
+      case Stmt::Kind::If: return check_condition(*s.as<IfStmt>().test, true);
+      case Stmt::Kind::While: return check_condition(*s.as<WhileStmt>().test, true);
+      case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test, true);
       case Stmt::Kind::For:
-        if (const auto& test = s.as<Box<ForStmt>>()->test) check_condition(**test);
+        if (auto& test = s.as<Box<ForStmt>>()->test) check_condition(**test, true);
         return;
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
+        if (const Taken v = r.arg && !fns_.empty() ? taken_form(**r.arg) : Taken::Other; v != Taken::Other) {
+          const TsTypeAnn* result = fns_.back().result;
+          refuse_taken(v, returns_pointer(result) ? ValueKind::Pointer : result_kind(result), r.span);
+        }
         return;
       }
       default: return;
@@ -211,7 +231,11 @@ class UnwritableForms final : public visit::VisitMut {
     if (v.declare && d.init) return refuse("a declared variable with a value", d.span);
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
+    if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
+      refuse_taken(t, kind_of_name(name->id.sym), d.span);
+    initializing_.push_back({name->id.sym, fns_.size()});
     visit::visit_mut_children_with(v, *this);
+    initializing_.pop_back();
     if (!name->type_ann && d.init) note_initial_value(name->id.sym, **d.init);
   }
 
@@ -244,7 +268,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (a.is_async) refuse("an async function", a.span);
     if (a.is_generator) refuse("a generator function", a.span);
     if (auto* body = a.body->get_if<Box<Expr>>(); body && holds_value(a.return_type)) braced_.insert(body->get());
-    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}});
+    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}, true});
     for (const Pat& p : a.params) check_param(p);
     visit::visit_mut_children_with(a, *this);
     fns_.pop_back();
@@ -304,14 +328,24 @@ class UnwritableForms final : public visit::VisitMut {
         if (u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete)
           return refuse(fmt::format("`{}`", operator_text(u.op)), u.span);
         refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
+        if (u.op == UnaryOperator::Tilde) refuse_double_operand(operator_text(u.op), {u.arg.get()}, u.span);
         if (u.op == UnaryOperator::Bang) {
           note_condition(*u.arg);
           refuse_test_of_text("!", *u.arg, u.span);
+          note_test_of_number(*e.as<UnaryExpr>().arg, false);
+        }
+        if (u.op == UnaryOperator::Plus || u.op == UnaryOperator::Minus || u.op == UnaryOperator::Tilde) {
+          // The source reads the string's number; C++ has no such operator on a std::string, and
+          // on a character array `+` gives its address.
+          if (is_text_kind(kind_of(*u.arg)))
+            refuse(fmt::format("the operator `{}` on a string", operator_text(u.op)), u.span,
+                   "C++ reads no number from a string");
         }
         return;
       }
       case Expr::Kind::Update: {
         const UpdateExpr& u = e.as<UpdateExpr>();
+        refuse_captured_change(operator_text(u.op), *u.arg, u.span);
         return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
       }
       case Expr::Kind::Bin: {
@@ -321,10 +355,15 @@ class UnwritableForms final : public visit::VisitMut {
             b.op == B::NullishCoalescing)
           return refuse(fmt::format("the operator `{}`", operator_text(b.op)), b.span);
         refuse_operator_on_any(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
+        if (b.op == B::Mod || b.op == B::BitOr || b.op == B::BitAnd || b.op == B::BitXor || b.op == B::LShift ||
+            b.op == B::RShift)
+          refuse_double_operand(operator_text(b.op), {b.left.get(), b.right.get()}, b.span);
         if (b.op == B::LogicalAnd || b.op == B::LogicalOr) {
           if (conditions_.contains(&e)) {
             note_condition(*b.left);
             note_condition(*b.right);
+            note_test_of_number(*e.as<BinExpr>().left, false);
+            note_test_of_number(*e.as<BinExpr>().right, false);
           }
           refuse_test_of_text(operator_text(b.op), *b.left, b.span);
           refuse_test_of_text(operator_text(b.op), *b.right, b.span);
@@ -340,14 +379,44 @@ class UnwritableForms final : public visit::VisitMut {
         if (const auto* p = a.left.get_if<Box<Pat>>(); p && ((*p)->is<ArrayPat>() || (*p)->is<ObjectPat>())) {
           refuse("an assignment to a destructuring pattern", span_of(**p), "assign each value on its own");
         }
-        if (a.op == A::Assign) braced_.insert(a.right.get());
+        if (const auto* target = a.left.get_if<Box<Expr>>()) {
+          refuse_captured_change(operator_text(a.op), **target, a.span);
+        } else if (const auto* name = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+          refuse_captured_change(operator_text(a.op), name->id, a.span);
+        }
+        if (a.op == A::Assign) {
+          braced_.insert(a.right.get());
+          if (const Taken t = taken_form(*a.right); t != Taken::Other) {
+            ValueKind to = ValueKind::Unknown;
+            if (const auto* target = a.left.get_if<Box<Expr>>()) to = kind_of(**target);
+            else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) to = kind_of_name(b->id.sym);
+            refuse_taken(t, to, a.span);
+          }
+        }
         else if (const auto* target = a.left.get_if<Box<Expr>>())
           refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
+        if (a.op == A::ModAssign || a.op == A::BitOrAssign || a.op == A::BitAndAssign || a.op == A::BitXorAssign ||
+            a.op == A::LShiftAssign || a.op == A::RShiftAssign) {
+          const auto* name = a.left.is<Box<Pat>>() ? a.left.as<Box<Pat>>()->get_if<BindingIdent>() : nullptr;
+          if (name && declared_number(name->id.sym)) refuse_double(operator_text(a.op), a.span);
+          else if (const auto* target = a.left.get_if<Box<Expr>>())
+            refuse_double_operand(operator_text(a.op), {target->get(), a.right.get()}, a.span);
+          else refuse_double_operand(operator_text(a.op), {a.right.get()}, a.span);
+        }
         return;
       }
       case Expr::Kind::Ident: {
         const Ident& id = e.as<Ident>();
         if (id.sym == zekcpp_name()) return refuse("ZEKCPP used as a value", id.span);
+        if (reads_own_initializer(id.sym))
+          return refuse(fmt::format("a read of `{}` in its own initial value", id.sym.str()), id.span,
+                        "C++ gives the name its type from the value, and a lambda cannot name itself; write a "
+                        "function");
+        if (auto found = module_values_.find(id.sym); found != module_values_.end() && !found->second &&
+            !declared_locally(id.sym) && refused_early_.insert(id.sym).second)
+          refuse(fmt::format("a use of `{}` before its declaration", id.sym.str()), id.span,
+                 "C++ reads a name of the module only after its declaration; declare it first (a function by a "
+                 "`declare function` line)");
         // Refused at its first read only.
         if (is_global_without_cpp_name(id.sym) && !includes_header_ && !module_values_.contains(id.sym) &&
             !declared_type(id.sym) && refused_globals_.insert(id.sym).second)
@@ -359,7 +428,7 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Await: return refuse("`await`", span_of(e));
       case Expr::Kind::TsConstAssertion: return refuse("`as const`", span_of(e));
       case Expr::Kind::ZekIfExpr: return refuse("an if-expression", span_of(e));
-      case Expr::Kind::Cond: return check_condition(*e.as<CondExpr>().test);
+      case Expr::Kind::Cond: return check_condition(*e.as<CondExpr>().test, false);
       default: return;
     }
   }
@@ -377,9 +446,16 @@ class UnwritableForms final : public visit::VisitMut {
         // number, a pointer or a string literal (a std::string, and a name of a character
         // array, are refused as tests already).
         if (conditions_.erase(&e)) return;
-        for (const Expr* operand : {b->left.get(), b->right.get()}) {
-          const ValueKind k = kind_of(*operand);
-          const Expr* bare = operand;
+        const ValueKind kinds[] = {kind_of(*b->left), kind_of(*b->right)};
+        // Of two numbers, the first a name or a literal (read again), the source's choice is a
+        // C++ one: `n || d` is `n ? n : d` and `n && d` is `n ? d : n`, tested as the source.
+        const Expr* first = b->left.get();
+        while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
+        if (kinds[0] == ValueKind::Number && kinds[1] == ValueKind::Number && (first->is<Ident>() || first->is<Lit>()))
+          return number_choices_.push_back({&e, is_double(*first)});
+        for (int i = 0; i < 2; ++i) {
+          const ValueKind k = kinds[i];
+          const Expr* bare = i == 0 ? b->left.get() : b->right.get();
           while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
           if (k != ValueKind::Number && k != ValueKind::Pointer && (k != ValueKind::CharArray || bare->is<Ident>()))
             continue;
@@ -389,9 +465,24 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       if (is_comparison(b->op)) {
-        if (kind_of(*b->left) == ValueKind::CharArray && kind_of(*b->right) == ValueKind::CharArray)
-          refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
-                 "C++ compares their addresses, not their characters; declare the name `string`");
+        const ValueKind left = kind_of(*b->left), right = kind_of(*b->right);
+        if (left == ValueKind::CharArray && right == ValueKind::CharArray)
+          return refuse(fmt::format("the operator `{}` on two character arrays", operator_text(b->op)), b->span,
+                        "C++ compares their addresses, not their characters; declare the name `string`");
+        // The source converts one side to the other's type; C++ compares a string with no number.
+        if (is_text_kind(left) != is_text_kind(right) && (is_numeric_kind(left) || is_numeric_kind(right)))
+          return refuse(fmt::format("the operator `{}` on a string and {}", operator_text(b->op),
+                                    value_words(is_text_kind(left) ? right : left)),
+                        b->span, "C++ compares no string with a number or a bool");
+        // A std::string, a number, a bool, an enumerator and an object made by `new` are C++
+        // values, which nullptr compares with none of.
+        const bool null_left = taken_form(*b->left) == Taken::Null, null_right = taken_form(*b->right) == Taken::Null;
+        const ValueKind other = null_left ? right : left;
+        if (null_left != null_right &&
+            (other == ValueKind::String || is_numeric_kind(other) || other == ValueKind::Enum ||
+             other == ValueKind::Object))
+          refuse(fmt::format("the operator `{}` on {} and null", operator_text(b->op), value_words(other)), b->span,
+                 "C++ holds it as a value, which is never null");
         return;
       }
       if (b->op != BinaryOperator::Add) return;
@@ -399,9 +490,9 @@ class UnwritableForms final : public visit::VisitMut {
       const bool text_left = is_text_kind(left), text_right = is_text_kind(right);
       // A refused sum is of no kind: the sums around it, which it made wrong, are not refused
       // again.
-      if (text_left != text_right && is_numeric_kind(text_left ? right : left))
-        return refuse(fmt::format("the operator `+` on a string and {}", value_words(text_left ? right : left)),
-                      b->span, kNoTextOfNumbers);
+      const ValueKind added = text_left ? right : left;
+      if (text_left != text_right && (is_numeric_kind(added) || added == ValueKind::Enum))
+        return refuse(fmt::format("the operator `+` on a string and {}", value_words(added)), b->span, kNoTextOfNumbers);
       if (left == ValueKind::CharArray && right == ValueKind::CharArray)
         return refuse("the operator `+` on two character arrays", b->span, kCharArrays);
       const ValueKind sum = text_left || text_right                           ? ValueKind::String
@@ -418,7 +509,7 @@ class UnwritableForms final : public visit::VisitMut {
     const ValueKind value = kind_of(*a.right);
     if (target == ValueKind::CharArray)
       refuse("the operator `+=` on a character array", a.span, kCharArrays);
-    else if (target == ValueKind::String && is_numeric_kind(value))
+    else if (target == ValueKind::String && (is_numeric_kind(value) || value == ValueKind::Enum))
       refuse(fmt::format("the operator `+=` on a string and {}", value_words(value)), a.span, kNoTextOfNumbers);
   }
 
@@ -462,6 +553,7 @@ class UnwritableForms final : public visit::VisitMut {
         }
         arguments(c->args);
         head = &*c->callee.as<Box<Expr>>();
+        refuse_new_arguments(*head, c->args);
       }
       links.push_back({m, c});
       // A non-null assertion or a parenthesis between two links has nothing of its own to look
@@ -602,11 +694,14 @@ class UnwritableForms final : public visit::VisitMut {
     kNumber = 32,
     kBool = 64,
     kPointer = 128,
+    kObject = 256,
+    kDouble = 512,  // declared with no type and a double initial value, which makes it one
   };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
     // The names declared in the function so far, each with what its type tells.
     absl::flat_hash_map<Atom, uint16_t> declared;
+    bool lambda = false;  // an arrow function, which C++ writes as a lambda capturing by value
   };
 
   void note_binding(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
@@ -628,17 +723,24 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* name = r.type_params ? nullptr : r.type_name.get_if<Ident>();
     return name && (name->sym == kFlexDirection || name->sym == kUnit || module_enums_.contains(name->sym));
   }
+  // A result of a named type that is no enum is a pointer.
+  bool returns_pointer(const TsTypeAnn* result) const {
+    const auto* r = result ? result->type_ann->get_if<TsTypeRef>() : nullptr;
+    return r && !is_zekcpp_form(*r, true) && !is_zekcpp_form(*r, false) && !names_enum(*r);
+  }
   // A name declared with no type holds what its initial value is.
   void note_initial_value(const Atom& name, const Expr& init) {
     uint16_t* what = declared_type(name);
     if (!what) return;
+    if (is_double_value(init)) *what |= kDouble;
     switch (kind_of(init)) {
       case ValueKind::String: *what |= kString; return;
       case ValueKind::CharArray: *what |= kCharArray; return;
       case ValueKind::Number: *what |= kNumber; return;
       case ValueKind::Bool: *what |= kBool; return;
       case ValueKind::Pointer: *what |= kPointer; return;
-      case ValueKind::Unknown: return;
+      case ValueKind::Object: *what |= kObject; return;
+      case ValueKind::Enum: case ValueKind::Unknown: return;
     }
   }
   // What the innermost declaration seen of `name` tells of its type, if one was seen.
@@ -649,13 +751,33 @@ class UnwritableForms final : public visit::VisitMut {
     auto found = module_names_.find(name);
     return found != module_names_.end() ? &found->second : nullptr;
   }
+  // Whether `name` is a variable whose initial value the walk is in: the innermost declaration
+  // of the name is the one being initialised.
+  bool reads_own_initializer(const Atom& name) const {
+    for (auto it = initializing_.rbegin(); it != initializing_.rend(); ++it) {
+      if (it->first != name) continue;
+      size_t depth = fns_.size();
+      while (depth > it->second && !fns_[depth - 1].declared.contains(name)) --depth;
+      return depth == it->second;
+    }
+    return false;
+  }
+  // Whether a function around the walk declares `name` (the module's own names aside).
+  bool declared_locally(const Atom& name) const {
+    for (const FnFrame& f : fns_) {
+      if (f.declared.contains(name)) return true;
+    }
+    return false;
+  }
   bool unswitchable(const Atom& name) {
     const uint16_t* what = declared_type(name);
-    return what && (*what & kUnswitchable);
+    return what && (*what & (kUnswitchable | kDouble));
   }
 
   // The C++ value an expression is, where its form or its name's declaration tells.
-  enum class ValueKind : uint8_t { Unknown, String, CharArray, Number, Bool, Pointer };
+  // An object is what `new` makes: C++ makes it a value, not a pointer. An enumerator of the
+  // module's scoped enums converts to nothing.
+  enum class ValueKind : uint8_t { Unknown, String, CharArray, Number, Bool, Pointer, Object, Enum };
   static bool is_comparison(BinaryOperator op) {
     using B = BinaryOperator;
     return op == B::Lt || op == B::LtEq || op == B::Gt || op == B::GtEq || op == B::EqEq || op == B::NotEq ||
@@ -668,6 +790,8 @@ class UnwritableForms final : public visit::VisitMut {
       case ValueKind::Bool: return "a boolean";
       case ValueKind::Number: return "a number";
       case ValueKind::Pointer: return "a pointer";
+      case ValueKind::Enum: return "an enum member";
+      case ValueKind::Object: return "an object made by `new`";
       default: return "a string";
     }
   }
@@ -686,6 +810,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (*what & kNumber) return ValueKind::Number;
     if (*what & kBool) return ValueKind::Bool;
     if (*what & kPointer) return ValueKind::Pointer;
+    if (*what & kObject) return ValueKind::Object;
     return ValueKind::Unknown;
   }
   // A sum's kind is read (and let go) from what its leave kept; parentheses nest as deep as
@@ -731,8 +856,25 @@ class UnwritableForms final : public visit::VisitMut {
         return op == UnaryOperator::Bang ? ValueKind::Bool : ValueKind::Unknown;
       }
       case Expr::Kind::Update: return ValueKind::Number;
+      case Expr::Kind::New: return ValueKind::Object;
+      case Expr::Kind::Call: return is_number_cast(e.as<CallExpr>()) ? ValueKind::Number : ValueKind::Unknown;
+      case Expr::Kind::Member: {
+        const MemberExpr& m = e.as<MemberExpr>();
+        const auto* obj = m.obj->get_if<Ident>();
+        return obj && module_enums_.contains(obj->sym) && !declared_type(obj->sym) ? ValueKind::Enum
+                                                                                   : ValueKind::Unknown;
+      }
       default: return ValueKind::Unknown;
     }
+  }
+  // ZEKCPP.as<number>(x), which the passes write for an enum member read as a number.
+  static bool is_number_cast(const CallExpr& c) {
+    static const Atom kAs("as");
+    const auto* callee = c.callee.get_if<Box<Expr>>();
+    const Ident* key = callee ? zekcpp_key(**callee) : nullptr;
+    if (!key || key->sym != kAs || !c.type_args || (*c.type_args)->params.empty()) return false;
+    const auto* k = (*c.type_args)->params.front()->get_if<TsKeywordType>();
+    return k && k->kind == TsKeywordKind::TsNumberKeyword;
   }
 
   // A name declared `any` is a std::any, which defines no operators, no members, no call and no
@@ -786,6 +928,9 @@ class UnwritableForms final : public visit::VisitMut {
       } else if (*what & kBool) {
         value = "a bool";
         hint = "a C++ bool has no members";
+      } else if (*what & kObject) {
+        value = "an object made by `new`";
+        hint = "C++ makes it a value, which it reads no member of through a pointer";
       } else {
         return;
       }
@@ -799,6 +944,50 @@ class UnwritableForms final : public visit::VisitMut {
     if (of_operator)
       refuse("a member of an operator's result or a template", span,
              "C++ holds it as a number, a bool or a std::string, none of which has a string's or a number's members");
+    else if (bare->is<NewExpr>())
+      refuse("a member of a `new` object", span,
+             "C++ makes the object a value, which it reads no member of through a pointer");
+  }
+  // C++ takes only integers as operands of `%`, of the bitwise operators and of the shifts: a
+  // name declared `number`, a literal with a fraction, `number(...)` and a division of one of
+  // them are doubles there.
+  void refuse_double_operand(std::string_view op, std::initializer_list<const Expr*> operands, SourceSpan span) {
+    for (const Expr* operand : operands) {
+      const Expr* bare = operand;
+      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      const auto* b = bare->get_if<BinExpr>();
+      const bool dbl = b && b->op == BinaryOperator::Div ? is_double(*b->left) || is_double(*b->right) : is_double(*bare);
+      if (dbl) return refuse_double(op, span);
+    }
+  }
+  void refuse_double(std::string_view op, SourceSpan span) {
+    refuse(fmt::format("the operator `{}` on a number", op), span,
+           "C++ takes only integers as its operands, and a `number` is a double");
+  }
+  bool is_double(const Expr& e) {
+    static const Atom kNumberWord("number");
+    const Expr* bare = &e;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* id = bare->get_if<Ident>()) return declared_number(id->sym);
+    if (const auto* lit = bare->get_if<Lit>()) {
+      const Number* n = lit->get_if<Number>();
+      return n && (n->raw ? !is_integer_literal(n->raw->str()) : n->value != std::trunc(n->value));
+    }
+    const auto* c = bare->get_if<CallExpr>();
+    const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
+    const auto* name = callee ? (*callee)->get_if<Ident>() : nullptr;
+    if (!name) return false;
+    if (name->sym == kNumberWord) return !declared_type(kNumberWord);
+    // A function of the module declared to return a number.
+    if (declared_locally(name->sym)) return false;
+    auto found = module_functions_.find(name->sym);
+    return found != module_functions_.end() && result_kind(found->second->return_type ? found->second->return_type->get()
+                                                                                      : nullptr) == ValueKind::Number;
+  }
+  // Declared with the type `number`, or with no type and a double initial value.
+  bool declared_number(const Atom& name) {
+    const uint16_t* what = declared_type(name);
+    return what && (((*what & kNumber) && (*what & kUnswitchable)) || (*what & kDouble));
   }
   // A range-based for over a pointer is no C++, and over a std::string it reads bytes.
   void refuse_loop_over_value(const Expr& right) {
@@ -814,10 +1003,145 @@ class UnwritableForms final : public visit::VisitMut {
       refuse(fmt::format("a `for...of` loop over `{}`, a pointer,", id->sym.str()), span_of(right),
              "C++ iterates no pointer; declare it ZEKCPP.Reference<...> or ZEKCPP.Value<...>");
   }
-  void check_condition(const Expr& test) {
+  // `head`: the test is the whole condition of a statement, which the statement writes in
+  // parentheses of its own.
+  void check_condition(Expr& test, bool head) {
     note_condition(test);
-    if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool"))
+    if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool")) {
       refuse_test_of_text({}, test, span_of(test));
+      note_test_of_number(test, head);
+    }
+  }
+  // A double that is NaN tests true in C++ and false in the source: a test of a value the text
+  // makes a double (a name declared `number`, a literal with a fraction, `number(...)`, and
+  // what an arithmetic operator makes of one, and an assignment or an update of such a name)
+  // is written as the source's truth of a number once the walk is done. An integer is never
+  // NaN, and its test is C++'s.
+  void note_test_of_number(Expr& operand, bool head) {
+    const Expr* bare = &operand;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Ident* changed = nullptr;
+    if (const auto* u = bare->get_if<UpdateExpr>()) changed = u->arg->get_if<Ident>();
+    if (const auto* a = bare->get_if<AssignExpr>()) {
+      if (const auto* t = a->left.get_if<Box<Expr>>()) changed = (*t)->get_if<Ident>();
+      else if (const auto* b = a->left.as<Box<Pat>>()->get_if<BindingIdent>()) changed = &b->id;
+    }
+    if (changed ? declared_number(changed->sym) : is_double_value(operand)) number_tests_.push_back({&operand, head});
+  }
+  // The source's truth of a number is "not 0 and not NaN": `x != 0 && x == x` of a name or a
+  // literal, which reads the same each time, and of any other value (a call, an assignment,
+  // an update, arithmetic) the same test in a lambda that takes the value once, called at
+  // once: `([=](number v) -> bool { return v != 0 && v == v; })(f())`. The tests are written
+  // innermost first (the walk noted them outer first), so each place noted is still in the
+  // tree when its turn comes.
+  void write_number_tests() {
+    static const Atom kValue("v");
+    for (auto it = number_tests_.rbegin(); it != number_tests_.rend(); ++it) {
+      Expr& at = *it->first;
+      const Expr* bare = &at;
+      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      if (bare->is<Ident>() || bare->is<Lit>()) {
+        Box<Expr> truth = not_zero_nor_nan(*bare);
+        at = it->second ? std::move(*truth) : std::move(*tk::paren(SourceSpan(), std::move(truth)));
+        continue;
+      }
+      Expr* inner = &at;
+      while (auto* p = inner->get_if<ParenExpr>()) inner = p->expr.get();
+      Pat param = tk::binding({.span = SourceSpan(), .name = kValue});
+      param.as<BindingIdent>().type_ann = keyword_type(TsKeywordKind::TsNumberKeyword);
+      List<Pat> params;
+      params.push_back(std::move(param));
+      Box<Expr> value = tk::ident_expr({.span = SourceSpan(), .name = kValue});
+      Box<Expr> lambda = tk::arrow(
+          {.span = SourceSpan(), .params = std::move(params), .body = ArrowBody(not_zero_nor_nan(*value))});
+      lambda->as<ArrowExpr>().return_type = keyword_type(TsKeywordKind::TsBooleanKeyword);
+      at = std::move(*tk::call({.span = SourceSpan(),
+                                .callee = tk::paren(SourceSpan(), std::move(lambda)),
+                                .args = tk::args(take(*inner))}));
+    }
+    // The choices' operands move in their boxes: the places of the tests written above stay.
+    for (auto [at, dbl] : number_choices_) {
+      BinExpr& b = at->as<BinExpr>();
+      const Expr* first = b.left.get();
+      while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
+      Box<Expr> test = dbl ? tk::paren(SourceSpan(), not_zero_nor_nan(*first)) : Box<Expr>(*first);
+      const bool keep_first = b.op == BinaryOperator::LogicalOr;
+      Box<Expr> left = std::move(b.left), right = std::move(b.right);
+      const SourceSpan span = b.span;
+      *at = std::move(*tk::cond({.span = span,
+                                 .test = std::move(test),
+                                 .cons = keep_first ? std::move(left) : std::move(right),
+                                 .alt = keep_first ? std::move(right) : std::move(left)}));
+    }
+  }
+  static Box<Expr> not_zero_nor_nan(const Expr& value) {
+    using B = BinaryOperator;
+    return tk::bin({.span = SourceSpan(),
+                    .op = B::LogicalAnd,
+                    .left = tk::bin({.span = SourceSpan(), .op = B::NotEq, .left = Box<Expr>(value),
+                                     .right = tk::num_expr({.span = SourceSpan(), .value = 0})}),
+                    .right = tk::bin({.span = SourceSpan(), .op = B::EqEq, .left = Box<Expr>(value),
+                                      .right = Box<Expr>(value)})});
+  }
+  static Box<TsTypeAnn> keyword_type(TsKeywordKind kind) {
+    return Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(TsType(TsKeywordType{SourceSpan(), kind}))});
+  }
+  // Whether the arithmetic `e` is holds a double among its parts.
+  bool is_double_value(const Expr& e) {
+    return any_arithmetic_part(e, [&](const Expr& at) { return is_double(at); });
+  }
+  // C++ copies what a lambda captures, read-only: an assignment in a lambda to a variable of a
+  // function around it would not reach the variable, and is no C++. (The module's variables
+  // are not captured.)
+  void refuse_captured_change(std::string_view op, const Expr& target, SourceSpan span) {
+    const Expr* bare = &target;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* id = bare->get_if<Ident>()) refuse_captured_change(op, *id, span);
+  }
+  void refuse_captured_change(std::string_view op, const Ident& name, SourceSpan span) {
+    if (std::none_of(fns_.begin(), fns_.end(), [](const FnFrame& f) { return f.lambda; })) return;
+    bool crossed = false;
+    for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
+      if (it->declared.contains(name.sym)) {
+        if (crossed)
+          refuse(op == "=" ? fmt::format("an assignment to `{}`, which a lambda captures,", name.sym.str())
+                           : fmt::format("the operator `{}` on `{}`, which a lambda captures,", op, name.sym.str()),
+                 span, "C++ captures a copy, read-only, which the change would not reach the variable through");
+        return;
+      }
+      crossed = crossed || it->lambda;
+    }
+  }
+  // `new C()` makes a value in C++ (the text has no `new`), which no pointer holds; a
+  // std::string, a number and a bool are values, which nullptr is none of (a std::string made of
+  // it reads through a null pointer).
+  enum class Taken : uint8_t { Other, New, Null };
+  static Taken taken_form(const Expr& value) {
+    const Expr* bare = &value;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (bare->is<NewExpr>()) return Taken::New;
+    const auto* lit = bare->get_if<Lit>();
+    return lit && lit->is<Null>() ? Taken::Null : Taken::Other;
+  }
+  // A `new` object or null where a value of the kind `to` is taken.
+  void refuse_taken(Taken value, ValueKind to, SourceSpan span) {
+    if (value == Taken::New && to == ValueKind::Pointer)
+      refuse("a `new` object where a pointer is taken", span,
+             "C++ makes the object a value; declare the name without a type, or ZEKCPP.Value<...>");
+    else if (value == Taken::Null && (to == ValueKind::String || is_numeric_kind(to)))
+      refuse(fmt::format("null for {}", to == ValueKind::String ? "a std::string" : value_words(to)), span,
+             "C++ holds it as a value, which is never null");
+  }
+  // The kind of a function's result, where its type is a keyword type.
+  static ValueKind result_kind(const TsTypeAnn* result) {
+    const auto* k = result ? result->type_ann->get_if<TsKeywordType>() : nullptr;
+    if (!k) return ValueKind::Unknown;
+    switch (k->kind) {
+      case TsKeywordKind::TsStringKeyword: return ValueKind::String;
+      case TsKeywordKind::TsNumberKeyword: return ValueKind::Number;
+      case TsKeywordKind::TsBooleanKeyword: return ValueKind::Bool;
+      default: return ValueKind::Unknown;
+    }
   }
   // A test read for its truth only, until its `&&` or `||` (if it is one) is left.
   void note_condition(const Expr& test) {
@@ -897,6 +1221,22 @@ class UnwritableForms final : public visit::VisitMut {
       case Pat::Kind::Array: case Pat::Kind::Object:
         return refuse("a destructuring pattern", span_of(*name), "bind each value on its own");
       default: return refuse("this parameter", span_of(*name));
+    }
+  }
+
+  // A `new` object passed for a parameter of a class type of the module's function, which C++
+  // takes as a pointer.
+  void refuse_new_arguments(const Expr& callee, const List<ExprOrSpread>& args) {
+    const auto* id = callee.get_if<Ident>();
+    auto is_new = [](const ExprOrSpread& a) { return !a.spread && taken_form(*a.expr) == Taken::New; };
+    if (!id || std::none_of(args.begin(), args.end(), is_new) || declared_locally(id->sym)) return;
+    auto found = module_functions_.find(id->sym);
+    if (found == module_functions_.end()) return;
+    const List<Param>& params = found->second->params;
+    for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
+      const auto* b = params[i].pat.get_if<BindingIdent>();
+      if (b && b->type_ann && returns_pointer(b->type_ann->get()) && is_new(args[i]))
+        refuse_taken(Taken::New, ValueKind::Pointer, span_of(*args[i].expr));
     }
   }
 
@@ -982,18 +1322,32 @@ class UnwritableForms final : public visit::VisitMut {
   absl::flat_hash_map<Atom, uint16_t> module_names_;
   // The names the module's items declare, and whether it includes a header (which may declare
   // any name).
-  absl::flat_hash_set<Atom> module_values_;
+  absl::flat_hash_map<Atom, bool> module_values_;  // whether the items walked so far declare it
   absl::flat_hash_set<Atom> module_enums_;
+  // The module's functions (the first declaration of each name), whose parameters a call
+  // passes values for.
+  absl::flat_hash_map<Atom, const Function*> module_functions_;
   bool includes_header_ = false;
   absl::flat_hash_set<Atom> refused_globals_;
+  // The module's names refused for a use before their declaration.
+  absl::flat_hash_set<Atom> refused_early_;
   // The kinds of the sums left so far whose operator around them has not read them yet.
   absl::flat_hash_map<const Expr*, ValueKind> sums_;
   // The `&&` and `||` entered as tests (conditions, operands of `!` and of tests), until left.
   absl::flat_hash_set<const Expr*> conditions_;
   // The array and object literals standing where C++ takes a braced list, until reached.
   absl::flat_hash_set<const Expr*> braced_;
+  // The variables whose initial values the walk is in, each with the depth of functions it is
+  // declared at.
+  std::vector<std::pair<Atom, size_t>> initializing_;
   // The declaration of the `for...of` loop entered last, which needs no value of its own.
   const VarDecl* loop_head_ = nullptr;
+  // The tests of doubles, in the order the walk met them, each with whether it is the whole
+  // condition of a statement.
+  std::vector<std::pair<Expr*, bool>> number_tests_;
+  // The `&&` and `||` of two numbers read as a value, written as the choice the source makes,
+  // each with whether its first operand is a double.
+  std::vector<std::pair<Expr*, bool>> number_choices_;
 };
 
 }  // namespace

@@ -29,11 +29,29 @@
 // - what a value's C++ type reads otherwise, where a literal, a declaration or an operator
 //   tells the type: members, indexes, tests and loops of a std::string or a character array
 //   (a string literal, and a name declared with one and no type), members of numbers, bools
-//   and operator results, a string added to a number, two character arrays added or compared,
-//   `+=` to a character array or of a number to a std::string, a loop over a pointer, `&&`
-//   and `||` read as a value (C++ gives a bool) with a number, a pointer or a literal string;
-// - the source library's globals (Math, Number, String, parseInt...) where neither the module
-//   declares them nor a header it includes may.
+//   and operator results, a string added to or compared with a number, two character arrays
+//   added or compared, `+=` to a character array or of a number to a std::string, a loop over a
+//   pointer, `&&`
+//   and `||` read as a value (C++ gives a bool) with a number (but of two numbers, the first a
+//   name or a literal), a pointer or a literal string,
+//   `%`, the bitwise operators and the shifts on a double (a name declared `number`, a literal
+//   with a fraction, a division of one, a name of no type that one initialises, a call of the
+//   module's function declared to return a `number`), `+`, `-` and `~` of a string, `+` of a
+//   string and a scoped enumerator;
+// - `new C()`, which C++ writes as a value, where a pointer is taken (a variable, an assignment,
+//   a result or a parameter of the module's function of a class type), and a member read of it
+//   or of a name it initialises;
+// - a change, in a lambda, of a variable of a function around it, which C++ captures as a
+//   read-only copy;
+// - the source library's globals (Math, Number, String, parseInt, undefined, NaN...) where
+//   neither the module declares them nor a header it includes may, a read of a name of the
+//   module before its declaration, and of a variable in its own initial value;
+// - a comparison with null of a std::string, a number, a bool, an enumerator or a `new` object,
+//   and null as the value of a std::string, a number or a bool.
+// C++ tests a NaN double true where the source tests it false: the walk writes a test of such a
+// double, and of an assignment or update of one, as the source's "not 0 and not NaN", and
+// `&&` and `||` of two numbers read as a value, the first a name or a literal, as the choice of
+// one of them that the source makes.
 #include <vector>
 
 #include "ast/nodes.h"

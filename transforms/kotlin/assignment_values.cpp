@@ -280,8 +280,9 @@ Ident AssignmentValues::fresh_name(std::string_view base) {
       visit::visit_with(*items_, names);
     }
   }
-  Ident id = names_.make(base, SourceSpan());
-  while (taken_->contains(id.sym)) id = names_.make(base, SourceSpan());
+  if (!names_) names_.emplace();
+  Ident id = names_->make(base, SourceSpan());
+  while (taken_->contains(id.sym)) id = names_->make(base, SourceSpan());
   return id;
 }
 

@@ -89,7 +89,8 @@ class AssignmentValues : public visit::SkipTypes<toolkit::StmtInjector> {
   // would run once, before the loop. The step of the for loop entered last, until it is met.
   std::vector<char> in_step_;
   const ast::Expr* step_ = nullptr;
-  toolkit::FreshNames names_;
+  // Made when the first name is needed (see OperatorAssignRewriter::names).
+  std::optional<toolkit::FreshNames> names_;
   ast::List<ast::ModuleItem>* items_ = nullptr;  // the module's own
   std::optional<absl::flat_hash_set<Atom>> taken_;
   std::size_t changes_ = 0;

@@ -20,7 +20,7 @@ namespace tk = zek::toolkit;
 
 namespace {
 
-enum class Test { Keep, NotEmpty, NotNullOrEmpty, IsTrue, NotNull };
+enum class Test { Keep, NotEmpty, NotNullOrEmpty, IsTrue, NotNull, NotZeroOrNaN, PresentNotZeroOrNaN };
 
 Test test_of(const TsType& t, bool nullable) {
   const TsType* inner = transforms::present_type(t, nullable);
@@ -28,13 +28,15 @@ Test test_of(const TsType& t, bool nullable) {
     switch (k->kind) {
       case TsKeywordKind::TsStringKeyword: return nullable ? Test::NotNullOrEmpty : Test::NotEmpty;
       case TsKeywordKind::TsBooleanKeyword: return nullable ? Test::IsTrue : Test::Keep;
+      case TsKeywordKind::TsNumberKeyword: return nullable ? Test::PresentNotZeroOrNaN : Test::NotZeroOrNaN;
       default: return Test::Keep;  // numbers, any, unknown, void...
     }
   }
   if (const auto* r = inner->get_if<TsTypeRef>()) {
     const auto* id = r->type_name.get_if<Ident>();
-    // The runtime's numbers keep the dialect's NaN; a type parameter may be anything.
-    if (id && (id->sym.str() == "Number" || id->sym.str() == "Boolean" || id->sym.str() == "String")) return Test::Keep;
+    // The runtime's numbers keep the dialect's NaN, which is falsy as 0 is.
+    if (id && id->sym.str() == "Number" && !r->type_params) return nullable ? Test::PresentNotZeroOrNaN : Test::NotZeroOrNaN;
+    if (id && ( id->sym.str() == "Boolean" || id->sym.str() == "String")) return Test::Keep;
     return Test::NotNull;
   }
   if (inner->is<TsArrayType>() || inner->is<TsFnOrConstructorType>()) return Test::NotNull;
@@ -50,6 +52,37 @@ Box<Expr> compare(BinaryOperator op, Box<Expr> left, Box<Expr> right, SourceSpan
 
 Box<Expr> empty_string() { return tk::str_expr({.span = SourceSpan(), .value = Atom("")}); }
 Box<Expr> null_lit() { return Box<Expr>(Expr(Lit(Null{SourceSpan()}))); }
+
+// `(value ?: 0)`: an absent number tests as 0 does, and reads so without a smart cast (which
+// Kotlin makes of no open or captured property).
+Box<Expr> present_number(Box<Expr> value, SourceSpan span) {
+  Box<Expr> either = tk::bin({.span = span,
+                              .op = BinaryOperator::NullishCoalescing,
+                              .left = std::move(value),
+                              .right = tk::num_expr({.span = SourceSpan(), .value = 0})});
+  return Box<Expr>(Expr(ParenExpr{span, std::move(either)}));
+}
+
+// `value.toDouble()`: a number of any of Kotlin's kinds as a Double.
+Box<Expr> as_double(Box<Expr> value, SourceSpan span) {
+  return tk::call({.span = span,
+                   .callee = tk::member({.span = span, .obj = std::move(value), .prop = Atom("toDouble")}),
+                   .args = {}});
+}
+
+// A number is truthy where it is neither 0 (nor -0, which Double's `!=` holds equal) nor NaN:
+// `n.toDouble() != 0.0 && !n.toDouble().isNaN()`, reading `value` and `again` (the same read).
+Box<Expr> not_zero_or_nan(Box<Expr> value, Box<Expr> again, SourceSpan span) {
+  Box<Expr> zero = tk::num_expr({.span = SourceSpan(), .value = 0});
+  zero->as<Lit>().as<Number>().raw = SharedText("0.0");
+  Box<Expr> is_nan = tk::call({.span = span,
+                               .callee = tk::member({.span = span, .obj = as_double(std::move(again), span), .prop = Atom("isNaN")}),
+                               .args = {}});
+  return tk::bin({.span = span,
+                  .op = BinaryOperator::LogicalAnd,
+                  .left = compare(BinaryOperator::NotEq, as_double(std::move(value), span), std::move(zero), span),
+                  .right = tk::unary({.span = span, .op = UnaryOperator::Bang, .arg = std::move(is_nan)})});
+}
 
 // The name a plain assignment read as a value assigns (`m = s`), which is its value.
 const Ident* assigned_name(const Expr& e) {
@@ -123,6 +156,9 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
     with_this(nullptr, [&] { SkipTypes::visit_mut_fn_expr(n); });
   }
 
+ protected:
+  const Class* this_class() const { return this_classes_.empty() ? nullptr : this_classes_.back(); }
+
  private:
   // Walks what `walk` walks with `this` meaning `cls` (none: no class of the module).
   template <typename Walk>
@@ -147,7 +183,7 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
         todo.push_back({&*b->right, false});
         todo.push_back({&*b->left, false});
       } else if (e->is<Ident>() || assigned_name(*e) || tested_member(*e)) {
-        found.push_back({e, negated, this_classes_.empty() ? nullptr : this_classes_.back()});
+        found.push_back({e, negated, this_class()});
       } else if (auto* s = e->get_if<SeqExpr>();
                  s && s->exprs.size() >= 2 && s->exprs.back()->is<Ident>() && s->exprs[s->exprs.size() - 2]->is<AssignExpr>()) {
         // An assignment read as a value is the name it assigns, read right after (`(m = s)`
@@ -293,10 +329,10 @@ std::optional<MemberRead> member_read(const Expr& e, const TestedName& t,
   } else {
     std::optional<Atom> shape;
     if (const auto* id = obj->get_if<Ident>()) {
-      auto it = types.find(transforms::DeclaredTypeKey{id->sym, id->span.ctxt});
-      if (it == types.end() || !it->second.type) return std::nullopt;
-      nullable = nullable || it->second.optional;
-      shape = shape_name(*it->second.type, nullable);
+      const transforms::DeclaredType* declared = types.of(*id);
+      if (!declared || !declared->type) return std::nullopt;
+      nullable = nullable || declared->optional;
+      shape = shape_name(*declared->type, nullable);
     } else {
       auto inner = member_read(*obj, t, types, shapes, depth + 1);
       if (!inner) return std::nullopt;
@@ -327,6 +363,16 @@ void compare_tested_member(Expr& e, const TestedName& t, const transforms::Decla
       test = compare(BinaryOperator::EqEq, std::move(value), Box<Expr>(Expr(Lit(Bool{SourceSpan(), true}))), span);
       break;
     case Test::NotNull: test = compare(BinaryOperator::NotEq, std::move(value), null_lit(), span); break;
+    case Test::NotZeroOrNaN: {
+      Box<Expr> again{Expr(*value)};
+      test = not_zero_or_nan(std::move(value), std::move(again), span);
+      break;
+    }
+    case Test::PresentNotZeroOrNaN: {
+      Box<Expr> again = present_number(Box<Expr>(Expr(*value)), span);
+      test = not_zero_or_nan(present_number(std::move(value), span), std::move(again), span);
+      break;
+    }
     case Test::NotNullOrEmpty: {
       Box<Expr> again{Expr(*value)};
       test = tk::bin({.span = span,
@@ -359,11 +405,11 @@ void compare_tested_name(Expr& e, bool negated, const transforms::DeclaredTypes&
   }
   const auto& id = e.as<Ident>();
 
-  auto it = types.find(transforms::DeclaredTypeKey{id.sym, id.span.ctxt});
+  const transforms::DeclaredType* declared = types.of(id);
   Test kind = Test::Keep;
-  if (it != types.end() && it->second.binding) {
-    if (!it->second.type) return;
-    kind = test_of(*it->second.type, it->second.optional);
+  if (declared && declared->binding) {
+    if (!declared->type) return;
+    kind = test_of(*declared->type, declared->optional);
   } else {
     if (!bound) bound = transforms::collect_bound_names(module.body);
     if (!names_one_declaration(*bound, id.sym)) return;
@@ -376,6 +422,13 @@ void compare_tested_name(Expr& e, bool negated, const transforms::DeclaredTypes&
     case Test::NotEmpty: test = compare(BinaryOperator::NotEq, name, empty_string()); break;
     case Test::IsTrue: test = compare(BinaryOperator::EqEq, name, Box<Expr>(Expr(Lit(Bool{SourceSpan(), true})))); break;
     case Test::NotNull: test = compare(BinaryOperator::NotEq, name, null_lit()); break;
+    case Test::NotZeroOrNaN:
+      test = not_zero_or_nan(Box<Expr>(Expr(name)), Box<Expr>(Expr(name)), name.span);
+      break;
+    case Test::PresentNotZeroOrNaN:
+      test = not_zero_or_nan(present_number(Box<Expr>(Expr(name)), name.span),
+                             present_number(Box<Expr>(Expr(name)), name.span), name.span);
+      break;
     case Test::NotNullOrEmpty:
       test = tk::bin({.span = name.span,
                       .op = BinaryOperator::LogicalAnd,
@@ -386,7 +439,84 @@ void compare_tested_name(Expr& e, bool negated, const transforms::DeclaredTypes&
   e = negated ? Expr(ParenExpr{name.span, std::move(test)}) : std::move(*test);
 }
 
+// The statements `x ||= v` and `x &&= v` (a name or a member read assigned), with the class
+// whose `this` is read there, found as the tested names are.
+class LogicalAssignments : public TestedNames {
+ public:
+  struct Found {
+    Stmt* stmt;
+    TestedName read;  // the assignment, and the class whose `this` is read there
+  };
+  std::vector<Found> assignments;
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<Stmt, ExprStmt>();
+  static constexpr std::uint64_t kLeaveExprKinds = 0;
+  void leave_stmt(Stmt& s) override {
+    Expr& e = *s.as<ExprStmt>().expr;
+    const auto* a = e.get_if<AssignExpr>();
+    if (!a || (a->op != AssignOperator::OrAssign && a->op != AssignOperator::AndAssign)) return;
+    assignments.push_back({&s, {&e, false, this_class()}});
+  }
+  void leave_expr(Expr&) override {}
+};
+
+// Walks the items `walk` marks (one mark per item; an item past the marks is walked).
+template <typename Walk>
+void walk_items(Module& module, const std::vector<char>& walk, Walk& v) {
+  visit::prime_walk(v);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], v);
+}
+
+// The name or member a logical assignment assigns, as an expression read.
+std::optional<Expr> assigned_target(const AssignExpr& a) {
+  if (const auto* left = a.left.get_if<Box<Expr>>()) {
+    if ((*left)->is<Ident>() || tested_member(**left)) return Expr(**left);
+    return std::nullopt;
+  }
+  const auto* id = a.left.as<Box<Pat>>()->get_if<BindingIdent>();
+  if (!id) return std::nullopt;
+  return Expr(id->id);
+}
+
+// The test a value of the target's declared type needs as a condition (Keep: it is a Boolean
+// or its type is not known).
+Test target_test(const Expr& target, const TestedName& t, const transforms::DeclaredTypes& types,
+                 std::optional<ModuleShapes>& shapes, const Module& module) {
+  if (const auto* id = target.get_if<Ident>()) {
+    const transforms::DeclaredType* declared = types.of(*id);
+    if (!declared || !declared->binding || !declared->type) return Test::Keep;
+    return test_of(*declared->type, declared->optional);
+  }
+  if (!shapes) shapes.emplace(module);
+  const auto read = member_read(target, t, types, *shapes);
+  return read ? test_of(*read->type, read->nullable) : Test::Keep;
+}
+
 }  // namespace
+
+void lower_tested_logical_assignments_in_items(Module& module, const std::vector<char>& walk) {
+  LogicalAssignments found;
+  walk_items(module, walk, found);
+  if (found.assignments.empty()) return;
+  const transforms::DeclaredTypes declared = transforms::read_declared_and_literal_types(module);
+  std::optional<ModuleShapes> shapes;
+  // Found on the way out, inner statements first: a statement rewritten moves the box of its
+  // expression, which leaves the statements inside it where they are.
+  for (const auto& [stmt, read] : found.assignments) {
+    auto& a = read.name->as<AssignExpr>();
+    std::optional<Expr> target = assigned_target(a);
+    if (!target || target_test(*target, read, declared, shapes, module) == Test::Keep) continue;
+    // `x ||= v` assigns where x is falsy, `x &&= v` where it is truthy: `if (!x) x = v` and
+    // `if (x) x = v`, whose tests are then written by x's declared type as every test is.
+    auto& es = stmt->as<ExprStmt>();
+    const SourceSpan span = es.span;
+    Box<Expr> test(std::move(*target));
+    if (a.op == AssignOperator::OrAssign) test = tk::unary({.span = a.span, .op = UnaryOperator::Bang, .arg = std::move(test)});
+    a.op = AssignOperator::Assign;
+    Box<Expr> assignment = std::move(es.expr);
+    *stmt = tk::if_stmt({.span = span, .test = std::move(test), .cons = tk::expr_stmt(span, std::move(assignment)), .alt = std::nullopt});
+  }
+}
 
 void compare_tested_values(Module& module) {
   compare_tested_values_in_items(module, std::vector<char>(module.body.size(), 1));
@@ -394,11 +524,9 @@ void compare_tested_values(Module& module) {
 
 void compare_tested_values_in_items(Module& module, const std::vector<char>& walk) {
   TestedNames tested;
-  visit::prime_walk(tested);
-  for (size_t i = 0; i < module.body.size(); ++i)
-    if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], tested);
+  walk_items(module, walk, tested);
   if (tested.found.empty()) return;
-  const transforms::DeclaredTypes declared = transforms::read_declared_types(module);
+  const transforms::DeclaredTypes declared = transforms::read_declared_and_literal_types(module);
   // The names the module binds are read only if a tested name has no declared type.
   std::optional<transforms::BoundNames> bound;
   std::optional<ModuleShapes> shapes;

@@ -4,8 +4,10 @@
 // `?:`, or under `!`, `&&` and `||` there) whose declared type makes the test plain becomes
 // that comparison: a string is not empty (`s != ""`), a nullable string is neither null nor
 // empty (`s != null && s != ""`), a nullable boolean is true (`b == true`), and a value of
-// any other nullable or class type is not null (`o != null`). Numbers (whose NaN is falsy too)
-// and names of another or no declared type are left as written. A member read tested so
+// any other nullable or class type is not null (`o != null`), a number is neither 0 nor NaN
+// (`n.toDouble() != 0.0 && !n.toDouble().isNaN()`, an absent one read as `(n ?: 0)`). Names
+// of another or no declared type are left as written; a variable without an annotation has the
+// type of the string or number literal it starts with. A member read tested so
 // (`this.label`, `o.next`, `o?.next`) is compared the same way by the member's declared type,
 // where every object along it is a class or interface of the module known by its declared type
 // (or `this` in a class); a link of an optional chain may be absent.
@@ -19,5 +21,11 @@ void compare_tested_values(ast::Module& module);
 // The same, the tests looked for in the items `walk` marks (one mark per item) only; the
 // declared types are read from every item.
 void compare_tested_values_in_items(ast::Module& module, const std::vector<char>& walk);
+
+// A logical assignment statement of a value that is no Boolean (`n ||= 2`, `s &&= t`, with a
+// name or member read of a declared type as above) is no Kotlin: it assigns where the value
+// tests falsy (or truthy), `if (!n) n = 2`, whose test the pass above then writes. In the
+// items `walk` marks only.
+void lower_tested_logical_assignments_in_items(ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::kotlin

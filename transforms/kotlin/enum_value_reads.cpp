@@ -6,6 +6,8 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
+#include "ast/span.h"
+#include "transforms/common/declared_types.h"
 #include "transforms/common/enum_values.h"
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
@@ -35,10 +37,30 @@ bool is_string_lit(const Expr& e) {
 // number and is none).
 class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
  public:
-  StringEnumValueReader(const EnumMembers& strings, const EnumMembers& numbers, const utils::DeclaredNumbers& declared)
+  StringEnumValueReader(const EnumMembers& strings, const EnumMembers& numbers, const utils::DeclaredNumbers& declared,
+                        const transforms::DeclaredTypes& types)
       : DeclaredEnumValueReader(strings, Atom("value"), TsKeywordKind::TsStringKeyword),
         numbers_(numbers),
-        declared_(declared) {}
+        declared_(declared),
+        types_(types) {}
+  // A string meant through parentheses and the branches of a conditional, and a name of the
+  // enum's type too (`return m === Mode.A ? "a" : m`): an entry is no String.
+  // A loop along parentheses and the else branches, which chain long.
+  void read_declared_value(Box<Expr>& value) const override {
+    Box<Expr>* e = &value;
+    while (true) {
+      if (auto* p = (*e)->get_if<ParenExpr>()) {
+        e = &p->expr;
+      } else if (auto* c = (*e)->get_if<CondExpr>()) {
+        read_declared_value(c->cons);
+        e = &c->alt;
+      } else {
+        break;
+      }
+    }
+    if (is_enum_name(**e)) return read_name_value(*e);
+    read_value(*e);
+  }
   void visit_mut_call_expr(CallExpr& n) override {
     const auto* callee = n.callee.get_if<Box<Expr>>();
     const auto* fn = callee ? (*callee)->get_if<Ident>() : nullptr;
@@ -71,9 +93,21 @@ class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
       case BinaryOperator::NotEq:
       case BinaryOperator::EqEqEq:
       case BinaryOperator::NotEqEq: {
-        const bool left = is_text(*n.left), right = is_text(*n.right);
+        const bool left = is_text(*n.left) || is_string_name(*n.left);
+        const bool right = is_text(*n.right) || is_string_name(*n.right);
+        // A member read as its string beside a string is compared as strings are, by value:
+        // Kotlin's `===` is identity.
+        const bool by_value = (right && is_member(*n.left)) || (left && is_member(*n.right));
         if (right) read_value(n.left);
         if (left) read_value(n.right);
+        if (by_value) equal_by_value(n);
+        // A name of the enum's type compared with a written string is compared by its value, as
+        // strings are (Kotlin's `===` is identity); beside an entry it is compared as an entry.
+        const bool name_left = is_written_text(*n.right) && is_enum_name(*n.left);
+        if (name_left || (is_written_text(*n.left) && is_enum_name(*n.right))) {
+          read_name_value(name_left ? n.left : n.right);
+          equal_by_value(n);
+        }
         compare_number(n);
         break;
       }
@@ -91,14 +125,50 @@ class StringEnumValueReader : public transforms::DeclaredEnumValueReader {
     if (declared_.is_number(*n.left)) read_value_of(numbers_, n.right);
     else if (declared_.is_number(*n.right)) read_value_of(numbers_, n.left);
   }
+  static void equal_by_value(BinExpr& n) {
+    if (n.op == BinaryOperator::EqEqEq) n.op = BinaryOperator::EqEq;
+    if (n.op == BinaryOperator::NotEqEq) n.op = BinaryOperator::NotEq;
+  }
+  // A name whose one declared type is a string (absent or not): compared with a member, the
+  // member is read as its string.
+  bool is_string_name(const Expr& e) const {
+    const auto* id = e.get_if<Ident>();
+    if (!id) return false;
+    const transforms::DeclaredType* declared = types_.of(*id);
+    if (!declared || !declared->binding || !declared->type) return false;
+    bool nullable = false;
+    const auto* k = transforms::present_type(*declared->type, nullable)->get_if<TsKeywordType>();
+    return k && k->kind == TsKeywordKind::TsStringKeyword;
+  }
   // A string plain from the expression itself: a literal, a template, such a member.
   bool is_text(const Expr& e) const {
     if (const auto* p = e.get_if<ParenExpr>()) return is_text(*p->expr);
     return is_string_lit(e) || e.is<Tpl>() || is_member(e);
   }
+  static bool is_written_text(const Expr& e) {
+    if (const auto* p = e.get_if<ParenExpr>()) return is_written_text(*p->expr);
+    return is_string_lit(e) || e.is<Tpl>();
+  }
+  // A name whose one declared type is an enum of strings, never absent.
+  bool is_enum_name(const Expr& e) const {
+    const auto* id = e.get_if<Ident>();
+    if (!id) return false;
+    const transforms::DeclaredType* declared = types_.of(*id);
+    if (!declared || !declared->binding || !declared->type || declared->optional) return false;
+    bool nullable = false;
+    const TsType* t = transforms::present_type(*declared->type, nullable);
+    const auto* ref = nullable ? nullptr : t->get_if<TsTypeRef>();
+    const auto* name = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
+    return name && enums_.contains(name->sym);
+  }
+  static void read_name_value(Box<Expr>& e) {
+    const SourceSpan span = span_of(*e);
+    e = toolkit::member({.span = span, .obj = std::move(e), .prop = Atom("value")});
+  }
 
   const EnumMembers& numbers_;
   const utils::DeclaredNumbers& declared_;
+  const transforms::DeclaredTypes& types_;
 };
 
 // The enums declared once at the top of the module whose name nothing else binds, with their
@@ -132,7 +202,8 @@ void read_enum_values(Module& module) {
   module_enums(module, strings, numbers);
   if (strings.empty() && numbers.empty()) return;
   const utils::DeclaredNumbers declared(module.body);
-  StringEnumValueReader reader(strings, numbers, declared);
+  const transforms::DeclaredTypes types = strings.empty() ? transforms::DeclaredTypes{} : transforms::read_declared_types(module);
+  StringEnumValueReader reader(strings, numbers, declared, types);
   visit::prime_walk(reader);
   visit::visit_mut_with(module, reader);
 }

@@ -4,6 +4,7 @@
 
 #include <absl/container/flat_hash_set.h>
 
+#include "ast/span.h"
 #include "transforms/toolkit/build.h"
 #include "utils/class_items.h"
 #include "utils/prop_names.h"

@@ -6,7 +6,9 @@
 // an `if`, the consequent of a `?:`, the right side of `&&`), a read of the same member of the
 // same name or `this` is asserted non-null (`l.note!!`), as the source reads it, until the
 // member or its object is assigned there. Only members that a class or interface of the module
-// declares optional or nullable are narrowed.
+// declares optional or nullable are narrowed. A member tested as it stands (`if (o.p)`, truthy
+// only when not null) or through an optional chain (`o?.p != null`) is asserted only where an
+// object is read through it (`o.p!!.q = 1`), which no nullable value allows.
 #include <vector>
 
 #include "ast/nodes.h"

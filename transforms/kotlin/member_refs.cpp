@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ast/span.h"
 #include "transforms/common/bound_names.h"
 #include "utils/decl_ids.h"
 #include "utils/prop_names.h"
@@ -47,6 +48,9 @@ void ModuleMemberNames::add_bound_names(const transforms::BoundNames& bound) {
     return bound.functions.contains(name) + bound.classes.contains(name) + bound.enums.contains(name) == 1 &&
            !bound.others.contains(name);
   };
+  // Room for every candidate at once: the sets are made on every compile.
+  functions.reserve(functions.size() + bound.functions.size());
+  classes.reserve(classes.size() + bound.classes.size() + bound.enums.size());
   for (const auto& [name, count] : bound.functions) {
     if (count != 1 || !bound_once(name)) continue;
     functions.insert(name);
@@ -111,20 +115,39 @@ const absl::flat_hash_map<Atom, bool>& ClassMembers::names() const {
   return *names_;
 }
 
-bool ClassMembers::declares(const Atom& name) const { return names().contains(name); }
+std::optional<bool> ClassMembers::search(const Atom& name) const {
+  std::optional<bool> found;
+  for (const auto& member : class_->body) {
+    if (const auto* m = member.get_if<ClassMethod>()) {
+      if (auto key = utils::prop_key_name(m->key); key && *key == name)
+        found = found.value_or(true) && m->kind == MethodKind::Method && !m->is_static;
+    } else if (const auto* p = member.get_if<ClassProp>()) {
+      if (auto key = utils::prop_key_name(p->key); key && *key == name) found = false;
+    }
+  }
+  return found;
+}
+
+bool ClassMembers::declares(const Atom& name) const {
+  if (class_->body.size() <= kSearchedInPlace) return search(name).has_value();
+  return names().contains(name);
+}
 
 bool ClassMembers::declares_method_only(const Atom& name) const {
+  if (class_->body.size() <= kSearchedInPlace) return search(name).value_or(false);
   auto it = names().find(name);
   return it != names().end() && it->second;
 }
 
-std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing) {
+std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing,
+                                             bool& rewrote) {
   if (auto* chain = e.get_if<OptChainExpr>()) {
     auto* call = chain->base->get_if<OptCall>();
     const Ident* member = call ? called_member(*call->callee) : nullptr;
     if (!member || !module.methods.contains(member->sym) || module.properties.contains(member->sym)) return std::nullopt;
     OptCall taken = std::move(*call);
     e = Expr(CallExpr{taken.span, CallTarget(std::move(taken.callee)), std::move(taken.args), std::move(taken.type_args)});
+    rewrote = true;
     return std::nullopt;
   }
   auto* m = e.get_if<MemberExpr>();
@@ -138,6 +161,7 @@ std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& m
   if (text.find('*') != std::string_view::npos || text.find("__overload__") != std::string_view::npos)
     return construct_refused(fmt::format("reading the member \"{}\" as this[...]", text), m->span);
   m->prop = MemberKey(Ident{span_of(*computed->expr), *key, false});
+  rewrote = true;
   return std::nullopt;
 }
 
@@ -171,13 +195,36 @@ Diagnostic function_member_refused(const std::optional<Atom>& name, SourceSpan s
                            span);
 }
 
-void rewrite_class_value(Expr& e, const ModuleMemberNames& module) {
-  if (auto* id = e.get_if<Ident>(); id && module.classes.contains(id->sym))
-    id->sym = Atom(std::string(id->sym.str()) + "::class");
+bool rewrite_class_value(Expr& e, const ModuleMemberNames& module) {
+  // A module whose every class has static members, or that has none, has no name to look up.
+  auto* id = e.get_if<Ident>();
+  if (!id || module.classes.empty() || !module.classes.contains(id->sym)) return false;
+  id->sym = Atom(std::string(id->sym.str()) + "::class");
+  return true;
 }
 
 Diagnostic construct_refused(std::string_view what, SourceSpan span) {
   return Diagnostic::error(fmt::format("{} cannot be written as Kotlin", what)).with_span(span);
+}
+
+std::optional<Diagnostic> logical_of_literal_refused(const BinExpr& n) {
+  auto no_boolean = [](const Expr& e) {
+    const Expr* at = &e;
+    while (const auto* p = at->get_if<ParenExpr>()) at = &*p->expr;
+    if (at->is<Tpl>()) return true;
+    const auto* lit = at->get_if<Lit>();
+    return lit && (lit->is<Str>() || lit->is<Number>() || lit->is<Null>() || lit->is<BigInt>());
+  };
+  if (!no_boolean(*n.left) && !no_boolean(*n.right)) return std::nullopt;
+  // The operator a logical assignment's lowering makes (`o.b = o.b || 2`) has no place of its
+  // own; its operands keep the source's.
+  SourceSpan at = n.span;
+  if (at.is_dummy()) at = ast::span_of(*n.right);
+  if (at.is_dummy()) at = ast::span_of(*n.left);
+  return construct_refused(fmt::format("`{}` of a value that is no Boolean (a string, number or null, which the "
+                                       "operator gives back as it is)",
+                                       n.op == BinaryOperator::LogicalAnd ? "&&" : "||"),
+                           at);
 }
 
 Diagnostic default_param_refused(SourceSpan span) {
@@ -223,6 +270,7 @@ Diagnostic destructuring_refused(const ObjectPat& n) {
 std::vector<Diagnostic> rewrite_member_refs(Module& module) {
   MemberRefRewriter pass(module);
   visit::visit_mut_with(module, pass);
+  pass.rewrite_library_calls(transforms::collect_bound_names(module.body));
   return std::move(pass.errors);
 }
 

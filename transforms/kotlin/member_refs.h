@@ -25,7 +25,9 @@
 // without a name, class members with computed names, default parameter values and type
 // parameters of function expressions, instantiation expressions read as values, and generic
 // functions read as values of no function type (transforms/common/generic_function_values.h).
-// Each is reported where it stands, instead of printing invalid Kotlin.
+// Each is reported where it stands, instead of printing invalid Kotlin. The calls of the
+// library that Kotlin reads otherwise are written as it reads them on the way
+// (transforms/kotlin/library_calls.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +43,8 @@
 #include "common/diagnostics.h"
 #include "transforms/common/bound_names.h"
 #include "transforms/common/generic_function_values.h"
+#include "transforms/kotlin/json_object_members.h"
+#include "transforms/kotlin/library_calls.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -72,7 +76,8 @@ struct ModuleMemberNames {
 
 // The member names of a class (its methods, accessors and properties), read from it on the
 // first lookup and kept for the others: the reads of `this.f` in a class of many methods
-// search it once, not once each.
+// search it once, not once each. A class of a few members is searched where it stands, which
+// costs less than making the table.
 class ClassMembers {
  public:
   explicit ClassMembers(const ast::Class& c) : class_(&c) {}
@@ -82,29 +87,37 @@ class ClassMembers {
   bool declares_method_only(const Atom& name) const;
 
  private:
+  static constexpr size_t kSearchedInPlace = 8;
   const ast::Class* class_;
   // Per name, whether every member of that name is an instance method.
   mutable std::optional<absl::flat_hash_map<Atom, bool>> names_;
   const absl::flat_hash_map<Atom, bool>& names() const;
+  // For a class of a few members: none when it declares no member `name`, else whether every
+  // member of that name is an instance method.
+  std::optional<bool> search(const Atom& name) const;
 };
 
 // The rewrite of one expression, on the way out of it; `enclosing` is the innermost class
 // around it, if any (its members are looked up only for a this["k"] read). Returns the
-// refusal of a this["k"] read whose name Kotlin text cannot spell as a member read.
+// refusal of a this["k"] read whose name Kotlin text cannot spell as a member read; sets
+// `rewrote` when it rewrote the expression.
 std::optional<Diagnostic> rewrite_member_ref(ast::Expr& e, const ModuleMemberNames& module,
-                                             const ClassMembers* enclosing);
+                                             const ClassMembers* enclosing, bool& rewrote);
 // The rewrite of an expression read as a value (not called) that names a function of the
 // module or a method: a function reference. Returns whether it made one.
 bool rewrite_function_value(ast::Expr& e, const ModuleMemberNames& module, const ClassMembers* enclosing);
 // The rewrite of an expression read as a value that names a class of the module without a
-// companion object: its class reference.
-void rewrite_class_value(ast::Expr& e, const ModuleMemberNames& module);
+// companion object: its class reference. Returns whether it made one.
+bool rewrite_class_value(ast::Expr& e, const ModuleMemberNames& module);
 // The refusal of reading the member `name` (none: a computed one) of a function value, at `span`.
 Diagnostic function_member_refused(const std::optional<Atom>& name, SourceSpan span);
 Diagnostic destructuring_refused(const ast::ArrayPat& n);
 Diagnostic destructuring_refused(const ast::ObjectPat& n);
 // A construct that the Kotlin text has no form for, named by `what`, at `span`.
 Diagnostic construct_refused(std::string_view what, SourceSpan span);
+// The refusal of `&&` or `||` with an operand that is a string, number or null literal (or a
+// template): Kotlin's take Booleans alone, where the dialect's give an operand back as it is.
+std::optional<Diagnostic> logical_of_literal_refused(const ast::BinExpr& n);
 // The refusal of a default parameter value of a function expression, at the parameter.
 Diagnostic default_param_refused(SourceSpan span);
 // The refusal of type parameters on a function without a name (`what`), at its type parameters.
@@ -134,7 +147,7 @@ class MemberRefsOver : public Base {
   // Reads the member names of the classes and interfaces the module declares at its top level.
   template <typename... A>
   explicit MemberRefsOver(const ast::Module& module, A&&... base_args)
-      : Base(std::forward<A>(base_args)...), names_(module) {}
+      : Base(std::forward<A>(base_args)...), names_(module), module_(&module) {}
   // The same with the module's member names read already.
   template <typename... A>
   explicit MemberRefsOver(ModuleMemberNames names, A&&... base_args)
@@ -145,22 +158,45 @@ class MemberRefsOver : public Base {
   struct ValuesLater {};
   template <typename... A>
   MemberRefsOver(ValuesLater, const ast::Module& module, A&&... base_args)
-      : Base(std::forward<A>(base_args)...), names_(ModuleMemberNames::members_of(module)), later_(true) {}
+      : Base(std::forward<A>(base_args)...),
+        names_(ModuleMemberNames::members_of(module)),
+        module_(&module),
+        later_(true) {}
   // After a walk made so: the names read as values, rewritten in the order the walk left them,
   // as it would have rewritten them on its way. Nothing of the walk reads what these rewrites
   // change: a name read as a value is looked at again only by the member read around it,
   // which waits for it.
+  // The names the walk has found bound so far, which only grow as it goes on: a name read as
+  // a value that a variable, parameter or import binds already is no function or class of the
+  // module at the end either, and is not kept for the rewrite after the walk.
+  void read_values_against(const transforms::BoundNames& bound_so_far) { bound_so_far_ = &bound_so_far; }
   void rewrite_values_read(const transforms::BoundNames& bound) {
     names_.add_bound_names(bound);
     for (const ValueRead& v : values_read_) {
       refuse_generic_value(*v.expr, v.untyped);
-      if (v.function && rewrite_function_value(*v.expr, names_, nullptr) && v.member_read >= 0)
-        errors.push_back(function_member_refused(member_reads_[v.member_read].name, member_reads_[v.member_read].span));
-      if (v.class_value) rewrite_class_value(*v.expr, names_);
+      if (v.function && rewrite_function_value(*v.expr, names_, nullptr)) {
+        rewrote_ = true;
+        if (v.member_read >= 0)
+          errors.push_back(function_member_refused(member_reads_[v.member_read].name, member_reads_[v.member_read].span));
+      }
+      if (v.class_value && rewrite_class_value(*v.expr, names_)) rewrote_ = true;
     }
     values_read_.clear();
     member_reads_.clear();
+    library_calls_.rewrite_noted(bound, module_, names_, errors);
+    rewrote_ = rewrote_ || library_calls_.rewrote();
+    if (module_) json_members_.refuse(*module_, errors);
   }
+  // After a walk made without ValuesLater: the library calls noted on the way, rewritten by the
+  // names the module binds.
+  void rewrite_library_calls(const transforms::BoundNames& bound) {
+    library_calls_.rewrite_noted(bound, module_, names_, errors);
+    if (module_) json_members_.refuse(*module_, errors);
+  }
+  // Whether an expression was rewritten, on the walk or after it: an optional call of a
+  // method became a call, this["k"] a read of the member, a name or member read as a value a
+  // function or class reference, a library call its Kotlin form.
+  bool rewrote() const { return rewrote_; }
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) {
       keep_name(**n.super_class);
@@ -169,11 +205,16 @@ class MemberRefsOver : public Base {
       if ((*n.super_class)->is<ast::Ident>()) supertypes_.insert(n.super_class->get());
     }
     classes_.emplace_back(n);
+    const bool generic = n.type_params && !(*n.type_params)->params.empty();
+    generic_scopes_ += generic;
     Base::visit_mut_class(n);
+    generic_scopes_ -= generic;
     classes_.pop_back();
   }
   // What a call calls is no value: the walk enters it right after the call.
   void enter_expr(ast::Expr& e) override {
+    if (e.is<ast::CallExpr>() || e.is<ast::NewExpr>() || e.is<ast::TsAsExpr>())
+      library_calls_.enter(e, generic_scopes_ > 0);
     if (auto* call = e.get_if<ast::CallExpr>()) {
       auto* callee = call->callee.get_if<ast::Box<ast::Expr>>();
       callee_ = callee ? callee->get() : nullptr;
@@ -194,9 +235,12 @@ class MemberRefsOver : public Base {
     } else if (auto* member = e.get_if<ast::MemberExpr>()) {
       keep_name(*member->obj);
       read_member_of(*member);
+      if (member->obj->is<ast::Ident>() || member->obj->is<ast::ParenExpr>()) library_calls_.enter_member(e);
     } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
       keep_name(*bin->right);
       typed_name(*bin->right);
+    } else if (bin && (bin->op == ast::BinaryOperator::LogicalAnd || bin->op == ast::BinaryOperator::LogicalOr)) {
+      if (auto refused = logical_of_literal_refused(*bin)) errors.push_back(std::move(*refused));
     } else if (auto* unary = e.get_if<ast::UnaryExpr>(); unary && unary->op == ast::UnaryOperator::TypeOf) {
       keep_name(*unary->arg);
     } else if (auto* inst = e.get_if<ast::TsInstantiation>()) {
@@ -234,15 +278,17 @@ class MemberRefsOver : public Base {
       if (!a->span.is_dummy() || !top_level_await_refused_)
         errors.push_back(construct_refused("a top-level `await`", a->span));
       top_level_await_refused_ = true;
-    } else if (auto refused = rewrite_member_ref(e, names_, enclosing)) {
+    } else if (auto refused = rewrite_member_ref(e, names_, enclosing, rewrote_)) {
       errors.push_back(std::move(*refused));
     } else if (&e != callee_ && decorators_ == 0) {
       const bool function = supertypes_.empty() || supertypes_.erase(&e) == 0;
       if (later_ && read_later(e, function, !kept, untyped, member_read)) return;
       refuse_generic_value(e, untyped);
-      if (function && rewrite_function_value(e, names_, enclosing) && member_read)
-        errors.push_back(function_member_refused(member_read->name, member_read->span));
-      if (!kept) rewrite_class_value(e, names_);
+      if (function && rewrite_function_value(e, names_, enclosing)) {
+        rewrote_ = true;
+        if (member_read) errors.push_back(function_member_refused(member_read->name, member_read->span));
+      }
+      if (!kept && rewrite_class_value(e, names_)) rewrote_ = true;
     }
   }
   void visit_mut_export_default_expr(ast::ExportDefaultExpr& n) override {
@@ -262,15 +308,20 @@ class MemberRefsOver : public Base {
   void visit_mut_function(ast::Function& n) override {
     if (n.is_generator) errors.push_back(construct_refused("a generator function", n.span));
     ++functions_;
+    for (const ast::Param& p : n.params) json_members_.note_binding(p.pat, nullptr, true);
+    const bool generic = n.type_params && !(*n.type_params)->params.empty();
+    generic_scopes_ += generic;
     results_.push_back(&n.return_type);
     Base::visit_mut_function(n);
     results_.pop_back();
+    generic_scopes_ -= generic;
     --functions_;
   }
   // The places where a value is given no function type: a generic function read there is refused.
   void visit_mut_var_declarator(ast::VarDeclarator& n) override {
     const auto* name = n.name.get_if<ast::BindingIdent>();
     if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_values_.note(**n.init);
+    json_members_.note_binding(n.name, n.init ? &**n.init : nullptr, functions_ > 0);
     Base::visit_mut_var_declarator(n);
   }
   void visit_mut_class_prop(ast::ClassProp& n) override {
@@ -298,8 +349,10 @@ class MemberRefsOver : public Base {
   }
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
     refuse_generic_anonymous(n.type_params, "a generic arrow function");
-    for (const ast::Pat& p : n.params)
+    for (const ast::Pat& p : n.params) {
       if (p.is<ast::AssignPat>()) errors.push_back(default_param_refused(ast::span_of(p)));
+      json_members_.note_binding(p, nullptr, true);
+    }
     ++functions_;
     results_.push_back(&n.return_type);
     Base::visit_mut_arrow_expr(n);
@@ -355,6 +408,8 @@ class MemberRefsOver : public Base {
 
  private:
   ModuleMemberNames names_;
+  // The module walked, whose declared types tell a string's methods; none when not given.
+  const ast::Module* module_ = nullptr;
   // The classes being walked, innermost last.
   std::vector<ClassMembers> classes_;
   // What the call entered last calls, and the decorators being walked (their names are no
@@ -363,6 +418,10 @@ class MemberRefsOver : public Base {
   int decorators_ = 0;
   // The functions (of any form) being walked: an `await` outside all of them is the module's.
   int functions_ = 0;
+  // The functions and classes with type parameters being walked.
+  int generic_scopes_ = 0;
+  LibraryCalls library_calls_;
+  JsonObjectMembers json_members_;
   // The declared results of the functions being walked, innermost last, and the names read
   // where a value is given no function type.
   std::vector<const ast::Opt<ast::Box<ast::TsTypeAnn>>*> results_;
@@ -411,20 +470,26 @@ class MemberRefsOver : public Base {
     int member_read;
   };
   bool later_ = false;
+  const transforms::BoundNames* bound_so_far_ = nullptr;
   std::vector<ValueRead> values_read_;
+  bool rewrote_ = false;
   bool read_later(ast::Expr& e, bool function, bool class_value, bool untyped, std::optional<MemberRead>& member_read) {
     auto kept_read = [&] {
       if (!function || !member_read) return -1;
       member_reads_.push_back(std::move(*member_read));
       return static_cast<int>(member_reads_.size() - 1);
     };
-    if (e.is<ast::Ident>()) {
+    if (const auto* id = e.get_if<ast::Ident>()) {
+      if (bound_so_far_ && bound_so_far_->others.contains(id->sym)) return true;
       if (function || class_value || untyped) values_read_.push_back({&e, function, class_value, untyped, kept_read()});
       return true;
     }
     const auto* m = e.get_if<ast::MemberExpr>();
-    if (!m || m->obj->is<ast::ThisExpr>() || !m->prop.is<ast::Ident>()) return false;
-    if (function) values_read_.push_back({&e, true, false, false, kept_read()});
+    const auto* prop = m ? m->prop.get_if<ast::Ident>() : nullptr;
+    if (!prop || m->obj->is<ast::ThisExpr>()) return false;
+    // Only a name the module's classes and interfaces declare only as a method is rewritten.
+    if (function && names_.methods.contains(prop->sym) && !names_.properties.contains(prop->sym))
+      values_read_.push_back({&e, true, false, false, kept_read()});
     return true;
   }
   // A generic function of the module read where its value is given no function type.

@@ -6,8 +6,23 @@ namespace zek::opt {
 
 using namespace zek::ast;
 
+void ModuleConstants::add(const IdentKey& k, const Expr& value) {
+  at_[k].push_back(size());
+  values_.push_back(value);
+}
+
+const Expr* ModuleConstants::find(const IdentKey& k, uint32_t known) const {
+  auto it = at_.find(k);
+  if (it == at_.end()) return nullptr;
+  for (auto i = it->second.rbegin(); i != it->second.rend(); ++i)
+    if (*i < known) return &values_[*i];
+  return nullptr;
+}
+
 const Expr* PropagationScope::find(const IdentKey& k) const {
   for (const PropagationScope* s = this; s; s = s->parent) {
+    if (s->module)
+      if (const Expr* v = s->module->find(k, s->known)) return v;
     if (s->vars.empty()) continue;
     auto it = s->vars.find(k);
     if (it != s->vars.end()) return &it->second;
@@ -57,6 +72,10 @@ void ConstantPropagator::enter_expr(Expr& e) {
 }
 
 void ConstantPropagator::visit_mut_function(Function& f) {
+  if (noting_ && scope_ == &root_) {
+    noted_.push_back({&f, constants_.size()});
+    return;
+  }
   PropagationScope child;
   child.parent = scope_;
   PropagationScope* saved = scope_;
@@ -86,17 +105,30 @@ void ConstantPropagator::visit_mut_var_decl(VarDecl& d) {
     if (!name || !v.init) continue;
     const Expr& init = **v.init;
     if (const Lit* l = init.get_if<Lit>(); l && (l->is<Bool>() || l->is<Null>() || l->is<Number>())) {
-      scope_->vars.insert_or_assign(to_key(*name), Expr(init));
+      bind_constant(to_key(*name), Expr(init));
       continue;
     }
     if (const Ident* alias = init.get_if<Ident>()) {
       if (name->id.span.is_generated() || d.span.is_generated() || alias->span.is_generated()) {
         auto it = scope_->vars.find(to_key(*alias));
         Expr value = it != scope_->vars.end() ? Expr(it->second) : Expr(*alias);
-        scope_->vars.insert_or_assign(to_key(*name), std::move(value));
+        bind_constant(to_key(*name), std::move(value));
       }
     }
   }
+}
+
+void ConstantPropagator::bind_constant(const IdentKey& k, Expr value) {
+  if (noting_ && scope_ == &root_) constants_.add(k, value);
+  scope_->vars.insert_or_assign(k, std::move(value));
+}
+
+void ConstantPropagator::walk_noted(const NotedFunction& f) const {
+  ConstantPropagator walk;
+  walk.root_.module = &constants_;
+  walk.root_.known = f.known;
+  visit::prime_walk(walk);
+  walk.visit_mut_function(*f.function);
 }
 
 void ConstantPropagator::visit_mut_export_named_specifier(ExportNamedSpecifier& s) {

@@ -7,10 +7,12 @@
 #include <fmt/format.h>
 
 #include "transforms/common/bare_temporaries.h"
+#include "transforms/common/block_vars.h"
 #include "transforms/common/bound_names.h"
 #include "transforms/common/generic_function_values.h"
 #include "transforms/swift/markers.h"
 #include "utils/case_and_path.h"
+#include "utils/module_idents.h"
 #include "visit/visitors.h"
 
 namespace zek::swift {
@@ -85,12 +87,15 @@ bool is_relative_source(std::string_view src) {
 // The variables declared with neither a type nor a value (transforms::UntypedDeclarations)
 // are read on the way, into `untyped`, in the order that walk meets them: where this walk
 // leaves some of a node out, that walk reads the node.
-class UnwritableForms final : public visit::Visit {
+class UnwritableForms : public visit::Visit {
  public:
   std::vector<Diagnostic> errors;
   std::vector<Diagnostic> untyped;
+  // Whether the module declares a `var` of the source, whose reads are then checked.
+  bool declares_source_var = false;
 
   void visit_var_decl(const VarDecl& n) override {
+    if (n.kind == VarDeclKind::Var && !n.declare && !n.span.is_dummy()) declares_source_var = true;
     if (!untyped_read_ && &n != loop_head_) transforms::refuse_untyped_variables(n, "Swift", untyped);
     visit::visit_children_with(n, *this);
   }
@@ -473,14 +478,54 @@ class UnwritableForms final : public visit::Visit {
   }
 };
 
+// The walk that also notes the source-map names on its way, as utils::ModuleIdentCollector
+// would read them: every identifier outside type-level syntax, in the order of the walk. The
+// walk rewrites nothing, and where it leaves a node's names unread it refuses the node, so a
+// module it lets through has had every name noted.
+class NamingForms final : public UnwritableForms {
+ public:
+  explicit NamingForms(utils::NamesByPos& names) : names_(names) {}
+
+  void visit_ident(const Ident& n) override {
+    if (types_ == 0) names_.add(n.span.lo, n.sym);
+  }
+#define ZEK_TYPE_LEVEL(Name, snake)                \
+  void visit_##snake(const Name& n) override {     \
+    ++types_;                                      \
+    UnwritableForms::visit_##snake(n);             \
+    --types_;                                      \
+  }
+  ZEK_SKIPPED_TYPE_NODES(ZEK_TYPE_LEVEL)
+#undef ZEK_TYPE_LEVEL
+
+ private:
+  utils::NamesByPos& names_;
+  // Above zero inside type-level syntax, whose names the map is not given.
+  int types_ = 0;
+};
+
+// Through the walk's own type, which lets the walks know its defaults (see visit::prime_walk).
+template <typename Walk>
+std::vector<Diagnostic> refusals_of(Walk& walk, const Module& module) {
+  visit::visit_with(module, walk);
+  walk.refuse_generic_function_values(module);
+  if (walk.declares_source_var)
+    for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
+  for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
+  return std::move(walk.errors);
+}
+
 }  // namespace
 
 std::vector<Diagnostic> refuse_forms_without_swift_text(const Module& module) {
   UnwritableForms walk;
-  visit::visit_with(module, walk);
-  walk.refuse_generic_function_values(module);
-  for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
-  return std::move(walk.errors);
+  return refusals_of(walk, module);
+}
+
+std::vector<Diagnostic> refuse_forms_without_swift_text(const Module& module, utils::NamesByPos& names) {
+  names.cover(module.span);
+  NamingForms walk(names);
+  return refusals_of(walk, module);
 }
 
 }  // namespace zek::swift

@@ -8,8 +8,16 @@
 #include "ast/nodes.h"
 #include "common/diagnostics.h"
 
+namespace zek::utils {
+class NamesByPos;
+}
+
 namespace zek::swift {
 
 std::vector<Diagnostic> refuse_forms_without_swift_text(const ast::Module& module);
+// The same walk, which also notes in `names` the source-map names of the module (those
+// utils::ModuleIdentCollector reads) on its way: the walk is the last over the finished tree
+// and changes no name, so a module it refuses nothing of has them all.
+std::vector<Diagnostic> refuse_forms_without_swift_text(const ast::Module& module, utils::NamesByPos& names);
 
 }  // namespace zek::swift

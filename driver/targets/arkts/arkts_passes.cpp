@@ -12,6 +12,7 @@
 #include "transforms/arkts/module_wrapper.h"
 #include "transforms/arkts/static_blocks.h"
 #include "transforms/arkts/type_literal_classes.h"
+#include "transforms/arkts/unwritable_forms.h"
 #include "transforms/base/fixer.h"
 #include "transforms/common/auto_imports.h"
 #include "transforms/common/capture_lists.h"
@@ -25,7 +26,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 19;
+constexpr size_t kArkTsChainRows = 20;
 
 }  // namespace
 
@@ -80,6 +81,9 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
+      // What ArkTS has no text for is rewritten where a form keeps its meaning, else it fails
+      // the compile at its place.
+      .add("ArkTsUnwritableForms", true, arkts::ArkTsUnwritableForms{})
       // The contexts go in the walk of the rows above, which read none; what they make on the
       // way out of a node (after the walk reset the names below it) has names copied from
       // those or with the empty context, and so do the two rows below; the imports auto_import

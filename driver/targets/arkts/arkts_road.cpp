@@ -30,7 +30,12 @@ class ArkTsRoadEmitter final : public codegen::ArkTsEmitter {
 }  // namespace
 
 TaskResult<CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequest& r) {
-  auto print = [](ArkTsRoadEmitter& e, const ast::Module& m) { return e.emit_module(m); };
+  // The text's and the points' room is taken for the whole print at once: grown step by step,
+  // each step copies what was written and leaves the room it outgrew resident beside the tree.
+  auto print = [](ArkTsRoadEmitter& e, const ast::Module& m) {
+    e.writer().basic().reserve_for(m.span, 11);
+    return e.emit_module(m);
+  };
   return emit_module_text<ArkTsRoadEmitter>(hygiene, r, codegen::WriterDialect::Plain, codegen::EmitterConfig{},
                                             print);
 }

@@ -9,6 +9,7 @@
 #include "driver/road/dead_code.h"
 #include "driver/road/emit_text.h"
 #include "transforms/cpp/css_enum_access.h"
+#include "transforms/cpp/fraction_numbers.h"
 #include "transforms/cpp/module_items.h"
 #include "transforms/cpp/null_unions.h"
 #include "transforms/cpp/shared_block_vectors.h"
@@ -37,7 +38,7 @@ PassChain build_cpp_pass_chain(bool optimize, DescribeDiagnostic refuse) {
   };
   const bool refusing = static_cast<bool>(refuse);
   PassChain k;
-  k.reserve_rows(7);
+  k.reserve_rows(8);
   k.add_module_pass("NullUnionStripper", true, items(cpp::strip_null_unions))
       .add_module_pass("lower_cpp_module_items", true, lower)
       .add_module_pass("SharedBlockVectorRewriter", true, items(cpp::rewrite_shared_block_vectors))
@@ -46,6 +47,9 @@ PassChain build_cpp_pass_chain(bool optimize, DescribeDiagnostic refuse) {
       // its own.
       .add_module_pass("reset_contexts", optimize, road::reset_contexts)
       .add_module_pass("eliminate_dead_code", optimize, eliminate)
+      // An integer C++ deduces where the source holds a fraction is declared, or divided, as a
+      // number.
+      .add_module_pass("CppFractionNumbers", true, cpp::declare_fraction_numbers)
       // The printer writes what C++ has no form for in the source's syntax: such a form fails
       // the compile at its place instead.
       .add_checked_module_pass("CppUnwritableForms", refusing, [refuse = std::move(refuse)](ast::Module& m) {

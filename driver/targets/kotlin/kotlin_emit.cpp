@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "ast/node_pool.h"
 #include "ast/span.h"
 #include "transforms/common/bound_names.h"
 #include "utils/decl_ids.h"
@@ -42,10 +43,34 @@ bool binds_undefined(const ast::Module& m) {
          bound.enums.contains(name) || bound.shorthand_pattern_keys.contains(name) || bound.namespaces.contains(name);
 }
 
+// A module that lets go of its items as they are printed gives back the chunks they empty once
+// this many gather.
+constexpr size_t kGiveBackPrintedChunksFrom = size_t{1} << 20;
+
 // `one_file`: the module is one source file's, whose span tells the tree's size (a bundle's
-// holds every module of its graph under the span of the entry's).
-EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m, bool one_file) {
-  e.set_undefined_bound([&m] { return binds_undefined(m); });
+// holds every module of its graph under the span of the entry's). With `spent` (the module
+// itself, of no more use once printed), each item goes once written: the chunks of its nodes
+// make way for the text and the map's points as they grow, rather than standing beside them to
+// the end. What the printer reads of the whole module is then read before the first item goes.
+EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m, bool one_file, ast::Module* spent) {
+  std::optional<absl::flat_hash_set<Atom>> taken;
+  if (spent) {
+    const bool bound = binds_undefined(m);
+    e.set_undefined_bound([bound] { return bound; });
+    const bool runs = std::any_of(m.body.begin(), m.body.end(), [](const ast::ModuleItem& item) {
+      const auto* s = item.get_if<ast::Stmt>();
+      return s && (s->is<ast::BlockStmt>() || s->is<ast::LabeledStmt>());
+    });
+    if (runs) taken = run_block_names_taken(m.body);
+  } else {
+    e.set_undefined_bound([&m] { return binds_undefined(m); });
+  }
+  const auto done = [spent](size_t i) {
+    if (!spent) return;
+    spent->body[i] = ast::ModuleItem();
+    // The chunks the items emptied go back as they gather, not at the end of the print.
+    if (ast::node_pool_spare_bytes() >= kGiveBackPrintedChunksFrom) ast::give_back_spare_chunks(SIZE_MAX);
+  };
   codegen::BasicTextWriter& basic = e.writer();
   // Kotlin text runs about half as long again as its source (blocks indented by four, literals
   // written as calls): room for twice the source up front spares the regrowth, whose copy would
@@ -71,13 +96,14 @@ EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m, b
   }
   // Blocks and labeled statements share one counter: runBlock1, runBlock2, ... in source order.
   uint32_t run_blocks = 0;
-  std::optional<absl::flat_hash_set<Atom>> taken;
-  for (const auto& item : m.body) {
+  for (size_t i = 0; i < m.body.size(); ++i) {
+    const ast::ModuleItem& item = m.body[i];
     const auto* s = item.get_if<ast::Stmt>();
     bool block = s && s->is<ast::BlockStmt>();
     bool labeled = s && s->is<ast::LabeledStmt>();
     if (!block && !labeled) {
       ZEK_EMIT(e.emit_module_item(item));
+      done(i);
       continue;
     }
     SourceSpan sp = ast::span_of(*s);
@@ -93,6 +119,7 @@ EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m, b
     }
     ZEK_EMIT(e.emit_stmt(*s));
     ZEK_EMIT(e.emit_trailing_comments(sp.hi, true));
+    done(i);
   }
   ZEK_EMIT(e.emit_trailing_comments(m.span.hi, true));
   ZEK_EMIT(w.commit_pending_semi());
@@ -113,6 +140,7 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
                       .names = r.names,
                       .bundle_map = r.bundle_map,
                       .spent = r.spent,
+                      .drop_as_printed = r.drop_as_printed,
                       .source_bytes = r.source_bytes};
   return emit_kotlin_module(hygiene, request, r.printer);
 }
@@ -122,8 +150,9 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const EmitReq
   // Every bundle's request asks for a bundle's map.
   return emit_module_text<codegen::kotlin::KotlinEmitter>(
       hygiene, r, codegen::WriterDialect::Kotlin, printer,
-      [one_file = !r.bundle_map](codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
-        return emit_items(e, m, one_file);
+      [one_file = !r.bundle_map, spent = r.drop_as_printed && r.spent == r.module ? r.spent : nullptr](
+          codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
+        return emit_items(e, m, one_file, spent);
       });
 }
 

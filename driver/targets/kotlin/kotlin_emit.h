@@ -36,6 +36,8 @@ struct KotlinEmitRequest {
   bool bundle_map = false;
   // The module, dropped once printed (see EmitRequest::spent).
   ast::Module* spent = nullptr;
+  // Its items go as they are printed (see EmitRequest::drop_as_printed).
+  bool drop_as_printed = false;
   // The bytes of source the module was made of (see EmitRequest::source_bytes).
   size_t source_bytes = 0;
 };

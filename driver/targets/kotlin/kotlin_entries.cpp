@@ -6,6 +6,7 @@
 #include "common/utf8.h"
 #include "driver/road/pass_options.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
+#include "driver/targets/kotlin/kotlin_finish.h"
 #include "transforms/common/declaration_files.h"
 
 namespace zek::driver {
@@ -83,6 +84,14 @@ road::RoadTraits kotlin_road(const KotlinOptions& options, const KotlinPasses& p
   t.declarations = [](ast::Module& m, CommentStore*) { transforms::collect_export_decls(m.body); };
   t.passes = [&options, &passes](loader::PlatformEnv& env, ast::Module& m) {
     return passes(env, m, options.output.package, kotlin_pass_options(options));
+  };
+  t.passes_noting_names = [&options, &passes](loader::PlatformEnv& env, ast::Module& m,
+                                              SourceMapNames& table) -> TaskResult<bool> {
+    utils::NotedNames names{&table};
+    KotlinPassOptions pass_options = kotlin_pass_options(options);
+    pass_options.finish_names = &names;
+    if (auto r = passes(env, m, options.output.package, pass_options); !r) return std::unexpected(std::move(r.error()));
+    return names.noted;
   };
   codegen::kotlin::EmitterConfig printer{.disable_open_by_default = out.disable_open_by_default,
                                          .float_literals = options.vapor};

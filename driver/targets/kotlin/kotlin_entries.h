@@ -19,11 +19,15 @@
 #include "records/task_support.h"
 #include "transforms/common/pass_options.h"
 
+namespace zek::utils {
+struct NotedNames;
+}
+
 namespace zek::driver {
 
 // What a single-file or bundle compile hands to the Kotlin pass pipeline: the options every
 // road reads, and the Kotlin road's own.
-struct KotlinPassOptions : transforms::PassOptions {
+struct KotlinChainOptions : transforms::PassOptions {
   std::vector<std::string> extra_imports;  // empty on the single-file road
   std::string callback_class = "ZEKCallback";
   std::string json_object_class = "ZEKJSONObject";
@@ -45,6 +49,14 @@ struct KotlinPassOptions : transforms::PassOptions {
   bool vapor = false;
   bool enable_zek_number = false;
   bool enable_inline_reified = false;
+  bool operator==(const KotlinChainOptions&) const = default;
+};
+
+// The above, and where one call's finish walk notes the source-map names of the tree it
+// leaves (see kotlin_finish.h); none where no map is made. Calls whose options differ only
+// in that share a chain's plan (see kotlin_passes.h).
+struct KotlinPassOptions : KotlinChainOptions {
+  utils::NotedNames* finish_names = nullptr;
 };
 
 KotlinPassOptions kotlin_pass_options(const records::KotlinOptions& options);

@@ -6,6 +6,7 @@
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/member_refs.h"
 #include "transforms/kotlin/result_types.h"
+#include "utils/module_idents.h"
 
 namespace zek::driver {
 
@@ -58,11 +59,13 @@ class ResultsAndLabels : public kotlin::LabelledBlockLowering {
 // the walk gives a variable a type or a value, or declares one. Nor does it bind or unbind a
 // name: the names the module binds, which tell the functions and classes read as values, are
 // read on the way, and those values rewritten once it is over (see finish()).
-class KotlinModuleFinish final
+class KotlinModuleFinish
     : public kotlin::MemberRefsOver<kotlin::ExpectedResultsOver<transforms::BoundNamesOver<ResultsAndLabels>>> {
  public:
   explicit KotlinModuleFinish(Module& module, bool check_untyped)
-      : MemberRefsOver(ValuesLater{}, module, module), check_untyped_(check_untyped) {}
+      : MemberRefsOver(ValuesLater{}, module, module), check_untyped_(check_untyped) {
+    read_values_against(bound.names);
+  }
   std::vector<Diagnostic> untyped;
   void finish(Module& module) {
     visit::visit_mut_with(module, *this);
@@ -87,6 +90,44 @@ class KotlinModuleFinish final
   const VarDecl* loop_head_ = nullptr;
 };
 
+// The walk that also notes the source-map names on its way. Nothing of it changes a name it
+// has walked already, except in these places, after which the names noted no longer stand
+// for the tree: the rewrites of an expression on the way out of it and of the names read as
+// values once the walk is over (see MemberRefsOver::rewrote), and a loop given a label or a
+// one-pass loop left as a plain one on the way out of a statement. The jumps, which the walk
+// reads without walking into, have their label noted as they are left.
+class NamingFinish final : public KotlinModuleFinish {
+ public:
+  NamingFinish(Module& module, utils::NamesByPos& names) : KotlinModuleFinish(module, true), names_(names) {
+    names_.cover(module.span);
+  }
+  // Whether the names noted stand for the tree the walk left.
+  bool finish(Module& module) {
+    visit::visit_mut_with(module, *this);
+    rewrite_values_read(bound.names);
+    return !changed_ && !rewrote();
+  }
+
+  void visit_mut_ident(Ident& n) override { names_.add(n.span.lo, n.sym); }
+  void leave_stmt(Stmt& s) override {
+    const Stmt::Kind kind = s.kind();
+    KotlinModuleFinish::leave_stmt(s);
+    if (s.kind() != kind) changed_ = true;
+  }
+  void visit_mut_break_stmt(BreakStmt& n) override {
+    KotlinModuleFinish::visit_mut_break_stmt(n);
+    if (n.label) names_.add(n.label->span.lo, n.label->sym);
+  }
+  void visit_mut_continue_stmt(ContinueStmt& n) override {
+    KotlinModuleFinish::visit_mut_continue_stmt(n);
+    if (n.label) names_.add(n.label->span.lo, n.label->sym);
+  }
+
+ private:
+  utils::NamesByPos& names_;
+  bool changed_ = false;
+};
+
 }  // namespace
 
 std::vector<Diagnostic> finish_kotlin_module(Module& module) {
@@ -95,7 +136,12 @@ std::vector<Diagnostic> finish_kotlin_module(Module& module) {
   return std::move(pass.errors);
 }
 
-std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module) {
+std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module, utils::NotedNames* names) {
+  if (names) {
+    NamingFinish pass(module, *names->table);
+    names->noted = pass.finish(module);
+    return std::move(pass.errors.empty() ? pass.untyped : pass.errors);
+  }
   KotlinModuleFinish pass(module, true);
   pass.finish(module);
   return std::move(pass.errors.empty() ? pass.untyped : pass.errors);

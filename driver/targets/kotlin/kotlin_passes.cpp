@@ -1,7 +1,9 @@
 #include "driver/targets/common/module_prepare.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -65,7 +67,10 @@
 #include "transforms/kotlin/enum_value_reads.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
+#include "transforms/kotlin/generic_defaults.h"
 #include "transforms/kotlin/member_narrowing.h"
+#include "transforms/kotlin/record_types.h"
+#include "transforms/kotlin/union_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/common/bare_temporaries.h"
 #include "transforms/kotlin/sequences.h"
@@ -190,12 +195,26 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 82;
+constexpr size_t kKotlinChainRows = 87;
 
-}  // namespace
+// The lowering of typed object literals, from the object types of the module (and of the
+// import files): what one call alone brings to the chain.
+std::function<transforms::ObjectLitLowering(Module&)> object_lit_lowering(transforms::TypeLitTable&& object_types) {
+  return [types = std::make_shared<ObjectTypes>(std::move(object_types))](Module& m) {
+    const ObjectTypeTables& tables = types->split();
+    transforms::ObjectLitLowering pass(tables.classes, kotlin_construction, tables.json);
+    pass.collect_interfaces(m.body);
+    pass.collect_signatures(m.body);
+    return pass;
+  };
+}
 
-CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecord&& names) {
-  const bool app_found = kotlin_app_found(c, names);
+// The plan of the table below for the options `c` (and whether the module declares the app
+// class): every row but the last two, which note one call's source-map names, with
+// ObjectLitLowering made for no object types (each call gives its own, see
+// build_kotlin_pass_chain). Its passes never run: each call's chain copies those of the rows
+// that run.
+CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) {
   using transforms::OperatorsLoweringSwitches;
   using namespace row_reach;
   using enum RowGate;
@@ -294,14 +313,7 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       // become calls of the class generated for it; those of an alias that stays an alias
       // stay JSON objects.
       .add_made_for_module<transforms::ObjectLitLowering>(
-          "ObjectLitLowering", true,
-          [types = std::make_shared<ObjectTypes>(std::move(names.object_types))](Module& m) {
-            const ObjectTypeTables& tables = types->split();
-            transforms::ObjectLitLowering pass(tables.classes, kotlin_construction, tables.json);
-            pass.collect_interfaces(m.body);
-            pass.collect_signatures(m.body);
-            return pass;
-          },
+          "ObjectLitLowering", true, object_lit_lowering({}),
           // A typed declarator or class property of an array literal gets its type as a cast
           // too, and ZEKJSONObject.assign(...) cast to a type gets it as its type argument.
           acting_on(census_of<ast::ObjectLit, ast::ArrayLit, ast::TsAsExpr>()))
@@ -423,6 +435,18 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
                                                              ast::Decorator, ast::FnExpr, ast::Param>() |
                                                        assignments({ast::AssignOperator::Assign}) |
                                                        census_of_traits({CensusTrait::Accessor}))))
+      // A logical assignment statement of a value that is no Boolean assigns under an if whose
+      // test ConditionTests writes below (`n ||= 2` is `if (!n) n = 2`): only the items holding
+      // one are walked; the declared types are read from every item.
+      .add_masked_module_pass("LogicalAssignTests", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::lower_tested_logical_assignments_in_items(m, walk);
+                                return {};
+                              },
+                              acting_on(census_of_assign({ast::AssignOperator::AndAssign, ast::AssignOperator::OrAssign}),
+                                        census_of<ast::IfStmt>() | census_of_traits({CensusTrait::TestedName}) |
+                                            assignments({ast::AssignOperator::Assign}) |
+                                            census_of_unary({ast::UnaryOperator::Bang})))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          // Only these ten compound forms are expanded; items holding only += and
@@ -490,6 +514,24 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
       .add_idle("CloudFunctionCallRewriter")
+      // Only the items naming Record hold one.
+      .add_masked_module_pass("RecordTypes", true,
+                              [json = c.json_object_class](Module& m, const std::vector<char>& walk)
+                                  -> std::expected<void, ErrorChain> {
+                                kotlin::write_record_types_in_items(m, walk, json);
+                                return {};
+                              },
+                              acting_on(census_of_names({"Record"}), census_of_ident(Atom(c.json_object_class))))
+      // A name of a union type (which becomes Any just below) read after a test of the member
+      // it holds is cast to that member where Kotlin cannot read an Any: only the items holding
+      // a typeof or an instanceof are walked; the declared types are read from every item.
+      .add_masked_module_pass("NarrowedUnionReads", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::cast_narrowed_union_reads_in_items(m, walk);
+                                return {};
+                              },
+                              acting_on(census_of_unary({UnaryOperator::TypeOf}) | census_of_traits({CensusTrait::InstanceOf}),
+                                        census_of<ast::TsAsExpr, ast::ParenExpr>()))
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
@@ -528,6 +570,12 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
                                 return {};
                               },
                               acting_on(census_of_traits({CensusTrait::StrictEquality}), NodeCensus{}))
+      // A reference to a generic declaration of the module short of arguments gets the
+      // defaults, once they are types Kotlin writes (the defaults copied are types already
+      // rewritten) and the tests and comparisons above have read the types as written: only a
+      // module declaring type parameters has any, anywhere in it.
+      .add_module_pass("DefaultTypeArgs", true, kotlin::fill_default_type_args)
+      .reach(changing_items_acting_on(census_of<ast::TsTypeParamDecl>()))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       // Only a module with imports has any to sort: one without keeps its census.
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
@@ -542,7 +590,72 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
                                 return {};
                               },
                               changing_items_acting_on(census_of<ast::SeqExpr>() |
-                                                       census_of_traits({CensusTrait::BareDeclarator})))
+                                                       census_of_traits({CensusTrait::BareDeclarator})));
+  return k;
+}
+
+// The plans made for the options of recent calls, which a build's calls mostly share: a few
+// kept, the one used longest ago dropped for a new one. The lock is held for the lookup only;
+// a plan is made outside it (two calls that miss at once both make one, and the second to be
+// done uses the first's).
+class KotlinChainPlans {
+ public:
+  std::shared_ptr<const CensusChain> plan_for(const KotlinChainOptions& c, bool app_found) {
+    if (auto plan = find(c, app_found)) return plan;
+    std::shared_ptr<const CensusChain> plan;
+    {
+      // No pass of a plan runs; none takes a mark of the call's hygiene store.
+      HygieneGlobals own;
+      HygieneGlobals::Scope scope(own);
+      plan = std::make_shared<const CensusChain>(plan_kotlin_pass_chain(c, app_found));
+    }
+    std::lock_guard lock(mu_);
+    for (const Entry& e : entries_)
+      if (e.app_found == app_found && e.options == c) return e.plan;
+    if (entries_.size() == kKotlinChainPlansKept) entries_.pop_back();
+    entries_.insert(entries_.begin(), Entry{c, app_found, plan});
+    return plan;
+  }
+  size_t size() const {
+    std::lock_guard lock(mu_);
+    return entries_.size();
+  }
+
+ private:
+  std::shared_ptr<const CensusChain> find(const KotlinChainOptions& c, bool app_found) {
+    std::lock_guard lock(mu_);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].app_found != app_found || !(entries_[i].options == c)) continue;
+      std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
+                  entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return entries_.front().plan;
+    }
+    return nullptr;
+  }
+  struct Entry {
+    KotlinChainOptions options;
+    bool app_found;
+    std::shared_ptr<const CensusChain> plan;
+  };
+  mutable std::mutex mu_;
+  std::vector<Entry> entries_;  // the most recently used first
+};
+
+// Never destroyed: a call still running on a worker thread as the process ends may look a
+// plan up after static objects are gone.
+KotlinChainPlans& kotlin_chain_plans() {
+  static KotlinChainPlans& plans = *new KotlinChainPlans;
+  return plans;
+}
+
+}  // namespace
+
+size_t kotlin_chain_plans_kept() { return kotlin_chain_plans().size(); }
+
+CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecord&& names) {
+  CensusChain k(kotlin_chain_plans().plan_for(c, kotlin_app_found(c, names)));
+  k.give_made_for_module("ObjectLitLowering", object_lit_lowering(std::move(names.object_types)));
+  k
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
       // function type returns what that type returns). Kotlin labels only loops and lambdas: a
@@ -551,13 +664,19 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       // as Kotlin reads them; a destructuring pattern left is refused. All in one walk (see
       // kotlin_finish.h).
       // Kotlin declares a variable with a type or a value: the same walk reads the variables.
+      // When a source map is made, the walk notes the names it is given on its way.
       .add_checked_module_pass("ExpectedResultTypes", true,
-                               [](Module& m) { return refuse_on(finish_and_check_kotlin_module(m)); })
+                               [names = c.finish_names](Module& m) {
+                                 return refuse_on(finish_and_check_kotlin_module(m, names));
+                               })
       .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
                    "KotlinUntypedDeclarations"})
       // A default-exported value, which the printer could only print as a bare top-level
       // expression, gets a name.
-      .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));
+      .add_module_pass("bind_default_export_values", true, [names = c.finish_names](Module& m) {
+        // A name given is one the walk above has not noted.
+        if (transforms::bind_default_export_values(m.body) && names) names->noted = false;
+      });
   return k;
 }
 

@@ -52,8 +52,16 @@ PassChain build_kotlin_prepare_chain(loader::PlatformEnv& env, const KotlinPassO
 
 // The rows in run order, each with its gate and its state taken from `options` and `names`;
 // the last rows are the fused group that gives functions their result types and finishes
-// what Kotlin reads (see kotlin_finish.h).
+// what Kotlin reads (see kotlin_finish.h). The rows, their gates and reaches and their passes'
+// first state come from a plan made once for the options (all but finish_names) and kept
+// for the calls after (see kotlin_chain_plans_kept); a row's pass is made only when the row
+// runs.
 CensusChain build_kotlin_pass_chain(const KotlinPassOptions& options, ModuleNamesRecord&& names);
+
+// How many plans of the chain above are kept, for the options of the calls that used them
+// last: at most kKotlinChainPlansKept.
+inline constexpr size_t kKotlinChainPlansKept = 4;
+size_t kotlin_chain_plans_kept();
 
 // The whole pipeline over one module: package name, then the two tables above. On failure
 // the module is half rewritten and must not be printed.

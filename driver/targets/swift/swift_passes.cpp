@@ -107,7 +107,7 @@ constexpr size_t kSwiftChainRows = 72;
 
 }  // namespace
 
-CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe) {
+CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe, utils::NotedNames* names) {
   if (!describe) describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
   // The rows that may refuse their input share the one describer rather than a copy each.
   const auto described = std::make_shared<const DescribeDiagnostic>(std::move(describe));
@@ -367,7 +367,8 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // Without narrowing the pass changes nothing; a negated test is a `!`.
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, ast::TargetLanguage::Swift),
            by_part_alone(acting_on(s.narrow_type ? census_of_unary({ast::UnaryOperator::TypeOf}) : NodeCensus{},
-                                   census_of_unary({ast::UnaryOperator::Bang}))))
+                                   census_of_unary({ast::UnaryOperator::Bang}) |
+                                       census_of_traits({CensusTrait::InstanceOf}))))
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)
       .reach(acting_on_nothing())
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer),
@@ -466,11 +467,18 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                                 return {};
                               },
                               changing_items_acting_on(census_of_traits({CensusTrait::BareDeclarator})))
+      // When a source map is made, the walk notes the names it is given on its way.
       .add_checked_module_pass("SwiftUnwritableForms", true,
-                               [described](Module& m) {
-                                 return road::refuse_with(swift::refuse_forms_without_swift_text(m), *described);
+                               [described, names](Module& m) {
+                                 if (!names) return road::refuse_with(swift::refuse_forms_without_swift_text(m), *described);
+                                 auto refused = swift::refuse_forms_without_swift_text(m, *names->table);
+                                 names->noted = refused.empty();
+                                 return road::refuse_with(std::move(refused), *described);
                                })
-      .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));
+      .add_module_pass("bind_default_export_values", true, [names](Module& m) {
+        // A name given is one the walk above has not noted.
+        if (transforms::bind_default_export_values(m.body) && names) names->noted = false;
+      });
   return k;
 }
 
@@ -494,21 +502,22 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index, ModuleCensus* censu
 }
 
 std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTransformOptions options,
-                                                 const DescribeDiagnostic& describe) {
+                                                 const DescribeDiagnostic& describe, utils::NotedNames* names) {
   swift::DeclIndex index;
   ModuleCensus census;
   if (auto r = build_swift_prepare_chain(index, &census).run(module); !r) return r;
-  CensusChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);
+  CensusChain chain =
+      build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe, names);
   chain.use_first_census(std::move(census));
   return chain.run(module);
 }
 
 std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, Module& module,
                                                  swift::SwiftTransformOptions options,
-                                                 const DescribeDiagnostic& describe) {
+                                                 const DescribeDiagnostic& describe, utils::NotedNames* names) {
   HygieneGlobals local_hygiene;
   HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
-  return run_swift_passes(module, std::move(options), describe);
+  return run_swift_passes(module, std::move(options), describe, names);
 }
 
 }  // namespace zek::driver

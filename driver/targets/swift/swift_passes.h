@@ -20,6 +20,7 @@
 #include "driver/road/pass_errors.h"
 #include "loader/platform_env.h"
 #include "transforms/swift/chain_state.h"
+#include "utils/noted_names.h"
 
 namespace zek::driver {
 
@@ -36,17 +37,23 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index, ModuleCensus* censu
 // record's tables move into the rows. A pass's error is described by `describe` (its message
 // alone when not given). A row that says what its pass reaches is walked only over the module
 // items that pass could change (see CensusChain).
-CensusChain build_swift_pass_chain(swift::SwiftPassChain state, DescribeDiagnostic describe = {});
+// With `names`, the chain's last walk over the finished tree (the refusal of the forms Swift
+// has no text for) notes the source map's names on its way; a default export given a name
+// after it leaves them unnoted.
+CensusChain build_swift_pass_chain(swift::SwiftPassChain state, DescribeDiagnostic describe = {},
+                                   utils::NotedNames* names = nullptr);
 
 // The whole pipeline over one module, in the hygiene scope the thread holds. On failure the
 // module is half rewritten (or, for an unbuilt pass the options turn on, untouched) and must
 // not be printed.
 std::expected<void, ErrorChain> run_swift_passes(ast::Module& module, swift::SwiftTransformOptions options,
-                                                 const DescribeDiagnostic& describe = {});
+                                                 const DescribeDiagnostic& describe = {},
+                                                 utils::NotedNames* names = nullptr);
 // The same with the environment's hygiene store installed for the run (a store of its own
 // when the environment has none).
 std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, ast::Module& module,
                                                  swift::SwiftTransformOptions options,
-                                                 const DescribeDiagnostic& describe = {});
+                                                 const DescribeDiagnostic& describe = {},
+                                                 utils::NotedNames* names = nullptr);
 
 }  // namespace zek::driver

@@ -24,7 +24,10 @@ TaskResult<CodeOutput> emit_swift_module(HygieneGlobals& hygiene, const EmitRequ
                                          const codegen::swift::EmitterConfig& config) {
   return emit_module_text<codegen::swift::SwiftEmitter>(
       hygiene, r, codegen::WriterDialect::Plain, config,
-      [](codegen::swift::SwiftEmitter& e, const ast::Module& m) { return e.emit_module_body(m); });
+      [&r](codegen::swift::SwiftEmitter& e, const ast::Module& m) {
+        if (r.drop_as_printed && r.spent == &m) return e.emit_spent_module_body(*r.spent);
+        return e.emit_module_body(m);
+      });
 }
 
 road::RoadTraits swift_road(const records::SwiftOptions& options, const loader::SourceInput& source) {
@@ -38,6 +41,13 @@ road::RoadTraits swift_road(const records::SwiftOptions& options, const loader::
     if (auto r = run_swift_passes(env, m, swift_transform_options(options), road::placed_in(files)); !r)
       return std::unexpected(std::move(r.error()));
     return {};
+  };
+  t.passes_noting_names = [&options, files = source.map](loader::PlatformEnv& env, ast::Module& m,
+                                                         SourceMapNames& table) -> TaskResult<bool> {
+    utils::NotedNames names{&table};
+    if (auto r = run_swift_passes(env, m, swift_transform_options(options), road::placed_in(files), &names); !r)
+      return std::unexpected(std::move(r.error()));
+    return names.noted;
   };
   t.print = [config = swift_emitter_config(options.output)](HygieneGlobals& hygiene, const EmitRequest& r) {
     return emit_swift_module(hygiene, r, config);

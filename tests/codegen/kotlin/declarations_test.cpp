@@ -5,6 +5,7 @@
 
 #include "codegen/kotlin/emitter.h"
 #include "kotlin_print_support.h"
+#include "visit/visitors.h"
 
 namespace zek::kotlin_test {
 namespace {
@@ -290,6 +291,79 @@ TEST(KotlinDeclarations, StructAndJsonClasses) {
        "fun S.twice(): Number {\n    return 2\n}\nfun S.n(): Number {\n    return 1\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+// A member made by hand with no place in the source: `override fun extra() { return p }`.
+ast::ClassMember extra_member() {
+  ast::Function f;
+  ast::List<ast::Stmt> body;
+  body.push_back(ast::Stmt(ast::ReturnStmt{SourceSpan(), ast::Box<ast::Expr>(ast::Expr(ast::Ident{SourceSpan(), Atom("p"), false}))}));
+  f.body = ast::BlockStmt{SourceSpan(), std::move(body)};
+  ast::ClassMethod method{SourceSpan(), ast::PropKey(ast::Ident{SourceSpan(), Atom("extra"), false}),
+                          ast::Box<ast::Function>(std::move(f)), ast::MethodKind::Method, false, std::nullopt, false,
+                          false, true};
+  return ast::ClassMember(std::move(method));
+}
+
+// Gives each class named A the extra member before its member `before`.
+struct ExtraForA final : codegen::kotlin::PrintedMembers {
+  size_t before = 0;
+  std::optional<Member> member_for(const ast::Ident& name, const ast::Class&) const override {
+    if (name.sym.str() != "A") return std::nullopt;
+    return Member{before, extra_member()};
+  }
+};
+
+// Puts the extra member into each class named A of the tree, where ExtraForA says.
+struct ExtraInTree : visit::VisitMut {
+  size_t before = 0;
+  void visit_mut_decl(ast::Decl& n) override {
+    if (auto* c = n.get_if<ast::ClassDecl>(); c && c->ident.sym.str() == "A") {
+      auto& body = c->class_->body;
+      body.insert(body.begin() + ptrdiff_t(std::min(before, body.size())), extra_member());
+    }
+    visit::visit_mut_children_with(n, *this);
+  }
+};
+
+// A member given as the class is printed prints as the same member in the tree would, whatever
+// the class's kind and wherever the member stands.
+TEST(KotlinDeclarations, MembersGivenInPrint) {
+  const struct {
+    const char* src;
+    size_t before;
+  } cases[] = {
+      {"class A { x = 1; f() {} }", 0},
+      {"class A { x = 1; f() {} }", 1},
+      {"class A { x = 1; f() {} }", 2},
+      {"class A {}", 0},
+      {"class A { constructor(a: number) {} static s = 1; }", 1},
+      {"declare class A {}", 0},
+      {"@struct class A {}", 0},
+      {"@struct class A { x: number; }", 1},
+      {"@extension class A { twice(): number { return 2; } }", 1},
+      {"function f() { class A { y = 2; } return 1; }", 0},
+      {"class B { m() {} } class A { n() {} }", 1},
+      {"export class A { x = 1; }", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string in_tree = print_module(c.src, {}, false, [&](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+                                  ExtraInTree adder;
+                                  adder.before = c.before;
+                                  for (auto& item : m.body) visit::visit_mut_with(item, adder);
+                                }).text;
+    ExtraForA given;
+    given.before = c.before;
+    codegen::kotlin::EmitterConfig config;
+    config.printed_members = &given;
+    EXPECT_EQ(print_module(c.src, config).text, in_tree) << c.src;
+  }
+  // Without the member the declared class would print.
+  ExtraForA given;
+  codegen::kotlin::EmitterConfig config;
+  config.printed_members = &given;
+  EXPECT_EQ(print_module("declare class A {}", config).text, "");
+  EXPECT_NE(kotlin("declare class A {}"), "");
 }
 
 TEST(KotlinDeclarations, ObjectLiterals) {

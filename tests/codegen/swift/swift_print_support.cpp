@@ -18,11 +18,12 @@ namespace {
 
 parser::SourceSyntax syntax(bool jsx) { return parser::SourceSyntax::typescript().with_switch(1, true).with_switch(0, jsx); }
 
+// With `spent`, the module's items go as they are printed, as a large bundle's do.
 std::string print_with(Module& m, CommentStore* comments, const SourceFileMap& files, EmitterConfig config,
-                       std::vector<SourceMapEntry>& entries) {
+                       std::vector<SourceMapEntry>& entries, bool spent = false) {
   std::string text;
   SwiftEmitter emitter(std::make_unique<codegen::BasicTextWriter>(text, &entries), comments, &files, config);
-  auto r = emitter.emit_module_body(m);
+  auto r = spent ? emitter.emit_spent_module_body(m) : emitter.emit_module_body(m);
   return r ? text : "error: " + std::string(r.error().message);
 }
 
@@ -59,8 +60,10 @@ Printed print_module(std::string_view src, EmitterConfig config, bool jsx, const
       return out;
     }
     if (prepare) prepare(*again, nullptr);
+    // The second print lets go of the items as it goes, as a large bundle's print does (which
+    // has no comments either): the text and the points are the same.
     std::vector<SourceMapEntry> bare_entries;
-    EXPECT_EQ(print_with(*again, nullptr, files, config, bare_entries), out.text)
+    EXPECT_EQ(print_with(*again, nullptr, files, config, bare_entries, true), out.text)
         << "printed without a comment store: " << src;
     if (!out.text.starts_with("error:")) {
       EXPECT_TRUE(bare_entries == out.entries) << "points printed without a comment store: " << src;

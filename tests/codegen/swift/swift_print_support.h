@@ -26,8 +26,8 @@ using Prepare = std::function<void(ast::Module&, CommentStore*)>;
 
 // Parses `src` as a module (TypeScript syntax; `jsx` switches JSX on) and prints it with its
 // comments, each item at top level. `prepare` may reshape the tree first. A source without
-// comments is printed a second time without a comment store, which must give the same text
-// and points.
+// comments is printed a second time without a comment store, its items let go of as they are
+// printed, which must give the same text and points.
 Printed print_module(std::string_view src, codegen::swift::EmitterConfig config = {}, bool jsx = false,
                      const Prepare& prepare = {});
 // The text alone.

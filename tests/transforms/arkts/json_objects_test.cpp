@@ -46,6 +46,34 @@ const pass_test::Row kBoth[] = {
 
 TEST(JsonObjectTyping, CastThenConstruct) { pass_test::expect_rows(kBoth, {kCasts, kConstruct}, kArkTsRoad); }
 
+// The typed parameters are read as the walk enters the module's items: a literal argument
+// whose parameter the module's own interface or object alias types (or an array or an optional
+// one of it) stays a literal, which ArkTS types by the parameter; every other argument,
+// those after a spread, and the calls of what the module does not declare are cast as before.
+const pass_test::Row kTyped[] = {
+    {"a parameter of an interface, an array, an optional and an untyped one",
+     "interface O { n: number }\nfunction f(o: O, l: O[], p?: O, q?: object) {}\nf({n: 1}, [{n: 2}], {n: 3}, {n: 4});",
+     "interface O {\n    n: number;\n}\nfunction f(o: O, l: O[], p?: O, q?: object) {}\nf({\n    n: 1\n}, [\n    {\n        n: 2\n    }\n], {\n"
+     "    n: 3\n}, new ZEKJSONObject({\n    n: 4\n}));\n"},
+    {"a constructor's parameters, an alias's type, a parameter property; a class's type is cast",
+     "type P = { x: number };\nclass B {}\nexport class C { constructor(public p: P, b: B) {} }\nnew C({x: 1}, {});",
+     "type P = {\n    x: number;\n};\nclass B {\n}\nexport class C {\n    constructor(public p: P, b: B){}\n}\nnew C({\n    x: 1\n}, "
+     "new ZEKJSONObject({}));\n"},
+    {"after a spread, and a rest parameter",
+     "interface O { n: number }\nfunction f(a: O, ...r: O[]) {}\nf(...xs, {n: 1});\nf({n: 1}, {n: 2});",
+     "interface O {\n    n: number;\n}\nfunction f(a: O, ...r: O[]) {}\nf(...xs, new ZEKJSONObject({\n    n: 1\n}));\nf({\n    n: 1\n}, "
+     "new ZEKJSONObject({\n    n: 2\n}));\n"},
+    {"overloads keep what each types; a member call and an unknown callee are cast",
+     "interface O { n: number }\nexport function f(a: O, b: O): void;\nexport function f(a: O, b: object) {}\n"
+     "f({n: 1}, {n: 2});\no.f({n: 3});\ng({n: 4});",
+     "interface O {\n    n: number;\n}\nexport function f(a: O, b: O): void;\nexport function f(a: O, b: object) {}\nf({\n    n: 1\n}, "
+     "new ZEKJSONObject({\n    n: 2\n}));\no.f(new ZEKJSONObject({\n    n: 3\n}));\ng(new ZEKJSONObject({\n    n: 4\n}));\n"},
+    {"a type of another module", "import { O } from './o';\nfunction f(o: O) {}\nf({n: 1});",
+     "import { O } from './o';\nfunction f(o: O) {}\nf(new ZEKJSONObject({\n    n: 1\n}));\n"},
+};
+
+TEST(JsonObjectTyping, ArgumentsOfTypedParameters) { pass_test::expect_rows(kTyped, {kCasts, kConstruct}, kArkTsRoad); }
+
 TEST(JsonObjectTyping, PositionsOfConstructions) {
   pass_test::run_in_hygiene_scope([] {
     ast::Module m = pass_test::parse_module("let a = {x: 1} as ZEKJSONObject;\nlet b = {y: 2};", kArkTsRoad);

@@ -41,6 +41,10 @@ const pass_test::Row kRows[] = {
      " function j() { return new.target; } }",
      "function f() {\n    function* g() {\n        yield 1;\n    }\n    function h() {\n        return this;\n    }\n"
      "    function i() {\n        return arguments;\n    }\n    function j() {\n        return new.target;\n    }\n}\n"},
+    {"a function the code assigns to, from another function too, becomes a variable",
+     "function f() { function g() { return 1; } function h() { g = () => 2; } let k = 0; function c() { k++; } h(); return g(); }",
+     "function f() {\n    let g = ()=>{\n        return 1;\n    };\n    const h = ()=>{\n        g = ()=>2;\n    };\n"
+     "    const c = ()=>{\n        k++;\n    };\n    let k = 0;\n    h();\n    return g();\n}\n"},
     {"recursion keeps its meaning through the constant",
      "function f() { function fact(n) { return n ? n * fact(n - 1) : 1; } return fact(3); }",
      "function f() {\n    const fact = (n)=>{\n        return n ? n * fact(n - 1) : 1;\n    };\n    return fact(3);\n}\n"},

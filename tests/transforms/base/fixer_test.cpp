@@ -117,6 +117,14 @@ TEST(Fixer, Positions) {
       // Kotlin reads an object literal with a type as the type's construction: left as it is.
       {"x = () => ({} as T);", "x = ()=>{} as T;", false, TargetLanguage::Kotlin},
       {"x = () => (a as T);", "x = ()=>a as T;"},
+      // What binds more loosely than a type operator written after it (a function turned into
+      // an arrow among them) is put in parentheses: else the operator would end an arrow's block
+      // body, or take only the last part of the operand.
+      {"x = (() => {}) as T;", "x = (()=>{}) as T;"},
+      {"x = (() => a) satisfies T;", "x = (()=>a) satisfies T;"},
+      {"x = (a = b) as T;", "x = (a = b) as T;"},
+      {"x = (a ? b : c) as T;", "x = (a ? b : c) as T;"},
+      {"x = (a, b) as T;", "x = (a, b) as T;"},
       // A member of, or a call of, what a type operator gives keeps it in parentheses.
       {"(a as T).x;", "(a as T).x;"},
       {"(a satisfies T).x;", "(a satisfies T).x;"},
@@ -190,6 +198,7 @@ TEST(Fixer, AddingOnly) {
       {"({ a: 1 });", "({ a: 1 });"},
       {"(class {});", "(class { });"},
       {"(function () {});", "(function() {});"},
+      {"f = (() => { return 2; }) as T;", "f = (()=>{ return 2; }) as T;"},
       // Not needed: left out.
       {"x = (() => 1);", "x = ()=>1;"},
       {"f((() => 1), ({}));", "f(()=>1, {});"},

@@ -110,6 +110,18 @@ void run_passes(ast::List<ast::ModuleItem>& items, Passes passes) {
   }
 }
 
+// Puts each method late_position_method makes where it says, as a printer prints it.
+struct LateMethodAdder : visit::VisitMut {
+  const ClassPositions& positions;
+  explicit LateMethodAdder(const ClassPositions& p) : positions(p) {}
+  void visit_mut_decl(ast::Decl& n) override {
+    if (auto* c = n.get_if<ast::ClassDecl>())
+      if (auto made = late_position_method(positions, c->ident, *c->class_, TargetLanguage::Kotlin))
+        c->class_->body.insert(c->class_->body.begin() + ptrdiff_t(made->first), std::move(made->second));
+    visit::visit_mut_children_with(n, *this);
+  }
+};
+
 // The module printed after the passes, its classes given their methods by the load (`late`
 // false) or once the passes are done (`late`: twice, the second adding nothing).
 std::string run_with_passes(const char* src, Passes passes, bool late) {
@@ -120,8 +132,10 @@ std::string run_with_passes(const char* src, Passes passes, bool late) {
   inject_source_positions(m->body, "src/a.zek", files, TargetLanguage::Kotlin, late ? &positions : nullptr);
   run_passes(m->body, passes);
   if (late) {
-    add_class_positions(m->body, positions, TargetLanguage::Kotlin);
-    add_class_positions(m->body, positions, TargetLanguage::Kotlin);
+    for (int i = 0; i < 2; ++i) {
+      LateMethodAdder adder(positions);
+      for (auto& item : m->body) visit::visit_mut_with(item, adder);
+    }
   }
   return print(*m, false);
 }

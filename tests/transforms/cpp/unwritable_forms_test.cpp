@@ -38,6 +38,18 @@ TEST(CppUnwritableForms, Table) {
        "}",
        {}},
       {"a statement at the top level", "f(); ;", {{"a statement outside a function", "f();"}}},
+      // A `number` is a double, which no integer operator takes; an integer of no type does.
+      {"integer operators on numbers",
+       "function f(n: number) { let m = 3; m %= 2; m = m | 1 ^ (m / 2); n %= 2; "
+       "g(n % 2, (n / 2) | 0, 1.5 % 2, ~n, m << 1, n << 1, number(m) / 2 & 1, 0x1F & 1e1); }",
+       {{"the operator `%=` on a number", "n %= 2"},
+        {"the operator `%` on a number", "n % 2"},
+        {"the operator `|` on a number", "(n / 2) | 0"},
+        {"the operator `%` on a number", "1.5 % 2"},
+        {"the operator `~` on a number", "~n"},
+        {"the operator `<<` on a number", "n << 1"},
+        {"the operator `&` on a number", "number(m) / 2 & 1"},
+        {"the operator `&` on a number", "0x1F & 1e1"}}},
       {"module forms", "export default function f() {} export = x;",
        {{"a default export", "export default function f() {}"}, {"`export =`", "export = x;"}}},
       {"a header name an include line cannot hold", "import 'a\\nb.h';",
@@ -185,8 +197,7 @@ TEST(CppUnwritableForms, Table) {
       {"`&&` and `||` as values",
        "function f(n: number, p: P, b: boolean, q: P) { const v = n || 5; g(p && b, 'x' || b, b && (b || q), b || b,\n"
        "  h() || k()); if (n || p) {} while (!(n && (p || n))) {} g((n || b) ? 1 : 2); return b && n; }",
-       {{"the operator `||` on a number as a value", "n || 5"},
-        {"the operator `&&` on a pointer as a value", "p && b"},
+       {{"the operator `&&` on a pointer as a value", "p && b"},
         {"the operator `||` on a string as a value", "'x' || b"},
         {"the operator `||` on a pointer as a value", "b || q"},
         {"the operator `&&` on a number as a value", "b && n"}}},
@@ -202,7 +213,8 @@ TEST(CppUnwritableForms, Table) {
         {"a `for...of` loop over `c`, a character array,", "c"},
         {"a `for...of` loop over `m`, a pointer,", "(m)"}}},
       // The library globals of the source have no C++ name: each is refused at its first read,
-      // unless the module declares the name (before or after the read, or in a scope around it).
+      // unless the module declares the name (a read before its declaration is refused for that), or
+      // a scope around the read does.
       {"globals C++ has not",
        "declare function parseFloat(s: string): number;\n"
        "function f(x: number, Number: P) { g(Math.floor(x), Math.abs(x), parseInt('1'), Number.y, JSON, parseFloat('1'),\n"
@@ -210,6 +222,7 @@ TEST(CppUnwritableForms, Table) {
        {{"the global `Math`", "Math"},
         {"the global `parseInt`", "parseInt"},
         {"the global `JSON`", "JSON"},
+        {"a use of `isNaN` before its declaration", "isNaN"},
         {"the global `String`", "String"},
         {"the global `console`", "console"}}},
       // A header may declare any name.
@@ -235,6 +248,107 @@ TEST(CppUnwritableForms, Table) {
         {"a string holding a lone surrogate", "'\\ud83d'"},
         {"a regular expression", "/a/"},
         {"a big integer", "1n"}}},
+      // A test of a double is written as the source's truth (the NumberTests rows below); what
+      // takes only integers is still refused.
+      {"tests of numbers",
+       "function f(x: number, y: number, b: boolean) { let i = 0; let t: number = 1; if (x) {} while (!y) {}\n"
+       "  do {} while (x - 1); for (; i * 2;) {} g(x / 2 ? 1 : 2, !(i + 1), (2.5) ? 1 : 0, b && x > 0, i ? 1 : 0);\n"
+       "  if (b || t) {} if (number(i)) {} if (x > 0 && x === x) {}\n"
+       "  let d = 0.5; let e = x; let k = i; if (d) {} while (e) {} if (k) {} g(d % 2); switch (d) {} }",
+       {{"the operator `%` on a number", "d % 2"},
+        {"a `switch` over a number, a string or `any`", "switch (d) {}"}}},
+      {"tests of results of the module's functions",
+       "declare function h(): number; function w(): boolean { return true; } function u() { return 1; }\n"
+       "function f(h2: number) { if (h() || w() || u()) {} g(h() % 2); const h3 = (): number => 1; if (h3()) {} }",
+       {{"the operator `%` on a number", "h() % 2"}}},
+      // The source reads a string's number; C++ has no such operator on a std::string and takes a
+      // character array's address. A scoped enumerator, read as a number, is one.
+      {"strings and enumerators read as numbers",
+       "enum E { A } function f(s: string, n: number) { let c = '1'; let t = s + 'x';\n"
+       "  g(+s, -s, ~s, +c, -'2', +t, -n, 'x' + E.A, s + ZEKCPP.as<number>(E.A), E.A + 1); s += E.A; }",
+       {{"the operator `+` on a string", "+s"},
+        {"the operator `-` on a string", "-s"},
+        {"the operator `~` on a string", "~s"},
+        {"the operator `+` on a string", "+c"},
+        {"the operator `-` on a string", "-'2'"},
+        {"the operator `+` on a string", "+t"},
+        {"the operator `+` on a string and an enum member", "'x' + E.A"},
+        {"the operator `+` on a string and a number", "s + ZEKCPP.as<number>(E.A)"},
+        {"the operator `+=` on a string and an enum member", "s += E.A"}}},
+      // C++ writes `new C()` as the value C(), which no pointer holds and "->" reads no member of.
+      {"objects made by new",
+       "declare function take(p: P, v: ZEKCPP.Value<W>): void;\n"
+       "function f(p: P): P { const w = new W(); let q: P = new W(); p = (new W()); const v: ZEKCPP.Value<W> = new W();\n"
+       "  g(w.x, w.y, new W().z, v, new W()); let u = p; u = new W(); take(new W(), new W()); return new W(); }\n"
+       "function h(): ZEKCPP.Value<W> { return new W(); }",
+       {{"a `new` object where a pointer is taken", "q: P = new W()"},
+        {"a `new` object where a pointer is taken", "p = (new W())"},
+        {"a member of `w`, an object made by `new`,", "w.x"},
+        {"a member of a `new` object", "new W().z"},
+        {"a `new` object where a pointer is taken", "u = new W()"},
+        {"a `new` object where a pointer is taken", "new W()"},
+        {"a `new` object where a pointer is taken", "return new W();"}}},
+      // A lambda captures a copy, read-only: changing a variable of the function around it is no
+      // C++ and would not reach the variable. Its own names, and the module's, are written.
+      {"changes of captured variables",
+       "let total = 0; const top = (): void => { total++; };\n"
+       "function f(n: number, o: P) { let c = 0; let s: string = '';\n"
+       "  const inc = (k: number): number => { c = c + k; c++; (n) += 1; s += 'a'; o.x = 1; k++; let m = 0; m = 2;\n"
+       "    total = c; const in2 = (): void => { m++; c--; }; return c; }; c = 5; }",
+       {{"an assignment to `c`, which a lambda captures,", "c = c + k"},
+        {"the operator `++` on `c`, which a lambda captures,", "c++"},
+        {"the operator `+=` on `n`, which a lambda captures,", "(n) += 1"},
+        {"the operator `+=` on `s`, which a lambda captures,", "s += 'a'"},
+        {"the operator `++` on `m`, which a lambda captures,", "m++"},
+        {"the operator `--` on `c`, which a lambda captures,", "c--"}}},
+      // C++ reads a name of the module from its declaration on; a declared function is declared.
+      {"names of the module read before their declaration",
+       "declare function odd(n: number): boolean;\n"
+       "function even(n: number): boolean { return n === 0 || odd(n - 1) || even(n) || later(n) || later(n); }\n"
+       "function odd(n: number): boolean { return n === 0 || even(n - 1); }\n"
+       "function f(LIMIT: number): number { const k = (): number => E.A + LIMIT + TOP; return k(); }\n"
+       "const g = (): number => TOP + NaN; function later(n: number): boolean { return n > TOP; } enum E { A } const TOP = 1;\n"
+       "function h(s: string, n: number, b: boolean, c: P): boolean { const w = new W(); const t = 'x';\n"
+       "  return s == null || null != n || b === null || (w) !== null || c == null || t == null || undefined == c; }",
+       {{"a use of `later` before its declaration", "later"},
+        {"a use of `E` before its declaration", "E"},
+        {"a use of `TOP` before its declaration", "TOP"},
+        {"the global `NaN`", "NaN"},
+        {"the operator `==` on a string and null", "s == null"},
+        {"the operator `!=` on a number and null", "null != n"},
+        {"the operator `===` on a boolean and null", "b === null"},
+        {"the operator `!==` on an object made by `new` and null", "(w) !== null"},
+        {"the global `undefined`", "undefined"}}},
+      // C++ deduces the name's type from its value, which cannot name it; a name shadowing it can.
+      {"a variable read in its own initial value",
+       "const top = (k: number): number => k <= 1 ? 1 : top(k - 1);\n"
+       "function f(n: number): number { const fact = (k: number): number => k * fact(k - 1); const x: number = x + 1;\n"
+       "  const g = (fact: number): number => fact + 1; const h = (): number => { const top = 1; return top; };\n"
+       "  for (let i = 0; i < n; i++) {} return fact(n) + g(1) + h(); }",
+       {{"a read of `top` in its own initial value", "top"},
+        {"a read of `fact` in its own initial value", "fact"},
+        {"a read of `x` in its own initial value", "x"}}},
+      // A std::string, a number and a bool are C++ values; a pointer takes null.
+      {"null for values",
+       "function f(c: boolean, p: P): string { let s: string = null; let n: number = null; let b: boolean = null;\n"
+       "  let q: P = null; let k = 0; n = null; k = (null); p = null; q = null; const g = (): number => { return null; };\n"
+       "  if (c) { return null; } return s; }\nfunction h(): P { return null; }",
+       {{"null for a std::string", "s: string = null"},
+        {"null for a number", "n: number = null"},
+        {"null for a boolean", "b: boolean = null"},
+        {"null for a number", "n = null"},
+        {"null for a number", "k = (null)"},
+        {"null for a number", "return null;"},
+        {"null for a std::string", "return null;"}}},
+      {"strings compared with numbers",
+       "function f(s: string, n: number, b: boolean): boolean { const c = 'x'; let i = 0;\n"
+       "  return s == 1 || n !== s || c === 0 || b == s || 'a' < i || s === 'a' || n === i || (s + c) == (n + 1); }",
+       {{"the operator `==` on a string and a number", "s == 1"},
+        {"the operator `!==` on a string and a number", "n !== s"},
+        {"the operator `===` on a string and a number", "c === 0"},
+        {"the operator `==` on a string and a boolean", "b == s"},
+        {"the operator `<` on a string and a number", "'a' < i"},
+        {"the operator `==` on a string and a number", "(s + c) == (n + 1)"}}},
       {"ZEKCPP", "function f(p: P) { g(ZEKCPP.as<A, B, C>(p), ZEKCPP.as(p), ZEKCPP.other(p), ZEKCPP); }",
        {{"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as<A, B, C>(p)"},
         {"ZEKCPP.as without one type and, at most, its marks", "ZEKCPP.as(p)"},
@@ -256,6 +370,55 @@ TEST(CppUnwritableForms, Table) {
       }
     });
   }
+}
+
+// C++ tests a NaN double true, the source false: a test of a double is "not 0 and not NaN", of
+// a name or a literal in place (in parentheses but as a statement's whole condition), of any
+// other value in a lambda that takes it once. A test of an integer is C++'s own.
+constexpr pass_test::Road kCppText{.loose = true, .printer = pass_test::Printer::Cpp, .want = pass_test::Want::Text};
+const pass_test::Row kNumberTests[] = {
+    {"a name in every place a test is read",
+     "function f(x: number, b: boolean): number { if (x) {} while (!x) {} do {} while (x); for (; x;) {}\n"
+     "  if (b || x) {} if ((x) && b) {} g(x ? 1 : 2, (2.5) ? 1 : 0); const p = (a: number): boolean => !a; return 0; }",
+     "number f(number x, bool b) {\n    if (x != 0 && x == x) {}\n    while(!(x != 0 && x == x)){}\n"
+     "    do {}while (x != 0 && x == x);\n    for(; x != 0 && x == x;){}\n    if (b || (x != 0 && x == x)) {}\n"
+     "    if ((x != 0 && x == x) && b) {}\n    g((x != 0 && x == x) ? 1 : 2, (2.5 != 0 && 2.5 == 2.5) ? 1 : 0);\n"
+     "    const auto p = [=](number a) -> bool  { return !(a != 0 && a == a); };\n    return 0;\n}\n"},
+    {"other values through a lambda that reads them once",
+     "declare function h(): number; function f(x: number): number { let y = 0.5; let i = 0;\n"
+     "  if (x - 1) {} if (h()) {} if (number(i)) {} if (y = x) {} while (y -= 1) {} g(!(y++), --y ? 1 : 0); return 0; }",
+     "number h();\nnumber f(number x) {\n    auto y = 0.5;\n    auto i = 0;\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(x - 1)) {}\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(h())) {}\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(number(i))) {}\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(y = x)) {}\n"
+     "    while(([=](number v) -> bool  { return v != 0 && v == v; })(y -= 1)){}\n"
+     "    g(!([=](number v) -> bool  { return v != 0 && v == v; })(y++), "
+     "([=](number v) -> bool  { return v != 0 && v == v; })(--y) ? 1 : 0);\n    return 0;\n}\n"},
+    {"at namespace scope the lambda captures nothing",
+     "declare function h(): number; declare let c: number; const k = c ? 1 : 2; const j = !h();",
+     "number h();\nextern number c;\nconst auto k = (c != 0 && c == c) ? 1 : 2;\n"
+     "const auto j = !([](number v) -> bool  { return v != 0 && v == v; })(h());\n"},
+    {"a test and a choice inside a value tested through a lambda",
+     "function f(x: number, y: number) { if (x - (y ? 1 : 0) - (y || 2)) {} }",
+     "auto f(number x, number y) {\n    if (([=](number v) -> bool  { return v != 0 && v == v; })"
+     "(x - ((y != 0 && y == y) ? 1 : 0) - ((y != 0 && y == y) ? y : 2))) {}\n}\n"},
+    // The first operand is read again: a name or a literal only.
+    {"`&&` and `||` of two numbers read as a value are the source's choice",
+     "function f(n: number, m: number) { let i = 0; const a = n || 5; const b = n && m + 1; const c = i || 2;\n"
+     "  g(0.5 || n, (n) || m); }",
+     "auto f(number n, number m) {\n    auto i = 0;\n    const auto a = (n != 0 && n == n) ? n : 5;\n"
+     "    const auto b = (n != 0 && n == n) ? m + 1 : n;\n    const auto c = i ? i : 2;\n"
+     "    g((0.5 != 0 && 0.5 == 0.5) ? 0.5 : n, (n != 0 && n == n) ? (n) : m);\n}\n"},
+    {"integers are tested as C++ tests them",
+     "function f(n: number) { let i = 0; if (i) {} while (!(i * 2)) {} g(i++ ? 1 : 0); if (n > 0 && i) {} }",
+     "auto f(number n) {\n    auto i = 0;\n    if (i) {}\n    while(!(i * 2)){}\n    g(i++ ? 1 : 0);\n"
+     "    if (n > 0 && i) {}\n}\n"},
+};
+
+TEST(CppUnwritableForms, NumberTests) {
+  pass_test::expect_rows(kNumberTests, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
+                         kCppText);
 }
 
 }  // namespace

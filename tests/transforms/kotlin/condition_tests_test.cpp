@@ -20,11 +20,26 @@ TEST(ConditionTests, Table) {
           // Under !, && and ||; an optional string is neither null nor empty.
           {"function f(p?: string, q: string) { if (!p || q && !q) g(); }",
            "fun f(p: String?, q: String) {\n    if (!(p != null && p != \"\") || q != \"\" && !(q != \"\")) g()\n}\n"},
-          // Numbers, booleans, untyped names, names bound twice and other expressions stay.
-          {"function f(n: number, b: boolean, u, s: string) { if (n || b || u || s.length) g(); }\n"
-           "function h(v: string) { if (v) g(); }\nfunction k(v: Foo) { if (v) g(); }",
-           "fun f(n: Number, b: Boolean, u, s: String) {\n    if (n || b || u || s.length) g()\n}\n"
-           "fun h(v: String) {\n    if (v) g()\n}\nfun k(v: Foo) {\n    if (v) g()\n}\n"},
+          // Booleans, untyped names and other expressions stay. A name bound with other types in
+          // two functions (or a block) is tested by the binding it reads; one bound twice in one
+          // scope stays.
+          {"function f(b: boolean, u, s: string) { if (b || u || s.length) g(); }\n"
+           "function h(v: string) { if (v) g(); }\nfunction k(v: Foo) { if (v) g(); { let v: number = 1; if (v) g(); } }\n"
+           "function m(w: string) { var w: Foo; if (w) g(); }",
+           "fun f(b: Boolean, u, s: String) {\n    if (b || u || s.length) g()\n}\n"
+           "fun h(v: String) {\n    if (v != \"\") g()\n}\nfun k(v: Foo) {\n    if (v != null) g()\n    run {\n"
+           "        var v: Number = 1\n        if (v.toDouble() != 0.0 && !v.toDouble().isNaN()) g()\n    }\n}\n"
+           "fun m(w: String) {\n    var w: Foo\n    if (w) g()\n}\n"},
+          // A number is truthy where it is neither 0 (nor -0) nor NaN, compared as a Double; an
+          // absent number tests as 0, read through `?:` (Kotlin makes no smart cast of an open
+          // or captured property). Under `!` the test is put in parentheses.
+          {"function f(n: number, m?: number, u: number | null, w: Number) { if (n) g(); while (!m || u && w) g();"
+           " return n ? 1 : 2; }",
+           "fun f(n: Number, m: Number?, u: Number | null, w: Number) {\n"
+           "    if (n.toDouble() != 0.0 && !n.toDouble().isNaN()) g()\n"
+           "    while(!((m ?: 0).toDouble() != 0.0 && !(m ?: 0).toDouble().isNaN()) || "
+           "(u ?: 0).toDouble() != 0.0 && !(u ?: 0).toDouble().isNaN() && (w.toDouble() != 0.0 && !w.toDouble().isNaN()))g()\n"
+           "    return n.toDouble() != 0.0 && !n.toDouble().isNaN() ? 1 : 2\n}\n"},
           // Else-if chains, conditionals nested in tests and branches, a name tested in one place
           // and compared in another: each test once, the inner ones as the outer.
           {"function f(s: string, o?: Foo, b?: boolean) { if (s) g(); else if (!o) h(); else if (b && (o ? s : b)) k(); "
@@ -56,7 +71,7 @@ TEST(ConditionTests, Table) {
           // A member read is compared by the member's declared type, where every object along it
           // is a class or interface of the module (or `this` in a class, its arrows included, and
           // the classes it extends): a link of an optional chain, or an optional member, may be
-          // absent. Numbers, untyped members, methods and objects of no known type stay.
+          // absent. Untyped members, methods and objects of no known type stay.
           {"interface O { s?: string; b?: boolean; k?: O; n: number; m(): void; }\n"
            "class B { t: string = ''; }\n"
            "class C extends B { on: boolean = false; get l(): string { return this.t; } "
@@ -71,15 +86,59 @@ TEST(ConditionTests, Table) {
            "        if (this.t != \"\" && !(this.l != \"\") || o.s != null && o.s != \"\") g()\n"
            "        while(p?.b == true)g()\n"
            "        if (o.k?.k?.s != null && o.k?.k?.s != \"\" || o.k != null) g()\n"
-           "        if (o.n || o.m || x.y || this.on) g()\n"
+           "        if (o.n.toDouble() != 0.0 && !o.n.toDouble().isNaN() || o.m || x.y || this.on) g()\n"
            "        val a = fun() = this.t != \"\" ? 1 : 2\n    }\n}\n"
            "fun h(`this`: C) {\n    if (this.t) g()\n}\n"},
+          // A variable without an annotation has the type of the string or number literal (or
+          // template) it starts with; one of any other value has none.
+          {"function f(k: string) { let t = 'x'; let u = `a${k}`; let n = -1; let v = k.length; "
+           "while (t) t = ''; if (!u || n) g(); if (v) g(); }",
+           "fun f(k: String) {\n    var t = \"x\"\n    var u = \"\"\"a${k}\"\"\"\n    var n = -1\n"
+           "    var v = k.length\n    while(t != \"\")t = \"\"\n"
+           "    if (!(u != \"\") || n.toDouble() != 0.0 && !n.toDouble().isNaN()) g()\n    if (v) g()\n}\n"},
           // In a static member `this` is the class, whose instance members it does not read.
           {"class S { t: string = ''; static m() { if (this.t) g(); } static { if (this.t) g(); } }",
            "open class S {\n    open var t: String = \"\"\n    open fun m() {\n        if (this.t) g()\n    }\n    init {\n"
            "        if (this.t) g()\n    }\n}\n"},
       },
       kotlin::compare_tested_values, kotlin_after);
+}
+
+// A logical assignment statement of a value that is no Boolean assigns under an if, whose test
+// is then written as every test is: `||=` where the value is falsy, `&&=` where it is truthy.
+TEST(ConditionTests, LogicalAssignments) {
+  const auto lowered = [](ast::Module& m) {
+    kotlin::lower_tested_logical_assignments_in_items(m, std::vector<char>(m.body.size(), 1));
+    kotlin::compare_tested_values(m);
+  };
+  expect_table(
+      {
+          // Numbers, strings, optional ones and objects, as names; a Boolean, a name of no
+          // declared type, an assignment read as a value and `??=` stay.
+          {"function f(n: number, s: string, p?: string, o?: Foo, b: boolean, u) { n ||= 2; s &&= \"t\"; p ||= s; "
+           "o ||= g(); b ||= false; u ||= 1; g(n ||= 3); p ??= s; }",
+           "fun f(n: Number, s: String, p: String?, o: Foo?, b: Boolean, u) {\n"
+           "    if (!(n.toDouble() != 0.0 && !n.toDouble().isNaN())) n = 2\n    if (s != \"\") s = \"t\"\n"
+           "    if (!(p != null && p != \"\")) p = s\n    if (!(o != null)) o = g()\n    b ||= false\n    u ||= 1\n"
+           "    g(n ||= 3)\n    p ??= s\n}\n"},
+          // A variable without an annotation, of the type of the literal it starts with.
+          {"function f() { let b = 0; let s = 'x'; b ||= 2; s &&= 't'; }",
+           "fun f() {\n    var b = 0\n    var s = \"x\"\n"
+           "    if (!(b.toDouble() != 0.0 && !b.toDouble().isNaN())) b = 2\n    if (s != \"\") s = \"t\"\n}\n"},
+          // Members of classes and interfaces of the module, `this` in a class and its arrows;
+          // members of an object of no known type stay.
+          {"interface O { n?: number; s: string }\n"
+           "class C { k: number = 0; f(o: O, x: Foo) { this.k &&= 1; o.n ||= 2; o.s &&= \"\"; x.y ||= 1; "
+           "const h = () => { this.k ||= 5; }; } }",
+           "interface O {\n    var n: Number?\n    var s: String\n}\n"
+           "open class C {\n    open var k: Number = 0\n    open fun f(o: O, x: Foo) {\n"
+           "        if (this.k.toDouble() != 0.0 && !this.k.toDouble().isNaN()) this.k = 1\n"
+           "        if (!((o.n ?: 0).toDouble() != 0.0 && !(o.n ?: 0).toDouble().isNaN())) o.n = 2\n"
+           "        if (o.s != \"\") o.s = \"\"\n        x.y ||= 1\n"
+           "        val h = fun(){\n            if (!(this.k.toDouble() != 0.0 && !this.k.toDouble().isNaN())) this.k = 5\n"
+           "        }\n    }\n}\n"},
+      },
+      lowered, kotlin_after);
 }
 
 }  // namespace

@@ -44,6 +44,23 @@ TEST(EnumValueReads, Table) {
            "function f(S: any): string { return S.x; }",
            "enum class S(override val value: String) : ZEKEnumString {\n    x(\"x\")\n}\n"
            "var m: S = S.x\nif (m === S.x) log(S.x)\nfun f(S: Any): String {\n    return S.x\n}\n"},
+          // A name of an enum of strings is read as its string where a string is declared (through
+          // the branches of a conditional) and where it is compared with a written string, as a
+          // string; one that may be absent, or compared with an entry, stays.
+          {"enum S { x = 'x', y = 'y' }\nfunction f(m: S, o?: S): string { const s: string = m; "
+           "g(m === 'x', `y` !== m, o === 'x', m === S.y); return m === S.x ? (S.y) : (m); }",
+           "enum class S(override val value: String) : ZEKEnumString {\n    x(\"x\"),\n    y(\"y\")\n}\n"
+           "fun f(m: S, o: S?): String {\n    val s: String = m.value\n"
+           "    g(m.value == \"x\", \"\"\"y\"\"\" != m.value, o === \"x\", m === S.y)\n"
+           "    return m === S.x ? (S.y.value) : (m.value)\n}\n"},
+          // A member read as its string is compared with a string, a declared string (absent or
+          // not) or another member's string by value: Kotlin's `===` is identity.
+          {"enum S { x = 'x', y = 'y' }\nfunction f(t: string, u?: string): boolean {\n"
+           "  return S.x === 'x' && t !== S.y && S.x === u && S.x !== S.y && `${t}` === S.y; }",
+           "enum class S(override val value: String) : ZEKEnumString {\n    x(\"x\"),\n    y(\"y\")\n}\n"
+           "fun f(t: String, u: String?): Boolean {\n"
+           "    return S.x.value == \"x\" && t != S.y.value && S.x.value == u && S.x.value != S.y.value && "
+           "\"\"\"${t}\"\"\" == S.y.value\n}\n"},
           // Compared with a number or passed for a number parameter of the module's function, a
           // member is its number; compared with an entry or of no known type, it stays.
           {"enum E { a = 1 } function g(n: number, e: E) {} function f(n: number, e: E, u) {\n"

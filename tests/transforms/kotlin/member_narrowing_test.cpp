@@ -31,6 +31,15 @@ TEST(NarrowedMemberReads, Table) {
            "open class L {\n    open var note: String? = null\n    open var n: Number = 0\n}\n"
            "fun f(l: L, k: L) {\n    if (l.note != null) {\n        g(l.note!!)\n        l.note = h()\n        g(l.note)\n    }\n"
            "    if (l.note != null && l.n != null) {\n        g(k.note, l.n, l.note!!)\n        l = k\n        g(l.note)\n    }\n}\n"},
+          // A member tested as it stands, or against null through an optional chain, is
+          // asserted where an object is read through it, and there alone; an assignment to it
+          // ends that too.
+          {"class C { v = 0; next?: C; }\nfunction f(c?: C) { if (c?.next) { c.next.v = 1; g(c.next); } "
+           "if (c?.next != null) { c.next.m(); } if (c && c.next) { c.next = h(); c.next.v = 2; } }",
+           "open class C {\n    open var v = 0\n    open var next: C? = null\n}\n"
+           "fun f(c: C?) {\n    if (c?.next) {\n        c.next!!.v = 1\n        g(c.next)\n    }\n"
+           "    if (c?.next != null) {\n        c.next!!.m()\n    }\n"
+           "    if (c && c.next) {\n        c.next = h()\n        c.next.v = 2\n    }\n}\n"},
       },
       kotlin::assert_narrowed_member_reads, kotlin_after);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kotlin_pass_support.h"
@@ -11,6 +12,15 @@
 
 namespace zek::kotlin_pass_test {
 namespace {
+
+// The messages of what the pass refuses in `src`, in order.
+std::vector<std::string> refusals_of(const char* src) {
+  std::vector<std::string> got;
+  kotlin_after(src, [&](ast::Module& m) {
+    for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
+  });
+  return got;
+}
 
 TEST(MemberRefRewriter, Table) {
   expect_table(
@@ -66,6 +76,52 @@ TEST(MemberRefRewriter, FunctionsReadAsValues) {
       kotlin::rewrite_member_refs, kotlin_after);
 }
 
+// Library calls that Kotlin reads otherwise are written in the form that keeps their meaning:
+// the conversions String(x) and Number(x), a number literal seeding reduce, and the typed
+// parse of JSON text a cast asks for. A name the module binds itself, another count of
+// arguments, a seed that is no literal, a cast to nothing in particular and one inside a
+// generic function stay.
+TEST(MemberRefRewriter, LibraryCalls) {
+  expect_table(
+      {
+          {"const t = String(n) + String(a + b) + String(f(x)) + String(1) + String(o.k);",
+           "val t = n.toString() + (a + b).toString() + f(x).toString() + (1).toString() + o.k.toString()\n"},
+          {"const v = Number(s) + new Number(s) + Number(a + b);",
+           "val v = ZEKNumber(s) + ZEKNumber(s) + ZEKNumber(a + b)\n"},
+          {"String(); String(...xs); Number(a, b); Number(); String<T>(a);",
+           "String()\nString(*xs.toTypedArray())\nNumber(a, b)\nNumber()\nString<T>(a)\n"},
+          {"function String(x) { return x; } String(1); function t(Number) { return Number(s) + new Number(s); }",
+           "fun String(x) {\n    return x\n}\nString(1)\nfun t(Number) {\n    return Number(s) + Number(s)\n}\n"},
+          {"xs.reduce((a, x) => a + x, 0); xs.reduceRight(f, -1.5); xs.reduce(f, n); xs.reduce(f); xs.reduce<T>(f, 0); xs.sum(f, 0);",
+           "xs.reduce(fun(a, x) = a + x, 0 as Number)\nxs.reduceRight(f, -1.5 as Number)\nxs.reduce(f, n)\nxs.reduce(f)\n"
+           "xs.reduce<T>(f, 0)\nxs.sum(f, 0)\n"},
+          {"const p = JSON.parse(t) as P; const q = JSON.parse(t) as any; const r = JSON.parse(t, f) as P;"
+           " const s = JSON.parse<P>(t) as P; function g<T>(t: string) { return JSON.parse(t) as T[]; }",
+           "val p = JSON.parse<P>(t)\nval q = JSON.parse(t) as Any\nval r = JSON.parse(t, f) as P\n"
+           "val s = JSON.parse<P>(t) as P\nfun <T> g(t: String) {\n    return JSON.parse(t) as ZEKArray<T>\n}\n"},
+          {"function h(JSON) { return JSON.parse(t) as P; }", "fun h(JSON) {\n    return JSON.parse(t) as P\n}\n"},
+          // The methods of a string that Kotlin's String has with another meaning; an optional
+          // string, a receiver of no declared type and a pattern that is no text stay.
+          {"function t(s: string, n: number, o?: string) { return s.includes('a') + s.replace('a', 'b') + s.replace(s, '')"
+           " + s.padStart(4, '0') + s.padEnd(n) + s.padStart(n + 1, 'x') + 'ab'.includes(s) + o.includes('x') + x.includes('y')"
+           " + s.replace(/a/, 'b') + x.slice(1); }",
+           "fun t(s: String, n: Number, o: String?) {\n    return s.contains(\"a\") + s.replaceFirst(\"a\", \"b\")"
+           " + s.replaceFirst(s, \"\") + s.padStart(4, \"0\"[0]) + s.padEnd(n.toInt()) + s.padStart((n + 1).toInt(), \"x\"[0])"
+           " + \"ab\".contains(s) + o.includes(\"x\") + x.includes(\"y\") + s.replace(\"a\".toRegex(), \"b\") + x.slice(1)\n}\n"},
+          // An error's message, which Kotlin may hold null, is the empty one then; a class of
+          // the module with a message of its own, an optional error and a name of another type
+          // keep theirs.
+          {"class E2 extends Error { constructor(m: string) { super(m); } } class Own extends E2 { message: string = ''; }\n"
+           "function t(e: Error, x: E2, o: Own, p?: Error, q: Foo) { return e.message + x.message.length + o.message + p.message"
+           " + q.message; }\nfunction u(e: Throwable) { e.message; (e as E2).message; (e as Foo).message; }",
+           "open class E2 : Error {\n    constructor(m: String){\n        super(m)\n    }\n}\nopen class Own : E2 {\n"
+           "    open var message: String = \"\"\n}\nfun t(e: Error, x: E2, o: Own, p: Error?, q: Foo) {\n"
+           "    return (e.message ?: \"\") + (x.message ?: \"\").length + o.message + p.message + q.message\n}\n"
+           "fun u(e: Throwable) {\n    (e.message ?: \"\")\n    ((e as E2).message ?: \"\")\n    (e as Foo).message\n}\n"},
+      },
+      kotlin::rewrite_member_refs, kotlin_after);
+}
+
 // What the Kotlin text has no form for is refused where it stands.
 // A class without static members read as a value is its class reference; where its name is no
 // value, a class with static members (read as its companion object) and a name bound otherwise
@@ -111,6 +167,31 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
        {"a top-level `await` cannot be written as Kotlin", "a top-level `await` cannot be written as Kotlin",
         "a top-level `await` cannot be written as Kotlin"}},
       {"delete o.a; delete o[k];", {"`delete` cannot be written as Kotlin", "`delete` cannot be written as Kotlin"}},
+      // Kotlin's `&&` and `||` take Booleans alone: an operand that is a string, number or null
+      // (given back as it is) has no Kotlin form; names and calls, whose tests other passes
+      // write, are left.
+      {"const n = a || 'x'; const m = (b && 0); if (c || null) g(); const t = d || `t${e}`; const ok = a || b && f();",
+       {"`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) "
+        "cannot be written as Kotlin",
+        "`&&` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) "
+        "cannot be written as Kotlin",
+        "`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) "
+        "cannot be written as Kotlin",
+        "`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) "
+        "cannot be written as Kotlin"}},
+      // A member of the runtime's JSON object read or written by name (through an optional
+      // chain too); the members every Kotlin object has, its keyed get, a name of another type
+      // or bound elsewhere with another, and an object of no name are left.
+      {"function f(o: ZEKJSONObject, p?: ZEKJSONObject | null) { o.a = 1; return o.a + p?.b + o.toString() + o.get('k') + "
+       "o.k.j; }\nfunction h(o: Foo) { return o.a + _zO().c; }",
+       {"the member `a` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its "
+        "members by key only) cannot be written as Kotlin",
+        "the member `a` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its "
+        "members by key only) cannot be written as Kotlin",
+        "the member `b` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its "
+        "members by key only) cannot be written as Kotlin",
+        "the member `k` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its "
+        "members by key only) cannot be written as Kotlin"}},
       // Every enum class has a `value` (the runtime's enum interfaces), a `name` and an `ordinal`.
       {"enum E { value, 'name' = 2, ordinal, Value, names } function f() { enum F { value } }",
        {"an enum member named `value`, a name every enum class declares, cannot be written as Kotlin",
@@ -148,13 +229,30 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
       // A BigInt key is the key's text, and a bigint literal type is no value.
       {"const o = { 10n: 1 }; let t: 10n;", {}},
   };
-  for (const auto& r : rows) {
-    std::vector<std::string> got;
-    kotlin_after(r.src, [&](ast::Module& m) {
-      for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
-    });
-    EXPECT_EQ(got, r.messages) << r.src;
-  }
+  for (const auto& r : rows) EXPECT_EQ(refusals_of(r.src), r.messages) << r.src;
+}
+
+// The methods of a string or a number that have no Kotlin form are refused where they stand.
+TEST(MemberRefRewriter, RefusesLibraryCallsWithoutKotlinForm) {
+  const std::pair<const char*, std::vector<std::string>> rows[] = {
+      {"function t(s: string) { return s.slice(1, 2) + 'ab'.charCodeAt(0); }",
+       {"`slice` of a string (a range in Kotlin, where `substring` takes the indexes) cannot be written as Kotlin",
+        "`charCodeAt` of a string cannot be written as Kotlin"}},
+      {"function t(s: string, r: string) { return s.replace('a', r) + s.replace('a', '$&!') + s.includes('a', 2); }",
+       {"`replace` of a text in a string by other than a plain text without `$` cannot be written as Kotlin",
+        "`replace` of a text in a string by other than a plain text without `$` cannot be written as Kotlin",
+        "`includes` of a string from a position cannot be written as Kotlin"}},
+      // Nor has a number's format, unless the module declares a member of its name.
+      {"function t(x: number) { return x.toFixed(2) + (x + 1).toPrecision(3) + x.toExponential(); }",
+       {"`toFixed` of a number cannot be written as Kotlin", "`toPrecision` of a number cannot be written as Kotlin",
+        "`toExponential` of a number cannot be written as Kotlin"}},
+      {"class Money { toFixed(d: number): string { return ''; } } function t(m: Money) { return m.toFixed(2); }", {}},
+      {"function t(s: string, p: string) { return s.padStart(3, 'ab') + s.padEnd(3, p) + s.padStart(); }",
+       {"`padStart` of a string with a padding of other than one character cannot be written as Kotlin",
+        "`padEnd` of a string with a padding of other than one character cannot be written as Kotlin",
+        "`padStart` of a string with a padding of other than one character cannot be written as Kotlin"}},
+  };
+  for (const auto& [src, messages] : rows) EXPECT_EQ(refusals_of(src), messages) << src;
 }
 
 // A generic function read as a value takes its type parameters from the function type the
@@ -202,12 +300,40 @@ TEST(MemberRefRewriter, RefusesDestructuring) {
         "an array destructuring pattern cannot be written as Kotlin; bind its elements one by one"}},
       {"const a = 1; function f(x) { return x; }", {}},
   };
-  for (const auto& r : rows) {
-    std::vector<std::string> got;
-    kotlin_after(r.src, [&](ast::Module& m) {
-      for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
-    });
-    EXPECT_EQ(got, r.messages) << r.src;
+  for (const auto& r : rows) EXPECT_EQ(refusals_of(r.src), r.messages) << r.src;
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+// A class's members are looked up alike however many it has: a few are searched where they
+// stand, more through the table made on the first lookup. A name is a method only where every
+// member of that name is an instance method.
+TEST(ClassMembers, SameLookupsForFewAndManyMembers) {
+  const std::string members =
+      "m() {} static s() {} get g(): number { return 1; } set g(v: number) {} p = 1; mixed() {} mixed = 2; 'k-q'() {}";
+  std::string padding;
+  for (int i = 0; i < 8; ++i) padding += " z" + std::to_string(i) + " = " + std::to_string(i) + ";";
+  struct Lookup {
+    const char* name;
+    bool declares;
+    bool method_only;
+  };
+  const Lookup lookups[] = {{"m", true, true},     {"s", true, false},   {"g", true, false},    {"p", true, false},
+                            {"mixed", true, false}, {"k-q", true, true}, {"none", false, false}, {"z1", false, false}};
+  for (const bool many : {false, true}) {
+    ast::Module m = pass_test::parse_module("class C { " + members + (many ? padding : "") + " }");
+    const ast::Class& c = *m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::ClassDecl>().class_;
+    ASSERT_EQ(c.body.size() > 8, many);
+    const kotlin::ClassMembers found(c);
+    for (const auto& l : lookups) {
+      const bool padded = std::string_view(l.name) == "z1" && many;
+      EXPECT_EQ(found.declares(Atom(l.name)), l.declares || padded) << l.name << (many ? " (many)" : " (few)");
+      EXPECT_EQ(found.declares_method_only(Atom(l.name)), l.method_only) << l.name << (many ? " (many)" : " (few)");
+    }
   }
 }
 

@@ -47,6 +47,36 @@ TEST(ConstantPropagation, Table) {
   });
 }
 
+// The functions of the module's scope noted and walked after the module's statements, in the
+// reverse order, as the bundler walks them on its pool: each sees the constants known where it
+// stands, and no later one.
+void propagate_noted(Env&, Module& m) {
+  opt::ConstantPropagator p;
+  p.note_functions();
+  p.visit_mut_module_items(m.body);
+  for (auto it = p.noted().rbegin(); it != p.noted().rend(); ++it) p.walk_noted(*it);
+}
+
+TEST(ConstantPropagation, FunctionsWalkedApart) {
+  const std::vector<Case> cases = {
+      {"const A = 2; function f() { return A * 2; } console.log(f());", "const A = 2; function f() { return 2 * 2; } console.log(f());", true},
+      // A function met before the constant does not see it, as in one walk.
+      {"function f() { return A; } const A = 1; g(A);", "function f() { return A; } const A = 1; g(1);"},
+      {"const A = 1; class C { m() { return A; } n = A; } const B = true; function g() { return B && A; }",
+       "const A = 1; class C { m() { return 1; } n = 1; } const B = true; function g() { return true && 1; }"},
+      // Functions inside a noted one are walked with it, in its scope.
+      {"const A = 1; function f() { const L = null; return function () { return [A, L]; }; }",
+       "const A = 1; function f() { const L = null; return function () { return [1, null]; }; }"},
+      // An arrow function's body is the module's own code: its constants count where they stand.
+      {"const h = () => { const K = 3; }; function f() { return K; } const A = 1; const g = function () { return A; };",
+       "const h = () => { const K = 3; }; function f() { return K; } const A = 1; const g = function () { return 1; };"},
+      {"const A = 1; export function f() { return A; } export default function () { return A; }",
+       "const A = 1; export function f() { return 1; } export default function () { return 1; }"},
+  };
+  check_table(propagate_noted, cases);
+  check_table(propagate, cases);
+}
+
 Pass inline_with(std::optional<opt::GlobalPassOption> options) {
   return [options](Env&, Module& m) {
     opt::GlobalInliner g = opt::GlobalInliner::from_options(options);

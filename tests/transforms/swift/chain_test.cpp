@@ -18,6 +18,7 @@
 #include "swift_pass_support.h"
 #include "tests/support/pass_harness.h"
 #include "tests/support/swift_option_sets.h"
+#include "transforms/common/source_positions.h"
 
 namespace zek::driver {
 namespace {
@@ -224,10 +225,14 @@ TEST(SwiftChainRun, RunsInTheEnvironmentsHygieneStore) {
 
 // ---- Programs through the chain, printed by the Swift printer.
 
-std::string swift_after_chain(std::string_view src, const std::function<void(SwiftTransformOptions&)>& set) {
+// `before` and `after` work on the module around the chain.
+std::string swift_after_chain(std::string_view src, const std::function<void(SwiftTransformOptions&)>& set,
+                              const std::function<void(ast::Module&)>& before = {},
+                              const std::function<void(ast::Module&)>& after = {}) {
   std::string out;
   pass_test::run_in_hygiene_scope([&] {
     ast::Module m = pass_test::parse_module(src, pass_test::Road{.loose = true});
+    if (before) before(m);
     SwiftTransformOptions o = base_options();
     if (set) set(o);
     codegen::swift::EmitterConfig config;
@@ -241,6 +246,7 @@ std::string swift_after_chain(std::string_view src, const std::function<void(Swi
       out = "error: " + r.error().render();
       return;
     }
+    if (after) after(m);
     codegen::swift::SwiftEmitter emitter(std::make_unique<codegen::BasicTextWriter>(out, nullptr), nullptr, nullptr,
                                          config);
     if (auto r = emitter.emit_module_body(m); !r) out = "error: " + std::string(r.error().message);
@@ -397,6 +403,47 @@ std::string read_fixture(const char* name) {
 // Every pass of the chain leaves a whole tree behind it, over the parser's corpora and under
 // option sets that open the built optional rows; the Swift printer then prints the result or
 // names what Swift has no form for.
+// A bundle gives its classes their position methods once the chain is done: each stands where
+// the load's would after the chain, in the classes the load would have given one.
+TEST(SwiftChainRun, PositionMethodsAddedAfterTheChain) {
+  const struct {
+    const char* what;
+    const char* src;
+  } cases[] = {
+      {"members in order", "class A { x: number = 1; f(): void {} static s: number = 2; }"},
+      {"empty class", "class A {}"},
+      {"parameter properties", "class A { x: number = 1; constructor(readonly a: number, private b: string) {} }"},
+      {"own constructor", "class A { y = 's'; constructor(x: number) { this.y = 'z'; } }"},
+      {"accessors", "class A { get n(): number { return 1; } set n(v: number) {} m(): void {} }"},
+      {"static members only", "class A { static c = 0; static inc(): void { A.c++; } }"},
+      {"async method", "class A { async run(): Promise<number> { return 1; } }"},
+      {"an interface", "interface S { area(): number; }\nclass Q implements S { area(): number { return 1; } }"},
+      {"a base class", "class B { b = 1; }\nclass C extends B { c = 2; }"},
+      {"a struct", "@struct\nclass R { a: number = 1; b: string = 'x'; }"},
+      {"a JSON model", "class M implements ZEKObject { name: string = 'm'; }"},
+      {"nested in a function", "function f(): number { class Inner { k = 3; } return new Inner().k; }"},
+      {"generic", "class G<T> { items: T[] = []; add(t: T): void { this.items.push(t); } }"},
+  };
+  for (const auto& set : pass_test::swift_option_sets()) {
+    for (const auto& c : cases) {
+      auto at_load = [](ast::Module& m) {
+        transforms::inject_source_positions(m.body, "src/a.zek", SourceFileMap(), ast::TargetLanguage::Swift);
+      };
+      transforms::ClassPositions positions;
+      auto deferred = [&](ast::Module& m) {
+        transforms::inject_source_positions(m.body, "src/a.zek", SourceFileMap(), ast::TargetLanguage::Swift,
+                                            &positions);
+      };
+      auto added = [&](ast::Module& m) {
+        transforms::add_late_position_methods(m.body, positions, ast::TargetLanguage::Swift);
+      };
+      const std::string want = swift_after_chain(c.src, set, at_load);
+      EXPECT_NE(want.find("__$getOriginalPosition"), std::string::npos) << c.what;
+      EXPECT_EQ(swift_after_chain(c.src, set, deferred, added), want) << c.what;
+    }
+  }
+}
+
 TEST(SwiftChainRun, EveryPassLeavesAWholeTree) {
   const auto option_sets = pass_test::swift_option_sets();
   for (const char* name : {"typical_module.ts", "valid_corpus.ts"}) {

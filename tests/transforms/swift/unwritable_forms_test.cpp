@@ -8,6 +8,7 @@
 #include "../../support/pass_harness.h"
 #include "transforms/common/bare_temporaries.h"
 #include "transforms/swift/unwritable_forms.h"
+#include "utils/module_idents.h"
 
 namespace zek::swift {
 namespace transforms_swift_unwritable_forms_test {
@@ -188,6 +189,59 @@ TEST(SwiftUnwritableForms, UntypedVariablesAfterTheForms) {
         EXPECT_EQ(errors[first + i].span.primary_spans(), untyped[i].span.primary_spans()) << src;
       }
     });
+  }
+}
+
+// Swift confines a variable to its block as ArkTS does: a `var` used outside the block of the
+// finished tree holding it is refused with the forms, before the untyped variables; one of the
+// function's own body (where the loop lowering puts a loop head's) is not.
+TEST(SwiftUnwritableForms, VarsUsedOutsideTheirBlock) {
+  pass_test::run_in_hygiene_scope([] {
+    const std::string src =
+        "function f(c: boolean): number { if (c) { var v: number = 1; } let u; return v; }\n"
+        "function g(xs: number[]): number { var i: number = 0; while (i < xs.length) { i++; } return i; }";
+    Module m = pass_test::parse_module(src, {.loose = true});
+    std::vector<Diagnostic> errors = refuse_forms_without_swift_text(m);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].first_message(), "the `var` `v` is used outside the block that declares it; in Swift a "
+                                         "variable lives in its block only: declare it with `let` before that block");
+    EXPECT_EQ(errors[0].span.primary_span()->lo.value - 1, src.find("v: number"));
+    EXPECT_NE(std::string(errors[1].first_message()).find("`u`, declared with neither"), std::string::npos);
+  });
+}
+
+// The source-map names the walk notes on its way are those a walk of the same tree reads:
+// every name outside type-level syntax (types, interfaces, aliases, type arguments and
+// parameters left out, their expressions kept), in the same order where two share a place.
+// Each module has nothing refused.
+TEST(SwiftUnwritableForms, NotesTheNamesAWalkOfTheTreeReads) {
+  const Case rows[] = {
+      {"declarations, reads and members",
+       "import { q as r } from 'Q';\nexport class C<T> extends B<T> implements I { private v: number = 0; "
+       "static s = 1; constructor(p: number) { super(p); } add(step: number): number { this.v += step; return this.v; } }\n"
+       "export function total(xs: number[]): number { let sum = 0; for (const x of xs) { sum += x; } "
+       "return sum > 1 ? sum : r(sum); }\nlet o = { a: 1, b, ['k' + sum]: 2 };\nconst t = o.a;\nexport { t as u };", {}},
+      {"types, interfaces, aliases and enums",
+       "interface I { m(x: number): string } type A = Array<I>; enum E { One, Two = 2 } "
+       "let e: E = E.One; let i: A | null = null; const n = f<Map<string, I>>(e as unknown as number);", {}},
+      {"labelled loops and the jumps that name them",
+       "function f(n: number) { outer: for (let i = 0; i < n; i++) { inner: while (n) { if (i) break outer; "
+       "continue inner; } } }", {}},
+      {"statements the walk reads in its own order",
+       "function g(a: number, b: () => void): number { for (k = 0, m = 1; k < a; k++, m--) {} void h(a); "
+       "(c = 1, d = 2); const z = (y: number) => w = y; return (a(), b(), a); }", {}},
+      {"closures and default exports",
+       "const N = { v: 1 }; const c = (x: number): void => { x += N.v; }; "
+       "export default function main(j: number = 4) { return c(j); }", {}},
+  };
+  for (const auto& row : rows) {
+    ast::Module m = pass_test::parse_module(row.src);
+    utils::NamesByPos noted;
+    EXPECT_TRUE(refuse_forms_without_swift_text(m, noted).empty()) << row.name;
+    utils::ModuleIdentCollector walked;
+    walked.collect(m);
+    EXPECT_FALSE(walked.names_by_pos.entries().empty()) << row.name;
+    EXPECT_EQ(noted.entries(), walked.names_by_pos.entries()) << row.name;
   }
 }
 

@@ -1,0 +1,69 @@
+#include "transforms/arkts/unwritable_forms.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "transforms/arkts/for_of_heads.h"
+#include "transforms/common/block_vars.h"
+
+namespace zek::arkts {
+
+using namespace zek::ast;
+
+namespace {
+
+bool is_source_var(const VarDecl& d) { return d.kind == VarDeclKind::Var && !d.declare && !d.span.is_dummy(); }
+
+const VarDecl* head_declaration(const ForHead& head) {
+  const auto* decl = head.get_if<Box<VarDecl>>();
+  return decl ? &**decl : nullptr;
+}
+
+Diagnostic refusal(std::string_view message, SourceSpan span) {
+  return Diagnostic::error(std::string(message)).with_span(span);
+}
+
+}  // namespace
+
+void ArkTsUnwritableForms::enter_stmt(Stmt& n) { lower_pair_loop_head(n.as<ForOfStmt>()); }
+
+void ArkTsUnwritableForms::leave_stmt(Stmt& n) {
+  const VarDecl* decl = nullptr;
+  if (const auto* d = n.get_if<Decl>()) {
+    if (const auto* v = d->get_if<Box<VarDecl>>()) decl = &**v;
+  } else if (const auto* f = n.get_if<Box<ForStmt>>()) {
+    const auto* init = (*f)->init ? (*f)->init->get_if<Box<VarDecl>>() : nullptr;
+    if (init) decl = &**init;
+  } else if (const auto* in = n.get_if<ForInStmt>()) {
+    decl = head_declaration(in->left);
+  } else if (const auto* of = n.get_if<ForOfStmt>()) {
+    decl = head_declaration(of->left);
+  }
+  if (decl && is_source_var(*decl)) source_var_ = true;
+}
+
+visit::Flow ArkTsUnwritableForms::enter_array_pat(ArrayPat& n) {
+  if (n.span.is_dummy()) return visit::Flow::Descend;
+  errors.push_back(refusal("an array destructuring pattern cannot be written as ArkTS; bind its elements one by one", n.span));
+  return visit::Flow::Skip;
+}
+
+visit::Flow ArkTsUnwritableForms::enter_object_pat(ObjectPat& n) {
+  if (n.span.is_dummy()) return visit::Flow::Descend;
+  errors.push_back(refusal("an object destructuring pattern cannot be written as ArkTS; bind its members one by one", n.span));
+  return visit::Flow::Skip;
+}
+
+void ArkTsUnwritableForms::leave_module_items(List<ModuleItem>& n) {
+  if (!std::exchange(source_var_, false)) return;
+  for (auto& e : transforms::refuse_vars_read_outside_their_block(n, "ArkTS")) errors.push_back(std::move(e));
+}
+
+std::vector<Diagnostic> refuse_forms_without_arkts_text(List<ModuleItem>& items) {
+  ArkTsUnwritableForms walk;
+  visit::visit_mut_with(items, walk);
+  return std::move(walk.errors);
+}
+
+}  // namespace zek::arkts

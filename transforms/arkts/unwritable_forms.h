@@ -1,0 +1,42 @@
+#pragma once
+// Forms of the source that ArkTS has no text for, which the printer would write as TypeScript
+// has them: destructuring patterns (ArkTS binds one name at a time) and a `var` used outside the
+// block holding it (ArkTS writes it `let`, which lives in that block only). A loop over pairs
+// binds its names one by one (for_of_heads.h); every other such form is refused at its place.
+// Made of hooks, so that it shares the walk of the rows before it: a loop is lowered as the walk
+// enters it and a pattern refused where the walk meets it; whether the module declares a `var`
+// is noted on the way, and only then are the names of the module read, once the walk leaves its
+// items.
+#include <cstdint>
+#include <vector>
+
+#include "ast/nodes.h"
+#include "common/diagnostics.h"
+#include "visit/visitors.h"
+
+namespace zek::arkts {
+
+class ArkTsUnwritableForms : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  std::vector<Diagnostic> errors;
+
+  // A loop over pairs, lowered before the walk meets its head's pattern.
+  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<ast::Stmt, ast::ForOfStmt>();
+  void enter_stmt(ast::Stmt& n) override;
+  // A `var` stands in a declaration or a loop's head.
+  static constexpr std::uint64_t kLeaveStmtKinds =
+      visit::kinds_of<ast::Stmt, ast::Decl, ast::Box<ast::ForStmt>, ast::ForInStmt, ast::ForOfStmt>();
+  void leave_stmt(ast::Stmt& n) override;
+  // The outermost pattern of each destructuring of the source.
+  visit::Flow enter_array_pat(ast::ArrayPat& n) override;
+  visit::Flow enter_object_pat(ast::ObjectPat& n) override;
+  void leave_module_items(ast::List<ast::ModuleItem>& n) override;
+
+ private:
+  bool source_var_ = false;
+};
+
+// The same rewrites and refusals over the items, as a walk of its own.
+std::vector<Diagnostic> refuse_forms_without_arkts_text(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::arkts

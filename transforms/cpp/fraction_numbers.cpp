@@ -1,0 +1,481 @@
+#include "transforms/cpp/fraction_numbers.h"
+
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/container/inlined_vector.h>
+
+#include "transforms/cpp/arithmetic_parts.h"
+#include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
+#include "visit/visitors.h"
+
+namespace zek::cpp {
+
+using namespace zek::ast;
+namespace tk = zek::toolkit;
+
+namespace {
+
+// Whether the printed text of a number literal is an integer literal to C++.
+bool prints_as_integer(const Number& n) {
+  if (!n.raw) return n.value == static_cast<double>(static_cast<long long>(n.value));
+  const std::string_view raw = n.raw->str();
+  if (raw.size() > 1 && raw[0] == '0' && raw[1] != '.' && raw[1] != 'e' && raw[1] != 'E') return true;
+  return raw.find_first_of(".eE") == std::string_view::npos;
+}
+
+bool is_number_type(const Opt<Box<TsTypeAnn>>& a) {
+  const auto* k = a ? (*a)->type_ann->get_if<TsKeywordType>() : nullptr;
+  return k && k->kind == TsKeywordKind::TsNumberKeyword;
+}
+
+// What C++ makes of a value: an integer, a double, a value of the type a header gives it (a
+// member read, a call of a function the module does not write, and an untyped name of such an
+// initial value), which may be an integer, or a type the text does not tell. An integer that
+// depends on untyped variables names the node of the graph below that stands for them; one
+// that depends on none (a literal, a bitwise operator's result) names none.
+struct Kind {
+  enum Tag : uint8_t { Unknown, Double, Integer, Header } tag = Unknown;
+  int node = -1;
+  int division = -1;  // the division of integers this value is the result of, if one
+  // The value of an integer the text fixes (a literal, a constant of one, their sums and
+  // products), while a double holds it exactly.
+  std::optional<double> value = std::nullopt;
+};
+
+bool integer_like(const Kind& k) { return k.tag == Kind::Integer || k.tag == Kind::Header; }
+
+// The walk. Integer values that depend on variables are nodes of a graph whose edges run from
+// a value to what it flows into (an operand to its operator's result, a value to the variable
+// it is assigned to or initialises); a variable that takes a fraction makes doubles of all
+// that its value reaches, which is decided once the module is walked.
+class FractionNumbers final : public visit::VisitMut {
+ public:
+  static constexpr std::uint64_t kLeaveExprKinds =
+      visit::kinds_of<Expr, ParenExpr, TsNonNullExpr, Lit, Ident, UnaryExpr, UpdateExpr, BinExpr, CondExpr, CallExpr,
+                      AssignExpr, MemberExpr>();
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<Stmt, ReturnStmt>();
+
+  void run(Module& m) {
+    // In the module's order, as C++ declares names: a name is read after its declaration.
+    frames_.emplace_back();
+    for (const ModuleItem& item : m.body) {
+      const Decl* d = utils::item_decl(item);
+      if (const auto* f = d ? d->get_if<FnDecl>() : nullptr) module_functions_.insert(f->ident.sym);
+      else if (const auto* e = d ? d->get_if<Box<TsEnumDecl>>() : nullptr) module_enums_.insert((*e)->id.sym);
+    }
+    for (ModuleItem& item : m.body) visit::visit_mut_with(item, *this);
+    decide();
+  }
+
+  void visit_mut_var_decl(VarDecl& v) override {
+    const bool outer = std::exchange(in_const_, v.kind == VarDeclKind::Const);
+    visit::visit_mut_children_with(v, *this);
+    in_const_ = outer;
+  }
+
+  void visit_mut_var_declarator(VarDeclarator& d) override {
+    visit::visit_mut_children_with(d, *this);
+    auto* name = d.name.get_if<BindingIdent>();
+    if (!name) return;
+    Kind value;
+    if (is_number_type(name->type_ann)) value.tag = Kind::Double;
+    else if (!name->type_ann && d.init) value = take(d.init->get());
+    if (integer_like(value)) {
+      // A node of its own: what is assigned to it later reaches it, not its initial value.
+      const int node = new_node();
+      if (value.node >= 0) edge(value.node, node);
+      bindings_.push_back({&d, node, value.node});
+      value.node = node;
+      value.division = -1;
+      // A constant keeps the value it is given; a variable may be given another.
+      if (!in_const_) value.value.reset();
+    }
+    frames_.back().insert_or_assign(name->id.sym, value);
+  }
+
+  // C++ deduces the result of a function written without a result type from what it returns:
+  // an integer when every return gives one.
+  void visit_mut_fn_decl(FnDecl& f) override {
+    visit::visit_mut_children_with(f, *this);
+    const Results& r = last_results_;
+    if (!f.function->return_type && r.returns && r.integer) results_of_.insert_or_assign(f.ident.sym, Kind{Kind::Integer, r.node});
+  }
+
+  void visit_mut_function(Function& f) override {
+    frames_.emplace_back();
+    results_.push_back({.collect = !f.return_type});
+    for (Param& p : f.params) param(p.pat);
+    visit::visit_mut_children_with(f, *this);
+    last_results_ = results_.back();
+    results_.pop_back();
+    frames_.pop_back();
+  }
+
+  void visit_mut_arrow_expr(ArrowExpr& a) override {
+    frames_.emplace_back();
+    results_.push_back({});
+    for (Pat& p : a.params) param(p);
+    visit::visit_mut_children_with(a, *this);
+    results_.pop_back();
+    frames_.pop_back();
+  }
+
+  void leave_stmt(Stmt& s) override {
+    if (results_.empty() || !results_.back().collect) return;
+    Results& r = results_.back();
+    const ReturnStmt& ret = s.as<ReturnStmt>();
+    const Kind k = ret.arg ? take(ret.arg->get()) : Kind{};
+    r.returns = true;
+    if (k.tag != Kind::Integer) r.integer = false;
+    else r.node = combine({Kind::Integer, r.node}, k).node;
+  }
+
+  // Types hold no values.
+  void visit_mut_ts_type(TsType&) override {}
+  void visit_mut_ts_type_ann(TsTypeAnn&) override {}
+
+  void leave_expr(Expr& e) override {
+    switch (e.kind()) {
+      case Expr::Kind::Paren: return keep(e, take(e.as<ParenExpr>().expr.get()));
+      case Expr::Kind::TsNonNull: return keep(e, take(e.as<TsNonNullExpr>().expr.get()));
+      case Expr::Kind::Lit: {
+        const Number* n = e.as<Lit>().get_if<Number>();
+        if (!n) return;
+        if (!prints_as_integer(*n)) return keep(e, {Kind::Double, -1});
+        Kind k{Kind::Integer, -1};
+        if (std::fabs(n->value) < kExact) k.value = n->value;
+        keep(e, k);
+        return;
+      }
+      case Expr::Kind::Ident: return keep(e, lookup(e.as<Ident>().sym));
+      case Expr::Kind::Unary: {
+        const UnaryExpr& u = e.as<UnaryExpr>();
+        const Kind arg = take(u.arg.get());
+        if (u.op == UnaryOperator::Minus || u.op == UnaryOperator::Plus) {
+          Kind k = arg;
+          k.division = -1;
+          if (k.value && u.op == UnaryOperator::Minus) k.value = -*k.value;
+          keep(e, k);
+        } else if (u.op == UnaryOperator::Tilde) {
+          truncate(arg, *u.arg);
+          keep(e, {Kind::Integer, -1});
+        }
+        return;
+      }
+      case Expr::Kind::Update: {
+        Kind k = take(e.as<UpdateExpr>().arg.get());
+        k.value.reset();
+        return keep(e, k);
+      }
+      case Expr::Kind::Cond: {
+        const CondExpr& c = e.as<CondExpr>();
+        take(c.test.get());
+        // C++ gives the choice the type both branches convert to.
+        const Kind cons = take(c.cons.get());
+        return keep(e, combine(cons, take(c.alt.get())));
+      }
+      case Expr::Kind::Call: {
+        const auto* callee = e.as<CallExpr>().callee.get_if<Box<Expr>>();
+        if (!callee) return;
+        const Expr* bare = callee->get();
+        while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+        take(bare);
+        // ZEKCPP.as<number>(x) is a cast to a double; the other calls of ZEKCPP, and the calls
+        // given type arguments, return what the text does not tell.
+        if (const auto* m = bare->get_if<MemberExpr>(); m && is_zekcpp(*m->obj)) {
+          const auto& types = e.as<CallExpr>().type_args;
+          const TsType* first = types && !(*types)->params.empty() ? (*types)->params.front().get() : nullptr;
+          const auto* k = first ? first->get_if<TsKeywordType>() : nullptr;
+          if (k && k->kind == TsKeywordKind::TsNumberKeyword) keep(e, {Kind::Double, -1});
+          return;
+        }
+        if (e.as<CallExpr>().type_args) return;
+        // A method read from a value, or a function of a header, returns what the header says.
+        if (bare->is<MemberExpr>()) return keep(e, {Kind::Header, -1});
+        const auto* id = bare->get_if<Ident>();
+        if (!id || find(id->sym)) return;
+        if (auto found = results_of_.find(id->sym); found != results_of_.end()) return keep(e, found->second);
+        if (!module_functions_.contains(id->sym)) keep(e, {Kind::Header, -1});
+        return;
+      }
+      case Expr::Kind::Member: {
+        // A member of the module's enum is an enumerator, which no division takes.
+        const MemberExpr& m = e.as<MemberExpr>();
+        const auto* obj = m.obj->get_if<Ident>();
+        take(m.obj.get());
+        if (obj && (is_zekcpp(*m.obj) || module_enums_.contains(obj->sym)) && !find(obj->sym)) return;
+        return keep(e, {Kind::Header, -1});
+      }
+      case Expr::Kind::Bin: return binary(e);
+      case Expr::Kind::Assign: return assign(e.as<AssignExpr>());
+      default: return;
+    }
+  }
+
+ private:
+  struct Binding {
+    VarDeclarator* decl;
+    int node;
+    int init;  // the node of the initial value, when it depends on variables
+  };
+  // What the returns of a function seen so far give, when C++ deduces its result.
+  struct Results {
+    bool collect = false;
+    bool returns = false;
+    bool integer = true;
+    int node = -1;
+  };
+  struct Division {
+    BinExpr* expr;
+    int left, right;
+    bool truncated = false;
+  };
+  struct Product {
+    BinExpr* expr;
+    int left, right;
+    int node;  // what the product's value reaches
+    bool truncated = false;
+  };
+  // Past 2^53 a double holds no longer every integer.
+  static constexpr double kExact = 9007199254740992.0;
+
+  void binary(Expr& e) {
+    BinExpr& b = e.as<BinExpr>();
+    const Kind left = take(b.left.get());
+    const Kind right = take(b.right.get());
+    using B = BinaryOperator;
+    switch (b.op) {
+      case B::Add: case B::Sub: case B::Mul: return keep(e, arithmetic(b, left, right));
+      case B::Mod:
+        // A remainder takes no double: a product under it stays an integer, as written.
+        truncate_products(*b.left);
+        truncate_products(*b.right);
+        return keep(e, combine(left, right));
+      case B::Div: {
+        Kind quotient{Kind::Double, -1};
+        if (integer_like(left) && integer_like(right)) {
+          quotient.division = static_cast<int>(divisions_.size());
+          divisions_.push_back({&b, left.node, right.node});
+        }
+        return keep(e, quotient);
+      }
+      case B::BitOr: case B::BitAnd: case B::BitXor: case B::LShift: case B::RShift:
+        truncate(left, *b.left);
+        truncate(right, *b.right);
+        return keep(e, {Kind::Integer, -1});
+      default: return;
+    }
+  }
+
+  // C++ adds and multiplies two ints in an int, which the source's number outgrows: a sum or a
+  // product of the integers the text fixes that leaves the int range, and a product of two
+  // integers that hold variables (which the source multiplies as large as they come), multiply
+  // numbers. A sum of variables, and a variable scaled by a constant, stay as written: a
+  // counter, an index, an offset.
+  Kind arithmetic(BinExpr& b, const Kind& left, const Kind& right) {
+    Kind k = combine(left, right);
+    if (left.tag != Kind::Integer || right.tag != Kind::Integer) return k;
+    bool widen = false;
+    if (left.value && right.value) {
+      using B = BinaryOperator;
+      const double l = *left.value, r = *right.value;
+      const double v = b.op == B::Add ? l + r : b.op == B::Sub ? l - r : l * r;
+      widen = fits_int(l) && fits_int(r) && !fits_int(v);
+      if (std::fabs(v) < kExact) k.value = v;
+    } else {
+      widen = b.op == BinaryOperator::Mul && !left.value && !right.value && left.node >= 0 && right.node >= 0;
+    }
+    if (!widen) return k;
+    k.value.reset();
+    k.node = new_node();
+    if (left.node >= 0) edge(left.node, k.node);
+    if (right.node >= 0) edge(right.node, k.node);
+    product_at_.insert_or_assign(&b, products_.size());
+    products_.push_back({&b, left.node, right.node, k.node});
+    return k;
+  }
+  static bool is_zekcpp(const Expr& e) {
+    static const Atom kZekcpp("ZEKCPP");
+    const auto* id = e.get_if<Ident>();
+    return id && id->sym == kZekcpp;
+  }
+  static bool fits_int(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
+
+  void assign(const AssignExpr& a) {
+    const Kind value = take(a.right.get());
+    using A = AssignOperator;
+    if (a.op == A::BitOrAssign || a.op == A::BitAndAssign || a.op == A::BitXorAssign || a.op == A::LShiftAssign ||
+        a.op == A::RShiftAssign)
+      truncate(value, *a.right);
+    const Ident* target = nullptr;
+    if (const auto* t = a.left.get_if<Box<Expr>>()) {
+      const Expr* bare = t->get();
+      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      target = bare->get_if<Ident>();
+      kinds_.erase(bare);
+    } else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+      target = &b->id;
+    }
+    const Kind to = target ? lookup(target->sym) : Kind{};
+    if (!integer_like(to) || to.node < 0) return;
+    if (a.op == A::ModAssign) truncate_products(*a.right);
+    // A name of a header's type is a number already where the header says so; it is declared
+    // one where it takes a fraction.
+    if (to.tag == Kind::Header) {
+      if (a.op == A::DivAssign || value.tag == Kind::Double) fractions_.push_back(to.node);
+      else if (integer_like(value) && value.node >= 0) edge(value.node, to.node);
+      return;
+    }
+    switch (a.op) {
+      case A::Assign: case A::AddAssign: case A::SubAssign: case A::MulAssign: case A::ModAssign:
+        // `*=` of a variable multiplies two integers that hold variables.
+        if (value.tag != Kind::Integer || (a.op == A::MulAssign && value.node >= 0 && !value.value))
+          fractions_.push_back(to.node);
+        else if (value.node >= 0) edge(value.node, to.node);
+        return;
+      case A::DivAssign: return fractions_.push_back(to.node);
+      default: return;
+    }
+  }
+
+  // A bitwise operator takes the quotient's integer part, toward zero, as C++ divides two
+  // integers: such a division stays as written (a double is no operand of a bitwise operator).
+  // So do the products in what it takes, which it wraps to 32 bits as a C++ int does.
+  void truncate(const Kind& k, const Expr& operand) {
+    if (k.division >= 0) divisions_[k.division].truncated = true;
+    truncate_products(operand);
+  }
+  // The products that the sums, differences, products and quotients of `e` hold.
+  void truncate_products(const Expr& e) {
+    if (product_at_.empty()) return;
+    any_arithmetic_part(e, [&](const Expr& at) {
+      const auto* b = at.get_if<BinExpr>();
+      if (auto found = b ? product_at_.find(b) : product_at_.end(); found != product_at_.end())
+        products_[found->second].truncated = true;
+      return false;
+    });
+  }
+
+  void param(const Pat& p) {
+    const Pat* name = &p;
+    if (const auto* a = p.get_if<AssignPat>()) name = a->left.get();
+    if (const auto* b = name->get_if<BindingIdent>())
+      frames_.back().insert_or_assign(b->id.sym, Kind{is_number_type(b->type_ann) ? Kind::Double : Kind::Unknown});
+  }
+
+  // Integers stay integers through + - * %; a double among the operands makes a double, and a
+  // header's value one of the header's type.
+  Kind combine(const Kind& a, const Kind& b) {
+    if (a.tag == Kind::Double || b.tag == Kind::Double) return {Kind::Double, -1};
+    if (!integer_like(a) || !integer_like(b)) return {};
+    const Kind::Tag tag = a.tag == Kind::Header || b.tag == Kind::Header ? Kind::Header : Kind::Integer;
+    if (a.node < 0 || a.node == b.node) return {tag, b.node};
+    if (b.node < 0) return {tag, a.node};
+    const int node = new_node();
+    edge(a.node, node);
+    edge(b.node, node);
+    return {tag, node};
+  }
+
+  const Kind* find(const Atom& name) const {
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+      if (auto found = it->find(name); found != it->end()) return &found->second;
+    }
+    return nullptr;
+  }
+  Kind lookup(const Atom& name) const {
+    const Kind* k = find(name);
+    return k ? *k : Kind{};
+  }
+  // A value's kind is kept under its node until the expression around it reads it; values
+  // that C++ gives no known type are not kept.
+  void keep(const Expr& e, Kind k) {
+    if (k.tag != Kind::Unknown) kinds_.insert_or_assign(&e, k);
+  }
+  Kind take(const Expr* e) {
+    auto found = kinds_.find(e);
+    if (found == kinds_.end()) return {};
+    const Kind k = found->second;
+    kinds_.erase(found);
+    return k;
+  }
+
+  int new_node() {
+    edges_.emplace_back();
+    return static_cast<int>(edges_.size()) - 1;
+  }
+  void edge(int from, int to) { edges_[from].push_back(to); }
+
+  void decide() {
+    std::vector<bool> fraction(edges_.size(), false);
+    std::vector<int> todo;
+    for (const Product& p : products_) {
+      if (!p.truncated) fractions_.push_back(p.node);
+    }
+    for (int n : fractions_) {
+      if (!fraction[n]) todo.push_back(n), fraction[n] = true;
+    }
+    while (!todo.empty()) {
+      const int n = todo.back();
+      todo.pop_back();
+      for (int to : edges_[n]) {
+        if (!fraction[to]) todo.push_back(to), fraction[to] = true;
+      }
+    }
+    auto whole = [&](int n) { return n < 0 || !fraction[n]; };
+    for (const Binding& b : bindings_) {
+      // A variable whose initial value becomes a double is one already.
+      if (whole(b.node) || !whole(b.init)) continue;
+      b.decl->name.as<BindingIdent>().type_ann = Box<TsTypeAnn>(TsTypeAnn{
+          SourceSpan(), Box<TsType>(TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsNumberKeyword}))});
+    }
+    for (const Division& d : divisions_) {
+      if (!d.truncated && whole(d.left) && whole(d.right)) to_number(d.expr->left);
+    }
+    for (const Product& p : products_) {
+      if (!p.truncated && whole(p.left) && whole(p.right)) to_number(p.expr->left);
+    }
+  }
+  // `number(left)`, the parentheses around `left` let go.
+  static void to_number(Box<Expr>& left) {
+    static const Atom kNumber("number");
+    while (left->is<ParenExpr>()) {
+      Box<Expr> inner = std::move(left->as<ParenExpr>().expr);
+      left = std::move(inner);
+    }
+    List<ExprOrSpread> args;
+    args.push_back(tk::arg(std::move(left)));
+    left = tk::call({.span = SourceSpan(), .callee = tk::ident_expr({.span = SourceSpan(), .name = kNumber}),
+                     .args = std::move(args)});
+  }
+
+  // The names declared so far in the module and in each function entered, with their kinds.
+  std::vector<absl::flat_hash_map<Atom, Kind>> frames_;
+  std::vector<Results> results_;
+  Results last_results_;
+  // The module's functions whose deduced result is an integer.
+  absl::flat_hash_map<Atom, Kind> results_of_;
+  absl::flat_hash_map<const Expr*, Kind> kinds_;
+  std::vector<absl::InlinedVector<int, 2>> edges_;
+  std::vector<int> fractions_;
+  std::vector<Binding> bindings_;
+  std::vector<Division> divisions_;
+  std::vector<Product> products_;
+  absl::flat_hash_map<const BinExpr*, size_t> product_at_;
+  // The module's functions (a call of any other name is a header's) and enums.
+  absl::flat_hash_set<Atom> module_functions_;
+  absl::flat_hash_set<Atom> module_enums_;
+  bool in_const_ = false;
+};
+
+}  // namespace
+
+void declare_fraction_numbers(Module& module) { FractionNumbers().run(module); }
+
+}  // namespace zek::cpp

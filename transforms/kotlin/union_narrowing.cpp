@@ -1,0 +1,364 @@
+#include "transforms/kotlin/union_narrowing.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "transforms/common/declared_types.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+using transforms::DeclaredTypeKey;
+using transforms::DeclaredTypes;
+
+namespace {
+
+const Expr& bare(const Expr& e) {
+  const Expr* x = &e;
+  while (const auto* p = x->get_if<ParenExpr>()) x = &*p->expr;
+  return *x;
+}
+
+const TsType& bare_type(const TsType& t) {
+  const TsType* x = &t;
+  while (const auto* p = x->get_if<TsParenthesizedType>()) x = &*p->type_ann;
+  return *x;
+}
+
+// The members of a declared union, through parentheses, and whether null or undefined is one.
+struct UnionMembers {
+  std::vector<const TsType*> types;
+  bool nullable = false;
+};
+
+std::optional<UnionMembers> union_members(const TsType& declared) {
+  const auto* u = bare_type(declared).get_if<TsUnionOrIntersectionType>();
+  const auto* un = u ? u->get_if<TsUnionType>() : nullptr;
+  if (!un) return std::nullopt;
+  UnionMembers members;
+  for (const auto& m : un->types) {
+    const TsType& t = bare_type(*m);
+    const auto* k = t.get_if<TsKeywordType>();
+    if (k && (k->kind == TsKeywordKind::TsNullKeyword || k->kind == TsKeywordKind::TsUndefinedKeyword))
+      members.nullable = true;
+    else
+      members.types.push_back(&t);
+  }
+  return members;
+}
+
+// What a test tells of a name of a union type: the member it holds when the test is true, and
+// when it is false (either may be unknown).
+struct Tested {
+  DeclaredTypeKey name;
+  const TsType* when_true = nullptr;
+  const TsType* when_false = nullptr;
+};
+
+// Kotlin narrows a name itself where its `is` test holds: the class an instanceof names needs
+// no cast there, the other member of the union does.
+void leave_is_to_kotlin(std::optional<Tested>& t) {
+  if (t) t->when_true = nullptr;
+}
+
+std::optional<TsKeywordKind> typeof_kind(const Expr& e) {
+  const auto* lit = bare(e).get_if<Lit>();
+  const auto* s = lit ? lit->get_if<Str>() : nullptr;
+  if (!s) return std::nullopt;
+  const std::string_view text = s->value.str();
+  if (text == "string") return TsKeywordKind::TsStringKeyword;
+  if (text == "number") return TsKeywordKind::TsNumberKeyword;
+  if (text == "boolean") return TsKeywordKind::TsBooleanKeyword;
+  return std::nullopt;
+}
+
+const Ident* typeof_operand(const Expr& e) {
+  const auto* u = bare(e).get_if<UnaryExpr>();
+  return u && u->op == UnaryOperator::TypeOf ? bare(*u->arg).get_if<Ident>() : nullptr;
+}
+
+class Tests {
+ public:
+  explicit Tests(const DeclaredTypes& types) : types_(types) {}
+
+  std::optional<Tested> of(const Expr& test) const {
+    // Each `!` swaps what the test tells; a loop, as they may stand many deep.
+    const Expr* t = &bare(test);
+    bool negated = false;
+    for (const UnaryExpr* u; (u = t->get_if<UnaryExpr>()) && u->op == UnaryOperator::Bang;) {
+      negated = !negated;
+      t = &bare(*u->arg);
+    }
+    auto found = of_comparison(*t);
+    if (found && negated) std::swap(found->when_true, found->when_false);
+    return found;
+  }
+
+ private:
+  std::optional<Tested> of_comparison(const Expr& t) const {
+    const auto* b = t.get_if<BinExpr>();
+    if (!b) return std::nullopt;
+    if (b->op == BinaryOperator::InstanceOf) {
+      const auto* name = bare(*b->left).get_if<Ident>();
+      const auto* cls = bare(*b->right).get_if<Ident>();
+      if (!name || !cls) return std::nullopt;
+      auto found = tested(*name, [&](const TsType& m) {
+        const auto* ref = m.get_if<TsTypeRef>();
+        const auto* id = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
+        return id && id->sym == cls->sym;
+      });
+      leave_is_to_kotlin(found);
+      return found;
+    }
+    const bool equal = b->op == BinaryOperator::EqEq || b->op == BinaryOperator::EqEqEq;
+    if (!equal && b->op != BinaryOperator::NotEq && b->op != BinaryOperator::NotEqEq) return std::nullopt;
+    const Ident* name = typeof_operand(*b->left);
+    std::optional<TsKeywordKind> kind = name ? typeof_kind(*b->right) : std::nullopt;
+    if (!name) {
+      name = typeof_operand(*b->right);
+      if (name) kind = typeof_kind(*b->left);
+    }
+    if (!name || !kind) return std::nullopt;
+    auto found = tested(*name, [&](const TsType& m) {
+      const auto* k = m.get_if<TsKeywordType>();
+      return k && k->kind == *kind;
+    });
+    if (found && !equal) std::swap(found->when_true, found->when_false);
+    return found;
+  }
+
+  // The member of the name's union that `is` picks out, and the other one of a union of two.
+  template <typename Is>
+  std::optional<Tested> tested(const Ident& name, Is is) const {
+    const DeclaredTypeKey key{name.sym, name.span.ctxt};
+    auto it = types_.find(key);
+    if (it == types_.end() || !it->second.binding || !it->second.type) return std::nullopt;
+    auto members = union_members(*it->second.type);
+    if (!members) return std::nullopt;
+    const TsType* picked = nullptr;
+    for (const TsType* m : members->types) {
+      if (!is(*m)) continue;
+      if (picked) return std::nullopt;
+      picked = m;
+    }
+    if (!picked) return std::nullopt;
+    Tested t{key, picked, nullptr};
+    if (members->types.size() == 2 && !members->nullable && !it->second.optional)
+      t.when_false = members->types[0] == picked ? members->types[1] : members->types[0];
+    return t;
+  }
+
+  const DeclaredTypes& types_;
+};
+
+bool is_name(const Expr& e, const DeclaredTypeKey& key) {
+  const auto* id = e.get_if<Ident>();
+  return id && id->sym == key.first && id->span.ctxt == key.second;
+}
+
+// Whether an assignment or an update writes the name.
+bool assigns(const Expr& e, const DeclaredTypeKey& key) {
+  if (const auto* a = e.get_if<AssignExpr>()) {
+    if (const auto* left = a->left.get_if<Box<Expr>>()) return is_name(bare(**left), key);
+    if (const auto* pat = a->left.get_if<Box<Pat>>()) {
+      if (const auto* inner = (*pat)->get_if<Box<Expr>>()) return is_name(bare(**inner), key);
+      if (const auto* id = (*pat)->get_if<BindingIdent>()) return id->id.sym == key.first && id->id.span.ctxt == key.second;
+    }
+    return false;
+  }
+  const auto* u = e.get_if<UpdateExpr>();
+  return u && is_name(bare(*u->arg), key);
+}
+
+bool reads_as_any(const MemberExpr& m) {
+  const auto* prop = m.prop.get_if<Ident>();
+  if (!prop) return false;
+  const std::string_view name = prop->sym.str();
+  return name == "toString" || name == "equals" || name == "hashCode";
+}
+
+// The operators of numbers (and of ordered values), none of which an Any has.
+bool typed_operator(BinaryOperator op) {
+  using enum BinaryOperator;
+  static constexpr BinaryOperator kTyped[] = {Lt,  LtEq, Gt,  GtEq, LShift, RShift, ZeroFillRShift, Sub,
+                                              Mul, Div,  Mod, BitOr, BitXor, BitAnd, Exp};
+  return std::ranges::find(kTyped, op) != std::end(kTyped);
+}
+
+bool always_leaves(const Stmt& s) {
+  const Stmt* last = &s;
+  for (const BlockStmt* b; (b = last->get_if<BlockStmt>());) {
+    if (b->stmts.empty()) return false;
+    last = &b->stmts.back();
+  }
+  return last->is<ReturnStmt>() || last->is<ThrowStmt>();
+}
+
+// One walk: a test marks what runs only when it holds (or fails) as a stretch where the name
+// holds one member; the reads of the name Kotlin cannot make of an Any inside it are noted, and
+// cast when the stretch ends unless something in it assigns the name.
+class UnionNarrowing : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  explicit UnionNarrowing(const DeclaredTypes& types) : tests_(types) {}
+
+  visit::Flow enter_if_stmt(IfStmt& n) override {
+    if (auto t = tests_.of(*n.test)) {
+      mark(&*n.cons, t->name, t->when_true);
+      if (n.alt) mark(&**n.alt, t->name, t->when_false);
+    }
+    return visit::Flow::Descend;
+  }
+  // What follows an `if` without an else whose branch always leaves runs only when its test
+  // is false, up to the end of the block.
+  visit::Flow enter_block_stmt(BlockStmt& n) override {
+    for (size_t i = 0; i + 1 < n.stmts.size(); ++i) {
+      const auto* s = n.stmts[i].get_if<IfStmt>();
+      if (!s || s->alt || !always_leaves(*s->cons)) continue;
+      if (auto t = tests_.of(*s->test); t && t->when_false) mark(&n.stmts[i + 1], t->name, t->when_false, &n);
+    }
+    return visit::Flow::Descend;
+  }
+  void leave_block_stmt(BlockStmt& n) override {
+    while (!open_.empty() && open_.back().until_block == &n) close();
+  }
+  void enter_stmt(Stmt& s) override { open(&s); }
+  void leave_stmt(Stmt& s) override { close_at(&s); }
+  void enter_expr(Expr& e) override {
+    if (auto* c = e.get_if<CondExpr>()) {
+      if (auto t = tests_.of(*c->test)) {
+        mark(&*c->cons, t->name, t->when_true);
+        mark(&*c->alt, t->name, t->when_false);
+      }
+    } else if (auto* b = e.get_if<BinExpr>()) {
+      if (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr)
+        if (auto t = tests_.of(*b->left)) mark(&*b->right, t->name, b->op == BinaryOperator::LogicalAnd ? t->when_true : t->when_false);
+    } else if (e.is<AssignExpr>() || e.is<UpdateExpr>()) {
+      for (Stretch& open : open_)
+        if (!open.barrier && assigns(e, open.name)) open.assigned = true;
+    }
+    open(&e);
+  }
+  void leave_expr(Expr& e) override {
+    if (auto* m = e.get_if<MemberExpr>()) {
+      if (!reads_as_any(*m)) note(*m->obj);
+    } else if (auto* b = e.get_if<BinExpr>()) {
+      if (b->op == BinaryOperator::Add) {
+        note(*b->left);
+      } else if (typed_operator(b->op)) {
+        note(*b->left);
+        note(*b->right);
+      }
+    } else if (auto* u = e.get_if<UnaryExpr>()) {
+      if (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus || u->op == UnaryOperator::Tilde) note(*u->arg);
+    }
+    close_at(&e);
+  }
+  // A function declared in a stretch may run after the name has changed: its reads are left.
+  visit::Flow enter_function(Function&) override { return barrier(); }
+  void leave_function(Function&) override { close(); }
+  visit::Flow enter_arrow_expr(ArrowExpr&) override { return barrier(); }
+  void leave_arrow_expr(ArrowExpr&) override { close(); }
+  visit::Flow enter_class(Class&) override { return barrier(); }
+  void leave_class(Class&) override { close(); }
+
+ private:
+  struct Stretch {
+    const void* at = nullptr;  // the node it covers; none for a barrier
+    DeclaredTypeKey name;
+    const TsType* member = nullptr;
+    const BlockStmt* until_block = nullptr;  // a stretch to the end of this block
+    bool barrier = false;
+    bool assigned = false;
+    std::vector<Expr*> reads;
+  };
+
+  void mark(const void* at, const DeclaredTypeKey& name, const TsType* member, const BlockStmt* until = nullptr) {
+    if (member) marked_.push_back(Stretch{at, name, member, until});
+  }
+  // The stretches marked for a node start there.
+  void open(const void* at) {
+    for (size_t i = 0; i < marked_.size();) {
+      if (marked_[i].at != at) {
+        ++i;
+        continue;
+      }
+      open_.push_back(std::move(marked_[i]));
+      marked_.erase(marked_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  void close_at(const void* at) {
+    while (!open_.empty() && open_.back().at == at && !open_.back().until_block && !open_.back().barrier) close();
+  }
+  visit::Flow barrier() {
+    Stretch b;
+    b.barrier = true;
+    open_.push_back(std::move(b));
+    return visit::Flow::Descend;
+  }
+  void close() {
+    Stretch s = std::move(open_.back());
+    open_.pop_back();
+    if (s.barrier || s.assigned) return;
+    // An assignment inside closes the stretches around it for the name too.
+    for (Expr* read : s.reads) cast(*read, *s.member);
+  }
+  // A read of a name, in the innermost stretch of that name outside the functions around it.
+  void note(Expr& e) {
+    const auto* id = e.get_if<Ident>();
+    if (!id) return;
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+      if (it->barrier) return;
+      if (it->name.first == id->sym && it->name.second == id->span.ctxt) return it->reads.push_back(&e);
+    }
+  }
+  static void cast(Expr& e, const TsType& member) {
+    const SourceSpan span = e.as<Ident>().span;
+    Expr as(TsAsExpr{span, false, Box<Expr>(std::move(e)), Box<TsType>(member)});
+    e = Expr(ParenExpr{span, Box<Expr>(std::move(as))});
+  }
+
+  Tests tests_;
+  std::vector<Stretch> marked_;
+  std::vector<Stretch> open_;
+};
+
+// Whether an item holds a test the pass reads, before the declared types are read at all.
+class HasTest : public visit::SkipTypes<visit::Visit> {
+ public:
+  bool found = false;
+  void enter_expr(const Expr& e) override {
+    const auto* b = e.get_if<BinExpr>();
+    if (b && (b->op == BinaryOperator::InstanceOf || typeof_operand(*b->left) || typeof_operand(*b->right))) found = true;
+  }
+};
+
+}  // namespace
+
+void cast_narrowed_union_reads(Module& module) {
+  cast_narrowed_union_reads_in_items(module, std::vector<char>(module.body.size(), 1));
+}
+
+void cast_narrowed_union_reads_in_items(Module& module, const std::vector<char>& walk) {
+  auto marked = [&](size_t i) { return i >= walk.size() || walk[i]; };
+  std::vector<char> holds(module.body.size(), 0);
+  bool any = false;
+  for (size_t i = 0; i < module.body.size(); ++i) {
+    if (!marked(i)) continue;
+    HasTest has;
+    visit::visit_with(module.body[i], has);
+    holds[i] = has.found;
+    any |= has.found;
+  }
+  if (!any) return;
+  const DeclaredTypes types = transforms::read_declared_types(module);
+  UnionNarrowing pass(types);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (holds[i]) visit::visit_mut_with(module.body[i], pass);
+}
+
+}  // namespace zek::kotlin
