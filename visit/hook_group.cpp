@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "common/diagnostics.h"
+#include "visit/walk_impl.h"
 
 namespace zek::visit {
 
@@ -190,10 +191,16 @@ void HookGroup::hooked_node(int bit, N& n, Enter&& enter, Leave&& leave) {
     const int i = std::countr_zero(want);
     if (enter(*members_[i], n) == Flow::Skip) walking &= ~(std::uint64_t(1) << i);
   }
-  if (walking) {
-    active_ = walking;
-    WalkEntry<N>::visit_mut_children_with(n, *this);
-    active_ = before;
+  // Below a leaf (an identifier, `this`) the walk would call only the span method, which every
+  // member keeps: there is nothing to walk. Other children are walked here, as the default
+  // method walks them, without a call of the children-walk entry.
+  if constexpr (!walk_detail::leaf_payload<N>()) {
+    if (walking) {
+      active_ = walking;
+      VisitMut& self = *this;
+      if (!walk_detail::leaf_children(self, n)) walk_detail::walk_children(self, n);
+      active_ = before;
+    }
   }
   // A member that skipped the children still leaves the node, as the default method does.
   for (std::uint64_t want = t.leaves[bit] & here; want; want &= want - 1) leave(*members_[std::countr_zero(want)], n);
