@@ -179,6 +179,34 @@ TEST(KotlinModuleFinish, ChecksUntypedVariablesOnTheWay) {
   }
 }
 
+// Kotlin confines a variable to its block: the walk that checks the untyped variables refuses,
+// before them, a `var` of the source used outside the block of the tree it leaves (a labelled
+// block is a one-pass loop by then); the destructuring patterns, when refused, come alone.
+TEST(KotlinModuleFinish, RefusesVarsUsedOutsideTheirBlock) {
+  struct VarRow {
+    const char* src;
+    std::vector<std::string> refused;  // the start of each message, in order
+  };
+  const VarRow rows[] = {
+      {"function f(c: boolean): number { let u; if (c) { var v: number = 1; } return v; }",
+       {"the `var` `v` is used outside the block that declares it; in Kotlin", "`u`, declared with neither"}},
+      {"function f(c: boolean): number { L: { var w: number = 1; if (c) break L; } return w; }",
+       {"the `var` `w` is used outside the block that declares it; in Kotlin"}},
+      {"function f(c: boolean): number { const [p] = xs; if (c) { var v: number = 1; } return v; }",
+       {"an array destructuring pattern"}},
+      {"function f(c: boolean): number { var t: number = 0; if (c) { var v: number = 1; t += v; } return t; }", {}},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> got;
+    pass_test::run_road(row.src, std::vector<pass_test::Pass>{pass_test::Pass([&](ast::Module& m) {
+                          for (const auto& d : finish_and_check_kotlin_module(m)) got.emplace_back(d.first_message());
+                        })},
+                        kKotlin);
+    ASSERT_EQ(got.size(), row.refused.size()) << row.src;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NE(got[i].find(row.refused[i]), std::string::npos) << got[i];
+  }
+}
+
 }  // namespace
 }  // namespace zek::driver
 

@@ -774,6 +774,42 @@ test('toKotlinCode: refusals are clear errors', async () => {
   }
 });
 
+// Kotlin confines a variable to its block: a `var` used after the block, loop or case that
+// holds it fails at its place (the text would name nothing there); one the loop lowering
+// declares before its loop, and one used only inside its block, keep their text.
+test('toKotlinCode: a var used outside the block that declares it fails at its place', async () => {
+  const refused = [
+    ['if block', 'export function f(c: boolean): number {\n  if (c) {\n    var v = 1\n  }\n  return v\n}', 'v', '3:9'],
+    ['written in finally', 'export function f(): number {\n  try {\n    var r = 1\n  } finally {\n    r = 2\n  }\n  return 0\n}',
+      'r', '3:9'],
+    ['another case', 'export function f(k: number): number {\n  switch (k) {\n    case 1:\n      var a = 1\n      break\n' +
+      '    default:\n      a = 2\n  }\n  return 0\n}', 'a', '4:11'],
+    ['a labelled block', 'export function f(c: boolean): number {\n  lab: { var w = 1; if (c) break lab; w = 2 }\n  return w\n}',
+      'w', '2:14'],
+    ['a method', 'export class A { m(c: boolean): number { if (c) { var m = 1 } return m } }', 'm', '1:55'],
+    ['a lambda', 'export const h = (c: boolean): number => { if (c) { var l = 1 } return l }', 'l', '1:57'],
+    ['a top-level block read by a function', 'declare const c: boolean\nif (c) {\n  var g = 1\n}\n' +
+      'export function f(): number { return g }', 'g', '3:7'],
+  ];
+  for (const [what, source, name, place] of refused) {
+    await assert.rejects(zek.toKotlinCode(codeOptions(source)), (e) => e.code === 'GenericFailure' &&
+      e.message.includes(`the \`var\` \`${name}\` is used outside the block that declares it; in Kotlin a variable ` +
+        `lives in its block only: declare it with \`let\` before that block\n  --> /p/a.zek:${place}`), what);
+  }
+  const kept = [
+    ['a for head, declared before the loop', 'export function f(xs: number[]): number {\n  for (var i = 0; i < xs.length; i++) {}\n  return i\n}',
+      'fun f(xs: ZEKArray<Number>): Number {\n    var i: Number = 0\n    while(i < xs.length){\n        i++\n    }\n    return i\n}\n'],
+    ['a for-of head, declared before the loop', 'export function f(xs: number[]): number {\n  for (var x of xs) {}\n  return x\n}',
+      'fun f(xs: ZEKArray<Number>): Number {\n    var x: Any? = null\n    for(_x in resolveZEKValueIterator(xs)){\n' +
+      '        x = _x\n    }\n    return x\n}\n'],
+    ['used only inside its block', 'export function f(c: boolean): number {\n  var t = 0\n  if (c) {\n    var v = 1\n    t += v\n  }\n  return t\n}',
+      'fun f(c: Boolean): Number {\n    var t: Number = 0\n    if (c) {\n        var v: Number = 1\n        t += v\n    }\n    return t\n}\n'],
+    ['a top-level var assigned in a run block', 'declare const c: boolean\nvar g = 1\nif (c) { g = 2 }\nexport function f(): number { return g }',
+      'var g: Number = 1\nval runBlock1 = run {\n    if (c) {\n        g = 2\n    }\n}\nfun f(): Number {\n    return g\n}\n'],
+  ];
+  for (const [what, source, want] of kept) assert.strictEqual(await kotlin(source), want, what);
+});
+
 test('toKotlinCode: export lists and re-exports', async () => {
   // The file's own names are exported by being declared at the top level.
   assert.strictEqual(await kotlin('const d = 1; export { d };', { isModule: true }), 'val d: Number = 1\n');

@@ -1,7 +1,7 @@
 #pragma once
-// A `var` declared inside a block lives in its whole function; the ArkTS and Swift texts have
-// no such variable: ArkTS writes it `let` and Swift `var`, and both confine it to the block it
-// stands in. A read of it outside that block would name nothing there (or another variable),
+// A `var` declared inside a block lives in its whole function; the ArkTS, Swift and Kotlin
+// texts have no such variable: ArkTS writes it `let`, Swift and Kotlin `var`, and all confine it
+// to the block it stands in. A read of it outside that block would name nothing there (or another variable),
 // so each such `var` is refused at its place, naming the target, rather than written as a
 // text that no compiler reads or that means something else.
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "driver/targets/kotlin/kotlin_finish.h"
 
 #include "transforms/common/bare_temporaries.h"
+#include "transforms/common/block_vars.h"
 #include "transforms/common/bound_names.h"
 #include "transforms/kotlin/by_js_deferred.h"
 #include "transforms/kotlin/labelled_blocks.h"
@@ -67,6 +68,8 @@ class KotlinModuleFinish
     read_values_against(bound.names);
   }
   std::vector<Diagnostic> untyped;
+  // Whether the module declares a `var` of the source, whose uses are then checked.
+  bool declares_source_var = false;
   void finish(Module& module) {
     visit::visit_mut_with(module, *this);
     rewrite_values_read(bound.names);
@@ -81,6 +84,7 @@ class KotlinModuleFinish
     MemberRefsOver::visit_mut_for_in_stmt(n);
   }
   void visit_mut_var_decl(VarDecl& n) override {
+    if (n.kind == VarDeclKind::Var && !n.declare && !n.span.is_dummy()) declares_source_var = true;
     if (check_untyped_ && &n != loop_head_) transforms::refuse_untyped_variables(n, "Kotlin", untyped);
     MemberRefsOver::visit_mut_var_decl(n);
   }
@@ -128,6 +132,17 @@ class NamingFinish final : public KotlinModuleFinish {
   bool changed_ = false;
 };
 
+// The walk's refusals if it made any; else the `var`s used outside the block that holds them
+// (Kotlin confines a variable to its block), read from the tree the walk left, then the
+// untyped variables.
+std::vector<Diagnostic> refusals_after(KotlinModuleFinish& pass, const Module& module) {
+  if (!pass.errors.empty()) return std::move(pass.errors);
+  if (!pass.declares_source_var) return std::move(pass.untyped);
+  std::vector<Diagnostic> refused = transforms::refuse_vars_read_outside_their_block(module.body, "Kotlin");
+  for (auto& e : pass.untyped) refused.push_back(std::move(e));
+  return refused;
+}
+
 }  // namespace
 
 std::vector<Diagnostic> finish_kotlin_module(Module& module) {
@@ -140,11 +155,11 @@ std::vector<Diagnostic> finish_and_check_kotlin_module(Module& module, utils::No
   if (names) {
     NamingFinish pass(module, *names->table);
     names->noted = pass.finish(module);
-    return std::move(pass.errors.empty() ? pass.untyped : pass.errors);
+    return refusals_after(pass, module);
   }
   KotlinModuleFinish pass(module, true);
   pass.finish(module);
-  return std::move(pass.errors.empty() ? pass.untyped : pass.errors);
+  return refusals_after(pass, module);
 }
 
 }  // namespace zek::driver

@@ -24,7 +24,8 @@ namespace zek::driver {
 std::vector<Diagnostic> finish_kotlin_module(ast::Module& module);
 // The same walk, which also reads the variables declared with neither a type nor a value, as
 // transforms::refuse_untyped_declarations would after it: the walk's refusals if it made any,
-// else those variables', each refused where it stands. With `names`, the source map's names are
+// else the `var`s used outside the block that holds them (transforms/common/block_vars.h) and
+// then those variables', each refused where it stands. With `names`, the source map's names are
 // noted on the way, as the last walk to see every name of the module: a function or class read
 // as a value, a jump given a label or a default export given a name once noted leaves them
 // unnoted.
