@@ -59,11 +59,16 @@ void PassChain::take_rows_of(std::shared_ptr<const PassChain> plan) {
 }
 
 void PassChain::give_pass(RowName name, PassPtr pass) {
-  for (PassRow& row : rows_)
+  // Passes are given in row order, mostly: the search starts after the row given one last.
+  for (size_t n = 0; n < rows_.size(); ++n) {
+    const size_t i = (given_ + n) % rows_.size();
+    PassRow& row = rows_[i];
     if (row.name == name && row.model && !row.pass) {
       row.pass = std::move(pass);
+      given_ = i + 1;
       return;
     }
+  }
   internal_error("a pass given for row " + std::string(name) + ", which is no row of a plan still to be made");
 }
 

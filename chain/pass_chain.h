@@ -412,6 +412,7 @@ class PassChain {
 
   // The plan the rows were taken from (see take_rows_of), whose passes theirs are copied from.
   std::shared_ptr<const PassChain> plan_;
+  size_t given_ = 0;  // the row after the one given a pass last (see give_pass)
   // Declared before the rows, so that the passes in it are destroyed before it is freed.
   PassArena arena_;
   std::vector<PassRow> rows_;

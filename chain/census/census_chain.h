@@ -814,6 +814,23 @@ class CensusChain : public PassChain {
     give_pass(name, make_pass<CensusModuleVisitorPass<P>>(std::move(make)));
     return *this;
   }
+  // The same for a row added to the plan with add<P> (a visitor pass with its state), with
+  // add_masked_module_pass and with add_checked_module_pass.
+  template <typename P>
+    requires std::derived_from<P, visit::VisitMut>
+  CensusChain& give(RowName name, P pass) {
+    give_pass(name, make_pass<CensusVisitorPass<P>>(std::move(pass)));
+    return *this;
+  }
+  CensusChain& give_masked_module_pass(RowName name, MaskedModulePass::Fn fn) {
+    give_pass(name, make_pass<MaskedModulePass>(std::move(fn)));
+    return *this;
+  }
+  CensusChain& give_checked_module_pass(RowName name,
+                                        std::function<std::expected<void, ErrorChain>(ast::Module&)> fn) {
+    give_pass(name, make_pass<CheckedModulePass>(std::move(fn)));
+    return *this;
+  }
   // A visitor pass run through its own entry `run` (see ItemFilteredPass), and what it reaches:
   // it walks only the items whose census meets what it acts on, and always runs.
   template <typename P, typename F>

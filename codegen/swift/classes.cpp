@@ -4,6 +4,7 @@
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
 #include "utils/expr_predicates.h"
+#include "visit/visitors.h"
 
 namespace zek::codegen::swift {
 
@@ -14,6 +15,26 @@ namespace {
 bool is_ident_named(const Expr& e, std::string_view name) {
   const auto* id = e.get_if<Ident>();
   return id && id->sym.str() == name;
+}
+
+// Whether a value names the instance (`this`, outside a class of its own).
+class ReadsInstance : public visit::Visit {
+ public:
+  bool found = false;
+  void visit_this_expr(const ThisExpr&) override { found = true; }
+  void visit_class(const Class&) override {}
+};
+
+// A stored property's initial value cannot read `self` in Swift; a lazy property's can, and it
+// is made from the instance on its first read. A property the source gave modifiers of its own
+// keeps them alone.
+bool needs_lazy(const ClassProp& p) {
+  if (p.is_static || !p.value || p.getter || p.setter) return false;
+  for (const auto& d : p.decorators)
+    if (utils::as_keyword_call_ident(d)) return false;
+  ReadsInstance reads;
+  visit::visit_with(**p.value, reads);
+  return reads.found;
 }
 
 bool has_throws_decorator(const List<Decorator>& list) {
@@ -425,6 +446,10 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
   }
   if (p.is_static) {
     keyword("static");
+    space();
+  }
+  if (!in_json_object_class && needs_lazy(p)) {
+    keyword("lazy");
     space();
   }
   keyword("var");

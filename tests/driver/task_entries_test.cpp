@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "driver/entries/task_entries.h"
 #include "driver/road/dead_code.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
+#include "driver/targets/swift/swift_passes.h"
 #include "records/results.h"
 #include "transforms/optimization/dce.h"
 
@@ -160,6 +162,26 @@ TEST(TaskEntries, OnlyALargeModuleHasTheHeapTrimmedAfterItsPasses) {
   set_heap_trimmer(nullptr);
 }
 
+// Calls that share chain plans: each case's first call (whose result holds the texts the case
+// shows and none it hides), then the calls of `orders` in turn, each giving what the first call
+// of its case gave, while no more than `most` plans are kept (`kept`), and that many at the end.
+template <typename Case>
+void expect_turns_give_first_results(const std::vector<Case>& cases, const std::function<std::string(size_t)>& call,
+                                     const std::vector<std::vector<size_t>>& orders, size_t (*kept)(), size_t most) {
+  std::vector<std::string> first;
+  for (size_t at = 0; at < cases.size(); ++at) {
+    first.push_back(call(at));
+    for (const char* text : cases[at].shows) EXPECT_NE(first[at].find(text), std::string::npos) << cases[at].output << ": " << text;
+    for (const char* text : cases[at].hides) EXPECT_EQ(first[at].find(text), std::string::npos) << cases[at].output << ": " << text;
+  }
+  for (const auto& order : orders)
+    for (size_t at : order) {
+      EXPECT_EQ(call(at), first[at]) << at << " " << cases[at].output;
+      EXPECT_LE(kept(), most);
+    }
+  EXPECT_EQ(kept(), most);
+}
+
 // Kotlin calls share the chain's plan of their options (see build_kotlin_pass_chain): calls
 // whose options take turns, more of them than the plans kept, and calls whose options differ
 // only in what the plan leaves out (a source map, whose names the finish walk notes), each give
@@ -210,22 +232,70 @@ TEST(TaskEntries, KotlinCallsSharingChainPlansGiveWhatTheirFirstCallsGave) {
     if (!out) return "refused: " + out.error().render();
     return serialize_code_output(*out);
   };
-  std::vector<std::string> first;
-  for (size_t at = 0; at < cases.size(); ++at) {
-    first.push_back(call(at));
-    for (const char* text : cases[at].shows) EXPECT_NE(first[at].find(text), std::string::npos) << cases[at].output << ": " << text;
-    for (const char* text : cases[at].hides) EXPECT_EQ(first[at].find(text), std::string::npos) << cases[at].output << ": " << text;
-  }
-  const std::vector<std::vector<size_t>> orders = {
-      {0, 1, 0, 1}, {2, 3, 2, 3, 2}, {6, 2, 6, 2}, {7, 2, 7, 2}, {5, 4, 3, 2, 1, 0}, {0, 0, 2, 2, 1, 1},
-      {4, 6, 0, 5, 7, 1, 3, 2},
+  expect_turns_give_first_results(cases, call,
+                                  {{0, 1, 0, 1}, {2, 3, 2, 3, 2}, {6, 2, 6, 2}, {7, 2, 7, 2}, {5, 4, 3, 2, 1, 0},
+                                   {0, 0, 2, 2, 1, 1}, {4, 6, 0, 5, 7, 1, 3, 2}},
+                                  driver::kotlin_chain_plans_kept, driver::kKotlinChainPlansKept);
+}
+
+// Swift calls share the chain's plan of their switches (see build_swift_pass_chain) as Kotlin's
+// do: calls whose options take turns, more of them than the plans kept, each give what the
+// first call of its options and module gave. What a call alone brings stays its own: the
+// module's object types and function-type aliases (a module with none takes another plan),
+// the source map's names, and the file a refusal names.
+TEST(TaskEntries, SwiftCallsSharingChainPlansGiveWhatTheirFirstCallsGave) {
+  static constexpr const char* kSource =
+      "type Pt = { x: number; s: string }\n"
+      "type F = (n: number) => void\nfunction run(cb: F) { cb(1) }\n"
+      "const p: Pt = { x: 1, s: 'q' };\n"
+      "let w = 0;\n"
+      "for (const k of [1, 2]) { switch (k) { case 1: w++; break; default: w--; } }\n"
+      "export async function g(o?: number): Promise<number> { return typeof o === 'number' ? o : 0; }\n";
+  struct Case {
+    const char* output;  // the call's output record
+    std::vector<const char*> shows, hides;  // texts its result holds, and does not
+    // The module's file, and a change of its text: a text replaced by another.
+    const char* file = "/t/m.zek";
+    std::pair<const char*, const char*> edit = {"", ""};
   };
-  for (const auto& order : orders)
-    for (size_t at : order) {
-      EXPECT_EQ(call(at), first[at]) << cases[at].output;
-      EXPECT_LE(driver::kotlin_chain_plans_kept(), driver::kKotlinChainPlansKept);
-    }
-  EXPECT_EQ(driver::kotlin_chain_plans_kept(), driver::kKotlinChainPlansKept);
+  // The first call's module has no function-type alias, and those after it one.
+  const std::vector<Case> cases = {
+      {R"({"isModule": true})", {"@escaping (_ n: NSNumber) -> Void"}, {"@escaping F"}, "/t/m.zek", {"type F = (n: number) => void\nfunction run(cb: F)", "function run(cb: (n: number) => void)"}},
+      {R"({"isModule": true})", {"@escaping F", "Pt(ZEKJSONObject(["}, {"? = nil", "import UIKit", "mappings"}},
+      {R"({"isModule": true, "sourceMap": "map"})", {"@escaping F", "mappings"}, {"? = nil"}},
+      {R"({"isModule": true, "transform": {"paramDefaultValue": true}})", {"NSNumber? = nil", "@escaping F"}, {"PreKivApp"}},
+      {R"({"isApp": true, "imports": ["UIKit"], "transform": {"kvueClassNamePrefix": "Pre"}})",
+       {"import UIKit", "PreKivApp", "Pt(ZEKJSONObject(["}, {"? = nil"}},
+      {R"({"isModule": true, "isPlugin": true})", {"js_interop_step is not available"}, {}},
+      // Another object type.
+      {R"({"isModule": true})", {"Qt(ZEKJSONObject([", "@escaping F"}, {"Pt(ZEKJSONObject(["}, "/t/m.zek", {"Pt", "Qt"}},
+      // Refused, each naming its own file.
+      {R"({"isModule": true})", {"finally block", "/t/r7.zek:"}, {"r8.zek"}, "/t/r7.zek", {"let w = 0;", "function h() { try { run((n) => {}) } finally { return } }"}},
+      {R"({"isModule": true})", {"finally block", "/t/r8.zek:"}, {"r7.zek"}, "/t/r8.zek", {"let w = 0;", "function h() { try { run((n) => {}) } finally { return } }"}},
+  };
+  PlatformEnv env = test_env();
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  auto call = [&](size_t at) -> std::string {
+    const Case& c = cases[at];
+    auto read = read_swift_options(R"({"input": {"filename": ")" + std::string(c.file) + R"(", "root": "/t"}, "output": )" +
+                                   std::string(c.output) + "}");
+    EXPECT_TRUE(read) << c.output;
+    if (!read) return {};
+    std::string source = kSource;
+    const std::string_view from = c.edit.first;
+    for (size_t found; !from.empty() && (found = source.find(from)) != std::string::npos;)
+      source.replace(found, from.size(), c.edit.second);
+    auto input = register_source(env, std::string(c.file), source);
+    EXPECT_TRUE(input);
+    auto out = driver::compile_swift_code(*read, env, *input);
+    if (!out) return "refused: " + out.error().render();
+    return serialize_code_output(*out);
+  };
+  expect_turns_give_first_results(cases, call,
+                                  {{0, 1, 0, 1}, {2, 3, 2, 3, 2}, {0, 5, 0, 5}, {6, 0, 6}, {7, 8, 7, 8},
+                                   {4, 3, 2, 1, 5, 0}, {8, 5, 1, 6, 3, 7, 2, 0, 4}},
+                                  driver::swift_chain_plans_kept, driver::kSwiftChainPlansKept);
 }
 
 }  // namespace

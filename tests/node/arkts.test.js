@@ -54,8 +54,8 @@ test('toArkTSCode: small programs to ArkTS text that TypeScript parses', async (
       'export class A { static { a() } static { b() } }\nexport const f = function (x?: number) { return x }', {},
       'export class A {\n    static{\n        a();\n        b();\n    }\n}\n' +
       'export const f = (x: number | null = null)=>{\n    return x;\n};\n'],
-    ['a declaration file compiles like any other', 'export declare const v: { a: number }', {},
-      'export declare const v: {\n    a: number;\n};\n'],
+    ['a declaration file compiles like any other', 'export interface A { a: number }\nexport declare const v: A', {},
+      'export interface A {\n    a: number;\n}\nexport declare const v: A;\n'],
     // What the passes build or leave behind reads as it did: a function expression turned arrow
     // as an operand, the value of a removed assignment where a statement or an arrow's body
     // begins.
@@ -220,6 +220,28 @@ test('toArkTSCode: destructuring fails at its place', async () => {
       e.message.includes(`${what} cannot be written as ArkTS; bind its ${parts} one by one`) &&
       e.message.includes(`--> /p/a.zek:${place}\n`), source);
   }
+});
+
+// ArkTS has no object type literal: an alias of one becomes a class, every other one fails at its
+// place, wherever the type stands (a literal inside an alias's literal too).
+test('toArkTSCode: an object type literal fails at its place unless an alias names it', async () => {
+  const cases = [
+    ['export function f(p: { x: number }): number {\n  return p.x\n}', '1:22'],
+    ['export function f(): { x: number } | null {\n  return null\n}', '1:22'],
+    ['export let a: Array<{ x: number }> = []', '1:21'],
+    ['export interface I {\n  m(): { a: number }\n}', '2:8'],
+    ['export type P = { x: number, q: { y: string } }', '1:33'],
+    ['export type U = { x: number } | null', '1:17'],
+    ['export const o = {} as { a: number }', '1:24'],
+    ['export declare const v: { a: number }', '1:25'],
+  ];
+  for (const [source, place] of cases) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' &&
+      e.message.includes('an object type literal cannot be written as ArkTS; name the type with an interface or a type alias') &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  assert.strictEqual(await arkts('export type P<T> = { x: T }\nexport function f(p: P<number>): number {\n  return p.x\n}'),
+    'export class P<T> extends ZEKObject {\n    x!: T;\n}\nexport function f(p: P<number>): number {\n    return p.x;\n}\n');
 });
 
 // A loop over pairs binds its names one by one from the pair, which keeps its meaning.

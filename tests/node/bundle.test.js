@@ -856,7 +856,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
     ['a `let` set after the module ran', {
       'main.zek': "import { v, init } from './m'\nconsole.log(v)\ninit()\nconsole.log(v)\n",
       'm.zek': "export let v: string\nexport function init(): void { v = 'set' }\n",
-    }],
+    }, { bundleKotlin: 'm.zek:1:12' }],
     // Imports run depth first, each module once, in source order, re-exports and `export *` too.
     ['the order of side effects', {
       'main.zek': "import './a'\nimport { y } from './b'\nimport './c'\nconsole.log('main', y)\n",
@@ -893,7 +893,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'named.zek': "export default class Named { k = 'named class' }\n",
       're.zek': "export { default as d } from './v'\nexport { default as e } from './f'\n",
       're2.zek': "export { default } from './g'\n",
-    }],
+    }, { bundleKotlin: 'main.zek:9:70' }],
     // The default export of a function declaration is the function's binding, live.
     ['a default-exported function the module assigns another value', {
       'main.zek': "import f, { reset } from './f'\nconsole.log(f())\nreset()\nconsole.log(f())\n",
@@ -931,7 +931,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'main.zek': "import * as ns from './m'\nfunction show(o: any): string { return Object.keys(o).sort().join() + ':' + o.b }\n" +
         "console.log(typeof ns, show(ns), 'a' in ns, 'zz' in ns, typeof ns.c, typeof ns.K, typeof (ns as any).missing)\n",
       'm.zek': 'export const b = 2\nexport const a = 1\nexport function c(): number { return 3 }\nexport class K {}\n',
-    }, { bundleSwift: 'main.zek:3:34' }],
+    }, { bundleSwift: 'main.zek:3:34', bundleKotlin: 'main.zek:3:80' }],
     ['`export * as ns` read by name and whole', {
       'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconsole.log(ns.a, all.ns.a, Object.keys(all.ns).sort().join())\n",
       're.zek': "export * as ns from './m'\n",
@@ -953,7 +953,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
         'console.log(Color.Red, Color[1], Dir.Up, E.A, E2.A)\n',
       'e.zek': "export enum Color { Red, Green }\nexport enum Dir { Up = 'UP', Down = 'DOWN' }\n",
       'e2.zek': 'export enum E { A, B }\n',
-    }],
+    }, { bundleKotlin: 'main.zek:4:24' }],
     // While a module waits at its top level, the sources run the code of the modules after it
     // that do not import it; a bundle runs its modules one after another.
     ['a module that waits beside one that does not import it', {

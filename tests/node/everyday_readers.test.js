@@ -150,3 +150,41 @@ test('a graph of default, re-exported and type-only names bundles into text each
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// The classes made of kvue files, bundled for ArkTS, mean what they say to TypeScript's checker
+// against the runtime's declarations: no Kotlin annotation, Java class object, nullable type of
+// Kotlin's or style table read before it is made is left in them.
+const KVUE_GRAPHS = [
+  // [what, files, entry, output options, input options]
+  ['a component', { 'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
+    'counter.kvue': 'export default { props: { step: Number } }\nfunction CounterRender(): any { return 1 }\n' },
+  'main.zek', {}, {}],
+  ['a page with setup and style tables', { 'main.zek': "import Home from './pages/home.kvue'\nexport function make(): any { return Home }\n",
+    'pages/home.kvue': 'export default { setup() { return {} } }\nfunction PagesHomeRender(): any { return 1 }\n' +
+      "const PagesHomeStyles = [_zM([['box', _zM([['', _zM([['width', 10]])]])]]), _zM([])]\n" },
+  'main.zek', { isModule: true }, { kivXPages: ['pages/home'] }],
+  ['an App build', { 'App.kvue': 'export default { onLaunch() {} }\nfunction GenAppRender(): any { return 1 }\n' },
+    'App.kvue', { isApp: true, transform: { kvueClassNamePrefix: 'Gen' } }, {}],
+];
+
+test('kvue components, pages and App builds for ArkTS type-check against the runtime', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-everyday-kvue-'));
+  try {
+    const texts = {};
+    for (const [what, files, entry, output, input] of KVUE_GRAPHS) {
+      const root = path.join(dir, String(Object.keys(texts).length));
+      for (const [name, text] of Object.entries(files)) {
+        fs.mkdirSync(path.dirname(path.join(root, name)), { recursive: true });
+        fs.writeFileSync(path.join(root, name), text);
+      }
+      const options = { input: { filename: path.join(root, entry), root, ...input },
+        output: { outDir: path.join(root, 'out'), extname: 'ets', noColor: true, ...output } };
+      const result = JSON.parse(await zek.bundleArkTS(Buffer.from(JSON.stringify(options))));
+      texts[what] = fs.readFileSync(path.join(root, 'out', result.filename), 'utf8');
+      assert.deepStrictEqual(arktsErrors(texts[what]), [], `${what}\n${texts[what]}`);
+    }
+    assert.deepStrictEqual(arktsTypeErrors(texts), [], Object.values(texts).join('\n'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

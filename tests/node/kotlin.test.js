@@ -648,8 +648,9 @@ test('toKotlinCode: object literals become _zO calls of their pairs, comments an
     ['comments around and inside the pairs', 'export const o = {\n  // before x\n  x: 1, /* after x */\n' +
       '  y: /* in y */ "why",\n  /* before z */ z: true\n};\n', true,
       'val o = _zO(// before x\n"x" to 1, /* after x */ "y" to /* in y */ "why", /* before z */ "z" to true)\n'],
-    ['an empty one, and one read at once', 'export const o = {}\nexport const p = { a: 1 }.a\nexport const q = ({ b: 2 }).b', true,
-      'val o = _zO()\nval p = _zO("a" to 1).a\nval q = (_zO("b" to 2)).b\n'],
+    // One read at once of a member every Kotlin object has keeps it.
+    ['an empty one, and one read at once', 'export const o = {}\nexport const p = { a: 1 }.toString()', true,
+      'val o = _zO()\nval p = _zO("a" to 1).toString()\n'],
     // A comment on the line of the `{` is held there, where no pair starts.
     ['comments after the brace', 'export const o = { // c\n  a: 1 }\nexport const p = { /* d */ }', true,
       'val o = _zO( // c\n"a" to 1)\nval p = _zO( /* d */ )\n'],
@@ -695,7 +696,7 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'a static property of a primitive type without a value cannot be written as Kotlin, whose properties of primitive types start with a value; give it one (at /p/a.zek:2:3)'],
     ['enum E { A = 1, B = "b" }', {}, "the enum member 'E.B' has a string value, which the Int base of a Kotlin enum of numbers cannot hold (at /p/a.zek:1:17)"],
     ['enum E { A = 1, B = 10 / 4 }', {}, "the enum member 'E.B' has the value 2.5, which the Int base of a Kotlin enum cannot hold (at /p/a.zek:1:17)"],
-    ['let f: (...xs: number[]) => number', {}, 'a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the parameter an array type (at /p/a.zek:1:9)'],
+    ['let f: (...xs: number[]) => number = g', {}, 'a rest parameter in a function type cannot be written as Kotlin, whose function types take none; give the parameter an array type (at /p/a.zek:1:9)'],
     ["enum S { A = 'a', B = 2 }", {}, "the enum member 'S.B' has the value 2, which the String base of a Kotlin enum of strings cannot hold"],
     // A member name that no JVM name can hold, even in backticks, is named with its place.
     ['class A { "a.b": number = 1 }', {}, 'the member name "a.b" cannot be a Kotlin name'],
@@ -737,6 +738,27 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'the member `a` of an object of no declared class or interface'],
     ['const top: { n: number } = { n: 1 }\nfunction f(): number { return top.n }', {},
       'the member `n` of an object of no declared class or interface'],
+    // So is a member of a literal read where it stands, in parentheses or not.
+    ['export const p = { a: 1 }.a', {}, 'the member `a` of an object of no declared class or interface (a ZEKJSONObject in ' +
+      'Kotlin, which holds its members by key only) cannot be written as Kotlin\n  --> /p/a.zek:1:18'],
+    ['function f(): number {\n  return ({ b: [2] }).b.length\n}', {},
+      'the member `b` of an object of no declared class or interface (a ZEKJSONObject in Kotlin, which holds its ' +
+      'members by key only) cannot be written as Kotlin\n  --> /p/a.zek:2:10'],
+    // A class or enum without a companion object is no value in Kotlin: neither `typeof` of it
+    // nor a member of it by a computed key (an enum's name lookup) has a form.
+    ['class K { v = 1 }\nexport const t = typeof K', {}, '`typeof` of the class or enum `K` cannot be written as Kotlin\n  --> /p/a.zek:2:25'],
+    ['enum Color { Red, Green }\nexport const n = Color[1]', {},
+      'a member of the class or enum `Color` read by a computed key cannot be written as Kotlin\n  --> /p/a.zek:2:18'],
+    // A top-level Kotlin property starts with a value; a nullable one starts as null.
+    ['export let v: string\nexport function init(): void { v = "set" }', {},
+      "a top-level variable without a value (Kotlin's top-level properties start with one; give it a value, or a type " +
+      'that takes `undefined`) cannot be written as Kotlin\n  --> /p/a.zek:1:12'],
+    ['let a: number = 1, b: boolean', {}, 'a top-level variable without a value'],
+    // Kotlin's errors hold their message read-only; a read of it is a string all the same.
+    ['export function f(e: Error, v: string): void {\n  e.message = v\n}', {},
+      "a write of an error's `message` (read-only in Kotlin) cannot be written as Kotlin\n  --> /p/a.zek:2:3"],
+    ['class Fail extends Error {}\nexport function f(e: Fail): void {\n  e.message += "!"\n}', {},
+      "a write of an error's `message` (read-only in Kotlin) cannot be written as Kotlin\n  --> /p/a.zek:3:3"],
     // Kotlin's `||` and `&&` take Booleans alone, where the dialect's give an operand back.
     ['export function f(a: string): string {\n  return a || "x"\n}', {},
       '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +

@@ -459,7 +459,11 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
 
 // The same modules for Swift and ArkTS: the classes keep their options object (only Kotlin
 // bundles complete them); Swift writes class objects as metatypes and drops the Kotlin-only
-// annotations; every ArkTS bundle parses as TypeScript.
+// annotations; ArkTS drops them too, hands the class itself where Kotlin hands a Java class, and
+// makes the lazy style table a getter that builds it on first read and keeps it; every ArkTS
+// bundle parses as TypeScript.
+// Swift's stored property reads no `self` in its initial value: options whose functions name the
+// instance are a lazy property, made from the instance on first read.
 const COUNTER = {
   'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
   'counter.kvue': 'export default { props: { step: Number }, methods: { add() { this.count += this.step } } }\n' +
@@ -475,7 +479,7 @@ const OTHER_TARGETS = [
   '    override func __$$render() -> Any {\n' +
   '        return nil\n' +
   '    }\n' +
-  '    var defineComponentOptions = ZEKJSONObject([\n' +
+  '    lazy var defineComponentOptions = ZEKJSONObject([\n' +
   '        "props": ZEKJSONObject([\n' +
   '            "step": NSNumber\n' +
   '        ]),\n' +
@@ -548,7 +552,6 @@ const OTHER_TARGETS = [
   '}\n'],
   ['a component module for ArkTS', 'bundleArkTS', 'ets', COUNTER, 'main.zek', {},
   'class Counter extends VueComponent {\n' +
-  '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
   '    $render(): Object {\n' +
   '        return null;\n' +
   '    }\n' +
@@ -562,10 +565,16 @@ const OTHER_TARGETS = [
   '            }\n' +
   '        }\n' +
   '    });\n' +
-  '    @by("lazy")\n' +
-  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS([]);\n' +
+  '    private static __$$styles: Map<string, Map<string, Map<string, Object>>> | null = null;\n' +
+  '    static get styles(): Map<string, Map<string, Map<string, Object>>> {\n' +
+  '        const cached = Counter.__$$styles;\n' +
+  '        if (cached !== null) return cached;\n' +
+  '        const value = _nCS([]);\n' +
+  '        Counter.__$$styles = value;\n' +
+  '        return value;\n' +
+  '    }\n' +
   '}\n' +
-  'const CounterClass = new CreateVueComponent(ZEKAndroid.getJavaClass(Counter), (): VueComponentOptions =>({\n' +
+  'const CounterClass = new CreateVueComponent(Counter, (): VueComponentOptions =>({\n' +
   '        type: "component",\n' +
   '        name: "",\n' +
   '        inheritAttrs: Counter.inheritAttrs,\n' +
@@ -582,17 +591,22 @@ const OTHER_TARGETS = [
   'export { make as make };\n'],
   ['an App build for ArkTS', 'bundleArkTS', 'ets', APP, 'App.kvue', APP_OUTPUT,
   'class GenApp extends BaseApp {\n' +
-  '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
   '    $render(): Object {\n' +
   '        return null;\n' +
   '    }\n' +
   '    defineComponentOptions = new ZEKJSONObject({\n' +
   '        onLaunch () {}\n' +
   '    });\n' +
-  '    @by("lazy")\n' +
-  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS([]);\n' +
+  '    private static __$$styles: Map<string, Map<string, Map<string, Object>>> | null = null;\n' +
+  '    static get styles(): Map<string, Map<string, Map<string, Object>>> {\n' +
+  '        const cached = GenApp.__$$styles;\n' +
+  '        if (cached !== null) return cached;\n' +
+  '        const value = _nCS([]);\n' +
+  '        GenApp.__$$styles = value;\n' +
+  '        return value;\n' +
+  '    }\n' +
   '}\n' +
-  'const GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>({\n' +
+  'const GenAppClass = new CreateVueAppComponent(GenApp, (): VueComponentOptions =>({\n' +
   '        type: "app",\n' +
   '        name: "",\n' +
   '        inheritAttrs: true,\n' +
@@ -616,8 +630,11 @@ test('bundleArkTS: the style tables and the global data of a page module keep th
       "const PagesHomeStyles = [_zM([['box', _zM([['', _zM([['width', 10]])]])]]), _zM([])]\n",
   }, 'main.zek', { extname: 'ets', isModule: true }, { kivXPages: ['pages/home'] }, false, 'bundleArkTS');
   assert.deepStrictEqual(syntaxErrors(page), [], page);
+  // Nothing of Kotlin's is left: no compiler annotations, no Java class objects.
+  assert.ok(!/@Suppress|@by\(|ZEKAndroid/.test(page), page);
   const styles = (n) => `    static get styles${n}(): Map<string, Map<string, Map<string, Object>>> {\n`;
-  assert.ok(page.includes('= _nCS([\n        PagesHome.styles0,\n        PagesHome.styles1\n    ]);\n' + styles(0) +
+  assert.ok(page.includes('        const value = _nCS([\n            PagesHome.styles0,\n            PagesHome.styles1\n' +
+    '        ]);\n        PagesHome.__$$styles = value;\n        return value;\n    }\n' + styles(0) +
     '        return _zM([\n            [\n                \'box\',\n'), page);
   assert.ok(page.includes(`${styles(1)}        return _zM([]);\n    }\n}\n`), page);
   const app = await bundle({
@@ -655,6 +672,18 @@ test('bundleSwift and bundleArkTS: a plug-in component becomes its native compon
   assert.deepStrictEqual(syntaxErrors(arkts), []);
   assert.ok(arkts.startsWith('class MyBtnComponent extends ZEKContainer<'), arkts);
   assert.ok(arkts.includes('    focus(): void {}\n'), arkts);
+});
+
+// A single-file compile leaves a page's options object at the top of the file, where the `this`
+// of its functions has no Swift text: it is refused at its place (a bundle makes the page's class).
+test('toSwiftCode: a page whose options read the instance is refused at the place', async () => {
+  const options = {
+    input: { filename: path.join(os.tmpdir(), 'home.kvue'),
+      fileContent: 'export default {\n  methods: { add() { this.count += 1 } }\n}\nfunction HomeRender(): any { return null }\n' },
+    output: { outDir: path.join(os.tmpdir(), 'zek-kvue-out'), noColor: true },
+  };
+  await assert.rejects(zek.toSwiftCode(Buffer.from(JSON.stringify(options))),
+    (e) => e.message.includes(`\`this\` outside a class cannot be written as Swift (at ${options.input.filename}:2:22)`));
 });
 
 test('toSwiftCode: the application object of an app compile answers the reads of getApp().$vm', async () => {

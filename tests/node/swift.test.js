@@ -259,7 +259,12 @@ test('toSwiftCode: forms Swift has no text for are refused at their place', asyn
     ['async function f(xs: any) { for await (const x of xs) { } }', '`for await`', '1:29'],
     // Swift specialises no generic function by hand: type arguments stand only on a type.
     ['function pick<T>(v: T): T { return v }\nexport const p = pick<number>', 'an instantiation expression (type arguments without a call)', '2:18'],
+    // Swift's `self` names an instance inside a type alone.
+    ['export const o = {\n  f(): number { return this.n }\n}', '`this` outside a class', '2:24'],
   ];
+  // A property whose initial value reads the instance is lazy: a stored one's cannot read self.
+  assert.strictEqual(await swift('export class A {\n  x: number = 1\n  f = (): number => this.x\n}'),
+    'class A {\n    var x: NSNumber = 1\n    lazy var f = { () -> NSNumber in\n        return self.x\n    }\n}\n');
   for (const [source, what, place] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source)),
       (e) => e.code === 'GenericFailure' && e.message.includes(`${what} cannot be written as Swift (at /p/a.zek:${place})`), source);

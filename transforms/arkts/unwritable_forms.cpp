@@ -55,6 +55,18 @@ visit::Flow ArkTsUnwritableForms::enter_object_pat(ObjectPat& n) {
   return visit::Flow::Skip;
 }
 
+visit::Flow ArkTsTypeLiterals::enter_ts_type_alias_decl(TsTypeAliasDecl& n) {
+  alias_literal_ = n.type_ann->get_if<TsTypeLit>();
+  return visit::Flow::Descend;
+}
+
+visit::Flow ArkTsTypeLiterals::enter_ts_type_lit(TsTypeLit& n) {
+  if (&n == std::exchange(alias_literal_, nullptr) || n.span.is_dummy()) return visit::Flow::Descend;
+  errors.push_back(refusal("an object type literal cannot be written as ArkTS; name the type with an interface or a type alias",
+                           n.span));
+  return visit::Flow::Skip;
+}
+
 void ArkTsUnwritableForms::leave_module_items(List<ModuleItem>& n) {
   if (!std::exchange(source_var_, false)) return;
   for (auto& e : transforms::refuse_vars_read_outside_their_block(n, "ArkTS")) errors.push_back(std::move(e));

@@ -36,6 +36,21 @@ class ArkTsUnwritableForms : public visit::SkipTypes<visit::VisitMut> {
   bool source_var_ = false;
 };
 
+// ArkTS has no object type literal (p: { x: number }): a type alias of one becomes a class
+// (type_literal_classes.h), and every other one of the source is refused at its place.
+class ArkTsTypeLiterals : public visit::VisitMut {
+ public:
+  std::vector<Diagnostic> errors;
+
+  // The literal an alias is made of becomes the class (on the way out of the alias); its
+  // members' types are still read.
+  visit::Flow enter_ts_type_alias_decl(ast::TsTypeAliasDecl& n) override;
+  visit::Flow enter_ts_type_lit(ast::TsTypeLit& n) override;
+
+ private:
+  const ast::TsTypeLit* alias_literal_ = nullptr;
+};
+
 // The same rewrites and refusals over the items, as a walk of its own.
 std::vector<Diagnostic> refuse_forms_without_arkts_text(ast::List<ast::ModuleItem>& items);
 

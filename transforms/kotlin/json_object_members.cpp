@@ -41,6 +41,13 @@ class NamedMemberReads : public visit::SkipTypes<visit::Visit> {
 
 }  // namespace
 
+Diagnostic JsonObjectMembers::member_refused(const Atom& name, SourceSpan span) const {
+  return construct_refused(fmt::format("the member `{}` of an object of no declared class or interface (a {} in "
+                                       "Kotlin, which holds its members by key only)",
+                                       name.str(), json_object_.str()),
+                           span);
+}
+
 bool JsonObjectMembers::declares_json_object(const Pat& name, const Expr* init, bool local) const {
   // A parameter with a default value (an optional one, by now) is declared on its left.
   const Pat* bound = &name;
@@ -58,6 +65,15 @@ bool JsonObjectMembers::declares_json_object(const Pat& name, const Expr* init, 
   return local && init && init->is<ObjectOfCall>();
 }
 
+std::optional<Diagnostic> JsonObjectMembers::literal_member_refused(const MemberExpr& m) const {
+  const auto* prop = m.prop.get_if<Ident>();
+  if (!prop || any_member(prop->sym)) return std::nullopt;
+  const Expr* obj = &*m.obj;
+  while (const auto* p = obj->get_if<ParenExpr>()) obj = &*p->expr;
+  if (!obj->is<ObjectOfCall>()) return std::nullopt;
+  return member_refused(prop->sym, m.span);
+}
+
 void JsonObjectMembers::refuse(const Module& module, std::vector<Diagnostic>& errors) {
   if (!declared_) return;
   declared_ = false;
@@ -70,11 +86,7 @@ void JsonObjectMembers::refuse(const Module& module, std::vector<Diagnostic>& er
     if (any_member(prop.sym)) continue;
     const transforms::DeclaredType* declared = types.of(m->obj->as<Ident>());
     if (!declared || !declared->binding || !declared->type || !names_class(*declared->type, json_object_)) continue;
-    errors.push_back(construct_refused(
-        fmt::format("the member `{}` of an object of no declared class or interface (a {} in Kotlin, which "
-                    "holds its members by key only)",
-                    prop.sym.str(), json_object_.str()),
-        m->span));
+    errors.push_back(member_refused(prop.sym, m->span));
   }
 }
 

@@ -7,6 +7,7 @@
 // constructed as that type and keep their members; so does a variable of the module's top
 // level holding a literal without a declared type (a JSON import, a namespace object of a
 // bundle).
+#include <optional>
 #include <vector>
 
 #include "ast/nodes.h"
@@ -22,11 +23,15 @@ class JsonObjectMembers {
   void note_binding(const ast::Pat& name, const ast::Expr* init, bool local) {
     if (!declared_) declared_ = declares_json_object(name, init, local);
   }
+  // A member read by name of an object literal itself (`_zO("a" to 1).a` by now), which is a
+  // JSON object whatever is declared: refused where it stands.
+  std::optional<Diagnostic> literal_member_refused(const ast::MemberExpr& m) const;
   // The member reads by name (`o.a`, `o?.a`) of names declared a JSON object, refused into
   // `errors`, where a binding noted declares one.
   void refuse(const ast::Module& module, std::vector<Diagnostic>& errors);
 
  private:
+  Diagnostic member_refused(const ast::Atom& name, SourceSpan span) const;
   bool declares_json_object(const ast::Pat& name, const ast::Expr* init, bool local) const;
   ast::Atom json_object_{"ZEKJSONObject"};
   bool declared_ = false;

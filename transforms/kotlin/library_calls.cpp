@@ -5,12 +5,14 @@
 #include <utility>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <fmt/format.h>
 
 #include "transforms/common/declared_types.h"
 #include "transforms/kotlin/member_refs.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
+#include "visit/visitors.h"
 #include "utils/decl_ids.h"
 
 namespace zek::kotlin {
@@ -302,6 +304,21 @@ void rewrite(Expr& e) {
   }
 }
 
+// The members named `message` that assignments write, looked for only in a module that reads
+// an error's message: Kotlin's errors hold it read-only.
+class MessageWrites : public visit::SkipTypes<visit::Visit> {
+ public:
+  absl::flat_hash_set<const Expr*> targets;
+  void visit_assign_expr(const AssignExpr& n) override {
+    // A plain `=` holds its target as a pattern, an update as an expression.
+    const auto* left = n.left.get_if<Box<Expr>>();
+    if (const auto* pat = n.left.get_if<Box<Pat>>()) left = (*pat)->get_if<Box<Expr>>();
+    const auto* m = left ? (*left)->get_if<MemberExpr>() : nullptr;
+    if (m && prop_named(*m, library_names().message)) targets.insert(left->get());
+    visit::visit_children_with(n, *this);
+  }
+};
+
 }  // namespace
 
 void LibraryCalls::enter(Expr& e, bool generic) {
@@ -354,12 +371,18 @@ void LibraryCalls::rewrite_noted(const transforms::BoundNames& bound, const Modu
       }
     }
     std::optional<ErrorClasses> classes;
+    std::optional<MessageWrites> written;
     for (Expr* e : message_reads_) {
       const Expr* obj = message_object(*e);
       if (!obj) continue;
       if (!classes) classes.emplace(*module);
       if (!reads_error_message(*obj, types, *classes)) continue;
       const SourceSpan span = span_of(*e);
+      if (!written) visit::visit_with(*module, written.emplace());
+      if (written->targets.contains(e)) {
+        errors.push_back(construct_refused("a write of an error's `message` (read-only in Kotlin)", span));
+        continue;
+      }
       Box<Expr> either = toolkit::bin({.span = span,
                                        .op = BinaryOperator::NullishCoalescing,
                                        .left = Box<Expr>(std::move(*e)),

@@ -25,7 +25,8 @@
 // - The message of an error (a name declared a throwable, the runtime's error class or a class
 //   of the module deriving from it that declares no message of its own, or a value cast to
 //   one) is a string in the dialect and may be null in Kotlin: `e.message` reads
-//   `(e.message ?: "")`, as an error made without a message has the empty one.
+//   `(e.message ?: "")`, as an error made without a message has the empty one. Kotlin's errors
+//   hold their message read-only: a write of it is refused where it stands.
 #include <vector>
 
 #include "ast/nodes.h"

@@ -274,4 +274,33 @@ std::vector<Diagnostic> rewrite_member_refs(Module& module) {
   return std::move(pass.errors);
 }
 
+std::optional<Diagnostic> name_use_refused(NameUse use, const Atom& name, SourceSpan span,
+                                           const ModuleMemberNames& names) {
+  const std::string_view s = name.str();
+  if (use == NameUse::kTypeOf && names.classes.contains(name))
+    return construct_refused(fmt::format("`typeof` of the class or enum `{}`", s), span);
+  if (use == NameUse::kComputedMember && names.classes.contains(name))
+    return construct_refused(fmt::format("a member of the class or enum `{}` read by a computed key", s), span);
+  return std::nullopt;
+}
+
+void refuse_unset_top_level_vars(const Module& module, std::vector<Diagnostic>& errors) {
+  for (const ModuleItem& item : module.body) {
+    const Decl* decl = nullptr;
+    if (const auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
+    else if (const auto* e = item.as<ModuleDecl>().get_if<ExportDecl>()) decl = &e->decl;
+    const auto* v = decl ? decl->get_if<Box<VarDecl>>() : nullptr;
+    if (!v || (*v)->declare) continue;
+    for (const VarDeclarator& d : (*v)->decls) {
+      if (d.init || d.definite) continue;
+      // One of no type is refused on its own, asking for one.
+      const auto* b = d.name.get_if<BindingIdent>();
+      if (!b || !b->type_ann || (*b->type_ann)->type_ann->is<TsOptionalType>()) continue;
+      errors.push_back(construct_refused("a top-level variable without a value (Kotlin's top-level properties start "
+                                         "with one; give it a value, or a type that takes `undefined`)",
+                                         d.span));
+    }
+  }
+}
+
 }  // namespace zek::kotlin

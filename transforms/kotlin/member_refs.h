@@ -129,6 +129,18 @@ bool has_computed_name(const ast::ClassMember& m);
 // `ordinal`): the entry and the property would clash.
 std::optional<Diagnostic> enum_member_refused(const ast::TsEnumMember& m);
 
+// Uses of a name that have no Kotlin form where it names a class or enum of the module without
+// a companion object, which is no value in Kotlin: `typeof` of it, and a member of it read by a
+// computed key (`Color[1]`, an enum's name lookup).
+enum class NameUse { kTypeOf, kComputedMember };
+// The refusal of the use `use` of `name` at `span`, where `names` makes it one without a form.
+// The variables of the module's top level that start with no value, refused into `errors`:
+// Kotlin gives a top-level property none, where a nullable one starts as null (a definite one,
+// assigned before it is read, is left as it is).
+void refuse_unset_top_level_vars(const ast::Module& module, std::vector<Diagnostic>& errors);
+std::optional<Diagnostic> name_use_refused(NameUse use, const Atom& name, SourceSpan span,
+                                           const ModuleMemberNames& names);
+
 // The pass written over the walk `Base` (SkipTypes<VisitMut> or a visitor derived from it that
 // declares no kinds for leave_expr), so that a later walk can take its steps on the way; the
 // arguments after the module are Base's.
@@ -186,12 +198,16 @@ class MemberRefsOver : public Base {
     library_calls_.rewrite_noted(bound, module_, names_, errors);
     rewrote_ = rewrote_ || library_calls_.rewrote();
     if (module_) json_members_.refuse(*module_, errors);
+    refuse_noted_names();
+    if (module_) refuse_unset_top_level_vars(*module_, errors);
   }
   // After a walk made without ValuesLater: the library calls noted on the way, rewritten by the
   // names the module binds.
   void rewrite_library_calls(const transforms::BoundNames& bound) {
     library_calls_.rewrite_noted(bound, module_, names_, errors);
     if (module_) json_members_.refuse(*module_, errors);
+    refuse_noted_names();
+    if (module_) refuse_unset_top_level_vars(*module_, errors);
   }
   // Whether an expression was rewritten, on the walk or after it: an optional call of a
   // method became a call, this["k"] a read of the member, a name or member read as a value a
@@ -235,6 +251,10 @@ class MemberRefsOver : public Base {
     } else if (auto* member = e.get_if<ast::MemberExpr>()) {
       keep_name(*member->obj);
       read_member_of(*member);
+      if (member->obj->is<ast::ObjectOfCall>() || member->obj->is<ast::ParenExpr>())
+        if (auto refused = json_members_.literal_member_refused(*member)) errors.push_back(std::move(*refused));
+      if (const auto* id = member->obj->get_if<ast::Ident>(); id && member->prop.is<ast::ComputedPropName>())
+        noted_names_.push_back({NameUse::kComputedMember, id->sym, member->span});
       if (member->obj->is<ast::Ident>() || member->obj->is<ast::ParenExpr>()) library_calls_.enter_member(e);
     } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
       keep_name(*bin->right);
@@ -243,6 +263,7 @@ class MemberRefsOver : public Base {
       if (auto refused = logical_of_literal_refused(*bin)) errors.push_back(std::move(*refused));
     } else if (auto* unary = e.get_if<ast::UnaryExpr>(); unary && unary->op == ast::UnaryOperator::TypeOf) {
       keep_name(*unary->arg);
+      if (const auto* id = unary->arg->get_if<ast::Ident>()) noted_names_.push_back({NameUse::kTypeOf, id->sym, id->span});
     } else if (auto* inst = e.get_if<ast::TsInstantiation>()) {
       // A class given type arguments is its type, not its class reference.
       keep_name(*inst->expr);
@@ -433,6 +454,19 @@ class MemberRefsOver : public Base {
   absl::flat_hash_set<const ast::Expr*> supertypes_;
   void keep_name(const ast::Expr& e) {
     if (e.is<ast::Ident>()) kept_names_.insert(&e);
+  }
+  // Uses of names that have no Kotlin form where the name is a class of the module, which is
+  // known for sure only once the walk is over (see NameUse).
+  struct NotedName {
+    NameUse use;
+    Atom name;
+    SourceSpan span;
+  };
+  std::vector<NotedName> noted_names_;
+  void refuse_noted_names() {
+    for (const NotedName& n : noted_names_)
+      if (auto refused = name_use_refused(n.use, n.name, n.span, names_)) errors.push_back(std::move(*refused));
+    noted_names_.clear();
   }
   // What a member read reads of the object it is about to walk, where that object may be a
   // function value (a name, or a member read by name): none for a computed key. Each object

@@ -12,6 +12,7 @@
 #include "transforms/pages/render_setup_members.h"
 #include "transforms/pages/style_render.h"
 #include "transforms/toolkit/build.h"
+#include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
 #include "utils/case_and_path.h"
 #include "utils/decl_ids.h"
@@ -38,17 +39,28 @@ const char* base_class(ComponentKind kind) {
 // initialised on first use (by("lazy")), and a class object is the type's metatype, T.self,
 // not a Java class.
 
-bool is_kotlin_only_decorator(const Decorator& d) {
+const Ident* decorator_callee(const Decorator& d) {
   const auto* call = d.expr->get_if<CallExpr>();
   const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
-  const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
-  if (!id) return false;
-  if (id->sym.str() == "Suppress") return true;
-  if (id->sym.str() != "by" || call->args.size() != 1) return false;
-  const auto* lit = call->args.front().expr->get_if<Lit>();
+  return callee ? (*callee)->get_if<Ident>() : nullptr;
+}
+
+bool is_suppress_decorator(const Decorator& d) {
+  const Ident* id = decorator_callee(d);
+  return id && id->sym.str() == "Suppress";
+}
+
+bool is_lazy_decorator(const Decorator& d) {
+  const Ident* id = decorator_callee(d);
+  if (!id || id->sym.str() != "by") return false;
+  const auto& args = d.expr->get_if<CallExpr>()->args;
+  if (args.size() != 1) return false;
+  const auto* lit = args.front().expr->get_if<Lit>();
   const auto* str = lit ? lit->get_if<Str>() : nullptr;
   return str && str->value.str() == "lazy";
 }
+
+bool is_kotlin_only_decorator(const Decorator& d) { return is_suppress_decorator(d) || is_lazy_decorator(d); }
 
 void drop_kotlin_only_decorators(List<ClassMember>& members) {
   for (ClassMember& m : members) {
@@ -87,8 +99,11 @@ std::optional<std::string> java_class_of(const Expr& e) {
   return dotted_name(*call->args.front().expr);
 }
 
-class SwiftClassObjects : public visit::VisitMut {
+// Rewrites the class objects of the arguments of calls and news: T.self on Swift, the class T
+// itself on ArkTS.
+class ClassObjects : public visit::VisitMut {
  public:
+  explicit ClassObjects(TargetLanguage target) : target_(target) {}
   void visit_mut_call_expr(CallExpr& n) override {
     visit::visit_mut_children_with(n, *this);
     rewrite(n.args);
@@ -99,25 +114,130 @@ class SwiftClassObjects : public visit::VisitMut {
   }
 
  private:
-  static void rewrite(List<ExprOrSpread>& args) {
-    for (ExprOrSpread& a : args)
-      if (auto name = java_class_of(*a.expr))
+  void rewrite(List<ExprOrSpread>& args) const {
+    for (ExprOrSpread& a : args) {
+      auto name = java_class_of(*a.expr);
+      if (!name) continue;
+      if (target_ == TargetLanguage::ArkTS)
+        a.expr = components::name_expr(*name);
+      else
         a.expr = tk::make_generic_self_cast(TsType(TsTypeRef{SourceSpan(), tk::make_ts_entity_name(*name), std::nullopt}));
+    }
   }
+  TargetLanguage target_;
 };
 
 // Only what the pass generates: the factory and the root element's registration, never the
 // user's own render or setup code.
-void use_swift_forms(Class& cls, ModuleItem& factory) {
-  drop_kotlin_only_decorators(cls.body);
-  drop_kotlin_only_decorators(cls.companion);
-  SwiftClassObjects objects;
+void use_class_objects(TargetLanguage target, Class& cls, ModuleItem& factory) {
+  ClassObjects objects(target);
   for (ClassMember& m : cls.body) {
     auto* method = m.get_if<ClassMethod>();
     const auto* key = method && method->is_static ? method->key.get_if<Ident>() : nullptr;
     if (key && key->sym.str() == "registerComponent") visit::visit_mut_with(m, objects);
   }
   visit::visit_mut_with(factory, objects);
+}
+
+void use_swift_forms(Class& cls, ModuleItem& factory) {
+  drop_kotlin_only_decorators(cls.body);
+  drop_kotlin_only_decorators(cls.companion);
+  use_class_objects(TargetLanguage::Swift, cls, factory);
+}
+
+// ---- ArkTS forms of the generated class
+// ArkTS has no Kotlin compiler annotations either, and a class is a value of its own, which the
+// runtime takes where Kotlin hands it a Java class. A static property is initialised when its
+// class is, not on first use: a lazy one (the style table) becomes a getter that makes the value
+// the first time it is read and keeps it in a private static field, so it is still made once and
+// only when asked for.
+
+// private static __$$name: T | null = null;
+// static get name(): T { const cached = C.__$$name; if (cached !== null) return cached;
+//                        const value = <init>; C.__$$name = value; return value; }
+void lazy_getter(std::string_view class_name, ClassProp& p, List<ClassMember>& out) {
+  const std::string field = "__$$" + std::string(p.key.as<Ident>().sym.str());
+  const TsType& type = *(*p.type_ann)->type_ann;
+  ClassProp cache = components::prop(field);
+  cache.is_static = true;
+  cache.accessibility = AccessModifier::Private;
+  cache.type_ann = Box<TsTypeAnn>(tk::make_nullable_type_ann(tk::clone(type)));
+  cache.value = tk::null_expr(SourceSpan());
+  out.push_back(ClassMember(std::move(cache)));
+
+  auto cached_field = [&] { return components::member_expr(components::name_expr(class_name), field); };
+  List<Stmt> body;
+  body.push_back(tk::var_decl({.span = SourceSpan(), .kind = VarDeclKind::Const,
+                               .name = tk::binding({.span = SourceSpan(), .name = Atom("cached")}),
+                               .init = cached_field()}));
+  body.push_back(tk::if_stmt({.span = SourceSpan(),
+                              .test = tk::bin({.span = SourceSpan(), .op = BinaryOperator::NotEqEq,
+                                               .left = components::name_expr("cached"),
+                                               .right = tk::null_expr(SourceSpan())}),
+                              .cons = tk::return_stmt(SourceSpan(), components::name_expr("cached")),
+                              .alt = std::nullopt}));
+  body.push_back(tk::var_decl({.span = SourceSpan(), .kind = VarDeclKind::Const,
+                               .name = tk::binding({.span = SourceSpan(), .name = Atom("value")}),
+                               .init = std::move(*p.value)}));
+  body.push_back(tk::expr_stmt(SourceSpan(), tk::assign({.span = SourceSpan(), .op = AssignOperator::Assign,
+                                                         .left = cached_field(),
+                                                         .right = components::name_expr("value")})));
+  body.push_back(tk::return_stmt(SourceSpan(), components::name_expr("value")));
+  ClassMethod getter = components::method(
+      p.key, components::function(List<Param>(), components::block(std::move(body))), MethodKind::Getter);
+  getter.is_static = p.is_static;
+  getter.accessibility = p.accessibility;
+  getter.function->return_type = Box<TsTypeAnn>(tk::clone(**p.type_ann));
+  for (Decorator& d : p.decorators)
+    if (!is_lazy_decorator(d)) getter.function->decorators.push_back(std::move(d));
+  out.push_back(ClassMember(std::move(getter)));
+}
+
+// T? (the nullable of Kotlin and Swift, which the setup function returns) -> T | null.
+void nullable_as_union(Box<TsTypeAnn>& ann) {
+  auto* optional = ann->type_ann->get_if<TsOptionalType>();
+  if (optional) ann = Box<TsTypeAnn>(tk::make_nullable_type_ann(std::move(*optional->type_ann)));
+}
+
+// The setup member's type and its function's return type; not the user's code in its body.
+void use_arkts_setup_types(ClassProp& p) {
+  const auto* key = p.key.get_if<Ident>();
+  if (!p.is_static || !key || key->sym.str() != "setup") return;
+  auto* fn_type = p.type_ann ? (*p.type_ann)->type_ann->get_if<TsFnOrConstructorType>() : nullptr;
+  if (auto* f = fn_type ? fn_type->get_if<TsFnType>() : nullptr) nullable_as_union(f->type_ann);
+  auto* fn = p.value ? (*p.value)->get_if<FnExpr>() : nullptr;
+  if (fn && fn->function->return_type) nullable_as_union(*fn->function->return_type);
+}
+
+// The factory is generated code only: every function of it.
+class ArkTsFactoryTypes : public visit::VisitMut {
+ public:
+  void visit_mut_function(Function& n) override {
+    if (n.return_type) nullable_as_union(*n.return_type);
+    visit::visit_mut_children_with(n, *this);
+  }
+};
+
+void use_arkts_forms(std::string_view class_name, Class& cls, ModuleItem& factory) {
+  List<ClassMember> members;
+  members.reserve(cls.body.size() + 1);
+  for (ClassMember& m : cls.body) {
+    if (auto* method = m.get_if<ClassMethod>()) std::erase_if(method->function->decorators, is_suppress_decorator);
+    auto* p = m.get_if<ClassProp>();
+    if (p) {
+      std::erase_if(p->decorators, is_suppress_decorator);
+      use_arkts_setup_types(*p);
+    }
+    if (p && p->value && p->type_ann && p->key.is<Ident>() && std::ranges::any_of(p->decorators, is_lazy_decorator)) {
+      lazy_getter(class_name, *p, members);
+      continue;
+    }
+    members.push_back(std::move(m));
+  }
+  cls.body = std::move(members);
+  use_class_objects(TargetLanguage::ArkTS, cls, factory);
+  ArkTsFactoryTypes types;
+  visit::visit_mut_with(factory, types);
 }
 
 // ArkTS classes have no property with accessors of its own: a property the pass gave a getter
@@ -427,7 +547,10 @@ class FilePass {
                                                                      .style_isolation = record.style_isolation,
                                                                      .external_classes = std::move(record.external_classes)});
     if (r_.target == TargetLanguage::Swift) use_swift_forms(cls, factory);
-    if (r_.target == TargetLanguage::ArkTS) use_arkts_accessors(cls);
+    if (r_.target == TargetLanguage::ArkTS) {
+      use_arkts_forms(n_, cls, factory);
+      use_arkts_accessors(cls);
+    }
     out.push_back(components::decl_item(Decl(components::class_decl(components::name_ident(n_), std::move(cls)))));
     out.push_back(std::move(factory));
     out.push_back(ModuleItem(ModuleDecl(ExportDefaultExpr{SourceSpan(), components::name_expr(n_ + "Class")})));

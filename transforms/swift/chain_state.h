@@ -44,13 +44,11 @@ const transforms::IdentMapRenamer& swift_renamer(bool zek_array, bool zek_map);
 // AndroidViewRewriter): Function 1, Array 1, Set 1, Map 2. One table for the process.
 const transforms::GenericArgCounts& swift_generic_arity_table();
 
-// The chain's state: one member (or a few) per pass of the road that is gated or given
-// anything; every pass not named here always runs and is given nothing.
-struct SwiftPassChain {
-  // Consumes both: the tables move or are copied into the pass states (the index is taken as
-  // it stands, not moved into a table of its own first).
-  SwiftPassChain(SwiftTransformOptions options, DeclIndex&& index);
-
+// What the options decide of the chain's state: one member (or a few) per pass of the road
+// that is gated or given anything but what the module's index brings; every pass not named
+// here or below always runs and is given nothing. Calls whose switches are equal share the
+// rows made for them (see driver::build_swift_pass_chain).
+struct SwiftChainSwitches {
   // cloud_provider_step: the extension-API provider service is named and no provider is.
   bool cloud_provider = false;
   Atom cloud_provider_service;
@@ -65,7 +63,6 @@ struct SwiftPassChain {
   std::string json_object_class_name;  // JsPromiseTransform (with the flag false)
   bool js_interop = false;             // js_interop_step
   std::string callback_class_name;     // the JS-interop bundle's callback class
-  ObjectTypeAliases object_lit_types;  // ObjectLitLowering
   std::vector<std::string> imports;    // import_declaration_step
   bool overload_defaults = false;      // OverloadCallRewriter: paramDefaultValue
   bool set_type_arg_eraser = false;    // SwiftSetTypeArgEraser: not pure Swift
@@ -77,17 +74,27 @@ struct SwiftPassChain {
   // SwiftObjcMembers: a plug-in with a package, not pure Swift.
   bool objc_members = false;
   std::string package;
-  transforms::AtomSet exported_names;
-  // SwiftCodableDataClass: its two walks share the state, made here once.
-  std::shared_ptr<CodableState> codable;
   bool unwrap_exports = false;         // export_unwrapping_step
   bool default_member_access = false;  // SwiftDefaultMemberAccess: isPlugin
   bool kvue_app = false;               // kvue_app_step: isApp
   std::optional<std::string> kvue_class_name_prefix;
   bool narrow_type = false;                              // TypeofCheckRewriter, SwiftIfTypeGuardBuilder
   const transforms::IdentMapRenamer* renamer = nullptr;  // IdentMapRenamer
-  transforms::FnAliasTable fn_type_aliases;              // SwiftEscapingClosures
   bool any_hashable = false;                             // SwiftAnyHashableRewriter: not pure Swift
+  bool operator==(const SwiftChainSwitches&) const = default;
+};
+
+// The chain's state: the switches, and what the module's index brings.
+struct SwiftPassChain : SwiftChainSwitches {
+  // Consumes both: the tables move or are copied into the pass states (the index is taken as
+  // it stands, not moved into a table of its own first).
+  SwiftPassChain(SwiftTransformOptions options, DeclIndex&& index);
+
+  ObjectTypeAliases object_lit_types;  // ObjectLitLowering
+  transforms::AtomSet exported_names;  // SwiftObjcMembers
+  // SwiftCodableDataClass: its two walks share the state, made here once.
+  std::shared_ptr<CodableState> codable;
+  transforms::FnAliasTable fn_type_aliases;  // SwiftEscapingClosures
 };
 
 }  // namespace zek::swift

@@ -225,6 +225,16 @@ class UnwritableForms : public visit::Visit {
                               what),
                   (*type_params)->span);
   }
+  // Swift's `self` names an instance inside a type alone: at the top of a file, in its
+  // functions and in the closures of its values, `this` would name nothing.
+  void visit_this_expr(const ThisExpr& n) override {
+    if (enclosing_classes_ == 0) refuse("`this` outside a class", n.span);
+  }
+  void visit_class(const Class& n) override {
+    ++enclosing_classes_;
+    visit::visit_children_with(n, *this);
+    --enclosing_classes_;
+  }
   void visit_big_int(const BigInt& n) override { refuse("a BigInt literal", n.span); }
   void visit_debugger_stmt(const DebuggerStmt& n) override { refuse("a `debugger` statement", n.span); }
   void visit_private_name(const PrivateName& n) override {
@@ -418,6 +428,8 @@ class UnwritableForms : public visit::Visit {
     if (const auto* inst = e.get_if<TsInstantiation>()) typed_names_.insert(inst);
   }
   const VarDecl* loop_head_ = nullptr;
+  // The classes being walked: inside one, `this` has a Swift text.
+  int enclosing_classes_ = 0;
   // The declared results of the functions being walked, innermost last; the names read where a
   // value is given no function type, and the names of the generic function declarations met.
   std::vector<const Opt<Box<TsTypeAnn>>*> results_;

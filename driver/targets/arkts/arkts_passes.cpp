@@ -26,7 +26,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 20;
+constexpr size_t kArkTsChainRows = 21;
 
 }  // namespace
 
@@ -84,6 +84,7 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // What ArkTS has no text for is rewritten where a form keeps its meaning, else it fails
       // the compile at its place.
       .add("ArkTsUnwritableForms", true, arkts::ArkTsUnwritableForms{})
+      .add("ArkTsTypeLiterals", true, arkts::ArkTsTypeLiterals{})
       // The contexts go in the walk of the rows above, which read none; what they make on the
       // way out of a node (after the walk reset the names below it) has names copied from
       // those or with the empty context, and so do the two rows below; the imports auto_import

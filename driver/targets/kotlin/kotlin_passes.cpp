@@ -1,9 +1,7 @@
 #include "driver/targets/common/module_prepare.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 
-#include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -11,6 +9,7 @@
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
 #include "chain/census/census_counting.h"
+#include "chain/chain_plans.h"
 #include "chain/census/pass_reaches.h"
 #include "chain/joined_enter_hooks.h"
 #include "driver/targets/kotlin/declaration_cache.h"
@@ -594,57 +593,12 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
   return k;
 }
 
-// The plans made for the options of recent calls, which a build's calls mostly share: a few
-// kept, the one used longest ago dropped for a new one. The lock is held for the lookup only;
-// a plan is made outside it (two calls that miss at once both make one, and the second to be
-// done uses the first's).
-class KotlinChainPlans {
- public:
-  std::shared_ptr<const CensusChain> plan_for(const KotlinChainOptions& c, bool app_found) {
-    if (auto plan = find(c, app_found)) return plan;
-    std::shared_ptr<const CensusChain> plan;
-    {
-      // No pass of a plan runs; none takes a mark of the call's hygiene store.
-      HygieneGlobals own;
-      HygieneGlobals::Scope scope(own);
-      plan = std::make_shared<const CensusChain>(plan_kotlin_pass_chain(c, app_found));
-    }
-    std::lock_guard lock(mu_);
-    for (const Entry& e : entries_)
-      if (e.app_found == app_found && e.options == c) return e.plan;
-    if (entries_.size() == kKotlinChainPlansKept) entries_.pop_back();
-    entries_.insert(entries_.begin(), Entry{c, app_found, plan});
-    return plan;
-  }
-  size_t size() const {
-    std::lock_guard lock(mu_);
-    return entries_.size();
-  }
-
- private:
-  std::shared_ptr<const CensusChain> find(const KotlinChainOptions& c, bool app_found) {
-    std::lock_guard lock(mu_);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].app_found != app_found || !(entries_[i].options == c)) continue;
-      std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
-                  entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      return entries_.front().plan;
-    }
-    return nullptr;
-  }
-  struct Entry {
-    KotlinChainOptions options;
-    bool app_found;
-    std::shared_ptr<const CensusChain> plan;
-  };
-  mutable std::mutex mu_;
-  std::vector<Entry> entries_;  // the most recently used first
-};
-
 // Never destroyed: a call still running on a worker thread as the process ends may look a
 // plan up after static objects are gone.
+// The plans of recent calls' options (and whether their modules declare the app class).
+using KotlinChainPlans = ChainPlans<KotlinChainOptions, CensusChain>;
 KotlinChainPlans& kotlin_chain_plans() {
-  static KotlinChainPlans& plans = *new KotlinChainPlans;
+  static KotlinChainPlans& plans = *new KotlinChainPlans(kKotlinChainPlansKept);
   return plans;
 }
 
@@ -653,7 +607,7 @@ KotlinChainPlans& kotlin_chain_plans() {
 size_t kotlin_chain_plans_kept() { return kotlin_chain_plans().size(); }
 
 CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecord&& names) {
-  CensusChain k(kotlin_chain_plans().plan_for(c, kotlin_app_found(c, names)));
+  CensusChain k(kotlin_chain_plans().plan_for(c, kotlin_app_found(c, names), plan_kotlin_pass_chain));
   k.give_made_for_module("ObjectLitLowering", object_lit_lowering(std::move(names.object_types)));
   k
       // Kotlin reads a block body without a declared result as returning Unit: what returns a

@@ -9,6 +9,7 @@
 #include "common/hygiene.h"
 #include "chain/census/census_counting.h"
 #include "chain/census/pass_reaches.h"
+#include "chain/chain_plans.h"
 #include "driver/targets/common/module_prepare.h"
 
 #include "transforms/common/auto_import_refs.h"
@@ -105,31 +106,94 @@ void make_codable(swift::CodableState& state, Module& m, const std::vector<char>
 // The rows of the table below.
 constexpr size_t kSwiftChainRows = 72;
 
-}  // namespace
+// The rows that may refuse their input share the one describer of a call rather than a copy
+// each (none in a plan, whose passes never run).
+using Described = std::shared_ptr<const DescribeDiagnostic>;
 
-CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe, utils::NotedNames* names) {
-  if (!describe) describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
-  // The rows that may refuse their input share the one describer rather than a copy each.
-  const auto described = std::make_shared<const DescribeDiagnostic>(std::move(describe));
+// The work of the rows that read what one call alone brings: a chain's plan is made with none
+// of it, and each call gives those rows their passes (see build_swift_pass_chain).
+//
+// Object literals typed by an alias a generated class stands for become instances of it.
+std::function<transforms::ObjectLitLowering(Module&)> object_lit_lowering(swift::ObjectTypeAliases&& types) {
+  return [object_lits = std::make_shared<transforms::ObjectLitTypes>(transforms::split_object_lit_types(std::move(types)))](
+             Module& m) {
+    transforms::ObjectLitLowering pass(object_lits->classes, swift::swift_make_class_instance, object_lits->json);
+    pass.collect_interfaces(m.body);
+    pass.collect_signatures(m.body);
+    return pass;
+  };
+}
+
+std::function<std::expected<void, ErrorChain>(Module&)> import_aliases(Described described) {
+  return [described](Module& m) -> std::expected<void, ErrorChain> {
+    if (auto refused = road::refuse_with(transforms::refuse_unbound_swift_imports(m.body), *described); !refused)
+      return refused;
+    swift::rewrite_import_aliases(m);
+    return {};
+  };
+}
+
+std::function<std::expected<void, ErrorChain>(Module&)> objc_members(std::string package, transforms::AtomSet exported,
+                                                                      Described described) {
+  return [state = swift::SwiftObjcMembers::State{std::move(package), std::move(exported)}, described](Module& m) {
+    return road::refuse_with(swift::expose_to_objc(m, state), *described);
+  };
+}
+
+// The Codable row's state: its first walk (the typed JSON calls) fills the Codable type set
+// that its second (the generation) reads.
+MaskedModulePass::Fn codable_data_classes(std::shared_ptr<swift::CodableState> codable) {
+  return [codable](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+    make_codable(*codable, m, walk);
+    return {};
+  };
+}
+
+MaskedModulePass::Fn finally_exits(Described described) {
+  return [described](Module& m, const std::vector<char>& walk) {
+    return road::refuse_with(swift::refuse_finally_exits_in_items(m, walk), *described);
+  };
+}
+
+MaskedModulePass::Fn interface_objects(Described described) {
+  return [described](Module& m, const std::vector<char>& walk) {
+    return road::refuse_with(swift::declare_interface_objects(m, walk), *described);
+  };
+}
+
+MaskedModulePass::Fn named_functions(Described described) {
+  return [described](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+    if (std::ranges::none_of(walk, [](char w) { return w != 0; }) && walk.size() >= m.body.size()) return {};
+    return road::refuse_with(swift::declare_named_functions(m), *described);
+  };
+}
+
+MaskedModulePass::Fn array_spreads(Described described, bool runtime_arrays) {
+  return [described, runtime_arrays](Module& m, const std::vector<char>& walk) {
+    return road::refuse_with(swift::write_array_spreads(m, runtime_arrays, walk), *described);
+  };
+}
+
+// The plan of the table below for the switches `s` (and whether the module declares
+// function-type aliases, which decides what SwiftEscapingClosures acts on): every row but the
+// last two, which note one call's source-map names, with the rows above made for a module of
+// no index and no describer. Its passes never run: each call's chain copies those of the rows
+// that run, and is given those of the rows above.
+CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_type_aliases) {
   using enum RowGate;
   using namespace row_reach;
   using ast::AssignOperator;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
-  // The Codable row's state: its first walk (the typed JSON calls) fills the Codable type set
-  // that its second (the generation) reads.
-  std::shared_ptr<swift::CodableState> codable = std::move(s.codable);
-  // Object literals typed by an alias a generated class stands for become instances of it.
-  auto object_lits =
-      std::make_shared<transforms::ObjectLitTypes>(transforms::split_object_lit_types(std::move(s.object_lit_types)));
   const std::string json_object_type = s.json_object_class_name.empty() ? "ZEKJSONObject" : s.json_object_class_name;
 
   // The built-in classes the renamer gives their runtime names (Array and Map only with the
   // runtime's own arrays and maps: its table tells).
   const RenameCensus runtime_names = census_of_renames(s.renamer->renames());
   const std::optional<NodeCensus> escaping_acts_on =
-      s.fn_type_aliases.empty() ? std::optional(census_of<ast::TsFnOrConstructorType>()) : std::nullopt;
+      fn_type_aliases ? std::nullopt : std::optional(census_of<ast::TsFnOrConstructorType>());
 
   CensusChain k;
+  // The call adds the last rows.
   k.reserve_rows(kSwiftChainRows);
   // A class's own heritage clause is rewritten where the class stands; a member holding no
   // class is left as it is.
@@ -217,21 +281,14 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // Object literals typed by an object-type alias become instances of the class generated
       // for it; those of an alias that stays an alias stay JSON objects.
       .add_made_for_module<transforms::ObjectLitLowering>(
-          "ObjectLitLowering", true,
-          [object_lits](Module& m) {
-            transforms::ObjectLitLowering pass(object_lits->classes, swift::swift_make_class_instance,
-                                               object_lits->json);
-            pass.collect_interfaces(m.body);
-            pass.collect_signatures(m.body);
-            return pass;
-          },
+          "ObjectLitLowering", true, object_lit_lowering({}),
           // A typed declarator or class property of an array literal gets its type as a cast
           // too, and ZEKJSONObject.assign(...) cast to a type gets it as its type argument.
           acting_on(census_of<ast::ObjectLit, ast::ArrayLit, ast::TsAsExpr>()))
       .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKiOS"),
            by_part_alone(acting_on(census_of<ast::Decorator>())))
       .add_module_pass("import_declaration_step", true,
-                       [imports = std::move(s.imports)](Module& m) {
+                       [imports = s.imports](Module& m) {
                          transforms::ensure_configured_imports(m.body, imports);
                        })
       .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
@@ -246,14 +303,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
            by_part_alone(acting_on(census_of<ast::ClassExpr>())))
       // Only the module's own import declarations are read, kept or dropped; a namespace or
       // default import whose name the module reads is refused first (Swift binds no such name).
-      .add_checked_module_pass("SwiftImportAliasRewriter", true,
-                               [described](Module& m) -> std::expected<void, ErrorChain> {
-                                 if (auto refused = road::refuse_with(transforms::refuse_unbound_swift_imports(m.body), *described);
-                                     !refused)
-                                   return refused;
-                                 swift::rewrite_import_aliases(m);
-                                 return {};
-                               })
+      .add_checked_module_pass("SwiftImportAliasRewriter", true, import_aliases(nullptr))
       .reach(changing_items_acting_on(census_of<ast::ImportDecl>()))
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(ast::TargetLanguage::Swift),
            by_part_alone(acting_on(census_of<ast::RestPat>())))
@@ -284,10 +334,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                          swift::register_swift_custom_element(m, state);
                        })
       // A wrapper that cannot be forwarded fails the compile, naming it and its place.
-      .add_checked_module_pass(
-          "SwiftObjcMembers", s.objc_members,
-          [state = swift::SwiftObjcMembers::State{std::move(s.package), std::move(s.exported_names)},
-           described](Module& m) { return road::refuse_with(swift::expose_to_objc(m, state), *described); })
+      .add_checked_module_pass("SwiftObjcMembers", s.objc_members, objc_members(s.package, {}, nullptr))
       // Classes are rewritten where they stand (a struct gets its initialiser, a class on
       // NSObject its override marks), never walked into; without a struct it makes nothing.
       .add_item_filtered("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin),
@@ -302,11 +349,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // a decoded type, and a data class carries its `struct` decorator: an item holding none
       // of these is neither read nor changed.
       .add_masked_module_pass(
-          "SwiftCodableDataClass", true,
-          [codable](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-            make_codable(*codable, m, walk);
-            return {};
-          },
+          "SwiftCodableDataClass", true, codable_data_classes(nullptr),
           acting_on(census_of<ast::Decorator, ast::TsAsExpr>() | census_of_names({"JSON", "ZEKJSONObject", "ZEKiOS"}),
                     census_of<ast::TsAsExpr, ast::ClassMethod, ast::ClassProp, ast::Decorator, ast::Param>() |
                         assignments({AssignOperator::Assign}) | census_of_names({"ZEKiOS"})))
@@ -391,7 +434,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                                    census_of_ident(Atom(json_object_type)))))
       // A parameter is marked by its own type: a function type, or (when the module has any)
       // the name of a function-type alias, which the census does not count.
-      .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures(std::move(s.fn_type_aliases)),
+      .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures({}),
            by_part_alone(PassReach{escaping_acts_on, NodeCensus{}, ItemChanges::None}))
       // Only the type arguments given to these names (the runtime's since the renamer) change.
       .add("SwiftAnyHashableRewriter", s.any_hashable, swift::SwiftAnyHashableRewriter{},
@@ -413,10 +456,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // What the printer could only print as invalid Swift: a finally that leaves its `defer`
       // body and the forms Swift has no text for are refused, and a default-exported value
       // gets a name. Finalizers are read only in the items holding one.
-      .add_masked_module_pass("SwiftFinallyExits", true,
-                              [described](Module& m, const std::vector<char>& walk) {
-                                return road::refuse_with(swift::refuse_finally_exits_in_items(m, walk), *described);
-                              },
+      .add_masked_module_pass("SwiftFinallyExits", true, finally_exits(nullptr),
                               acting_on(census_of_traits({CensusTrait::Finalizer}), NodeCensus{}))
       // Declarations of one enum name are one Swift enum (Swift takes no second declaration of
       // a name); a member of a numeric enum read as a number is the case's raw value.
@@ -428,28 +468,15 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // Swift has no anonymous classes and no closure that names itself: objects typed by an
       // interface become classes declared at the top level, and such closures functions
       // declared before their statement.
-      .add_masked_module_pass(
-          "SwiftInterfaceObjects", true,
-          [described](Module& m, const std::vector<char>& walk) {
-            return road::refuse_with(swift::declare_interface_objects(m, walk), *described);
-          },
-          inserting_items_acting_on(census_of<ast::ClassExpr>()))
+      .add_masked_module_pass("SwiftInterfaceObjects", true, interface_objects(nullptr),
+                              inserting_items_acting_on(census_of<ast::ClassExpr>()))
       // The functions are declared where the walk of the whole item list puts statements.
-      .add_masked_module_pass(
-          "SwiftNamedFunctions", true,
-          [described](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
-            if (std::ranges::none_of(walk, [](char w) { return w != 0; }) && walk.size() >= m.body.size()) return {};
-            return road::refuse_with(swift::declare_named_functions(m), *described);
-          },
-          inserting_items_acting_on(census_of<ast::FnExpr>()))
+      .add_masked_module_pass("SwiftNamedFunctions", true, named_functions(nullptr),
+                              inserting_items_acting_on(census_of<ast::FnExpr>()))
       // Forms Swift reads otherwise: spreads in array literals (a range there) become joined
       // arrays, and a function that returns a value without a declared type gets one.
-      .add_masked_module_pass(
-          "SwiftArraySpreads", true,
-          [described, runtime_arrays = !s.new_array](Module& m, const std::vector<char>& walk) {
-            return road::refuse_with(swift::write_array_spreads(m, runtime_arrays, walk), *described);
-          },
-          acting_on(census_of<ast::ArrayLit>(), census_of<ast::ArrayLit>() | census_of_names({"Array"})))
+      .add_masked_module_pass("SwiftArraySpreads", true, array_spreads(nullptr, !s.new_array),
+                              acting_on(census_of<ast::ArrayLit>(), census_of<ast::ArrayLit>() | census_of_names({"Array"})))
       // Methods read the classes and interfaces of the whole item list; the types made are
       // nothing the census counts.
       .add_masked_module_pass(
@@ -466,7 +493,42 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                                 swift::declare_bare_temporaries_in(m, walk);
                                 return {};
                               },
-                              changing_items_acting_on(census_of_traits({CensusTrait::BareDeclarator})))
+                              changing_items_acting_on(census_of_traits({CensusTrait::BareDeclarator})));
+  return k;
+}
+
+// The plans of recent calls' switches (and whether their modules declare function-type
+// aliases). Never destroyed: a call still running on a worker thread as the process ends may
+// look a plan up after static objects are gone.
+using SwiftChainPlans = ChainPlans<swift::SwiftChainSwitches, CensusChain>;
+SwiftChainPlans& swift_chain_plans() {
+  static SwiftChainPlans& plans = *new SwiftChainPlans(kSwiftChainPlansKept);
+  return plans;
+}
+
+}  // namespace
+
+size_t swift_chain_plans_kept() { return swift_chain_plans().size(); }
+
+CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe, utils::NotedNames* names) {
+  const bool fn_type_aliases = !s.fn_type_aliases.empty();
+  CensusChain k(swift_chain_plans().plan_for(s, fn_type_aliases, plan_swift_pass_chain));
+  if (!describe) describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
+  const auto described = std::make_shared<const DescribeDiagnostic>(std::move(describe));
+  // What the plan's rows were made without: a plan's pass made for no object types, no
+  // function-type aliases or a closed gate is this call's too.
+  if (!s.object_lit_types.empty())
+    k.give_made_for_module("ObjectLitLowering", object_lit_lowering(std::move(s.object_lit_types)));
+  k.give_checked_module_pass("SwiftImportAliasRewriter", import_aliases(described));
+  if (s.objc_members)
+    k.give_checked_module_pass("SwiftObjcMembers", objc_members(std::move(s.package), std::move(s.exported_names), described));
+  k.give_masked_module_pass("SwiftCodableDataClass", codable_data_classes(std::move(s.codable)));
+  if (fn_type_aliases) k.give("SwiftEscapingClosures", swift::SwiftEscapingClosures(std::move(s.fn_type_aliases)));
+  k.give_masked_module_pass("SwiftFinallyExits", finally_exits(described))
+      .give_masked_module_pass("SwiftInterfaceObjects", interface_objects(described))
+      .give_masked_module_pass("SwiftNamedFunctions", named_functions(described))
+      .give_masked_module_pass("SwiftArraySpreads", array_spreads(described, !s.new_array));
+  k
       // When a source map is made, the walk notes the names it is given on its way.
       .add_checked_module_pass("SwiftUnwritableForms", true,
                                [described, names](Module& m) {

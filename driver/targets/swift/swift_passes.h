@@ -40,8 +40,17 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index, ModuleCensus* censu
 // With `names`, the chain's last walk over the finished tree (the refusal of the forms Swift
 // has no text for) notes the source map's names on its way; a default export given a name
 // after it leaves them unnoted.
+// The rows, their gates and reaches and their passes' first state come from a plan made once
+// for the state's switches (see swift::SwiftChainSwitches) and kept for the calls after (see
+// swift_chain_plans_kept); a row's pass is made only when the row runs, and those of the rows
+// that read the index or the describer are made for this call.
 CensusChain build_swift_pass_chain(swift::SwiftPassChain state, DescribeDiagnostic describe = {},
                                    utils::NotedNames* names = nullptr);
+
+// How many plans of the chain above are kept, for the switches of the calls that used them
+// last: at most kSwiftChainPlansKept.
+inline constexpr size_t kSwiftChainPlansKept = 4;
+size_t swift_chain_plans_kept();
 
 // The whole pipeline over one module, in the hygiene scope the thread holds. On failure the
 // module is half rewritten (or, for an unbuilt pass the options turn on, untouched) and must

@@ -95,6 +95,14 @@ TEST(SwiftClasses, Properties) {
       {"class A { Inner = class { x = 1; }; }", "class A {\n    class {\n        var x = 1\n    }\n}\n"},
       {"class A { @Foo @keyword('weak') x: T; }", "class A {\n    @Foo\n    weak var x: T\n}\n"},
       {"class A { static { f(); } }", "class A {\n    init {\n        f()\n    }\n}\n"},
+      // An initial value that reads the instance is a lazy property's; a class of its own names
+      // its own instance, and a property the source gave modifiers keeps them alone.
+      {"class A { f = () => this.x; o = { g: () => [this] }; k = [class { m() { return this; } }]; "
+       "@keyword('lazy') l = this.x; }",
+       "class A {\n    lazy var f = { () in\n        self.x\n    }\n    lazy var o = ZEKJSONObject([\n        \"g\": { () in\n"
+       "            [\n                self\n            ]\n        }\n    ])\n    var k = [\n        class {\n"
+       "            func m() {\n                return self\n            }\n        }\n    ]\n"
+       "    lazy var l = self.x\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
   EXPECT_EQ(swift("class A { x?: boolean = null; y: boolean; }", pure_swift_config()),

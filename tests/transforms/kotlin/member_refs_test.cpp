@@ -227,7 +227,11 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
       {"const P = class { constructor(public x: number) {} }; const Q = class R { constructor() {} }; const S = class { y = 1 };",
        {"a constructor of a class expression without a name cannot be written as Kotlin"}},
       // A BigInt key is the key's text, and a bigint literal type is no value.
-      {"const o = { 10n: 1 }; let t: 10n;", {}},
+      {"const o = { 10n: 1 }; function f(): void { let t: 10n; }", {}},
+      // A top-level Kotlin property starts with a value; a local may wait for its first write.
+      {"let n: number; function f(): void { let m: number; m = 1; n = m; }",
+       {"a top-level variable without a value (Kotlin's top-level properties start with one; give it a value, or a "
+        "type that takes `undefined`) cannot be written as Kotlin"}},
   };
   for (const auto& r : rows) EXPECT_EQ(refusals_of(r.src), r.messages) << r.src;
 }

@@ -145,11 +145,11 @@ TEST(SwiftChainRun, RowsInOrderWithTheirGates) {
       for (const auto& row : chain.rows()) {
         names.push_back(std::string(row.name));
         const bool optional = kOptionalRows.contains(std::string(row.name));
-        if (!row.pass) {
+        if (!row.built()) {
           EXPECT_EQ(row.kind == RowGate::Optional, optional) << row.name;
         }
         EXPECT_EQ(row.gate, optional ? c.on.contains(std::string(row.name)) : true) << row.name;
-        EXPECT_EQ(row.pass == nullptr, kUnbuilt.contains(std::string(row.name))) << row.name;
+        EXPECT_EQ(!row.built(), kUnbuilt.contains(std::string(row.name))) << row.name;
       }
       EXPECT_EQ(names, kRows);
     });

@@ -59,7 +59,7 @@ TEST(SwiftUnwritableForms, Table) {
        "function r() { return this.v = 1; }",
        {{"an assignment used as a value", "b = 1"}, {"an assignment used as a value", "i += 2"},
         {"an assignment used as a value", "x = next()"}, {"an assignment used as a value", "g = 1"},
-        {"an assignment used as a value", "this.v = 1"}}},
+        {"an assignment used as a value", "this.v = 1"}, {"`this` outside a class", "this"}}},
       // A sequence or a voided value standing as a statement or returned is written as
       // statements; as any other value it is refused.
       {"sequences and voided values", "a(), b(); void c(); function f() { return (d(), void e()); } "
@@ -68,6 +68,11 @@ TEST(SwiftUnwritableForms, Table) {
         {"`void` used as a value", "void k()"}}},
       {"an assignment as a labelled argument's value", "f(ZEKiOS.argumentLabel(a, b = 2));",
        {{"an assignment used as the value of a labelled argument", "ZEKiOS.argumentLabel(a, b = 2)"}}},
+      // Swift has `self` inside a class alone; a class nested anywhere has its own.
+      {"this outside a class", "const o = { f() { return this.a; } }; function g() { return [this]; } "
+       "const h = () => this; class K { m() { return () => this; } p = { q: () => this }; } "
+       "function n() { return class { v = this; }; }",
+       {{"`this` outside a class", "this"}, {"`this` outside a class", "this"}, {"`this` outside a class", "this"}}},
       // Swift writes the name as nil wherever it stands; a member or key of that name is no binding.
       {"bindings named undefined", "function h(undefined: number) {} let undefined = 1; function undefined() {} "
        "const { undefined: u } = o; class K { undefined = 1; } const k = { undefined: 1 }; f(undefined);",
