@@ -192,13 +192,13 @@ void HookGroup::hooked_node(int bit, N& n, Enter&& enter, Leave&& leave) {
     if (enter(*members_[i], n) == Flow::Skip) walking &= ~(std::uint64_t(1) << i);
   }
   // Below a leaf (an identifier, `this`) the walk would call only the span method, which every
-  // member keeps: there is nothing to walk. Other children are walked here, as the default
-  // method walks them, without a call of the children-walk entry.
+  // member keeps: there is nothing to walk. (The children are walked through the entry of the
+  // node's type: written out here in every method of the group, the walk would save a call a
+  // node but weigh on the compile.)
   if constexpr (!walk_detail::leaf_payload<N>()) {
     if (walking) {
       active_ = walking;
-      VisitMut& self = *this;
-      if (!walk_detail::leaf_children(self, n)) walk_detail::walk_children(self, n);
+      WalkEntry<N>::visit_mut_children_with(n, *this);
       active_ = before;
     }
   }
