@@ -1,5 +1,7 @@
 // Finalization of a merged bundle: dead code goes, bindings that would print alike get
 // distinct names, contexts are reset, parentheses restored and helpers injected.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "bundler/bundler.h"
@@ -14,6 +16,8 @@
 #include "transforms/optimization/constant_propagation.h"
 #include "transforms/optimization/dce.h"
 #include "transforms/pages/bundle_pass.h"
+#include "transforms/toolkit/build.h"
+#include "transforms/toolkit/syntax_builders.h"
 #include "visit/visitors.h"
 
 namespace zek::bundler {
@@ -90,6 +94,60 @@ void lower_for_targets(Module& m, TargetLanguage target) {
   }
 }
 
+// An anonymous default-exported function or class is declared under a name the renamer turns
+// into another (`default` binds nothing in code): its `name` reads "default" as in the sources
+// once a statement after the declaration sets it, as the declaration itself would. The
+// declaration stays, hoisted as it was; a module of a cycle that reads the name before the
+// module runs sees the binding's.
+// The binding of an item declaring an anonymous default-exported function or class: one the
+// bundle named for the module's `default` (`default_mark` outermost), there being no other.
+const Ident* anonymous_default(const ModuleItem& item, HygieneMark default_mark) {
+  const auto* s = item.get_if<Stmt>();
+  const auto* d = s ? s->get_if<Decl>() : nullptr;
+  const Ident* name = nullptr;
+  if (const auto* f = d ? d->get_if<FnDecl>() : nullptr) name = &f->ident;
+  else if (const auto* c = d ? d->get_if<ClassDecl>() : nullptr) name = &c->ident;
+  return name && name->span.ctxt.outer() == default_mark ? name : nullptr;
+}
+
+// Object.defineProperty(binding, "name", { value: "default" } as PropertyDescriptor): the
+// descriptor, typed, stays a plain object where an untyped literal would become a JSON object.
+ModuleItem name_default(const Ident& binding, HygieneContext globals) {
+  const SourceSpan none;
+  List<ObjectLitItem> descriptor;
+  descriptor.push_back(ObjectLitItem(Box<Prop>(Prop(KeyValueProp{
+      PropKey(toolkit::ident({.span = none, .name = Atom("value")})), toolkit::str_expr({.span = none, .value = Atom("default")})}))));
+  Box<Expr> define = toolkit::member(
+      {.span = none, .obj = Box<Expr>(Expr(ident_with_ctxt(Atom("Object"), globals))), .prop = Atom("defineProperty")});
+  return toolkit::item(toolkit::expr_stmt(
+      none, toolkit::call({.span = none,
+                           .callee = std::move(define),
+                           .args = toolkit::args(Box<Expr>(Expr(Ident(binding))),
+                                                 toolkit::str_expr({.span = none, .value = Atom("name")}),
+                                                 Box<Expr>(Expr(TsAsExpr{
+                                                     none, false, Box<Expr>(Expr(ObjectLit{none, std::move(descriptor)})),
+                                                     Box<TsType>(toolkit::make_ts_type_ref("PropertyDescriptor", none))})))})));
+}
+
+// An anonymous default-exported function or class is declared under another name than
+// `default`, which binds nothing in code: a statement after the declaration sets its `name` to
+// "default", as the declaration does in the sources. The declaration stays, hoisted as it was; a
+// module of a cycle that reads the name before that statement runs sees the binding's.
+void name_anonymous_defaults(List<ModuleItem>& items, HygieneMark default_mark, HygieneContext globals) {
+  auto anonymous = [&](const ModuleItem& item) { return anonymous_default(item, default_mark); };
+  if (std::ranges::none_of(items, anonymous)) return;
+  List<ModuleItem> out;
+  out.reserve(items.size() + 1);
+  for (ModuleItem& item : items) {
+    const Ident* binding = anonymous(item);
+    std::optional<ModuleItem> named;
+    if (binding) named = name_default(*binding, globals);
+    out.push_back(std::move(item));
+    if (named) out.push_back(std::move(*named));
+  }
+  items = std::move(out);
+}
+
 }  // namespace
 
 std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, HygieneContext entry_ctxt) const {
@@ -128,6 +186,7 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
                               .assume_pure = config_.no_side_effects,
                               .pure_constructors = {}},
                unresolved_mark_, kBundleDceSpareBytes);
+  if (arkts) name_anonymous_defaults(m.body, default_mark_, HygieneContext::empty().apply_mark(unresolved_mark_));
   inject_platform_apis(config_, bundle);
   {
     // The lowerings call helpers (the copy of an object rest, the check of an empty object

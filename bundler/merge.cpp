@@ -17,6 +17,7 @@
 #include "bundler/ident_replacer.h"
 #include "bundler/import_meta.h"
 #include "bundler/keywords.h"
+#include "bundler/live_namespace.h"
 #include "bundler/ordering.h"
 #include "common/large_blocks.h"
 #include "transforms/base/resolver.h"
@@ -478,8 +479,12 @@ std::vector<std::pair<Atom, HygieneContext>> var_bindings(const ModuleItem& item
 // const mod = (function () { ...; return { ... }; })(), or of a module with top-level await
 // const mod = await (async function () { ...; return { ... }; })(). The first constant of a
 // name counts.
-absl::flat_hash_map<IdentKey, ObjectLit*> namespace_objects(MergedModules& record) {
-  absl::flat_hash_map<IdentKey, ObjectLit*> out;
+struct NamespaceObject {
+  Box<Expr>* init;  // the constant's initialiser
+  ObjectLit* object;
+};
+absl::flat_hash_map<IdentKey, NamespaceObject> namespace_objects(MergedModules& record) {
+  absl::flat_hash_map<IdentKey, NamespaceObject> out;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
     for (auto& item : items) {
       VarDeclarator* d = single_const(item);
@@ -495,7 +500,7 @@ absl::flat_hash_map<IdentKey, ObjectLit*> namespace_objects(MergedModules& recor
       if (!name || !fn || !fn->function->body || fn->function->body->stmts.empty()) continue;
       auto* ret = fn->function->body->stmts.back().get_if<ReturnStmt>();
       auto* obj = ret && ret->arg ? (*ret->arg)->get_if<ObjectLit>() : nullptr;
-      if (obj) out.emplace(to_key(name->id), obj);
+      if (obj) out.emplace(to_key(name->id), NamespaceObject{&*d->init, obj});
     }
   });
   return out;
@@ -1105,7 +1110,7 @@ void Bundler::bind_outside_exports(MergeContext& ctx, MergedModules& record) {
     auto mod = scope_->wrapped_module_var(id);
     auto found = mod ? objects.find(to_key(*mod)) : objects.end();
     if (found == objects.end()) continue;
-    List<ObjectLitItem>& props = found->second->props;
+    List<ObjectLitItem>& props = found->second.object->props;
     // The entry's own re-export was listed under its name already, reading the outside module's.
     absl::flat_hash_map<Atom, size_t> at;
     for (size_t i = 0; i < props.size(); ++i)
@@ -1240,7 +1245,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     auto object_of = [&](ModuleId m) -> ObjectLit* {
       auto mod = scope_->wrapped_module_var(m);
       auto found = mod ? objects.find(to_key(*mod)) : objects.end();
-      return found == objects.end() ? nullptr : found->second;
+      return found == objects.end() ? nullptr : found->second.object;
     };
     // The bindings of the contexts those `export *` lead to, each with its place in the record:
     // one walk of the items for every wrapped module.
@@ -1353,6 +1358,30 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
+  // An ArkTS bundle runs where the program's own modules would: its namespace objects behave
+  // as theirs do. A Kotlin or Swift object holds values: the bindings each holds are noted, to
+  // find an assignment that would leave one stale once the items have their order.
+  HeldBindings held;
+  absl::flat_hash_map<IdentKey, ModuleId> held_by;
+  {
+    const HygieneContext globals = HygieneContext::empty().apply_mark(unresolved_mark_);
+    auto objects = namespace_objects(record);
+    std::optional<ConstAliases> aliases;
+    for (const auto& [id, module] : record.modules) {
+      auto mod = scope_->is_wrapped(id) ? scope_->wrapped_module_var(id) : std::nullopt;
+      auto found = mod ? objects.find(to_key(*mod)) : objects.end();
+      if (found == objects.end()) continue;
+      if (config_.target == TargetLanguage::ArkTS) {
+        make_namespace_live(*found->second.init, *found->second.object, globals);
+        continue;
+      }
+      if (!aliases) aliases.emplace(record);
+      held_by.emplace(to_key(*mod), id);
+      for (const ObjectLitItem& p : found->second.object->props)
+        if (const Ident* value = prop_binding(p)) held[aliases->end_of(to_key(*value))].push_back(to_key(*mod));
+    }
+  }
+
   std::optional<SourcePos> aliases_stopped;
   on_pool([&] { aliases_stopped = inline_aliases(injected_ctxt_, record); });
   if (aliases_stopped) stop(visit::too_deeply_nested_at(*aliases_stopped, source_map_.get()));
@@ -1363,6 +1392,15 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     merged.span = entry_module->module->span;
     merged.package = entry_module->module->package;
     merged.body = sort_items(record, entry, *ctx.module_graph, *ctx.cycles);
+    if (auto write = stale_namespace_write(merged.body, held)) {
+      auto tm = scope_->get_module(held_by.at(held.at(write->binding).front()));
+      if (!tm) stop("failed to get module");
+      stop_at(Diagnostic::error(fmt::format("`{}` is assigned here, which may run after the namespace object of {}, used "
+                                            "whole, is made: a {} object keeps the values its entries had when it was made",
+                                            write->binding.sym.str(), tm->source_file->name().display(),
+                                            config_.target == TargetLanguage::Kotlin ? "Kotlin" : "Swift"))
+                  .with_span(write->at));
+    }
     record.modules.clear();
     record.prepended.clear();
     record.appended.clear();

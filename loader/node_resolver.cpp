@@ -73,6 +73,11 @@ std::string trim_trailing_slashes(std::string path) {
   return path;
 }
 
+// Whether one of the "/"-separated names of `path` is "..".
+bool climbs(std::string_view path) {
+  return path == ".." || path.starts_with("../") || path.ends_with("/..") || path.find("/../") != std::string_view::npos;
+}
+
 // Whether `path` (cleaned) lies in directory `dir` (cleaned) or is `dir` itself.
 bool lexically_inside(std::string_view dir, std::string_view path) {
   if (path == dir) return true;
@@ -241,8 +246,18 @@ std::expected<SourceName, ErrorChain> NodeResolver::resolve(const SourceName& ba
   auto [path_part, query] = utils::strip_query_suffix(specifier);
   const std::string_view first_component = path_part.substr(0, path_part.find('/'));
   if (path_part.starts_with('/') || first_component == "." || first_component == "..") {
-    const std::string target = path_part.starts_with('/') ? std::string(path_part) : join(dir, path_part);
-    auto found = probe_file_or_directory(target).result;
+    std::string target = path_part.starts_with('/') ? std::string(path_part) : join(dir, path_part);
+    // A ".." folds into the name before it on the text, as Node resolves a specifier: the
+    // system would walk through that name instead, failing where it does not exist and landing
+    // elsewhere than the name handed back where it is a link. A path ending in "." or ".."
+    // names a directory, never a file beside it. Without "..", the path is probed as written.
+    bool directory_only = false;
+    if (climbs(path_part)) {
+      const std::string_view last = file_name(trim_trailing_slashes(target));
+      directory_only = last == "." || last == "..";
+      target = clean_path(target);
+    }
+    auto found = (directory_only ? probe_package_directory(target, true) : probe_file_or_directory(target)).result;
     if (!found) return std::unexpected(std::move(found.error()));
     auto name = to_source_name(*found);
     // The query goes back onto the cleaned path: cleaning the two together would fold a "/.."

@@ -833,7 +833,10 @@ TEST(Bundler, NamesFromOutsideTheBundle) {
       {"export * as of a package, and a namespace kept whole",
        {{"main.zek", "import { ns } from './re'\nimport * as whole from './re'\nconsole.log(ns.a, whole)\n"},
         {"re.zek", "export * as ns from 'm2'\nexport { b } from '@scope/m3'\nexport const c = 3\n"}},
-       "import * as ns from \"m2\";\nimport { b } from \"@scope/m3\";\nconst mod = function() {\n    return {\n        c: 3,\n        ns: ns,\n        b: b\n    };\n}();\nconsole.log(ns.a, mod);\n"},
+       "import * as ns from \"m2\";\nimport { b } from \"@scope/m3\";\nconst mod = Object.freeze(function() {\n    return {\n"
+       "        __proto__: null,\n        get b () {\n            return b;\n        },\n        get c () {\n            return 3;\n"
+       "        },\n        get ns () {\n            return ns;\n        },\n        [Symbol.toStringTag]: \"Module\"\n    };\n"
+       "}());\nconsole.log(ns.a, mod);\n"},
       {"one package's name brought along two paths is one name",
        {{"main.zek", "import { ref } from './top'\nconsole.log(ref)\n"},
         {"top.zek", "export * from './a'\nexport * from './b'\n"},
@@ -1045,12 +1048,14 @@ TEST(Bundler, EntryExportsListedOnce) {
        {{"main.zek", "import './m1'\nexport function f(): number { return 1 }\nexport const c = 2\n"},
         {"m1.zek", "import * as ns from './main'\nexport { default as r } from './m2'\n"},
         {"m2.zek", "export * from './main'\nexport default 1\n"}},
-       "function f(): number {\n    return 1;\n}\nconst c = 2;\nexport { f as f };\nexport { c as c };\n(function() {\n"
-       "    return {\n        f: f,\n        c: 2\n    };\n})();\n"},
+       "function f(): number {\n    return 1;\n}\nconst c = 2;\nexport { f as f };\nexport { c as c };\nObject.freeze(function() {\n"
+       "    return {\n        __proto__: null,\n        get c () {\n            return 2;\n        },\n        get f () {\n"
+       "            return f;\n        },\n        [Symbol.toStringTag]: \"Module\"\n    };\n}());\n"},
       {"a namespace of the entry read whole, with an export * of it",
        {{"main.zek", "import { g } from './m1'\nexport const c = 2\nconsole.log(g())\n"},
         {"m1.zek", "import * as ns from './main'\nexport * from './main'\nexport function g(): any { return ns }\n"}},
-       "const c = 2;\nconst mod = function() {\n    return {\n        c: 2\n    };\n}();\nfunction g(): any {\n    return mod;\n}\n"
+       "const c = 2;\nconst mod = Object.freeze(function() {\n    return {\n        __proto__: null,\n        get c () {\n"
+       "            return 2;\n        },\n        [Symbol.toStringTag]: \"Module\"\n    };\n}());\nfunction g(): any {\n    return mod;\n}\n"
        "console.log(g());\nexport { c as c };\n"},
   };
   for (const Case& c : cases) {

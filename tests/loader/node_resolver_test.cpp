@@ -63,6 +63,16 @@ TEST(NodeResolver, RelativeAndAbsoluteSpecifiers) {
       {"./dir", "real:@/src/dir/index.zek"},
       {"./dir/", "real:@/src/dir/index.zek"},
       {"@/src/a.zek", "real:@/src/a.zek"},
+      // A ".." folds into the name before it on the text, whatever that name is on disk; a
+      // path ending in it names a directory, not the file beside it.
+      {"./nosuch/../util", "real:@/src/util.ts"},
+      {"./util.ts/../util", "real:@/src/util.ts"},
+      {"./nosuch/../../src/dir", "real:@/src/dir/index.zek"},
+      {"@/src/nosuch/../a.zek", "real:@/src/a.zek"},
+      {"./nosuch/../comp?type=a/../x", "real:@/src/comp.kvue?type=a/../x"},
+      {"./prio/seven/nosuch/..", "real:@/src/prio/seven/index.zek"},
+      {"./prio/seven/nosuch/../", "real:@/src/prio/seven/index.zek"},
+      {"./nosuch/..", "index not found"},
       // Extension order and files before directories.
       {"./prio/one", "real:@/src/prio/one.js"},
       {"./prio/two", "real:@/src/prio/two"},
@@ -112,6 +122,21 @@ TEST(NodeResolver, PathsWithANulByteNameNothing) {
   EXPECT_EQ(outcome(resolver.resolve(base, "./util.ts\0/"s)), "index not found");
   InDirectory in(kProj);
   EXPECT_EQ(outcome(resolver.resolve(base, "pkg/x.zek\0.json"s)), "Impossible to get the node_modules path");
+}
+
+// Through a link to a directory elsewhere, ".." climbs back where the name says: what is probed
+// is the file whose name comes back.
+TEST(NodeResolver, ParentOfALinkIsTheLinksOwnDirectory) {
+  const auto dir = std::filesystem::temp_directory_path() / ("zek_resolve_link_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "src");
+  std::filesystem::create_directories(dir / "far/inner");
+  std::filesystem::create_directory_symlink(dir / "far/inner", dir / "src/link");
+  for (const char* file : {"src/a.zek", "src/m.zek", "far/m.ts"}) std::fclose(std::fopen((dir / file).c_str(), "w"));
+  NodeResolver resolver;
+  const SourceName base = SourceName::real((dir / "src/a.zek").string());
+  EXPECT_EQ(outcome(resolver.resolve(base, "./link/../m")), "real:" + (dir / "src/m.zek").string());
+  std::filesystem::remove_all(dir);
 }
 
 TEST(NodeResolver, BaseDirectory) {

@@ -49,6 +49,15 @@ async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname
   return { result, code, dir };
 }
 
+// The ArkTS text of a namespace object: `entries` are [name, value] pairs in the object's order,
+// `indent` the indent of the constant.
+function namespaceObject(name, entries, indent) {
+  const getters = entries.map(([key, value]) => `${indent}        get ${key} () {\n${indent}            return ${value};\n` +
+    `${indent}        },\n`).join('');
+  return `${indent}const ${name} = Object.freeze((()=>{\n${indent}    return {\n${indent}        __proto__: null,\n${getters}` +
+    `${indent}        [Symbol.toStringTag]: "Module"\n${indent}    };\n${indent}})());\n`;
+}
+
 const KOTLIN_HEADER = '@file:Suppress("UNCHECKED_CAST", "USELESS_CAST", "INAPPLICABLE_JVM_NAME", ' +
   '"UNUSED_ANONYMOUS_PARAMETER", "SENSELESS_COMPARISON", "NAME_SHADOWING", "UNNECESSARY_NOT_NULL_ASSERTION")';
 
@@ -310,39 +319,37 @@ test('bundleSwift: the entry\'s exports keep their names; temporaries and enums 
 // brings back as the module's own namespace cannot be held by the object being made: left out.
 test('bundleArkTS: a namespace object holds each exported name once', async () => {
   const read = "import * as ns from './m'\nexport function f(): any { return ns }\n";
-  const object = (props) => `const mod = (()=>{\n    return {\n${props.map((p) => `        ${p}`).join(',\n')}\n    };\n})();\n` +
-    'function f(): Object {\n    return mod;\n}\nexport { f as f };\n';
+  const object = (props) => `${namespaceObject('mod', props, '')}function f(): Object {\n    return mod;\n}\nexport { f as f };\n`;
   const cases = [
     ['own names hide, two bindings of a name are none', {
       'main.zek': "import * as ns from './b'\nexport function f(): any { return ns }\n",
       'b.zek': "export * from './a'\nexport * from './a2'\nexport function helper(): number { return 2 }\n",
       'a.zek': 'export function helper(): number { return 1 }\nexport const x: number = 1\n',
       'a2.zek': 'export const x: number = 2\n',
-    }, 'function helper(): number {\n    return 2;\n}\nconst mod = new ZEKJSONObject({\n    helper: helper\n});\n' +
-      'function f(): Object {\n    return mod;\n}\nexport { f as f };\n'],
+    }, `function helper(): number {\n    return 2;\n}\n${object([['helper', 'helper']])}`],
     ['a diamond: one binding along two paths', {
       'main.zek': read, 'm.zek': "export * from './a'\nexport * from './b'\n",
       'a.zek': "export * from './d'\n", 'b.zek': "export * from './d'\n", 'd.zek': 'export const k: number = 1\n',
-    }, object(['k: 1'])],
+    }, object([['k', '1']])],
     ['two bindings of a name one `export *` further along', {
       'main.zek': read, 'm.zek': "export * from './a'\nexport const y: number = 3\n",
       'a.zek': "export * from './d1'\nexport * from './d2'\n",
       'd1.zek': 'export const k: number = 1\n', 'd2.zek': 'export const k: number = 2\n',
-    }, object(['y: 3'])],
+    }, object([['y', '3']])],
     ['a diamond inside an `export *` cycle', {
       'main.zek': read, 'm.zek': "export * from './a'\nexport * from './b'\nexport const y: number = 3\n",
       'a.zek': "export * from './d'\n", 'b.zek': "export * from './d'\n",
       'd.zek': "export * from './m'\nexport const k: number = 1\n",
-    }, object(['y: 3', 'k: 1'])],
+    }, object([['k', '1'], ['y', '3']])],
     ['the module\'s own namespace brought back by a cycle, along two paths', {
       'main.zek': read, 'm.zek': "export * from './a'\nexport * from './b'\nexport const y: number = 3\n",
       'a.zek': "export * from './d'\n", 'b.zek': "export * from './d'\n",
       'd.zek': "export * as q from './m'\nexport const k: number = 1\n",
-    }, object(['y: 3', 'k: 1'])],
+    }, object([['k', '1'], ['y', '3']])],
     ['the module\'s own namespace brought back by a cycle, along one path', {
       'main.zek': read, 'm.zek': "export * from './d'\nexport const y: number = 3\n",
       'd.zek': "export * as q from './m'\n",
-    }, object(['y: 3'])],
+    }, object([['y', '3']])],
   ];
   for (const [name, files, want] of cases)
     assert.strictEqual((await bundle(files, {}, { mode: 'production' }, 'bundleArkTS', 'ets')).code, want, name);
@@ -357,7 +364,7 @@ test('bundleArkTS: types named through a namespace kept whole name the types the
     'a.zek': 'export enum E { A, B }\nexport interface I { p: number }\n',
   };
   assert.strictEqual((await bundle(files, {}, { mode: 'production' }, 'bundleArkTS', 'ets')).code,
-    'enum E {\n    A,\n    B\n}\ninterface I {\n    p: number;\n}\nconst mod = new ZEKJSONObject({\n    E: E\n});\n' +
+    `enum E {\n    A,\n    B\n}\ninterface I {\n    p: number;\n}\n${namespaceObject('mod', [['E', 'E']], '')}` +
     'class C implements I {\n    p: number = 1;\n}\nfunction f(k: E): Object {\n    return k === E.B ? new C() : mod;\n}\n' +
     'export { f as f };\n');
 });
@@ -582,12 +589,14 @@ test('bundle functions: a default-exported value is bound to a name every target
     assert.strictEqual(code, want, `${fn} ${JSON.stringify(output)}`);
     assert.deepStrictEqual(result.exports, exports, `${fn} ${JSON.stringify(output)}`);
   }
-  // An anonymous default-exported function is declared under that name too.
+  // An anonymous default-exported function is declared under that name too, its own name set
+  // to "default" after it.
+  const named = 'Object.defineProperty(_default, "name", {\n    value: "default"\n} as PropertyDescriptor);\n';
   const anonymous = [
     [{ 'main.zek': 'export default function () { return 1 }\n' },
-      'function _default() {\n    return 1;\n}\nexport { _default as default };\n'],
+      `function _default() {\n    return 1;\n}\n${named}export { _default as default };\n`],
     [{ 'main.zek': "import f from './f'\nconsole.log(f())\n", 'f.zek': 'export default function () { return 1 }\n' },
-      'function _default() {\n    return 1;\n}\nconsole.log(_default());\n'],
+      `function _default() {\n    return 1;\n}\n${named}console.log(_default());\n`],
   ];
   for (const [graph, want] of anonymous)
     assert.strictEqual((await bundle(graph, {}, {}, 'bundleArkTS', 'ets')).code, want);
@@ -609,7 +618,7 @@ test('bundleArkTS: an entry read whole as a namespace', async () => {
     'b.zek': "import * as m from './main'\nexport function f(): any { return m }\n" };
   const { code, result } = await bundle(files, { returnExportIdent: true }, {}, 'bundleArkTS', 'ets');
   assert.strictEqual(code, 'const y = 2;\nfunction f(): Object {\n    return mod;\n}\nconst x = 1;\nexport { f as f, y as z };\n' +
-    'export { x as x };\nconst mod = (()=>{\n    return {\n        f: f,\n        z: 2,\n        x: 1\n    };\n})();\n');
+    `export { x as x };\n${namespaceObject('mod', [['f', 'f'], ['x', '1'], ['z', '2']], '')}`);
   assert.deepStrictEqual(result.exports, ['f', 'z', 'x']);
 });
 
@@ -894,6 +903,14 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       're.zek': "export { default as d } from './v'\nexport { default as e } from './f'\n",
       're2.zek': "export { default } from './g'\n",
     }, { bundleKotlin: 'main.zek:9:70' }],
+    // An anonymous default-exported function or class is named "default", however it is reached.
+    ['the names of anonymous default-exported functions and classes', {
+      'main.zek': "import f from './f'\nimport C from './c'\nimport { e } from './re'\nimport * as ns from './c'\n" +
+        "console.log(f.name, C.name, e.name, f(), new C().k)\nconsole.log((ns.default as any).name)\n",
+      'f.zek': "export default function () { return 'anon fn' }\n",
+      'c.zek': "export default class { k = 'anon class' }\n",
+      're.zek': "export { default as e } from './f'\n",
+    }],
     // The default export of a function declaration is the function's binding, live.
     ['a default-exported function the module assigns another value', {
       'main.zek': "import f, { reset } from './f'\nconsole.log(f())\nreset()\nconsole.log(f())\n",
@@ -932,10 +949,42 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
         "console.log(typeof ns, show(ns), 'a' in ns, 'zz' in ns, typeof ns.c, typeof ns.K, typeof (ns as any).missing)\n",
       'm.zek': 'export const b = 2\nexport const a = 1\nexport function c(): number { return 3 }\nexport class K {}\n',
     }, { bundleSwift: 'main.zek:3:34', bundleKotlin: 'main.zek:3:80' }],
+    // A namespace kept whole is the module's namespace: read live, its names sorted, no prototype,
+    // and a write to it throws.
+    ['a namespace as a value: live, sorted, without a prototype, frozen', {
+      'main.zek': "import * as ns from './m'\nfunction keys(o: any): string { return Object.keys(o).join() }\n" +
+        'const o: any = ns\n' +
+        'console.log(keys(ns), o.count, Object.getPrototypeOf(ns), Object.prototype.toString.call(ns))\n' +
+        "ns.bump()\nconsole.log(o.count, o['count'], JSON.stringify(ns))\n" +
+        "try { o.count = 5; console.log('written') } catch (e) { console.log((e as Error).name, ns.count) }\n" +
+        "try { o.extra = 1; console.log('added') } catch (e) { console.log((e as Error).name) }\n",
+      'm.zek': "export let count = 0\nexport function bump(): void { count++ }\nexport const b = 'b'\n" +
+        'export class A {}\n',
+    }, { bundleKotlin: 'm.zek:2:32', bundleSwift: 'm.zek:2:32' }],
+    // Kotlin and Swift objects hold values: an export assigned before the object is made reads
+    // right through it.
+    ['a namespace kept whole of a module that assigns its export before the object is made', {
+      'main.zek': "import * as ns from './m'\nconsole.log(Object.keys(ns).join(), ns.v, ns.f())\n",
+      'm.zek': 'export let v = 0\nv = 5\nexport function f(): number { return v }\n',
+    }],
+    ['a namespace read whole by a module of a cycle before its own module ran', {
+      'main.zek': "import * as a from './a'\nexport function f(): number { return 1 }\n" +
+        "console.log('main', Object.keys(a).join())\n",
+      'a.zek': "import * as main from './main'\nlet r = ''\n" +
+        'try { r = Object.keys(main).join() + (main as any).f() } catch (e) { r = (e as Error).name }\n' +
+        "console.log('a', r)\nexport function g(): number { return 2 }\n",
+    }],
     ['`export * as ns` read by name and whole', {
       'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconsole.log(ns.a, all.ns.a, Object.keys(all.ns).sort().join())\n",
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export const a = 1\nexport const b = 2\n',
+    }],
+    // A ".." folds into the name before it, as Node reads the specifier, whatever that name is
+    // on disk.
+    ['specifiers climbing out of a folder that does not exist, or of a file', {
+      'main.zek': "import { n } from './sub/../m'\nimport { n as n2 } from './m.zek/../m'\nimport './sub/deeper/../../m'\n" +
+        'console.log(n, n2)\n',
+      'm.zek': "console.log('m once')\nexport const n = 1\n",
     }],
     ['a module imported under two specifiers', {
       'main.zek': "import { n } from './m'\nimport { n as n2 } from './m.zek'\nimport * as a from './m'\nimport * as b from './m.zek'\n" +

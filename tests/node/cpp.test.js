@@ -101,14 +101,14 @@ test('toCppCode: the dialect in its C++ forms', async () => {
       'import "app.h"\nexport function sum(xs: ZEKCPP.Reference<Numbers>): number { let t = 0; for (const x of xs) { t += x } return t }',
       '#include "app.h"\nnumber sum(Numbers& xs) {\n    number t = 0;\n    for (const auto x : xs){\n        t += x;\n    }\n    return t;\n}\n'],
     // C++ gives `auto` the integer type of an integer literal, and divides two integers
-    // without a remainder: a variable that takes a fraction is declared a number, a division
-    // of integers divides numbers, and a counter that stays whole keeps its int.
-    ['integers that take fractions are numbers, integers that stay whole stay',
+    // without a remainder: a variable that takes a fraction, or a sum a loop grows, is declared
+    // a number, a division of integers divides numbers, and a counter keeps its int.
+    ['integers that take fractions or grow in a loop are numbers, counters stay',
       'export function f(n: number): number { let t = 0; t += n / 2; let u = 1; u = u / 2; return t + u }\n' +
         'export function g(n: number): number { let a = 3; let s = 0; for (let i = 0; i < n; i++) { s += i } return a / 2 + 1 / 4 + s }\n' +
         'function one() { return 1 }\nexport function h(): number { let x = one(); x = x / 2; return one() / 2 + x }',
       'number f(number n) {\n    number t = 0;\n    t += n / 2;\n    number u = 1;\n    u = u / 2;\n    return t + u;\n}\n' +
-        'number g(number n) {\n    auto a = 3;\n    auto s = 0;\n    for(auto i = 0; i < n; i++){\n        s += i;\n    }\n' +
+        'number g(number n) {\n    auto a = 3;\n    number s = 0;\n    for(auto i = 0; i < n; i++){\n        s += i;\n    }\n' +
         '    return number(a) / 2 + number(1) / 4 + s;\n}\n' +
         'auto one() {\n    return 1;\n}\nnumber h() {\n    number x = one();\n    x = x / 2;\n    return number(one()) / 2 + x;\n}\n'],
     // C++ multiplies two ints in an int, and a header may give a member or a function's result
@@ -165,6 +165,17 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['`||` and `&&` of two numbers read as a value are the choice of one, the first tested as the source tests it',
       'export function f(n: number): number { let i = 0; return (n || 5) + (n && 2) + (i || 3) }',
       'number f(number n) {\n    auto i = 0;\n    return ((n != 0 && n == n) ? n : 5) + ((n != 0 && n == n) ? 2 : n) + (i ? i : 3);\n}\n'],
+    ['a `new` object made with `let` first is passed for a reference',
+      'import "app.h"\ndeclare function take(p: ZEKCPP.Reference<Point>): void\nexport function f(): void { let p = new Point(); take(p) }',
+      '#include "app.h"\nvoid take(Point& p);\nvoid f() {\n    auto p =  Point();\n    take(p);\n}\n'],
+    ['a value and a reference read their members with "."',
+      'import "app.h"\nexport function f(s: ZEKCPP.Reference<Sized>, v: ZEKCPP.Value<Sized>): number { s.count = v.size(); return s.count + v.count }',
+      '#include "app.h"\nnumber f(Sized& s, Sized v) {\n    s.count = v.size();\n    return s.count + v.count;\n}\n'],
+    // C++ converts no std::string to bool and tests a string literal's address.
+    ['a test of a string is whether it is empty, of a literal its truth',
+      'export function f(s: string, t: string): number { if (s) { return 1 } return !(s + t) ? 2 : !"" ? 3 : 0 }',
+      'number f(std::string s, std::string t) {\n    if (s != "") {\n        return 1;\n    }\n' +
+        '    return !((s + t) != "") ? 2 : !false ? 3 : 0;\n}\n'],
     ['text joined with a std::string on the left, and appended to one',
       'export function wrap(s: string, t: string): string { let o: string = "<" + s + t; o += s; return o + ">" }',
       'std::string wrap(std::string s, std::string t) {\n    std::string o = "<" + s + t;\n    o += s;\n    return o + ">";\n}\n'],
@@ -265,6 +276,9 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['import "app.h"\nexport function f(): Point { return new Point() }',
       'a `new` object where a pointer is taken cannot be written as C++; C++ makes the object a value; declare the name without ' +
         'a type, or ZEKCPP.Value<...> (at <anon>:2:30)'],
+    ['import "app.h"\ndeclare function take(p: ZEKCPP.Reference<Point>): void\nexport function f(): void { take(new Point()) }',
+      'a `new` object where a reference is taken cannot be written as C++; C++ makes the object a temporary value, which a ' +
+        'reference does not take; make it with `let` first, or take a ZEKCPP.Value<...> (at <anon>:3:34)'],
     ['export function f(): number { let c = 0; const inc = (): void => { c++ }; inc(); return c }',
       'the operator `++` on `c`, which a lambda captures, cannot be written as C++; C++ captures a copy, read-only, which the ' +
         'change would not reach the variable through (at <anon>:1:68)'],
@@ -301,6 +315,23 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
   await assert.rejects(cpp('let = '), /Syntax Error/);
 });
 
+// Builds a C++ text with a main (and the headers named, from HEADERS below) and runs it: main
+// returns 0 where every value is the source's.
+const runsAsTheSource = (t, text, main, headers = []) => {
+  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
+  try {
+    for (const name of headers) fs.writeFileSync(path.join(dir, name), HEADERS[name]);
+    fs.writeFileSync(path.join(dir, 'run.cpp'), `#include <cmath>\n${PRELUDE}${text}${main}`);
+    const exe = path.join(dir, 'run');
+    const gxx = spawnSync('g++', ['-std=c++20', '-I', dir, '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
+    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
+    assert.strictEqual(spawnSync(exe).status, 0, text);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+};
+
 // The tests of numbers as written, run: 0, -0 and NaN test false and 1 and -2.5 true through
 // each form (in place, through the lambda for a call, an assignment and an update, at namespace
 // scope), as they do in the source.
@@ -313,32 +344,50 @@ test('toCppCode: a test of a number keeps the source\'s truth when g++ runs it',
     'export function viaCall(x: number): boolean { return !!half(x) }\n' +
     'export function viaAssign(x: number): boolean { let y = 0.5; if (y = x) { return true } return false }\n' +
     'export function viaUpdate(x: number): number { let y = x; return (y++) || y === 1 ? 1 : 0 }\n' +
-    'export function orElse(x: number): number { return x || 5 }\nexport function andThen(x: number): number { return x && 7 }\n');
-  if (spawnSync('g++', ['--version']).error) return t.skip('g++ is not installed');
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-cpp-run-'));
-  try {
-    const main = `int main() {
+    'export function orElse(x: number): number { return x || 5 }\nexport function andThen(x: number): number { return x && 7 }\n' +
+    'export function viaLambda(x: number): boolean { const same = (v: number): number => v; return !!same(x) }\n' +
+    'export function viaCast(x: number): boolean { return !!ZEKCPP.as<number>(x) }\n');
+  const main = `int main() {
   const number falsy[] = {0.0, -0.0, std::nan("")};
   const number truthy[] = {1.0, -2.5};
   int wrong = start != 1;
   for (number x : falsy)
     wrong += test(x) || !negated(x) || pick(x) != 0 || loop(x) != 10 || viaCall(x) || viaAssign(x) || orElse(x) != 5 ||
+      viaLambda(x) || viaCast(x) ||
       (std::isnan(x) ? !std::isnan(andThen(x)) : andThen(x) != x || std::signbit(andThen(x)) != std::signbit(x));
   for (number x : truthy)
     wrong += !test(x) || negated(x) || pick(x) != 1 || loop(x) != 1 || !viaCall(x) || !viaAssign(x) || orElse(x) != x ||
+      !viaLambda(x) || !viaCast(x) ||
       andThen(x) != 7;
   wrong += viaUpdate(-1.0) != 1 || viaUpdate(0.0) != 1 || viaUpdate(-2.0) != 1 || viaUpdate(std::nan("")) != 0;
   return wrong;
 }
 `;
-    fs.writeFileSync(path.join(dir, 'run.cpp'), `#include <cmath>\n${PRELUDE}${text}${main}`);
-    const exe = path.join(dir, 'run');
-    const gxx = spawnSync('g++', ['-std=c++20', '-o', exe, path.join(dir, 'run.cpp')], { encoding: 'utf8' });
-    assert.strictEqual(gxx.status, 0, `${gxx.stderr}\n${text}`);
-    assert.strictEqual(spawnSync(exe).status, 0, text);
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  runsAsTheSource(t, text, main);
+});
+
+// Strings and integers as written, run, each main returning 0 where every value is the source's:
+// "" tests false and "a" true (alone, joined, as literals, as the first of a choice), and the
+// integers C++ deduces (a header's int, a sum a loop grows, a lambda's or a function's result)
+// hold the source's numbers: 100000 * 100000 and the sum of 0 to 99999 leave the int range.
+test('toCppCode: strings and integers keep the source\'s values when g++ runs them', async (t) => {
+  const runs = [
+    ['export function test(s: string): boolean { if (s) { return true } return false }\n' +
+      'export function joined(s: string, t: string): number { return !(s + t) ? 0 : 1 }\n' +
+      'export function literals(): boolean { return !"" && !!"a" && (`` ? false : true) }\n' +
+      'export function orElse(s: string): string { return s || "none" }\n' +
+      'export function andThen(s: string): string { return s && "then" }\n',
+    'int main() {\n  return test("") + !test("a") * 2 + (joined("", "") != 0) * 4 + (joined("", "a") != 1) * 8 + ' +
+      '!literals() * 16 + (orElse("") != "none" || orElse("a") != "a") * 32 + ' +
+      '(andThen("") != "" || andThen("a") != "then") * 64;\n}\n', []],
+    ['import "app.h"\nexport function area(n: Node): number { return n.count * n.count }\n' +
+      'export function total(n: number): number { let t = 0; for (let i = 0; i < n; i++) { t += i } return t }\n' +
+      'export function half(): number { const one = () => 1; return one() / 2 }\nfunction count(n: Node) { return n.count }\n' +
+      'export function halves(n: Node): number { const c = () => n.count; return c() / 2 + count(n) / 2 }\n',
+    'int main() {\n  Node n{0, nullptr, 100000};\n  Node three{0, nullptr, 3};\n  return (area(&n) != 1e10) + ' +
+      '(total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4 + (halves(&three) != 3) * 8;\n}\n', ['app.h']],
+  ];
+  for (const [source, main, headers] of runs) runsAsTheSource(t, await cpp(source), main, headers);
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {
@@ -412,7 +461,8 @@ const HEADERS = {
   'view.h': 'number g(std::string);\n',
   'app.h': 'struct Node { number value; Node* next; int count; };\nint size(Node*);\nstruct Text : Node {};\nusing Slot = std::variant<Node*, Text*>;\n' +
     'struct Numbers { const number* begin() const; const number* end() const; };\n' +
-    'struct Point { Point(); Point(std::initializer_list<std::pair<std::string, number>>); };\n',
+    'struct Point { Point(); Point(std::initializer_list<std::pair<std::string, number>>); };\n' +
+    'struct Sized { int count; int size() const; };\n',
 };
 
 // What the C++ text takes from the runtime it is compiled against, declared as the road

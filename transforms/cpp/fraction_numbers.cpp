@@ -1,5 +1,6 @@
 #include "transforms/cpp/fraction_numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -46,9 +47,15 @@ struct Kind {
   // The value of an integer the text fixes (a literal, a constant of one, their sums and
   // products), while a double holds it exactly.
   std::optional<double> value = std::nullopt;
+  // Of a name that holds a lambda written without a result type whose returns all give an
+  // integer or a header's value (which C++ deduces as its result), that result among the
+  // lambdas' results.
+  int result = -1;
 };
 
 bool integer_like(const Kind& k) { return k.tag == Kind::Integer || k.tag == Kind::Header; }
+// An integer the text does not fix: one that holds a variable, or a header's value.
+bool varies(const Kind& k) { return integer_like(k) && !k.value && (k.node >= 0 || k.tag == Kind::Header); }
 
 // The walk. Integer values that depend on variables are nodes of a graph whose edges run from
 // a value to what it flows into (an operand to its operator's result, a value to the variable
@@ -86,9 +93,17 @@ class FractionNumbers final : public visit::VisitMut {
     Kind value;
     if (is_number_type(name->type_ann)) value.tag = Kind::Double;
     else if (!name->type_ann && d.init) value = take(d.init->get());
+    const Expr* init = d.init ? d.init->get() : nullptr;
+    while (init && init->is<ParenExpr>()) init = init->as<ParenExpr>().expr.get();
+    if (init && init->is<ArrowExpr>() && !init->as<ArrowExpr>().return_type && last_arrow_.returns &&
+        last_arrow_.integer) {
+      value.result = static_cast<int>(lambda_results_.size());
+      lambda_results_.push_back(last_arrow_.kind());
+    }
     if (integer_like(value)) {
       // A node of its own: what is assigned to it later reaches it, not its initial value.
       const int node = new_node();
+      declared_in_loops_[node] = static_cast<int>(loops_.size());
       if (value.node >= 0) edge(value.node, node);
       bindings_.push_back({&d, node, value.node});
       value.node = node;
@@ -100,11 +115,11 @@ class FractionNumbers final : public visit::VisitMut {
   }
 
   // C++ deduces the result of a function written without a result type from what it returns:
-  // an integer when every return gives one.
+  // an integer, or a header's value, when every return gives one.
   void visit_mut_fn_decl(FnDecl& f) override {
     visit::visit_mut_children_with(f, *this);
     const Results& r = last_results_;
-    if (!f.function->return_type && r.returns && r.integer) results_of_.insert_or_assign(f.ident.sym, Kind{Kind::Integer, r.node});
+    if (!f.function->return_type && r.returns && r.integer) results_of_.insert_or_assign(f.ident.sym, r.kind());
   }
 
   void visit_mut_function(Function& f) override {
@@ -117,14 +132,29 @@ class FractionNumbers final : public visit::VisitMut {
     frames_.pop_back();
   }
 
+  // C++ deduces the result of a lambda written without a result type too, from its returns or
+  // its expression.
   void visit_mut_arrow_expr(ArrowExpr& a) override {
     frames_.emplace_back();
-    results_.push_back({});
+    const auto* body = a.body->get_if<Box<Expr>>();
+    results_.push_back({.collect = !a.return_type && !body});
     for (Pat& p : a.params) param(p);
     visit::visit_mut_children_with(a, *this);
+    last_arrow_ = results_.back();
     results_.pop_back();
     frames_.pop_back();
+    if (body && !a.return_type) {
+      const Kind k = take(body->get());
+      last_arrow_ = {.returns = true, .integer = integer_like(k), .header = k.tag == Kind::Header, .node = k.node};
+    }
   }
+
+  // What a loop's test reads is what it counts; a variable declared before a loop that adds
+  // to it what the text does not fix, and that no test of those loops reads, accumulates.
+  void visit_mut_for_stmt(ForStmt& f) override { loop(f.test ? f.test->get() : nullptr, f); }
+  void visit_mut_while_stmt(WhileStmt& w) override { loop(w.test.get(), w); }
+  void visit_mut_do_while_stmt(DoWhileStmt& d) override { loop(d.test.get(), d); }
+  void visit_mut_for_of_stmt(ForOfStmt& f) override { loop(nullptr, f); }
 
   void leave_stmt(Stmt& s) override {
     if (results_.empty() || !results_.back().collect) return;
@@ -132,8 +162,9 @@ class FractionNumbers final : public visit::VisitMut {
     const ReturnStmt& ret = s.as<ReturnStmt>();
     const Kind k = ret.arg ? take(ret.arg->get()) : Kind{};
     r.returns = true;
-    if (k.tag != Kind::Integer) r.integer = false;
+    if (!integer_like(k)) r.integer = false;
     else r.node = combine({Kind::Integer, r.node}, k).node;
+    r.header = r.header || k.tag == Kind::Header;
   }
 
   // Types hold no values.
@@ -186,6 +217,10 @@ class FractionNumbers final : public visit::VisitMut {
         const Expr* bare = callee->get();
         while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
         take(bare);
+        if (const auto* id = bare->get_if<Ident>(); id && !e.as<CallExpr>().type_args) {
+          const Kind* local = find(id->sym);
+          if (local && local->result >= 0) return keep(e, lambda_results_[local->result]);
+        }
         // ZEKCPP.as<number>(x) is a cast to a double; the other calls of ZEKCPP, and the calls
         // given type arguments, return what the text does not tell.
         if (const auto* m = bare->get_if<MemberExpr>(); m && is_zekcpp(*m->obj)) {
@@ -209,6 +244,9 @@ class FractionNumbers final : public visit::VisitMut {
         const MemberExpr& m = e.as<MemberExpr>();
         const auto* obj = m.obj->get_if<Ident>();
         take(m.obj.get());
+        // An index takes an integer: a product in it stays one, as a pointer is indexed by no
+        // double (and past the int range there is no element).
+        if (const auto* key = m.prop.get_if<ComputedPropName>()) truncate_products(*key->expr);
         if (obj && (is_zekcpp(*m.obj) || module_enums_.contains(obj->sym)) && !find(obj->sym)) return;
         return keep(e, {Kind::Header, -1});
       }
@@ -224,12 +262,15 @@ class FractionNumbers final : public visit::VisitMut {
     int node;
     int init;  // the node of the initial value, when it depends on variables
   };
-  // What the returns of a function seen so far give, when C++ deduces its result.
+  // What the returns of a function seen so far give, when C++ deduces its result: an integer, or
+  // a header's value, which may be one.
   struct Results {
     bool collect = false;
     bool returns = false;
     bool integer = true;
+    bool header = false;
     int node = -1;
+    Kind kind() const { return {header ? Kind::Header : Kind::Integer, node}; }
   };
   struct Division {
     BinExpr* expr;
@@ -241,6 +282,9 @@ class FractionNumbers final : public visit::VisitMut {
     int left, right;
     int node;  // what the product's value reaches
     bool truncated = false;
+  };
+  struct Loop {
+    absl::InlinedVector<Atom, 4> counted;  // the names its test reads
   };
   // Past 2^53 a double holds no longer every integer.
   static constexpr double kExact = 9007199254740992.0;
@@ -280,7 +324,7 @@ class FractionNumbers final : public visit::VisitMut {
   // counter, an index, an offset.
   Kind arithmetic(BinExpr& b, const Kind& left, const Kind& right) {
     Kind k = combine(left, right);
-    if (left.tag != Kind::Integer || right.tag != Kind::Integer) return k;
+    if (!integer_like(left) || !integer_like(right)) return k;
     bool widen = false;
     if (left.value && right.value) {
       using B = BinaryOperator;
@@ -289,7 +333,7 @@ class FractionNumbers final : public visit::VisitMut {
       widen = fits_int(l) && fits_int(r) && !fits_int(v);
       if (std::fabs(v) < kExact) k.value = v;
     } else {
-      widen = b.op == BinaryOperator::Mul && !left.value && !right.value && left.node >= 0 && right.node >= 0;
+      widen = b.op == BinaryOperator::Mul && varies(left) && varies(right);
     }
     if (!widen) return k;
     k.value.reset();
@@ -325,6 +369,14 @@ class FractionNumbers final : public visit::VisitMut {
     const Kind to = target ? lookup(target->sym) : Kind{};
     if (!integer_like(to) || to.node < 0) return;
     if (a.op == A::ModAssign) truncate_products(*a.right);
+    if (a.op == A::ModAssign || a.op == A::BitOrAssign || a.op == A::BitAndAssign || a.op == A::BitXorAssign ||
+        a.op == A::LShiftAssign || a.op == A::RShiftAssign)
+      taken_as_int_.insert(to.node);
+    // A sum grown in a loop by what the text does not fix (`t += i`, `t = t + i * 2`) leaves
+    // the int range where the source's number grows on.
+    const bool grows = a.op == A::AddAssign || a.op == A::SubAssign ? varies(value)
+                                                                     : a.op == A::Assign && adds_to(*a.right, target->sym);
+    if (grows && accumulates(target->sym, to.node)) return accumulated_.push_back(to.node);
     // A name of a header's type is a number already where the header says so; it is declared
     // one where it takes a fraction.
     if (to.tag == Kind::Header) {
@@ -351,15 +403,67 @@ class FractionNumbers final : public visit::VisitMut {
     if (k.division >= 0) divisions_[k.division].truncated = true;
     truncate_products(operand);
   }
-  // The products that the sums, differences, products and quotients of `e` hold.
+  // The products that the sums, differences, products and quotients of `e` hold; the variables
+  // among its parts are taken as ints.
   void truncate_products(const Expr& e) {
-    if (product_at_.empty()) return;
     any_arithmetic_part(e, [&](const Expr& at) {
+      if (const auto* id = at.get_if<Ident>()) {
+        if (const Kind* k = find(id->sym); k && integer_like(*k) && k->node >= 0) taken_as_int_.insert(k->node);
+        return false;
+      }
       const auto* b = at.get_if<BinExpr>();
       if (auto found = b ? product_at_.find(b) : product_at_.end(); found != product_at_.end())
         products_[found->second].truncated = true;
       return false;
     });
+  }
+
+  // Whether `value` is `name` plus or minus what the text does not fix.
+  bool adds_to(const Expr& value, const Atom& name) const {
+    const Expr* at = &value;
+    while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+    bool added = false;
+    while (const auto* b = at->get_if<BinExpr>()) {
+      if (b->op != BinaryOperator::Add && b->op != BinaryOperator::Sub) break;
+      added = added || any_arithmetic_part(*b->right, [&](const Expr& part) { return unfixed_part(part); });
+      at = b->left.get();
+      while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+    }
+    const auto* id = at->get_if<Ident>();
+    return added && id && id->sym == name;
+  }
+  // Whether a part of a sum is a name of an integer the text does not fix, or a header's value.
+  bool unfixed_part(const Expr& part) const {
+    if (const auto* id = part.get_if<Ident>()) return varies(lookup(id->sym));
+    return part.is<MemberExpr>() || part.is<CallExpr>();
+  }
+  // Whether a change of the variable of `node` happens in a loop that the variable was declared
+  // before and whose test does not read it.
+  bool accumulates(const Atom& name, int node) const {
+    auto declared = declared_in_loops_.find(node);
+    if (declared == declared_in_loops_.end() || static_cast<size_t>(declared->second) >= loops_.size()) return false;
+    for (size_t i = declared->second; i < loops_.size(); ++i) {
+      if (std::find(loops_[i].counted.begin(), loops_[i].counted.end(), name) != loops_[i].counted.end()) return false;
+    }
+    return true;
+  }
+  template <class S>
+  void loop(const Expr* test, S& s) {
+    Loop l;
+    absl::InlinedVector<const Expr*, 8> todo;
+    if (test) todo.push_back(test);
+    while (!todo.empty()) {
+      const Expr* at = todo.back();
+      todo.pop_back();
+      if (const auto* id = at->get_if<Ident>()) l.counted.push_back(id->sym);
+      else if (const auto* p = at->get_if<ParenExpr>()) todo.push_back(p->expr.get());
+      else if (const auto* u = at->get_if<UnaryExpr>()) todo.push_back(u->arg.get());
+      else if (const auto* b = at->get_if<BinExpr>()) todo.push_back(b->left.get()), todo.push_back(b->right.get());
+      else if (const auto* u = at->get_if<UpdateExpr>()) todo.push_back(u->arg.get());
+    }
+    loops_.push_back(std::move(l));
+    visit::visit_mut_children_with(s, *this);
+    loops_.pop_back();
   }
 
   void param(const Pat& p) {
@@ -418,6 +522,11 @@ class FractionNumbers final : public visit::VisitMut {
     for (const Product& p : products_) {
       if (!p.truncated) fractions_.push_back(p.node);
     }
+    // A sum that an index, a remainder or a bitwise operator takes is an offset or a hash, an
+    // int there: it stays one.
+    for (int n : accumulated_) {
+      if (!taken_as_int_.contains(n)) fractions_.push_back(n);
+    }
     for (int n : fractions_) {
       if (!fraction[n]) todo.push_back(n), fraction[n] = true;
     }
@@ -459,11 +568,20 @@ class FractionNumbers final : public visit::VisitMut {
   std::vector<absl::flat_hash_map<Atom, Kind>> frames_;
   std::vector<Results> results_;
   Results last_results_;
+  // What the returns, or the expression, of the arrow function left last give.
+  Results last_arrow_;
+  std::vector<Kind> lambda_results_;
+  std::vector<Loop> loops_;
+  // The loops around each variable's declaration, by its node.
+  absl::flat_hash_map<int, int> declared_in_loops_;
   // The module's functions whose deduced result is an integer.
   absl::flat_hash_map<Atom, Kind> results_of_;
   absl::flat_hash_map<const Expr*, Kind> kinds_;
   std::vector<absl::InlinedVector<int, 2>> edges_;
   std::vector<int> fractions_;
+  // The variables grown in loops, and those an index, a remainder or a bitwise operator takes.
+  std::vector<int> accumulated_;
+  absl::flat_hash_set<int> taken_as_int_;
   std::vector<Binding> bindings_;
   std::vector<Division> divisions_;
   std::vector<Product> products_;

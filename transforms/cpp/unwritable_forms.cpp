@@ -111,6 +111,33 @@ bool is_integer_literal(std::string_view raw) {
   return raw.find_first_of(".eE") == std::string_view::npos;
 }
 
+// The member reads of values and references (ZEKCPP.Value<T>, ZEKCPP.Reference<T>), which the
+// printer's "->" reads no member of, become the runtime's ZEKCPP.propertyAccess(v, ".", "m"),
+// written `v.m`.
+class ValueMembers final : public visit::VisitMut {
+ public:
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, MemberExpr>();
+  explicit ValueMembers(const absl::flat_hash_set<const MemberExpr*>& members) : members_(members) {}
+
+  void enter_expr(Expr& e) override {
+    static const Atom kRuntime("ZEKCPP"), kPropertyAccess("propertyAccess"), kDot(".");
+    MemberExpr& m = e.as<MemberExpr>();
+    if (!members_.contains(&m)) return;
+    const SourceSpan none;
+    const Atom key = m.prop.as<Ident>().sym;
+    Box<Expr> call = tk::call(
+        {.span = m.span,
+         .callee = tk::member(
+             {.span = none, .obj = tk::ident_expr({.span = none, .name = kRuntime}), .prop = kPropertyAccess}),
+         .args = tk::args(std::move(m.obj), tk::str_expr({.span = none, .value = kDot}),
+                          tk::str_expr({.span = none, .value = key}))});
+    e = take(call);
+  }
+
+ private:
+  const absl::flat_hash_set<const MemberExpr*>& members_;
+};
+
 // The walk. Expressions and statements are looked at through the enter hooks (which the walks
 // call on long operator chains without nesting); kinds refused whole are not entered.
 class UnwritableForms final : public visit::VisitMut {
@@ -142,7 +169,12 @@ class UnwritableForms final : public visit::VisitMut {
         refuse("a statement outside a function", span_of(s), "C++ runs statements only in functions");
       }
     }
+    if (!value_members_.empty()) {
+      ValueMembers members(value_members_);
+      for (ModuleItem& item : m.body) visit::visit_mut_with(item, members);
+    }
     write_number_tests();
+    write_text_tests();
   }
 
   // The names a declaration of the module declares (destructuring is refused, so a declarator
@@ -208,7 +240,8 @@ class UnwritableForms final : public visit::VisitMut {
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
         if (const Taken v = r.arg && !fns_.empty() ? taken_form(**r.arg) : Taken::Other; v != Taken::Other) {
           const TsTypeAnn* result = fns_.back().result;
-          refuse_taken(v, returns_pointer(result) ? ValueKind::Pointer : result_kind(result), r.span);
+          if (v == Taken::New && is_reference(result)) refuse_new_for_reference(r.span);
+          else refuse_taken(v, returns_pointer(result) ? ValueKind::Pointer : result_kind(result), r.span);
         }
         return;
       }
@@ -232,7 +265,9 @@ class UnwritableForms final : public visit::VisitMut {
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
     if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
-      refuse_taken(t, kind_of_name(name->id.sym), d.span);
+      t == Taken::New && is_reference(name->type_ann ? name->type_ann->get() : nullptr)
+          ? refuse_new_for_reference(d.span)
+          : refuse_taken(t, kind_of_name(name->id.sym), d.span);
     initializing_.push_back({name->id.sym, fns_.size()});
     visit::visit_mut_children_with(v, *this);
     initializing_.pop_back();
@@ -331,7 +366,7 @@ class UnwritableForms final : public visit::VisitMut {
         if (u.op == UnaryOperator::Tilde) refuse_double_operand(operator_text(u.op), {u.arg.get()}, u.span);
         if (u.op == UnaryOperator::Bang) {
           note_condition(*u.arg);
-          refuse_test_of_text("!", *u.arg, u.span);
+          note_test_of_text("!", *e.as<UnaryExpr>().arg, u.span, false);
           note_test_of_number(*e.as<UnaryExpr>().arg, false);
         }
         if (u.op == UnaryOperator::Plus || u.op == UnaryOperator::Minus || u.op == UnaryOperator::Tilde) {
@@ -364,9 +399,9 @@ class UnwritableForms final : public visit::VisitMut {
             note_condition(*b.right);
             note_test_of_number(*e.as<BinExpr>().left, false);
             note_test_of_number(*e.as<BinExpr>().right, false);
+            note_test_of_text(operator_text(b.op), *e.as<BinExpr>().left, b.span, false);
+            note_test_of_text(operator_text(b.op), *e.as<BinExpr>().right, b.span, false);
           }
-          refuse_test_of_text(operator_text(b.op), *b.left, b.span);
-          refuse_test_of_text(operator_text(b.op), *b.right, b.span);
         }
         return;
       }
@@ -443,21 +478,28 @@ class UnwritableForms final : public visit::VisitMut {
     if (auto* b = e.get_if<BinExpr>()) {
       if (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr) {
         // Read as a value, C++ gives a bool where the source gives one of the operands: a
-        // number, a pointer or a string literal (a std::string, and a name of a character
-        // array, are refused as tests already).
+        // number, a pointer, a string literal or a std::string (a name of a std::string or of a
+        // character array is refused as a test).
         if (conditions_.erase(&e)) return;
         const ValueKind kinds[] = {kind_of(*b->left), kind_of(*b->right)};
-        // Of two numbers, the first a name or a literal (read again), the source's choice is a
-        // C++ one: `n || d` is `n ? n : d` and `n && d` is `n ? d : n`, tested as the source.
+        // Of two numbers, or of a std::string and another string, the first a name or a literal
+        // (read again), the source's choice is a C++ one: `n || d` is `n ? n : d` and `n && d`
+        // is `n ? d : n`, tested as the source.
         const Expr* first = b->left.get();
         while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
         if (kinds[0] == ValueKind::Number && kinds[1] == ValueKind::Number && (first->is<Ident>() || first->is<Lit>()))
-          return number_choices_.push_back({&e, is_double(*first)});
+          return choices_.push_back({&e, is_double(*first) ? Choice::Double : Choice::Integer});
+        if (kinds[0] == ValueKind::String && is_text_kind(kinds[1]) && first->is<Ident>())
+          return choices_.push_back({&e, Choice::Text});
+        refuse_test_of_text(operator_text(b->op), *b->left, b->span);
+        refuse_test_of_text(operator_text(b->op), *b->right, b->span);
         for (int i = 0; i < 2; ++i) {
           const ValueKind k = kinds[i];
           const Expr* bare = i == 0 ? b->left.get() : b->right.get();
           while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-          if (k != ValueKind::Number && k != ValueKind::Pointer && (k != ValueKind::CharArray || bare->is<Ident>()))
+          // (A name of a string is refused as a test already.)
+          if (k != ValueKind::Number && k != ValueKind::Pointer &&
+              ((k != ValueKind::CharArray && k != ValueKind::String) || bare->is<Ident>()))
             continue;
           return refuse(fmt::format("the operator `{}` on {} as a value", operator_text(b->op), value_words(k)),
                         b->span, "C++ gives it a bool, not one of its operands");
@@ -499,6 +541,10 @@ class UnwritableForms final : public visit::VisitMut {
                             : is_numeric_kind(left) && is_numeric_kind(right) ? ValueKind::Number
                                                                               : ValueKind::Unknown;
       if (sum != ValueKind::Unknown) sums_.insert_or_assign(&e, sum);
+      if (auto test = text_sums_.find(&e); test != text_sums_.end()) {
+        if (sum == ValueKind::String) text_tests_.push_back(test->second);
+        text_sums_.erase(test);
+      }
       return;
     }
     const AssignExpr& a = e.as<AssignExpr>();
@@ -567,9 +613,11 @@ class UnwritableForms final : public visit::VisitMut {
       c = head->get_if<CallExpr>();
       if (!m && !c) {
         // The innermost link reads a member of its head or calls it.
-        if (links.back().first) {
-          if (!refuse_on_any("a member of", head, links.back().first->span, "has no members"))
-            refuse_member_of_value(*head, links.back().first->span);
+        if (MemberExpr* read = links.back().first) {
+          if (!refuse_on_any("a member of", head, read->span, "has no members"))
+            refuse_member_of_value(*head, read->span);
+          const uint16_t* what = head->is<Ident>() ? declared_type(head->as<Ident>().sym) : nullptr;
+          if (what && (*what & kValueForm) && read->prop.is<Ident>()) value_members_.insert(read);
         } else {
           refuse_on_any("a call of", head, links.back().second->span, "cannot be called");
         }
@@ -696,6 +744,8 @@ class UnwritableForms final : public visit::VisitMut {
     kPointer = 128,
     kObject = 256,
     kDouble = 512,  // declared with no type and a double initial value, which makes it one
+    kValueForm = 1024,  // declared ZEKCPP.Value<T> or ZEKCPP.Reference<T>: a T or a T&
+    kReturnsDouble = 2048,  // declared with no type and a lambda that returns a `number`
   };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
@@ -715,6 +765,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (k && k->kind == K::TsBooleanKeyword) what = kBool;
     if (k && k->kind == K::TsAnyKeyword) what = kUnswitchable | kAny;
     if (r && !is_zekcpp_form(*r, true) && !is_zekcpp_form(*r, false) && !names_enum(*r)) what = kPointer;
+    if (r && (is_zekcpp_form(*r, true) || is_zekcpp_form(*r, false))) what = kValueForm;
     (fns_.empty() ? module_names_ : fns_.back().declared).insert_or_assign(name, what);
   }
   // The printer writes an enum type, the module's or a CSS one, as a value.
@@ -733,6 +784,15 @@ class UnwritableForms final : public visit::VisitMut {
     uint16_t* what = declared_type(name);
     if (!what) return;
     if (is_double_value(init)) *what |= kDouble;
+    const Expr* bare = &init;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* a = bare->get_if<ArrowExpr>(); a && result_kind(a->return_type ? a->return_type->get() : nullptr) ==
+                                                              ValueKind::Number)
+      *what |= kReturnsDouble;
+    // A copy of a value or of what a reference names is a value.
+    if (const auto* id = bare->get_if<Ident>()) {
+      if (const uint16_t* from = declared_type(id->sym); from && (*from & kValueForm)) *what |= kValueForm;
+    }
     switch (kind_of(init)) {
       case ValueKind::String: *what |= kString; return;
       case ValueKind::CharArray: *what |= kCharArray; return;
@@ -867,6 +927,13 @@ class UnwritableForms final : public visit::VisitMut {
       default: return ValueKind::Unknown;
     }
   }
+  bool is_enum_member(const Expr& e) {
+    const Expr* bare = &e;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const auto* m = bare->get_if<MemberExpr>();
+    const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
+    return obj && module_enums_.contains(obj->sym) && !declared_type(obj->sym);
+  }
   // ZEKCPP.as<number>(x), which the passes write for an enum member read as a number.
   static bool is_number_cast(const CallExpr& c) {
     static const Atom kAs("as");
@@ -975,10 +1042,14 @@ class UnwritableForms final : public visit::VisitMut {
     }
     const auto* c = bare->get_if<CallExpr>();
     const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
+    // ZEKCPP.as<number>(x), a cast to a double (the passes write one of an enum member read as
+    // a number, which is never NaN, and whose tests stay C++'s).
+    if (c && is_number_cast(*c) && c->args.size() == 1 && !is_enum_member(*c->args.front().expr)) return true;
     const auto* name = callee ? (*callee)->get_if<Ident>() : nullptr;
     if (!name) return false;
     if (name->sym == kNumberWord) return !declared_type(kNumberWord);
-    // A function of the module declared to return a number.
+    // A lambda, or a function of the module, declared to return a number.
+    if (const uint16_t* what = declared_type(name->sym); what && (*what & kReturnsDouble)) return true;
     if (declared_locally(name->sym)) return false;
     auto found = module_functions_.find(name->sym);
     return found != module_functions_.end() && result_kind(found->second->return_type ? found->second->return_type->get()
@@ -1008,7 +1079,7 @@ class UnwritableForms final : public visit::VisitMut {
   void check_condition(Expr& test, bool head) {
     note_condition(test);
     if (!refuse_on_any("a condition on", &test, span_of(test), "does not convert to bool")) {
-      refuse_test_of_text({}, test, span_of(test));
+      note_test_of_text({}, test, span_of(test), head);
       note_test_of_number(test, head);
     }
   }
@@ -1060,11 +1131,13 @@ class UnwritableForms final : public visit::VisitMut {
                                 .args = tk::args(take(*inner))}));
     }
     // The choices' operands move in their boxes: the places of the tests written above stay.
-    for (auto [at, dbl] : number_choices_) {
+    for (auto [at, tested] : choices_) {
       BinExpr& b = at->as<BinExpr>();
       const Expr* first = b.left.get();
       while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
-      Box<Expr> test = dbl ? tk::paren(SourceSpan(), not_zero_nor_nan(*first)) : Box<Expr>(*first);
+      Box<Expr> test = tested == Choice::Double ? tk::paren(SourceSpan(), not_zero_nor_nan(*first))
+                       : tested == Choice::Text ? tk::paren(SourceSpan(), not_empty(Box<Expr>(*first)))
+                                                : Box<Expr>(*first);
       const bool keep_first = b.op == BinaryOperator::LogicalOr;
       Box<Expr> left = std::move(b.left), right = std::move(b.right);
       const SourceSpan span = b.span;
@@ -1123,6 +1196,17 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* lit = bare->get_if<Lit>();
     return lit && lit->is<Null>() ? Taken::Null : Taken::Other;
   }
+  // ZEKCPP.Reference<T>, a T&, binds no temporary, and a result of that type that refers to one
+  // outlives it.
+  static bool is_reference(const TsTypeAnn* a) {
+    const auto* r = a ? a->type_ann->get_if<TsTypeRef>() : nullptr;
+    return r && is_zekcpp_form(*r, false);
+  }
+  void refuse_new_for_reference(SourceSpan span) {
+    refuse("a `new` object where a reference is taken", span,
+           "C++ makes the object a temporary value, which a reference does not take; make it with `let` first, or "
+           "take a ZEKCPP.Value<...>");
+  }
   // A `new` object or null where a value of the kind `to` is taken.
   void refuse_taken(Taken value, ValueKind to, SourceSpan span) {
     if (value == Taken::New && to == ValueKind::Pointer)
@@ -1164,6 +1248,61 @@ class UnwritableForms final : public visit::VisitMut {
     else
       refuse(fmt::format("{} `{}`, a character array,", use, id->sym.str()), span,
              "a character array tests true, empty or not; declare it `string` and compare it with \"\"");
+  }
+
+  // C++ converts no std::string to bool, and tests a string literal's address, where the source
+  // tests whether the string is empty. A test of a std::string (a name of one, a call of the
+  // module's function that returns one, a sum that makes one, which is known once it is left)
+  // is written `s != ""` once the walk is done, and one of a literal as its truth; a name of a
+  // character array, whose text may be anything, is refused.
+  void note_test_of_text(std::string_view op, Expr& operand, SourceSpan span, bool head) {
+    const Expr* bare = &operand;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Lit* lit = bare->get_if<Lit>();
+    const auto* tpl = bare->get_if<Tpl>();
+    if ((lit && lit->is<Str>()) || (tpl && tpl->exprs.empty())) return text_tests_.push_back({&operand, head});
+    if (const auto* b = bare->get_if<BinExpr>(); b && b->op == BinaryOperator::Add)
+      return (void)text_sums_.insert_or_assign(bare, std::pair{&operand, head});
+    if (returns_string(*bare)) return text_tests_.push_back({&operand, head});
+    const uint16_t* what = declared_name(operand).second;
+    if (what && (*what & kString)) return text_tests_.push_back({&operand, head});
+    refuse_test_of_text(op, operand, span);
+  }
+  // A call of the module's function declared to return a `string`.
+  bool returns_string(const Expr& e) const {
+    const auto* c = e.get_if<CallExpr>();
+    const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
+    const auto* name = callee ? (*callee)->get_if<Ident>() : nullptr;
+    if (!name || declared_locally(name->sym)) return false;
+    auto found = module_functions_.find(name->sym);
+    return found != module_functions_.end() &&
+           result_kind(found->second->return_type ? found->second->return_type->get() : nullptr) == ValueKind::String;
+  }
+  void write_text_tests() {
+    for (auto [at, head] : text_tests_) {
+      Expr* inner = at;
+      while (auto* p = inner->get_if<ParenExpr>()) inner = p->expr.get();
+      if (const Lit* lit = inner->get_if<Lit>()) {
+        *at = std::move(*tk::bool_expr({.span = SourceSpan(), .value = !lit->as<Str>().value.str().empty()}));
+        continue;
+      }
+      if (const auto* tpl = inner->get_if<Tpl>()) {
+        // (One with an invalid escape is refused.)
+        const auto& cooked = tpl->quasis.front().cooked;
+        *at = std::move(*tk::bool_expr({.span = SourceSpan(), .value = cooked && !cooked->str().empty()}));
+        continue;
+      }
+      Box<Expr> value(take(*inner));
+      if (value->is<BinExpr>()) value = tk::paren(SourceSpan(), std::move(value));
+      Box<Expr> truth = not_empty(std::move(value));
+      *at = head ? std::move(*truth) : std::move(*tk::paren(SourceSpan(), std::move(truth)));
+    }
+  }
+  static Box<Expr> not_empty(Box<Expr> value) {
+    return tk::bin({.span = SourceSpan(),
+                    .op = BinaryOperator::NotEq,
+                    .left = std::move(value),
+                    .right = tk::str_expr({.span = SourceSpan(), .value = Atom("")})});
   }
 
   // "<what> cannot be written as C++", and "; <hint>" when there is one.
@@ -1224,8 +1363,8 @@ class UnwritableForms final : public visit::VisitMut {
     }
   }
 
-  // A `new` object passed for a parameter of a class type of the module's function, which C++
-  // takes as a pointer.
+  // A `new` object passed for a parameter of a class type of the module's function (its own or
+  // a header's it declares), which C++ takes as a pointer, or of a reference type.
   void refuse_new_arguments(const Expr& callee, const List<ExprOrSpread>& args) {
     const auto* id = callee.get_if<Ident>();
     auto is_new = [](const ExprOrSpread& a) { return !a.spread && taken_form(*a.expr) == Taken::New; };
@@ -1235,8 +1374,9 @@ class UnwritableForms final : public visit::VisitMut {
     const List<Param>& params = found->second->params;
     for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
       const auto* b = params[i].pat.get_if<BindingIdent>();
-      if (b && b->type_ann && returns_pointer(b->type_ann->get()) && is_new(args[i]))
-        refuse_taken(Taken::New, ValueKind::Pointer, span_of(*args[i].expr));
+      if (!b || !b->type_ann || !is_new(args[i])) continue;
+      if (returns_pointer(b->type_ann->get())) refuse_taken(Taken::New, ValueKind::Pointer, span_of(*args[i].expr));
+      else if (is_reference(b->type_ann->get())) refuse_new_for_reference(span_of(*args[i].expr));
     }
   }
 
@@ -1345,9 +1485,15 @@ class UnwritableForms final : public visit::VisitMut {
   // The tests of doubles, in the order the walk met them, each with whether it is the whole
   // condition of a statement.
   std::vector<std::pair<Expr*, bool>> number_tests_;
-  // The `&&` and `||` of two numbers read as a value, written as the choice the source makes,
-  // each with whether its first operand is a double.
-  std::vector<std::pair<Expr*, bool>> number_choices_;
+  // The `&&` and `||` of two numbers, or of strings, read as a value, written as the choice the
+  // source makes, each with how its first operand is tested.
+  enum class Choice : uint8_t { Integer, Double, Text };
+  std::vector<std::pair<Expr*, Choice>> choices_;
+  // The member reads of names of values and references.
+  absl::flat_hash_set<const MemberExpr*> value_members_;
+  // The tests of strings, in the same form, and the sums tested until they are left.
+  std::vector<std::pair<Expr*, bool>> text_tests_;
+  absl::flat_hash_map<const Expr*, std::pair<Expr*, bool>> text_sums_;
 };
 
 }  // namespace

@@ -27,19 +27,21 @@
 // - names that are C++ keywords, strings holding lone surrogates, integer literals too large
 //   for C++, header names that an include line cannot hold;
 // - what a value's C++ type reads otherwise, where a literal, a declaration or an operator
-//   tells the type: members, indexes, tests and loops of a std::string or a character array
-//   (a string literal, and a name declared with one and no type), members of numbers, bools
+//   tells the type: members, indexes and loops of a std::string or a character array (a string
+//   literal, and a name declared with one and no type), tests of such a name, members of numbers, bools
 //   and operator results, a string added to or compared with a number, two character arrays
 //   added or compared, `+=` to a character array or of a number to a std::string, a loop over a
 //   pointer, `&&`
 //   and `||` read as a value (C++ gives a bool) with a number (but of two numbers, the first a
-//   name or a literal), a pointer or a literal string,
+//   name or a literal), a pointer, a literal string or a std::string,
 //   `%`, the bitwise operators and the shifts on a double (a name declared `number`, a literal
 //   with a fraction, a division of one, a name of no type that one initialises, a call of the
-//   module's function declared to return a `number`), `+`, `-` and `~` of a string, `+` of a
-//   string and a scoped enumerator;
+//   module's function or of a lambda declared to return a `number`, `ZEKCPP.as<number>(x)` of
+//   what is no enumerator), `+`, `-` and `~` of a string, `+` of a string and a scoped
+//   enumerator;
 // - `new C()`, which C++ writes as a value, where a pointer is taken (a variable, an assignment,
-//   a result or a parameter of the module's function of a class type), and a member read of it
+//   a result or a parameter of the module's function of a class type) or a reference (a
+//   variable, a result or such a parameter of a ZEKCPP.Reference type), and a member read of it
 //   or of a name it initialises;
 // - a change, in a lambda, of a variable of a function around it, which C++ captures as a
 //   read-only copy;
@@ -50,8 +52,11 @@
 //   and null as the value of a std::string, a number or a bool.
 // C++ tests a NaN double true where the source tests it false: the walk writes a test of such a
 // double, and of an assignment or update of one, as the source's "not 0 and not NaN", and
-// `&&` and `||` of two numbers read as a value, the first a name or a literal, as the choice of
-// one of them that the source makes.
+// `&&` and `||` read as a value of two numbers, the first a name or a literal, and of a name of a
+// std::string and another string, as the choice of one of them that the source makes; a test of
+// a std::string as whether it is empty, `s != ""`, and of a string literal as its truth. A
+// member of a name declared ZEKCPP.Value<T> (a T) or ZEKCPP.Reference<T> (a T&), which the
+// printer's "->" does not read, is read with ".", through the runtime's ZEKCPP.propertyAccess.
 #include <vector>
 
 #include "ast/nodes.h"

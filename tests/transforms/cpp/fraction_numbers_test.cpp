@@ -15,10 +15,10 @@ const pass_test::Row kRows[] = {
     {"a sum and a halving of integers",
      "function f(n: number): number { let t = 0; t += n / 2; let u = 1; u = u / 2; return t + u; }",
      "number f(number n) {\n    number t = 0;\n    t += n / 2;\n    number u = 1;\n    u = u / 2;\n    return t + u;\n}\n"},
-    {"a counter stepped by whole numbers stays",
+    {"a counter stepped by whole numbers stays, a sum the loop grows by it is a number",
      "function f(n: number, v: P) { let s = 0; for (let i = 0; i < n; i++) { s = s + i * 2 - 1; g(v[i]); } "
      "let m = 1; m |= 4; m <<= 1; m %= 3; m++; s -= m; return s; }",
-     "auto f(number n, P* v) {\n    auto s = 0;\n    for(auto i = 0; i < n; i++){\n        s = s + i * 2 - 1;\n"
+     "auto f(number n, P* v) {\n    number s = 0;\n    for(auto i = 0; i < n; i++){\n        s = s + i * 2 - 1;\n"
      "        g(v[i]);\n    }\n    auto m = 1;\n    m |= 4;\n    m <<= 1;\n    m %= 3;\n    m++;\n    s -= m;\n"
      "    return s;\n}\n"},
     {"assigned what the text gives no integer type",
@@ -61,6 +61,20 @@ const pass_test::Row kRows[] = {
      "auto k(number n) {\n    return n;\n}\nauto m() {\n    number t = 0;\n    t = t / 2;\n    return t;\n}\n"
      "number v() {\n    return 1;\n}\nauto f() {\n    number x = g();\n    x = x / 2;\n"
      "    return number(g()) / 2 + number(h(true)) / 2 + k(1) / 2 + m() / 2 + v() / 2;\n}\n"},
+    {"a lambda written without a result type returns what C++ deduces",
+     "function f(n: number, o: P) { const one = () => 1; const two = () => { return 2; }; const r = (): number => 1; "
+     "const half = () => n; let c = 0; const got = () => c; const w = () => o.w; "
+     "return one() / 2 + (two)() / 2 + r() / 2 + half() / 2 + got() / 2 + w() / 2; }",
+     "auto f(number n, P* o) {\n    const auto one = [=]() { return 1; };\n    const auto two = [=](){\n        return 2;\n    };\n"
+     "    const auto r = [=]() -> number  { return 1; };\n    const auto half = [=]() { return n; };\n    auto c = 0;\n"
+     "    const auto got = [=]() { return c; };\n    const auto w = [=]() { return o->w; };\n"
+     "    return number(one()) / 2 + number((two)()) / 2 + r() / 2 + half() / 2 + number(got()) / 2 + number(w()) / 2;\n}\n"},
+    {"a function or a lambda that returns a header's value returns the header's type",
+     "function cnt(o: P, b: boolean) { if (b) { return 0; } return o.count; } function f(o: P) { const w = () => o.w; "
+     "let x = cnt(o, true); x = x / 2; return cnt(o, false) / 2 + w() / 2 + cnt(o, true) * w() + x; }",
+     "auto cnt(P* o, bool b) {\n    if (b) {\n        return 0;\n    }\n    return o->count;\n}\nauto f(P* o) {\n"
+     "    const auto w = [=]() { return o->w; };\n    number x = cnt(o, true);\n    x = x / 2;\n"
+     "    return number(cnt(o, false)) / 2 + number(w()) / 2 + number(cnt(o, true)) * w() + x;\n}\n"},
     // C++ multiplies two ints in an int, which the source's number outgrows.
     {"a product that may leave the int range multiplies numbers",
      "function f(n: number): number { let big = 100000; const c = 2000000000; const k = 3; let t = 0; "
@@ -85,6 +99,33 @@ const pass_test::Row kRows[] = {
      "    auto w = o->w;\n    w = o->h;\n    const auto v = len(o);\n    return number(o->count) / 2 + number(len(o)) / 2 + "
      "number(o->m()) / 3 + number(v) / 2 + number(o->a) / o->b + number(o->count | 0) / 2 + d() / 2 + o->c / n + E->A / 2 + static_cast<number>(o->n) / 2 + g<P>(o) / 2 + "
      "w;\n}\n"},
+    // A header may give them an int, which C++ multiplies in an int.
+    {"a product of two header values multiplies numbers, one in an index stays",
+     "function f(a: P, n: number) { let w = a.w; let i = 0; const k = 4; "
+     "return a.w * a.h + w * a.h + i * a.d + a.w * 2 + k * a.h + a.m() * len(a) + (a.w * a.h) % 3 + a.v[a.w * a.h] + n * a.w; }",
+     "auto f(P* a, number n) {\n    auto w = a->w;\n    auto i = 0;\n    const auto k = 4;\n"
+     "    return number(a->w) * a->h + number(w) * a->h + number(i) * a->d + a->w * 2 + k * a->h + number(a->m()) * len(a) + "
+     "(a->w * a->h) % 3 + a->v[a->w * a->h] + n * a->w;\n}\n"},
+    // A sum a loop grows by what the text does not fix leaves the int range where the source's
+    // number grows on; a counter (what a loop's test reads) and a sum of constants stay.
+    {"a sum grown in a loop is a number",
+     "function f(n: number, o: P, step: number) { let t = 0; let s = 0; let h = 0; let c = 0; let k = 0; let d = 0; "
+     "let j = 0; let q = 0; let b = 0; for (let i = 0; i < n; i++) { t += i; s = s + i * 2 - 1; h -= o.count; k += 2; "
+     "b += i > 1 ? 1 : 0; q = i + 1; let inner = 0; inner += i; } while (c < n) { c += j; j++; } "
+     "do { d = d + o.w; } while (j < 3); let once = 0; once += j; return t + s + h + c + k + d + q + b + once; }",
+     "auto f(number n, P* o, number step) {\n    number t = 0;\n    number s = 0;\n    number h = 0;\n    auto c = 0;\n"
+     "    auto k = 0;\n    number d = 0;\n    auto j = 0;\n    auto q = 0;\n    auto b = 0;\n"
+     "    for(auto i = 0; i < n; i++){\n        t += i;\n        s = s + i * 2 - 1;\n        h -= o->count;\n        k += 2;\n"
+     "        b += i > 1 ? 1 : 0;\n        q = i + 1;\n        auto inner = 0;\n        inner += i;\n    }\n"
+     "    while(c < n){\n        c += j;\n        j++;\n    }\n    do {\n        d = d + o->w;\n    }while (j < 3);\n"
+     "    auto once = 0;\n    once += j;\n    return t + s + h + c + k + d + q + b + once;\n}\n"},
+    {"a sum grown in a loop that an index, a remainder or a bitwise operator takes stays an int",
+     "function f(n: number, o: P) { let off = 0; let h = 0; let m = 0; let x = 0; let y = 0; "
+     "for (let i = 0; i < n; i++) { off += o.len; h += i; m += i; x += i; y += i; } "
+     "h %= 7; g(o.v[off + 1], m & 3, ~x, y % 2); }",
+     "auto f(number n, P* o) {\n    auto off = 0;\n    auto h = 0;\n    auto m = 0;\n    auto x = 0;\n    auto y = 0;\n"
+     "    for(auto i = 0; i < n; i++){\n        off += o->len;\n        h += i;\n        m += i;\n        x += i;\n"
+     "        y += i;\n    }\n    h %= 7;\n    g(o->v[off + 1], m & 3, ~x, y % 2);\n}\n"},
 };
 
 TEST(CppFractionNumbers, Rows) {

@@ -181,17 +181,23 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `<` on two character arrays", "c < 'b'"},
         {"the operator `+` on a string and a number", "'x' + (b ? 1 : 2)"},
         {"the operator `+` on two character arrays", "'x' + (b ? 'y' : 'z')"}}},
-      // A std::string does not convert to bool; a character array is a pointer, which tests
-      // true empty or not. Each name is refused at its first test.
+      // A character array is a pointer, which tests true empty or not: each name is refused at
+      // its first test. A test of a std::string is written (the TextTests rows below), but of one
+      // read as a value, which C++ gives a bool.
       {"tests of strings",
-       "function f(s: string, t: string, n: number, u: string) { let c = ''; let d = 'x'; if (s) {} while (c) {}\n"
-       "  g(!t, d && n, (n > 1) || n, n ? 1 : 2, s ? 1 : 2, u === '' || !(u === 'a')); }",
-       {{"a condition on `s`, a std::string,", "s"},
-        {"a condition on `c`, a character array,", "c"},
-        {"the operator `!` on `t`, a std::string,", "!t"},
+       "function f(s: string, t: string, n: number, u: string, b: boolean) { let c = ''; let d = 'x'; if (s) {} while (c) {}\n"
+       "  g(!t, d && n, (n > 1) || n, n ? 1 : 2, s ? 1 : 2, u === '' || !(u === 'a'), (s + t) && b, b || s + 'x',\n"
+       "    s + t || s, u || n); }",
+       {{"a condition on `c`, a character array,", "c"},
         {"the operator `&&` on `d`, a character array,", "d && n"},
         {"the operator `&&` on a number as a value", "d && n"},
-        {"the operator `||` on a number as a value", "(n > 1) || n"}}},
+        {"the operator `||` on a number as a value", "(n > 1) || n"},
+        {"the operator `&&` on a string as a value", "(s + t) && b"},
+        {"the operator `||` on a string as a value", "b || s + 'x'"},
+        {"the operator `||` on `s`, a std::string,", "s + t || s"},
+        {"the operator `||` on a string as a value", "s + t || s"},
+        {"the operator `||` on `u`, a std::string,", "u || n"},
+        {"the operator `||` on a number as a value", "u || n"}}},
       // Read as a value, `&&` and `||` are a bool in C++ and one of their operands in the source;
       // read as a test (a condition, an operand of `!` or of another test) they are the same.
       {"`&&` and `||` as values",
@@ -259,8 +265,11 @@ TEST(CppUnwritableForms, Table) {
         {"a `switch` over a number, a string or `any`", "switch (d) {}"}}},
       {"tests of results of the module's functions",
        "declare function h(): number; function w(): boolean { return true; } function u() { return 1; }\n"
-       "function f(h2: number) { if (h() || w() || u()) {} g(h() % 2); const h3 = (): number => 1; if (h3()) {} }",
-       {{"the operator `%` on a number", "h() % 2"}}},
+       "function f(h2: number) { if (h() || w() || u()) {} g(h() % 2); const h3 = (): number => 1; if (h3()) {}\n"
+       "  g(h3() % 2, ZEKCPP.as<number>(h2) % 2); }",
+       {{"the operator `%` on a number", "h() % 2"},
+        {"the operator `%` on a number", "h3() % 2"},
+        {"the operator `%` on a number", "ZEKCPP.as<number>(h2) % 2"}}},
       // The source reads a string's number; C++ has no such operator on a std::string and takes a
       // character array's address. A scoped enumerator, read as a number, is one.
       {"strings and enumerators read as numbers",
@@ -288,6 +297,16 @@ TEST(CppUnwritableForms, Table) {
         {"a `new` object where a pointer is taken", "u = new W()"},
         {"a `new` object where a pointer is taken", "new W()"},
         {"a `new` object where a pointer is taken", "return new W();"}}},
+      // A ZEKCPP.Reference<W> is a W&, which takes no temporary; a result that refers to one
+      // outlives it. A variable made first is taken.
+      {"objects made by new where a reference is taken",
+       "declare function take(r: ZEKCPP.Reference<W>, v: ZEKCPP.Value<W>): void; function keep(r: ZEKCPP.Reference<W>): void {}\n"
+       "function f(): ZEKCPP.Reference<W> { take(new W(), new W()); keep((new W())); let w = new W(); take(w, w); keep(w);\n"
+       "  const r: ZEKCPP.Reference<W> = new W(); g(new W()); return new W(); }",
+       {{"a `new` object where a reference is taken", "new W()"},
+        {"a `new` object where a reference is taken", "(new W())"},
+        {"a `new` object where a reference is taken", "r: ZEKCPP.Reference<W> = new W()"},
+        {"a `new` object where a reference is taken", "return new W();"}}},
       // A lambda captures a copy, read-only: changing a variable of the function around it is no
       // C++ and would not reach the variable. Its own names, and the module's, are written.
       {"changes of captured variables",
@@ -410,11 +429,70 @@ const pass_test::Row kNumberTests[] = {
      "auto f(number n, number m) {\n    auto i = 0;\n    const auto a = (n != 0 && n == n) ? n : 5;\n"
      "    const auto b = (n != 0 && n == n) ? m + 1 : n;\n    const auto c = i ? i : 2;\n"
      "    g((0.5 != 0 && 0.5 == 0.5) ? 0.5 : n, (n != 0 && n == n) ? (n) : m);\n}\n"},
+    // A member and a header's call have the type the header gives them, which the text does
+    // not tell: their tests are C++'s, as are those of an enumerator cast to a number.
+    {"a cast to a number and a lambda declared to return one",
+     "enum E { A } function f(o: P) { const h = (): number => 0.5; const k = () => 1; if (h()) {}\n"
+     "  if (ZEKCPP.as<number>(o.x)) {} if (k()) {} if (o.n) {} if (len(o)) {} if (ZEKCPP.as<number>(E.A)) {} }",
+     "enum class E {\n    A\n};\nauto f(P* o) {\n    const auto h = [=]() -> number  { return 0.5; };\n"
+     "    const auto k = [=]() { return 1; };\n    if (([=](number v) -> bool  { return v != 0 && v == v; })(h())) {}\n"
+     "    if (([=](number v) -> bool  { return v != 0 && v == v; })(static_cast<number>(o->x))) {}\n    if (k()) {}\n"
+     "    if (o->n) {}\n    if (len(o)) {}\n    if (static_cast<number>(E->A)) {}\n}\n"},
     {"integers are tested as C++ tests them",
      "function f(n: number) { let i = 0; if (i) {} while (!(i * 2)) {} g(i++ ? 1 : 0); if (n > 0 && i) {} }",
      "auto f(number n) {\n    auto i = 0;\n    if (i) {}\n    while(!(i * 2)){}\n    g(i++ ? 1 : 0);\n"
      "    if (n > 0 && i) {}\n}\n"},
 };
+
+// C++ converts no std::string to bool and tests a string literal's address; the source tests
+// whether the string is empty: a test of a std::string is `s != ""`, of a literal its truth.
+const pass_test::Row kTextTests[] = {
+    {"a name in every place a test is read",
+     "function f(s: string, t: string, b: boolean) { if (s) {} while (!t) {} do {} while (s); for (; (s);) {}\n"
+     "  if (b && s) {} g(s ? 1 : 2, !(s), (s || t) ? 1 : 0); const k = s + 'x'; if (k) {} }",
+     "auto f(std::string s, std::string t, bool b) {\n    if (s != \"\") {}\n    while(!(t != \"\")){}\n"
+     "    do {}while (s != \"\");\n    for(; s != \"\";){}\n    if (b && (s != \"\")) {}\n"
+     "    g((s != \"\") ? 1 : 2, !(s != \"\"), ((s != \"\") || (t != \"\")) ? 1 : 0);\n    const auto k = s + \"x\";\n"
+     "    if (k != \"\") {}\n}\n"},
+    {"a sum, a call and literals",
+     "function name(): string { return 'n'; } function f(s: string, t: string, n: number) {\n"
+     "  if (s + t) {} while (!(s + 'x' + t)) {} if (name()) {} g(!'', !'x', `` ? 1 : 0, ('' || s) ? 1 : 0, n > 1 && s + t ? 1 : 0); }",
+     "std::string name() {\n    return \"n\";\n}\nauto f(std::string s, std::string t, number n) {\n"
+     "    if ((s + t) != \"\") {}\n    while(!((s + \"x\" + t) != \"\")){}\n    if (name() != \"\") {}\n"
+     "    g(!false, !true, false ? 1 : 0, (false || (s != \"\")) ? 1 : 0, n > 1 && ((s + t) != \"\") ? 1 : 0);\n}\n"},
+    // The first operand is read again: a name only.
+    {"`&&` and `||` of a std::string and another string read as a value are the source's choice",
+     "function f(s: string, t: string): string { const a = s || 'none'; const b = s && t; const c = (s) || t + 'x'; return a + b + c; }",
+     "std::string f(std::string s, std::string t) {\n    const auto a = (s != \"\") ? s : \"none\";\n"
+     "    const auto b = (s != \"\") ? t : s;\n    const auto c = (s != \"\") ? (s) : t + \"x\";\n    return a + b + c;\n}\n"},
+    {"a test of what is no string is as before",
+     "function f(o: P, b: boolean) { if (o) {} if (!b) {} if (o.name) {} }",
+     "auto f(P* o, bool b) {\n    if (o) {}\n    if (!b) {}\n    if (o->name) {}\n}\n"},
+};
+
+TEST(CppUnwritableForms, TextTests) {
+  pass_test::expect_rows(kTextTests, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
+                         kCppText);
+}
+
+// ZEKCPP.Value<T> is a T and ZEKCPP.Reference<T> a T&, whose members C++ reads with ".", not
+// through the "->" of a pointer.
+const pass_test::Row kValueMembers[] = {
+    {"members of values and references, read, called, assigned and stepped",
+     "function f(r: ZEKCPP.Reference<Ns>, v: ZEKCPP.Value<P>, p: P) { r.n = v.size(); v.k++; g((r).a.b, v!.m(1), r.items[0], p.x); "
+     "const w: ZEKCPP.Value<P> = v; let c = r; return w.k + c.k; }",
+     "auto f(Ns& r, P v, P* p) {\n    r.n = v.size();\n    v.k++;\n    g((r).a->b, v.m(1), r.items[0], p->x);\n"
+     "    const P w = v;\n    auto c = r;\n    return w.k + c.k;\n}\n"},
+    {"a name of an inner declaration of another type is read as its type",
+     "function f(r: ZEKCPP.Reference<Ns>) { const h = (r: P): number => r.x; for (const x of r) { g(x.y); } return h(r.q) + r.z; }",
+     "auto f(Ns& r) {\n    const auto h = [=](P* r) -> number  { return r->x; };\n    for (const auto x : r){\n"
+     "        g(x->y);\n    }\n    return h(r.q) + r.z;\n}\n"},
+};
+
+TEST(CppUnwritableForms, ValueMembers) {
+  pass_test::expect_rows(kValueMembers, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
+                         kCppText);
+}
 
 TEST(CppUnwritableForms, NumberTests) {
   pass_test::expect_rows(kNumberTests, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
