@@ -237,9 +237,12 @@ void Fixer::visit_mut_expr(Expr& top) {
   };
   absl::InlinedVector<Link, 8> links;
   links.push_back({&top, context_, context_, LinkStage::Start});
-  // Walks `head` next, as a link of its own standing in `context`.
+  // Walks `head` next, as a link of its own standing in `context`. A leaf has nothing to walk
+  // and no rule in any context (as above): the link goes on to `then` at once, whose first
+  // step sets the context it needs.
   auto head = [&](Expr& e, FixerContext context, LinkStage then) {
     links.back().stage = then;
+    if (kLeafKinds >> static_cast<unsigned>(e.kind()) & 1u) return;
     context_ = context;
     links.push_back({&e, context, context, LinkStage::Start});
   };
