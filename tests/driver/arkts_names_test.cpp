@@ -4,6 +4,9 @@
 // chain tests and the benchmarks compile.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +14,6 @@
 #include "bench/kotlin_module.h"
 #include "bench/small_mix.h"
 #include "driver/targets/arkts/arkts_passes.h"
-#include "tests/support/fixture_text.h"
 #include "tests/support/pass_harness.h"
 #include "transforms/base/fixer.h"
 #include "utils/module_idents.h"
@@ -123,14 +125,21 @@ TEST(ArkTsNotedNames, TwoNamesAtOnePlaceAreNotNoted) {
 }
 
 TEST(ArkTsNotedNames, EveryChainInputNotesWhatAWalkReads) {
+  // The chain fixtures of every road and the source-map fixtures, whole, then modules of the
+  // parser's and the loader's fixtures, an example and the benchmarks'.
   std::vector<std::string> sources;
-  for (const char* path : {"parser/typical_module.ts", "parser/valid_corpus.ts", "kotlin_source_map/classes.zek",
-                           "kotlin_source_map/declarations.zek", "kotlin_source_map/control_flow.zek",
-                           "loader/load/root/passes.zek", "../../examples/counter.zek", "chains/arkts_shared_walks.zek",
-                           "chains/arkts_class_walks.zek", "chains/arkts_nested_walks.zek"}) {
-    sources.push_back(pass_test::fixture_text(path));
+  auto read = [&](const std::filesystem::path& path) {
+    std::ifstream in(path);
+    sources.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     EXPECT_FALSE(sources.back().empty()) << path;
-  }
+  };
+  const std::filesystem::path fixtures(ZEK_FIXTURES_DIR);
+  for (const char* dir : {"chains", "kotlin_source_map"})
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures / dir))
+      if (entry.path().extension() == ".zek") read(entry.path());
+  for (const char* path :
+       {"parser/typical_module.ts", "parser/valid_corpus.ts", "loader/load/root/passes.zek", "../../examples/counter.zek"})
+    read(fixtures / path);
   sources.push_back(kotlin_module(20'000));
   for (std::string& s : small_mix_sources()) sources.push_back(std::move(s));
   for (const std::string& src : sources) {
