@@ -26,8 +26,9 @@ class ReadsInstance : public visit::Visit {
 };
 
 // A stored property's initial value cannot read `self` in Swift; a lazy property's can, and it
-// is made from the instance on its first read. A property the source gave modifiers of its own
-// keeps them alone.
+// is made from the instance on its first read (in a JSON-object class too, whose properties a
+// lazy var holds with their `!` as a plain var does). A property the source gave modifiers of its
+// own keeps them alone.
 bool needs_lazy(const ClassProp& p) {
   if (p.is_static || !p.value || p.getter || p.setter) return false;
   for (const auto& d : p.decorators)
@@ -448,7 +449,7 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
     keyword("static");
     space();
   }
-  if (!in_json_object_class && needs_lazy(p)) {
+  if (needs_lazy(p)) {
     keyword("lazy");
     space();
   }

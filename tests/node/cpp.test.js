@@ -168,6 +168,11 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['a `new` object made with `let` first is passed for a reference',
       'import "app.h"\ndeclare function take(p: ZEKCPP.Reference<Point>): void\nexport function f(): void { let p = new Point(); take(p) }',
       '#include "app.h"\nvoid take(Point& p);\nvoid f() {\n    auto p =  Point();\n    take(p);\n}\n'],
+    ['a `new` object and a name only it initialises read their members with "."',
+      'import "app.h"\nexport function f(): number { const s = new Sized(); let t = new Sized(); t.count = s.size(); t.count++;\n' +
+        'return t.count + new Sized().size() + (new Sized()).count }',
+      '#include "app.h"\nnumber f() {\n    const auto s =  Sized();\n    auto t =  Sized();\n    t.count = s.size();\n' +
+        '    t.count++;\n    return t.count +  Sized().size() + ( Sized()).count;\n}\n'],
     ['a value and a reference read their members with "."',
       'import "app.h"\nexport function f(s: ZEKCPP.Reference<Sized>, v: ZEKCPP.Value<Sized>): number { s.count = v.size(); return s.count + v.count }',
       '#include "app.h"\nnumber f(Sized& s, Sized v) {\n    s.count = v.size();\n    return s.count + v.count;\n}\n'],
@@ -270,15 +275,19 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['enum E { A }\nexport function f(): string { return "x" + E.A }',
       'the operator `+` on a string and a number cannot be written as C++; C++ turns no number into text: it adds the number ' +
         "to the characters' address, appends it as one character, or fails (at <anon>:2:38)"],
-    ['import "app.h"\nexport function f(): number { const p = new Point(); return p.x }',
+    ['import "app.h"\nexport function f(): number { const p = new Point(); const q = p; return p.x }',
       'a member of `p`, an object made by `new`, cannot be written as C++; C++ makes it a value, which it reads no member of ' +
-        'through a pointer (at <anon>:2:61)'],
+        'through a pointer (at <anon>:2:74)'],
     ['import "app.h"\nexport function f(): Point { return new Point() }',
       'a `new` object where a pointer is taken cannot be written as C++; C++ makes the object a value; declare the name without ' +
         'a type, or ZEKCPP.Value<...> (at <anon>:2:30)'],
     ['import "app.h"\ndeclare function take(p: ZEKCPP.Reference<Point>): void\nexport function f(): void { take(new Point()) }',
       'a `new` object where a reference is taken cannot be written as C++; C++ makes the object a temporary value, which a ' +
         'reference does not take; make it with `let` first, or take a ZEKCPP.Value<...> (at <anon>:3:34)'],
+    ['import "app.h"\ndeclare function take(n: ZEKCPP.Reference<Numbers>): void\nexport function f(): void { take(new Holder().xs) }',
+      'a member of a `new` object where a reference is taken cannot be written as C++; C++ makes the object a temporary ' +
+        'value, whose members a reference does not take; make the object with `let` first, or take a ZEKCPP.Value<...> ' +
+        '(at <anon>:3:34)'],
     ['export function f(): number { let c = 0; const inc = (): void => { c++ }; inc(); return c }',
       'the operator `++` on `c`, which a lambda captures, cannot be written as C++; C++ captures a copy, read-only, which the ' +
         'change would not reach the variable through (at <anon>:1:68)'],

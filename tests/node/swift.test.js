@@ -60,6 +60,11 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'f(g(x) + 1 < h(y) instanceof B, 2)', {},
       'var t = ZEKiOS.instanceof(ZEKiOS.instanceof(ZEKiOS.instanceof(a, A.self) < b, B.self) < c, C.self)\n' +
       'f(ZEKiOS.instanceof(g(x) + 1 < h(y), B.self), 2)\n'],
+    // Swift's `===` takes no number literal and compares numbers' objects: a closure's untyped
+    // parameter in arithmetic is compared by value.
+    ['a strict equality of arithmetic on an untyped parameter',
+      'export function f(xs: number[]) { return xs.filter(x => x % 2 === 0 && -x !== 4) }', {},
+      'func f(_ xs: [NSNumber]) -> Any? {\n    return xs.filter({ (x) in\n        return x % 2 == 0 && -x != 4\n    })\n}\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',
@@ -262,9 +267,15 @@ test('toSwiftCode: forms Swift has no text for are refused at their place', asyn
     // Swift's `self` names an instance inside a type alone.
     ['export const o = {\n  f(): number { return this.n }\n}', '`this` outside a class', '2:24'],
   ];
-  // A property whose initial value reads the instance is lazy: a stored one's cannot read self.
-  assert.strictEqual(await swift('export class A {\n  x: number = 1\n  f = (): number => this.x\n}'),
-    'class A {\n    var x: NSNumber = 1\n    lazy var f = { () -> NSNumber in\n        return self.x\n    }\n}\n');
+  // A property whose initial value reads the instance is lazy: a stored one's cannot read self;
+  // a JSON-object class's too, whose lazy var keeps the `!` of its type.
+  const lazy = [
+    ['export class A {\n  x: number = 1\n  f = (): number => this.x\n}',
+      'class A {\n    var x: NSNumber = 1\n    lazy var f = { () -> NSNumber in\n        return self.x\n    }\n}\n'],
+    ['@JSONObject\nclass P {\n  a: number = 1\n  b: number = this.a\n  c: string\n}',
+      'class P {\n    var a: NSNumber! = 1\n    lazy var b: NSNumber! = self.a\n    var c: String!\n}\n'],
+  ];
+  for (const [source, want] of lazy) assert.strictEqual(await swift(source), want, source);
   for (const [source, what, place] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source)),
       (e) => e.code === 'GenericFailure' && e.message.includes(`${what} cannot be written as Swift (at /p/a.zek:${place})`), source);
@@ -346,6 +357,34 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
     ['type Name = string\ntype Maybe = Name | null\nexport function f(n: Name, m: Maybe) {\n  if (n || m) g()\n}',
       'typealias Name = String\ntypealias Maybe = Name?\nfunc f(_ n: Name, _ m: Maybe) {\n' +
       '    if (n != "" || m != nil && m != "") {\n        g()\n    }\n}\n'],
+    // A member of a name whose type is an interface or a class of the module is tested by the
+    // member's declared type (a getter's result), absent where it is read through `?.`; one of a
+    // generic type, or of no such type, is left as written.
+    ['interface O { size: number; x?: string; on: boolean; get n(): number }\nclass K { count: number = 0 }\n' +
+      'interface G<T> { v: T }\nexport function f(o: O, p?: O, k: K, q: G<number>, u: any) {\n' +
+      '  if (o.size || o.on) g()\n  const s = p?.x || "d"\n  if (!k.count && o.n) g()\n  if (q.v || u.w) g()\n' +
+      '  if (p && p.size) g()\n}',
+    'protocol O {\n    var size: NSNumber { get set }\n    var x: String? { get set }\n    var on: Bool { get set }\n' +
+      '    var n: NSNumber { get }\n}\nclass K {\n    var count: NSNumber = 0\n}\nprotocol G {\n    associatedtype T\n' +
+      '    var v: T { get set }\n}\nfunc f(_ o: O, _ p: O?, _ k: K, _ q: G<NSNumber>, _ u: Any) {\n' +
+      '    if (o.size.doubleValue != 0 && !o.size.doubleValue.isNaN || o.on) {\n        g()\n    }\n' +
+      '    var s = (p?.x != nil && p?.x != "" ? p?.x : "d")\n' +
+      '    if (!(k.count.doubleValue != 0 && !k.count.doubleValue.isNaN) && (o.n.doubleValue != 0 && !o.n.doubleValue.isNaN)) {\n' +
+      '        g()\n    }\n    if (q.v || u.w) {\n        g()\n    }\n' +
+      '    if (p != nil && (p!.size.doubleValue != 0 && !p!.size.doubleValue.isNaN)) {\n        g()\n    }\n}\n'],
+    // A name of an optional type proven present by a test is read unwrapped where the branch it
+    // guards reads its members: not through `?.`, not where the branch assigns it or declares the
+    // name again, nor in a closure, which may run once it has changed.
+    ['class C { x: number = 1 }\nexport function f(c: C | null, e?: C, d: number, k: C) {\n' +
+      '  const a = c != null ? c.x : d\n  const b = !e ? d : e.x\n  if (c && e !== undefined) g(c.x, e.x, c?.x)\n' +
+      '  else if (!c || c.x > 1) g()\n  e && e.x\n  if (c) {\n    c = null\n    g(c.x)\n  }\n  if (e) h(() => e.x)\n' +
+      '  if (e) {\n    const e = k\n    g(e.x)\n  }\n}',
+    'class C {\n    var x: NSNumber = 1\n}\nfunc f(_ reassignedC: C?, _ e: C?, _ d: NSNumber, _ k: C) {\n    var c = reassignedC\n' +
+      '    var a = c != nil ? c!.x : d\n    var b = !(e != nil) ? d : e!.x\n' +
+      '    if (c != nil && e !== nil) {\n        g(c!.x, e!.x, c?.x)\n    } else if (!(c != nil) || c!.x > 1) {\n        g()\n    }\n' +
+      '    if (e != nil) {\n        e!.x\n    }\n    if (c != nil) {\n        c = nil\n        g(c.x)\n    }\n' +
+      '    if (e != nil) {\n        h({ () in\n            return e.x\n        })\n    }\n' +
+      '    if (e != nil) {\n        var e = k\n        g(e.x)\n    }\n}\n'],
     // A literal tested is the Bool it tests as.
     ["while (1) { g() }\nif ('') g()\nif (!0) g()", 'while(true){\n    g()\n}\nif (false) {\n    g()\n}\nif (!false) {\n    g()\n}\n'],
     // Bools, calls and names of no declared type are left as written.
@@ -363,6 +402,7 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       'a test of `c`, a value of a type whose truth Swift has no test of', '2:35'],
     ['export function f<T>(t: T) { return !t }', 'a test of `t`, a value of a type whose truth Swift has no test of', '1:38'],
     ['export class A {\n  v: any = 1\n  f() { return !this.v }\n}', 'a test of `this.v`, a value of a type whose truth Swift has no test of', '3:17'],
+    ['interface O { v: any }\nexport function f(o?: O) { return !o?.v }', 'a test of `o?.v`, a value of a type whose truth Swift has no test of', '2:36'],
     ['export function f(b: boolean, n: number) { return b || n }',
       'a `||` of values of more than one type, or picking from a value that is no name', '1:51'],
     ['export function f(n: number, s: string) { return n || s || 1 }',

@@ -33,6 +33,15 @@ void cast_untyped_args(List<ExprOrSpread>& args, const std::vector<bool>& typed)
 
 const Ident* callee_name(const Expr& e) { return e.get_if<Ident>(); }
 
+// Whether a class is one an alias of an object type became (see TypeLitAliasClassRewriter): it
+// extends the runtime's ZEKObject. Where each row walks on its own, that row has run by the time
+// the casts are made; in a shared walk it has not.
+bool made_of_alias(const ClassDecl& c) {
+  static const Atom kObject("ZEKObject");
+  const auto* base = c.class_->super_class ? (*c.class_->super_class)->get_if<Ident>() : nullptr;
+  return base && base->sym == kObject;
+}
+
 // The module's own type names a literal stands for: interfaces and aliases of an object type
 // (which become classes). A module has few; they are looked up in a list. (A parameter of a
 // class type mostly takes instances; its literal arguments are cast as before.)
@@ -42,6 +51,7 @@ std::vector<Atom> own_type_names(const List<ModuleItem>& items) {
     if (const auto* i = d.get_if<Box<TsInterfaceDecl>>()) names.push_back((*i)->id.sym);
     else if (const auto* a = d.get_if<Box<TsTypeAliasDecl>>(); a && (*a)->type_ann->is<TsTypeLit>())
       names.push_back((*a)->id.sym);
+    else if (const auto* c = d.get_if<ClassDecl>(); c && made_of_alias(*c)) names.push_back(c->ident.sym);
   };
   for (const ModuleItem& item : items) {
     if (const auto* s = item.get_if<Stmt>()) {
@@ -59,6 +69,19 @@ bool is_own_type(const TsType& t, const std::vector<Atom>& names) {
     return name && std::ranges::find(names, name->sym) != names.end();
   }
   if (const auto* a = t.get_if<TsArrayType>()) return is_own_type(*a->elem_type, names);
+  // One that may be absent (an optional parameter's, once it takes null): the literal is a value
+  // of the type.
+  if (const auto* u = t.get_if<TsUnionOrIntersectionType>(); u && u->is<TsUnionType>()) {
+    const auto& types = u->as<TsUnionType>().types;
+    bool own = false;
+    for (const Box<TsType>& m : types) {
+      const auto* k = m->get_if<TsKeywordType>();
+      if (k && (k->kind == TsKeywordKind::TsNullKeyword || k->kind == TsKeywordKind::TsUndefinedKeyword)) continue;
+      if (own || !is_own_type(*m, names)) return false;
+      own = true;
+    }
+    return own;
+  }
   return false;
 }
 

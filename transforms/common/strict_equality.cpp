@@ -31,6 +31,8 @@ struct Operand {
   Kind kind = Kind::Unknown;
   bool nullable = false;
   bool literal = false;  // a number literal, or one negated
+  // A number made by arithmetic on Swift, whose type there the road's operators settle.
+  bool arithmetic = false;
 };
 
 // The kind of a declared type: a string, boolean or number keyword, possibly made nullable by
@@ -77,7 +79,7 @@ class Operands {
         if (u.op != UnaryOperator::Minus) break;
         Operand arg = of(*u.arg);
         if (arg.kind == Kind::Number && arg.literal) return arg;
-        return arithmetic_number(arg, arg);
+        return swift_arithmetic(arithmetic_number(arg, arg));
       }
       case ExprKind::Bin: {
         const BinExpr& b = e.as<BinExpr>();
@@ -87,6 +89,9 @@ class Operands {
         if (b.op == BinaryOperator::Add && ((l.kind == Kind::String && !l.nullable) || (r.kind == Kind::String && !r.nullable)))
           return {Kind::String, false, false};
         if (Operand o = arithmetic_number(l, r); o.kind == Kind::Number) return o;
+        // Any operands make a number, but a sum of values not both numbers may be a string.
+        if (road_ == EqualityRoad::Swift && (b.op != BinaryOperator::Add || (l.kind == Kind::Number && r.kind == Kind::Number)))
+          return swift_arithmetic({});
         break;
       }
       default: break;
@@ -109,6 +114,10 @@ class Operands {
     if (road_ == EqualityRoad::Kotlin && l.kind == Kind::Number && r.kind == Kind::Number && !l.nullable && !r.nullable)
       return {Kind::Number, false, false};
     return {};
+  }
+  Operand swift_arithmetic(Operand o) const {
+    o.arithmetic = road_ == EqualityRoad::Swift;
+    return o;
   }
 
   const DeclaredTypes& types_;
@@ -182,9 +191,19 @@ void compare_strictly(BinExpr& b, const Operands& operands, EqualityRoad road) {
     if (road == EqualityRoad::Swift && (other.kind == Kind::String || other.kind == Kind::Boolean)) b.op = value_op;
     return;
   }
-  if (l.kind != r.kind || l.kind == Kind::Unknown) return;
+  // Swift's `===` takes no number literal, and of two numbers made apart compares the objects:
+  // a literal beside a number or a value of unknown type, and numbers one of which arithmetic
+  // made, are compared by value as they stand.
+  const auto numeric = [](const Operand& o) { return o.kind == Kind::Number || o.arithmetic; };
+  const auto number_or_unknown = [](const Operand& o) { return o.kind == Kind::Number || o.kind == Kind::Unknown; };
+  const bool by_value = road == EqualityRoad::Swift &&
+                        ((l.literal && number_or_unknown(r)) || (r.literal && number_or_unknown(l)) ||
+                         ((l.arithmetic || r.arithmetic) && numeric(l) && numeric(r)));
+  if (l.kind != r.kind || l.kind == Kind::Unknown || (l.kind == Kind::Number && (l.nullable || r.nullable))) {
+    if (by_value) b.op = value_op;
+    return;
+  }
   if (l.kind == Kind::Number) {
-    if (l.nullable || r.nullable) return;
     as_double(b.left, l, road);
     as_double(b.right, r, road);
   }

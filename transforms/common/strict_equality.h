@@ -11,6 +11,10 @@
 //   as written, which Swift reads as a Double there);
 // - the null literal (or `undefined`) beside a string or a boolean: Swift `==` (`!=`), as Swift's
 //   `===` takes class instances only; Kotlin's `=== null` is sound as it stands.
+// - on Swift, whose `===` takes no number literal and compares the objects of numbers: a number
+//   literal beside a number or a value of unknown type, and two numbers one of which arithmetic
+//   made (`x % 2`, `-x`, `a + 1` of numbers), whose Swift type the road's operators settle: `==`
+//   (`!=`) with the operands as written;
 // Anything else (class instances, values of unknown, generic or mixed types) is left as written.
 #include <vector>
 

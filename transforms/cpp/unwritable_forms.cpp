@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -138,6 +139,41 @@ class ValueMembers final : public visit::VisitMut {
   const absl::flat_hash_set<const MemberExpr*>& members_;
 };
 
+// How a function (with the lambdas in it) binds and uses its names: how many times each is
+// bound (declared, a parameter, or assigned as a pattern), how many times it is read, and how
+// many of those reads are the object of a member read.
+class NameUses final : public visit::Visit {
+ public:
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident, MemberExpr>();
+  struct Uses {
+    int bound = 0, read = 0, member_object = 0;
+  };
+  absl::flat_hash_map<Atom, Uses> uses;
+
+  void visit_binding_ident(const BindingIdent& b) override {
+    ++uses[b.id.sym].bound;
+    visit::visit_children_with(b, *this);
+  }
+  // A shorthand property `{ p }` reads the name.
+  void visit_prop(const Prop& p) override {
+    if (const auto* id = p.get_if<Ident>()) ++uses[id->sym].read;
+    visit::visit_children_with(p, *this);
+  }
+  void enter_expr(const Expr& e) override {
+    if (const auto* id = e.get_if<Ident>()) {
+      ++uses[id->sym].read;
+      return;
+    }
+    const Expr* obj = e.as<MemberExpr>().obj.get();
+    for (;;) {
+      if (const auto* n = obj->get_if<TsNonNullExpr>()) obj = n->expr.get();
+      else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
+      else break;
+    }
+    if (const auto* id = obj->get_if<Ident>()) ++uses[id->sym].member_object;
+  }
+};
+
 // The walk. Expressions and statements are looked at through the enter hooks (which the walks
 // call on long operator chains without nesting); kinds refused whole are not entered.
 class UnwritableForms final : public visit::VisitMut {
@@ -240,7 +276,7 @@ class UnwritableForms final : public visit::VisitMut {
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
         if (const Taken v = r.arg && !fns_.empty() ? taken_form(**r.arg) : Taken::Other; v != Taken::Other) {
           const TsTypeAnn* result = fns_.back().result;
-          if (v == Taken::New && is_reference(result)) refuse_new_for_reference(r.span);
+          if (is_reference(result)) refuse_new_for_reference(v, r.span);
           else refuse_taken(v, returns_pointer(result) ? ValueKind::Pointer : result_kind(result), r.span);
         }
         return;
@@ -265,8 +301,8 @@ class UnwritableForms final : public visit::VisitMut {
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(name->id.sym, name->type_ann);
     if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
-      t == Taken::New && is_reference(name->type_ann ? name->type_ann->get() : nullptr)
-          ? refuse_new_for_reference(d.span)
+      is_reference(name->type_ann ? name->type_ann->get() : nullptr)
+          ? refuse_new_for_reference(t, d.span)
           : refuse_taken(t, kind_of_name(name->id.sym), d.span);
     initializing_.push_back({name->id.sym, fns_.size()});
     visit::visit_mut_children_with(v, *this);
@@ -290,7 +326,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (!f.decorators.empty()) refuse("a decorator", f.decorators.front().span);
     if (f.is_async) refuse("an async function", f.span);
     if (f.is_generator) refuse("a generator function", f.span);
-    fns_.push_back({f.return_type ? f.return_type->get() : nullptr, {}});
+    fns_.push_back({f.return_type ? f.return_type->get() : nullptr, {}, false, &f, nullptr, {}});
     for (const Param& p : f.params) {
       if (!p.decorators.empty()) refuse("a decorator", p.decorators.front().span);
       check_param(p.pat);
@@ -303,7 +339,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (a.is_async) refuse("an async function", a.span);
     if (a.is_generator) refuse("a generator function", a.span);
     if (auto* body = a.body->get_if<Box<Expr>>(); body && holds_value(a.return_type)) braced_.insert(body->get());
-    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}, true});
+    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}, true, nullptr, &a, {}});
     for (const Pat& p : a.params) check_param(p);
     visit::visit_mut_children_with(a, *this);
     fns_.pop_back();
@@ -320,7 +356,10 @@ class UnwritableForms final : public visit::VisitMut {
     visit::visit_mut_children_with(d, *this);
   }
 
-  void visit_mut_class_decl(ClassDecl& c) override { refuse("a class", c.class_->span); }
+  void visit_mut_class_decl(ClassDecl& c) override {
+    class_names_.insert(c.ident.sym);
+    refuse("a class", c.class_->span);
+  }
   void visit_mut_class_expr(ClassExpr& c) override { refuse("a class", c.class_->span); }
   void visit_mut_ts_interface_decl(TsInterfaceDecl& d) override { refuse("an interface", d.span); }
   void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& d) override { refuse("a type alias", d.span); }
@@ -380,6 +419,7 @@ class UnwritableForms final : public visit::VisitMut {
       }
       case Expr::Kind::Update: {
         const UpdateExpr& u = e.as<UpdateExpr>();
+        note_changed_member(*u.arg);
         refuse_captured_change(operator_text(u.op), *u.arg, u.span);
         return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
       }
@@ -414,6 +454,8 @@ class UnwritableForms final : public visit::VisitMut {
         if (const auto* p = a.left.get_if<Box<Pat>>(); p && ((*p)->is<ArrayPat>() || (*p)->is<ObjectPat>())) {
           refuse("an assignment to a destructuring pattern", span_of(**p), "assign each value on its own");
         }
+        if (const auto* target = a.left.get_if<Box<Expr>>()) note_changed_member(**target);
+        else if (const auto* target = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) note_changed_member(**target);
         if (const auto* target = a.left.get_if<Box<Expr>>()) {
           refuse_captured_change(operator_text(a.op), **target, a.span);
         } else if (const auto* name = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
@@ -614,7 +656,12 @@ class UnwritableForms final : public visit::VisitMut {
       if (!m && !c) {
         // The innermost link reads a member of its head or calls it.
         if (MemberExpr* read = links.back().first) {
-          if (!refuse_on_any("a member of", head, read->span, "has no members"))
+          // A `new` object, and a name only such an object initialises, is a C++ value, whose
+          // members are read with ".".
+          if (read->prop.is<Ident>() && ((constructs_named_class(*head) && !changed_members_.contains(read)) ||
+                                         (head->is<Ident>() && holds_own_object(head->as<Ident>().sym))))
+            value_members_.insert(read);
+          else if (!refuse_on_any("a member of", head, read->span, "has no members"))
             refuse_member_of_value(*head, read->span);
           const uint16_t* what = head->is<Ident>() ? declared_type(head->as<Ident>().sym) : nullptr;
           if (what && (*what & kValueForm) && read->prop.is<Ident>()) value_members_.insert(read);
@@ -746,12 +793,17 @@ class UnwritableForms final : public visit::VisitMut {
     kDouble = 512,  // declared with no type and a double initial value, which makes it one
     kValueForm = 1024,  // declared ZEKCPP.Value<T> or ZEKCPP.Reference<T>: a T or a T&
     kReturnsDouble = 2048,  // declared with no type and a lambda that returns a `number`
+    kMadeByNew = 4096,  // declared with no type and a `new` object: a value of the class
   };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
     // The names declared in the function so far, each with what its type tells.
     absl::flat_hash_map<Atom, uint16_t> declared;
     bool lambda = false;  // an arrow function, which C++ writes as a lambda capturing by value
+    const Function* function = nullptr;  // the function, or the lambda, whose body this is
+    const ArrowExpr* arrow = nullptr;
+    // How the body binds and uses its names, looked at on the first member read that needs it.
+    std::optional<NameUses> uses;
   };
 
   void note_binding(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
@@ -793,6 +845,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (const auto* id = bare->get_if<Ident>()) {
       if (const uint16_t* from = declared_type(id->sym); from && (*from & kValueForm)) *what |= kValueForm;
     }
+    if (constructs_named_class(*bare)) *what |= kMadeByNew;
     switch (kind_of(init)) {
       case ValueKind::String: *what |= kString; return;
       case ValueKind::CharArray: *what |= kCharArray; return;
@@ -810,6 +863,37 @@ class UnwritableForms final : public visit::VisitMut {
     }
     auto found = module_names_.find(name);
     return found != module_names_.end() ? &found->second : nullptr;
+  }
+  // Whether `name` is a variable of the function the walk is in (not of one around a lambda,
+  // which holds a copy) that a `new` object initialises and that the function binds once and
+  // reads only for its members: C++ makes the object a value, which no other use may take
+  // where the source takes the object itself (a pointer, a copy, null).
+  bool holds_own_object(const Atom& name) {
+    if (fns_.empty()) return false;
+    FnFrame& f = fns_.back();
+    auto found = f.declared.find(name);
+    if (found == f.declared.end() || !(found->second & kMadeByNew)) return false;
+    if (!f.uses) {
+      f.uses.emplace();
+      if (f.function) visit::visit_with(*f.function, *f.uses);
+      else visit::visit_with(*f.arrow, *f.uses);
+    }
+    const NameUses::Uses& u = f.uses->uses[name];
+    return u.bound == 1 && u.read == u.member_object;
+  }
+  // Whether `e` is a `new` of a class the module declares nothing of (a header's class): the
+  // value C(). The module's own classes and names are no class C++ constructs so.
+  bool constructs_named_class(const Expr& e) {
+    const auto* n = e.get_if<NewExpr>();
+    const auto* id = n ? n->callee->get_if<Ident>() : nullptr;
+    return id && !declared_type(id->sym) && !module_values_.contains(id->sym) && !class_names_.contains(id->sym);
+  }
+  // The member an assignment or a step changes, which a `new` object, a temporary, does not
+  // give.
+  void note_changed_member(const Expr& target) {
+    const Expr* bare = &target;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    if (const auto* m = bare->get_if<MemberExpr>()) changed_members_.insert(m);
   }
   // Whether `name` is a variable whose initial value the walk is in: the innermost declaration
   // of the name is the one being initialised.
@@ -1187,12 +1271,19 @@ class UnwritableForms final : public visit::VisitMut {
   }
   // `new C()` makes a value in C++ (the text has no `new`), which no pointer holds; a
   // std::string, a number and a bool are values, which nullptr is none of (a std::string made of
-  // it reads through a null pointer).
-  enum class Taken : uint8_t { Other, New, Null };
+  // it reads through a null pointer). A member of a `new` object is a part of that temporary.
+  enum class Taken : uint8_t { Other, New, NewMember, Null };
   static Taken taken_form(const Expr& value) {
     const Expr* bare = &value;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    if (bare->is<NewExpr>()) return Taken::New;
+    bool member = false;
+    for (;;) {
+      if (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      else if (const auto* m = bare->get_if<MemberExpr>()) bare = m->obj.get(), member = true;
+      else if (const auto* n = member ? bare->get_if<TsNonNullExpr>() : nullptr) bare = n->expr.get();
+      else break;
+    }
+    if (bare->is<NewExpr>()) return member ? Taken::NewMember : Taken::New;
+    if (member) return Taken::Other;
     const auto* lit = bare->get_if<Lit>();
     return lit && lit->is<Null>() ? Taken::Null : Taken::Other;
   }
@@ -1202,10 +1293,15 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* r = a ? a->type_ann->get_if<TsTypeRef>() : nullptr;
     return r && is_zekcpp_form(*r, false);
   }
-  void refuse_new_for_reference(SourceSpan span) {
-    refuse("a `new` object where a reference is taken", span,
-           "C++ makes the object a temporary value, which a reference does not take; make it with `let` first, or "
-           "take a ZEKCPP.Value<...>");
+  void refuse_new_for_reference(Taken value, SourceSpan span) {
+    if (value == Taken::New)
+      refuse("a `new` object where a reference is taken", span,
+             "C++ makes the object a temporary value, which a reference does not take; make it with `let` first, or "
+             "take a ZEKCPP.Value<...>");
+    else if (value == Taken::NewMember)
+      refuse("a member of a `new` object where a reference is taken", span,
+             "C++ makes the object a temporary value, whose members a reference does not take; make the object with "
+             "`let` first, or take a ZEKCPP.Value<...>");
   }
   // A `new` object or null where a value of the kind `to` is taken.
   void refuse_taken(Taken value, ValueKind to, SourceSpan span) {
@@ -1367,7 +1463,9 @@ class UnwritableForms final : public visit::VisitMut {
   // a header's it declares), which C++ takes as a pointer, or of a reference type.
   void refuse_new_arguments(const Expr& callee, const List<ExprOrSpread>& args) {
     const auto* id = callee.get_if<Ident>();
-    auto is_new = [](const ExprOrSpread& a) { return !a.spread && taken_form(*a.expr) == Taken::New; };
+    auto is_new = [](const ExprOrSpread& a) {
+      return !a.spread && (taken_form(*a.expr) == Taken::New || taken_form(*a.expr) == Taken::NewMember);
+    };
     if (!id || std::none_of(args.begin(), args.end(), is_new) || declared_locally(id->sym)) return;
     auto found = module_functions_.find(id->sym);
     if (found == module_functions_.end()) return;
@@ -1375,8 +1473,9 @@ class UnwritableForms final : public visit::VisitMut {
     for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
       const auto* b = params[i].pat.get_if<BindingIdent>();
       if (!b || !b->type_ann || !is_new(args[i])) continue;
-      if (returns_pointer(b->type_ann->get())) refuse_taken(Taken::New, ValueKind::Pointer, span_of(*args[i].expr));
-      else if (is_reference(b->type_ann->get())) refuse_new_for_reference(span_of(*args[i].expr));
+      const Taken t = taken_form(*args[i].expr);
+      if (returns_pointer(b->type_ann->get())) refuse_taken(t, ValueKind::Pointer, span_of(*args[i].expr));
+      else if (is_reference(b->type_ann->get())) refuse_new_for_reference(t, span_of(*args[i].expr));
     }
   }
 
@@ -1489,8 +1588,12 @@ class UnwritableForms final : public visit::VisitMut {
   // source makes, each with how its first operand is tested.
   enum class Choice : uint8_t { Integer, Double, Text };
   std::vector<std::pair<Expr*, Choice>> choices_;
-  // The member reads of names of values and references.
+  // The member reads of names of values and references, and of `new` objects.
   absl::flat_hash_set<const MemberExpr*> value_members_;
+  // The members assignments and steps change.
+  absl::flat_hash_set<const MemberExpr*> changed_members_;
+  // The classes the module declares, at any depth (each refused).
+  absl::flat_hash_set<Atom> class_names_;
   // The tests of strings, in the same form, and the sums tested until they are left.
   std::vector<std::pair<Expr*, bool>> text_tests_;
   absl::flat_hash_map<const Expr*, std::pair<Expr*, bool>> text_sums_;

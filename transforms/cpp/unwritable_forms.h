@@ -41,8 +41,10 @@
 //   enumerator;
 // - `new C()`, which C++ writes as a value, where a pointer is taken (a variable, an assignment,
 //   a result or a parameter of the module's function of a class type) or a reference (a
-//   variable, a result or such a parameter of a ZEKCPP.Reference type), and a member read of it
-//   or of a name it initialises;
+//   variable, a result or such a parameter of a ZEKCPP.Reference type), a member of it where a
+//   reference is taken or that an assignment or a step changes (a member of a temporary), and
+//   a member read of a name it initialises that the function uses otherwise too (copied, read
+//   by a lambda, assigned or declared again), where C++'s value is not the source's object;
 // - a change, in a lambda, of a variable of a function around it, which C++ captures as a
 //   read-only copy;
 // - the source library's globals (Math, Number, String, parseInt, undefined, NaN...) where
@@ -56,7 +58,9 @@
 // std::string and another string, as the choice of one of them that the source makes; a test of
 // a std::string as whether it is empty, `s != ""`, and of a string literal as its truth. A
 // member of a name declared ZEKCPP.Value<T> (a T) or ZEKCPP.Reference<T> (a T&), which the
-// printer's "->" does not read, is read with ".", through the runtime's ZEKCPP.propertyAccess.
+// printer's "->" does not read, is read with ".", through the runtime's ZEKCPP.propertyAccess,
+// and so is a member of `new C()` (the value C()) and of a name only it initialises and the
+// function reads only for its members.
 #include <vector>
 
 #include "ast/nodes.h"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
 #include <fmt/format.h>
 
 #include "ast/equality.h"
@@ -14,6 +15,7 @@
 #include "transforms/common/declared_types.h"
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
+#include "visit/visitors.h"
 
 namespace zek::swift {
 
@@ -42,17 +44,29 @@ Test string_test(bool nullable) { return nullable ? Test::NotNilOrEmpty : Test::
 Test bool_test(bool nullable) { return nullable ? Test::IsTrue : Test::Keep; }
 
 // The names of types of the module that are no classes: its type aliases (read through to
-// their types), and its enums and type parameters (whose values may be 0 or "").
+// their types), and its enums and type parameters (whose values may be 0 or ""); and its classes
+// and interfaces, whose members' types are read where a member of a name of their type is tested.
 struct NonClassTypes {
   absl::flat_hash_map<Atom, const TsType*> aliases;
   const absl::flat_hash_set<Atom>* type_params;
   absl::flat_hash_set<Atom> enums;
+  // A name declared twice (an interface merged with another, or a class) is neither.
+  absl::flat_hash_map<Atom, const void*> shapes;
+  absl::flat_hash_set<const void*> interfaces;
 
   NonClassTypes(const Module& module, const absl::flat_hash_set<Atom>& params) : type_params(&params) {
+    const auto shape = [&](const Atom& name, const void* decl) {
+      if (auto [at, fresh] = shapes.emplace(name, decl); !fresh) at->second = nullptr;
+    };
     for (const ModuleItem& item : module.body) {
       const Decl* d = utils::item_decl(item);
       if (const auto* a = d ? d->get_if<Box<TsTypeAliasDecl>>() : nullptr) aliases.emplace((*a)->id.sym, &*(*a)->type_ann);
       else if (const auto* e = d ? d->get_if<Box<TsEnumDecl>>() : nullptr) enums.insert((*e)->id.sym);
+      else if (const auto* c = d ? d->get_if<ClassDecl>() : nullptr) shape(c->ident.sym, c->class_.get());
+      else if (const auto* i = d ? d->get_if<Box<TsInterfaceDecl>>() : nullptr) {
+        shape((*i)->id.sym, i->get());
+        interfaces.insert(i->get());
+      }
     }
   }
 };
@@ -123,9 +137,54 @@ MemberType member_type(const Class& cls, const Atom& name) {
   return {};
 }
 
-// The truth of a name, or of a member of the class `cls` read through `this`.
+// The declared type of the member `name` of an interface (a property's, or a getter's result).
+MemberType interface_member_type(const TsInterfaceDecl& decl, const Atom& name) {
+  for (const TsInterfaceMember& m : decl.body.body) {
+    if (const auto* p = m.get_if<TsPropertySignature>()) {
+      const auto* id = p->key->get_if<Ident>();
+      if (!id || p->computed || id->sym != name) continue;
+      return p->type_ann && p->params.empty() ? MemberType{&*(*p->type_ann)->type_ann, p->optional} : MemberType{};
+    }
+    if (const auto* g = m.get_if<TsGetterSignature>()) {
+      const auto* id = g->key->get_if<Ident>();
+      if (!id || g->computed || id->sym != name) continue;
+      return g->type_ann ? MemberType{&*(*g->type_ann)->type_ann, g->optional} : MemberType{};
+    }
+    if (const auto* s = m.get_if<TsMethodSignature>()) {
+      const auto* id = s->key->get_if<Ident>();
+      if (id && id->sym == name) return {};
+    }
+  }
+  return {};
+}
+
+// The declared type of the member `m` reads of a name whose declared type is a class or an
+// interface of the module (not a generic one, whose members may be of its parameters' types).
+MemberType other_member_type(const TruthTests::OtherMember& m, const transforms::DeclaredTypes& types,
+                             const NonClassTypes& names) {
+  const transforms::DeclaredType* declared = types.of(*m.obj);
+  if (!declared || !declared->binding || !declared->type) return {};
+  bool nullable = declared->optional;
+  const auto* ref = transforms::present_type(*declared->type, nullable)->get_if<TsTypeRef>();
+  const auto* id = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
+  auto shape = id ? names.shapes.find(id->sym) : names.shapes.end();
+  if (shape == names.shapes.end() || !shape->second) return {};
+  if (names.interfaces.contains(shape->second)) {
+    const auto* decl = static_cast<const TsInterfaceDecl*>(shape->second);
+    return decl->type_params ? MemberType{} : interface_member_type(*decl, m.prop->sym);
+  }
+  const auto* cls = static_cast<const Class*>(shape->second);
+  return cls->type_params ? MemberType{} : member_type(*cls, m.prop->sym);
+}
+
+// The truth of a name, of a member of the class `cls` read through `this`, or of a member of a
+// name's object.
 Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonClassTypes& names, const Class* cls) {
   const Expr& read = unparenthesized(e);
+  if (const TruthTests::OtherMember other = TruthTests::other_member(read); other.obj) {
+    const MemberType m = other_member_type(other, types, names);
+    return m.type ? Truth{test_of(*m.type, m.optional || other.chained, names), m.type} : Truth{};
+  }
   if (const Ident* member = TruthTests::this_member(read)) {
     if (!cls) return {};
     const MemberType m = member_type(*cls, member->sym);
@@ -141,10 +200,10 @@ Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonC
   return {test_of(*declared->type, declared->optional, names), declared->type};
 }
 
-// A name, or a member read through `this`: a read that may be read again.
+// A name, or a member read through `this` or of a name: a read that may be read again.
 bool is_read(const Expr& e) {
   const Expr& read = unparenthesized(e);
-  return read.is<Ident>() || TruthTests::this_member(read);
+  return read.is<Ident>() || TruthTests::this_member(read) || TruthTests::other_member(read).obj;
 }
 
 // The family of values one test is of: the values of a chain of `||` or `&&` picked from are
@@ -220,7 +279,10 @@ Diagnostic refused_test(const Expr& e, const transforms::DeclaredTypes& types) {
   const char* what = declared && !declared->binding ? "a function or class (always there)"
                                                     : "a value of a type whose truth Swift has no test of";
   const Ident* member = TruthTests::this_member(read);
-  const std::string name = member ? fmt::format("this.{}", member->sym.str()) : std::string(id->sym.str());
+  const TruthTests::OtherMember other = TruthTests::other_member(read);
+  const std::string name = member  ? fmt::format("this.{}", member->sym.str())
+                           : other.obj ? fmt::format("{}{}{}", other.obj->sym.str(), other.chained ? "?." : ".", other.prop->sym.str())
+                                       : std::string(id->sym.str());
   return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", name, what))
       .with_span(span_of(read));
 }
@@ -249,7 +311,225 @@ std::vector<const Expr*> operands_of(const BinExpr& outer) {
   return {spine.rbegin(), spine.rend()};
 }
 
+// The name a comparison `name == null` (`!=`, `===`, `!==`, or with `undefined`) compares with
+// no value, or null.
+const Ident* compared_with_absent(const BinExpr& b) {
+  if (b.op != BinaryOperator::EqEq && b.op != BinaryOperator::EqEqEq && b.op != BinaryOperator::NotEq &&
+      b.op != BinaryOperator::NotEqEq)
+    return nullptr;
+  const auto absent = [](const Expr& e) {
+    const auto* l = e.get_if<Lit>();
+    const auto* id = e.get_if<Ident>();
+    return (l && l->is<Null>()) || (id && id->sym.str() == "undefined");
+  };
+  if (absent(*b.right)) return b.left->get_if<Ident>();
+  if (absent(*b.left)) return b.right->get_if<Ident>();
+  return nullptr;
+}
+
+// The names of optional types read, and the memo of the last one looked up (a long chain reads
+// one name again and again).
+class OptionalNames {
+ public:
+  explicit OptionalNames(const transforms::DeclaredTypes& types) : types_(types) {}
+  bool is_optional(const Ident& id) {
+    if (last_ && last_->sym == id.sym && last_->span.ctxt == id.span.ctxt) return last_optional_;
+    last_ = &id;
+    const transforms::DeclaredType* declared = types_.of(id);
+    last_optional_ = false;
+    if (declared && declared->binding && declared->type) {
+      bool nullable = declared->optional;
+      transforms::present_type(*declared->type, nullable);
+      last_optional_ = nullable;
+    }
+    return last_optional_;
+  }
+
+ private:
+  const transforms::DeclaredTypes& types_;
+  const Ident* last_ = nullptr;
+  bool last_optional_ = false;
+};
+
+using NameKey = std::pair<Atom, HygieneContext>;
+using Names = absl::InlinedVector<NameKey, 2>;
+
+// Calls `add` with each name `test`, where it is `when`, proves present until it returns false: a
+// name tested, one compared unequal with no value, through parentheses, `!`, a `&&` that holds
+// and a `||` that does not.
+template <typename Add>
+void each_proven(const Expr& test, bool when, Add add) {
+  absl::InlinedVector<std::pair<const Expr*, bool>, 4> todo{{&test, when}};
+  while (!todo.empty()) {
+    auto [e, truth] = todo.back();
+    todo.pop_back();
+    switch (e->kind()) {
+      case ExprKind::Paren: todo.push_back({e->as<ParenExpr>().expr.get(), truth}); break;
+      case ExprKind::Ident:
+        if (truth && !add(e->as<Ident>())) return;
+        break;
+      case ExprKind::Unary:
+        if (e->as<UnaryExpr>().op == UnaryOperator::Bang) todo.push_back({e->as<UnaryExpr>().arg.get(), !truth});
+        break;
+      case ExprKind::Bin: {
+        const BinExpr& b = e->as<BinExpr>();
+        if ((b.op == BinaryOperator::LogicalAnd && truth) || (b.op == BinaryOperator::LogicalOr && !truth)) {
+          todo.push_back({b.right.get(), truth});
+          todo.push_back({b.left.get(), truth});
+        } else if (const Ident* name = compared_with_absent(b)) {
+          const bool unequal = b.op == BinaryOperator::NotEq || b.op == BinaryOperator::NotEqEq;
+          if (unequal == truth && !add(*name)) return;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+bool proves_a_name(const Expr& test, bool when) {
+  bool found = false;
+  each_proven(test, when, [&](const Ident&) { return !(found = true); });
+  return found;
+}
+
+// Adds the names of optional types that `test`, where it is `when`, proves present.
+void add_proven(const Expr& test, bool when, OptionalNames& optional, Names& names) {
+  each_proven(test, when, [&](const Ident& id) {
+    const NameKey key{id.sym, id.span.ctxt};
+    if (optional.is_optional(id) && std::ranges::find(names, key) == names.end()) names.push_back(key);
+    return true;
+  });
+}
+
+// The members a branch reads of names proven present (not through `?.`, which unwraps the name
+// already), and the names it assigns or declares again. A closure or class in the branch is not entered: it may
+// run once the name has changed.
+class PresentReads : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  explicit PresentReads(const Names& names) : names_(names) {}
+  std::vector<std::pair<MemberExpr*, NameKey>> reads;
+  Names assigned;
+
+  void visit_mut_member_expr(MemberExpr& n) override {
+    if (const NameKey* key = name_of(*n.obj)) reads.push_back({&n, *key});
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_opt_chain_expr(OptChainExpr& n) override {
+    if (auto* m = n.base->get_if<MemberExpr>(); m && name_of(*m->obj)) {
+      if (auto* computed = m->prop.get_if<ComputedPropName>()) visit::visit_mut_with(*computed, *this);
+      return;
+    }
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_assign_expr(AssignExpr& n) override {
+    if (const auto* left = n.left.get_if<Box<Expr>>()) {
+      if (const auto* id = (*left)->get_if<Ident>()) assign(*id);
+    } else if (const auto* id = n.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+      assign(id->id);
+    }
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_update_expr(UpdateExpr& n) override {
+    if (const auto* id = n.arg->get_if<Ident>()) assign(*id);
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_function(Function&) override {}
+  void visit_mut_arrow_expr(ArrowExpr&) override {}
+  void visit_mut_class(Class&) override {}
+  // A name declared again in the branch (a variable, a loop's or a catch clause's binding, a
+  // function or a class) may be another binding there: it is read as written.
+  void visit_mut_binding_ident(BindingIdent& n) override {
+    declare(n.id);
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_fn_decl(FnDecl& n) override { declare(n.ident); }
+  void visit_mut_class_decl(ClassDecl& n) override { declare(n.ident); }
+
+  // Reads the members of the names the branch does not assign through the unwrapped name
+  // (`c!.x`).
+  void unwrap() {
+    for (auto& [m, key] : reads) {
+      if (std::ranges::find(assigned, key) != assigned.end()) continue;
+      Box<Expr> name = std::move(m->obj);
+      const SourceSpan span = span_of(*name);
+      m->obj = Box<Expr>(Expr(TsNonNullExpr{span, std::move(name)}));
+    }
+  }
+
+ private:
+  const NameKey* name_of(const Expr& e) const {
+    const auto* id = e.get_if<Ident>();
+    if (!id) return nullptr;
+    auto it = std::ranges::find(names_, NameKey{id->sym, id->span.ctxt});
+    return it == names_.end() ? nullptr : &*it;
+  }
+  void declare(const Ident& id) {
+    for (const NameKey& key : names_)
+      if (key.first == id.sym) assigned.push_back(key);
+  }
+  void assign(const Ident& id) {
+    const NameKey key{id.sym, id.span.ctxt};
+    if (std::ranges::find(names_, key) != names_.end()) assigned.push_back(key);
+  }
+  const Names& names_;
+};
+
+template <typename N>
+void unwrap_in(const N& branch, const Names& names) {
+  PresentReads walk(names);
+  visit::visit_mut_with(const_cast<N&>(branch), walk);
+  walk.unwrap();
+}
+
+// Whether an operand of a chain but the last proves a name where it lets the chain go on.
+bool chain_proves_a_name(const BinExpr& outer) {
+  const bool when = outer.op == BinaryOperator::LogicalAnd;
+  for (const BinExpr* at = &outer;;) {
+    const auto* left = at->left->get_if<BinExpr>();
+    if (!left || left->op != outer.op) return proves_a_name(*at->left, when);
+    if (proves_a_name(*left->right, when)) return true;
+    at = left;
+  }
+}
+
+// A chain of one `&&` or `||`: each operand's names, proven where it lets the chain go on, are
+// read unwrapped in the operands after it.
+void unwrap_in_chain(const BinExpr& outer, OptionalNames& optional) {
+  const bool when = outer.op == BinaryOperator::LogicalAnd;
+  // Most chains prove no name of an optional type.
+  const auto next = [&](const BinExpr* at) {
+    const auto* left = at->left->get_if<BinExpr>();
+    return left && left->op == outer.op ? left : nullptr;
+  };
+  Names some;
+  for (const BinExpr* at = &outer; at && some.empty(); at = next(at)) {
+    add_proven(*at->right, when, optional, some);
+    if (!next(at)) add_proven(*at->left, when, optional, some);
+  }
+  if (some.empty()) return;
+  std::vector<const BinExpr*> links;
+  for (const BinExpr* at = &outer; at; at = next(at)) links.push_back(at);
+  Names proven;
+  add_proven(*links.back()->left, when, optional, proven);
+  for (size_t i = links.size(); i-- > 0;) {
+    const Expr& operand = *links[i]->right;
+    if (!proven.empty()) {
+      PresentReads walk(proven);
+      visit::visit_mut_with(const_cast<Expr&>(operand), walk);
+      walk.unwrap();
+      // A name assigned is proven no more.
+      for (const NameKey& key : walk.assigned) proven.erase(std::remove(proven.begin(), proven.end(), key), proven.end());
+    }
+    add_proven(operand, when, optional, proven);
+  }
+}
+
 }  // namespace
+
+bool TruthTests::proves_a_name(const Expr& test) {
+  return swift::proves_a_name(test, true) || swift::proves_a_name(test, false);
+}
 
 void TruthTests::tested_operands(const Expr& test, bool negated) {
   std::vector<std::pair<const Expr*, bool>> todo{{&test, negated}};
@@ -263,7 +543,7 @@ void TruthTests::tested_operands(const Expr& test, bool negated) {
       todo.push_back({b->right.get(), false});
       todo.push_back({b->left.get(), false});
     } else if (const auto* l = e->get_if<Lit>();
-               e->is<Ident>() || this_member(*e) || (l && (l->is<Number>() || l->is<Str>()))) {
+               e->is<Ident>() || this_member(*e) || other_member(*e).obj || (l && (l->is<Number>() || l->is<Str>()))) {
       tests_.push_back({e, under_bang, this_class()});
     }
     // A `!` is a test of its own operand, met by the walk.
@@ -271,8 +551,13 @@ void TruthTests::tested_operands(const Expr& test, bool negated) {
 }
 
 void TruthTests::logical(const Expr& e) {
-  if (no_values_.erase(&e)) return;
   const BinExpr& b = e.as<BinExpr>();
+  // The outermost link of a chain, where an operand but the last proves a name; its inner links
+  // are met next, left first.
+  if (&e != chain_inner_ && chain_proves_a_name(b)) chains_.push_back(&e);
+  const auto* inner = b.left->get_if<BinExpr>();
+  chain_inner_ = inner && inner->op == b.op ? b.left.get() : nullptr;
+  if (no_values_.erase(&e)) return;
   // The links of a chain are the outermost one's; a chain without a name keeps its meaning.
   bool named = false;
   for (const BinExpr* at = &b;;) {
@@ -321,9 +606,22 @@ void TruthTests::logical_statement(const Stmt& s) {
 
 std::vector<Diagnostic> TruthTests::write(Module& module) {
   std::vector<Diagnostic> refused;
-  if (tests_.empty() && values_.empty() && statements_.empty()) return refused;
+  if (tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty()) return refused;
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
   const NonClassTypes names(module, type_params_);
+  // Before the tests, which rewrite the names the guards read; the branches stay where they are.
+  OptionalNames optional(types);
+  for (const Guard& g : guards_) {
+    for (const bool when : {true, false}) {
+      Names proven;
+      add_proven(*g.test, when, optional, proven);
+      if (proven.empty()) continue;
+      if (g.cons_expr) unwrap_in(when ? *g.cons_expr : *static_cast<const Expr*>(g.alt), proven);
+      else if (when) unwrap_in(*g.cons_stmt, proven);
+      else if (g.alt) unwrap_in(*static_cast<const Stmt*>(g.alt), proven);
+    }
+  }
+  for (const Expr* chain : chains_) unwrap_in_chain(chain->as<BinExpr>(), optional);
 
   // The walk that found them read `module`, which is given to change here.
   for (const auto& [found, cls] : statements_) {

@@ -16,6 +16,11 @@
 // parameter, a function or a class named by its declaration) is refused at its place, as a `||` or `&&` of values of other
 // types is; names of no declared type (or bound elsewhere) and other expressions are left as
 // written.
+// A name of an optional type that the test of an if or a `?:`, or the first operand of a `&&` or
+// `||`, proves present (`c`, `c != null`, `!c` for the branch it leaves, or one of a `&&` of
+// them) is read unwrapped (`c!.x`) where the branch it guards reads its members, unless the
+// branch assigns the name or declares it again; a closure in the branch, which may run once the
+// name has changed, reads it as written.
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
@@ -32,12 +37,23 @@ class TruthTests {
   void condition(const ast::Expr& test, bool negated) {
     // Most tests are comparisons or calls, which test nothing here.
     const auto* lit = test.get_if<ast::Lit>();
-    if (test.is<ast::Ident>() || (lit && (lit->is<ast::Number>() || lit->is<ast::Str>())) || this_member(test))
+    if (test.is<ast::Ident>() || (lit && (lit->is<ast::Number>() || lit->is<ast::Str>())) || this_member(test) ||
+        other_member(test).obj)
       return tests_.push_back({&test, negated, this_class()});
     if (test.is<ast::ParenExpr>() || is_logical(test)) tested_operands(test, negated);
   }
   // A `&&` or `||` met on the way in (one the tests above hold is no value).
   void logical(const ast::Expr& e);
+  // An if or a conditional met on the way in: its test, and the names it proves present in the
+  // branch it takes (or leaves).
+  void if_test(const ast::IfStmt& s) {
+    condition(*s.test, false);
+    if (proves_a_name(*s.test)) guards_.push_back({s.test.get(), nullptr, s.cons.get(), s.alt ? s.alt->get() : nullptr});
+  }
+  void conditional(const ast::CondExpr& c) {
+    condition(*c.test, false);
+    if (proves_a_name(*c.test)) guards_.push_back({c.test.get(), c.cons.get(), nullptr, c.alt.get()});
+  }
   // Parentheses met on the way in: a value of a `&&` or `||` written inside them needs none more.
   void parentheses(const ast::Expr& e) {
     const auto& inner = *e.as<ast::ParenExpr>().expr;
@@ -67,10 +83,43 @@ class TruthTests {
     const auto* m = e.get_if<ast::MemberExpr>();
     return m && m->obj->is<ast::ThisExpr>() ? m->prop.get_if<ast::Ident>() : nullptr;
   }
+  // A member read of a name's object (`o.m`, `o?.m`, or `o!.m` of a name proven present).
+  struct OtherMember {
+    const ast::Ident* obj = nullptr;  // none: no such read
+    const ast::Ident* prop = nullptr;
+    bool chained = false;  // read through `?.`, absent where the object is
+  };
+  static OtherMember other_member(const ast::Expr& e) {
+    const ast::MemberExpr* m = e.get_if<ast::MemberExpr>();
+    const auto* chain = m ? nullptr : e.get_if<ast::OptChainExpr>();
+    if (chain) m = chain->base->get_if<ast::MemberExpr>();
+    if (!m) return {};
+    const ast::Expr* obj = m->obj.get();
+    if (const auto* unwrapped = obj->get_if<ast::TsNonNullExpr>(); unwrapped && !chain) obj = unwrapped->expr.get();
+    const auto* id = obj->get_if<ast::Ident>();
+    const auto* prop = m->prop.get_if<ast::Ident>();
+    return id && prop ? OtherMember{id, prop, chain != nullptr} : OtherMember{};
+  }
 
  private:
   const ast::Class* this_class() const { return this_classes_.empty() ? nullptr : this_classes_.back(); }
   void tested_operands(const ast::Expr& test, bool negated);
+  // Whether a test proves a name present where it holds or where it does not (of a type not
+  // known yet); most tests are comparisons of other values.
+  static bool proves_a_name(const ast::Expr& test);
+  // The test of an if or a conditional and the branches it takes where it holds and where it does
+  // not (an expression's or a statement's; none: no else), outermost first.
+  struct Guard {
+    const ast::Expr* test;
+    const ast::Expr* cons_expr;
+    const ast::Stmt* cons_stmt;
+    const void* alt;  // an Expr where cons_expr is set, else a Stmt
+  };
+  std::vector<Guard> guards_;
+  // The outermost `&&` and `||` of each chain of one operator: each operand guards the ones after
+  // it. The next inner link of the last chain met, which is met next.
+  std::vector<const ast::Expr*> chains_;
+  const ast::Expr* chain_inner_ = nullptr;
   void logical_statement(const ast::Stmt& s);
   struct Tested {
     const ast::Expr* value;

@@ -102,7 +102,7 @@ class UnwritableForms : public visit::Visit {
   static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<Stmt, IfStmt, WhileStmt, DoWhileStmt, ExprStmt>();
   void enter_stmt(const Stmt& s) override {
     switch (s.kind()) {
-      case Stmt::Kind::If: return truth.condition(*s.as<IfStmt>().test, false);
+      case Stmt::Kind::If: return truth.if_test(s.as<IfStmt>());
       case Stmt::Kind::While: return truth.condition(*s.as<WhileStmt>().test, false);
       case Stmt::Kind::DoWhile: return truth.condition(*s.as<DoWhileStmt>().test, false);
       case Stmt::Kind::Expr: return truth.statement(s);
@@ -195,7 +195,7 @@ class UnwritableForms : public visit::Visit {
           case BinaryOperator::LogicalOr: return truth.logical(e);
           default: return;
         }
-      case Expr::Kind::Cond: return truth.condition(*e.as<CondExpr>().test, false);
+      case Expr::Kind::Cond: return truth.conditional(e.as<CondExpr>());
       case Expr::Kind::Paren: return truth.parentheses(e);
       case Expr::Kind::Member: return typed_name(*e.as<MemberExpr>().obj);
       case Expr::Kind::New: return typed_name(*e.as<NewExpr>().callee);

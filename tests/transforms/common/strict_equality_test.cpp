@@ -81,10 +81,19 @@ TEST(StrictEqualities, Swift) {
            "function f(s: string, t?: string, p: boolean, q: boolean | null) {\n    return [\n        s == t,\n"
            "        p != q,\n        typeof s != \"string\",\n        !p == (s < t)\n    ];\n}\n"},
           // Numbers compare their double values; a literal side stays as written (Swift reads it as
-          // a Double there), and arithmetic, whose type the road's operators settle, stays.
+          // a Double there), and arithmetic, whose type the road's operators settle, is compared by
+          // value as it stands.
           {"function f(a: number, b: number) { return [a === b, a !== 1, -2 === b, a + 1 === b]; }",
            "function f(a: number, b: number) {\n    return [\n        a.doubleValue == b.doubleValue,\n"
-           "        a.doubleValue != 1,\n        -2 == b.doubleValue,\n        a + 1 === b\n    ];\n}\n"},
+           "        a.doubleValue != 1,\n        -2 == b.doubleValue,\n        a + 1 == b\n    ];\n}\n"},
+          // Swift's `===` takes no number literal: one beside an untyped value or an optional number
+          // is compared by value, and so are numbers arithmetic made of untyped values; a sum of
+          // untyped values (perhaps strings) and values of unknown types stay.
+          {"function f(x, y, n?: number, c?: C) { return [x % 2 === 0, 1 !== x, (x * 2) === -y, n === 1, "
+           "(x - 1) !== n, x + y === y, x === y, c === x % 2]; }",
+           "function f(x, y, n?: number, c?: C) {\n    return [\n        x % 2 == 0,\n        1 != x,\n"
+           "        (x * 2) == -y,\n        n == 1,\n        (x - 1) != n,\n        x + y === y,\n        x === y,\n"
+           "        c === x % 2\n    ];\n}\n"},
           // Swift's `===` takes class instances only: an optional string or boolean is compared with
           // nil by `==`; an optional number (a class instance there) or an instance stays.
           {"class C {}\nfunction f(o?: string, p: boolean | undefined, n?: number, c?: C, u: any) {\n"

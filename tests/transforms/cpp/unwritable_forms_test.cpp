@@ -288,7 +288,7 @@ TEST(CppUnwritableForms, Table) {
       {"objects made by new",
        "declare function take(p: P, v: ZEKCPP.Value<W>): void;\n"
        "function f(p: P): P { const w = new W(); let q: P = new W(); p = (new W()); const v: ZEKCPP.Value<W> = new W();\n"
-       "  g(w.x, w.y, new W().z, v, new W()); let u = p; u = new W(); take(new W(), new W()); return new W(); }\n"
+       "  g(w.x, w.y, w, new W().z++, v, new W()); let u = p; u = new W(); take(new W(), new W()); return new W(); }\n"
        "function h(): ZEKCPP.Value<W> { return new W(); }",
        {{"a `new` object where a pointer is taken", "q: P = new W()"},
         {"a `new` object where a pointer is taken", "p = (new W())"},
@@ -297,6 +297,24 @@ TEST(CppUnwritableForms, Table) {
         {"a `new` object where a pointer is taken", "u = new W()"},
         {"a `new` object where a pointer is taken", "new W()"},
         {"a `new` object where a pointer is taken", "return new W();"}}},
+      // A name a `new` object initialises is a value of its class, read with "." only where no
+      // other use takes it for the object itself (a copy, a shorthand property, a lambda's copy,
+      // an assignment, another declaration of the name); the members of the temporary a `new`
+      // object is change nothing.
+      {"members of objects made by new that C++ does not read with \".\"",
+       "function f(p: P): number { let a = new W(); a = new W(); const b = new W(); const c = b; const d = new W();\n"
+       "  const h = (): number => d.k; let e = new W(); e++; const s = new W(); s.t = s; new W().n = 1; (new W()).n += 2;\n"
+       "  { const p = new W(); g(p.k); } const o = new W(); g({ o }); return a.k + b.k + c.k + e.k + s.k + h() + o.k; }",
+       {{"a member of `d`, an object made by `new`,", "d.k"},
+        {"a member of `s`, an object made by `new`,", "s.t"},
+        {"a member of a `new` object", "new W().n"},
+        {"a member of a `new` object", "(new W()).n"},
+        {"a member of `p`, an object made by `new`,", "p.k"},
+        {"a member of `a`, an object made by `new`,", "a.k"},
+        {"a member of `b`, an object made by `new`,", "b.k"},
+        {"a member of `c`, an object made by `new`,", "c.k"},
+        {"a member of `e`, an object made by `new`,", "e.k"},
+        {"a member of `o`, an object made by `new`,", "o.k"}}},
       // A ZEKCPP.Reference<W> is a W&, which takes no temporary; a result that refers to one
       // outlives it. A variable made first is taken.
       {"objects made by new where a reference is taken",
@@ -307,6 +325,13 @@ TEST(CppUnwritableForms, Table) {
         {"a `new` object where a reference is taken", "(new W())"},
         {"a `new` object where a reference is taken", "r: ZEKCPP.Reference<W> = new W()"},
         {"a `new` object where a reference is taken", "return new W();"}}},
+      {"members of objects made by new where a reference is taken",
+       "declare function take(r: ZEKCPP.Reference<Ws>, v: ZEKCPP.Value<Ws>): void;\n"
+       "function f(): ZEKCPP.Reference<Ws> { take(new W().ws, new W().ws); const w = new W(); take(w.ws, w.ws);\n"
+       "  const r: ZEKCPP.Reference<Ws> = (new W()).ws; g(new W().ws); return new W().a.ws; }",
+       {{"a member of a `new` object where a reference is taken", "new W().ws"},
+        {"a member of a `new` object where a reference is taken", "r: ZEKCPP.Reference<Ws> = (new W()).ws"},
+        {"a member of a `new` object where a reference is taken", "return new W().a.ws;"}}},
       // A lambda captures a copy, read-only: changing a variable of the function around it is no
       // C++ and would not reach the variable. Its own names, and the module's, are written.
       {"changes of captured variables",
@@ -489,7 +514,19 @@ const pass_test::Row kValueMembers[] = {
      "        g(x->y);\n    }\n    return h(r.q) + r.z;\n}\n"},
 };
 
+// `new C()` is written C(), a value, and so is a name it initialises; C++ reads their members
+// with ".".
+const pass_test::Row kNewObjectMembers[] = {
+    {"members of new objects and of names only they initialise, read, called, assigned and stepped",
+     "function f(): number { const p = new P(); let q = new P(1); q.n = p.size(); q.k++; "
+     "g((p).a.b, q!.m(1), new P().k, (new P(2)).m(), new P().a.b); return p.k; }",
+     "number f() {\n    const auto p =  P();\n    auto q =  P(1);\n    q.n = p.size();\n    q.k++;\n"
+     "    g((p).a->b, q.m(1),  P().k, ( P(2)).m(),  P().a->b);\n    return p.k;\n}\n"},
+};
+
 TEST(CppUnwritableForms, ValueMembers) {
+  pass_test::expect_rows(kNewObjectMembers, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
+                         kCppText);
   pass_test::expect_rows(kValueMembers, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
                          kCppText);
 }
