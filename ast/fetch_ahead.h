@@ -35,9 +35,15 @@ namespace detail {
 // bound on the lines fetched in vain where the nodes do not lie as parsed.
 inline constexpr std::uintptr_t kMaxFetchBytes = std::uintptr_t(32) << 10;
 
+// Four lines a step: the loop's own count and test then cost less than the fetches, and the
+// up to three lines it fetches past `hi` cost next to nothing (a fetch never faults).
 [[gnu::always_inline]] inline void fetch_lines(std::uintptr_t lo, std::uintptr_t hi) {
-  for (std::uintptr_t a = lo & ~std::uintptr_t(63); a < hi; a += 64)
+  for (std::uintptr_t a = lo & ~std::uintptr_t(63); a < hi; a += 256) {
     __builtin_prefetch(reinterpret_cast<const void*>(a), 0, 3);
+    __builtin_prefetch(reinterpret_cast<const void*>(a + 64), 0, 3);
+    __builtin_prefetch(reinterpret_cast<const void*>(a + 128), 0, 3);
+    __builtin_prefetch(reinterpret_cast<const void*>(a + 192), 0, 3);
+  }
 }
 
 // Fetches the lines of [lo, hi) that `f` does not hold, and makes `f` hold them: the range of
@@ -77,6 +83,14 @@ inline void fetch_range(FetchedRange& f, std::uintptr_t lo, std::uintptr_t hi) {
   }
 }
 }  // namespace detail
+
+// Whether all the tree memory the calling thread holds is small enough to stay in its core's
+// second-level cache from one walk to the next (a call's module, mostly): a walk then finds its
+// nodes there, and fetching them ahead costs more than it saves.
+inline constexpr std::int64_t kCachedChunks = 8;
+[[gnu::always_inline]] inline bool thread_trees_cached() {
+  return detail::thread_state().chunks.in_use <= kCachedChunks;
+}
 
 // Fetches the memory of the subtree of a list element whose highest held address is `top`
 // (ast/held_top.h), the previous element's being `prev`, unless `f` (the thread's range, which the walk keeps in its per-thread block) holds it

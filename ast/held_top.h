@@ -34,14 +34,15 @@ std::uintptr_t held_top(const T& n) {
 }
 
 // A walk of a list that fetches ahead keeps one ListFetch and calls it before it walks
-// element i: the subtree of element i + 1 is fetched while element i is walked.
+// element i: the subtree of element i + 1 is fetched while element i is walked, unless the
+// trees of the thread stay in its core's cache (thread_trees_cached), where it fetches nothing.
 template <typename List>
 class ListFetch {
  public:
   ListFetch(FetchedRange& fetched, const List& list)
-      : fetched_(fetched), list_(list), top_(list.empty() ? 0 : held_top(list[0])) {}
+      : fetched_(fetched), list_(list), on_(!thread_trees_cached()), top_(!on_ || list.empty() ? 0 : held_top(list[0])) {}
   [[gnu::always_inline]] void before(std::size_t i) {
-    if (i + 1 >= list_.size()) return;
+    if (!on_ || i + 1 >= list_.size()) return;
     if (const std::uintptr_t next = held_top(list_[i + 1])) {
       fetch_between(fetched_, top_, next);
       top_ = next;
@@ -51,6 +52,7 @@ class ListFetch {
  private:
   FetchedRange& fetched_;
   const List& list_;
+  const bool on_;
   // The highest address the element last fetched for holds directly.
   std::uintptr_t top_;
 };

@@ -48,20 +48,27 @@ class NamesByPos {
  public:
   // The stretch of source whose positions get slots; names added before stay found.
   void cover(SourceSpan span);
-  [[gnu::always_inline]] void add(SourcePos pos, Atom name) {
+  // True when the name replaces another name at `pos`.
+  [[gnu::always_inline]] bool add(SourcePos pos, Atom name) {
     const uint32_t at = pos.value - base_;
     if (at >= size_) {
-      others_.insert_or_assign(pos, std::move(name));
-      return;
+      // The name is left as it was where the position has one.
+      auto [it, added] = others_.try_emplace(pos, std::move(name));
+      if (added) return false;
+      const bool other = it->second != name;
+      it->second = std::move(name);
+      return other;
     }
     // One name a position: a stretch's names never outnumber its bytes.
     if (const uint32_t held = slot(at)) [[unlikely]] {
+      const bool other = names_[held - 1] != name;
       names_[held - 1] = std::move(name);
-      return;
+      return other;
     }
     names_.push_back(std::move(name));
     if (narrow_) narrow_slots_[at] = static_cast<uint16_t>(names_.size());
     else wide_slots_[at] = static_cast<uint32_t>(names_.size());
+    return false;
   }
   // The name at `pos`, or null.
   [[gnu::always_inline]] const Atom* find(SourcePos pos) const {

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "common/diagnostics.h"
+#include "visit/walk_impl.h"
 
 namespace zek::visit {
 
@@ -92,9 +93,9 @@ std::shared_ptr<const HookGroupTables> make_tables(const std::vector<const HookM
   const int size = static_cast<int>(members.size());
   const std::uint64_t all = size == HookGroup::kMaxMembers ? ~std::uint64_t(0) : (std::uint64_t(1) << size) - 1;
   // The group's own tables: a method is the default's where no member hooks its nodes or skips
-  // them; the walk leaves out a type-level method that every member skips. A node whose enter
-  // hook some member has gets the group's leave hook too, which ends what the enter hook
-  // suspended.
+  // them; the walk leaves out a type-level method that every member skips. The group has the
+  // enter and the leave hooks its members have, no more: a node that only some member enters
+  // costs no leave call.
   KeptMethods hooked, skipped, empty;
   for (int i = 0; i < size; ++i) {
     const HookMemberTables& m = *members[i];
@@ -104,7 +105,7 @@ std::shared_ptr<const HookGroupTables> make_tables(const std::vector<const HookM
     each_bit(m.empty, [&](int bit) { t.skips[bit] |= me; });
     for (int w = 0; w < KeptMethods::kWords; ++w) {
       t.node_hooks.enters.words[w] |= m.node_hooks.enters.words[w];
-      t.node_hooks.leaves.words[w] |= m.node_hooks.enters.words[w] | m.node_hooks.leaves.words[w];
+      t.node_hooks.leaves.words[w] |= m.node_hooks.leaves.words[w];
       hooked.words[w] |= m.node_hooks.enters.words[w] | m.node_hooks.leaves.words[w];
       skipped.words[w] |= m.empty.words[w];
     }
@@ -162,31 +163,47 @@ void HookGroup::settle_walk() {
 void HookGroup::walk(List<ModuleItem>& items) {
   if (!walk_tables_) settle();
   active_ = size() == kMaxMembers ? ~std::uint64_t(0) : (std::uint64_t(1) << size()) - 1;
-  suspended_.clear();
   // Through the entry of the node's type: the tables are the group's own, set above.
   WalkEntry<List<ModuleItem>>::visit_mut_with(items, *this);
 }
 
-template <typename N, typename Call>
-Flow HookGroup::enter_node(int bit, N& n, Call&& call) {
-  std::uint64_t skipped = 0;
-  for (std::uint64_t want = walk_tables_->enters[bit] & active_; want; want &= want - 1) {
-    const int i = std::countr_zero(want);
-    if (call(*members_[i], n) == Flow::Skip) skipped |= std::uint64_t(1) << i;
-  }
-  if (!skipped) return Flow::Descend;
-  suspended_.push_back(Suspended{&n, bit, active_});
-  active_ &= ~skipped;
-  return active_ ? Flow::Descend : Flow::Skip;
-}
+// The node types of the type-level methods that members may skip (SkipTypes).
+template <typename N>
+inline constexpr bool kTypeLevel = false;
+#define ZEK_TYPE_LEVEL(Name, snake) \
+  template <>                       \
+  inline constexpr bool kTypeLevel<Name> = true;
+ZEK_SKIPPED_TYPE_NODES(ZEK_TYPE_LEVEL)
+#undef ZEK_TYPE_LEVEL
 
-template <typename N, typename Call>
-void HookGroup::leave_node(int bit, N& n, Call&& call) {
-  if (!suspended_.empty() && suspended_.back().node == &n && suspended_.back().bit == bit) {
-    active_ = suspended_.back().active;
-    suspended_.pop_back();
+template <typename N, typename Enter, typename Leave>
+void HookGroup::hooked_node(int bit, N& n, Enter&& enter, Leave&& leave) {
+  const HookGroupTables& t = *walk_tables_;
+  const std::uint64_t before = active_;
+  // The members whose hooks run at this node, and those that walk its children.
+  std::uint64_t here = before;
+  if constexpr (kTypeLevel<N>) {
+    here &= ~t.skips[bit];
+    if (!here) return;
   }
-  for (std::uint64_t want = walk_tables_->leaves[bit] & active_; want; want &= want - 1) call(*members_[std::countr_zero(want)], n);
+  std::uint64_t walking = here;
+  for (std::uint64_t want = t.enters[bit] & here; want; want &= want - 1) {
+    const int i = std::countr_zero(want);
+    if (enter(*members_[i], n) == Flow::Skip) walking &= ~(std::uint64_t(1) << i);
+  }
+  // Below a leaf (an identifier, `this`) the walk would call only the span method, which every
+  // member keeps: there is nothing to walk. (The children are walked through the entry of the
+  // node's type: written out here in every method of the group, the walk would save a call a
+  // node but weigh on the compile.)
+  if constexpr (!walk_detail::leaf_payload<N>()) {
+    if (walking) {
+      active_ = walking;
+      WalkEntry<N>::visit_mut_children_with(n, *this);
+      active_ = before;
+    }
+  }
+  // A member that skipped the children still leaves the node, as the default method does.
+  for (std::uint64_t want = t.leaves[bit] & here; want; want &= want - 1) leave(*members_[std::countr_zero(want)], n);
 }
 
 template <typename N, typename Call>
@@ -207,24 +224,12 @@ void HookGroup::leave_expr(Expr& n) { family_hooks(walk_tables_->leave_expr, n, 
 void HookGroup::enter_stmt(Stmt& n) { family_hooks(walk_tables_->enter_stmt, n, [](VisitMut& m, Stmt& x) { m.enter_stmt(x); }); }
 void HookGroup::leave_stmt(Stmt& n) { family_hooks(walk_tables_->leave_stmt, n, [](VisitMut& m, Stmt& x) { m.leave_stmt(x); }); }
 
-#define ZEK_EACH_HOOK(Name, snake)                                                                              \
-  Flow HookGroup::enter_##snake(Name& n) {                                                                      \
-    return enter_node(method_bits::snake##_bit, n, [](VisitMut& m, Name& x) { return m.enter_##snake(x); });    \
-  }                                                                                                             \
-  void HookGroup::leave_##snake(Name& n) {                                                                      \
-    leave_node(method_bits::snake##_bit, n, [](VisitMut& m, Name& x) { m.leave_##snake(x); });                  \
+#define ZEK_EACH_HOOK(Name, snake)                                                  \
+  void HookGroup::visit_mut_##snake(Name& n) {                                      \
+    hooked_node(                                                                    \
+        method_bits::snake##_bit, n, [](VisitMut& m, Name& x) { return m.enter_##snake(x); }, \
+        [](VisitMut& m, Name& x) { m.leave_##snake(x); });                          \
   }
 #include "visit/each_hook.inc"
-
-// A type-level node that some members skip: walked without them.
-#define ZEK_SKIP(Name, snake)                                  \
-  void HookGroup::visit_mut_##snake(Name& n) {                 \
-    const std::uint64_t before = active_;                      \
-    active_ &= ~walk_tables_->skips[method_bits::snake##_bit]; \
-    if (active_) VisitMut::visit_mut_##snake(n);               \
-    active_ = before;                                          \
-  }
-ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
-#undef ZEK_SKIP
 
 }  // namespace zek::visit

@@ -90,25 +90,22 @@ class HookGroup final : public VisitMut {
   void leave_expr(Expr& n) override;
   void enter_stmt(Stmt& n) override;
   void leave_stmt(Stmt& n) override;
-#define ZEK_EACH_HOOK(Name, snake)        \
-  Flow enter_##snake(Name& n) override; \
-  void leave_##snake(Name& n) override;
+  // The method of every node with hooks of its own: the members' hooks are called here, not
+  // through the default method's calls of the group's hooks, which would cost each node two
+  // calls more.
+#define ZEK_EACH_HOOK(Name, snake) void visit_mut_##snake(Name& n) override;
 #include "visit/each_hook.inc"
-#define ZEK_SKIP(Name, snake) void visit_mut_##snake(Name& n) override;
-  ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
-#undef ZEK_SKIP
 
  private:
   // The walk's tables, from the members' (once, before the first walk), and the walk's state
   // from them.
   void settle();
   void settle_walk();
-  // The members' enter hooks of the node at method bit `bit`, through `call`; the members that
-  // said Flow::Skip have no hook called below it.
-  template <typename N, typename Call>
-  Flow enter_node(int bit, N& n, Call&& call);
-  template <typename N, typename Call>
-  void leave_node(int bit, N& n, Call&& call);
+  // The walk of node `n` at method bit `bit`: the members' enter hooks through `enter`, its
+  // children without the members that said Flow::Skip, then the leave hooks through `leave`.
+  // A type-level node is walked without the members that skip it.
+  template <typename N, typename Enter, typename Leave>
+  void hooked_node(int bit, N& n, Enter&& enter, Leave&& leave);
   // The members' hooks of one family at node `n`, in member order, the kind read afresh after
   // each call (a hook may have replaced the node).
   static constexpr int kKinds = 64;
@@ -122,14 +119,6 @@ class HookGroup final : public VisitMut {
   std::shared_ptr<const HookGroupTables> walk_tables_;
   // The members whose hooks are called at this point of the walk.
   std::uint64_t active_ = 0;
-  // Where a member skipped the children of a node: the node (its address and method bit) and
-  // the members that were active before it.
-  struct Suspended {
-    const void* node;
-    int bit;
-    std::uint64_t active;
-  };
-  std::vector<Suspended> suspended_;
 };
 
 }  // namespace zek::visit

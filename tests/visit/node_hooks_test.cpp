@@ -272,4 +272,139 @@ TEST(HookGroup, GroupsOfOtherMembersWalkByTablesOfTheirOwn) {
   }
 }
 
+// The tree a walk left and each member's notes, in the order of `notes`.
+std::vector<Trace> tree_and_notes(const Module& m, const std::vector<const Trace*>& notes) {
+  std::vector<Trace> out{{debug_text(m)}};
+  for (const Trace* t : notes) out.push_back(*t);
+  return out;
+}
+// The members' walks one after the other (`apart`) and in a group leave the same tree and, with
+// `notes`, each member the same notes, none of them empty.
+void expect_same_walks(const std::vector<Trace>& apart, const std::vector<Trace>& grouped, std::string_view order,
+                       bool notes = true) {
+  ASSERT_EQ(grouped.size(), apart.size()) << order;
+  EXPECT_EQ(grouped[0], apart[0]) << order;
+  if (!notes) return;
+  for (size_t i = 1; i < apart.size(); ++i) {
+    EXPECT_EQ(grouped[i], apart[i]) << order << " member " << i;
+    EXPECT_FALSE(apart[i].empty()) << order << " member " << i;
+  }
+}
+
+// Skips the children of calls of `g`, noting the calls it leaves and the identifiers.
+struct SkipsCalls : VisitMut {
+  Trace t;
+  Flow enter_call_expr(CallExpr& n) override {
+    auto* c = n.callee.get_if<Box<Expr>>();
+    return c && (*c)->is<Ident>() && (*c)->as<Ident>().sym == zek::Atom("g") ? Flow::Skip : Flow::Descend;
+  }
+  void leave_call_expr(CallExpr& n) override { t.push_back(at("/call", n.span)); }
+  void leave_ident(Ident& n) override { t.push_back(std::string(n.sym.str())); }
+};
+static_assert(kHookOnly<Skipping> && kHookOnly<SkipsCalls>);
+
+// Members that skip, each with a leave hook on what it skips (s: functions named `f` and
+// methods, c: calls of `g`), alone, together (skipping the same nodes, or one inside what the
+// other skips, where no member is left to walk the children) and beside one that skips nothing
+// (r): each sees in the group what it sees walking alone, its leave hook of a node it skipped
+// included, and the tree is the one they leave one after the other.
+TEST(HookGroup, MembersThatSkipSeeWhatTheySeeAlone) {
+  for (std::string_view order : {"s", "c", "sc", "cs", "ss", "cc", "rsc", "scr", "csr"}) {
+    auto run = [&](bool grouped) {
+      Module m = parse(kSource);
+      Skipping s[2];
+      SkipsCalls c[2];
+      Trace renamed;
+      Renames r("r", &renamed);
+      HookGroup group;
+      std::vector<const Trace*> traces;
+      auto add = [&](auto& member, const HookMemberTables& tables) {
+        if (grouped) group.add(member, tables);
+        else visit_mut_with(m.body, member);
+      };
+      int ns = 0, nc = 0;
+      for (char k : order) {
+        if (k == 's') {
+          add(s[ns], kHookMemberTables<Skipping>);
+          traces.push_back(&s[ns++].t);
+        } else if (k == 'c') {
+          add(c[nc], kHookMemberTables<SkipsCalls>);
+          traces.push_back(&c[nc++].t);
+        } else {
+          add(r, kHookMemberTables<Renames>);
+          traces.push_back(&renamed);
+        }
+      }
+      if (grouped) group.walk(m.body);
+      return tree_and_notes(m, traces);
+    };
+    // Renames notes calls it enters and changes names that the skipping members read: where it
+    // comes first, they see its renames in both walks.
+    expect_same_walks(run(false), run(true), order);
+  }
+}
+
+// Notes the type annotations it enters and leaves and the identifiers it leaves (those inside
+// types included); with `skips`, it skips the annotations' children.
+struct NotesTypes : VisitMut {
+  explicit NotesTypes(bool skips = false) : skips(skips) {}
+  bool skips;
+  Trace t;
+  Flow enter_ts_type_ann(TsTypeAnn& n) override {
+    t.push_back(at("ann", n.span));
+    return skips ? Flow::Skip : Flow::Descend;
+  }
+  void leave_ts_type_ann(TsTypeAnn& n) override { t.push_back(at("/ann", n.span)); }
+  void leave_ident(Ident& n) override { t.push_back(std::string(n.sym.str())); }
+};
+static_assert(kHookOnly<NotesTypes>);
+
+// Members that hook type-level nodes (t, and u that skips their children) beside one that skips
+// type-level syntax (f, with SkipTypes) and one that hooks none (r): where some member skips a
+// type annotation the others still have its hooks and those of what lies inside it called,
+// before or after the one that skips, and the tree is the one they leave one after the other;
+// each sees in the group what it sees walking alone where f, which folds calls on the way out,
+// comes last (a member after it meets a call's names before f folds the call).
+TEST(HookGroup, TypeLevelHooksBesideMembersThatSkipTypes) {
+  for (std::string_view order : {"tf", "ft", "uf", "fu", "tuf", "ftu", "utrf", "rtf", "fr", "tu"}) {
+    auto run = [&](bool grouped) {
+      Module m = parse(kSource);
+      NotesTypes t, u(true);
+      Trace folded, renamed;
+      Folds f("f", &folded);
+      Renames r("r", &renamed);
+      HookGroup group;
+      std::vector<const Trace*> traces;
+      for (char k : order) {
+        VisitMut* member = k == 't' ? static_cast<VisitMut*>(&t) : k == 'u' ? &u : k == 'f' ? static_cast<VisitMut*>(&f) : &r;
+        const HookMemberTables& tables = k == 't' || k == 'u' ? kHookMemberTables<NotesTypes>
+                                         : k == 'f'           ? kHookMemberTables<Folds>
+                                                              : kHookMemberTables<Renames>;
+        if (grouped) group.add(*member, tables);
+        else visit_mut_with(m.body, *member);
+        traces.push_back(k == 't' ? &t.t : k == 'u' ? &u.t : k == 'f' ? &folded : &renamed);
+      }
+      if (grouped) group.walk(m.body);
+      return tree_and_notes(m, traces);
+    };
+    expect_same_walks(run(false), run(true), order, order.find('f') == std::string_view::npos || order.back() == 'f');
+  }
+  // What the members see: t the names inside annotations, u and f none of them.
+  Module m = parse(kSource);
+  NotesTypes t, u(true);
+  Trace folded;
+  Folds f("f", &folded);
+  HookGroup group;
+  group.add(t, kHookMemberTables<NotesTypes>);
+  group.add(u, kHookMemberTables<NotesTypes>);
+  group.add(f, kHookMemberTables<Folds>);
+  group.walk(m.body);
+  auto has = [](const Trace& tr, const char* what) { return std::find(tr.begin(), tr.end(), what) != tr.end(); };
+  EXPECT_TRUE(has(t.t, "Box") && has(t.t, "T"));
+  EXPECT_FALSE(has(u.t, "Box") || has(u.t, "T"));
+  EXPECT_FALSE(has(folded, "f:Box") || has(folded, "f:T"));
+  EXPECT_EQ(std::count_if(u.t.begin(), u.t.end(), [](const std::string& n) { return n.starts_with("/ann"); }),
+            std::count_if(t.t.begin(), t.t.end(), [](const std::string& n) { return n.starts_with("/ann"); }));
+}
+
 }  // namespace node_hooks_test

@@ -12,6 +12,7 @@
 #include "ast/placeholders.h"
 #include "ast/span.h"
 #include "transforms/base/restore.h"
+#include "utils/module_idents.h"
 
 namespace zek::transforms {
 
@@ -225,7 +226,13 @@ enum class LinkStage : uint8_t { Start, AfterObject, AfterCallee, AfterNewCallee
 // stands in.
 void Fixer::visit_mut_expr(Expr& top) {
   // A name, a literal, `this`...: nothing inside to walk and no rule of its own, in any context.
-  if (kLeafKinds >> static_cast<unsigned>(top.kind()) & 1u) return;
+  if (kLeafKinds >> static_cast<unsigned>(top.kind()) & 1u) {
+    if (names_) {
+      if (const Ident* id = top.get_if<Ident>()) note(*id);
+      else if (const PrivateName* p = top.get_if<PrivateName>()) note(p->id);
+    }
+    return;
+  }
   struct Link {
     Expr* e;
     FixerContext saved;    // the context the link stands in
@@ -237,9 +244,12 @@ void Fixer::visit_mut_expr(Expr& top) {
   };
   absl::InlinedVector<Link, 8> links;
   links.push_back({&top, context_, context_, LinkStage::Start});
-  // Walks `head` next, as a link of its own standing in `context`.
+  // Walks `head` next, as a link of its own standing in `context`. A leaf has nothing to walk
+  // and no rule in any context (as above): the link goes on to `then` at once, whose first
+  // step sets the context it needs.
   auto head = [&](Expr& e, FixerContext context, LinkStage then) {
     links.back().stage = then;
+    if (kLeafKinds >> static_cast<unsigned>(e.kind()) & 1u) return;
     context_ = context;
     links.push_back({&e, context, context, LinkStage::Start});
   };
@@ -327,6 +337,7 @@ void Fixer::visit_mut_expr(Expr& top) {
         MemberExpr* m = e.get_if<MemberExpr>();
         if (!m) m = &e.as<OptChainExpr>().base->as<MemberExpr>();
         if (ComputedPropName* c = m->prop.get_if<ComputedPropName>()) visit_in(K::Unguarded, *c->expr);
+        else note_member_key(m->prop);
         wrap_member_object(m->obj);
         f.stage = LinkStage::Done;
         break;
@@ -585,11 +596,12 @@ void Fixer::visit_mut_for_of_stmt(ForOfStmt& n) {
 // are walked.
 void Fixer::visit_mut_var_declarator(VarDeclarator& n) {
   if (!n.name.is<BindingIdent>()) visit_mut_pat(n.name);
+  else note_skipped(n.name.as<BindingIdent>().id);
   if (n.init) visit_in(K::CommaSensitive, **n.init);
 }
 
 void Fixer::visit_mut_param(Param& n) {
-  if (n.decorators.empty() && n.pat.is<BindingIdent>()) return;
+  if (n.decorators.empty() && n.pat.is<BindingIdent>()) return note_skipped(n.pat.as<BindingIdent>().id);
   Restore r(context_, FixerContext{K::CommaSensitive});
   visit_mut_decorators(n.decorators);
   visit_mut_pat(n.pat);
@@ -750,11 +762,13 @@ void Fixer::wrap_member_object(Box<Expr>& obj) {
 void Fixer::visit_mut_member_expr(MemberExpr& n) {
   visit_mut_expr(*n.obj);
   if (ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_in(K::Unguarded, *c->expr);
+  else note_member_key(n.prop);
   wrap_member_object(n.obj);
 }
 
 void Fixer::visit_mut_super_prop_expr(SuperPropExpr& n) {
   if (ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_in(K::Unguarded, *c->expr);
+  else note_skipped(n.prop.as<Ident>());
 }
 
 void Fixer::visit_mut_unary_expr(UnaryExpr& n) {
@@ -812,6 +826,8 @@ void Fixer::visit_mut_prop_key(PropKey& n) {
   if (ComputedPropName* c = n.get_if<ComputedPropName>()) {
     visit_in(K::Unguarded, *c->expr);
     if (is(*c->expr, ExprKind::Seq)) add_parens(*c->expr);
+  } else if (const Ident* id = n.get_if<Ident>()) {
+    note_skipped(*id);
   }
 }
 
@@ -828,6 +844,7 @@ void Fixer::visit_mut_assign_pat(AssignPat& n) {
 }
 
 void Fixer::visit_mut_assign_pat_prop(AssignPatProp& n) {
+  note_skipped(n.key);
   if (n.value) visit_in(K::CommaSensitive, **n.value);
 }
 
@@ -842,6 +859,35 @@ void Fixer::visit_mut_tagged_tpl(TaggedTpl& n) {
 void Fixer::visit_mut_export_default_expr(ExportDefaultExpr& n) {
   visit_in(K::StatementStart, *n.expr);
   if (is_any(*n.expr, ExprKind::Arrow, ExprKind::Seq)) add_parens(*n.expr);
+}
+
+// ---- the names a source map is given
+
+void Fixer::note(const Ident& id) {
+  // A made name without a place of its own (position 0 or a reserved one) stands in no file,
+  // and no point of a map is looked up there.
+  const SourcePos at = id.span.lo;
+  if (at.is_dummy() || at.is_reserved()) return;
+  if (names_->add(at, id.sym)) names_clash_ = true;
+}
+
+void Fixer::note_member_key(const MemberKey& key) {
+  if (!names_) return;
+  if (const Ident* id = key.get_if<Ident>()) note(*id);
+  else note(key.as<Box<PrivateName>>()->id);
+}
+
+NamingFixer::NamingFixer(TargetLanguage target, utils::NamesByPos& names) : Fixer(adding_only(target)) {
+  names_ = &names;
+}
+
+bool NamingFixer::fix_noting(Module& m) {
+  names_->cover(m.span);
+  names_clash_ = false;
+  // Primed for this type, the walks call visit_mut_ident for the names they reach.
+  visit::prime_walk(*this);
+  visit_mut_module(m);
+  return !names_clash_;
 }
 
 // ---- comma sequences

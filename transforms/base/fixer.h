@@ -13,6 +13,10 @@
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
+namespace zek::utils {
+class NamesByPos;
+}
+
 namespace zek::transforms {
 
 using namespace zek::ast;
@@ -87,6 +91,19 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
   }
   void guard_statement_start(Expr& e);
 
+ protected:
+  // With a table (NamingFixer's): notes a name the walk steps over without a method call.
+  void note_skipped(const Ident& id) {
+    if (names_) note(id);
+  }
+  void note(const Ident& id);
+  // A member read's key that is not computed.
+  void note_member_key(const MemberKey& key);
+  utils::NamesByPos* names_ = nullptr;
+  // Two different names noted at one place: which the table keeps depends on the order of
+  // the walk.
+  bool names_clash_ = false;
+
  private:
   static constexpr std::uint64_t kShapedKinds =
       visit::kinds_of<Expr, BinExpr, MemberExpr, CondExpr, CallExpr, OptChainExpr, SeqExpr, TsAsExpr,
@@ -110,6 +127,21 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
   bool adding_only_ = false;
   TargetLanguage target_;
   bool javascript_syntax() const { return target_ == TargetLanguage::TypeScript || target_ == TargetLanguage::ArkTS; }
+};
+
+// The adding-only fixer that also notes in a table, on its way, the source-map names of the
+// tree it leaves (those utils::ModuleIdentCollector reads: every identifier outside
+// type-level syntax), for a road whose last walk over the finished tree it is. Parentheses
+// carry no names, and the walk removes none. It meets the names in another order than the
+// collector, which matters only where two different names start at one place: there it says
+// the table is not to be used. Names made without a place in a file (which no point of a map
+// stands at) are not noted.
+class NamingFixer final : public Fixer {
+ public:
+  NamingFixer(TargetLanguage target, utils::NamesByPos& names);
+  // Fixes `m` and notes its names; true when the table holds them as the collector would.
+  bool fix_noting(Module& m);
+  void visit_mut_ident(Ident& n) override { note(n); }
 };
 
 Fixer fixer(TargetLanguage target);

@@ -19,6 +19,7 @@
 #include "transforms/common/capture_lists.h"
 #include "transforms/common/ident_map.h"
 #include "transforms/common/import_sort.h"
+#include "utils/noted_names.h"
 
 namespace zek::driver {
 
@@ -48,7 +49,7 @@ arkts::ArkTsPassOptions arkts_pass_options(const records::TargetOptions& options
   return o;
 }
 
-PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic describe) {
+PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic describe, utils::NotedNames* names) {
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
   const bool wrap = s.wrap_module;
@@ -105,7 +106,12 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // The passes build and move expressions without regard to how they read when printed (a
       // function expression turned arrow as an operand, an assignment's value left where a
       // statement begins): parentheses go where the text would otherwise read differently.
-      .add_module_pass("parenthesize", true, [](Module& m) {
+      // When a source map is made, the walk (the last) notes the names it is given.
+      .add_module_pass("parenthesize", true, [names](Module& m) {
+        if (names) {
+          names->noted = transforms::NamingFixer(ast::TargetLanguage::ArkTS, *names->table).fix_noting(m);
+          return;
+        }
         auto fixer = transforms::Fixer::adding_only(ast::TargetLanguage::ArkTS);
         fixer.visit_mut_module(m);
       });
@@ -113,15 +119,16 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
 }
 
 std::expected<void, ErrorChain> run_arkts_passes(Module& module, arkts::ArkTsPassOptions options,
-                                                 const DescribeDiagnostic& describe) {
-  return build_arkts_pass_chain(arkts::ArkTsPassChain(options), describe).run(module);
+                                                 const DescribeDiagnostic& describe, utils::NotedNames* names) {
+  return build_arkts_pass_chain(arkts::ArkTsPassChain(options), describe, names).run(module);
 }
 
 std::expected<void, ErrorChain> run_arkts_passes(loader::PlatformEnv& env, Module& module,
-                                                 arkts::ArkTsPassOptions options, const DescribeDiagnostic& describe) {
+                                                 arkts::ArkTsPassOptions options, const DescribeDiagnostic& describe,
+                                                 utils::NotedNames* names) {
   HygieneGlobals local_hygiene;
   HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
-  return run_arkts_passes(module, std::move(options), describe);
+  return run_arkts_passes(module, std::move(options), describe, names);
 }
 
 }  // namespace zek::driver

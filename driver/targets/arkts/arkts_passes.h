@@ -19,6 +19,10 @@
 #include "records/options.h"
 #include "transforms/arkts/pass_chain.h"
 
+namespace zek::utils {
+struct NotedNames;
+}
+
 namespace zek::driver {
 
 // The pass options of one compile: the wrapper function's name and parameters, the
@@ -27,17 +31,21 @@ namespace zek::driver {
 arkts::ArkTsPassOptions arkts_pass_options(const records::TargetOptions& options);
 
 // The rows in run order, the hygiene-context reset and the dead-code elimination with the
-// options' mark last. The state moves into the rows.
-PassChain build_arkts_pass_chain(arkts::ArkTsPassChain state, DescribeDiagnostic describe);
+// options' mark last. The state moves into the rows. With `names`, the last walk (the
+// parentheses') notes the source-map names on its way.
+PassChain build_arkts_pass_chain(arkts::ArkTsPassChain state, DescribeDiagnostic describe,
+                                 utils::NotedNames* names = nullptr);
 
 // The whole pipeline over one module (the chain), in the hygiene scope the thread holds. On failure
 // (a module the wrapper cannot hold) the module is left as the failing pass found it and must
 // not be printed.
 std::expected<void, ErrorChain> run_arkts_passes(ast::Module& module, arkts::ArkTsPassOptions options,
-                                                 const DescribeDiagnostic& describe);
+                                                 const DescribeDiagnostic& describe,
+                                                 utils::NotedNames* names = nullptr);
 // The same with the environment's hygiene store installed for the run (a store of its own
 // when the environment has none).
 std::expected<void, ErrorChain> run_arkts_passes(loader::PlatformEnv& env, ast::Module& module,
-                                                 arkts::ArkTsPassOptions options, const DescribeDiagnostic& describe);
+                                                 arkts::ArkTsPassOptions options, const DescribeDiagnostic& describe,
+                                                 utils::NotedNames* names = nullptr);
 
 }  // namespace zek::driver

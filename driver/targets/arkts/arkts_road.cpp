@@ -8,6 +8,7 @@
 #include "driver/road/emit_text.h"
 #include "driver/road/pass_errors.h"
 #include "driver/targets/arkts/arkts_passes.h"
+#include "utils/noted_names.h"
 
 namespace zek::driver {
 
@@ -46,6 +47,13 @@ road::RoadTraits arkts_road(const records::TargetOptions& options, const loader:
   // The road runs the passes in the hygiene scope the module was parsed in.
   t.passes = [&options, files = source.map](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
     return run_arkts_passes(m, arkts_pass_options(options), road::placed_in(files));
+  };
+  t.passes_noting_names = [&options, files = source.map](loader::PlatformEnv&, ast::Module& m,
+                                                         SourceMapNames& table) -> TaskResult<bool> {
+    utils::NotedNames names{&table};
+    if (auto r = run_arkts_passes(m, arkts_pass_options(options), road::placed_in(files), &names); !r)
+      return std::unexpected(std::move(r.error()));
+    return names.noted;
   };
   t.print = emit_arkts_module;
   t.empty_out_filename = road::EmptyOutFilename::Refuse;

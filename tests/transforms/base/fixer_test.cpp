@@ -209,6 +209,20 @@ TEST(Fixer, AddingOnly) {
       {"[(a, b)];", "[ (a, b) ];"},
       {"for (let i = ('a' in o); i; ) ;", "for(let i = ('a' in o); i;);"},
       {"x = (a ? b : c) ? d : e;", "x = (a ? b : c) ? d : e;"},
+      // A name, `this` or a literal at the head of a link (object, callee, operand, inside
+      // kept parentheses), a statement's start among them: the link's own rules and the parts
+      // after its head still come, in the link's context.
+      {"a.b(() => ({}));", "a.b(()=>({}));"},
+      {"this.m(() => ({}))[() => ({})];", "this.m(()=>({}))[()=>({})];"},
+      {"f(a)(() => ({}));", "f(a)(()=>({}));"},
+      {"new C(() => ({})).x;", "new C(()=>({})).x;"},
+      {"a?.(() => ({}));", "a?.(()=>({}));"},
+      {"x = a?.b ?? (() => 1);", "x = a?.b ?? (()=>1);"},
+      {"x![y] = (() => {}) ? a : b;", "x![y] = (()=>{}) ? a : b;"},
+      {"(x as T).y = () => ({});", "(x as T).y = ()=>({});"},
+      {"(a)(() => ({}));", "(a)(()=>({}));"},
+      {"a.b = function () {};", "a.b = function() {};"},
+      {"1..toString(() => ({}));", "1..toString(()=>({}));"},
   };
   for (const auto& r : rows) {
     HygieneGlobals globals;
