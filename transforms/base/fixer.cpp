@@ -226,13 +226,7 @@ enum class LinkStage : uint8_t { Start, AfterObject, AfterCallee, AfterNewCallee
 // stands in.
 void Fixer::visit_mut_expr(Expr& top) {
   // A name, a literal, `this`...: nothing inside to walk and no rule of its own, in any context.
-  if (kLeafKinds >> static_cast<unsigned>(top.kind()) & 1u) {
-    if (names_) {
-      if (const Ident* id = top.get_if<Ident>()) note(*id);
-      else if (const PrivateName* p = top.get_if<PrivateName>()) note(p->id);
-    }
-    return;
-  }
+  if (kLeafKinds >> static_cast<unsigned>(top.kind()) & 1u) return note_leaf(top);
   struct Link {
     Expr* e;
     FixerContext saved;    // the context the link stands in
@@ -249,7 +243,7 @@ void Fixer::visit_mut_expr(Expr& top) {
   // step sets the context it needs.
   auto head = [&](Expr& e, FixerContext context, LinkStage then) {
     links.back().stage = then;
-    if (kLeafKinds >> static_cast<unsigned>(e.kind()) & 1u) return;
+    if (kLeafKinds >> static_cast<unsigned>(e.kind()) & 1u) return note_leaf(e);
     context_ = context;
     links.push_back({&e, context, context, LinkStage::Start});
   };
@@ -869,6 +863,12 @@ void Fixer::note(const Ident& id) {
   const SourcePos at = id.span.lo;
   if (at.is_dummy() || at.is_reserved()) return;
   if (names_->add(at, id.sym)) names_clash_ = true;
+}
+
+void Fixer::note_leaf(const Expr& e) {
+  if (!names_) return;
+  if (const Ident* id = e.get_if<Ident>()) note(*id);
+  else if (const PrivateName* p = e.get_if<PrivateName>()) note(p->id);
 }
 
 void Fixer::note_member_key(const MemberKey& key) {

@@ -97,6 +97,8 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
     if (names_) note(id);
   }
   void note(const Ident& id);
+  // A leaf the walk does not enter (a name, a private name, a literal, `this`).
+  void note_leaf(const Expr& e);
   // A member read's key that is not computed.
   void note_member_key(const MemberKey& key);
   utils::NamesByPos* names_ = nullptr;
