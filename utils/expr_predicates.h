@@ -49,6 +49,12 @@ std::optional<ast::Expr> by_call_argument(const ast::Decorator& d);
 // The first by(x) argument of the list.
 std::optional<ast::Expr> find_by_decorator_argument(const ast::List<ast::Decorator>& list);
 
+// ---- parentheses
+
+// What stands inside the parentheses around `e` (`e` itself where it has none).
+const ast::Expr& without_parens(const ast::Expr& e);
+ast::Expr& without_parens(ast::Expr& e);
+
 // ---- numeric shapes
 
 // A numeric literal reached through parentheses, "-", "+", "~", arithmetic and bitwise

@@ -3,6 +3,7 @@
 #include "ast/span.h"
 #include "codegen/js/spacing.h"
 #include "codegen/swift/emitter.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::codegen::swift {
 
@@ -187,12 +188,6 @@ void SwiftEmitter::emit_stmt_plain(const Stmt& s) {
 
 namespace {
 
-const Expr& without_parens(const Expr& e) {
-  const Expr* at = &e;
-  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
-  return *at;
-}
-
 // `void x` of an operand that is no literal: the operand is evaluated and its value dropped.
 const Expr* voided_operand(const Expr& e) {
   const auto* u = e.get_if<UnaryExpr>();
@@ -204,7 +199,7 @@ const Expr* voided_operand(const Expr& e) {
 // Swift has no comma operator: a sequence standing as a statement is a statement per operand,
 // and `void x` standing alone evaluates x and drops its value.
 void SwiftEmitter::emit_expr_stmt(const Expr& e) {
-  const Expr& bare = without_parens(e);
+  const Expr& bare = utils::without_parens(e);
   if (const auto* seq = bare.get_if<SeqExpr>()) {
     for (size_t i = 0; i < seq->exprs.size(); ++i) {
       if (i > 0) line();
@@ -225,7 +220,7 @@ void SwiftEmitter::emit_return(const ReturnStmt& r) {
   // The operands of a returned sequence but the last, and a voided operand, are evaluated
   // first, as statements of their own: Swift reads `return (a, b)` as a tuple.
   if (r.arg) {
-    const Expr& bare = without_parens(**r.arg);
+    const Expr& bare = utils::without_parens(**r.arg);
     const auto* seq = bare.get_if<SeqExpr>();
     const Expr* operand = voided_operand(bare);
     if ((seq && !seq->exprs.empty()) || operand) {

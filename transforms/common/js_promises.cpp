@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "transforms/toolkit/build.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::transforms {
 
@@ -10,19 +11,13 @@ using namespace zek::ast;
 
 namespace {
 
-const Expr& without_parens(const Expr& e) {
-  const Expr* cur = &e;
-  while (const auto* p = cur->get_if<ParenExpr>()) cur = p->expr.get();
-  return *cur;
-}
-
 // The type name a returned value gives: the plain name of a cast object literal, the
 // configured name of a plain one (empty when none is configured), nothing for other values.
 std::optional<Atom> returned_type_name(const Expr& value, std::string_view type_name) {
-  const Expr& v = without_parens(value);
+  const Expr& v = utils::without_parens(value);
   if (v.is<ObjectLit>()) return Atom(type_name);
   const auto* cast = v.get_if<TsAsExpr>();
-  if (!cast || !without_parens(*cast->expr).is<ObjectLit>()) return std::nullopt;
+  if (!cast || !utils::without_parens(*cast->expr).is<ObjectLit>()) return std::nullopt;
   const auto* ref = cast->type_ann->get_if<TsTypeRef>();
   if (!ref || ref->type_params) return std::nullopt;
   const auto* name = ref->type_name.get_if<Ident>();

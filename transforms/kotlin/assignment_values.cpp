@@ -7,6 +7,7 @@
 #include "transforms/common/operators.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::kotlin {
 
@@ -15,12 +16,7 @@ namespace tk = zek::toolkit;
 
 namespace {
 
-Expr& without_parens(Expr& e) {
-  Expr* x = &e;
-  while (auto* p = x->get_if<ParenExpr>()) x = &*p->expr;
-  return *x;
-}
-const Expr& without_parens(const Expr& e) { return without_parens(const_cast<Expr&>(e)); }
+using utils::without_parens;
 
 // Reading these again gives what they gave: a name, `this`, a literal.
 bool is_stable(const Expr& e) {

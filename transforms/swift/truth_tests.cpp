@@ -16,6 +16,7 @@
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
 #include "visit/visitors.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::swift {
 
@@ -23,12 +24,6 @@ using namespace zek::ast;
 namespace tk = zek::toolkit;
 
 namespace {
-
-const Expr& unparenthesized(const Expr& e) {
-  const Expr* at = &e;
-  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
-  return *at;
-}
 
 const BinExpr* logical_of(const Expr& e) {
   const auto* b = e.get_if<BinExpr>();
@@ -180,7 +175,7 @@ MemberType other_member_type(const TruthTests::OtherMember& m, const transforms:
 // The truth of a name, of a member of the class `cls` read through `this`, or of a member of a
 // name's object.
 Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonClassTypes& names, const Class* cls) {
-  const Expr& read = unparenthesized(e);
+  const Expr& read = utils::without_parens(e);
   if (const TruthTests::OtherMember other = TruthTests::other_member(read); other.obj) {
     const MemberType m = other_member_type(other, types, names);
     return m.type ? Truth{test_of(*m.type, m.optional || other.chained, names), m.type} : Truth{};
@@ -202,7 +197,7 @@ Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonC
 
 // A name, or a member read through `this` or of a name: a read that may be read again.
 bool is_read(const Expr& e) {
-  const Expr& read = unparenthesized(e);
+  const Expr& read = utils::without_parens(e);
   return read.is<Ident>() || TruthTests::this_member(read) || TruthTests::other_member(read).obj;
 }
 
@@ -273,7 +268,7 @@ Box<Expr> test_expr(Test t, const Expr& v, SourceSpan span) {
 }
 
 Diagnostic refused_test(const Expr& e, const transforms::DeclaredTypes& types) {
-  const Expr& read = unparenthesized(e);
+  const Expr& read = utils::without_parens(e);
   const auto* id = read.get_if<Ident>();
   const transforms::DeclaredType* declared = id ? types.of(*id) : nullptr;
   const char* what = declared && !declared->binding ? "a function or class (always there)"
@@ -564,7 +559,7 @@ void TruthTests::logical(const Expr& e) {
     named = named || is_read(*at->right);
     const auto* left = at->left->get_if<BinExpr>();
     if (!left || left->op != b.op) {
-      named = named || is_read(*at->left) || logical_of(unparenthesized(*at->left));
+      named = named || is_read(*at->left) || logical_of(utils::without_parens(*at->left));
       break;
     }
     no_values_.insert(at->left.get());
@@ -574,7 +569,7 @@ void TruthTests::logical(const Expr& e) {
 }
 
 void TruthTests::logical_statement(const Stmt& s) {
-  const Expr& e = unparenthesized(*s.as<ExprStmt>().expr);
+  const Expr& e = utils::without_parens(*s.as<ExprStmt>().expr);
   // `x = x || v`, the expansion of `x ||= v` (a made operation, at no place of the source).
   if (const auto* a = e.get_if<AssignExpr>(); a && a->op == AssignOperator::Assign) {
     const BinExpr* b = logical_of(*a->right);
@@ -632,7 +627,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     BinExpr* b = e->get_if<BinExpr>();
     auto* a = e->get_if<AssignExpr>();
     if (a) b = &a->right->as<BinExpr>();
-    const Expr& name = unparenthesized(*b->left);
+    const Expr& name = utils::without_parens(*b->left);
     const Truth truth = truth_of(name, types, names, cls);
     if (truth.test == Test::Keep) continue;
     if (truth.test == Test::Refuse) {
@@ -673,7 +668,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
       const bool lead = is_read(*operands[0]) && truth_of(*operands[0], types, names, cls).type;
       bool mixed = false;
       for (size_t i = 0; i < operands.size(); ++i) {
-        const Expr& o = unparenthesized(*operands[i]);
+        const Expr& o = utils::without_parens(*operands[i]);
         if (const BinExpr* inner = logical_of(o); i == 0 && inner) {
           mixed = truth_of(*operands_of(*inner)[0], types, names, cls).test != Test::Keep;
         } else if (i > 0 && lead) {
@@ -705,7 +700,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     Box<Expr> picked = std::move(b.right);
     for (size_t i = operands.size() - 1; i-- > 0;) {
       const Expr& name = *operands[i];
-      Box<Expr> test = test_expr(truths[i].test, unparenthesized(name), span_of(unparenthesized(name)));
+      Box<Expr> test = test_expr(truths[i].test, utils::without_parens(name), span_of(utils::without_parens(name)));
       Box<Expr> self = copy(name);
       picked = b.op == BinaryOperator::LogicalOr
                    ? tk::cond({.span = span, .test = std::move(test), .cons = std::move(self), .alt = std::move(picked)})

@@ -16,18 +16,13 @@
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
 #include "visit/visitors.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::swift {
 
 using namespace zek::ast;
 
 namespace {
-
-const Expr& without_parens(const Expr& e) {
-  const Expr* at = &e;
-  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
-  return *at;
-}
 
 // A node a pass made, standing at no place of the source.
 bool at_no_place(SourceSpan span) { return span.is_dummy(); }
@@ -38,11 +33,11 @@ const Expr* made_assignment_in_target(const AssignExpr& a) {
   const auto* target = a.left.get_if<Box<Expr>>();
   const auto* m = target ? (*target)->get_if<MemberExpr>() : nullptr;
   if (!m) return nullptr;
-  const Expr& obj = without_parens(*m->obj);
+  const Expr& obj = utils::without_parens(*m->obj);
   const auto* inner = obj.get_if<AssignExpr>();
   if (inner && at_no_place(inner->span)) return &obj;
   if (const auto* key = m->prop.get_if<ComputedPropName>()) {
-    const Expr& k = without_parens(*key->expr);
+    const Expr& k = utils::without_parens(*key->expr);
     if (const auto* ka = k.get_if<AssignExpr>(); ka && at_no_place(ka->span)) return &k;
   }
   return nullptr;
@@ -125,7 +120,7 @@ class UnwritableForms : public visit::Visit {
   void visit_return_stmt(const ReturnStmt& n) override {
     if (!n.arg) return;
     if (!results_.empty() && transforms::gives_no_function_type(*results_.back())) untyped_value(**n.arg);
-    const Expr& bare = without_parens(**n.arg);
+    const Expr& bare = utils::without_parens(**n.arg);
     if (const auto* seq = bare.get_if<SeqExpr>(); seq && !seq->exprs.empty()) {
       for (size_t i = 0; i + 1 < seq->exprs.size(); ++i) statement_expr(*seq->exprs[i]);
       return visit::visit_with(*seq->exprs.back(), *this);
@@ -208,7 +203,7 @@ class UnwritableForms : public visit::Visit {
         const CallExpr& n = e.as<CallExpr>();
         if (const auto* callee = n.callee.get_if<Box<Expr>>()) typed_name(**callee);
         if (is_zekios_call(n, "argumentLabel") && n.args.size() == 2) {
-          const Expr& value = without_parens(*n.args[1].expr);
+          const Expr& value = utils::without_parens(*n.args[1].expr);
           if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
             refuse("an assignment used as the value of a labelled argument", n.span);
           // Refused once, as the labelled argument's value.
@@ -482,7 +477,7 @@ class UnwritableForms : public visit::Visit {
   // The elements of an array literal and the values of an object literal there are given no
   // function type either (Swift's untyped literals are of `Any` elements).
   void untyped_value(const Expr& value) {
-    const Expr& bare = without_parens(value);
+    const Expr& bare = utils::without_parens(value);
     if (const auto* id = bare.get_if<Ident>()) return untyped_values_.push_back(id);
     if (const auto* a = bare.get_if<ArrayLit>()) {
       for (const auto& e : a->elems)
@@ -511,7 +506,7 @@ class UnwritableForms : public visit::Visit {
   }
   // The expression a statement evaluates for its effects alone.
   void statement_expr(const Expr& e) {
-    const Expr& bare = without_parens(e);
+    const Expr& bare = utils::without_parens(e);
     if (const auto* seq = bare.get_if<SeqExpr>()) {
       for (const auto& x : seq->exprs) statement_expr(*x);
       return;
