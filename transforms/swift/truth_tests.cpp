@@ -25,11 +25,6 @@ namespace tk = zek::toolkit;
 
 namespace {
 
-const BinExpr* logical_of(const Expr& e) {
-  const auto* b = e.get_if<BinExpr>();
-  return b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr) ? b : nullptr;
-}
-
 // What a value's truth is in Swift: Keep where it is a Bool already or its type is not known,
 // Refuse where its type has no test of it.
 enum class Test { Keep, Refuse, NotEmpty, NotNilOrEmpty, IsTrue, NotNil, NotZeroOrNaN, PresentNotZeroOrNaN };
@@ -533,7 +528,7 @@ void TruthTests::tested_operands(const Expr& test, bool negated) {
     todo.pop_back();
     if (const auto* p = e->get_if<ParenExpr>()) {
       todo.push_back({p->expr.get(), false});
-    } else if (const BinExpr* b = logical_of(*e)) {
+    } else if (const BinExpr* b = TruthTests::logical_of(*e)) {
       no_values_.insert(e);
       todo.push_back({b->right.get(), false});
       todo.push_back({b->left.get(), false});
@@ -559,7 +554,7 @@ void TruthTests::logical(const Expr& e) {
     named = named || is_read(*at->right);
     const auto* left = at->left->get_if<BinExpr>();
     if (!left || left->op != b.op) {
-      named = named || is_read(*at->left) || logical_of(utils::without_parens(*at->left));
+      named = named || is_read(*at->left) || TruthTests::logical_of(utils::without_parens(*at->left));
       break;
     }
     no_values_.insert(at->left.get());
@@ -572,7 +567,7 @@ void TruthTests::logical_statement(const Stmt& s) {
   const Expr& e = utils::without_parens(*s.as<ExprStmt>().expr);
   // `x = x || v`, the expansion of `x ||= v` (a made operation, at no place of the source).
   if (const auto* a = e.get_if<AssignExpr>(); a && a->op == AssignOperator::Assign) {
-    const BinExpr* b = logical_of(*a->right);
+    const BinExpr* b = TruthTests::logical_of(*a->right);
     if (!b || !b->span.is_dummy()) return;
     // The name, or `this`'s member, read and assigned.
     const auto* read = b->left->get_if<Ident>();
@@ -593,7 +588,7 @@ void TruthTests::logical_statement(const Stmt& s) {
     return;
   }
   // `a && f()`, a value nothing reads.
-  if (const BinExpr* b = logical_of(e); b && is_read(*b->left)) {
+  if (const BinExpr* b = TruthTests::logical_of(e); b && is_read(*b->left)) {
     no_values_.insert(&e);
     statements_.push_back({&s, this_class()});
   }
@@ -669,7 +664,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
       bool mixed = false;
       for (size_t i = 0; i < operands.size(); ++i) {
         const Expr& o = utils::without_parens(*operands[i]);
-        if (const BinExpr* inner = logical_of(o); i == 0 && inner) {
+        if (const BinExpr* inner = TruthTests::logical_of(o); i == 0 && inner) {
           mixed = truth_of(*operands_of(*inner)[0], types, names, cls).test != Test::Keep;
         } else if (i > 0 && lead) {
           const Test t = truth_of(o, types, names, cls).test;

@@ -74,10 +74,12 @@ class TruthTests {
   // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
   std::vector<Diagnostic> write(ast::Module& module);
 
-  static bool is_logical(const ast::Expr& e) {
+  // The `&&` or `||` that `e` is, or null.
+  static const ast::BinExpr* logical_of(const ast::Expr& e) {
     const auto* b = e.get_if<ast::BinExpr>();
-    return b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr);
+    return b && (b->op == ast::BinaryOperator::LogicalAnd || b->op == ast::BinaryOperator::LogicalOr) ? b : nullptr;
   }
+  static bool is_logical(const ast::Expr& e) { return logical_of(e) != nullptr; }
   // The name of a member read through `this` (`this.m`), or null.
   static const ast::Ident* this_member(const ast::Expr& e) {
     const auto* m = e.get_if<ast::MemberExpr>();
