@@ -991,6 +991,21 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
         'try { r = Object.keys(main).join() + (main as any).f() } catch (e) { r = (e as Error).name }\n' +
         "console.log('a', r)\nexport function g(): number { return 2 }\n",
     }],
+    // Before its module ran, a namespace names its bindings, yet describing one not set yet
+    // throws, as reading it does: listing the names throws, asking for one does not.
+    ['a namespace listed by a module of a cycle before its own module set its bindings', {
+      'main.zek': "import { seen, later } from './a'\nexport const m = 1\nexport class K {}\n" +
+        "export function f(): number { return 1 }\nconsole.log('main', seen, later())\n",
+      'a.zek': "import * as main from './main'\n" +
+        'function probe(f: () => any): string { try { return String(f()) } catch (e) { return (e as Error).name } }\n' +
+        "export function later(): string { return probe(() => Object.keys(main).join()) }\n" +
+        "export const seen = [later(), probe(() => 'm' in main), probe(() => main.f())].join(' ')\nconsole.log('a', seen)\n",
+    }, { bundleSwift: 'a.zek:4:43' }],
+    ['a module listing its own namespace before and after its bindings are set', {
+      'main.zek': "import * as self from './main'\n" +
+        'function keys(): string { try { return Object.keys(self).join() } catch (e) { return (e as Error).name } }\n' +
+        "console.log('before', keys())\nexport const n = 1\nconsole.log('after', keys(), self.n)\n",
+    }],
     ['`export * as ns` read by name and whole', {
       'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconsole.log(ns.a, all.ns.a, Object.keys(all.ns).sort().join())\n",
       're.zek': "export * as ns from './m'\n",
