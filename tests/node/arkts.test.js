@@ -271,6 +271,38 @@ test('toArkTSCode: a var used outside the block that declares it fails at its pl
     '    return t;\n}\n');
 });
 
+// ArkTS reads `this` in a class's own members only, and a module's namespace is read-only (a
+// write of its member throws in the source): each such use fails at its place where it stays,
+// and one in code that dead-code elimination drops goes with it.
+test('toArkTSCode: `this` of a function and a write of a namespace member fail at their place', async () => {
+  const THIS = '`this` in a function that is not a method cannot be written as ArkTS, which reads `this` in the members ' +
+    'of a class only; make the function a method of a class, or pass the object it reads as a';
+  const written = (what) => `a write of ${what}, a member of a module's namespace (read-only: in the source the write ` +
+    'throws), cannot be written as ArkTS; let the module that declares it write it';
+  const refused = [
+    ['export const h = function (): number { return this.n }', THIS, '1:47'],
+    ['export function k(): object {\n  return [1].map(() => this)\n}', THIS, '2:24'],
+    ['export class A {\n  x = 1\n  m(): number[] { return [1].map(function (v: number): number { return v + this.x }) }\n}',
+      THIS, '3:76'],
+    ["import * as ns from './m'\nexport function f(): void { ns.a = 2 }", written('`ns.a`'), '2:29'],
+    ["import * as ns from './m'\nexport function f(): void {\n  ns.n++\n}", written('`ns.n`'), '3:3'],
+    ["import * as ns from './m'\nexport function f(): void { delete ns.a }", written('`ns.a`'), '2:36'],
+  ];
+  for (const [source, message, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(message) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  const kept = [
+    ['a function nothing reads goes with its `this`', 'function unused(): object { return this }\nexport const k = 1',
+      'export const k = 1;\n'],
+    ["a namespace's members read, and a parameter of its name written",
+      "import * as ns from './m'\nexport function f(): number { return ns.a }\nexport function g(ns: P): void { ns.a = 2 }",
+      "import * as ns from './m';\nexport function f(): number {\n    return ns.a;\n}\nexport function g(ns: P): void {\n" +
+        '    ns.a = 2;\n}\n'],
+  ];
+  for (const [name, source, expected] of kept) assert.strictEqual(await arkts(source), expected, name);
+});
+
 test('toArkTSCode: the same bytes and map on repeat and in flight', async () => {
   const source = 'export function f(a?: string): number { return g(a) }\nconst unused = 2\nexport let n: Int = f()\n';
   const output = { sourceMap: '/maps' };
