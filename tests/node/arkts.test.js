@@ -11,6 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const ts = require('typescript');
 const zek = require('../..');
+const { arktsTypeErrors } = require('./arkts_reader');
 
 const codeOptions = (source, output = {}) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source },
@@ -301,6 +302,45 @@ test('toArkTSCode: `this` of a function and a write of a namespace member fail a
         '    ns.a = 2;\n}\n'],
   ];
   for (const [name, source, expected] of kept) assert.strictEqual(await arkts(source), expected, name);
+});
+
+// What TypeScript's checker says of the calls: an object literal passed to a method a class
+// inherits is typed by the parameter as one passed to the class's own method is (an instance of
+// the runtime's class is no value of the module's interface), and a parameter written `any` that
+// a call gives null takes null, as one given null by its default does.
+test('toArkTSCode: inherited methods and parameters given null at a call keep what TypeScript checks', async () => {
+  const cases = [
+    ['literal arguments of inherited methods, a base two classes up, `super` calls',
+      'export interface P { x: number }\nexport class B { constructor(p: P) {} m(p: P): number { return p.x } }\n' +
+        'export class C extends B { constructor() { super({ x: 1 }) } n(): number { return super.m({ x: 2 }) + this.m({ x: 3 }) } }\n' +
+        'export class D extends C { }\nexport function f(d: D): number { return d.m({ x: 4 }) + new D().m({ x: 5 }) }',
+      'export interface P {\n    x: number;\n}\nexport class B {\n    constructor(p: P){}\n    m(p: P): number {\n' +
+        '        return p.x;\n    }\n}\nexport class C extends B {\n    constructor(){\n        super({\n            x: 1\n' +
+        '        });\n    }\n    n(): number {\n        return super.m({\n            x: 2\n        }) + this.m({\n' +
+        '            x: 3\n        });\n    }\n}\nexport class D extends C {\n}\nexport function f(d: D): number {\n' +
+        '    return d.m({\n        x: 4\n    }) + new D().m({\n        x: 5\n    });\n}\n'],
+    ['`any` parameters given null or undefined by calls, and a result that returns one',
+      'export function f(x: any): any { return x }\nexport const a = f(null)\nexport class K { constructor(z: unknown) {} }\n' +
+        'export const k = new K(undefined)\nexport const g = (y: any): boolean => y === null\nexport const b = g(null)',
+      'export function f(x: Object | null): Object | null {\n    return x;\n}\nexport const a = f(null);\nexport class K {\n' +
+        '    constructor(z: Object | undefined){}\n}\nexport const k = new K(undefined);\n' +
+        'export const g = (y: Object | null): boolean =>y === null;\nexport const b = g(null);\n'],
+  ];
+  const texts = {};
+  for (const [name, source, expected] of cases) {
+    texts[name] = await arkts(source);
+    assert.strictEqual(texts[name], expected, name);
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
+  // The checker itself refuses the forms written before: the runtime's object for the module's
+  // interface, null for `Object`.
+  const before = {
+    literal: 'interface P { x: number }\nclass B { m(p: P): number { return p.x } }\nclass C extends B {}\n' +
+      'new C().m(new ZEKJSONObject({ x: 1 }));',
+    null: 'function f(x: Object): Object { return x }\nf(null);',
+  };
+  assert.deepStrictEqual(arktsTypeErrors(before).map((e) => e.split(' ').slice(0, 3).join(' ')),
+    ['literal 4:11 TS2345', 'null 2:3 TS2345']);
 });
 
 test('toArkTSCode: the same bytes and map on repeat and in flight', async () => {
