@@ -106,7 +106,7 @@ class ImportAnalyzer final : public visit::VisitMut {
       visit::kinds_of<Expr, OptChainExpr, MemberExpr, AssignExpr, UpdateExpr, UnaryExpr>();
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MemberExpr, Ident>();
   void enter_expr(Expr& e) override {
-    if (!rewrite_pass && notes_member_writes_) note_member_write(utils::member_written_by(e));
+    if (!rewrite_pass) note_member_write(utils::member_written_by(e));
     // A module's namespace object is never null: `ns?.x` reads what `ns.x` reads, and as a
     // plain member read it lets the namespace give way to the binding x, where the namespace
     // kept whole would be an object whose members typed code cannot read.
@@ -137,13 +137,13 @@ class ImportAnalyzer final : public visit::VisitMut {
   }
 
   visit::Flow enter_pat(Pat& p) override {
-    if (!rewrite_pass && notes_member_writes_) note_member_write(utils::member_written_by(p));
+    if (!rewrite_pass) note_member_write(utils::member_written_by(p));
     return visit::Flow::Descend;
   }
 
   // A write of a namespace's member (`ns.a = 1`, `ns.a++`, `delete ns.a`, `[ns.a] = xs`) throws
   // in the source, where the namespace is read-only; read as the module's own name, as the
-  // rewrite reads its members, it would write the module's variable. ArkTS keeps no namespace
+  // rewrite reads its members, it would write the module's variable. No target keeps a namespace
   // object that could throw it: the first such write is refused, once the imports are known.
   void refuse_namespace_member_writes() const {
     for (const MemberWrite& w : member_writes_) {
@@ -153,8 +153,9 @@ class ImportAnalyzer final : public visit::VisitMut {
       const std::string written = w.member.empty() ? fmt::format("a member of `{}`", w.object.sym.str())
                                                    : fmt::format("`{}.{}`", w.object.sym.str(), w.member.str());
       stop_at(Diagnostic::error(fmt::format("a write of {}, a member of the namespace of {} (read-only: in the source "
-                                            "the write throws), cannot be written as ArkTS; let that module write it",
-                                            written, module ? module->display() : std::string(entry->src->value.str())))
+                                            "the write throws), cannot be written as {}; let that module write it",
+                                            written, module ? module->display() : std::string(entry->src->value.str()),
+                                            ast::target_language_name(bundler_.config().target)))
                   .with_span(w.at));
     }
   }
@@ -402,7 +403,6 @@ class ImportAnalyzer final : public visit::VisitMut {
   Bundler& bundler_;
   const SourceName& file_;
   HygieneContext module_context_;
-  const bool notes_member_writes_ = bundler_.config().target == TargetLanguage::ArkTS;
   // The writes of a member of a name, in the order met (empty for the other targets).
   struct MemberWrite {
     Ident object;

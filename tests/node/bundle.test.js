@@ -1018,11 +1018,11 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'm.zek': 'export let a = 1\n',
     }, { bundleKotlin: 'main.zek:2:7' }],
     // Read by name, a namespace import's members are the module's own names: a write of one,
-    // which throws in the source, would assign the module's variable in ArkTS.
+    // which throws in the source, would assign the module's variable on every target.
     ['a write of a member of a namespace import', {
       'main.zek': "import * as m from './m'\ntry { m.a = 3; console.log('written') } catch (e) { console.log((e as Error).name, m.a) }\n",
       'm.zek': 'export let a = 1\n',
-    }, { bundleArkTS: 'main.zek:2:7', wrapped: 'main.zek:2:7' }],
+    }, { all: 'main.zek:2:7' }],
     // A ".." folds into the name before it, as Node reads the specifier, whatever that name is
     // on disk.
     ['specifiers climbing out of a folder that does not exist, or of a file', {
