@@ -418,10 +418,13 @@ test('toCppCode: shared objects and names of blocks keep the source\'s values wh
     'export function halved(): number { let x = 1; { let x = 2.5; x = x + 1 } x = x / 2; return x }\n' +
     'export function outer(): number { let h = 0.5; { let h = 1; h++ } let y = 0; y = h; return y }\n' +
     'export function tested(s: string): number { { let s = 1; s++ } if (s) { return 1 } return 0 }\n' +
-    'export function owned(n: Node): number { { const n = new Sized(); if (n.count) { return 1 } } return n.count }\n');
+    'export function owned(n: Node): number { { const n = new Sized(); if (n.count) { return 1 } } return n.count }\n' +
+    'export function counted(n: number): number { let k = 0; for (let i = n; i; i = i - 1) { k++; if (k > 5) { return -1 } } ' +
+    'return k }\n');
   runsAsTheSource(t, text, 'int main() {\n  Sized s{0};\n  Node three{0, nullptr, 3};\n' +
     '  return (shared(s) != 3 || s.count != 3) + (halved() != 0.5) * 2 + (outer() != 0.5) * 4 + ' +
-    '(tested("") != 0 || tested("a") != 1) * 8 + (owned(&three) != 3) * 16;\n}\n', ['app.h']);
+    '(tested("") != 0 || tested("a") != 1) * 8 + (owned(&three) != 3) * 16 + ' +
+    '(counted(2) != 2 || counted(std::nan("")) != 0) * 32;\n}\n', ['app.h']);
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {

@@ -350,9 +350,6 @@ class UnwritableForms final : public visit::VisitMut {
       case Stmt::Kind::If: return check_condition(*s.as<IfStmt>().test, true);
       case Stmt::Kind::While: return check_condition(*s.as<WhileStmt>().test, true);
       case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test, true);
-      case Stmt::Kind::For:
-        if (auto& test = s.as<Box<ForStmt>>()->test) check_condition(**test, true);
-        return;
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
@@ -440,9 +437,16 @@ class UnwritableForms final : public visit::VisitMut {
     BlockScope scope(fns_);
     visit::visit_mut_children_with(b, *this);
   }
+  // The test reads the names the head declares.
   void visit_mut_for_stmt(ForStmt& f) override {
     BlockScope scope(fns_);
-    visit::visit_mut_children_with(f, *this);
+    if (f.init) visit::visit_mut_with(*f.init, *this);
+    if (f.test) {
+      check_condition(**f.test, true);
+      visit::visit_mut_with(**f.test, *this);
+    }
+    if (f.update) visit::visit_mut_with(**f.update, *this);
+    visit::visit_mut_with(*f.body, *this);
   }
   void visit_mut_for_of_stmt(ForOfStmt& f) override {
     BlockScope scope(fns_);
@@ -485,7 +489,7 @@ class UnwritableForms final : public visit::VisitMut {
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, BinExpr, AssignExpr>();
   static constexpr std::uint64_t kEnterStmtKinds =
       visit::kinds_of<Stmt, DebuggerStmt, WithStmt, DecoratorStmt, ForInStmt, ForOfStmt, BreakStmt, ContinueStmt,
-                      Box<TryStmt>, SwitchStmt, ReturnStmt, IfStmt, WhileStmt, DoWhileStmt, Box<ForStmt>>();
+                      Box<TryStmt>, SwitchStmt, ReturnStmt, IfStmt, WhileStmt, DoWhileStmt>();
 
   void enter_expr(Expr& e) override {
     switch (e.kind()) {
@@ -531,7 +535,7 @@ class UnwritableForms final : public visit::VisitMut {
       }
       case Expr::Kind::Update: {
         const UpdateExpr& u = e.as<UpdateExpr>();
-        note_changed_member(*u.arg);
+        note_changed_member(*u.arg, u.span);
         refuse_captured_change(operator_text(u.op), *u.arg, u.span);
         if (const Ident* name = bare_name(*u.arg)) refuse_change_of_reference(operator_text(u.op), *name, u.span);
         return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
@@ -567,8 +571,8 @@ class UnwritableForms final : public visit::VisitMut {
         if (const auto* p = a.left.get_if<Box<Pat>>(); p && ((*p)->is<ArrayPat>() || (*p)->is<ObjectPat>())) {
           refuse("an assignment to a destructuring pattern", span_of(**p), "assign each value on its own");
         }
-        if (const auto* target = a.left.get_if<Box<Expr>>()) note_changed_member(**target);
-        else if (const auto* target = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) note_changed_member(**target);
+        if (const auto* target = a.left.get_if<Box<Expr>>()) note_changed_member(**target, a.span);
+        else if (const auto* target = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) note_changed_member(**target, a.span);
         if (const auto* target = a.left.get_if<Box<Expr>>()) {
           refuse_captured_change(operator_text(a.op), **target, a.span);
           if (const Ident* name = bare_name(**target)) refuse_change_of_reference(operator_text(a.op), *name, a.span);
@@ -1070,10 +1074,32 @@ class UnwritableForms final : public visit::VisitMut {
   }
   // The member an assignment or a step changes, which a `new` object, a temporary, does not
   // give.
-  void note_changed_member(const Expr& target) {
+  // A member of a value or a reference that a lambda captures is one of C++'s read-only copy,
+  // which the change would not reach the source's object through.
+  void note_changed_member(const Expr& target, SourceSpan span) {
     const Expr* bare = &target;
     while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    if (const auto* m = bare->get_if<MemberExpr>()) changed_members_.insert(m);
+    const auto* m = bare->get_if<MemberExpr>();
+    if (!m) return;
+    changed_members_.insert(m);
+    const Expr* obj = m->obj.get();
+    for (;;) {
+      if (const auto* n = obj->get_if<TsNonNullExpr>()) obj = n->expr.get();
+      else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
+      else break;
+    }
+    const auto* id = obj->get_if<Ident>();
+    if (!id || std::none_of(fns_.begin(), fns_.end(), [](const FnFrame& f) { return f.lambda; })) return;
+    bool crossed = false;
+    for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
+      if (const Declared* d = it->find(id->sym)) {
+        if (crossed && (d->what & kValueForm))
+          refuse(fmt::format("a change of a member of `{}`, which a lambda captures,", id->sym.str()), span,
+                 "C++ captures a copy of the object, read-only, which the change would not reach the object through");
+        return;
+      }
+      crossed = crossed || it->lambda;
+    }
   }
   // Whether `name` is a variable whose initial value the walk is in: the innermost declaration
   // of the name is the one being initialised.
@@ -1651,6 +1677,14 @@ class UnwritableForms final : public visit::VisitMut {
     if (const auto* a = p.get_if<AssignPat>()) {
       name = a->left.get();
       if (const auto* b = name->get_if<BindingIdent>(); b && holds_value(b->type_ann)) braced_.insert(a->right.get());
+      // A default value is passed for the parameter.
+      if (const auto* b = name->get_if<BindingIdent>(); b && b->type_ann) {
+        const TsTypeAnn* type = b->type_ann->get();
+        if (const Taken t = taken_form(*a->right); t != Taken::Other)
+          is_reference(type) ? refuse_new_for_reference(t, span_of(*a->right))
+                             : refuse_taken(t, returns_pointer(type) ? ValueKind::Pointer : result_kind(type),
+                                            span_of(*a->right));
+      }
     }
     switch (name->kind()) {
       case Pat::Kind::Ident: {

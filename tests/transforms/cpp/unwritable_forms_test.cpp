@@ -349,6 +349,14 @@ TEST(CppUnwritableForms, Table) {
         {"an assignment to `r`, a reference,", "r = b"},
         {"an assignment to `c`, a reference,", "c = v"},
         {"a reference without an initial value", "w: ZEKCPP.Reference<P>"}}},
+      // A lambda captures a copy of a value or of what a reference names, read-only; a pointer's
+      // object, and the lambda's own names, are the source's.
+      {"changes of members of values and references a lambda captures",
+       "function f(r: ZEKCPP.Reference<P>, v: ZEKCPP.Value<P>, p: P) { const c = r;\n"
+       "  const h = (): void => { r.k = 1; v.k++; (c).k += 2; p.k = 3; const w: ZEKCPP.Value<P> = v; w.k = 4; }; h(); }",
+       {{"a change of a member of `r`, which a lambda captures,", "r.k = 1"},
+        {"a change of a member of `v`, which a lambda captures,", "v.k++"},
+        {"a change of a member of `c`, which a lambda captures,", "(c).k += 2"}}},
       // C++ makes a `new` object a value: a parameter of the module's function or lambda that is
       // a pointer or a reference does not take it, and of what the module does not declare
       // nothing tells.
@@ -357,14 +365,18 @@ TEST(CppUnwritableForms, Table) {
        "const top = (p: P, v: ZEKCPP.Value<P>): void => {};\n"
        "function f(o: O, k: ZEKCPP.Value<P>) { take(new P(), new P()); size(new P()); top(new P(), new P());\n"
        "  const inner = (q: ZEKCPP.Reference<P>, d = 1): void => {}; inner(new P()); len(new P()); o.add(new P());\n"
-       "  new Q(new P()); g(new P().k, k); { const take = (q: P): void => {}; take(new P()); } take(new P(), 1); }",
+       "  new Q(new P()); g(new P().k, k); { const take = (q: P): void => {}; take(new P()); } take(new P(), 1); }\n"
+       "function d(p: P = new P(), r: ZEKCPP.Reference<P> = new P(), v: ZEKCPP.Value<P> = new P(), s: string = null) {}",
        {{"a `new` object where a pointer is taken", "new P()"},
         {"a `new` object where a pointer is taken", "new P()"},
         {"a `new` object where a reference is taken", "new P()"},
         {"a `new` object passed to a function the module does not declare", "new P()"},
         {"a `new` object passed to a function the module does not declare", "new P()"},
         {"a `new` object passed to a constructor", "new P()"},
-        {"a `new` object where a pointer is taken", "new P()"}}},
+        {"a `new` object where a pointer is taken", "new P()"},
+        {"a `new` object where a pointer is taken", "new P()"},
+        {"a `new` object where a reference is taken", "new P()"},
+        {"null for a std::string", "null"}}},
       // A lambda captures a copy, read-only: changing a variable of the function around it is no
       // C++ and would not reach the variable. Its own names, and the module's, are written.
       {"changes of captured variables",
@@ -561,6 +573,10 @@ const pass_test::Row kBlockScopes[] = {
      "auto f(P* p, P v, P* q) {\n    {\n        const auto& p = v;\n        g(p.k);\n    }\n    {\n        const auto v = q;\n"
      "        g(v->k);\n    }\n    switch(p->n){\n        case 1:\n            {\n                const P p = v;\n"
      "                g(p.k);\n            }\n    }\n    return p->k + v.k;\n}\n"},
+    {"a loop's test reads the names its head declares",
+     "function f(n: number, s: string) { for (let i = n; i; i = i - 1) {} for (let s = 0.5; s; s = 0) {} if (s) {} }",
+     "auto f(number n, std::string s) {\n    for(auto i = n; i != 0 && i == i; i = i - 1){}\n"
+     "    for(auto s = 0.5; s != 0 && s == s; s = 0){}\n    if (s != \"\") {}\n}\n"},
     // The uses of each declaration tell whether the block's name holds the object alone.
     {"a name a `new` object initialises in a block is a value there, the outer name a pointer after it",
      "function f(p: P, q: P): number { { const p = new W(); g(p.k); } { let q = new W(); const h = (q: P): number => q.k;\n"
