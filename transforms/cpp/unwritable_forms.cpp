@@ -395,6 +395,10 @@ class UnwritableForms final : public visit::VisitMut {
       if (const uint16_t* what = declared_type(name->id.sym); what && (*what & kReference))
         d.name.as<BindingIdent>().type_ann = reference_of_deduced_type();
     }
+    // C++ makes a `const` object constant whole, where the source fixes only the name.
+    if (uint16_t* what = declared_type(name->id.sym);
+        what && v.kind == VarDeclKind::Const && (*what & (kValueForm | kMadeByNew)))
+      *what |= kConstObject;
   }
 
   void visit_mut_fn_decl(FnDecl& f) override {
@@ -922,6 +926,7 @@ class UnwritableForms final : public visit::VisitMut {
     kMadeByNew = 4096,  // declared with no type and a `new` object: a value of the class
     kReference = 8192,  // a T&: declared ZEKCPP.Reference<T>, or with no type and a name of a shared T
     kSharedObject = 16384,  // the T of ZEKCPP.Value<T> or ZEKCPP.Reference<T> is an object, which the source shares
+    kConstObject = 32768,  // a `const` value, reference or `new` object, which C++ makes constant whole
   };
   // What a declaration tells of its name, and the lambda it gives the name, if it does: a call
   // of the name passes its arguments to that lambda's parameters.
@@ -1021,7 +1026,7 @@ class UnwritableForms final : public visit::VisitMut {
       if (const uint16_t* from = declared_type(id->sym); from && (*from & kValueForm)) {
         *what |= kValueForm;
         // The source's object is the one the name names: C++'s copy would be another.
-        if (*from & kSharedObject) *what |= kReference | kSharedObject;
+        if (*from & kSharedObject) *what |= kReference | kSharedObject | (*from & kConstObject);
       }
     }
     if (constructs_named_class(*bare)) *what |= kMadeByNew;
@@ -1074,8 +1079,9 @@ class UnwritableForms final : public visit::VisitMut {
   }
   // The member an assignment or a step changes, which a `new` object, a temporary, does not
   // give.
-  // A member of a value or a reference that a lambda captures is one of C++'s read-only copy,
-  // which the change would not reach the source's object through.
+  // A member of a `const` value, reference or `new` object is constant in C++, and one of a value
+  // or a reference that a lambda captures is one of C++'s read-only copy, which the change would
+  // not reach the source's object through.
   void note_changed_member(const Expr& target, SourceSpan span) {
     const Expr* bare = &target;
     while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
@@ -1089,7 +1095,14 @@ class UnwritableForms final : public visit::VisitMut {
       else break;
     }
     const auto* id = obj->get_if<Ident>();
-    if (!id || std::none_of(fns_.begin(), fns_.end(), [](const FnFrame& f) { return f.lambda; })) return;
+    if (!id) return;
+    // (A `new` object's member the function reads otherwise too is refused as a member read.)
+    if (const uint16_t* what = declared_type(id->sym);
+        what && (*what & kConstObject) && ((*what & kValueForm) || holds_own_object(id->sym)))
+      return refuse(fmt::format("a change of a member of `{}`, a constant object,", id->sym.str()), span,
+                    "C++ makes a `const` object constant whole, where the source fixes only the name; declare it "
+                    "with `let`");
+    if (std::none_of(fns_.begin(), fns_.end(), [](const FnFrame& f) { return f.lambda; })) return;
     bool crossed = false;
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
       if (const Declared* d = it->find(id->sym)) {

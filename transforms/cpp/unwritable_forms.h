@@ -48,7 +48,8 @@
 //   it initialises that the function uses otherwise too (copied, read by a lambda, assigned),
 //   where C++'s value is not the source's object;
 // - a change, in a lambda, of a variable of a function around it, which C++ captures as a
-//   read-only copy, and of a member of a value or a reference it captures so;
+//   read-only copy, and of a member of a value or a reference it captures so; a change of a
+//   member of a `const` value, reference or `new` object, which C++ makes constant whole;
 // - an assignment to, or a step of, a name held as a reference (declared ZEKCPP.Reference<T>,
 //   or a name a value or a reference of an object initialises), which C++ writes into what the
 //   reference names where the source gives the name another value; a reference without a value;

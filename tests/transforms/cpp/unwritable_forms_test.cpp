@@ -351,9 +351,17 @@ TEST(CppUnwritableForms, Table) {
         {"a reference without an initial value", "w: ZEKCPP.Reference<P>"}}},
       // A lambda captures a copy of a value or of what a reference names, read-only; a pointer's
       // object, and the lambda's own names, are the source's.
+      // C++ makes a `const` object constant whole; the source fixes only the name.
+      {"changes of members of constant objects",
+       "function f(r: ZEKCPP.Reference<P>, v: ZEKCPP.Value<P>) { const c = r; const w: ZEKCPP.Value<P> = v; let a = w;\n"
+       "  const n = new P(); c.k = 1; w.k++; (a).k += 2; n.k = 3; r.k = 4; let m = new P(); m.k = 5; g(n.size()); }",
+       {{"a change of a member of `c`, a constant object,", "c.k = 1"},
+        {"a change of a member of `w`, a constant object,", "w.k++"},
+        {"a change of a member of `a`, a constant object,", "(a).k += 2"},
+        {"a change of a member of `n`, a constant object,", "n.k = 3"}}},
       {"changes of members of values and references a lambda captures",
-       "function f(r: ZEKCPP.Reference<P>, v: ZEKCPP.Value<P>, p: P) { const c = r;\n"
-       "  const h = (): void => { r.k = 1; v.k++; (c).k += 2; p.k = 3; const w: ZEKCPP.Value<P> = v; w.k = 4; }; h(); }",
+       "function f(r: ZEKCPP.Reference<P>, v: ZEKCPP.Value<P>, p: P) { let c = r;\n"
+       "  const h = (): void => { r.k = 1; v.k++; (c).k += 2; p.k = 3; let w: ZEKCPP.Value<P> = v; w.k = 4; }; h(); }",
        {{"a change of a member of `r`, which a lambda captures,", "r.k = 1"},
         {"a change of a member of `v`, which a lambda captures,", "v.k++"},
         {"a change of a member of `c`, which a lambda captures,", "(c).k += 2"}}},
