@@ -302,6 +302,13 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['export function f(): number { let c = 0; const inc = (): void => { c++ }; inc(); return c }',
       'the operator `++` on `c`, which a lambda captures, cannot be written as C++; C++ captures a copy, read-only, which the ' +
         'change would not reach the variable through (at <anon>:1:68)'],
+    ['export function f(): number { let c = 0; const get = (): number => c; c = 2; return get() }',
+      'an assignment to `c`, which a lambda made before it reads, cannot be written as C++; C++ copies what a lambda reads ' +
+        'when it makes the lambda, and the lambda would not see the change (at <anon>:1:71)'],
+    ['import "app.h"\nexport function f(p: ZEKCPP.Reference<Sized>): number { const get = (): number => p.count; p.count = 2; ' +
+      'return get() }',
+      'a change of a member of `p`, which a lambda made before it reads, cannot be written as C++; C++ copies what a lambda ' +
+        'reads when it makes the lambda, and the lambda would not see the change (at <anon>:2:92)'],
     ['export function f(n: number): boolean { return n > LIMIT }\nexport const LIMIT = 10',
       'a use of `LIMIT` before its declaration cannot be written as C++; C++ reads a name of the module only after its ' +
         'declaration; declare it first (a function by a `declare function` line) (at <anon>:1:52)'],
@@ -425,6 +432,18 @@ test('toCppCode: shared objects and names of blocks keep the source\'s values wh
     '  return (shared(s) != 3 || s.count != 3) + (halved() != 0.5) * 2 + (outer() != 0.5) * 4 + ' +
     '(tested("") != 0 || tested("a") != 1) * 8 + (owned(&three) != 3) * 16 + ' +
     '(counted(2) != 2 || counted(std::nan("")) != 0) * 32;\n}\n', ['app.h']);
+});
+
+// A reference parameter returned by a function or a lambda of no result type is the caller's
+// object, run: main returns 0 where every value is the source's.
+test('toCppCode: a returned reference is the caller\'s object when g++ runs it', async (t) => {
+  const text = await cpp('import "app.h"\n' +
+    'export function pick(a: ZEKCPP.Reference<Sized>, b: ZEKCPP.Reference<Sized>, first: boolean) { if (first) { return a } return b }\n' +
+    'export function bump(a: ZEKCPP.Reference<Sized>): number { const same = (s: ZEKCPP.Reference<Sized>) => s; ' +
+    'let held: ZEKCPP.Reference<Sized> = same(a); held.count = 7; return a.count }\n');
+  runsAsTheSource(t, text, 'int main() {\n  Sized a{1};\n  Sized b{2};\n  pick(a, b, true).count = 3;\n  pick(a, b, false).count = 4;\n' +
+    '  auto&& held = pick(a, b, false);\n  held.count = 5;\n' +
+    '  return (a.count != 3) + (b.count != 5) * 2 + (bump(a) != 7 || a.count != 7) * 4;\n}\n', ['app.h']);
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {

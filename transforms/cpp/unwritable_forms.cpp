@@ -352,6 +352,7 @@ class UnwritableForms final : public visit::VisitMut {
       case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test, true);
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
+        if (!fns_.empty()) note_return(r.arg ? r.arg->get() : nullptr);
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
         if (const Taken v = r.arg && !fns_.empty() ? taken_form(**r.arg) : Taken::Other; v != Taken::Other) {
           const TsTypeAnn* result = fns_.back().result;
@@ -423,6 +424,7 @@ class UnwritableForms final : public visit::VisitMut {
       check_param(p.pat);
     }
     visit::visit_mut_children_with(f, *this);
+    if (!f.return_type) f.return_type = result_of_reference_returns(f.span);
     fns_.pop_back();
   }
 
@@ -433,7 +435,9 @@ class UnwritableForms final : public visit::VisitMut {
     fns_.push_back(
         {.result = a.return_type ? a.return_type->get() : nullptr, .lambda = true, .arrow = &a, .uses = std::nullopt});
     for (const Pat& p : a.params) check_param(p);
+    if (const auto* body = a.body->get_if<Box<Expr>>()) note_return(body->get());
     visit::visit_mut_children_with(a, *this);
+    if (!a.return_type) a.return_type = result_of_reference_returns(a.span);
     fns_.pop_back();
   }
 
@@ -611,6 +615,7 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Ident: {
         const Ident& id = e.as<Ident>();
         if (id.sym == zekcpp_name()) return refuse("ZEKCPP used as a value", id.span);
+        note_capture(id.sym);
         if (reads_own_initializer(id.sym))
           return refuse(fmt::format("a read of `{}` in its own initial value", id.sym.str()), id.span,
                         "C++ gives the name its type from the value, and a lambda cannot name itself; write a "
@@ -852,6 +857,11 @@ class UnwritableForms final : public visit::VisitMut {
   }
   void visit_mut_method_prop(MethodProp& m) override { refuse("a method in an object literal", m.function->span); }
   void visit_mut_assign_prop(AssignProp& a) override { refuse("a default value in an object literal", a.key.span); }
+  // A shorthand property `{ p }` reads the name.
+  void visit_mut_prop(Prop& p) override {
+    if (const auto* id = p.get_if<Ident>()) note_capture(id->sym);
+    visit::visit_mut_children_with(p, *this);
+  }
 
   // ---- names and literals
   void visit_mut_ident(Ident& id) override {
@@ -946,6 +956,13 @@ class UnwritableForms final : public visit::VisitMut {
     const ArrowExpr* arrow = nullptr;
     // How the body binds and uses its names, looked at on the first member read that needs it.
     std::optional<NameUses> uses;
+    // The body's returns, and how many of them give a parameter that is a reference of an
+    // object.
+    int returns = 0, reference_returns = 0;
+    // Whether a lambda made in the body reads a value or a reference of an object declared in
+    // it: a change after it of a member through any reference of the function (which may name
+    // the same object) misses the lambda's copy.
+    bool lambda_reads_object = false;
 
     // What the innermost declaration of `name` in the function seen so far tells.
     const Declared* find(const Atom& name) const {
@@ -1102,11 +1119,13 @@ class UnwritableForms final : public visit::VisitMut {
       return refuse(fmt::format("a change of a member of `{}`, a constant object,", id->sym.str()), span,
                     "C++ makes a `const` object constant whole, where the source fixes only the name; declare it "
                     "with `let`");
-    if (std::none_of(fns_.begin(), fns_.end(), [](const FnFrame& f) { return f.lambda; })) return;
     bool crossed = false;
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
       if (const Declared* d = it->find(id->sym)) {
-        if (crossed && (d->what & kValueForm))
+        if (!crossed && (d->what & kValueForm))
+          refuse_change_after_capture(fmt::format("a change of a member of `{}`", id->sym.str()), *d, span,
+                                      it->lambda_reads_object && (d->what & kReference));
+        else if (crossed && (d->what & kValueForm))
           refuse(fmt::format("a change of a member of `{}`, which a lambda captures,", id->sym.str()), span,
                  "C++ captures a copy of the object, read-only, which the change would not reach the object through");
         return;
@@ -1487,11 +1506,14 @@ class UnwritableForms final : public visit::VisitMut {
     if (const auto* id = bare->get_if<Ident>()) refuse_captured_change(op, *id, span);
   }
   void refuse_captured_change(std::string_view op, const Ident& name, SourceSpan span) {
-    if (std::none_of(fns_.begin(), fns_.end(), [](const FnFrame& f) { return f.lambda; })) return;
     bool crossed = false;
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
-      if (it->declares(name.sym)) {
-        if (crossed)
+      if (const Declared* d = it->find(name.sym)) {
+        if (!crossed)
+          refuse_change_after_capture(op == "=" ? fmt::format("an assignment to `{}`", name.sym.str())
+                                                : fmt::format("the operator `{}` on `{}`", op, name.sym.str()),
+                                      *d, span);
+        else
           refuse(op == "=" ? fmt::format("an assignment to `{}`, which a lambda captures,", name.sym.str())
                            : fmt::format("the operator `{}` on `{}`, which a lambda captures,", op, name.sym.str()),
                  span, "C++ captures a copy, read-only, which the change would not reach the variable through");
@@ -1499,6 +1521,59 @@ class UnwritableForms final : public visit::VisitMut {
       }
       crossed = crossed || it->lambda;
     }
+  }
+  // A read in a lambda of a variable of a function around it: C++ copies the variable into the
+  // lambda when it makes the lambda (the outermost one the read is in, made in that function).
+  void note_capture(const Atom& name) {
+    const ArrowExpr* lambda = nullptr;
+    for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
+      if (const Declared* d = it->find(name)) {
+        if (lambda && d->binding) captured_.insert(d->binding);
+        if (lambda && (d->what & kValueForm) && (d->what & kSharedObject)) it->lambda_reads_object = true;
+        return;
+      }
+      if (it->lambda) lambda = it->arrow;
+    }
+  }
+  // A change, in its own function, of a variable (or of a member of a value or a reference)
+  // that a lambda made before reads: the lambda reads C++'s copy taken when it was made, where
+  // the source's closure reads the variable as it is when it runs.
+  void refuse_change_after_capture(const std::string& what, const Declared& d, SourceSpan span,
+                                   bool read_through_another = false) {
+    if (read_through_another && !(d.binding && captured_.contains(d.binding))) {
+      return refuse(fmt::format("{}, an object a lambda made before may read through another name,", what), span,
+                    "C++ copies the objects a lambda reads when it makes the lambda, and the lambda would not see "
+                    "the change");
+    }
+    if (!d.binding || !captured_.contains(d.binding)) return;
+    refuse(fmt::format("{}, which a lambda made before it reads,", what), span,
+           "C++ copies what a lambda reads when it makes the lambda, and the lambda would not see the change");
+  }
+  // A return of a parameter declared ZEKCPP.Reference<T> of an object (C++'s T&) from a function
+  // of no result type, which C++ would give the result type T and so a copy of the object.
+  void note_return(const Expr* value) {
+    FnFrame& f = fns_.back();
+    ++f.returns;
+    const Ident* name = value ? bare_name(*value) : nullptr;
+    if (!name || f.scopes.empty()) return;
+    // The parameter itself, not a name of the body declared again.
+    auto found = f.scopes.front().find(name->sym);
+    if (found == f.scopes.front().end() || !found->second.binding || f.find(name->sym) != &found->second) return;
+    const uint16_t what = found->second.what;
+    if ((what & kReference) && (what & kSharedObject) && found->second.binding->type_ann) ++f.reference_returns;
+  }
+  // The result type of a function of none whose returns give such a parameter: the reference
+  // C++ deduces, so that the caller gets the object itself, as in the source. Where only some
+  // returns do, no one C++ result type holds them all.
+  Opt<Box<TsTypeAnn>> result_of_reference_returns(SourceSpan span) {
+    const FnFrame& f = fns_.back();
+    if (f.reference_returns == 0) return std::nullopt;
+    if (f.reference_returns != f.returns) {
+      refuse("a function of no result type that returns a reference parameter in some of its returns only", span,
+             "C++ gives its result one type; declare the result type");
+      return std::nullopt;
+    }
+    return reference_of_deduced_type();
   }
   static const Ident* bare_name(const Expr& e) {
     const Expr* bare = &e;
@@ -1841,6 +1916,8 @@ class UnwritableForms final : public visit::VisitMut {
   }
 
   std::vector<FnFrame> fns_;
+  // The declarations of variables of functions that lambdas in them read.
+  absl::flat_hash_set<const BindingIdent*> captured_;
   // The module's own names, as FnFrame::declared holds a function's.
   absl::flat_hash_map<Atom, Declared> module_names_;
   // The names the module's items declare, and whether it includes a header (which may declare

@@ -50,6 +50,12 @@
 // - a change, in a lambda, of a variable of a function around it, which C++ captures as a
 //   read-only copy, and of a member of a value or a reference it captures so; a change of a
 //   member of a `const` value, reference or `new` object, which C++ makes constant whole;
+// - a change, after a lambda is made, of a variable it reads, of a member of a value or a
+//   reference it reads, and (once it reads one) of a member of any reference of the function,
+//   which may name the same object: the lambda holds C++'s copy taken when it was made;
+// - a function or a lambda of no result type that returns a reference parameter of an object
+//   in some of its returns only (where all of them do, it returns the reference C++ deduces,
+//   "auto&", so that the caller gets the object itself, not a copy);
 // - an assignment to, or a step of, a name held as a reference (declared ZEKCPP.Reference<T>,
 //   or a name a value or a reference of an object initialises), which C++ writes into what the
 //   reference names where the source gives the name another value; a reference without a value;

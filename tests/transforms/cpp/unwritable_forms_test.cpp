@@ -397,7 +397,27 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `+=` on `n`, which a lambda captures,", "(n) += 1"},
         {"the operator `+=` on `s`, which a lambda captures,", "s += 'a'"},
         {"the operator `++` on `m`, which a lambda captures,", "m++"},
-        {"the operator `--` on `c`, which a lambda captures,", "c--"}}},
+        {"the operator `--` on `c`, which a lambda captures,", "c--"},
+        {"an assignment to `c`, which a lambda made before it reads,", "c = 5"}}},
+      // C++ copies what a lambda reads when it makes the lambda: a change after it of the
+      // variable, or of the object of a value or a reference (through any reference), misses
+      // the copy. A pointer's object, and a name declared again, are the source's.
+      {"changes after a lambda that reads them",
+       "function f(r: ZEKCPP.Reference<P>, v: ZEKCPP.Value<P>, p: P, n: number) { let c = 0; let s: string = 'a'; let w = r;\n"
+       "  c = 1; const get = (): number => c + n + w.k + p.k; const text = (): string => s; const all = () => g({ c });\n"
+       "  c++; n = 2; s += 'b'; w.k = 1; v.k += 1; r.k = 2; p.k = 3; { let c = 0; c++; } g(get(), text(), all()); }\n"
+       "function h(): number { let t = 0; const all = () => g({ t }); t--; for (let i = 0; i < 2; i++) { const k = (): number => i; } return 0; }",
+       {{"the operator `++` on `c`, which a lambda made before it reads,", "c++"},
+        {"an assignment to `n`, which a lambda made before it reads,", "n = 2"},
+        {"the operator `+=` on `s`, which a lambda made before it reads,", "s += 'b'"},
+        {"a change of a member of `w`, which a lambda made before it reads,", "w.k = 1"},
+        {"a change of a member of `r`, an object a lambda made before may read through another name,", "r.k = 2"},
+        {"the operator `--` on `t`, which a lambda made before it reads,", "t--"}}},
+      // C++ gives a function of no result type one result type, a reference or not.
+      {"a reference parameter returned by some returns only",
+       "function g(r: ZEKCPP.Reference<P>, b: boolean) { if (b) return r; return 1; }",
+       {{"a function of no result type that returns a reference parameter in some of its returns only",
+         "function g(r: ZEKCPP.Reference<P>, b: boolean) { if (b) return r; return 1; }"}}},
       // C++ reads a name of the module from its declaration on; a declared function is declared.
       {"names of the module read before their declaration",
        "declare function odd(n: number): boolean;\n"
@@ -565,6 +585,19 @@ const pass_test::Row kValueMembers[] = {
      "function f(r: ZEKCPP.Reference<Ns>) { const h = (r: P): number => r.x; for (const x of r) { g(x.y); } return h(r.q) + r.z; }",
      "auto f(Ns& r) {\n    const auto h = [=](P* r) -> number  { return r->x; };\n    for (const auto x : r){\n"
      "        g(x->y);\n    }\n    return h(r.q) + r.z;\n}\n"},
+    // Returned, a reference of an object is the object, not the copy C++ makes for a result of
+    // the type "auto"; a number is a value in the source too.
+    {"a function of no result type that returns reference parameters returns a reference",
+     "function pick(r: ZEKCPP.Reference<P>, q: ZEKCPP.Reference<P>, b: boolean) { if (b) { return q; } return r; }\n"
+     "function f(n: ZEKCPP.Reference<number>, v: ZEKCPP.Value<P>, r: ZEKCPP.Reference<P>) {\n"
+     "  const h = (q: ZEKCPP.Reference<P>) => q; const k = (m: ZEKCPP.Reference<number>) => m; const same = (p: P) => p;\n"
+     "  g(h(r), k(n), same(null), v); return v; }\n"
+     "function inner(r: ZEKCPP.Reference<P>) { { const r = 1; return r; } }",
+     "auto& pick(P& r, P& q, bool b) {\n    if (b) {\n        return q;\n    }\n    return r;\n}\n"
+     "auto f(number& n, P v, P& r) {\n    const auto h = [=](P& q) -> auto&  { return q; };\n"
+     "    const auto k = [=](number& m) { return m; };\n    const auto same = [=](P* p) { return p; };\n"
+     "    g(h(r), k(n), same(nullptr), v);\n    return v;\n}\n"
+     "auto inner(P& r) {\n    {\n        const auto r = 1;\n        return r;\n    }\n}\n"},
 };
 
 // A name declared again in a block (a loop's head, a switch's clauses) is the block's own: after
