@@ -304,6 +304,42 @@ test('toArkTSCode: `this` of a function and a write of a namespace member fail a
   for (const [name, source, expected] of kept) assert.strictEqual(await arkts(source), expected, name);
 });
 
+// ArkTS has no function expressions: one that reads `arguments` and nothing else of its own
+// call, and declares no parameters, becomes an arrow whose rest parameter holds them; one no
+// arrow can stand for fails at its place, unless dead-code elimination drops it.
+test('toArkTSCode: function expressions an arrow cannot stand for fail at their place', async () => {
+  const noArrow = (does, lacks) => `a function expression that ${does} cannot be written as ArkTS, which has no ` +
+    `function expressions, and an arrow function ${lacks}`;
+  const refused = [
+    ['export const g = function* (): Generator<number> { yield 1 }', noArrow('is a generator', 'cannot be one'), '1:18'],
+    ['export class A {\n  m(): object { return [1].map(function (): object { return new.target }) }\n}',
+      noArrow('reads `new.target`', 'has no `new.target` of its own'), '2:32'],
+    ['export const s = function (a: number): number { return arguments.length + a }',
+      noArrow('reads `arguments` and declares parameters', 'has no `arguments` of its own'), '1:18'],
+  ];
+  for (const [source, message, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(message) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  const kept = [
+    ['arguments of a function without parameters, read in its arrow too',
+      'export const sum = function (): number {\n  let t = 0\n  const at = (i: number): number => arguments[i] as number\n' +
+        '  for (let i = 0; i < arguments.length; i++) t += at(i)\n  return t\n}',
+      'export const sum = (...args: Object[]): number =>{\n    let t = 0;\n' +
+        '    const at = (i: number): number =>args[i] as number;\n    for(let i = 0; i < args.length; i++)t += at(i);\n' +
+        '    return t;\n};\n'],
+    ['a generator nothing reads goes', 'const unused = function* (): Generator<number> { yield 1 }\nexport const k = 1',
+      'export const k = 1;\n'],
+  ];
+  const texts = {};
+  for (const [name, source, expected] of kept) {
+    const code = await arkts(source);
+    assert.strictEqual(code, expected, name);
+    texts[name] = code;
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
+});
+
 // What TypeScript's checker says of the calls: an object literal passed to a method a class
 // inherits is typed by the parameter as one passed to the class's own method is (an instance of
 // the runtime's class is no value of the module's interface), and a parameter written `any` that

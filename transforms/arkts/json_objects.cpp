@@ -439,9 +439,11 @@ void type_param_names(const Opt<Box<TsTypeParamDecl>>& params, Add& add) {
 visit::Flow JsonObjectCastInserter::enter_module_items(List<ModuleItem>& n) {
   if (module_depth_++ > 0) {
     // A namespace's items: its own functions and classes are read as before, its names a scope.
+    // The tables around it come back when its items are left: what follows the namespace
+    // calls the functions and classes of its own list, not the namespace's.
     TypedParams inner = typed_params_of(n);
-    typed_.functions = std::move(inner.functions);
-    typed_.classes = std::move(inner.classes);
+    outer_tables_.push_back(OuterTables{std::exchange(typed_.functions, std::move(inner.functions)),
+                                        std::exchange(typed_.classes, std::move(inner.classes))});
     if (!scoped_) return visit::Flow::Descend;
     push_scope(&n);
     auto add = binder(false);
@@ -457,6 +459,7 @@ visit::Flow JsonObjectCastInserter::enter_module_items(List<ModuleItem>& n) {
     return visit::Flow::Descend;
   }
   typed_ = typed_params_of(n);
+  outer_tables_.clear();
   // A constructor's `super(...)` reads the class it stands in as well.
   scoped_ = !typed_.methods.empty() || !typed_.static_methods.empty() ||
             (!typed_.classes.empty() && !typed_.bases.empty());
@@ -511,7 +514,11 @@ visit::Flow JsonObjectCastInserter::enter_module_items(List<ModuleItem>& n) {
 }
 
 void JsonObjectCastInserter::leave_module_items(List<ModuleItem>& n) {
-  if (--module_depth_ > 0 && scoped_) pop_scope(&n);
+  if (--module_depth_ == 0) return;
+  typed_.functions = std::move(outer_tables_.back().functions);
+  typed_.classes = std::move(outer_tables_.back().classes);
+  outer_tables_.pop_back();
+  if (scoped_) pop_scope(&n);
 }
 
 void JsonObjectCastInserter::close(const void* owner) {

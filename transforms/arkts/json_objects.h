@@ -151,6 +151,13 @@ class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
   }
 
   TypedParams typed_;
+  // The function and class tables of the item lists around the namespace being walked,
+  // innermost last.
+  struct OuterTables {
+    absl::flat_hash_map<Atom, std::vector<bool>> functions;
+    absl::flat_hash_map<Atom, std::vector<bool>> classes;
+  };
+  std::vector<OuterTables> outer_tables_;
   // Whether the scopes are kept: the module has typed methods.
   bool scoped_ = false;
   int module_depth_ = 0;

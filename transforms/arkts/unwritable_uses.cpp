@@ -31,10 +31,44 @@ Diagnostic namespace_member_write(const Atom& ns, const Atom& member, SourceSpan
       .with_span(at);
 }
 
+// Why no arrow function can stand for a function expression (what the expression does, what
+// an arrow lacks for it and, where there is one, what to write instead), or none where one can
+// (as the function-expression row makes it) or where the `this` it reads is refused already.
+std::optional<std::string> why_no_arrow(const Function& f, const CallContextUses::Uses& uses) {
+  auto says = [](std::string_view does, std::string_view lacks, std::string_view instead = {}) {
+    return fmt::format("a function expression that {} cannot be written as ArkTS, which has no function expressions, "
+                       "and an arrow function {}{}{}",
+                       does, lacks, instead.empty() ? "" : "; ", instead);
+  };
+  if (f.is_generator) return says("is a generator", "cannot be one");
+  if (uses.new_target) return says("reads `new.target`", "has no `new.target` of its own");
+  if (uses.this_) return std::nullopt;
+  if (uses.arguments && !f.params.empty())
+    return says("reads `arguments` and declares parameters", "has no `arguments` of its own",
+                "read all its arguments through one rest parameter instead");
+  for (const Param& p : f.params)
+    if (const auto* id = p.pat.get_if<BindingIdent>(); id && id->id.sym.str() == "this")
+      return says("declares a `this` parameter", "cannot declare one");
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ArkTsUnwritableUses::enter_expr(Expr& n) {
+  switch (n.kind()) {
+    case Expr::Kind::Fn: expression_next_ = true; return;
+    case Expr::Kind::MetaProp:
+      if (n.as<MetaPropExpr>().kind == MetaPropName::NewTarget) calls_.saw_new_target();
+      return;
+    case Expr::Kind::Ident: {
+      const Ident& id = n.as<Ident>();
+      if (id.sym.str() == "arguments") calls_.saw_arguments();
+      return;
+    }
+    default: break;
+  }
   if (n.is<ThisExpr>()) {
+    calls_.saw_this();
     const SourceSpan& at = n.as<ThisExpr>().span;
     if (!owners_.empty() && owners_.back() && !at.is_dummy())
       refused.push_back(Diagnostic::error(kFunctionThis).with_span(at));
@@ -45,6 +79,14 @@ void ArkTsUnwritableUses::enter_expr(Expr& n) {
 
 visit::Flow ArkTsUnwritableUses::enter_pat(Pat& n) {
   note_member_write(utils::member_written_by(n));
+  return visit::Flow::Descend;
+}
+
+visit::Flow ArkTsUnwritableUses::enter_prop(Prop& n) {
+  // {name} reads the name.
+  if (const auto* id = n.get_if<Ident>()) {
+    if (id->sym.str() == "arguments") calls_.saw_arguments();
+  }
   return visit::Flow::Descend;
 }
 
@@ -60,7 +102,21 @@ visit::Flow ArkTsUnwritableUses::enter_fn_expr(FnExpr&) {
 
 // A method's function (of a class or of an object literal) is entered without a declaration
 // or an expression around it.
-visit::Flow ArkTsUnwritableUses::enter_function(Function&) { return own_this(std::exchange(function_next_, false)); }
+visit::Flow ArkTsUnwritableUses::enter_function(Function&) {
+  calls_.enter();
+  functions_.push_back(std::exchange(expression_next_, false));
+  return own_this(std::exchange(function_next_, false));
+}
+
+void ArkTsUnwritableUses::leave_function(Function& n) {
+  owners_.pop_back();
+  const CallContextUses::Uses uses = calls_.leave();
+  const bool expression = functions_.back();
+  functions_.pop_back();
+  if (!expression || n.span.is_dummy()) return;
+  if (std::optional<std::string> why = why_no_arrow(n, uses))
+    refused.push_back(Diagnostic::error(std::move(*why)).with_span(n.span));
+}
 
 visit::Flow ArkTsUnwritableUses::enter_import_decl(ImportDecl& n) {
   for (const ImportSpec& spec : n.specifiers)

@@ -196,6 +196,30 @@ TEST(JsonObjectTyping, ArgumentsOfTypedMethods) {
 
 TEST(JsonObjectTyping, ArgumentsOfTypedParameters) { pass_test::expect_rows(kTyped, {kCasts, kConstruct}, kArkTsRoad); }
 
+// A namespace's body reads its own functions and classes; the items after it read the module's
+// again, whatever the namespace declared. The dialect reads no namespaces: the items of `body`
+// after the first three become one's body (module A.B), and the items of `after` follow it.
+TEST(JsonObjectTyping, NamespaceTables) {
+  const char* body =
+      "interface O { n: number }\nfunction f(o: O) {}\nclass C { constructor(o: O) {} }\n"
+      "interface P { n: number }\nfunction g(p: P) {}\ng({n: 1});\nf({n: 2});\nclass D {}\nnew D({n: 3});";
+  const char* after = "f({n: 4});\nnew C({n: 5});\ng({n: 6});";
+  pass_test::expect_pass(body,
+                         "interface O {\n    n: number;\n}\nfunction f(o: O) {}\nclass C {\n    constructor(o: O){}\n}\n"
+                         "module A.B {\n    interface P {\n        n: number;\n    }\n    function g(p: P) {}\n"
+                         "    g({\n        n: 1\n    });\n    f(new ZEKJSONObject({\n        n: 2\n    }));\n"
+                         "    class D {\n    }\n    new D(new ZEKJSONObject({\n        n: 3\n    }));\n}\n"
+                         "f({\n    n: 4\n});\nnew C({\n    n: 5\n});\ng(new ZEKJSONObject({\n    n: 6\n}));\n",
+                         pass_test::Pass([&](ast::Module& m) {
+                           pass_test::wrap_in_namespace(m, 3);
+                           ast::Module tail = pass_test::parse_module(after, kArkTsRoad);
+                           for (ast::ModuleItem& item : tail.body) m.body.push_back(std::move(item));
+                           insert_json_object_casts(m.body);
+                           construct_json_objects(m.body);
+                         }),
+                         kArkTsRoad);
+}
+
 TEST(JsonObjectTyping, PositionsOfConstructions) {
   pass_test::run_in_hygiene_scope([] {
     ast::Module m = pass_test::parse_module("let a = {x: 1} as ZEKJSONObject;\nlet b = {y: 2};", kArkTsRoad);

@@ -1,6 +1,7 @@
 // Uses ArkTS has no text for are refused at their place: `this` read by a function of a
-// declaration or an expression (its arrows' too), and a write of a member of a module's
-// namespace, where the namespace import alone binds the name.
+// declaration or an expression (its arrows' too), a function expression no arrow function
+// stands for, and a write of a member of a module's namespace, where the namespace import
+// alone binds the name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,12 @@ std::string written(const char* what) {
   return std::string("a write of ") + what +
          ", a member of a module's namespace (read-only: in the source the write throws), cannot be written as "
          "ArkTS; let the module that declares it write it";
+}
+
+std::string no_arrow(const std::string& does, const std::string& lacks, const std::string& instead = {}) {
+  return "a function expression that " + does +
+         " cannot be written as ArkTS, which has no function expressions, and an arrow function " + lacks +
+         (instead.empty() ? "" : "; " + instead);
 }
 
 struct Case {
@@ -47,6 +54,25 @@ TEST(ArkTsUnwritableUses, Table) {
        "function f() { return class { m() { return this; } }; }\n"
        "const o = { m() { return this; }, get g() { return this; }, set s(v) { this.v = v; } };\nthis.top = 1;",
        {}},
+      {"function expressions no arrow function stands for",
+       "const a = function* () { yield 1; };\n"
+       "const b = function fact(n) { return [1].map(function () { return new.target; }); };\n"
+       "const c = function () { return () => new.target; };\nconst d = function (x) { return arguments[x]; };\n"
+       "const e = function (this: T, x) { return x; };",
+       {{no_arrow("is a generator", "cannot be one"), "function* () { yield 1; }"},
+        {no_arrow("reads `new.target`", "has no `new.target` of its own"), "function () { return new.target; }"},
+        {no_arrow("reads `new.target`", "has no `new.target` of its own"), "function () { return () => new.target; }"},
+        {no_arrow("reads `arguments` and declares parameters", "has no `arguments` of its own",
+                  "read all its arguments through one rest parameter instead"),
+         "function (x) { return arguments[x]; }"},
+        {no_arrow("declares a `this` parameter", "cannot declare one"), "function (this: T, x) { return x; }"}}},
+      {"ones an arrow stands for, declarations, methods, constructors, and a `this` refused by itself",
+       "const a = function () { return arguments; };\nconst b = function named(n) { return n; };\n"
+       "const k = function outer() { return function outer() { return outer; }; };\n"
+       "function* g() { yield 1; }\nexport default function* () {}\n"
+       "const o = { *m() { yield 1; }, n(x) { return arguments; } };\nclass K { constructor(x) { new.target; } }\n"
+       "const t = function (x) { return [this, arguments]; };",
+       {{kThis, "this"}}},
       {"assignments of each operator, updates, deletes, parentheses, a computed member, patterns and loop heads",
        "import * as ns from 'm';\nns.a = 1; ns.b += 2; ns.c++; --ns.d; delete ns.e; (ns.f) = 3; ns[k] = 4;\n"
        "[ns.g] = xs; ({ k: ns.h } = o); for (ns.i of xs) {}",
