@@ -129,11 +129,11 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
     // binding, read live.
     ['a namespace re-exported by `export * as`, its members read', {
       'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconst alias = ns\n" +
-        'export function f(): any { return [ns.a, all.ns.b(), alias.a, ns?.a, Object.keys(all.ns)] }\n',
+        'export function f(): any { return [ns.a, all.ns.b(), alias.a, ns?.a, JSON.stringify(all.ns)] }\n',
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export let a = 1\nexport function b(): number { return 2 }\n',
     }, 'var a: Number = 1\nfun b(): Number {\n    return 2\n}\nval mod = _zO("a" to a, "b" to ::b)\nfun f(): Any {\n' +
-      '    return _zA(a, b(), a, a, Object.keys(mod))\n}\n'],
+      '    return _zA(a, b(), a, a, JSON.stringify(mod))\n}\n'],
     ['a default import beside a namespace read by member', {
       'main.zek': "import d, * as ns from './leaf'\nexport function f(): number { return d + ns.x }\n",
       'leaf.zek': 'export const x = 1\nexport default 3\n',
@@ -941,7 +941,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'main.zek': "import { default as d, x } from './m'\nimport dd from './m'\nimport * as ns from './m'\n" +
         'console.log(d, dd, x, ns.default, Object.keys(ns).sort().join())\n',
       'm.zek': "const x = 1\nconst y = 'yy'\nexport { y as default, x }\n",
-    }],
+    }, { bundleKotlin: 'main.zek:4:35', bundleSwift: 'main.zek:4:35' }],
     // One name in several modules: a module's own beside one imported under another name, a
     // parameter and a local that shadow an import, names the runtime reads as globals.
     // Kotlin refuses where a module reads a member by name of an object literal it declares in
@@ -955,7 +955,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'g.zek': "const console = { log: (s: string) => s }\nexport const JSON = console.log('json')\nexport const Object = 'obj'\n",
       'r1.zek': "const v = 'r1'\nexport function run(): string { return v }\n",
       'r2.zek': "const v = 'r2'\nexport function run(): string { return v }\n",
-    }, { bundleKotlin: 'g.zek:2:21' }],
+    }, { bundleKotlin: 'g.zek:2:21', bundleSwift: 'main.zek:8:73' }],
     ['a dependency declaring names of globals', {
       'main.zek': "import { n } from './dep'\nconsole.log(Math.max(1, 2), n, String(3))\n",
       'dep.zek': 'const Math = { max: (a: number, b: number) => a - b }\n' +
@@ -983,14 +983,14 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
     ['a namespace kept whole of a module that assigns its export before the object is made', {
       'main.zek': "import * as ns from './m'\nconsole.log(Object.keys(ns).join(), ns.v, ns.f())\n",
       'm.zek': 'export let v = 0\nv = 5\nexport function f(): number { return v }\n',
-    }],
+    }, { bundleKotlin: 'main.zek:2:13', bundleSwift: 'main.zek:2:13' }],
     ['a namespace read whole by a module of a cycle before its own module ran', {
       'main.zek': "import * as a from './a'\nexport function f(): number { return 1 }\n" +
         "console.log('main', Object.keys(a).join())\n",
       'a.zek': "import * as main from './main'\nlet r = ''\n" +
         'try { r = Object.keys(main).join() + (main as any).f() } catch (e) { r = (e as Error).name }\n' +
         "console.log('a', r)\nexport function g(): number { return 2 }\n",
-    }],
+    }, { bundleKotlin: 'a.zek:3:11', bundleSwift: 'a.zek:3:11' }],
     // Before its module ran, a namespace names its bindings, yet describing one not set yet
     // throws, as reading it does: listing the names throws, asking for one does not.
     ['a namespace listed by a module of a cycle before its own module set its bindings', {
@@ -1000,17 +1000,17 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
         'function probe(f: () => any): string { try { return String(f()) } catch (e) { return (e as Error).name } }\n' +
         "export function later(): string { return probe(() => Object.keys(main).join()) }\n" +
         "export const seen = [later(), probe(() => 'm' in main), probe(() => main.f())].join(' ')\nconsole.log('a', seen)\n",
-    }, { bundleSwift: 'a.zek:4:43' }],
+    }, { bundleKotlin: 'a.zek:3:54', bundleSwift: 'a.zek:4:43' }],
     ['a module listing its own namespace before and after its bindings are set', {
       'main.zek': "import * as self from './main'\n" +
         'function keys(): string { try { return Object.keys(self).join() } catch (e) { return (e as Error).name } }\n' +
         "console.log('before', keys())\nexport const n = 1\nconsole.log('after', keys(), self.n)\n",
-    }],
+    }, { bundleKotlin: 'main.zek:2:40', bundleSwift: 'main.zek:2:40' }],
     ['`export * as ns` read by name and whole', {
       'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconsole.log(ns.a, all.ns.a, Object.keys(all.ns).sort().join())\n",
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export const a = 1\nexport const b = 2\n',
-    }],
+    }, { bundleKotlin: 'main.zek:3:29', bundleSwift: 'main.zek:3:29' }],
     // A namespace's members are read-only: a write of one throws, and Kotlin has no form for it.
     ['a write of a member of a re-exported namespace', {
       'main.zek': "import { ns } from './re'\ntry { ns.a = 3; console.log('written') } catch (e) { console.log((e as Error).name, ns.a) }\n",
@@ -1406,7 +1406,7 @@ test('bundle functions: a bare specifier with ".." names the package Node names'
       'app/node_modules/x/index.zek': "export const v = 'x'\n",
       'app/node_modules/x/sub.zek': "export const s = 'x sub'\n",
       'app/node_modules/@s/pkg/index.zek': "export const v = 's pkg'\n",
-      'app/main.zek': "import * as re from './re'\nconsole.log(Object.keys(re).sort().map((k) => (re as any)[k]).join())\n",
+      'app/main.zek': "import * as re from './re'\nconsole.log(JSON.stringify(re))\n",
       'app/re.zek': re,
     };
     for (const [name, text] of Object.entries(files)) {

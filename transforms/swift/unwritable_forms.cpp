@@ -11,6 +11,7 @@
 #include "transforms/common/block_vars.h"
 #include "transforms/common/bound_names.h"
 #include "transforms/common/generic_function_values.h"
+#include "transforms/common/unoffered_globals.h"
 #include "transforms/swift/markers.h"
 #include "transforms/swift/truth_tests.h"
 #include "utils/case_and_path.h"
@@ -92,6 +93,16 @@ class UnwritableForms : public visit::Visit {
   bool declares_source_var = false;
   // The tests of values and the `&&` and `||` met, written once the walk is done.
   TruthTests truth;
+  // The globals read that Swift and its runtime offer none of, refused once the walk is done
+  // where no form is refused.
+  transforms::UnofferedGlobalReads globals{transforms::GlobalsRoad::Swift};
+
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, Ident, MemberExpr>();
+  void leave_expr(const Expr& e) override { globals.leave_expr(e); }
+  void visit_prop(const Prop& n) override {
+    globals.prop(n);
+    visit::visit_children_with(n, *this);
+  }
 
   // The tests of ifs and loops, and the statements of an expression, on the way in.
   static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<Stmt, IfStmt, WhileStmt, DoWhileStmt, ExprStmt>();
@@ -581,6 +592,8 @@ std::vector<Diagnostic> refusals_of(Walk& walk, Module& module) {
     for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
   for (auto& e : walk.truth.write(module)) walk.errors.push_back(std::move(e));
+  if (walk.errors.empty() && !walk.globals.empty())
+    walk.errors = walk.globals.refusals(transforms::collect_bound_names(module.body));
   return std::move(walk.errors);
 }
 
