@@ -425,6 +425,48 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '    func reset() {\n        if (self.c != nil) {\n            self.c = nil\n' +
       '            g(self.c.x)\n        }\n    }\n    static func make(_ k: K) {\n        if (self.c) {\n' +
       '            g(self.c.x)\n        }\n    }\n}\n'],
+    // A member of a name whose class or interface declares it optional is proven and read so as a
+    // name is, there and after an early exit, returned whole where the result is its type; not where
+    // the branch assigns the name or the member, nor in a closure.
+    ['interface Line { note?: string; size: number }\n' +
+      'class Doc { title: string | null = null; head?: Line }\n' +
+      'export function a(l: Line, d: Doc): number {\n  if (l.note != null) g(l.note.length)\n' +
+      '  if (d.head && d.head.size > 1) g(d.head.size)\n  if (!d.title) return 0\n  return d.title.length\n' +
+      '}\nexport function b(l: Line): string {\n  if (!l.note) return ""\n  return l.note\n}\n' +
+      'export function c(l: Line, k: Line) {\n  if (l.note) {\n    l = k\n    g(l.note.length)\n  }\n' +
+      '  if (l.note) {\n    l.note = undefined\n    g(l.note.length)\n  }\n' +
+      '  if (l.note) h(() => l.note.length)\n}\n',
+      'protocol Line {\n    var note: String? { get set }\n    var size: NSNumber { get set }\n}\n' +
+      'class Doc {\n    var title: String? = nil\n    var head: Line?\n}\n' +
+      'func a(_ l: Line, _ d: Doc) -> NSNumber {\n    if (l.note != nil) {\n        g(l.note!.length)\n' +
+      '    }\n    if (d.head != nil && d.head!.size > 1) {\n        g(d.head!.size)\n    }\n' +
+      '    if (!(d.title != nil && d.title != "")) {\n        return 0\n    }\n    return d.title!.length\n' +
+      '}\nfunc b(_ l: Line) -> String {\n    if (!(l.note != nil && l.note != "")) {\n        return ""\n' +
+      '    }\n    return l.note!\n}\nfunc c(_ reassignedL: Line, _ k: Line) {\n    var l = reassignedL\n' +
+      '    if (l.note != nil && l.note != "") {\n        l = k\n        g(l.note.length)\n    }\n' +
+      '    if (l.note != nil && l.note != "") {\n        l.note = nil\n        g(l.note.length)\n    }\n' +
+      '    if (l.note != nil && l.note != "") {\n        h({ () in\n            return l.note.length\n' +
+      '        })\n    }\n}\n'],
+    // A name's type is read through the module's type aliases; a name returned whole too.
+    ['class Node { x: number = 1; next: Node | null = null }\ntype N = Node | null\n' +
+      'export function d(n: N, m: N): number {\n  if (!n) return 0\n  g(n.x)\n  return m ? m.x : 0\n}\n' +
+      'export function f(n: N): Node {\n  if (n) return n\n  return new Node()\n}\n',
+      'class Node {\n    var x: NSNumber = 1\n    var next: Node? = nil\n}\ntypealias N = Node?\n' +
+      'func d(_ n: N, _ m: N) -> NSNumber {\n    if (!(n != nil)) {\n        return 0\n    }\n    g(n!.x)\n' +
+      '    return m != nil ? m!.x : 0\n}\nfunc f(_ n: N) -> Node {\n    if (n != nil) {\n        return n!\n    }\n' +
+      '    return Node()\n}\n'],
+    // A chain of objects or nil each reading a member of the one before is read through `?.` where
+    // an optional value is taken, an argument of a function the module declares of an optional
+    // parameter too; of an object always there, through the member read.
+    ['interface Line { note?: string; next: Line | null }\ntype N = Line | null\n' +
+      'function k(s: string | undefined, t: number) {}\n' +
+      'export function e(n: N, l: Line): string | undefined {\n  const x = n && n.next && n.next.note\n' +
+      '  const y: Line | null = n && n.next && n.next.next\n  k(n && n.note, 1)\n' +
+      '  return l && l.next && l.next.note\n}\n',
+      'protocol Line {\n    var note: String? { get set }\n    var next: Line? { get set }\n}\n' +
+      'typealias N = Line?\nfunc k(_ s: String?, _ t: NSNumber) {}\n' +
+      'func e(_ n: N, _ l: Line) -> String? {\n    var x = n?.next?.note\n' +
+      '    var y: Line? = n?.next?.next\n    k(n?.note, 1)\n    return l.next?.note\n}\n'],
     // A `&&` of an object or nil (an optional class) and a member of it is nil where the object is
     // absent: `c?.x` where an optional value is taken (a variable of no type or an optional one, a
     // return of an optional result, an assignment to an optional name or member, `??`); of an
@@ -477,6 +519,14 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
     ['class C { x: number = 1 }\nexport function f(c: C | null): number { return c && c.x }', 'a `&&` of `c`, nil where it is absent, and a member of it', '2:49'],
     ['class C { x: number = 1 }\nexport function f(c: C | null) { g(c && c.x) }', 'a `&&` of `c`, nil where it is absent, and a member of it', '2:36'],
     ['class C { x: number = 1 }\nexport function f(c: C | null) { const v: number = c && c.x }', 'a `&&` of `c`, nil where it is absent, and a member of it', '2:52'],
+    // Nor an argument of a parameter of no optional type, of a function of no known parameters, or a
+    // chain of such `&&` where no optional value is taken.
+    ['interface Line { note?: string; next: Line | null }\nfunction s(t: string) {}\nexport function e(n: Line | null) { s(n && n.note) }',
+      'a `&&` of `n`, nil where it is absent, and a member of it', '3:39'],
+    ['interface Line { note?: string; next: Line | null }\nexport function e(n: Line | null) { g(n && n.next && n.next.note) }',
+      'a `&&` of `n`, nil where it is absent, and a member of it', '2:39'],
+    ['interface Line { note?: string; next: Line | null }\nexport function e(n: Line | null) { const v: string = n && n.next && n.next.note }',
+      'a `&&` of `n`, nil where it is absent, and a member of it', '2:55'],
     ['class C { x: number = 1 }\nexport function f(c: C | null) { const v = c && 1 }', 'a `&&` of `c`, nil where it is absent, and a value of another type', '2:44'],
   ];
   for (const [source, what, place] of refused) {

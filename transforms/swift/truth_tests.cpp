@@ -149,14 +149,17 @@ MemberType interface_member_type(const TsInterfaceDecl& decl, const Atom& name) 
   return {};
 }
 
-// The declared type of the member `m` reads of a name whose declared type is a class or an
-// interface of the module (not a generic one, whose members may be of its parameters' types).
+const TsType* present_through_aliases(const TsType& t, bool& nullable, const NonClassTypes& names);
+
+// The declared type of the member `m` reads of a name whose declared type (through the module's
+// type aliases) is a class or an interface of the module (not a generic one, whose members may be
+// of its parameters' types).
 MemberType other_member_type(const TruthTests::OtherMember& m, const transforms::DeclaredTypes& types,
                              const NonClassTypes& names) {
   const transforms::DeclaredType* declared = types.of(*m.obj);
   if (!declared || !declared->binding || !declared->type) return {};
   bool nullable = declared->optional;
-  const auto* ref = transforms::present_type(*declared->type, nullable)->get_if<TsTypeRef>();
+  const auto* ref = present_through_aliases(*declared->type, nullable, names)->get_if<TsTypeRef>();
   const auto* id = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
   auto shape = id ? names.shapes.find(id->sym) : names.shapes.end();
   if (shape == names.shapes.end() || !shape->second) return {};
@@ -390,6 +393,24 @@ void read_through_question_dot(Expr& link) {
   link = Expr(OptChainExpr{span, dot, Box<OptChainTarget>(OptChainTarget(std::move(read)))});
 }
 
+// The declared type of the parameter at `index` of the function `callee` names, one the module
+// declares once at its top level (not a rest parameter, nor one of overloads); none elsewhere.
+MemberType parameter_type(const Ident& callee, size_t index, const Module& module, const transforms::DeclaredTypes& types) {
+  const transforms::DeclaredType* declared = types.of(callee);
+  if (!declared || declared->binding) return {};
+  const Function* fn = nullptr;
+  for (const ModuleItem& item : module.body) {
+    const Decl* d = utils::item_decl(item);
+    const auto* f = d ? d->get_if<FnDecl>() : nullptr;
+    if (!f || f->ident.sym != callee.sym || f->ident.span.ctxt != callee.span.ctxt) continue;
+    if (fn) return {};
+    fn = f->function.get();
+  }
+  if (!fn || index >= fn->params.size()) return {};
+  const auto* id = fn->params[index].pat.get_if<BindingIdent>();
+  return id && id->type_ann ? MemberType{&*(*id->type_ann)->type_ann, id->id.optional} : MemberType{};
+}
+
 // A `&&` of an object or nil and a value of another type.
 Diagnostic refused_object_and(const BinExpr& b, const Expr& object, bool member) {
   const std::string name = text_of_read(object);
@@ -404,8 +425,15 @@ Diagnostic refused_object_and(const BinExpr& b, const Expr& object, bool member)
       .with_span(b.span);
 }
 
-// A name, or a member of the class read through `this`: a read a test proves present.
-bool is_provable(const Expr& e) { return e.is<Ident>() || TruthTests::this_member(e); }
+// A member read of a name's object, not through `?.` (`l.note`, or `l!.note` of a name proven
+// present).
+bool is_plain_other_member(const Expr& e) {
+  const TruthTests::OtherMember m = TruthTests::other_member(e);
+  return m.obj && !m.chained;
+}
+
+// A name, or a member read through `this` or of a name: a read a test proves present.
+bool is_provable(const Expr& e) { return e.is<Ident>() || TruthTests::this_member(e) || is_plain_other_member(e); }
 
 // The name (or `this`'s member) a comparison `name == null` (`!=`, `===`, `!==`, or with
 // `undefined`) compares with no value, or null.
@@ -423,18 +451,21 @@ const Expr* compared_with_absent(const BinExpr& b) {
   return nullptr;
 }
 
-// The names of optional types read, and the memo of the last one looked up (a long chain reads
-// one name again and again); and the members of optional types of the class `cls` read through
-// `this`.
+// The names of optional types read (through the module's type aliases), and the memo of the last
+// one looked up (a long chain reads one name again and again); and the members of optional types
+// of the class `cls` read through `this`, and of a name's class or interface.
 class OptionalNames {
  public:
-  explicit OptionalNames(const transforms::DeclaredTypes& types) : types_(types) {}
+  OptionalNames(const transforms::DeclaredTypes& types, const NonClassTypes& names) : types_(types), names_(names) {}
   bool is_optional(const Expr& read, const Class* cls) {
     const Ident* member = TruthTests::this_member(read);
-    if (!member) return is_optional(read.as<Ident>());
-    const MemberType m = cls ? member_type(*cls, member->sym) : MemberType{};
+    const TruthTests::OtherMember other = member ? TruthTests::OtherMember{} : TruthTests::other_member(read);
+    if (!member && !other.obj) return is_optional(read.as<Ident>());
+    const MemberType m = other.obj ? other_member_type(other, types_, names_)
+                         : cls     ? member_type(*cls, member->sym)
+                                   : MemberType{};
     bool nullable = m.optional;
-    if (m.type) transforms::present_type(*m.type, nullable);
+    if (m.type) present_through_aliases(*m.type, nullable, names_);
     return m.type && nullable;
   }
   bool is_optional(const Ident& id) {
@@ -444,7 +475,7 @@ class OptionalNames {
     last_optional_ = false;
     if (declared && declared->binding && declared->type) {
       bool nullable = declared->optional;
-      transforms::present_type(*declared->type, nullable);
+      present_through_aliases(*declared->type, nullable, names_);
       last_optional_ = nullable;
     }
     return last_optional_;
@@ -452,21 +483,26 @@ class OptionalNames {
 
  private:
   const transforms::DeclaredTypes& types_;
+  const NonClassTypes& names_;
   const Ident* last_ = nullptr;
   bool last_optional_ = false;
 };
 
-// A name proven present, or a member read through `this` (`member`, of no context).
+// A name proven present, a member read through `this` (`member`, of no context), or the member
+// `prop` of a name's object.
 struct NameKey {
   Atom sym;
   HygieneContext ctxt;
   bool member = false;
+  Atom prop;
   bool operator==(const NameKey&) const = default;
 };
 using Names = absl::InlinedVector<NameKey, 2>;
 
 NameKey key_of(const Expr& read) {
   if (const Ident* member = TruthTests::this_member(read)) return {member->sym, HygieneContext(), true};
+  if (const TruthTests::OtherMember other = TruthTests::other_member(read); other.obj)
+    return {other.obj->sym, other.obj->span.ctxt, false, other.prop->sym};
   const Ident& id = read.as<Ident>();
   return {id.sym, id.span.ctxt};
 }
@@ -486,7 +522,7 @@ void each_proven(const Expr& test, bool when, Add add) {
         if (truth && !add(*e)) return;
         break;
       case ExprKind::Member:
-        if (truth && TruthTests::this_member(*e) && !add(*e)) return;
+        if (truth && (TruthTests::this_member(*e) || is_plain_other_member(*e)) && !add(*e)) return;
         break;
       case ExprKind::Unary:
         if (e->as<UnaryExpr>().op == UnaryOperator::Bang) todo.push_back({e->as<UnaryExpr>().arg.get(), !truth});
@@ -528,9 +564,22 @@ void add_proven(const Expr& test, bool when, OptionalNames& optional, const Clas
 // entered: it may run once the name has changed.
 class PresentReads : public visit::SkipTypes<visit::VisitMut> {
  public:
-  explicit PresentReads(const Names& names) : names_(names) {}
+  // `returned`: the reads returned where the function's result is their type, not optional, which
+  // are unwrapped whole where proven.
+  explicit PresentReads(const Names& names, const absl::flat_hash_set<const Expr*>* returned = nullptr)
+      : names_(names), returned_(returned) {}
   std::vector<std::pair<MemberExpr*, NameKey>> reads;
+  std::vector<std::pair<Box<Expr>*, NameKey>> whole;
   Names assigned;
+
+  void visit_mut_return_stmt(ReturnStmt& n) override {
+    if (n.arg && returned_) {
+      Box<Expr>* at = &*n.arg;
+      while (auto* p = (*at)->get_if<ParenExpr>()) at = &p->expr;
+      if (const NameKey* key = returned_->contains(at->get()) ? name_of(**at) : nullptr) whole.push_back({at, *key});
+    }
+    visit::visit_mut_children_with(n, *this);
+  }
 
   void visit_mut_member_expr(MemberExpr& n) override {
     if (const NameKey* key = name_of(*n.obj)) reads.push_back({&n, *key});
@@ -546,17 +595,17 @@ class PresentReads : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_assign_expr(AssignExpr& n) override {
     if (const auto* left = n.left.get_if<Box<Expr>>()) {
       if (const auto* id = (*left)->get_if<Ident>()) assign(*id);
-      else if (TruthTests::this_member(**left)) assign_member(**left);
+      else if (is_member_read(**left)) assign_member(**left);
     } else if (const auto* id = n.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
       assign(id->id);
-    } else if (const auto* target = n.left.as<Box<Pat>>()->get_if<Box<Expr>>(); target && TruthTests::this_member(**target)) {
+    } else if (const auto* target = n.left.as<Box<Pat>>()->get_if<Box<Expr>>(); target && is_member_read(**target)) {
       assign_member(**target);
     }
     visit::visit_mut_children_with(n, *this);
   }
   void visit_mut_update_expr(UpdateExpr& n) override {
     if (const auto* id = n.arg->get_if<Ident>()) assign(*id);
-    else if (TruthTests::this_member(*n.arg)) assign_member(*n.arg);
+    else if (is_member_read(*n.arg)) assign_member(*n.arg);
     visit::visit_mut_children_with(n, *this);
   }
   void visit_mut_function(Function&) override {}
@@ -580,11 +629,18 @@ class PresentReads : public visit::SkipTypes<visit::VisitMut> {
       const SourceSpan span = span_of(*name);
       m->obj = Box<Expr>(Expr(TsNonNullExpr{span, std::move(name)}));
     }
+    for (auto& [at, key] : whole) {
+      if (std::ranges::find(assigned, key) != assigned.end()) continue;
+      Box<Expr> read = std::move(*at);
+      const SourceSpan span = span_of(*read);
+      *at = Box<Expr>(Expr(TsNonNullExpr{span, std::move(read)}));
+    }
   }
 
  private:
+  static bool is_member_read(const Expr& e) { return TruthTests::this_member(e) || is_plain_other_member(e); }
   const NameKey* name_of(const Expr& e) const {
-    if (!e.is<Ident>() && !TruthTests::this_member(e)) return nullptr;
+    if (!e.is<Ident>() && !is_member_read(e)) return nullptr;
     auto it = std::ranges::find(names_, key_of(e));
     return it == names_.end() ? nullptr : &*it;
   }
@@ -592,20 +648,22 @@ class PresentReads : public visit::SkipTypes<visit::VisitMut> {
     for (const NameKey& key : names_)
       if (key.sym == id.sym && !key.member) assigned.push_back(key);
   }
+  // A name assigned, proven present no more, nor are the members of its object.
   void assign(const Ident& id) {
-    const NameKey key{id.sym, id.span.ctxt};
-    if (std::ranges::find(names_, key) != names_.end()) assigned.push_back(key);
+    for (const NameKey& key : names_)
+      if (key.sym == id.sym && key.ctxt == id.span.ctxt && !key.member) assigned.push_back(key);
   }
   void assign_member(const Expr& member) {
     const NameKey key = key_of(member);
     if (std::ranges::find(names_, key) != names_.end()) assigned.push_back(key);
   }
   const Names& names_;
+  const absl::flat_hash_set<const Expr*>* returned_;
 };
 
 template <typename N>
-void unwrap_in(const N& branch, const Names& names) {
-  PresentReads walk(names);
+void unwrap_in(const N& branch, const Names& names, const absl::flat_hash_set<const Expr*>& returned) {
+  PresentReads walk(names, &returned);
   visit::visit_mut_with(const_cast<N&>(branch), walk);
   walk.unwrap();
 }
@@ -770,22 +828,33 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
   const NonClassTypes names(module, type_params_);
   // Before the tests, which rewrite the names the guards read; the branches stay where they are.
-  OptionalNames optional(types);
+  OptionalNames optional(types, names);
+  // The reads returned as a result of their type but not optional, which a guard unwraps whole.
+  absl::flat_hash_set<const Expr*> returned;
+  for (const Returned& r : returns_) {
+    const Truth t = truth_of(*r.value, types, names, r.this_class);
+    if (!t.type) continue;
+    bool absent = t.optional;
+    bool result_absent = false;
+    const TsType& read = *present_through_aliases(*t.type, absent, names);
+    const TsType& result = *present_through_aliases(*r.type, result_absent, names);
+    if (absent && !result_absent && ast::equals_ignoring_spans(read, result)) returned.insert(r.value);
+  }
   for (const Guard& g : guards_) {
     for (const bool when : {true, false}) {
       Names proven;
       add_proven(*g.test, when, optional, g.this_class, proven);
       if (proven.empty()) continue;
-      if (g.cons_expr) unwrap_in(when ? *g.cons_expr : *static_cast<const Expr*>(g.alt), proven);
-      else if (when) unwrap_in(*g.cons_stmt, proven);
-      else if (g.alt) unwrap_in(*static_cast<const Stmt*>(g.alt), proven);
+      if (g.cons_expr) unwrap_in(when ? *g.cons_expr : *static_cast<const Expr*>(g.alt), proven, returned);
+      else if (when) unwrap_in(*g.cons_stmt, proven, returned);
+      else if (g.alt) unwrap_in(*static_cast<const Stmt*>(g.alt), proven, returned);
     }
   }
   for (const Exit& x : exits_) {
     Names proven;
     add_proven(*x.test, false, optional, x.this_class, proven);
     if (proven.empty()) continue;
-    PresentReads walk(proven);
+    PresentReads walk(proven, &returned);
     for (size_t i = x.next; i < x.stmts->size(); ++i) visit::visit_mut_with(const_cast<Stmt&>((*x.stmts)[i]), walk);
     walk.unwrap();
   }
@@ -795,6 +864,10 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     const auto place = places_.find(&value);
     if (place == places_.end()) return false;
     const Place& p = place->second;
+    if (p.target && p.argument) {
+      const MemberType param = parameter_type(*p.target, p.index, module, types);
+      return param.type && may_be_absent(*param.type, param.optional, names);
+    }
     if (p.target && p.member) {
       const MemberType m = p.this_class ? member_type(*p.this_class, p.target->sym) : MemberType{};
       return m.type && may_be_absent(*m.type, m.optional, names);
@@ -866,6 +939,35 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
       }
       if (mixed) refused.push_back(refused_value(b));
       continue;
+    }
+    // A chain of objects or nil, each operand after the first reading a member of the one before
+    // it (`a && a.b && a.b.c`): nil where one is absent, read through `?.` (`a?.b?.c`) wherever an
+    // optional value is taken; of objects always there, the last member read.
+    if (b.op == BinaryOperator::LogicalAnd && first.test == Test::NotNil && operands.size() > 2) {
+      std::vector<Expr*> links;  // the link of the last operand reading each object; null: one always there
+      const Expr* absent = nullptr;
+      for (size_t i = 0; i + 1 < operands.size(); ++i) {
+        const Expr& object = utils::without_parens(*operands[i]);
+        const Truth t = i == 0 ? first : truth_of(object, types, names, cls);
+        Expr* link = t.test == Test::NotNil ? member_of(*b.right, object) : nullptr;
+        if (!link || (i + 2 < operands.size() && !member_of(const_cast<Expr&>(*operands[i + 1]), object))) break;
+        bool nullable = t.optional;
+        present_through_aliases(*t.type, nullable, names);
+        links.push_back(nullable ? link : nullptr);
+        if (nullable && !absent) absent = &object;
+      }
+      if (links.size() + 1 == operands.size()) {
+        if (absent && !takes_absent(*found)) {
+          refused.push_back(refused_object_and(b, *absent, true));
+          continue;
+        }
+        // The outer links first: each moves the inner ones whole.
+        for (size_t i = links.size(); i-- > 0;)
+          if (links[i]) read_through_question_dot(*links[i]);
+        Box<Expr> last = std::move(b.right);
+        e = std::move(*last);
+        continue;
+      }
     }
     // An object or nil first, and a value of another type: nil where the object is absent.
     if (b.op == BinaryOperator::LogicalAnd && first.test == Test::NotNil && operands.size() == 2) {

@@ -25,14 +25,20 @@
 // an else would be: what its test proves where it does not hold (`if (!c) return`) is read
 // unwrapped there, unless they assign or declare the name again. A member of the class read
 // through `this` (`this.c`) of an optional type is proven and read so as a name is, unless the
-// branch assigns it.
+// branch assigns it; so is a member of a name's object (`l.note`, of a class or interface of the
+// module that declares it optional), unless the branch assigns the member or the name. Such a read
+// returned where the function's result is its type but not optional is unwrapped whole
+// (`return c!`). A name's type is read through the module's type aliases (`type N = Node | null`).
 // A `&&` whose first operand is an object or nil (of an optional class, interface, array, object
 // or function type) is nil where that is absent: its value, where the second operand reads a
 // member of the first one (`c && c.x`), is `c?.x` wherever an optional value is taken (a
 // variable of no type or an optional one, a return of an optional result, an assignment to an
-// optional name or member, the first operand of `??`), and is refused elsewhere; one whose second operand
+// optional name or member, the first operand of `??`, an argument of a function the module
+// declares whose parameter is optional), and is refused elsewhere; one whose second operand
 // is of another type is refused too. Where the first operand is an object always there, the
-// value is the second operand's. One of two values of one type stays a conditional.
+// value is the second operand's. One of two values of one type stays a conditional. A chain of
+// more such operands, each reading a member of the one before it (`a && a.b && a.b.c`), is read
+// so through each one that may be absent (`a?.b?.c`).
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -83,6 +89,19 @@ class TruthTests {
   void assigned_place(const ast::Expr& value, const ast::Ident& target, bool member) {
     if (const ast::Expr& v = utils::without_parens(value); is_logical(v))
       places_.emplace(&v, Place{nullptr, false, &target, member, this_class()});
+  }
+  // A value given as the argument at `index` of a call of the name `callee`: of its parameter's
+  // type where the module declares that function.
+  void argument(const ast::Expr& value, const ast::Ident& callee, size_t index) {
+    if (const ast::Expr& v = utils::without_parens(value); is_logical(v))
+      places_.emplace(&v, Place{nullptr, false, &callee, false, nullptr, true, index});
+  }
+  // A value returned as a result of the declared `type`: a read of it a guard proves present is
+  // unwrapped whole where the result is of its type but not optional.
+  void returned(const ast::Expr& value, const ast::TsType& type) {
+    const ast::Expr& v = utils::without_parens(value);
+    const OtherMember other = other_member(v);
+    if (v.is<ast::Ident>() || this_member(v) || (other.obj && !other.chained)) returns_.push_back({&v, &type, this_class()});
   }
   // Parentheses met on the way in: a value of a `&&` or `||` written inside them needs none more.
   void parentheses(const ast::Expr& e) {
@@ -179,6 +198,12 @@ class TruthTests {
   std::vector<Found<ast::Expr>> values_;
   // The statements of a `&&` or `||` (or a logical assignment's expansion).
   std::vector<Found<ast::Stmt>> statements_;
+  struct Returned {
+    const ast::Expr* value;
+    const ast::TsType* type;
+    const ast::Class* this_class;
+  };
+  std::vector<Returned> returns_;
   std::vector<const ast::Class*> this_classes_;
   absl::flat_hash_set<ast::Atom> type_params_;
   // The `&&` and `||` of tests and statements, which are no values.
@@ -186,13 +211,16 @@ class TruthTests {
   // The `&&` and `||` that stand in parentheses.
   absl::flat_hash_set<const ast::Expr*> parenthesized_;
   // Where a `&&` or `||` stands whose type is known, by the value: a place of a type (none:
-  // inferred), or an assignment to a name or member (read through the `this` of `this_class`).
+  // inferred), an assignment to a name or member (read through the `this` of `this_class`), or an
+  // argument of a call of a name.
   struct Place {
     const ast::TsType* type;
     bool optional;
-    const ast::Ident* target;  // a name, or with `member` the member of `this` assigned
+    const ast::Ident* target;  // a name, with `member` the member of `this` assigned, with `argument` the callee
     bool member;
     const ast::Class* this_class;
+    bool argument = false;
+    size_t index = 0;  // of the argument
   };
   absl::flat_hash_map<const ast::Expr*, Place> places_;
 };

@@ -142,7 +142,10 @@ class UnwritableForms : public visit::Visit {
   void visit_return_stmt(const ReturnStmt& n) override {
     if (!n.arg) return;
     if (!results_.empty() && transforms::gives_no_function_type(*results_.back())) untyped_value(**n.arg);
-    if (!results_.empty() && *results_.back()) truth.typed_place(**n.arg, &*(**results_.back())->type_ann);
+    if (!results_.empty() && *results_.back()) {
+      truth.typed_place(**n.arg, &*(**results_.back())->type_ann);
+      truth.returned(**n.arg, *(**results_.back())->type_ann);
+    }
     const Expr& bare = utils::without_parens(**n.arg);
     if (const auto* seq = bare.get_if<SeqExpr>(); seq && !seq->exprs.empty()) {
       for (size_t i = 0; i + 1 < seq->exprs.size(); ++i) statement_expr(*seq->exprs[i]);
@@ -227,7 +230,11 @@ class UnwritableForms : public visit::Visit {
       case Expr::Kind::Call: {
         // A labelled argument whose value is an assignment: Swift's assignment gives no value.
         const CallExpr& n = e.as<CallExpr>();
-        if (const auto* callee = n.callee.get_if<Box<Expr>>()) typed_name(**callee);
+        if (const auto* callee = n.callee.get_if<Box<Expr>>()) {
+          typed_name(**callee);
+          if (const auto* name = (*callee)->get_if<Ident>())
+            for (size_t i = 0; i < n.args.size() && !n.args[i].spread; ++i) truth.argument(*n.args[i].expr, *name, i);
+        }
         if (is_zekios_call(n, "argumentLabel") && n.args.size() == 2) {
           const Expr& value = utils::without_parens(*n.args[1].expr);
           if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
