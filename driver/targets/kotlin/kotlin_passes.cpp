@@ -204,6 +204,7 @@ std::function<transforms::ObjectLitLowering(Module&)> object_lit_lowering(transf
     transforms::ObjectLitLowering pass(tables.classes, kotlin_construction, tables.json);
     pass.collect_interfaces(m.body);
     pass.collect_signatures(m.body);
+    pass.type_method_receivers(m);
     return pass;
   };
 }
