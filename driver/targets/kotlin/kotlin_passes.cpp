@@ -65,6 +65,7 @@
 #include "transforms/kotlin/map_literals.h"
 #include "transforms/kotlin/enum_value_reads.h"
 #include "transforms/kotlin/number_statics.h"
+#include "transforms/kotlin/nullable_any.h"
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/generic_defaults.h"
 #include "transforms/kotlin/member_narrowing.h"
@@ -194,7 +195,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 87;
+constexpr size_t kKotlinChainRows = 88;
 
 // The lowering of typed object literals, from the object types of the module (and of the
 // import files): what one call alone brings to the chain.
@@ -343,6 +344,12 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
       // override suppression.
       .add("OptionalParamDefaulter", true, transforms::OptionalParamDefaulter{},
            acting_on(census_of_traits({CensusTrait::OptionalParam}), census_of<ast::AssignPat>()))
+      // A place typed `any` that the text gives null is typed Any?, while the conditionals
+      // and switches it reads are still the source's. The declarators and class members it
+      // reads have no census: every item is walked, and the types it makes are none the
+      // census counts.
+      .add("NullableAnyTypes", true, kotlin::NullableAnyTypes{},
+           PassReach{std::nullopt, NodeCensus{}, ItemChanges::None})
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
       .reach(inserting_items_acting_on(census_of_names({"ZEKiOS"}), NodeCensus{}))
       // Statements go into blocks at the top of the module and of namespaces: only the items
