@@ -66,6 +66,7 @@
 #include "transforms/kotlin/enum_value_reads.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/nullable_any.h"
+#include "transforms/kotlin/number_string_sums.h"
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/generic_defaults.h"
 #include "transforms/kotlin/member_narrowing.h"
@@ -195,7 +196,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 88;
+constexpr size_t kKotlinChainRows = 89;
 
 // The lowering of typed object literals, from the object types of the module (and of the
 // import files): what one call alone brings to the chain.
@@ -586,6 +587,14 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                                 return {};
                               },
                               acting_on(census_of_traits({CensusTrait::StrictEquality}), NodeCensus{}))
+      // A number's `+` of a string writes the number as its text, by the same declared types.
+      // A sum has no census: every item is walked (and its constants read).
+      .add_masked_module_pass("NumberStringSums", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::write_number_string_sums_in_items(m, walk);
+                                return {};
+                              },
+                              PassReach{std::nullopt, census_of<ast::ParenExpr>(), ItemChanges::None})
       // A reference to a generic declaration of the module short of arguments gets the
       // defaults, once they are types Kotlin writes (the defaults copied are types already
       // rewritten) and the tests and comparisons above have read the types as written: only a
