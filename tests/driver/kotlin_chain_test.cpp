@@ -42,7 +42,7 @@ const std::vector<std::string> kRows = {
     "KotlinAccessorAnnotator", "LogicalAssignTests", "OperatorAssignRewriter", "MethodPropLowering", "ClassRefRewriter",
     "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
-    "CloudFunctionCallRewriter", "RecordTypes", "NarrowedUnionReads", "TypeAnnRewriter", "NarrowedMemberReads", "ConditionTests", "StrictEqualities",
+    "CloudFunctionCallRewriter", "RecordTypes", "NarrowedUnionReads", "TypeAnnRewriter", "UnionMemberReads", "NarrowedMemberReads", "ConditionTests", "StrictEqualities",
     "NumberStringSums",
     "DefaultTypeArgs", "TypeAliasClassFiles",
     "sort_module_items", "SequenceStatements", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",

@@ -71,6 +71,7 @@
 #include "transforms/kotlin/generic_defaults.h"
 #include "transforms/kotlin/member_narrowing.h"
 #include "transforms/kotlin/record_types.h"
+#include "transforms/kotlin/union_member_reads.h"
 #include "transforms/kotlin/union_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/common/bare_temporaries.h"
@@ -196,7 +197,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 89;
+constexpr size_t kKotlinChainRows = 90;
 
 // The lowering of typed object literals, from the object types of the module (and of the
 // import files): what one call alone brings to the chain.
@@ -550,6 +551,13 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
                                    census_of_ident(Atom(c.json_object_class)))))
+      // A member read of a name declared with an alias Kotlin now writes as Any is refused: only
+      // a module with such an alias is walked, every item of it (a member read has no census).
+      .add_masked_module_pass("UnionMemberReads", true,
+                              [](Module& m, const std::vector<char>& walk) {
+                                return refuse_on(kotlin::refuse_union_member_reads_in_items(m, walk));
+                              },
+                              PassReach{std::nullopt, NodeCensus{}, ItemChanges::None})
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
       // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
