@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "transforms/common/bound_names.h"
 #include "transforms/common/null_values.h"
 
 namespace zek::kotlin {
@@ -29,7 +30,55 @@ Opt<Box<TsTypeAnn>>* binding_type(Pat& p) {
   return id ? &id->type_ann : nullptr;
 }
 
+// The calls by a plain name, with the arguments they give null or undefined.
+class NullArgs : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit NullArgs(NullableAnyTypes& pass) : pass_(pass) {}
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, CallExpr>();
+  void enter_expr(const Expr& e) override {
+    const auto* n = e.get_if<CallExpr>();
+    const auto* callee = n ? n->callee.get_if<Box<Expr>>() : nullptr;
+    const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+    if (!id) return;
+    for (size_t i = 0; i < n->args.size() && !n->args[i].spread; ++i) {
+      if (!null_values_of(*n->args[i].expr)) continue;
+      std::vector<bool>& at = pass_.given_null[id->sym];
+      if (at.size() <= i) at.resize(i + 1, false);
+      at[i] = true;
+    }
+  }
+
+ private:
+  NullableAnyTypes& pass_;
+};
+
 }  // namespace
+
+void NullableAnyTypes::read_calls(const Module& module) {
+  NullArgs calls(*this);
+  visit::visit_with(module, calls);
+  if (given_null.empty()) return;
+  const transforms::BoundNames bound = transforms::collect_bound_names(module.body);
+  absl::erase_if(given_null, [&bound](const auto& entry) {
+    const Atom& name = entry.first;
+    auto f = bound.functions.find(name);
+    return f == bound.functions.end() || f->second != 1 || bound.classes.contains(name) || bound.enums.contains(name) ||
+           bound.others.contains(name) || bound.namespaces.contains(name);
+  });
+}
+
+visit::Flow NullableAnyTypes::enter_fn_decl(FnDecl& n) {
+  auto it = given_null.find(n.ident.sym);
+  if (it == given_null.end()) return visit::Flow::Descend;
+  List<Param>& params = n.function->params;
+  for (size_t i = 0; i < params.size() && i < it->second.size(); ++i) {
+    if (!it->second[i]) continue;
+    Pat* p = &params[i].pat;
+    if (auto* a = p->get_if<AssignPat>()) p = &*a->left;
+    if (auto* type = binding_type(*p); type && plain_any(*type)) widen(*type, transforms::kGivesNull);
+  }
+  return visit::Flow::Descend;
+}
 
 // The result of an async function or a generator is no value its `return`s give.
 visit::Flow NullableAnyTypes::enter_function(Function& n) {

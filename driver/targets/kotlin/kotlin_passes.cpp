@@ -347,11 +347,17 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
       .add("OptionalParamDefaulter", true, transforms::OptionalParamDefaulter{},
            acting_on(census_of_traits({CensusTrait::OptionalParam}), census_of<ast::AssignPat>()))
       // A place typed `any` that the text gives null is typed Any?, while the conditionals
-      // and switches it reads are still the source's. The declarators and class members it
-      // reads have no census: every item is walked, and the types it makes are none the
-      // census counts.
-      .add("NullableAnyTypes", true, kotlin::NullableAnyTypes{},
-           PassReach{std::nullopt, NodeCensus{}, ItemChanges::None})
+      // and switches it reads are still the source's, and a function's parameter that a call
+      // of the module gives null. The declarators and class members it reads have no census:
+      // every item is walked, and the types it makes are none the census counts.
+      .add_made_for_module<kotlin::NullableAnyTypes>(
+          "NullableAnyTypes", true,
+          [](Module& m) {
+            kotlin::NullableAnyTypes pass;
+            pass.read_calls(m);
+            return pass;
+          },
+          PassReach{std::nullopt, NodeCensus{}, ItemChanges::None})
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
       .reach(inserting_items_acting_on(census_of_names({"ZEKiOS"}), NodeCensus{}))
       // Statements go into blocks at the top of the module and of namespaces: only the items

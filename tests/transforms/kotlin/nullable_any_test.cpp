@@ -10,6 +10,7 @@ namespace {
 
 void nullable_any(ast::Module& m) {
   kotlin::NullableAnyTypes pass;
+  pass.read_calls(m);
   visit::visit_mut_with(m, pass);
 }
 
@@ -34,6 +35,13 @@ TEST(NullableAnyTypes, Table) {
            "class C { p: any = null; q: any; m(t: any = null, u: any = 2) {} }",
            "var v: Any? = null\nvar w: Any? = undefined\nvar x: Any = 1\nvar y: ZEKArray<Any> = null\nopen class C {\n"
            "    open var p: Any? = null\n    open var q: Any\n    open fun m(t: Any? = null, u: Any = 2) {}\n}\n"},
+          // A parameter of a function that a call by its name gives null or undefined, up to a
+          // spread; other arguments, and the functions of a name bound otherwise too (by another
+          // function, a parameter), stay.
+          {"function f(a: any, b: any, c: any = 1, d: any) { return a; }\nf(null, 1, undefined, ...xs);\n"
+           "function g(q: any) {}\nfunction h(g) { g(null); function k(r: any) {} k(1); }\nfunction k(s: any) {}\nk(null);",
+           "fun f(a: Any?, b: Any, c: Any? = 1, d: Any) {\n    return a\n}\nf(null, 1, undefined, *xs.toTypedArray())\n"
+           "fun g(q: Any) {}\nfun h(g) {\n    g(null)\n    fun k(r: Any) {}\n    k(1)\n}\nfun k(s: Any) {}\nk(null)\n"},
       },
       nullable_any, kotlin_after);
 }
