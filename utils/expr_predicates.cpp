@@ -323,4 +323,21 @@ Expr& without_parens(Expr& e) {
   return *at;
 }
 
+const MemberExpr* member_written_by(const Expr& e) {
+  const Expr* target = nullptr;
+  if (const auto* a = e.get_if<AssignExpr>()) {
+    if (const auto* left = a->left.get_if<Box<Expr>>()) target = left->get();
+  } else if (const auto* u = e.get_if<UpdateExpr>()) {
+    target = u->arg.get();
+  } else if (const auto* d = e.get_if<UnaryExpr>(); d && d->op == UnaryOperator::Delete) {
+    target = d->arg.get();
+  }
+  return target ? without_parens(*target).get_if<MemberExpr>() : nullptr;
+}
+
+const MemberExpr* member_written_by(const Pat& p) {
+  const auto* e = p.get_if<Box<Expr>>();
+  return e ? without_parens(**e).get_if<MemberExpr>() : nullptr;
+}
+
 }  // namespace zek::utils

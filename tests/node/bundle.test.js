@@ -991,6 +991,21 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
         'try { r = Object.keys(main).join() + (main as any).f() } catch (e) { r = (e as Error).name }\n' +
         "console.log('a', r)\nexport function g(): number { return 2 }\n",
     }],
+    // Before its module ran, a namespace names its bindings, yet describing one not set yet
+    // throws, as reading it does: listing the names throws, asking for one does not.
+    ['a namespace listed by a module of a cycle before its own module set its bindings', {
+      'main.zek': "import { seen, later } from './a'\nexport const m = 1\nexport class K {}\n" +
+        "export function f(): number { return 1 }\nconsole.log('main', seen, later())\n",
+      'a.zek': "import * as main from './main'\n" +
+        'function probe(f: () => any): string { try { return String(f()) } catch (e) { return (e as Error).name } }\n' +
+        "export function later(): string { return probe(() => Object.keys(main).join()) }\n" +
+        "export const seen = [later(), probe(() => 'm' in main), probe(() => main.f())].join(' ')\nconsole.log('a', seen)\n",
+    }, { bundleSwift: 'a.zek:4:43' }],
+    ['a module listing its own namespace before and after its bindings are set', {
+      'main.zek': "import * as self from './main'\n" +
+        'function keys(): string { try { return Object.keys(self).join() } catch (e) { return (e as Error).name } }\n' +
+        "console.log('before', keys())\nexport const n = 1\nconsole.log('after', keys(), self.n)\n",
+    }],
     ['`export * as ns` read by name and whole', {
       'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconsole.log(ns.a, all.ns.a, Object.keys(all.ns).sort().join())\n",
       're.zek': "export * as ns from './m'\n",
@@ -1002,6 +1017,12 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export let a = 1\n',
     }, { bundleKotlin: 'main.zek:2:7' }],
+    // Read by name, a namespace import's members are the module's own names: a write of one,
+    // which throws in the source, would assign the module's variable on every target.
+    ['a write of a member of a namespace import', {
+      'main.zek': "import * as m from './m'\ntry { m.a = 3; console.log('written') } catch (e) { console.log((e as Error).name, m.a) }\n",
+      'm.zek': 'export let a = 1\n',
+    }, { all: 'main.zek:2:7' }],
     // A ".." folds into the name before it, as Node reads the specifier, whatever that name is
     // on disk.
     ['specifiers climbing out of a folder that does not exist, or of a file', {
@@ -1365,6 +1386,70 @@ test('bundle functions: a package whose entry points outside it is refused', asy
         e.message.includes(`the "${named}" entry ${JSON.stringify(entry)} of `) &&
         e.message.includes('package.json points outside its package'), `${fn} ${member}`);
     }
+  }
+});
+
+// A bare specifier's ".." folds into the name before it, as Node reads the specifier: `pkg/../x`
+// names the package x, wherever pkg leads on disk (here a link to a folder elsewhere, beside a
+// module x of its own); a re-export's source is bundled from the package folders. One that
+// climbs past them names no package of theirs and no file is looked at there (modules stand
+// there too): its re-export stays one, for the host to resolve, which Kotlin and Swift cannot
+// write.
+test('bundle functions: a bare specifier with ".." names the package Node names', async () => {
+  const tree = (re) => {
+    const dir = tempDir();
+    const files = {
+      'vendor/pkg/index.zek': "export const p = 'pkg'\n",
+      'vendor/x.zek': "export const v = 'vendor x'\n",
+      'secret.zek': "export const v = 'outside'\n",
+      'app/secret.zek': "export const v = 'app secret'\n",
+      'app/node_modules/x/index.zek': "export const v = 'x'\n",
+      'app/node_modules/x/sub.zek': "export const s = 'x sub'\n",
+      'app/node_modules/@s/pkg/index.zek': "export const v = 's pkg'\n",
+      'app/main.zek': "import * as re from './re'\nconsole.log(Object.keys(re).sort().map((k) => (re as any)[k]).join())\n",
+      'app/re.zek': re,
+    };
+    for (const [name, text] of Object.entries(files)) {
+      fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+      fs.writeFileSync(path.join(dir, name), text);
+    }
+    fs.symlinkSync(path.join(dir, 'vendor', 'pkg'), path.join(dir, 'app', 'node_modules', 'pkg'));
+    return path.join(dir, 'app');
+  };
+  const BUNDLED = ['re.zek'];
+  const cases = [
+    ['into another package', "export { v } from 'pkg/../x'\n", [...BUNDLED, 'node_modules/x/index.zek']],
+    ['into a module of another package, through a `.`', "export * from 'pkg/./../x/sub'\n",
+      [...BUNDLED, 'node_modules/x/sub.zek']],
+    ['out of a scoped package, and back into it', "export { v } from '@s/pkg/../../x'\nexport { v as w } from '@s/pkg/../pkg'\n",
+      [...BUNDLED, 'node_modules/x/index.zek', 'node_modules/@s/pkg/index.zek']],
+    ['past the node_modules folder', "export { v } from 'pkg/../../secret'\n", BUNDLED, 'climbs'],
+    ['past it from a scoped package', "export { v } from '@s/pkg/../../../secret'\n", BUNDLED, 'climbs'],
+  ];
+  const options = (app, extname) =>
+    ({ input: { filename: path.join(app, 'main.zek'), root: app }, output: { outDir: path.join(app, extname), extname, noColor: true } });
+  const programs = [];
+  const compared = [];
+  for (const [name, re, bundled, climbs] of cases) {
+    const app = tree(re);
+    const sources = programs.push([path.join(app, 'main.zek'), null]) - 1;
+    for (const [fn, extname] of TARGETS) {
+      const call = zek[fn](Buffer.from(JSON.stringify(options(app, extname))));
+      if (climbs && fn !== 'bundleArkTS') {
+        await assert.rejects(call, (e) => e.code === 'GenericFailure' && e.message.includes(`import source "${re.split("'")[1]}"`),
+          `${name}: ${fn}`);
+        continue;
+      }
+      const result = JSON.parse(await call);
+      assert.deepStrictEqual(result.deps.map((d) => path.relative(app, d)).sort(), [...bundled].sort(), `${name}: ${fn}`);
+      if (fn === 'bundleArkTS') compared.push([name, sources, programs.push([path.join(app, extname, result.filename), app]) - 1]);
+    }
+  }
+  const printed = JSON.parse((await execFile(process.execPath, ['--no-warnings', '--experimental-vm-modules',
+    path.join(__dirname, 'run_modules.js'), '--many', JSON.stringify(programs)])).stdout);
+  for (const [name, sources, bundled] of compared) {
+    assert.ok(printed[sources].length > 0 && !/vendor|uncaught/.test(printed[sources].join()), name);
+    assert.deepStrictEqual(printed[bundled], printed[sources], name);
   }
 });
 

@@ -173,6 +173,10 @@ test('toCppCode: the dialect in its C++ forms', async () => {
         'return t.count + new Sized().size() + (new Sized()).count }',
       '#include "app.h"\nnumber f() {\n    const auto s =  Sized();\n    auto t =  Sized();\n    t.count = s.size();\n' +
         '    t.count++;\n    return t.count +  Sized().size() + ( Sized()).count;\n}\n'],
+    // The source's name of an object names that object, which C++'s copy would not.
+    ['a name a reference initialises names the same object',
+      'import "app.h"\nexport function f(p: ZEKCPP.Reference<Sized>): number { let c = p; c.count = 3; const d = c; return d.count }',
+      '#include "app.h"\nnumber f(Sized& p) {\n    auto& c = p;\n    c.count = 3;\n    const auto& d = c;\n    return d.count;\n}\n'],
     ['a value and a reference read their members with "."',
       'import "app.h"\nexport function f(s: ZEKCPP.Reference<Sized>, v: ZEKCPP.Value<Sized>): number { s.count = v.size(); return s.count + v.count }',
       '#include "app.h"\nnumber f(Sized& s, Sized v) {\n    s.count = v.size();\n    return s.count + v.count;\n}\n'],
@@ -288,6 +292,13 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
       'a member of a `new` object where a reference is taken cannot be written as C++; C++ makes the object a temporary ' +
         'value, whose members a reference does not take; make the object with `let` first, or take a ZEKCPP.Value<...> ' +
         '(at <anon>:3:34)'],
+    ['import "app.h"\nexport function f(p: ZEKCPP.Reference<Sized>, q: ZEKCPP.Reference<Sized>): number { p = q; return p.count }',
+      'an assignment to `p`, a reference, cannot be written as C++; C++ writes through a reference into what it names, ' +
+        'where the source gives the name another value; declare another name for the new value (at <anon>:2:85)'],
+    ['import "app.h"\nexport function f(): number { return size(new Node()) }',
+      'a `new` object passed to a function the module does not declare cannot be written as C++; C++ makes the object a ' +
+        'value, which a parameter of a pointer or a reference does not take, and nothing tells what this one takes; declare ' +
+        'the function with its parameters\' types, or pass a name declared ZEKCPP.Value<...> (at <anon>:2:43)'],
     ['export function f(): number { let c = 0; const inc = (): void => { c++ }; inc(); return c }',
       'the operator `++` on `c`, which a lambda captures, cannot be written as C++; C++ captures a copy, read-only, which the ' +
         'change would not reach the variable through (at <anon>:1:68)'],
@@ -397,6 +408,23 @@ test('toCppCode: strings and integers keep the source\'s values when g++ runs th
       '(total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4 + (halves(&three) != 3) * 8;\n}\n', ['app.h']],
   ];
   for (const [source, main, headers] of runs) runsAsTheSource(t, await cpp(source), main, headers);
+});
+
+// A name a reference initialises names the referred object, and a name declared again in a
+// block is the block's own, run: main returns 0 where every value is the source's.
+test('toCppCode: shared objects and names of blocks keep the source\'s values when g++ runs them', async (t) => {
+  const text = await cpp('import "app.h"\n' +
+    'export function shared(p: ZEKCPP.Reference<Sized>): number { let c = p; c.count = 3; return p.count }\n' +
+    'export function halved(): number { let x = 1; { let x = 2.5; x = x + 1 } x = x / 2; return x }\n' +
+    'export function outer(): number { let h = 0.5; { let h = 1; h++ } let y = 0; y = h; return y }\n' +
+    'export function tested(s: string): number { { let s = 1; s++ } if (s) { return 1 } return 0 }\n' +
+    'export function owned(n: Node): number { { const n = new Sized(); if (n.count) { return 1 } } return n.count }\n' +
+    'export function counted(n: number): number { let k = 0; for (let i = n; i; i = i - 1) { k++; if (k > 5) { return -1 } } ' +
+    'return k }\n');
+  runsAsTheSource(t, text, 'int main() {\n  Sized s{0};\n  Node three{0, nullptr, 3};\n' +
+    '  return (shared(s) != 3 || s.count != 3) + (halved() != 0.5) * 2 + (outer() != 0.5) * 4 + ' +
+    '(tested("") != 0 || tested("a") != 1) * 8 + (owned(&three) != 3) * 16 + ' +
+    '(counted(2) != 2 || counted(std::nan("")) != 0) * 32;\n}\n', ['app.h']);
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {

@@ -105,6 +105,17 @@ class UnwritableForms : public visit::Visit {
     }
   }
 
+  // The statements of a block and of a switch case, before them: an early exit guards those
+  // after it.
+  void visit_block_stmt(const BlockStmt& n) override {
+    truth.statements(n.stmts);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_switch_case(const SwitchCase& n) override {
+    truth.statements(n.cons);
+    visit::visit_children_with(n, *this);
+  }
+
   void visit_var_decl(const VarDecl& n) override {
     if (n.kind == VarDeclKind::Var && !n.declare && !n.span.is_dummy()) declares_source_var = true;
     if (!untyped_read_ && &n != loop_head_) transforms::refuse_untyped_variables(n, "Swift", untyped);
@@ -120,6 +131,7 @@ class UnwritableForms : public visit::Visit {
   void visit_return_stmt(const ReturnStmt& n) override {
     if (!n.arg) return;
     if (!results_.empty() && transforms::gives_no_function_type(*results_.back())) untyped_value(**n.arg);
+    if (!results_.empty() && *results_.back()) truth.typed_place(**n.arg, &*(**results_.back())->type_ann);
     const Expr& bare = utils::without_parens(**n.arg);
     if (const auto* seq = bare.get_if<SeqExpr>(); seq && !seq->exprs.empty()) {
       for (size_t i = 0; i + 1 < seq->exprs.size(); ++i) statement_expr(*seq->exprs[i]);
@@ -145,10 +157,12 @@ class UnwritableForms : public visit::Visit {
   void visit_var_declarator(const VarDeclarator& n) override {
     const auto* name = n.name.get_if<BindingIdent>();
     if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_value(**n.init);
+    if (name && n.init) truth.typed_place(**n.init, name->type_ann ? &*(*name->type_ann)->type_ann : nullptr);
     visit::visit_children_with(n, *this);
   }
   void visit_class_prop(const ClassProp& n) override {
     if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_value(**n.value);
+    if (n.value) truth.typed_place(**n.value, n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.is_optional);
     visit::visit_children_with(n, *this);
   }
   // The names read as values of no function type whose only binding in `module` is a generic
@@ -188,6 +202,7 @@ class UnwritableForms : public visit::Visit {
           case BinaryOperator::InstanceOf: return typed_name(*e.as<BinExpr>().right);
           case BinaryOperator::LogicalAnd:
           case BinaryOperator::LogicalOr: return truth.logical(e);
+          case BinaryOperator::NullishCoalescing: return truth.typed_place(*e.as<BinExpr>().left, nullptr);
           default: return;
         }
       case Expr::Kind::Cond: return truth.conditional(e.as<CondExpr>());
@@ -291,6 +306,8 @@ class UnwritableForms : public visit::Visit {
       if (const auto* value = n.body->get_if<Box<Expr>>()) untyped_value(**value);
       else if (made && made->arg && at_no_place(made->span)) untyped_value(**made->arg);
     }
+    const auto* value = n.body->get_if<Box<Expr>>();
+    if (value && n.return_type) truth.typed_place(**value, &*(*n.return_type)->type_ann);
     results_.push_back(&n.return_type);
     walk_arrow(n);
     results_.pop_back();
