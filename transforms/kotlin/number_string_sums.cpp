@@ -9,6 +9,7 @@
 #include "ast/span.h"
 #include "transforms/common/declared_types.h"
 #include "transforms/toolkit/build.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -32,9 +33,10 @@ class Sums : public visit::SkipTypes<visit::VisitMut> {
  public:
   std::vector<BinExpr*> found;
   absl::flat_hash_map<DeclaredTypeKey, const Expr*> constants;
+  bool sums = true;  // off for the items read for their constants alone
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, BinExpr>();
   void leave_expr(Expr& e) override {
-    if (auto* b = e.get_if<BinExpr>(); b && b->op == BinaryOperator::Add) found.push_back(b);
+    if (auto* b = e.get_if<BinExpr>(); b && sums && b->op == BinaryOperator::Add) found.push_back(b);
   }
   void leave_var_decl(VarDecl& n) override {
     for (const VarDeclarator& d : n.decls) {
@@ -136,12 +138,12 @@ void write_number_string_sums_in_items(Module& module, const std::vector<char>& 
     if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], sums);
   // Most sums are of a literal string with anything, or of anything with a literal number:
   // the declared types are read only for one that may be of a number and a string.
-  const auto maybe = [](const BinExpr* b) {
-    const auto* l = b->left->get_if<Lit>();
-    const auto* r = b->right->get_if<Lit>();
-    return !(l && l->is<Str>()) && !b->left->is<Tpl>() && !(r && r->is<Number>());
-  };
+  const auto maybe = [](const BinExpr* b) { return utils::may_add_string_to_number(*b); };
   if (std::ranges::none_of(sums.found, maybe)) return;
+  // A constant a sum reads may be declared in an item holding no sum.
+  sums.sums = false;
+  for (size_t i = 0; i < module.body.size() && i < walk.size(); ++i)
+    if (!walk[i]) visit::visit_mut_with(module.body[i], sums);
   const DeclaredTypes declared = transforms::read_declared_and_literal_types(module);
   const Kinds kinds(declared, sums.constants);
   for (BinExpr* b : sums.found)

@@ -13,8 +13,8 @@
 
 namespace zek::kotlin {
 
-// The sums of the items `walk` marks (one mark per item; an item past its end is walked), the
-// constants read from those items and the declared types from every item.
+// The sums of the items `walk` marks (one mark per item; an item past its end is walked), by
+// the constants and the declared types of every item.
 void write_number_string_sums_in_items(ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::kotlin

@@ -30,5 +30,18 @@ TEST(NumberStringSums, Table) {
       sums, kotlin_after);
 }
 
+// Only the first two items are walked, as for a module whose other items hold no sum: a
+// constant declared in an item left out is still read, a sum in one is not written.
+void first_two(ast::Module& m) { kotlin::write_number_string_sums_in_items(m, {1, 1, 0, 0}); }
+
+TEST(NumberStringSums, ItemsLeftOut) {
+  expect_table(
+      {
+          {"function f(s: string) { return k + s; }\nlet t = 1;\nconst k = 2;\nfunction g(s: string) { return k + s; }",
+           "fun f(s: String) {\n    return k.toString() + s\n}\nvar t = 1\nval k = 2\nfun g(s: String) {\n    return k + s\n}\n"},
+      },
+      first_two, kotlin_after);
+}
+
 }  // namespace
 }  // namespace zek::kotlin_pass_test
