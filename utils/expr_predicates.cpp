@@ -217,6 +217,13 @@ bool is_number_array_lit(const Expr& e) {
   return true;
 }
 
+bool may_add_string_to_number(const BinExpr& b) {
+  if (b.op != BinaryOperator::Add) return false;
+  const auto* l = b.left->get_if<Lit>();
+  const auto* r = b.right->get_if<Lit>();
+  return !(l && l->is<Str>()) && !b.left->is<Tpl>() && !(r && r->is<Number>());
+}
+
 bool is_object_array_lit(const Expr& e) {
   const auto* elems = holeless_elems(e, 1);
   if (!elems) return false;

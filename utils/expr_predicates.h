@@ -75,6 +75,9 @@ bool is_number_expr(const ast::Expr& e);
 bool is_number_like_expr(const ast::Expr& e);
 // A non-empty array literal without holes whose every element is numeric.
 bool is_number_array_lit(const ast::Expr& e);
+// A `+` that may add a string to a number: one whose left operand is no literal string or
+// template and whose right one is no literal number (most sums are one or the other).
+bool may_add_string_to_number(const ast::BinExpr& b);
 // A non-empty array literal without holes whose every element is an object literal.
 bool is_object_array_lit(const ast::Expr& e);
 // new ZEKNumber(..) (arguments not examined).

@@ -1134,7 +1134,7 @@ test('bundle functions: object rest and spread and empty patterns in a dependenc
     'main.zek': "import { rest } from './dep'\nconst {} = rest(null)\nconsole.log(rest({ k: 1, j: 2 }))\n",
   };
   assert.strictEqual((await bundle(files)).code,
-    'fun rest(o: Any): Any {\n    val k = o.k\n    val others = _object_without_properties_loose(o, _zA("k"))\n' +
+    'fun rest(o: Any?): Any {\n    val k = o.k\n    val others = _object_without_properties_loose(o, _zA("k"))\n' +
     '    return ZEKJSONObject.assign(_zO(), others, _zO("k" to k))\n}\nval runBlock1 = run {\n' +
     '    _object_destructuring_empty(rest(null))\n    console.log(rest(_zO("k" to 1, "j" to 2)))\n}\n');
   assert.strictEqual((await bundle(files, {}, {}, 'bundleSwift', 'swift')).code,
