@@ -288,6 +288,8 @@ test('toArkTSCode: `this` of a function and a write of a namespace member fail a
     ["import * as ns from './m'\nexport function f(): void { ns.a = 2 }", written('`ns.a`'), '2:29'],
     ["import * as ns from './m'\nexport function f(): void {\n  ns.n++\n}", written('`ns.n`'), '3:3'],
     ["import * as ns from './m'\nexport function f(): void { delete ns.a }", written('`ns.a`'), '2:36'],
+    ["export function f(): void { ns.a = 2 }\nimport * as ns from './m'", written('`ns.a`'), '1:29'],
+    ['export class A {\n  m(): object {\n    function f(): object { return this }\n    return f\n  }\n}', THIS, '3:35'],
   ];
   for (const [source, message, place] of refused) {
     await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(message) &&

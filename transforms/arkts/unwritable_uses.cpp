@@ -15,6 +15,11 @@ using namespace zek::ast;
 
 namespace {
 
+bool is_arguments(const Atom& name) {
+  static const Atom arguments("arguments");
+  return name == arguments;
+}
+
 constexpr const char* kFunctionThis =
     "`this` in a function that is not a method cannot be written as ArkTS, which reads `this` in the members of a "
     "class only; make the function a method of a class, or pass the object it reads as a parameter";
@@ -62,7 +67,7 @@ void ArkTsUnwritableUses::enter_expr(Expr& n) {
       return;
     case Expr::Kind::Ident: {
       const Ident& id = n.as<Ident>();
-      if (id.sym.str() == "arguments") calls_.saw_arguments();
+      if (is_arguments(id.sym)) calls_.saw_arguments();
       return;
     }
     default: break;
@@ -85,7 +90,7 @@ visit::Flow ArkTsUnwritableUses::enter_pat(Pat& n) {
 visit::Flow ArkTsUnwritableUses::enter_prop(Prop& n) {
   // {name} reads the name.
   if (const auto* id = n.get_if<Ident>()) {
-    if (id->sym.str() == "arguments") calls_.saw_arguments();
+    if (is_arguments(id->sym)) calls_.saw_arguments();
   }
   return visit::Flow::Descend;
 }
@@ -161,9 +166,17 @@ void ArkTsUnwritableUses::leave_module_items(List<ModuleItem>& n) {
   }
   namespace_imports_.clear();
   member_writes_.clear();
-  if (!held_) return;
-  if (!refused.empty()) *held_ = true;
-  refused.clear();
+}
+
+visit::Flow ArkTsUnwritableUsesNoted::enter_module_items(List<ModuleItem>& n) {
+  for (const ModuleItem& item : n) {
+    const auto* d = item.get_if<ModuleDecl>();
+    const auto* import = d ? d->get_if<ImportDecl>() : nullptr;
+    if (!import) continue;
+    for (const ImportSpec& spec : import->specifiers)
+      if (spec.is<ImportStarAsSpecifier>()) *held_ = true;
+  }
+  return visit::Flow::Descend;
 }
 
 std::vector<Diagnostic> refuse_uses_without_arkts_text(List<ModuleItem>& items) {

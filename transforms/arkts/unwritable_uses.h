@@ -11,10 +11,9 @@
 //  - a write of a member of a module's namespace (`ns.a = 1`, `ns.a++`, `delete ns.a`,
 //    `[ns.a] = xs`): in the source it throws, the namespace being read-only, and so is the
 //    member to TypeScript's checker. The name must be bound by the namespace import alone.
-// Made of hooks, so that it shares the chain's walk, where it notes only whether the module
-// holds any; the walk of its own, after dead-code elimination and only then, refuses them.
+// The chain's walk only notes whether the module may hold any (ArkTsUnwritableUsesNoted); the
+// walk of its own, after dead-code elimination and only then, refuses them.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "ast/nodes.h"
@@ -24,13 +23,36 @@
 
 namespace zek::arkts {
 
+// Made of hooks, so that it shares the chain's walk: sets `held` (never clears it) where the
+// module may hold a use above. It looks at few kinds of node, so it says so more often than
+// the module holds one (the walk after dead-code elimination decides): at a `this` inside a
+// function declaration, at a function expression that the rows before it leave one, and for
+// a member write at a namespace import of the module (read from its items, before the walk).
+class ArkTsUnwritableUsesNoted : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  explicit ArkTsUnwritableUsesNoted(bool& held) : held_(&held) {}
+
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::ThisExpr>();
+  void enter_expr(ast::Expr&) override {
+    if (declared_functions_ > 0) *held_ = true;
+  }
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::FnExpr>();
+  void leave_expr(ast::Expr&) override { *held_ = true; }
+  visit::Flow enter_fn_decl(ast::FnDecl&) override {
+    ++declared_functions_;
+    return visit::Flow::Descend;
+  }
+  void leave_fn_decl(ast::FnDecl&) override { --declared_functions_; }
+  visit::Flow enter_module_items(ast::List<ast::ModuleItem>& n) override;
+
+ private:
+  bool* held_;
+  int declared_functions_ = 0;
+};
+
 class ArkTsUnwritableUses : public visit::SkipTypes<visit::VisitMut> {
  public:
-  ArkTsUnwritableUses() = default;
-  // A walk that only notes in `held` whether the module holds any such use (set, never cleared).
-  explicit ArkTsUnwritableUses(std::shared_ptr<bool> held) : held_(std::move(held)) {}
-
-  // Each refusal in the order met (in a walk that only notes, none).
+  // Each refusal in the order met.
   std::vector<Diagnostic> refused;
 
   static constexpr std::uint64_t kEnterExprKinds =
@@ -83,7 +105,6 @@ class ArkTsUnwritableUses : public visit::SkipTypes<visit::VisitMut> {
   std::vector<bool> functions_;
   // A function expression was entered last, and its function is still to come.
   bool expression_next_ = false;
-  std::shared_ptr<bool> held_;
   // Per node with a `this` of its own around the walk, innermost last: whether it is a function
   // of a declaration or an expression.
   std::vector<bool> owners_;

@@ -58,8 +58,6 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
   const bool wrap = s.wrap_module;
   const HygieneMark mark = s.unresolved_mark;
   auto state = std::make_shared<arkts::ArkTsPassChain>(std::move(s));
-  // Whether the module holds a use that ArkTsUnwritableUses refuses where it stays.
-  auto uses_held = std::make_shared<bool>(false);
 
   PassChain k;
   k.reserve_rows(kArkTsChainRows);
@@ -94,8 +92,8 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .add("ArkTsUnwritableForms", true, arkts::ArkTsUnwritableForms{})
       .add("ArkTsTypeLiterals", true, arkts::ArkTsTypeLiterals{})
       // So is what would be written where it stays once dead code is gone: here it is only
-      // noted whether the module holds any, refused by the row after dead-code elimination.
-      .add("ArkTsUnwritableUses", true, arkts::ArkTsUnwritableUses(uses_held))
+      // noted whether the module may hold any, refused by the row after dead-code elimination.
+      .add("ArkTsUnwritableUses", true, arkts::ArkTsUnwritableUsesNoted(state->uses_held))
       // The contexts go in the walk of the rows above, which read none; what they make on the
       // way out of a node (after the walk reset the names below it) has names copied from
       // those or with the empty context, and so do the two rows below; the imports auto_import
@@ -112,8 +110,8 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                                                     .pure_constructors = {Atom(arkts::kJsonObjectClass)}});
                        })
       .add_checked_module_pass("ArkTsUnwritableUsesLeft", true,
-                               [uses_held](Module& m) -> std::expected<void, ErrorChain> {
-                                 if (!*uses_held) return {};
+                               [state](Module& m) -> std::expected<void, ErrorChain> {
+                                 if (!state->uses_held) return {};
                                  std::vector<Diagnostic> refused = arkts::refuse_uses_without_arkts_text(m.body);
                                  if (refused.empty()) return {};
                                  return std::unexpected(report_refusals(std::move(refused)));
