@@ -27,20 +27,25 @@ const check = async (fn, target, cases) => {
   for (const [what, source, want] of cases) assert.strictEqual(await outcome(fn, target, source), want, what);
 };
 
+// The reads both roads refuse at the same places.
+const refusedOnBoth = [
+  ['a member of Object', 'function f(o: any): any { return Object.keys(o) }', 'refused Object.keys at 1:34'],
+  ['a computed member of Object', "function f(): any { return Object['keys'] }", 'refused Object[...] at 1:28'],
+  ['an error class besides Error, constructed', "function f(): void { throw new TypeError('bad') }",
+    'refused TypeError at 1:32'],
+  ['the global object', 'function f(): any { return globalThis.x }', 'refused globalThis.x at 1:28'],
+  ['a global function', 'function f(s: string): string { return encodeURIComponent(s) }',
+    'refused encodeURIComponent at 1:40'],
+  ['a global function as a shorthand property', 'function f(): any { return { isFinite } }', 'refused isFinite at 1:30'],
+  ['a static of String made of character codes', 'function f(): string { return String.fromCharCode(65) }',
+    'refused String.fromCharCode at 1:31'],
+];
+
 test('toKotlinCode: the globals Kotlin and its runtime lack are refused where they are read', async () => {
   await check('toKotlinCode', 'Kotlin', [
-    ['a member of Object', 'function f(o: any): any { return Object.keys(o) }', 'refused Object.keys at 1:34'],
-    ['a computed member of Object', "function f(): any { return Object['keys'] }", 'refused Object[...] at 1:28'],
-    ['an error class besides Error, constructed', "function f(): void { throw new TypeError('bad') }",
-      'refused TypeError at 1:32'],
+    ...refusedOnBoth,
     ['an error class in a type test', 'function f(e: any): boolean { return e instanceof RangeError }',
       'refused RangeError at 1:51'],
-    ['the global object', 'function f(): any { return globalThis.x }', 'refused globalThis.x at 1:28'],
-    ['a global function', 'function f(s: string): string { return encodeURIComponent(s) }',
-      'refused encodeURIComponent at 1:40'],
-    ['a global function as a shorthand property', 'function f(): any { return { isFinite } }', 'refused isFinite at 1:30'],
-    ['a static of String made of character codes', 'function f(): string { return String.fromCharCode(65) }',
-      'refused String.fromCharCode at 1:31'],
     ['Date, read', 'function f(): number { return Date.now() }', 'refused Date.now at 1:31'],
     ['Date, constructed', 'function f(): any { return new Date() }', 'refused Date at 1:32'],
     ['the globals the runtime offers or the road renames',
@@ -67,22 +72,13 @@ test('toKotlinCode: the globals Kotlin and its runtime lack are refused where th
 
 test('toSwiftCode: the globals Swift and its runtime lack are refused where they are read', async () => {
   await check('toSwiftCode', 'Swift', [
-    ['a member of Object', 'function f(o: any): any { return Object.keys(o) }', 'refused Object.keys at 1:34'],
+    ...refusedOnBoth,
     ['a member of Object in a loop head',
       'function f(r: Record<string, number>): number { let t = 0\n  for (const [k, v] of Object.entries(r)) t += v\n  return t }',
       'refused Object.entries at 2:24'],
-    ['a computed member of Object', "function f(): any { return Object['keys'] }", 'refused Object[...] at 1:28'],
-    ['an error class besides Error, constructed', "function f(): void { throw new TypeError('bad') }",
-      'refused TypeError at 1:32'],
     // The type test is the runtime's call with `RangeError.self`, a member the road made.
     ['an error class in a type test', 'function f(e: any): boolean { return e instanceof RangeError }',
       'refused RangeError at 1:51'],
-    ['the global object', 'function f(): any { return globalThis.x }', 'refused globalThis.x at 1:28'],
-    ['a global function', 'function f(s: string): string { return encodeURIComponent(s) }',
-      'refused encodeURIComponent at 1:40'],
-    ['a global function as a shorthand property', 'function f(): any { return { isFinite } }', 'refused isFinite at 1:30'],
-    ['a static of String made of character codes', 'function f(): string { return String.fromCharCode(65) }',
-      'refused String.fromCharCode at 1:31'],
     ['Date is Foundation\'s', 'function f(): any { return new Date() }', 'func f() -> Any {\n    return Date.init()\n}\n'],
     ['the globals the runtime offers or the road renames',
       'function f(a: number, s: string): string { console.log(JSON.stringify(a)); ' +
