@@ -649,6 +649,7 @@ class UnwritableForms final : public visit::VisitMut {
             else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) to = kind_of_name(b->id.sym);
             refuse_taken(t, to, a.span);
           }
+          refuse_lambda_assigned(a);
         }
         else if (const auto* target = a.left.get_if<Box<Expr>>())
           refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
@@ -1981,6 +1982,21 @@ class UnwritableForms final : public visit::VisitMut {
       if (returns_pointer(b->type_ann->get())) refuse_taken(t, ValueKind::Pointer, span_of(*args[i].expr));
       else if (is_reference(b->type_ann->get())) refuse_new_for_reference(t, span_of(*args[i].expr));
     }
+  }
+  // C++ gives each lambda a type of its own, which a variable declared otherwise (with another
+  // lambda, a number, a pointer) does not hold; a std::any (a name declared `any`) does.
+  void refuse_lambda_assigned(const AssignExpr& a) {
+    const Expr* value = a.right.get();
+    while (const auto* p = value->get_if<ParenExpr>()) value = p->expr.get();
+    if (!value->is<ArrowExpr>()) return;
+    const Ident* name = nullptr;
+    if (const auto* target = a.left.get_if<Box<Expr>>()) name = bare_name(**target);
+    else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) name = &b->id;
+    else if (const auto* e = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) name = bare_name(**e);
+    const uint16_t* what = name ? declared_type(name->sym) : nullptr;
+    if (!what || (*what & kAny)) return;
+    refuse(fmt::format("an assignment of a lambda to `{}`", name->sym.str()), a.span,
+           "C++ gives each lambda a type of its own, which no variable declared before holds; declare a name for it");
   }
   // The result type of what a call calls, where the module tells it: a function of the module
   // or a lambda a name of the function holds (declared, or the reference its returns give).

@@ -459,6 +459,15 @@ TEST(CppUnwritableForms, Table) {
         {"a call of the method `push` of `v`, which a lambda made before it reads,", "v.push(7)"},
         {"passing `n` for a reference parameter, which a lambda made before it reads,", "n"},
         {"passing `r` for a reference parameter, which a lambda made before it reads,", "r"}}},
+      // Each lambda has a type of its own, which only a std::any holds besides its own name.
+      {"a lambda assigned to a name declared before",
+       "let top = (): number => 0;\n"
+       "function f(n: number, p: P) { let g = (): number => 0; let a: any = 0; g = (): number => 1; (g) = () => 2; n = ((): number => 3)();\n"
+       "  p = (() => p); a = () => 4; top = () => 5; }",
+       {{"an assignment of a lambda to `g`", "g = (): number => 1"},
+        {"an assignment of a lambda to `g`", "(g) = () => 2"},
+        {"an assignment of a lambda to `p`", "p = (() => p)"},
+        {"an assignment of a lambda to `top`", "top = () => 5"}}},
       // A result of ZEKCPP.Value<T> is a copy, a temporary.
       {"a change of a member of a value a call returns",
        "function copy(r: ZEKCPP.Reference<P>): ZEKCPP.Value<P> { return r; }\nfunction same(r: ZEKCPP.Reference<P>) { return r; }\n"
