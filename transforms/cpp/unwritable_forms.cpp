@@ -2050,8 +2050,11 @@ class UnwritableForms final : public visit::VisitMut {
     absl::InlinedVector<const Pat*, 4> params;
     bool known = false;
     for (size_t i = 0; i < args.size(); ++i) {
-      const Ident* arg = args[i].spread ? nullptr : bare_name(*args[i].expr);
-      if (!arg) continue;
+      if (args[i].spread) continue;
+      const Expr* value = args[i].expr.get();
+      while (const auto* p = value->get_if<ParenExpr>()) value = p->expr.get();
+      const Ident* arg = value->get_if<Ident>();
+      if (!arg && !is_temporary(*value)) continue;
       if (!known) {
         if (!parameters_of(callee, params)) return;
         known = true;
@@ -2059,8 +2062,28 @@ class UnwritableForms final : public visit::VisitMut {
       if (i >= params.size()) return;
       const BindingIdent* b = parameter_name(*params[i]);
       if (!b || !is_reference(b->type_ann ? b->type_ann->get() : nullptr)) continue;
+      if (!arg) {
+        refuse("a value no variable holds, passed for a reference parameter,", span_of(*args[i].expr),
+               "C++ binds a reference parameter to a variable only; give the value a name with `let` first");
+        continue;
+      }
       note_change_by_call(*arg, fmt::format("passing `{}`", arg->sym.str()), " for a reference parameter",
                           span_of(*args[i].expr), false);
+    }
+  }
+  // Whether C++ makes `e` a temporary value, which a reference parameter does not take: a
+  // literal, an operator's result, a lambda, a braced list, a call of what the module declares
+  // to return other than a reference. (A `new` object is refused as such.)
+  bool is_temporary(const Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Lit: case Expr::Kind::Tpl: case Expr::Kind::Bin: case Expr::Kind::Unary:
+      case Expr::Kind::Arrow: case Expr::Kind::Array: case Expr::Kind::Object:
+        return true;
+      case Expr::Kind::Call: {
+        const TsTypeAnn* result = result_of(e.as<CallExpr>());
+        return result && !is_reference(result);
+      }
+      default: return false;
     }
   }
   // A call that may change the variable `name` (a value of an object, for `method`: a call of
@@ -2112,6 +2135,10 @@ class UnwritableForms final : public visit::VisitMut {
       else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
       else break;
     }
+    if (const auto* call = obj->get_if<CallExpr>(); call && object_result(*call) == ObjectResult::Value)
+      return refuse(fmt::format("a call of the method `{}` of a call's result, a value,", key->sym.str()), c->span,
+                    "C++ returns a copy of the object, a temporary, which the change would not outlive; return a "
+                    "ZEKCPP.Reference<...>");
     const auto* id = obj->get_if<Ident>();
     if (!id || id->sym == zekcpp_name()) return;
     note_change_by_call(*id, fmt::format("a call of the method `{}` of `{}`", key->sym.str(), id->sym.str()), {},

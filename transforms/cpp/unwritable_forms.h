@@ -59,7 +59,10 @@
 // - a call for its effect of a method of a value C++ holds constant (a `const` value,
 //   reference or `new` object, a lambda's copy), and a `const` variable or a lambda's copy
 //   passed for a ZEKCPP.Reference parameter; otherwise such a call is a change of the name;
-// - a change of a member of a call's ZEKCPP.Value<T> result, a temporary; an assignment of a
+// - a change of a member of a call's ZEKCPP.Value<T> result, a temporary, and a call of its
+//   method for its effect; a temporary (a literal, an operator's result, a lambda, a braced
+//   list, a call of what returns no reference) passed for a ZEKCPP.Reference parameter, which
+//   C++ binds to variables only; an assignment of a
 //   lambda to a name declared before (but `any`, a std::any), which C++ types otherwise;
 // - a function or a lambda of no result type that returns a reference parameter of an object
 //   in some of its returns only (where all of them do, it returns the reference C++ deduces,

@@ -468,12 +468,25 @@ TEST(CppUnwritableForms, Table) {
         {"an assignment of a lambda to `g`", "(g) = () => 2"},
         {"an assignment of a lambda to `p`", "p = (() => p)"},
         {"an assignment of a lambda to `top`", "top = () => 5"}}},
-      // A result of ZEKCPP.Value<T> is a copy, a temporary.
-      {"a change of a member of a value a call returns",
+      // A result of ZEKCPP.Value<T> is a copy, a temporary; so is a literal, an operator's result,
+      // a lambda and a braced list, which no reference parameter takes.
+      {"a change of a value a call returns, and temporaries passed for reference parameters",
        "function copy(r: ZEKCPP.Reference<P>): ZEKCPP.Value<P> { return r; }\nfunction same(r: ZEKCPP.Reference<P>) { return r; }\n"
-       "function f(r: ZEKCPP.Reference<P>) { copy(r).k = 1; (copy(r)).k++; same(r).k = 2; return copy(r).k; }",
+       "declare function step(n: ZEKCPP.Reference<number>, s: ZEKCPP.Reference<string>): void; declare function one(): number;\n"
+       "declare function take(p: ZEKCPP.Reference<P>): void;\n"
+       "function f(r: ZEKCPP.Reference<P>, n: number, s: string) { copy(r).k = 1; (copy(r)).k++; same(r).k = 2; copy(r).push(3);\n"
+       "  same(r).push(4); step(1, 'a'); step(n + 1, s); step(-n, (s)); step(one(), s); take(copy(r)); take(same(r)); take({ k: 1 });\n"
+       "  step((n), s); g(1, copy(r)); return copy(r).k; }",
        {{"a change of a member of a call's result, a value,", "copy(r).k = 1"},
-        {"a change of a member of a call's result, a value,", "(copy(r)).k++"}}},
+        {"a change of a member of a call's result, a value,", "(copy(r)).k++"},
+        {"a call of the method `push` of a call's result, a value,", "copy(r).push(3)"},
+        {"a value no variable holds, passed for a reference parameter,", "1"},
+        {"a value no variable holds, passed for a reference parameter,", "'a'"},
+        {"a value no variable holds, passed for a reference parameter,", "n + 1"},
+        {"a value no variable holds, passed for a reference parameter,", "-n"},
+        {"a value no variable holds, passed for a reference parameter,", "one()"},
+        {"a value no variable holds, passed for a reference parameter,", "copy(r)"},
+        {"a value no variable holds, passed for a reference parameter,", "{ k: 1 }"}}},
       // C++ gives a function of no result type one result type, a reference or not.
       {"a reference parameter returned by some returns only",
        "function g(r: ZEKCPP.Reference<P>, b: boolean) { if (b) return r; return 1; }",
