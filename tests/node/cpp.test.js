@@ -190,6 +190,9 @@ test('toCppCode: the dialect in its C++ forms', async () => {
         'export function f(s: ZEKCPP.Reference<Sized>): number { h(s).count = 4; return h(s).count + h(s).size() }',
       '#include "app.h"\nSized& h(Sized& r) {\n    return r;\n}\nnumber f(Sized& s) {\n    h(s).count = 4;\n' +
         '    return h(s).count + h(s).size();\n}\n'],
+    ['a name a fraction makes a number is passed for a reference of a number',
+      'declare function step(n: ZEKCPP.Reference<number>): void\nexport function f(): number { let d = 0; d = d + 0.5; step(d); return d }',
+      'void step(number& n);\nnumber f() {\n    number d = 0;\n    d = d + 0.5;\n    step(d);\n    return d;\n}\n'],
     ['text joined with a std::string on the left, and appended to one',
       'export function wrap(s: string, t: string): string { let o: string = "<" + s + t; o += s; return o + ">" }',
       'std::string wrap(std::string s, std::string t) {\n    std::string o = "<" + s + t;\n    o += s;\n    return o + ">";\n}\n'],
@@ -325,6 +328,9 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
       'passing `n`, which a lambda captures, for a reference parameter cannot be written as C++; C++ captures a copy, ' +
         'read-only, which a reference parameter does not take, and a change through it would not reach the variable ' +
         '(at <anon>:3:79)'],
+    ['declare function step(n: ZEKCPP.Reference<number>): void\nexport function f(): number { let c = 0; step(c); return c }',
+      'passing `c`, an integer, for a reference parameter of a number cannot be written as C++; C++ gives the name the ' +
+        'type of its initial value, an int, which a reference of a double does not bind; declare it `number` (at <anon>:2:47)'],
     ['export function f(n: number): boolean { return n > LIMIT }\nexport const LIMIT = 10',
       'a use of `LIMIT` before its declaration cannot be written as C++; C++ reads a name of the module only after its ' +
         'declaration; declare it first (a function by a `declare function` line) (at <anon>:1:52)'],

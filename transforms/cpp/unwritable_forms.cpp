@@ -2067,9 +2067,28 @@ class UnwritableForms final : public visit::VisitMut {
                "C++ binds a reference parameter to a variable only; give the value a name with `let` first");
         continue;
       }
+      refuse_reference_of_other_type(*arg, *b->type_ann->get(), span_of(*args[i].expr));
       note_change_by_call(*arg, fmt::format("passing `{}`", arg->sym.str()), " for a reference parameter",
                           span_of(*args[i].expr), false);
     }
+  }
+  // A name of no type that an integer literal initialises is a C++ int, and one a string
+  // literal initialises a character array: a reference of a `number` (a double) or of a
+  // `string` (a std::string) binds neither.
+  void refuse_reference_of_other_type(const Ident& arg, const TsTypeAnn& param, SourceSpan span) {
+    const auto& held = (*param.type_ann->as<TsTypeRef>().type_params)->params;
+    const auto* k = held.empty() ? nullptr : held.front()->get_if<TsKeywordType>();
+    const uint16_t* what = declared_type(arg.sym);
+    if (!k || !what) return;
+    if (k->kind == TsKeywordKind::TsNumberKeyword && (*what & kNumber) && !(*what & (kUnswitchable | kDouble)))
+      refuse(fmt::format("passing `{}`, an integer, for a reference parameter of a number", arg.sym.str()), span,
+             "C++ gives the name the type of its initial value, an int, which a reference of a double does not bind; "
+             "declare it `number`");
+    else if (k->kind == TsKeywordKind::TsStringKeyword && (*what & kCharArray))
+      refuse(fmt::format("passing `{}`, a character array, for a reference parameter of a string", arg.sym.str()),
+             span,
+             "C++ gives the name the type of its initial value, a character array, which a reference of a std::string "
+             "does not bind; declare it `string`");
   }
   // Whether C++ makes `e` a temporary value, which a reference parameter does not take: a
   // literal, an operator's result, a lambda, a braced list, a call of what the module declares

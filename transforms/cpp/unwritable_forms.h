@@ -62,7 +62,8 @@
 // - a change of a member of a call's ZEKCPP.Value<T> result, a temporary, and a call of its
 //   method for its effect; a temporary (a literal, an operator's result, a lambda, a braced
 //   list, a call of what returns no reference) passed for a ZEKCPP.Reference parameter, which
-//   C++ binds to variables only; an assignment of a
+//   C++ binds to variables only, and a name C++ types an int or a character array for one of a
+//   `number` or a `string`; an assignment of a
 //   lambda to a name declared before (but `any`, a std::any), which C++ types otherwise;
 // - a function or a lambda of no result type that returns a reference parameter of an object
 //   in some of its returns only (where all of them do, it returns the reference C++ deduces,

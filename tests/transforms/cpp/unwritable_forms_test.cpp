@@ -440,9 +440,9 @@ TEST(CppUnwritableForms, Table) {
       // made before holds its own copy. A pointer's object, and a method's value, are the source's.
       {"calls that change a value",
        "declare function take(r: ZEKCPP.Reference<P>): void; declare function step(n: ZEKCPP.Reference<number>): void;\n"
-       "const TOP = 1; let top = 2;\n"
+       "const TOP: number = 1; let top: number = 2;\n"
        "function f(v: ZEKCPP.Value<P>, r: ZEKCPP.Reference<P>, p: P) { const w = new W(); let o = new W(); const q: ZEKCPP.Value<P> = v;\n"
-       "  let n = 0; const k = 1;\n"
+       "  let n: number = 0; const k: number = 1;\n"
        "  w.push(1); o.push(2); q.set(1, 2); (q).clear(); p.push(3); g(q.size(), w.size()); take(q); step(k); step(TOP); step(top); step(n);\n"
        "  const in1 = (): void => { v.push(4); r.set(5); p.push(6); take(v); step(n); g(v.size()); };\n"
        "  const get = (): number => v.k + n; v.push(7); step(n); take(r); return get(); }",
@@ -487,6 +487,15 @@ TEST(CppUnwritableForms, Table) {
         {"a value no variable holds, passed for a reference parameter,", "one()"},
         {"a value no variable holds, passed for a reference parameter,", "copy(r)"},
         {"a value no variable holds, passed for a reference parameter,", "{ k: 1 }"}}},
+      // C++ types a name of no type by its initial value: an integer literal's is an int, a string
+      // literal's a character array.
+      {"names of other types passed for references of numbers and strings",
+       "declare function step(n: ZEKCPP.Reference<number>, s: ZEKCPP.Reference<string>): void;\n"
+       "function f(n: number, t: string) { let c = 0; let s = 'a'; let u = 1.5;\n"
+       "  step(c, s); step(n, t); step(u, t); for (let i = 0; i < 2; i++) { step(i, t); } }",
+       {{"passing `c`, an integer, for a reference parameter of a number", "c"},
+        {"passing `s`, a character array, for a reference parameter of a string", "s"},
+        {"passing `i`, an integer, for a reference parameter of a number", "i"}}},
       // C++ gives a function of no result type one result type, a reference or not.
       {"a reference parameter returned by some returns only",
        "function g(r: ZEKCPP.Reference<P>, b: boolean) { if (b) return r; return 1; }",
