@@ -320,9 +320,6 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['import "app.h"\nexport function f(n: number): number { let c = 0; for (let i = 0; i < n; i++) { c++; keep(() => c) } return c }',
       'the operator `++` on `c`, which a lambda the loop makes reads, cannot be written as C++; C++ copies what a lambda ' +
         'reads when it makes the lambda, and one made in an earlier turn of the loop would not see the change (at <anon>:2:81)'],
-    ['import "app.h"\nexport function f(): number { const s = new Sized(); s.grow(); return s.count }',
-      'a call of the method `grow` of `s`, a constant, cannot be written as C++; C++ makes a `const` variable constant ' +
-        'whole, where the source fixes only the name; declare it with `let` (at <anon>:2:54)'],
     ['import "app.h"\ndeclare function bump(n: ZEKCPP.Reference<number>): void\n' +
       'export function f(): number { let n: number = 0; const g = (): void => { bump(n) }; g(); return n }',
       'passing `n`, which a lambda captures, for a reference parameter cannot be written as C++; C++ captures a copy, ' +

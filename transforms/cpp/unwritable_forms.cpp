@@ -2118,12 +2118,14 @@ class UnwritableForms final : public visit::VisitMut {
       if (const Declared* d = it->find(name.sym)) {
         const bool object = (d->what & kValueForm) && (d->what & kSharedObject);
         if (method && !object && (crossed || !holds_own_object(name.sym))) return;
+        // A method called on a lambda's copy or on a `const` object is called on a constant: one
+        // that changes the object does not compile, which the C++ compiler reports, and one that
+        // reads it is right. Which a method is, only its class tells, so the call is left to C++.
+        if (method && (crossed || d->constant)) return;
         if (crossed)
           return refuse(fmt::format("{}, which a lambda captures,{}", use, rest), span,
-                        method ? "C++ calls it on the lambda's copy of the object, read-only, which a change would not "
-                                 "reach the object through"
-                               : "C++ captures a copy, read-only, which a reference parameter does not take, and a "
-                                 "change through it would not reach the variable");
+                        "C++ captures a copy, read-only, which a reference parameter does not take, and a "
+                        "change through it would not reach the variable");
         if (d->constant) return refuse(fmt::format("{}, a constant,{}", use, rest), span, kConstant);
         const std::string what = fmt::format("{}{}", use, rest);
         refuse_change_after_capture(what, *d, span, object && it->lambda_reads_object && (d->what & kReference));

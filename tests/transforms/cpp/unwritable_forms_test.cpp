@@ -435,9 +435,10 @@ TEST(CppUnwritableForms, Table) {
         {"a change of a member of `v`, which a lambda the loop makes reads,", "v.k = x"},
         {"the operator `++` on `t`, which a lambda the loop makes reads,", "t++"},
         {"the operator `++` on `u`, which a lambda the loop makes reads,", "u++"}}},
-      // A method called for its effect changes its object, and so may what a parameter of a
+      // A method called for its effect may change its object, and so may what a parameter of a
       // reference takes: C++ holds a `const` variable and a lambda's copy constant, and a lambda
-      // made before holds its own copy. A pointer's object, and a method's value, are the source's.
+      // made before holds its own copy. A pointer's object, and a method's value, are the source's;
+      // a method of a constant is left to C++, which compiles it only where it reads the object.
       {"calls that change a value",
        "declare function take(r: ZEKCPP.Reference<P>): void; declare function step(n: ZEKCPP.Reference<number>): void;\n"
        "const TOP: number = 1; let top: number = 2;\n"
@@ -446,14 +447,9 @@ TEST(CppUnwritableForms, Table) {
        "  w.push(1); o.push(2); q.set(1, 2); (q).clear(); p.push(3); g(q.size(), w.size()); take(q); step(k); step(TOP); step(top); step(n);\n"
        "  const in1 = (): void => { v.push(4); r.set(5); p.push(6); take(v); step(n); g(v.size()); };\n"
        "  const get = (): number => v.k + n; v.push(7); step(n); take(r); return get(); }",
-       {{"a call of the method `push` of `w`, a constant,", "w.push(1)"},
-        {"a call of the method `set` of `q`, a constant,", "q.set(1, 2)"},
-        {"a call of the method `clear` of `q`, a constant,", "(q).clear()"},
-        {"passing `q`, a constant, for a reference parameter", "q"},
+       {{"passing `q`, a constant, for a reference parameter", "q"},
         {"passing `k`, a constant, for a reference parameter", "k"},
         {"passing `TOP`, a constant, for a reference parameter", "TOP"},
-        {"a call of the method `push` of `v`, which a lambda captures,", "v.push(4)"},
-        {"a call of the method `set` of `r`, which a lambda captures,", "r.set(5)"},
         {"passing `v`, which a lambda captures, for a reference parameter", "v"},
         {"passing `n`, which a lambda captures, for a reference parameter", "n"},
         {"a call of the method `push` of `v`, which a lambda made before it reads,", "v.push(7)"},
