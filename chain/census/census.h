@@ -79,6 +79,11 @@ enum class CensusTrait : uint8_t {
   StrictEquality,  // a binary `===` or `!==`
   InstanceOf,      // a binary `instanceof`
   LogicalOr,       // a binary `||`
+  // An identifier expression or a shorthand property whose name starts with an ASCII capital
+  // and is none of ZEK_CENSUS_NAMES: what may read a class by the name it is usually given.
+  CapitalNameRead,
+  // A class declaration whose name is not of that kind: a read of it is noted by no trait.
+  UncommonClassName,
 };
 
 class NodeCensus {
@@ -137,7 +142,7 @@ class NodeCensus {
 static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
 static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
 static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
-static_assert(static_cast<int>(CensusTrait::LogicalOr) < 64 - NodeCensus::kTraitAt);
+static_assert(static_cast<int>(CensusTrait::UncommonClassName) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {

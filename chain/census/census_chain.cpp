@@ -182,6 +182,7 @@ class ChainCensus final : public RowSteering {
     const Reaches& t = *reaches_;
     const PassReach& r = *t.reach[at];
     CensusPass* pass = t.steered[at];
+    if (r.module_holds && !union_.meets(*r.module_holds)) return true;
     if (!r.acts_on || (union_.meets(*r.acts_on) && (!r.acts_also_on || union_.meets(*r.acts_also_on))) ||
         (pass && pass->filters_items()))
       return false;
@@ -301,7 +302,7 @@ CensusChain& CensusChain::fused_with(std::initializer_list<RowName> rows) {
 
 PassReach joined_reach(RowName row, const PassReach& ra, const PassReach& rb) {
   if (!ra.acts_on || !rb.acts_on || ra.items != ItemChanges::None || rb.items != ItemChanges::None || ra.takes ||
-      rb.takes || ra.acts_also_on || rb.acts_also_on || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
+      rb.takes || ra.acts_also_on || rb.acts_also_on || ra.module_holds || rb.module_holds || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
     internal_error("row " + std::string(row) + " is fused with a row whose reach cannot be joined to its own");
   PassReach r{*ra.acts_on | *rb.acts_on, std::nullopt, ItemChanges::None};
   if (ra.creates && rb.creates) r.creates = *ra.creates | *rb.creates;

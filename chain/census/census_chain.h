@@ -137,6 +137,10 @@ struct PassReach {
   // With acts_on: an item the pass acts on holds some of this as well (an item holding none
   // of it is left as it is, whatever else of acts_on it holds).
   std::optional<NodeCensus> acts_also_on = std::nullopt;
+  // The pass does nothing to a module none of whose items holds any of this, whatever the
+  // items it walks hold (it reads the whole module before it acts): such a module leaves the
+  // row out, an item-filtered pass included.
+  std::optional<NodeCensus> module_holds = std::nullopt;
 };
 
 // What visitor type P acts on, read from its type as the walk reads it: the node kinds of the

@@ -46,6 +46,13 @@ class NameTable {
 };
 const NameTable& names();
 
+// Whether a name read as a value is noted as CensusTrait::CapitalNameRead: one starting with an
+// ASCII capital that the census does not count by name.
+inline bool capital_uncounted(const Atom& name) {
+  const std::string_view text = name.str();
+  return !text.empty() && text.front() >= 'A' && text.front() <= 'Z' && names().bit_of(name) == 0;
+}
+
 }  // namespace census_detail
 
 // The census of an identifier named `name` (one a row makes from an option, say): its name's
@@ -55,6 +62,7 @@ inline NodeCensus census_of_ident(const Atom& name) {
   c.names = census_detail::names().bit_of(name);
   if (const std::string_view text = name.str(); !text.empty() && text.front() == '$')
     c.add_trait(CensusTrait::DollarName);
+  if (census_detail::capital_uncounted(name)) c.add_trait(CensusTrait::CapitalNameRead);
   return c;
 }
 
@@ -112,6 +120,10 @@ class Notes {
   void note_ident(const ast::Ident& n) {
     census.names |= names_.bit_of(n.sym);
     if (const std::string_view text = n.sym.str(); !text.empty() && text.front() == '$') add(CensusTrait::DollarName);
+  }
+  // A name read where a class may be read as a value (see CensusTrait::CapitalNameRead).
+  void note_name_read(const Atom& name) {
+    if (capital_uncounted(name)) add(CensusTrait::CapitalNameRead);
   }
   // A test whose operands, through parentheses, casts, `!`, `&&` and `||`, hold a plain name,
   // an assignment or a member read (see CensusTrait::TestedName). A loop, not a recursion:
@@ -210,6 +222,12 @@ class Notes {
     if (n.is_async) add(CensusTrait::AsyncFunction);
     if (n.body && !n.return_type && returns_object(n.body->stmts)) add(CensusTrait::ObjectReturn);
     for (const ast::Param& p : n.params) add_param(p.pat);
+  }
+  void note(const ast::ClassDecl& n) {
+    if (!capital_uncounted(n.ident.sym)) add(CensusTrait::UncommonClassName);
+  }
+  void note(const ast::Prop& n) {
+    if (const auto* id = n.get_if<ast::Ident>()) note_name_read(id->sym);
   }
   void note(const ast::Class& n) {
     if (n.super_class) add(CensusTrait::ClassWithBase);
@@ -314,7 +332,7 @@ class Notes {
 #define ZEK_CENSUS_NOTED(X)                                                                        \
   X(UnaryExpr, unary_expr) X(AssignExpr, assign_expr) X(UpdateExpr, update_expr)                  \
   X(PrivateProp, private_prop) X(StaticBlock, static_block) X(VarDeclarator, var_declarator)     \
-  X(KeyValueProp, key_value_prop) X(Function, function) X(ExprStmt, expr_stmt)
+  X(KeyValueProp, key_value_prop) X(Function, function) X(ExprStmt, expr_stmt) X(ClassDecl, class_decl)
 
 // Of those, the expressions and statements that are links of chains (a.b as T as U, !!x,
 // x = y = z, a ? b : c ? d : e, else-if chains, nested loops), and binary links: noted in the
@@ -340,7 +358,7 @@ class Notes {
   X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)              \
   X(ImportDecl, import_decl) X(PrivateProp, private_prop) X(StaticBlock, static_block)               \
   X(VarDeclarator, var_declarator) X(KeyValueProp, key_value_prop) X(Function, function)             \
-  X(ExprStmt, expr_stmt) X(SeqExpr, seq_expr)
+  X(ExprStmt, expr_stmt) X(SeqExpr, seq_expr) X(ClassDecl, class_decl)
 
 namespace census_detail {
 
@@ -362,9 +380,10 @@ static_assert(kNotedBits.size() == kNotedWays.size() && same_kinds(kNotedBits, k
               "a noted kind is missing from the hooked and method lists, or is in both");
 
 #define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Expr, ast::Name>()
-// Besides, the if expressions a lowering makes of conditionals, for their tests.
+// Besides, the if expressions a lowering makes of conditionals, for their tests, and the
+// identifiers, for the names read as values.
 inline constexpr std::uint64_t kHookedExprKinds =
-    visit::kinds_of<ast::Expr, ast::IfStmt>() ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_KIND_OF);
+    visit::kinds_of<ast::Expr, ast::IfStmt, ast::Ident>() ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_KIND_OF);
 #undef ZEK_CENSUS_KIND_OF
 #define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Stmt, ast::Name>()
 inline constexpr std::uint64_t kHookedStmtKinds = 0 ZEK_CENSUS_HOOKED_STMTS(ZEK_CENSUS_KIND_OF);
@@ -397,6 +416,7 @@ constexpr std::uint64_t enter_stmt_kinds() {
     switch (static_cast<int>(e.kind())) {                                                            \
       ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_CASE_EXPR)                                                  \
       case ast::Expr::index_of<ast::IfStmt>(): return note_test(*e.as<ast::IfStmt>().test);          \
+      case ast::Expr::index_of<ast::Ident>(): return note_name_read(e.as<ast::Ident>().sym);         \
       default: break;                                                                                \
     }                                                                                                \
   }                                                                                                  \

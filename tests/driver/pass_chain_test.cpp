@@ -1125,6 +1125,8 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus based = driver::census_of_traits({CensusTrait::ClassWithBase});
   const NodeCensus strict = driver::census_of_traits({CensusTrait::StrictEquality});
   const NodeCensus either = driver::census_of_traits({CensusTrait::LogicalOr});
+  const NodeCensus capital = driver::census_of_traits({CensusTrait::CapitalNameRead});
+  const NodeCensus uncommon = driver::census_of_traits({CensusTrait::UncommonClassName});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1211,10 +1213,20 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"for (; k < 3; ) {}", {}},
       {"let t = 1, u;", untyped | bare},
       // Classes that extend another, declared or as expressions, at any depth.
-      {"class K extends B {}", based},
-      {"function f() { return class extends B {}; }", based},
-      {"class K { m() { class In extends K {} } }", based},
-      {"class K implements I {}", {}},
+      {"class K extends B {}", based | capital},
+      {"function f() { return class extends B {}; }", based | capital},
+      {"class K { m() { class In extends K {} } }", based | capital},
+      {"class K implements I {}", capital},
+      // Names that may read a class as a value: an identifier or a shorthand property of a
+      // capitalised name the census does not count, and class declarations of any other name.
+      {"f(A);", capital},
+      {"const o = { A };", capital},
+      {"f(Number, a.B);", {}},
+      {"let a: A = b;", {}},
+      {"class K {}", {}},
+      {"class k {}", uncommon},
+      {"function f() { class Map {} }", uncommon},
+      {"class _K { m() { return K; } }", uncommon | capital},
       // Strict equalities, at any depth; loose ones are none.
       {"f(a === b);", strict},
       {"class K { m() { return () => [x !== 1]; } }", strict},

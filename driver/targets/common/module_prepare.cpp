@@ -39,7 +39,7 @@ class ModulePrep final : public Base {
     Base::visit_mut_ts_type(t);
   }
   void visit_mut_class_decl(ClassDecl& n) override {
-    visit::visit_mut_children_with(n, *this);
+    Base::visit_mut_class_decl(n);
     names.classes.insert(n.ident.sym);
   }
   void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) override {

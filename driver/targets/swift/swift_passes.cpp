@@ -238,18 +238,25 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
            by_part_alone(acting_on(census_of_names({"Function", "Array", "Set", "Map"}),
                                    census_of<ast::TsInstantiation>())))
       // A name the module declares as a class may stand anywhere as a value (the census counts
-      // no such names): every item is walked. What it makes is a cast to the metatype marker
-      // and a call of the iOS runtime's test, which the census then shows without a recount;
-      // a module it left as it was gains neither.
+      // no such names): every item is walked. Only a module holding a type test, a read of a
+      // capitalised name or a class of another name has anything to rewrite. What it makes is
+      // a cast of the metatype marker and a call of the iOS runtime's test, which the census
+      // then shows without a recount; a module it left as it was gains neither.
       .add_item_filtered("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{},
                          walking([](swift::SwiftInstanceofRewriter& p, Module& m) {
                            p.visit_mut_module_items(m.body);
                          }),
-                         PassReach{std::nullopt, census_of<ast::TsAsExpr>() | census_of_names({"ZEKiOS"}),
-                                   ItemChanges::None},
+                         only_where_module_holds(
+                             PassReach{std::nullopt,
+                                       census_of<ast::TsAsExpr>() | census_of_names({"ZEKiOS"}) |
+                                           census_of_traits({CensusTrait::CapitalNameRead}),
+                                       ItemChanges::None},
+                             census_of_traits({CensusTrait::InstanceOf, CensusTrait::CapitalNameRead,
+                                               CensusTrait::UncommonClassName})),
                          [](const swift::SwiftInstanceofRewriter& p, NodeCensus& made) {
                            made = NodeCensus{};
-                           if (p.made_metatypes()) made |= census_of<ast::TsAsExpr>();
+                           if (p.made_metatypes())
+                             made |= census_of<ast::TsAsExpr>() | census_of_traits({CensusTrait::CapitalNameRead});
                            if (p.made_type_tests()) made |= census_of_names({"ZEKiOS"});
                          })
       .add_declared("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
@@ -314,12 +321,14 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
       // Only a construction whose callee is the name Date is rewritten, into a member callee.
       .add("SwiftDateRewriter", true, swift::SwiftDateRewriter{},
            by_part_alone(acting_on(census_of_names({"Date"}), NodeCensus{})))
+      // A literal becomes a construction of the runtime's class, Boolean is Bool and Number
+      // NSNumber: names read as values.
       .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{},
-           by_part_alone(acting_on(census_of<ast::Regex>(), NodeCensus{})))
+           by_part_alone(acting_on(census_of<ast::Regex>(), census_of_traits({CensusTrait::CapitalNameRead}))))
       .add("SwiftBooleanRenamer", true, swift::SwiftBooleanRenamer{},
-           by_part_alone(acting_on(census_of_names({"Boolean"}), NodeCensus{})))
+           by_part_alone(acting_on(census_of_names({"Boolean"}), census_of_traits({CensusTrait::CapitalNameRead}))))
       .add("SwiftNumberRenamer", true, swift::SwiftNumberRenamer{},
-           by_part_alone(acting_on(census_of_names({"Number"}), NodeCensus{})))
+           by_part_alone(acting_on(census_of_names({"Number"}), census_of_traits({CensusTrait::CapitalNameRead}))))
       // Only type arguments given to the name Set go, and a Set<T> value becomes the name.
       .add("SwiftSetTypeArgEraser", s.set_type_arg_eraser, swift::SwiftSetTypeArgEraser{},
            by_part_alone(acting_on(census_of_names({"Set"}), NodeCensus{})))
@@ -341,7 +350,8 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
                          walking([](swift::SwiftStructInitRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          acting_on(census_of<ast::Class>(),
                                    census_of<ast::ClassMethod, ast::Param, ast::Decorator, ast::TsAsExpr>() |
-                                       assignments({AssignOperator::Assign}) | census_of_names({"ZEKJSONObject"})),
+                                       assignments({AssignOperator::Assign}) | census_of_names({"ZEKJSONObject"}) |
+                                       census_of_traits({CensusTrait::CapitalNameRead})),
                          [](const swift::SwiftStructInitRewriter& p, NodeCensus& made) {
                            if (!p.made_members()) made = NodeCensus{};
                          })
@@ -352,7 +362,8 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
           "SwiftCodableDataClass", true, codable_data_classes(nullptr),
           acting_on(census_of<ast::Decorator, ast::TsAsExpr>() | census_of_names({"JSON", "ZEKJSONObject", "ZEKiOS"}),
                     census_of<ast::TsAsExpr, ast::ClassMethod, ast::ClassProp, ast::Decorator, ast::Param>() |
-                        assignments({AssignOperator::Assign}) | census_of_names({"ZEKiOS"})))
+                        assignments({AssignOperator::Assign}) | census_of_names({"ZEKiOS"}) |
+                        census_of_traits({CensusTrait::CapitalNameRead})))
       .add("SwiftFnArgToArrowRewriter", true, swift::SwiftFnArgToArrowRewriter{},
            by_part_alone(acting_on(census_of<ast::FnExpr>(), census_of<ast::ArrowExpr>())))
       // Async functions, awaits and the promise classes' calls and constructions. Whether an
@@ -408,18 +419,20 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
       // A labelled argument is a plain assignment; it becomes a ZEKiOS marker call.
       .add("SwiftArgumentLabelRewriter", true, swift::SwiftArgumentLabelRewriter{},
            by_part_alone(acting_on(census_of_assign({AssignOperator::Assign}), census_of_names({"ZEKiOS"}))))
-      // Without narrowing the pass changes nothing; a negated test is a `!`.
+      // Without narrowing the pass changes nothing; a negated test is a `!`, a test of a class
+      // an instanceof of its name.
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, ast::TargetLanguage::Swift),
            by_part_alone(acting_on(s.narrow_type ? census_of_unary({ast::UnaryOperator::TypeOf}) : NodeCensus{},
                                    census_of_unary({ast::UnaryOperator::Bang}) |
-                                       census_of_traits({CensusTrait::InstanceOf}))))
+                                       census_of_traits({CensusTrait::InstanceOf, CensusTrait::CapitalNameRead}))))
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)
       .reach(acting_on_nothing())
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer),
            by_part_alone(acting_on(runtime_names.acts_on, runtime_names.creates)))
       // NSError in a parameter's type becomes Error; a catch clause binds its parameter afresh.
       .add("SwiftErrorRewriter", true, swift::SwiftErrorRewriter{},
-           by_part_alone(acting_on(census_of<ast::TryStmt>() | census_of_names({"NSError"}), census_of_names({"Error"}))))
+           by_part_alone(acting_on(census_of<ast::TryStmt>() | census_of_names({"NSError"}),
+                                   census_of_names({"Error"}) | census_of_traits({CensusTrait::CapitalNameRead}))))
       // A loop's lowering reads only the loop; the declarations of outliving `var` heads go into
       // the list the loop stands in, which is then walked the pass's own way, never alone.
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
