@@ -79,6 +79,10 @@ enum class CensusTrait : uint8_t {
   StrictEquality,  // a binary `===` or `!==`
   InstanceOf,      // a binary `instanceof`
   LogicalOr,       // a binary `||`
+  AnyType,         // a type written `any`
+  // A `+` that may add a string to a number (utils::may_add_string_to_number), or a `+=`
+  // whose value may be read (which a lowering writes as a sum).
+  Sum,
   // An identifier expression or a shorthand property whose name starts with an ASCII capital
   // and is none of ZEK_CENSUS_NAMES: what may read a class by the name it is usually given.
   CapitalNameRead,
