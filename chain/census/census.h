@@ -232,8 +232,9 @@ constexpr NodeCensus without(NodeCensus c, const NodeCensus& o) {
 inline constexpr NodeCensus kMadeUnsaid = census_of<ast::ParenExpr>() | census_of_traits({CensusTrait::AssignValue});
 
 // The census of one module item, taken by a walk over all of it. An item nested deeper than
-// the walks allow counts as holding everything.
-NodeCensus take_census(const ast::ModuleItem& item);
+// the walks allow counts as holding everything. With `class_reads`, the reads of classes are
+// noted too (see ClassReadsNoted).
+NodeCensus take_census(const ast::ModuleItem& item, bool class_reads = false);
 
 namespace census_detail {
 // The list whose elements are the parts of an item (see PassReach::by_part): the body of a

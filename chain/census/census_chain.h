@@ -137,10 +137,6 @@ struct PassReach {
   // With acts_on: an item the pass acts on holds some of this as well (an item holding none
   // of it is left as it is, whatever else of acts_on it holds).
   std::optional<NodeCensus> acts_also_on = std::nullopt;
-  // The pass does nothing to a module none of whose items holds any of this, whatever the
-  // items it walks hold (it reads the whole module before it acts): such a module leaves the
-  // row out, an item-filtered pass included.
-  std::optional<NodeCensus> module_holds = std::nullopt;
 };
 
 // What visitor type P acts on, read from its type as the walk reads it: the node kinds of the
@@ -907,6 +903,9 @@ class CensusChain : public PassChain {
   // before (see CensusCounting): the run starts from it instead of counting every item. One
   // that does not fit the module (another number of items, a failed count) is not used.
   void use_first_census(ModuleCensus census);
+  // The items are counted noting the reads of classes too (see ClassReadsNoted), which some
+  // row of the chain keys on; a first census given must have been taken so.
+  CensusChain& count_class_reads();
   // check_after_each_pass() also counts every item afresh before each pass that the census
   // steers, and a census that misses syntax an item holds is an internal error naming the
   // pass that ran last.

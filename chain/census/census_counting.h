@@ -121,9 +121,13 @@ class Notes {
     census.names |= names_.bit_of(n.sym);
     if (const std::string_view text = n.sym.str(); !text.empty() && text.front() == '$') add(CensusTrait::DollarName);
   }
-  // A name read where a class may be read as a value (see CensusTrait::CapitalNameRead).
+  // A name read where a class may be read as a value, and the name of a class declared: the
+  // notes of ClassReadsNoted (see CensusTrait::CapitalNameRead).
   void note_name_read(const Atom& name) {
     if (capital_uncounted(name)) add(CensusTrait::CapitalNameRead);
+  }
+  void note_class_name(const ast::ClassDecl& n) {
+    if (!capital_uncounted(n.ident.sym)) add(CensusTrait::UncommonClassName);
   }
   // A test whose operands, through parentheses, casts, `!`, `&&` and `||`, hold a plain name,
   // an assignment or a member read (see CensusTrait::TestedName). A loop, not a recursion:
@@ -223,12 +227,6 @@ class Notes {
     if (n.is_async) add(CensusTrait::AsyncFunction);
     if (n.body && !n.return_type && returns_object(n.body->stmts)) add(CensusTrait::ObjectReturn);
     for (const ast::Param& p : n.params) add_param(p.pat);
-  }
-  void note(const ast::ClassDecl& n) {
-    if (!capital_uncounted(n.ident.sym)) add(CensusTrait::UncommonClassName);
-  }
-  void note(const ast::Prop& n) {
-    if (const auto* id = n.get_if<ast::Ident>()) note_name_read(id->sym);
   }
   void note(const ast::Class& n) {
     if (n.super_class) add(CensusTrait::ClassWithBase);
@@ -341,7 +339,7 @@ class Notes {
   X(UnaryExpr, unary_expr) X(AssignExpr, assign_expr) X(UpdateExpr, update_expr)                  \
   X(PrivateProp, private_prop) X(StaticBlock, static_block) X(VarDeclarator, var_declarator)     \
   X(KeyValueProp, key_value_prop) X(Function, function) X(ExprStmt, expr_stmt)                  \
-  X(TsKeywordType, ts_keyword_type) X(ClassDecl, class_decl)
+  X(TsKeywordType, ts_keyword_type)
 
 // Of those, the expressions and statements that are links of chains (a.b as T as U, !!x,
 // x = y = z, a ? b : c ? d : e, else-if chains, nested loops), and binary links: noted in the
@@ -367,7 +365,7 @@ class Notes {
   X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)              \
   X(ImportDecl, import_decl) X(PrivateProp, private_prop) X(StaticBlock, static_block)               \
   X(VarDeclarator, var_declarator) X(KeyValueProp, key_value_prop) X(Function, function)             \
-  X(ExprStmt, expr_stmt) X(SeqExpr, seq_expr) X(TsKeywordType, ts_keyword_type) X(ClassDecl, class_decl)
+  X(ExprStmt, expr_stmt) X(SeqExpr, seq_expr) X(TsKeywordType, ts_keyword_type)
 
 namespace census_detail {
 
@@ -389,10 +387,9 @@ static_assert(kNotedBits.size() == kNotedWays.size() && same_kinds(kNotedBits, k
               "a noted kind is missing from the hooked and method lists, or is in both");
 
 #define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Expr, ast::Name>()
-// Besides, the if expressions a lowering makes of conditionals, for their tests, and the
-// identifiers, for the names read as values.
+// Besides, the if expressions a lowering makes of conditionals, for their tests.
 inline constexpr std::uint64_t kHookedExprKinds =
-    visit::kinds_of<ast::Expr, ast::IfStmt, ast::Ident>() ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_KIND_OF);
+    visit::kinds_of<ast::Expr, ast::IfStmt>() ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_KIND_OF);
 #undef ZEK_CENSUS_KIND_OF
 #define ZEK_CENSUS_KIND_OF(Name, snake) | visit::kinds_of<ast::Stmt, ast::Name>()
 inline constexpr std::uint64_t kHookedStmtKinds = 0 ZEK_CENSUS_HOOKED_STMTS(ZEK_CENSUS_KIND_OF);
@@ -425,7 +422,6 @@ constexpr std::uint64_t enter_stmt_kinds() {
     switch (static_cast<int>(e.kind())) {                                                            \
       ZEK_CENSUS_HOOKED_EXPRS(ZEK_CENSUS_CASE_EXPR)                                                  \
       case ast::Expr::index_of<ast::IfStmt>(): return note_test(*e.as<ast::IfStmt>().test);          \
-      case ast::Expr::index_of<ast::Ident>(): return note_name_read(e.as<ast::Ident>().sym);         \
       default: break;                                                                                \
     }                                                                                                \
   }                                                                                                  \
@@ -554,6 +550,55 @@ class CensusCounting<Base> : public Base, public census_detail::Notes {
   size_t part_begin_ = 0;
   const void* part_list_seen_ = nullptr;
   bool param_props_ = false;
+};
+
+// Counting (a CensusCounting) that notes besides the names that may read a class as a value
+// (CensusTrait::CapitalNameRead) and the classes whose reads those do not show
+// (CensusTrait::UncommonClassName). Only a Swift chain has a row that asks, and a hook on
+// every identifier is no cost for the other roads to bear: they count without it.
+template <typename Counting>
+class ClassReadsNoted;
+
+template <>
+class ClassReadsNoted<CensusCounting<visit::Visit>> final : public CensusCounting<visit::Visit> {
+  using Counting = CensusCounting<visit::Visit>;
+
+ public:
+  static constexpr std::uint64_t kEnterExprKinds = Counting::kEnterExprKinds | visit::kinds_of<ast::Expr, ast::Ident>();
+  void enter_expr(const ast::Expr& e) override {
+    Counting::enter_expr(e);
+    if (const auto* id = e.get_if<ast::Ident>()) note_name_read(id->sym);
+  }
+  void visit_prop(const ast::Prop& n) override {
+    if (const auto* id = n.get_if<ast::Ident>()) note_name_read(id->sym);
+    Counting::visit_prop(n);
+  }
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    note_class_name(n);
+    Counting::visit_class_decl(n);
+  }
+};
+
+template <typename Base>
+class ClassReadsNoted<CensusCounting<Base>> : public CensusCounting<Base> {
+  using Counting = CensusCounting<Base>;
+
+ public:
+  using Counting::Counting;
+  static constexpr std::uint64_t kEnterExprKinds = Counting::kEnterExprKinds | visit::kinds_of<ast::Expr, ast::Ident>();
+  // Base's hook first, as the census's own notes: what it rewrote is what is noted.
+  void enter_expr(ast::Expr& e) override {
+    Counting::enter_expr(e);
+    if (const auto* id = e.get_if<ast::Ident>()) this->note_name_read(id->sym);
+  }
+  void visit_mut_prop(ast::Prop& n) override {
+    if (const auto* id = n.get_if<ast::Ident>()) this->note_name_read(id->sym);
+    Counting::visit_mut_prop(n);
+  }
+  void visit_mut_class_decl(ast::ClassDecl& n) override {
+    this->note_class_name(n);
+    Counting::visit_mut_class_decl(n);
+  }
 };
 
 }  // namespace zek::driver

@@ -65,12 +65,6 @@ inline PassReach acting_also_on(PassReach r, NodeCensus also) {
   r.acts_also_on = also;
   return r;
 }
-// A pass that acts on no module none of whose items holds some of `c` (see
-// PassReach::module_holds).
-inline PassReach only_where_module_holds(PassReach r, NodeCensus c) {
-  r.module_holds = c;
-  return r;
-}
 // A pass that takes syntax out of the items it walks (see PassReach::takes).
 inline PassReach taking(PassReach r, NodeCensus takes) {
   r.takes = takes;

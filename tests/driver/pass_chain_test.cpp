@@ -1252,7 +1252,9 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
     SCOPED_TRACE(c.src);
     pass_test::run_in_hygiene_scope([&] {
       Module m = pass_test::parse_module(c.src);
-      EXPECT_EQ(driver::take_census(m.body[0]).traits(), c.traits.traits());
+      // Counted without the reads of classes, the rest is the same.
+      EXPECT_EQ(driver::take_census(m.body[0], true).traits(), c.traits.traits());
+      EXPECT_EQ(driver::take_census(m.body[0]).traits(), without(c.traits, capital | uncommon).traits());
     });
   }
   // Parentheses of expressions are counted, those of types are not.

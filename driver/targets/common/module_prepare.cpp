@@ -87,9 +87,12 @@ ModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::objec
 }  // namespace
 
 ModuleNames prepare_module_names(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
-                                 bool lower_param_props, ModuleCensus* census) {
+                                 bool lower_param_props, ModuleCensus* census, bool class_reads) {
   using transforms::UnionMemberTypeRewriter;
   if (!census) return prepare<UnionMemberTypeRewriter>(module, std::move(object_types), lower_param_props, nullptr);
+  if (class_reads)
+    return prepare<ClassReadsNoted<CensusCounting<UnionMemberTypeRewriter>>>(module, std::move(object_types),
+                                                                             lower_param_props, census);
   return prepare<CensusCounting<UnionMemberTypeRewriter>>(module, std::move(object_types), lower_param_props, census);
 }
 

@@ -392,13 +392,11 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
       .add_declared("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{}, by_part_alone(as_declared(NodeCensus{})))
       // A member or statement without an async function is left as it is; an async function's
       // own body is moved whole into the function it returns (its statements become one), which
-      // holds what the body held and an async function, and reads the runtime's classes by name:
-      // the parts of an item it walked gain that.
+      // holds what the body held and an async function: the parts of an item it walked gain that.
       .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
            by_part_from_enclosing(acting_on(census_of_traits({CensusTrait::AsyncFunction}),
                                             census_of<ast::FnExpr, ast::Decorator>() | census_of_names({"ZEKPromise"}) |
-                                                census_of_traits({CensusTrait::AsyncFunction, CensusTrait::AnyType,
-                                                                  CensusTrait::CapitalNameRead}))))
+                                                census_of_traits({CensusTrait::AsyncFunction, CensusTrait::AnyType}))))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
            by_part(acting_on(census_of_traits({CensusTrait::ParamAssigned}), NodeCensus{})))
@@ -524,10 +522,10 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
            by_part_alone(acting_on(c.enable_zek_number ? census_of_traits({CensusTrait::NumberValue, CensusTrait::Division}) |
                                                        census_of_names({"Number"})
                                                  : census_of_traits({CensusTrait::UntypedNumberValue, CensusTrait::Division}),
-                             census_of<ast::TsAsExpr>() | census_of_traits({CensusTrait::CapitalNameRead}))))
+                             census_of<ast::TsAsExpr>())))
       .add("NumberStaticsRewriter", true, kotlin::NumberStaticsRewriter{},
            by_part_alone(acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}),
-                                   census_of<ast::TsAsExpr>() | census_of_traits({CensusTrait::CapitalNameRead}))))
+                                   census_of<ast::TsAsExpr>())))
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
            by_part_alone(acting_on(kotlin_renames.acts_on, kotlin_renames.creates)))
       // A loop's lowering reads only the loop; the declarations of outliving `var` heads go into
