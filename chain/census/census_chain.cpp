@@ -47,16 +47,22 @@ class ItemCounter {
   }
 
  private:
-  // Out of line: the chains that count the reads of classes are few, and the others' loops
-  // that count items afresh stay as small as they were.
+  // Out of line, and the plain count inline where it is called, as it was before there were
+  // two walkers: the chains that count the reads of classes are few, and the others' loops that
+  // count items afresh are left as the compiler made them (measured: a count not inlined costs
+  // the Kotlin chain 0.1% of a call).
   [[gnu::noinline]] NodeCensus count_class_reads(const ModuleItem& item, ItemParts* parts,
                                                  std::vector<NodeCensus>* store, NodeCensus* shell) {
     return count_with(class_reads_taker_, item, parts, store, shell);
   }
-  template <typename Taker>
-  NodeCensus count_with(std::optional<Taker>& taker, const ModuleItem& item, ItemParts* parts,
-                        std::vector<NodeCensus>* store, NodeCensus* shell) {
-    if (!taker) taker.emplace();
+  // `taker` holds the walker (none until the first count).
+  template <typename Holder>
+  [[gnu::always_inline]] NodeCensus count_with(Holder& taker, const ModuleItem& item, ItemParts* parts,
+                                               std::vector<NodeCensus>* store, NodeCensus* shell) {
+    if (!taker) {
+      if constexpr (requires { taker.emplace(); }) taker.emplace();
+      else taker = std::make_unique<ClassReadsTaker>();
+    }
     taker->census = taker->parts_census = NodeCensus{};
     census_detail::PartList pl;
     counted_.clear();
@@ -91,7 +97,7 @@ class ItemCounter {
 
   bool class_reads_;
   std::optional<CensusTaker> taker_;
-  std::optional<ClassReadsTaker> class_reads_taker_;
+  std::unique_ptr<ClassReadsTaker> class_reads_taker_;  // on the heap: few chains need it
   std::vector<NodeCensus> counted_;  // the parts of the item being counted
 };
 
