@@ -42,6 +42,20 @@ TEST(NullableAnyTypes, Table) {
            "function g(q: any) {}\nfunction h(g) { g(null); function k(r: any) {} k(1); }\nfunction k(s: any) {}\nk(null);",
            "fun f(a: Any?, b: Any, c: Any? = 1, d: Any) {\n    return a\n}\nf(null, 1, undefined, *xs.toTypedArray())\n"
            "fun g(q: Any) {}\nfun h(g) {\n    g(null)\n    fun k(r: Any) {}\n    k(1)\n}\nfun k(s: Any) {}\nk(null)\n"},
+          // So is one of an arrow or function expression a `const` or an unassigned `let` of no
+          // type holds; a result typed `any` that returns such a parameter takes null too.
+          {"const f = (a: any, b: any) => a;\nf(null, 1);\nlet g = function (c: any): any { return c; };\ng(undefined);\n"
+           "function h(d: any): any { return (d); }\nh(null);",
+           "val f = fun(a: Any?, b: Any) = a\nf(null, 1)\nvar g = fun(c: Any?): Any? {\n    return c\n}\ng(undefined)\n"
+           "fun h(d: Any?): Any? {\n    return (d)\n}\nh(null)\n"},
+          // A variable assigned, bound twice, of a type, or by `var`, keeps its function's Any, and
+          // so does a result that returns another name.
+          {"let f = (a: any) => a;\nf = (b: any) => b;\nf(null);\nconst g = (c: any) => c;\nfunction k(g: any) {}\ng(null);\n"
+           "const h: (d: any) => any = (d: any) => d;\nh(null);\nvar i = (e: any) => e;\ni(null);\n"
+           "function j(p: any): any { const q = 1; return q; }\nj(null);",
+           "var f = fun(a: Any) = a\nf = fun(b: Any) = b\nf(null)\nval g = fun(c: Any) = c\nfun k(g: Any) {}\ng(null)\n"
+           "val h: (d: Any) -> Any = fun(d: Any) = d\nh(null)\nvar i = fun(e: Any) = e\ni(null)\n"
+           "fun j(p: Any?): Any {\n    val q = 1\n    return q\n}\nj(null)\n"},
       },
       nullable_any, kotlin_after);
 }
