@@ -1,5 +1,6 @@
 #include "transforms/common/unoffered_globals.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "transforms/common/bound_names.h"
+#include "visit/visitors.h"
 
 namespace zek::transforms {
 
@@ -86,6 +88,68 @@ void UnofferedGlobalReads::leave_expr(const Expr& e) {
   }
 }
 
+// The type references of type-level syntax by a listed name (the first name of a qualified
+// one), and the listed names it declares.
+class UnofferedGlobalReads::TypeNames final : public visit::Visit {
+ public:
+  explicit TypeNames(UnofferedGlobalReads& reads) : reads_(reads), names_(unoffered_names(reads.road_)) {}
+  void visit_ts_type_ref(const TsTypeRef& n) override {
+    const TsEntityName* name = &n.type_name;
+    while (const auto* q = name->get_if<Box<TsQualifiedName>>()) name = &(*q)->left;
+    if (const Ident& id = name->as<Ident>(); names_.contains(id.sym))
+      reads_.reads_.push_back({id.sym, std::string(id.sym.str()), id.span, nullptr});
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_type_param(const TsTypeParam& n) override {
+    declared(n.name);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_interface_decl(const TsInterfaceDecl& n) override {
+    declared(n.id);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override {
+    declared(n.id);
+    visit::visit_children_with(n, *this);
+  }
+
+ private:
+  void declared(const Ident& id) {
+    if (names_.contains(id.sym)) reads_.declared_types_.push_back(id.sym);
+  }
+  UnofferedGlobalReads& reads_;
+  const absl::flat_hash_set<Atom>& names_;
+};
+
+void UnofferedGlobalReads::types(const TsTypeAnn& n) {
+  TypeNames reader(*this);
+  visit::visit_with(n, reader);
+}
+void UnofferedGlobalReads::types(const TsTypeParamDecl& n) {
+  TypeNames reader(*this);
+  visit::visit_with(n, reader);
+}
+void UnofferedGlobalReads::types(const TsTypeParamInstantiation& n) {
+  TypeNames reader(*this);
+  visit::visit_with(n, reader);
+}
+void UnofferedGlobalReads::types(const TsType& n) {
+  TypeNames reader(*this);
+  visit::visit_with(n, reader);
+}
+void UnofferedGlobalReads::types(const TsInterfaceDecl& n) {
+  TypeNames reader(*this);
+  visit::visit_with(n, reader);
+}
+void UnofferedGlobalReads::types(const TsTypeAliasDecl& n) {
+  TypeNames reader(*this);
+  visit::visit_with(n, reader);
+}
+void UnofferedGlobalReads::types(const TsIndexSignature& n) {
+  TypeNames reader(*this);
+  visit::visit_with(n, reader);
+}
+
 void UnofferedGlobalReads::prop(const Prop& n) {
   if (const auto* id = n.get_if<Ident>(); id && unoffered_names(road_).contains(id->sym))
     reads_.push_back({id->sym, std::string(id->sym.str()), id->span, nullptr});
@@ -97,7 +161,7 @@ std::vector<Diagnostic> UnofferedGlobalReads::refusals(const BoundNames& bound) 
   for (const Read& r : reads_) {
     if (bound.classes.contains(r.name) || bound.functions.contains(r.name) || bound.enums.contains(r.name) ||
         bound.others.contains(r.name) || bound.shorthand_pattern_keys.contains(r.name) ||
-        bound.namespaces.contains(r.name))
+        bound.namespaces.contains(r.name) || std::ranges::find(declared_types_, r.name) != declared_types_.end())
       continue;
     errors.push_back(Diagnostic::error(fmt::format("`{}` cannot be written as {}: neither {} nor the runtime of the "
                                                    "generated code offers it",

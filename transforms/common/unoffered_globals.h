@@ -11,6 +11,9 @@
 // A name the module binds itself, anywhere (a variable, a function, a class, an enum, a
 // namespace, an import), is the module's and not the global: it is kept. Each road notes the
 // reads in its last walk over the finished tree, whose names are those the printer writes.
+// A type naming such a global (`e: TypeError`, `WeakMap<K, V>`) is refused alike, unless the
+// module declares a type of that name (a class, interface, alias, enum, type parameter or
+// import).
 #include <string>
 #include <vector>
 
@@ -33,6 +36,15 @@ class UnofferedGlobalReads {
   void leave_expr(const ast::Expr& e);
   // A shorthand property, which reads the name it holds.
   void prop(const ast::Prop& n);
+  // The types named in type-level syntax, which a walk that skips it hands over whole; the
+  // interfaces, aliases and type parameters it declares are the module's names.
+  void types(const ast::TsTypeAnn& n);
+  void types(const ast::TsTypeParamDecl& n);
+  void types(const ast::TsTypeParamInstantiation& n);
+  void types(const ast::TsType& n);
+  void types(const ast::TsInterfaceDecl& n);
+  void types(const ast::TsTypeAliasDecl& n);
+  void types(const ast::TsIndexSignature& n);
   bool empty() const { return reads_.empty(); }
   // The reads noted, but those of a name `bound` holds, refused each at its place, in the
   // order met.
@@ -45,8 +57,11 @@ class UnofferedGlobalReads {
     SourceSpan span;
     const ast::Expr* expr;
   };
+  class TypeNames;
   GlobalsRoad road_;
   std::vector<Read> reads_;
+  // The listed names the module declares as types.
+  std::vector<Atom> declared_types_;
 };
 
 }  // namespace zek::transforms
