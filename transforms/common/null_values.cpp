@@ -18,7 +18,15 @@ std::uint8_t null_values_of(const Expr& e, std::span<const NullableName> names) 
   if (const auto* cond = e.get_if<CondExpr>())
     return null_values_of(*cond->cons, names) | null_values_of(*cond->alt, names);
   if (const auto* unary = e.get_if<UnaryExpr>()) return unary->op == UnaryOperator::Void ? kGivesUndefined : 0;
-  return 0;
+  // An optional chain gives undefined where a link is null or undefined, and so do the calls
+  // and member reads that go on with it (c?.m(), c?.a.b).
+  const Expr* chain = &e;
+  while (true) {
+    if (chain->is<OptChainExpr>()) return kGivesUndefined;
+    if (const auto* m = chain->get_if<MemberExpr>()) chain = m->obj.get();
+    else if (const auto* c = chain->get_if<CallExpr>(); c && c->callee.is<Box<Expr>>()) chain = c->callee.as<Box<Expr>>().get();
+    else return 0;
+  }
 }
 
 namespace {

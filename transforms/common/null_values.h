@@ -18,8 +18,8 @@ struct NullableName {
   HygieneContext ctxt;
 };
 
-// Which of null and undefined a value is (a conditional where either branch is one, void); a
-// read of one of `names` may give null.
+// Which of null and undefined a value is (a conditional where either branch is one, void, an
+// optional chain); a read of one of `names` may give null.
 std::uint8_t null_values_of(const ast::Expr& e, std::span<const NullableName> names = {});
 // Which of them the returns among `stmts` give (a bare return gives undefined); the returns of
 // the functions and classes inside them are their own.

@@ -29,6 +29,9 @@ TEST(NullableAnyTypes, Table) {
            "function* b(): any { return null; }",
            "fun f(): Any {\n    val h = fun(): Any? = null\n    val i = fun(): Any = 1\n    return 1\n}\n"
            "fun* b(): Any {\n    return null\n}\n"},
+          // An optional chain gives undefined where a link is absent.
+          {"function f(c: C | null): any { return c?.n; }\nlet v: any = c?.m(), w: any = c?.a.b, x: any = (c?.m)();",
+           "fun f(c: null | C): Any? {\n    return c?.n\n}\nvar v: Any? = c?.m()\nvar w: Any? = c?.a.b\nvar x: Any = (c?.m)()\n"},
           // Values of variables, class properties and parameter defaults; `unknown` (Any?
           // already), other types and values stay.
           {"let v: any = null, w: unknown = undefined, x: any = 1, y: any[] = null;\n"
