@@ -121,10 +121,24 @@ class UnofferedGlobalReads::TypeNames final : public visit::Visit {
   const absl::flat_hash_set<Atom>& names_;
 };
 
-void UnofferedGlobalReads::types(const TsTypeAnn& n) {
-  TypeNames reader(*this);
-  visit::visit_with(n, reader);
+// Most types are a keyword, a name without arguments, or an array, optional or parenthesised
+// form of one: those are read here without a walk (false for a type of another shape).
+bool UnofferedGlobalReads::read_plain(const TsType& t) {
+  const TsType* cur = &t;
+  while (true) {
+    if (cur->is<TsKeywordType>()) return true;
+    if (const auto* a = cur->get_if<TsArrayType>()) cur = a->elem_type.get();
+    else if (const auto* o = cur->get_if<TsOptionalType>()) cur = o->type_ann.get();
+    else if (const auto* p = cur->get_if<TsParenthesizedType>()) cur = p->type_ann.get();
+    else break;
+  }
+  const auto* ref = cur->get_if<TsTypeRef>();
+  const auto* id = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
+  if (!id) return false;
+  if (unoffered_names(road_).contains(id->sym)) reads_.push_back({id->sym, std::string(id->sym.str()), id->span, nullptr});
+  return true;
 }
+
 void UnofferedGlobalReads::types(const TsTypeParamDecl& n) {
   TypeNames reader(*this);
   visit::visit_with(n, reader);
@@ -134,6 +148,7 @@ void UnofferedGlobalReads::types(const TsTypeParamInstantiation& n) {
   visit::visit_with(n, reader);
 }
 void UnofferedGlobalReads::types(const TsType& n) {
+  if (read_plain(n)) return;
   TypeNames reader(*this);
   visit::visit_with(n, reader);
 }

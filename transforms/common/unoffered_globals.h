@@ -38,7 +38,10 @@ class UnofferedGlobalReads {
   void prop(const ast::Prop& n);
   // The types named in type-level syntax, which a walk that skips it hands over whole; the
   // interfaces, aliases and type parameters it declares are the module's names.
-  void types(const ast::TsTypeAnn& n);
+  void types(const ast::TsTypeAnn& n) {
+    // Most annotations are a keyword type (`: number`), which names no global.
+    if (!n.type_ann->is<ast::TsKeywordType>()) types(*n.type_ann);
+  }
   void types(const ast::TsTypeParamDecl& n);
   void types(const ast::TsTypeParamInstantiation& n);
   void types(const ast::TsType& n);
@@ -58,6 +61,7 @@ class UnofferedGlobalReads {
     const ast::Expr* expr;
   };
   class TypeNames;
+  bool read_plain(const ast::TsType& t);
   GlobalsRoad road_;
   std::vector<Read> reads_;
   // The listed names the module declares as types.
