@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "transforms/common/bound_names.h"
+#include "utils/unoffered_globals.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -25,19 +26,15 @@ AtomSet atom_set(std::initializer_list<std::string_view> texts) {
   return set;
 }
 
-// Globals that neither road has a form of in any use: the error classes besides Error (which
-// both runtimes offer as their error class), reflection and proxies, weak collections, the
-// global object, the URI codings and the other global functions outside the runtimes' own,
-// typed arrays and big integers. Kotlin has no Date either, nor does its runtime offer one;
-// Swift's Foundation has its own, which the Swift road writes the source's constructions for.
+// Globals that neither road has a form of in any use (utils::unoffered_global_names). Kotlin
+// has no Date either, nor does its runtime offer one; Swift's Foundation has its own, which the
+// Swift road writes the source's constructions for.
 const AtomSet& unoffered_names(GlobalsRoad road) {
-  static const AtomSet both = atom_set({
-      "TypeError", "RangeError", "SyntaxError", "ReferenceError", "EvalError", "URIError", "AggregateError",
-      "Reflect", "Proxy", "WeakMap", "WeakSet", "WeakRef", "FinalizationRegistry", "Intl", "globalThis",
-      "encodeURIComponent", "decodeURIComponent", "encodeURI", "decodeURI", "escape", "unescape", "eval",
-      "isFinite", "BigInt", "ArrayBuffer", "SharedArrayBuffer", "DataView", "Atomics", "Uint8Array",
-      "Int32Array", "Float64Array",
-  });
+  static const AtomSet both = [] {
+    AtomSet set;
+    for (std::string_view t : utils::unoffered_global_names()) set.insert(Atom(t));
+    return set;
+  }();
   static const AtomSet kotlin = [] {
     AtomSet set = both;
     set.insert(Atom("Date"));
@@ -88,8 +85,8 @@ void UnofferedGlobalReads::leave_expr(const Expr& e) {
   }
 }
 
-// The type references of type-level syntax by a listed name (the first name of a qualified
-// one), and the listed names it declares.
+// The type references by a listed name (the first name of a qualified one), and the listed
+// names that interfaces, aliases and type parameters declare.
 class UnofferedGlobalReads::TypeNames final : public visit::Visit {
  public:
   explicit TypeNames(UnofferedGlobalReads& reads) : reads_(reads), names_(unoffered_names(reads.road_)) {}
@@ -121,48 +118,14 @@ class UnofferedGlobalReads::TypeNames final : public visit::Visit {
   const absl::flat_hash_set<Atom>& names_;
 };
 
-// Most types are a keyword, a name without arguments, or an array, optional or parenthesised
-// form of one: those are read here without a walk (false for a type of another shape).
-bool UnofferedGlobalReads::read_plain(const TsType& t) {
-  const TsType* cur = &t;
-  while (true) {
-    if (cur->is<TsKeywordType>()) return true;
-    if (const auto* a = cur->get_if<TsArrayType>()) cur = a->elem_type.get();
-    else if (const auto* o = cur->get_if<TsOptionalType>()) cur = o->type_ann.get();
-    else if (const auto* p = cur->get_if<TsParenthesizedType>()) cur = p->type_ann.get();
-    else break;
-  }
-  const auto* ref = cur->get_if<TsTypeRef>();
-  const auto* id = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
-  if (!id) return false;
-  if (unoffered_names(road_).contains(id->sym)) reads_.push_back({id->sym, std::string(id->sym.str()), id->span, nullptr});
-  return true;
-}
-
-void UnofferedGlobalReads::types(const TsTypeParamDecl& n) {
-  TypeNames reader(*this);
-  visit::visit_with(n, reader);
-}
-void UnofferedGlobalReads::types(const TsTypeParamInstantiation& n) {
-  TypeNames reader(*this);
-  visit::visit_with(n, reader);
-}
-void UnofferedGlobalReads::types(const TsType& n) {
-  if (read_plain(n)) return;
-  TypeNames reader(*this);
-  visit::visit_with(n, reader);
-}
-void UnofferedGlobalReads::types(const TsInterfaceDecl& n) {
-  TypeNames reader(*this);
-  visit::visit_with(n, reader);
-}
-void UnofferedGlobalReads::types(const TsTypeAliasDecl& n) {
-  TypeNames reader(*this);
-  visit::visit_with(n, reader);
-}
-void UnofferedGlobalReads::types(const TsIndexSignature& n) {
-  TypeNames reader(*this);
-  visit::visit_with(n, reader);
+std::vector<Diagnostic> UnofferedGlobalReads::types_refused(const Module& module, const std::vector<char>& walk,
+                                                            GlobalsRoad road) {
+  UnofferedGlobalReads reads(road);
+  TypeNames reader(reads);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_with(module.body[i], reader);
+  if (reads.empty()) return {};
+  return reads.refusals(collect_bound_names(module.body));
 }
 
 void UnofferedGlobalReads::prop(const Prop& n) {

@@ -13,7 +13,8 @@
 // reads in its last walk over the finished tree, whose names are those the printer writes.
 // A type naming such a global (`e: TypeError`, `WeakMap<K, V>`) is refused alike, unless the
 // module declares a type of that name (a class, interface, alias, enum, type parameter or
-// import).
+// import): the Kotlin road reads the types of the items naming one late in its chain, once
+// the names are those Kotlin reads.
 #include <string>
 #include <vector>
 
@@ -36,22 +37,16 @@ class UnofferedGlobalReads {
   void leave_expr(const ast::Expr& e);
   // A shorthand property, which reads the name it holds.
   void prop(const ast::Prop& n);
-  // The types named in type-level syntax, which a walk that skips it hands over whole; the
-  // interfaces, aliases and type parameters it declares are the module's names.
-  void types(const ast::TsTypeAnn& n) {
-    // Most annotations are a keyword type (`: number`), which names no global.
-    if (!n.type_ann->is<ast::TsKeywordType>()) types(*n.type_ann);
-  }
-  void types(const ast::TsTypeParamDecl& n);
-  void types(const ast::TsTypeParamInstantiation& n);
-  void types(const ast::TsType& n);
-  void types(const ast::TsInterfaceDecl& n);
-  void types(const ast::TsTypeAliasDecl& n);
-  void types(const ast::TsIndexSignature& n);
   bool empty() const { return reads_.empty(); }
   // The reads noted, but those of a name `bound` holds, refused each at its place, in the
   // order met.
   std::vector<Diagnostic> refusals(const BoundNames& bound) const;
+  // The types of the items `walk` marks (one mark per item; an item past its end is walked)
+  // that name a listed global, refused each at its place, in the order met, unless the module
+  // declares a name of its own for it (as for reads, or an interface, alias or type parameter
+  // of that name, which the items naming it declare).
+  static std::vector<Diagnostic> types_refused(const ast::Module& module, const std::vector<char>& walk,
+                                               GlobalsRoad road);
 
  private:
   struct Read {
@@ -61,7 +56,6 @@ class UnofferedGlobalReads {
     const ast::Expr* expr;
   };
   class TypeNames;
-  bool read_plain(const ast::TsType& t);
   GlobalsRoad road_;
   std::vector<Read> reads_;
   // The listed names the module declares as types.

@@ -95,36 +95,6 @@ class KotlinModuleFinish
     globals.prop(n);
     MemberRefsOver::visit_mut_prop(n);
   }
-  // The walk skips type-level syntax (but where a pass of it reads some): the types are read
-  // for the globals they name.
-  void visit_mut_ts_type_ann(TsTypeAnn& n) override {
-    globals.types(n);
-    MemberRefsOver::visit_mut_ts_type_ann(n);
-  }
-  void visit_mut_ts_type_param_decl(TsTypeParamDecl& n) override {
-    globals.types(n);
-    MemberRefsOver::visit_mut_ts_type_param_decl(n);
-  }
-  void visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n) override {
-    globals.types(n);
-    MemberRefsOver::visit_mut_ts_type_param_instantiation(n);
-  }
-  void visit_mut_ts_type(TsType& n) override {
-    globals.types(n);
-    MemberRefsOver::visit_mut_ts_type(n);
-  }
-  void visit_mut_ts_interface_decl(TsInterfaceDecl& n) override {
-    globals.types(n);
-    MemberRefsOver::visit_mut_ts_interface_decl(n);
-  }
-  void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) override {
-    globals.types(n);
-    MemberRefsOver::visit_mut_ts_type_alias_decl(n);
-  }
-  void visit_mut_ts_index_signature(TsIndexSignature& n) override {
-    globals.types(n);
-    MemberRefsOver::visit_mut_ts_index_signature(n);
-  }
   void visit_mut_var_decl(VarDecl& n) override {
     if (n.kind == VarDeclKind::Var && !n.declare && !n.span.is_dummy()) declares_source_var = true;
     if (check_untyped_ && &n != loop_head_) transforms::refuse_untyped_variables(n, "Kotlin", untyped);
