@@ -13,7 +13,8 @@ namespace zek::driver {
 
 // A census of the syntax a stretch of the tree holds: one bit for each node kind that some
 // pass of a chain keys on (ZEK_CENSUS_KINDS), one per unary, assignment and update operator,
-// one for each identifier name some pass keys on (ZEK_CENSUS_NAMES), and a few traits of
+// one for each identifier name some pass keys on (ZEK_CENSUS_NAMES; the bit of "TypeError"
+// stands for every global no road offers, utils::unoffered_global_names), and a few traits of
 // nodes (CensusTrait). A pass that acts only on some kinds of
 // syntax declares them as a census; where a module item's census shares nothing with it,
 // walking the item cannot change it, and the chain leaves the item out. A census only ever
@@ -41,7 +42,8 @@ namespace zek::driver {
   X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
   X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")    \
   X("Date")                                                                                              \
-  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise") X("JSON") X("ZEKJSONObject") X("Record")
+  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise") X("JSON") X("ZEKJSONObject") X("Record")     \
+  X("TypeError")
 
 enum class CensusTrait : uint8_t {
   AsyncFunction,      // an async function or arrow

@@ -6,10 +6,12 @@
 #include <bit>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "ast/span.h"
 #include "common/diagnostics.h"
 #include "utils/expr_predicates.h"
+#include "utils/unoffered_globals.h"
 
 namespace zek::driver {
 
@@ -346,15 +348,23 @@ PassReach joined_reach(RowName row, const PassReach& ra, const PassReach& rb) {
 }
 
 
+void census_detail::NameTable::add(const Atom& a, std::uint64_t bit) {
+  const std::uint64_t w = a.word();
+  size_t i = slot(w);
+  while (words_[i] != 0 && words_[i] != w) i = (i + 1) & (kSlots - 1);
+  words_[i] = w;
+  bits_[i] = bit;
+}
+
 census_detail::NameTable::NameTable() {
+  std::uint64_t unoffered = 0;
   for (size_t bit = 0; bit < std::size(census_bits::kNames); ++bit) {
     atoms_[bit] = Atom(census_bits::kNames[bit]);  // kept, so that the words stay the atoms'
-    std::uint64_t w = atoms_[bit].word();
-    size_t i = slot(w);
-    while (words_[i] != 0) i = (i + 1) & (kSlots - 1);
-    words_[i] = w;
-    bits_[i] = std::uint64_t(1) << bit;
+    add(atoms_[bit], std::uint64_t(1) << bit);
+    if (census_bits::kNames[bit] == "TypeError") unoffered = std::uint64_t(1) << bit;
   }
+  unoffered_.reserve(utils::unoffered_global_names().size());
+  for (std::string_view name : utils::unoffered_global_names()) add(unoffered_.emplace_back(name), unoffered);
 }
 
 const census_detail::NameTable& census_detail::names() {

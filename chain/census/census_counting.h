@@ -38,9 +38,13 @@ class NameTable {
   }
 
  private:
-  static constexpr size_t kSlots = 128;  // no atom's word is 0, the mark of a free slot
-  static size_t slot(std::uint64_t w) { return (w * 0x9E3779B97F4A7C15ull) >> 57; }
+  // The counted names and the globals no road offers, which share one bit, fill a quarter of
+  // the slots.
+  static constexpr size_t kSlots = 256;  // no atom's word is 0, the mark of a free slot
+  static size_t slot(std::uint64_t w) { return (w * 0x9E3779B97F4A7C15ull) >> 56; }
+  void add(const Atom& a, std::uint64_t bit);
   Atom atoms_[std::size(census_bits::kNames)];
+  std::vector<Atom> unoffered_;
   std::uint64_t words_[kSlots] = {};
   std::uint64_t bits_[kSlots] = {};
 };
