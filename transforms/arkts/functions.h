@@ -11,7 +11,10 @@
 //
 // A function becomes an arrow only where the arrow means the same: not a generator, not one
 // that uses `this`, `arguments` or `new.target` of its own (or declares a `this` parameter),
-// and, for a function expression, not one whose own name is used inside it. A function
+// and, for a function expression, not one whose own name is used inside it, unless it is the
+// value of a `const` (`const f = function g() { g() }`): its reads of its name then read the
+// constant, which holds the function before anything can call it, where neither name is bound
+// inside it (which reads would name what it binds there). A function
 // expression of no parameters that reads `arguments` (and nothing else of the above) becomes
 // an arrow whose rest parameter holds them. A nested declaration is also kept where a `const` of its name would clash with another declaration of
 // its list or a parameter of its function, and in a `case` clause (whose declarations belong
@@ -115,10 +118,21 @@ class FnExprToArrowRewriter : public CallContextWalk {
   visit::Flow enter_fn_expr(ast::FnExpr& n) override;
   visit::Flow enter_function(ast::Function& n) override;
   void leave_function(ast::Function&) override { last_ = uses_.leave(); }
+  // The constants whose value is a named function expression.
+  visit::Flow enter_var_decl(ast::VarDecl& n) override;
+  void leave_var_decl(ast::VarDecl& n) override;
 
  private:
   // The name of the function expression entered last, until its function is entered.
   Atom pending_name_;
+  // A named function expression that is the value of a constant, with the constant's name, of
+  // the declarations around the walk (innermost last).
+  struct ConstValue {
+    const ast::VarDecl* decl;
+    const ast::Expr* value;
+    ast::Ident name;
+  };
+  std::vector<ConstValue> const_values_;
 };
 
 // Made of hooks, so that it can share the walk of the rows before it. The outermost functions
