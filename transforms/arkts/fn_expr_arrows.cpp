@@ -76,7 +76,7 @@ bool own_name_reads_constant(FnExpr& fn, const Ident& constant) {
 
 }  // namespace
 
-visit::Flow FnExprToArrowRewriter::enter_var_decl(VarDecl& n) {
+visit::Flow ConstFnExprToArrowRewriter::enter_var_decl(VarDecl& n) {
   if (n.kind != VarDeclKind::Const) return visit::Flow::Descend;
   for (const VarDeclarator& d : n.decls) {
     const auto* name = d.name.get_if<BindingIdent>();
@@ -86,7 +86,7 @@ visit::Flow FnExprToArrowRewriter::enter_var_decl(VarDecl& n) {
   return visit::Flow::Descend;
 }
 
-void FnExprToArrowRewriter::leave_var_decl(VarDecl& n) {
+void ConstFnExprToArrowRewriter::leave_var_decl(VarDecl& n) {
   while (!const_values_.empty() && const_values_.back().decl == &n) const_values_.pop_back();
 }
 
@@ -121,7 +121,7 @@ void FnExprToArrowRewriter::leave_expr(Expr& n) {
 }
 
 void fn_exprs_to_arrows(List<ModuleItem>& items) {
-  FnExprToArrowRewriter pass;
+  ConstFnExprToArrowRewriter pass;
   visit::visit_mut_with(items, pass);
 }
 

@@ -118,21 +118,29 @@ class FnExprToArrowRewriter : public CallContextWalk {
   visit::Flow enter_fn_expr(ast::FnExpr& n) override;
   visit::Flow enter_function(ast::Function& n) override;
   void leave_function(ast::Function&) override { last_ = uses_.leave(); }
-  // The constants whose value is a named function expression.
-  visit::Flow enter_var_decl(ast::VarDecl& n) override;
-  void leave_var_decl(ast::VarDecl& n) override;
 
- private:
-  // The name of the function expression entered last, until its function is entered.
-  Atom pending_name_;
+ protected:
   // A named function expression that is the value of a constant, with the constant's name, of
-  // the declarations around the walk (innermost last).
+  // the declarations around the walk (innermost last); none here (see below).
   struct ConstValue {
     const ast::VarDecl* decl;
     const ast::Expr* value;
     ast::Ident name;
   };
   std::vector<ConstValue> const_values_;
+
+ private:
+  // The name of the function expression entered last, until its function is entered.
+  Atom pending_name_;
+};
+
+// The same, and a function expression that reads its own name becomes an arrow where it is a
+// constant's value (above). It walks on its own, where such a function is left once dead code
+// is gone: its hooks at every declaration would cost the walk the rows share on every call.
+class ConstFnExprToArrowRewriter : public FnExprToArrowRewriter {
+ public:
+  visit::Flow enter_var_decl(ast::VarDecl& n) override;
+  void leave_var_decl(ast::VarDecl& n) override;
 };
 
 // Made of hooks, so that it can share the walk of the rows before it. The outermost functions
@@ -231,6 +239,7 @@ ast::ArrowExpr function_to_arrow(ast::Function&& f);
 // In a `signature` (a function without a body) only the type changes, in place: x?: T | null.
 std::optional<ast::Pat> rewrite_optional_param(ast::Pat& pat, bool signature);
 
+// With ConstFnExprToArrowRewriter, as a walk of its own.
 void fn_exprs_to_arrows(ast::List<ast::ModuleItem>& items);
 void nested_functions_to_arrows(ast::List<ast::ModuleItem>& items);
 void optional_params_to_nullable(ast::List<ast::ModuleItem>& items);
