@@ -223,6 +223,21 @@ test('toArkTSCode: destructuring fails at its place', async () => {
   }
 });
 
+// ArkTS has no loop over an object's keys, and one over `Object.keys` would miss the inherited
+// ones: a `for...in` loop fails at its place.
+test('toArkTSCode: a loop over keys fails at its place', async () => {
+  const FOR_IN = "a `for...in` loop cannot be written as ArkTS, which has no loop over an object's keys; loop with " +
+    '`for...of` over `Object.keys` of it where its inherited keys do not matter';
+  const refused = [
+    ['export function keys(o: object): string[] {\n  const r: string[] = []\n  for (const k in o) r.push(k)\n  return r\n}', '3:3'],
+    ['export function count(o: object): number {\n  let n = 0\n  let k = ""\n  for (k in o) {\n    n++\n  }\n  return n\n}', '4:3'],
+  ];
+  for (const [source, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(FOR_IN) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+});
+
 // ArkTS has no object type literal: an alias of one becomes a class, every other one fails at its
 // place, wherever the type stands (a literal inside an alias's literal too).
 test('toArkTSCode: an object type literal fails at its place unless an alias names it', async () => {
@@ -341,6 +356,10 @@ test('toArkTSCode: function expressions an arrow cannot stand for fail at their 
     ["a constant's value that reads its own name reads the constant",
       'export const fact = function fac(n: number): number { return n <= 1 ? 1 : n * fac(n - 1) }',
       'export const fact = (n: number): number =>{\n    return n <= 1 ? 1 : n * fact(n - 1);\n};\n'],
+    ["a function whose class reads the class's own `this` in a property's value",
+      'export const make = function (): object { class Counter { static self: object = this } return new Counter() }',
+      'export const make = (): object =>{\n    class Counter {\n        static self: object = this;\n    }\n' +
+        '    return new Counter();\n};\n'],
   ];
   const texts = {};
   for (const [name, source, expected] of kept) {

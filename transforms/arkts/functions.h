@@ -135,12 +135,33 @@ class FnExprToArrowRewriter : public CallContextWalk {
 };
 
 // The same, and a function expression that reads its own name becomes an arrow where it is a
-// constant's value (above). It walks on its own, where such a function is left once dead code
-// is gone: its hooks at every declaration would cost the walk the rows share on every call.
+// constant's value (above); one whose class reads its own `this` in a property's value (not
+// the function's) becomes one too. It walks on its own, where such a function is left once
+// dead code is gone: its hooks at every declaration and property would cost the walk the rows
+// share on every call.
 class ConstFnExprToArrowRewriter : public FnExprToArrowRewriter {
  public:
   visit::Flow enter_var_decl(ast::VarDecl& n) override;
   void leave_var_decl(ast::VarDecl& n) override;
+  // A computed key reads the `this` around the class: a property with one has no frame.
+  visit::Flow enter_class_prop(ast::ClassProp& n) override {
+    return own_value(!n.key.is<ast::ComputedPropName>());
+  }
+  void leave_class_prop(ast::ClassProp&) override { leave_value(); }
+  visit::Flow enter_private_prop(ast::PrivateProp&) override { return own_value(true); }
+  void leave_private_prop(ast::PrivateProp&) override { leave_value(); }
+
+ private:
+  visit::Flow own_value(bool own) {
+    if (own) uses_.enter();
+    framed_.push_back(own);
+    return visit::Flow::Descend;
+  }
+  void leave_value() {
+    if (framed_.back()) uses_.leave();
+    framed_.pop_back();
+  }
+  std::vector<bool> framed_;  // per property around the walk, innermost last
 };
 
 // Made of hooks, so that it can share the walk of the rows before it. The outermost functions

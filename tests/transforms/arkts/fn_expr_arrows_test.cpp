@@ -37,6 +37,13 @@ const pass_test::Row kRows[] = {
      "const w = function me() {\n    const w = 1;\n    return me;\n};\n"
      "const x = function me() {\n    let me = 1;\n    return me;\n};\n"
      "const y = function me() {\n    return [\n        me,\n        this\n    ];\n};\n"},
+    // What a class's property values read is the class's own `this`, a computed key's the one
+    // around the class.
+    {"`this` of a class's property values is the class's, of a computed key the function's",
+     "const f = function () { class K { static s = this; p = this; #q = this; } return K; };\n"
+     "const g = function () { class K { [this.k] = 1; } return K; };",
+     "const f = ()=>{\n    class K {\n        static s = this;\n        p = this;\n        #q = this;\n    }\n    return K;\n};\n"
+     "const g = function() {\n    class K {\n        [this.k] = 1;\n    }\n    return K;\n};\n"},
     {"a member or key of the same name is no use", "const g = function next(it) { return it.next({ next: 1 }); };",
      "const g = (it)=>{\n    return it.next({\n        next: 1\n    });\n};\n"},
     {"this, new.target and arguments beside parameters keep the function, also through arrows",
