@@ -1,8 +1,8 @@
 #pragma once
 // Forms of the source that ArkTS has no text for, which the printer would write as TypeScript
 // has them: destructuring patterns (ArkTS binds one name at a time), a loop over an object's
-// keys (`for...in`), a `var` used outside the
-// block holding it (ArkTS writes it `let`, which lives in that block only), and `this` in a
+// keys (`for...in`), a `var` used outside the block holding it (ArkTS writes it `let`, which
+// lives in that block only), and `this` in a
 // method or accessor of an object literal (ArkTS reads `this` in a class's own members only;
 // a kvue component's options object, whose methods read the component's members so, is one). A loop over pairs
 // binds its names one by one (for_of_heads.h); every other such form is refused at its place.

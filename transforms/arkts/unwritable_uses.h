@@ -82,6 +82,12 @@ class ArkTsUnwritableUses : public visit::SkipTypes<visit::VisitMut> {
   void leave_constructor(ast::Constructor&) override { leave_call(); }
   visit::Flow enter_static_block(ast::StaticBlock&) override { return own_call(); }
   void leave_static_block(ast::StaticBlock&) override { leave_call(); }
+  // A class's property values read the class's `this`, not the one of a function around the
+  // class (a computed key reads that one): the value has a call of its own.
+  visit::Flow enter_class_prop(ast::ClassProp& n) override { return own_value(!n.key.is<ast::ComputedPropName>()); }
+  void leave_class_prop(ast::ClassProp&) override { leave_value(); }
+  visit::Flow enter_private_prop(ast::PrivateProp&) override { return own_value(true); }
+  void leave_private_prop(ast::PrivateProp&) override { leave_value(); }
   visit::Flow enter_getter_prop(ast::GetterProp&) override { return own_call(); }
   void leave_getter_prop(ast::GetterProp&) override { leave_call(); }
   visit::Flow enter_setter_prop(ast::SetterProp&) override { return own_call(); }
@@ -105,6 +111,16 @@ class ArkTsUnwritableUses : public visit::SkipTypes<visit::VisitMut> {
     calls_.leave();
     owners_.pop_back();
   }
+  visit::Flow own_value(bool own) {
+    if (own) calls_.enter();
+    values_.push_back(own);
+    return visit::Flow::Descend;
+  }
+  void leave_value() {
+    if (values_.back()) calls_.leave();
+    values_.pop_back();
+  }
+  std::vector<bool> values_;  // per class property around the walk: whether it has a call of its own
   void note_member_write(const ast::MemberExpr* m);
   // What the functions around the walk use of their own call, and of each whether it is the
   // function of an expression, innermost last.

@@ -63,7 +63,8 @@ TEST(ArkTsUnwritableUses, Table) {
        "const b = function fact(n) { return [1].map(function () { return new.target; }); };\n"
        "const c = function () { return () => new.target; };\nconst d = function (x) { return arguments[x]; };\n"
        "const e = function (this: T, x) { return x; };\n"
-       "const f = function outer() { return function outer() { return outer; }; };",
+       "const f = function outer() { return function outer() { return outer; }; };\n"
+       "use(function go() { class K { p = this; } return go; });",
        {{no_arrow("is a generator", "cannot be one"), "function* () { yield 1; }"},
         {no_arrow("reads `new.target`", "has no `new.target` of its own"), "function () { return new.target; }"},
         {no_arrow("reads `new.target`", "has no `new.target` of its own"), "function () { return () => new.target; }"},
@@ -73,7 +74,10 @@ TEST(ArkTsUnwritableUses, Table) {
         {no_arrow("declares a `this` parameter", "cannot declare one"), "function (this: T, x) { return x; }"},
         {no_arrow("reads its own name `outer`", "has no name of its own",
                   "make it the value of a `const` whose name it does not bind inside, and read that name"),
-         "function outer() { return outer; }"}}},
+         "function outer() { return outer; }"},
+        {no_arrow("reads its own name `go`", "has no name of its own",
+                  "make it the value of a `const` whose name it does not bind inside, and read that name"),
+         "function go() { class K { p = this; } return go; }"}}},
       {"generators of declarations and methods",
        "function* g() { yield 1; }\nexport default function* () {}\nconst o = { *m() { yield 1; } };\n"
        "class K { async *n() {} }",
