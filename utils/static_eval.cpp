@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "common/diagnostics.h"
 #include "common/numbers.h"
 #include "common/utf8.h"
@@ -360,23 +362,38 @@ bool is_side_effect_free_callee(const Expr& e, const PurityContext& ctx) {
 
 bool may_have_side_effects(const Expr& start, const PurityContext& ctx) {
   if (ctx.assume_no_side_effects) return false;
-  // Tail positions continue the loop instead of recursing, so long chains of wrappers and
-  // operators do not deepen the stack.
+  // Tail positions continue the loop instead of recursing, and an operator's left operand waits
+  // in `pending` while its right one is looked at, so long chains of wrappers and operators, on
+  // either side, do not deepen the stack. An expression is free of effects when every part of
+  // it is, so the order the parts are looked at in does not matter.
+  absl::InlinedVector<const Expr*, 4> pending;
   const Expr* e = &start;
+  // Whether nothing is left to look at once `e` is found free of effects; else `e` is the next.
+  auto nothing_left = [&] {
+    if (pending.empty()) return true;
+    e = pending.back();
+    pending.pop_back();
+    return false;
+  };
   for (;;) {
-    if (is_side_effect_free_callee(*e, ctx)) return false;
+    if (is_side_effect_free_callee(*e, ctx)) {
+      if (nothing_left()) return false;
+      continue;
+    }
     switch (e->kind()) {
       case Expr::Kind::This:
       case Expr::Kind::Fn:
       case Expr::Kind::Arrow:
       case Expr::Kind::Lit:
       case Expr::Kind::PrivateName:
-      case Expr::Kind::TsConstAssertion: return false;
+      case Expr::Kind::TsConstAssertion: break;
       case Expr::Kind::Array:
         for (const Opt<ExprOrSpread>& el : e->as<ArrayLit>().elems)
           if (el && (el->spread || may_have_side_effects(*el->expr, ctx))) return true;
-        return false;
-      case Expr::Kind::Object: return object_lit_has_effects(e->as<ObjectLit>(), ctx);
+        break;
+      case Expr::Kind::Object:
+        if (object_lit_has_effects(e->as<ObjectLit>(), ctx)) return true;
+        break;
       case Expr::Kind::Unary: {
         const UnaryExpr& u = e->as<UnaryExpr>();
         if (u.op == UnaryOperator::Delete) return true;
@@ -388,21 +405,21 @@ bool may_have_side_effects(const Expr& start, const PurityContext& ctx) {
         // Both throw a TypeError for a right side of the wrong kind (a primitive, a
         // non-callable), and neither can be shown safe from the tree.
         if (b.op == BinaryOperator::In || b.op == BinaryOperator::InstanceOf) return true;
-        if (may_have_side_effects(*b.left, ctx)) return true;
+        pending.push_back(b.left.get());
         e = b.right.get();
         continue;
       }
       case Expr::Kind::Cond: {
         const CondExpr& c = e->as<CondExpr>();
-        if (may_have_side_effects(*c.test, ctx) || may_have_side_effects(*c.cons, ctx)) return true;
+        pending.push_back(c.test.get());
+        pending.push_back(c.cons.get());
         e = c.alt.get();
         continue;
       }
       case Expr::Kind::Seq: {
         const SeqExpr& s = e->as<SeqExpr>();
-        if (s.exprs.empty()) return false;
-        for (size_t i = 0; i + 1 < s.exprs.size(); ++i)
-          if (may_have_side_effects(*s.exprs[i], ctx)) return true;
+        if (s.exprs.empty()) break;
+        for (size_t i = 0; i + 1 < s.exprs.size(); ++i) pending.push_back(s.exprs[i].get());
         e = s.exprs.back().get();
         continue;
       }
@@ -429,39 +446,45 @@ bool may_have_side_effects(const Expr& start, const PurityContext& ctx) {
           e = c->expr.get();
           continue;
         }
-        return false;
+        break;
       }
       case Expr::Kind::Call: {
         const CallExpr& c = e->as<CallExpr>();
         const Box<Expr>* callee = c.callee.get_if<Box<Expr>>();
-        if (!callee || !is_side_effect_free_callee(**callee, ctx)) return true;
-        return args_have_effects(c.args, ctx);
+        if (!callee || !is_side_effect_free_callee(**callee, ctx) || args_have_effects(c.args, ctx)) return true;
+        break;
       }
       case Expr::Kind::OptChain: {
         const OptChainTarget& base = *e->as<OptChainExpr>().base;
         const OptCall* call = base.get_if<OptCall>();
-        if (!call || !is_side_effect_free_callee(*call->callee, ctx)) return true;
-        return args_have_effects(call->args, ctx);
+        if (!call || !is_side_effect_free_callee(*call->callee, ctx) || args_have_effects(call->args, ctx)) return true;
+        break;
       }
       case Expr::Kind::Ident: {
-        if (ctx.unresolved_refs_are_pure) return false;
+        if (ctx.unresolved_refs_are_pure) break;
         const Ident& i = e->as<Ident>();
-        if (is_pure_name(i.sym, ctx)) return false;
-        if (i.span.ctxt != ctx.unresolved_context) return false;
-        return !one_of(i.sym.str(), kKnownGlobals);
+        if (is_pure_name(i.sym, ctx) || i.span.ctxt != ctx.unresolved_context) break;
+        if (!one_of(i.sym.str(), kKnownGlobals)) return true;
+        break;
       }
-      case Expr::Kind::Class: return class_may_have_side_effects(*e->as<ClassExpr>().class_, ctx);
-      case Expr::Kind::Tpl: return !ctx.exact_definitions || !e->as<Tpl>().exprs.empty();
+      case Expr::Kind::Class:
+        if (class_may_have_side_effects(*e->as<ClassExpr>().class_, ctx)) return true;
+        break;
+      case Expr::Kind::Tpl:
+        if (!ctx.exact_definitions || !e->as<Tpl>().exprs.empty()) return true;
+        break;
       case Expr::Kind::New: {
         const NewExpr& n = e->as<NewExpr>();
         const Ident* c = n.callee->get_if<Ident>();
         if (!ctx.exact_definitions || !c) return true;
         if (std::find(ctx.pure_constructors.begin(), ctx.pure_constructors.end(), c->sym) == ctx.pure_constructors.end())
           return true;
-        return n.args && args_have_effects(*n.args, ctx);
+        if (n.args && args_have_effects(*n.args, ctx)) return true;
+        break;
       }
       default: return true;
     }
+    if (nothing_left()) return false;
   }
 }
 

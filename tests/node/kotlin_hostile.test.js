@@ -166,6 +166,19 @@ test('chains of every kind go through every road', async () => {
   for (let i = 0; i < ROADS.length; i += 2) await Promise.all(ROADS.slice(i, i + 2).map(check));
 });
 
+// Dead-code elimination weighs whether an unused value may have effects before it drops it: an
+// operator chain there, which nests on its left as far as the source runs, is weighed without a
+// level of the stack per link.
+test('chains that dead-code elimination weighs for effects go through every road', async () => {
+  const N = 300000;
+  const source = `const a = 1${rep(' / 2', N)}\nconst b = 1${rep(' - 2 + 3', N)}\nconst c = (${rep('1, ', N)}1)\n` +
+    `console.log(1)\n`;
+  for (const fn of ROADS) {
+    const out = await throughRoad(fn, source);
+    assert.ok(typeof out === 'string' || /cannot be written as/.test(out.message), `${fn}: ${String(out).slice(0, 300)}`);
+  }
+});
+
 test('nesting as deep as the parser takes goes through every road, and deeper is refused by it', async () => {
   const nested = (n) => `${list(n, (i) => `function f${i}() {\nclass C${i} { m() {\n`)}${rep('} } }\n', n)}console.log(f0)\n`;
   // Deeper than a worker thread's stack holds through the walks and prints of a road.
