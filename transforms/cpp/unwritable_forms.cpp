@@ -1168,6 +1168,23 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* id = n ? n->callee->get_if<Ident>() : nullptr;
     return id && !declared_type(id->sym) && !module_values_.contains(id->sym) && !class_names_.contains(id->sym);
   }
+  // The object of `m`, through `!` and parentheses, that a change `what` at `span` changes; null
+  // where that is the value a call returns, a copy the change would not outlive, which is refused.
+  const Expr* changed_object(const MemberExpr& m, std::string_view what, SourceSpan span) {
+    const Expr* obj = m.obj.get();
+    for (;;) {
+      if (const auto* n = obj->get_if<TsNonNullExpr>()) obj = n->expr.get();
+      else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
+      else break;
+    }
+    if (const auto* call = obj->get_if<CallExpr>(); call && object_result(*call) == ObjectResult::Value) {
+      refuse(fmt::format("{} of a call's result, a value,", what), span,
+             "C++ returns a copy of the object, a temporary, which the change would not outlive; return a "
+             "ZEKCPP.Reference<...>");
+      return nullptr;
+    }
+    return obj;
+  }
   // The member an assignment or a step changes, which a `new` object, a temporary, does not
   // give.
   // A member of a `const` value, reference or `new` object is constant in C++, and one of a value
@@ -1179,16 +1196,8 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* m = bare->get_if<MemberExpr>();
     if (!m) return;
     changed_members_.insert(m);
-    const Expr* obj = m->obj.get();
-    for (;;) {
-      if (const auto* n = obj->get_if<TsNonNullExpr>()) obj = n->expr.get();
-      else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
-      else break;
-    }
-    if (const auto* call = obj->get_if<CallExpr>(); call && object_result(*call) == ObjectResult::Value)
-      return refuse("a change of a member of a call's result, a value,", span,
-                    "C++ returns a copy of the object, a temporary, which the change would not outlive; return a "
-                    "ZEKCPP.Reference<...>");
+    const Expr* obj = changed_object(*m, "a change of a member", span);
+    if (!obj) return;
     const auto* id = obj->get_if<Ident>();
     if (!id) return;
     // (A `new` object's member the function reads otherwise too is refused as a member read.)
@@ -2150,16 +2159,8 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* m = target ? target->get_if<MemberExpr>() : nullptr;
     const auto* key = m ? m->prop.get_if<Ident>() : nullptr;
     if (!key) return;
-    const Expr* obj = m->obj.get();
-    for (;;) {
-      if (const auto* n = obj->get_if<TsNonNullExpr>()) obj = n->expr.get();
-      else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
-      else break;
-    }
-    if (const auto* call = obj->get_if<CallExpr>(); call && object_result(*call) == ObjectResult::Value)
-      return refuse(fmt::format("a call of the method `{}` of a call's result, a value,", key->sym.str()), c->span,
-                    "C++ returns a copy of the object, a temporary, which the change would not outlive; return a "
-                    "ZEKCPP.Reference<...>");
+    const Expr* obj = changed_object(*m, fmt::format("a call of the method `{}`", key->sym.str()), c->span);
+    if (!obj) return;
     const auto* id = obj->get_if<Ident>();
     if (!id || id->sym == zekcpp_name()) return;
     note_change_by_call(*id, fmt::format("a call of the method `{}` of `{}`", key->sym.str(), id->sym.str()), {},
