@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${ZEK_BUILD_DIR:-build}
 bash scripts/build.sh --target zek_addon || exit 1
 node_log=$(mktemp "${TMPDIR:-/tmp}/zek-node-tests.XXXXXX")
+trap 'rm -f "$node_log"' EXIT
 ZEK_ADDON_PATH="$PWD/$BUILD_DIR/zek.node" node --test tests/node/ >"$node_log" 2>&1 &
 node_pid=$!
 status=0
@@ -21,5 +22,4 @@ else
 fi
 wait "$node_pid" || status=1
 cat "$node_log"
-rm -f "$node_log"
 exit $status
