@@ -33,8 +33,10 @@ class ArkTsRoadEmitter final : public codegen::ArkTsEmitter {
 TaskResult<CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequest& r) {
   // The text's and the points' room is taken for the whole print at once: grown step by step,
   // each step copies what was written and leaves the room it outgrew resident beside the tree.
-  auto print = [](ArkTsRoadEmitter& e, const ast::Module& m) {
+  // A bundle's module spans its entry's source alone: only one file's span tells its tree's size.
+  auto print = [one_file = !r.bundle_map](ArkTsRoadEmitter& e, const ast::Module& m) {
     e.writer().basic().reserve_for(m.span, 11);
+    if (one_file) e.fit_read_ahead(m.span);
     return e.emit_module(m);
   };
   return emit_module_text<ArkTsRoadEmitter>(hygiene, r, codegen::WriterDialect::Plain, codegen::EmitterConfig{},
