@@ -4,6 +4,17 @@ namespace zek::arkts {
 
 using namespace zek::ast;
 
+namespace {
+
+// Whether `name` is `arguments`, which reads the call's own arguments: compared as an atom, for
+// every name a function's walk meets.
+bool is_arguments(const Atom& name) {
+  static const Atom arguments("arguments");
+  return name == arguments;
+}
+
+}  // namespace
+
 void CallContextUses::enter(Atom own_name) {
   if (!own_name.empty()) ++named_;
   frames_.push_back(Frame{std::move(own_name), {}});
@@ -34,7 +45,7 @@ void CallContextWalk::enter_expr(Expr& n) {
       return;
     case Expr::Kind::Ident: {
       const Ident& id = n.as<Ident>();
-      if (id.sym.str() == "arguments") uses_.saw_context();
+      if (is_arguments(id.sym)) uses_.saw_context();
       uses_.saw_name(id.sym);
       return;
     }
@@ -45,7 +56,7 @@ void CallContextWalk::enter_expr(Expr& n) {
 visit::Flow CallContextWalk::enter_prop(Prop& n) {
   // {name} reads the name.
   if (const auto* id = n.get_if<Ident>()) {
-    if (id->sym.str() == "arguments") uses_.saw_context();
+    if (is_arguments(id->sym)) uses_.saw_context();
     uses_.saw_name(id->sym);
   }
   return visit::Flow::Descend;
