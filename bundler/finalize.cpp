@@ -78,16 +78,50 @@ using namespace zek::ast;
 
 namespace {
 
+// The constructs of the module that the lowerings below rewrite, looked for item by item on the
+// pool: most bundles hold none, and each lowering would look through the whole module on the
+// calling thread to find that out.
+struct ToLower {
+  bool object_rest = false;
+  bool object_spread = false;
+  bool array_spread = false;
+  bool patterns = false;
+};
+
+ToLower what_to_lower(const List<ModuleItem>& items, TargetLanguage target,
+                      absl::FunctionRef<void(size_t, absl::FunctionRef<void(size_t)>)> on_pool) {
+  enum : uint8_t { kObjectRest = 1, kObjectSpread = 2, kArraySpread = 4, kPatterns = 8 };
+  std::vector<uint8_t> found(items.size());
+  on_pool(items.size(), [&](size_t i) {
+    const ModuleItem& item = items[i];
+    found[i] = (transforms::holds_object_rest(item) ? kObjectRest : 0) |
+               (transforms::holds_object_spread(item) ? kObjectSpread : 0) |
+               (target != TargetLanguage::Swift && transforms::holds_array_spread(item) ? kArraySpread : 0) |
+               (transforms::holds_destructuring_pattern(item) ? kPatterns : 0);
+  });
+  uint8_t any = 0;
+  for (uint8_t f : found) any |= f;
+  return ToLower{.object_rest = (any & kObjectRest) != 0,
+                 .object_spread = (any & kObjectSpread) != 0,
+                 .array_spread = (any & kArraySpread) != 0,
+                 .patterns = (any & kPatterns) != 0};
+}
+
 // The constructs no target writes as the source has them, now that every module is in: object
-// rest and spread, array spread, destructuring, and for Kotlin template literals.
-void lower_for_targets(Module& m, TargetLanguage target) {
+// rest and spread, array spread, destructuring, and for Kotlin template literals. A lowering
+// that ran may have made what the next ones rewrite (the rest lowering leaves plain patterns):
+// from there on each runs whatever `found` says.
+void lower_for_targets(Module& m, TargetLanguage target, const ToLower& found) {
+  bool ran = false;
+  auto runs = [&ran](bool needed) { return ran = ran || needed; };
   const transforms::ObjectRestSpreadOptions options;
-  transforms::ObjectRestLowering::run(options, m);
-  transforms::lower_object_spread(options, m.body);
+  if (runs(found.object_rest)) transforms::ObjectRestLowering::run(options, m);
+  if (runs(found.object_spread)) transforms::lower_object_spread(options, m.body);
   // Swift joins arrays with its own form, which keeps a string's spread by code points (the
   // Swift passes write it); concat and slice would not (a string's slice is a string).
-  if (target != TargetLanguage::Swift) transforms::lower_array_spread(m.body);
-  transforms::DestructuringFolder(target != TargetLanguage::ArkTS, target).rewrite_module_items(m.body);
+  if (target != TargetLanguage::Swift && runs(found.array_spread)) transforms::lower_array_spread(m.body);
+  if (runs(found.patterns))
+    transforms::DestructuringFolder(target != TargetLanguage::ArkTS, target).rewrite_module_items(m.body);
   if (target == TargetLanguage::Kotlin) {
     transforms::TemplateLiteralLowering templates(true, false);
     templates.rewrite_module_items(m.body);
@@ -192,7 +226,7 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
                               .pure_constructors = {}},
                unresolved_mark_, kBundleDceSpareBytes, on_pool);
   if (arkts) name_anonymous_defaults(m.body, default_mark_, HygieneContext::empty().apply_mark(unresolved_mark_));
-  inject_platform_apis(config_, bundle);
+  inject_platform_apis(config_, bundle, on_pool);
   {
     // The lowerings call helpers (the copy of an object rest, the check of an empty object
     // pattern). An ArkTS bundle carries their definitions, injected at the end with the entry's
@@ -200,7 +234,7 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
     if (!bundle.helpers) bundle.helpers = std::make_shared<transforms::Helpers>();
     transforms::Helpers provided(true);
     transforms::HelpersScope helpers(arkts ? *bundle.helpers : provided);
-    lower_for_targets(m, config_.target);
+    lower_for_targets(m, config_.target, what_to_lower(m.body, config_.target, on_pool));
   }
   if (config_.kvue_components) {
     pages::KvueBundleContext kvue;

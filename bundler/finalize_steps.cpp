@@ -1,5 +1,8 @@
 #include "bundler/finalize_steps.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "transforms/common/api_injection.h"
 #include "transforms/common/bundle_imports.h"
 #include "transforms/common/top_level_names.h"
@@ -15,7 +18,8 @@ void inject_apis_of(transforms::ApiInjectorConfig& api, Bundle& bundle) {
 
 }  // namespace
 
-void inject_platform_apis(const BundlerConfig& config, Bundle& bundle) {
+void inject_platform_apis(const BundlerConfig& config, Bundle& bundle,
+                          absl::FunctionRef<void(size_t, absl::FunctionRef<void(size_t)>)> on_pool) {
   const bool arkts = config.target == ast::TargetLanguage::ArkTS;
   // Only the length of an API's default-parameter list counts: calls with fewer arguments are
   // filled up to it.
@@ -26,11 +30,17 @@ void inject_platform_apis(const BundlerConfig& config, Bundle& bundle) {
   auto platform = transforms::ApiInjectorConfig::make(config.target, "kiv", arkts, config.ext_api_default_namespace,
                                                       std::move(table), std::move(counts));
   if (!platform) stop("transform option kivExtApiNamespaces: " + platform.error());
-  inject_apis_of(*platform, bundle);
   // The cloud APIs are only recorded, on every target.
   auto cloud = transforms::ApiInjectorConfig::make(config.target, "kivCloud", true, config.cloud_default_namespace,
                                                    {}, {});
   if (!cloud) stop("transform option kivCloudDefaultNamespace: " + cloud.error());
+  const auto& items = bundle.module.body;
+  std::vector<uint8_t> reached(items.size());
+  on_pool(items.size(), [&](size_t i) {
+    reached[i] = transforms::may_reach_apis(items[i], {platform->api_object, cloud->api_object});
+  });
+  if (std::ranges::none_of(reached, [](uint8_t r) { return r != 0; })) return;
+  inject_apis_of(*platform, bundle);
   inject_apis_of(*cloud, bundle);
 }
 

@@ -10,7 +10,11 @@ namespace zek::bundler {
 // that the bundle reads, Kotlin and Swift into imports of the API functions, ArkTS leaving them
 // as written, and appends the APIs used to `inject_apis`, the platform's before the cloud's.
 // A `kivExtApiNamespaces` entry without both an import source and an exported name stops the run.
-void inject_platform_apis(const BundlerConfig& config, Bundle& bundle);
+// The items are looked through for those members first, side by side through `on_pool`: most
+// bundles reach no API, and the passes would walk the whole module on the calling thread to
+// find that out.
+void inject_platform_apis(const BundlerConfig& config, Bundle& bundle,
+                          absl::FunctionRef<void(size_t, absl::FunctionRef<void(size_t)>)> on_pool);
 
 // Keeps one import of each binding of a native package that several modules imported.
 void merge_native_imports(ast::Module& module);

@@ -1,10 +1,14 @@
 #include "bundler/import_analysis.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "common/scoped.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::bundler {
@@ -98,9 +102,11 @@ class ImportAnalyzer final : public visit::VisitMut {
 
   // On the way into an expression, and out of it: the hooks keep the walk of long chains in
   // one activation.
-  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, OptChainExpr, MemberExpr>();
+  static constexpr std::uint64_t kEnterExprKinds =
+      visit::kinds_of<Expr, OptChainExpr, MemberExpr, AssignExpr, UpdateExpr, UnaryExpr>();
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, MemberExpr, Ident>();
   void enter_expr(Expr& e) override {
+    if (!rewrite_pass) note_member_write(utils::member_written_by(e));
     // A module's namespace object is never null: `ns?.x` reads what `ns.x` reads, and as a
     // plain member read it lets the namespace give way to the binding x, where the namespace
     // kept whole would be an object whose members typed code cannot read.
@@ -127,6 +133,30 @@ class ImportAnalyzer final : public visit::VisitMut {
       keep_namespace(to_key(e.as<Ident>()));
     } else {
       analyze_member_expr(e);
+    }
+  }
+
+  visit::Flow enter_pat(Pat& p) override {
+    if (!rewrite_pass) note_member_write(utils::member_written_by(p));
+    return visit::Flow::Descend;
+  }
+
+  // A write of a namespace's member (`ns.a = 1`, `ns.a++`, `delete ns.a`, `[ns.a] = xs`) throws
+  // in the source, where the namespace is read-only; read as the module's own name, as the
+  // rewrite reads its members, it would write the module's variable. No target keeps a namespace
+  // object that could throw it: the first such write is refused, once the imports are known.
+  void refuse_namespace_member_writes() const {
+    for (const MemberWrite& w : member_writes_) {
+      const ImportDecl* entry = namespace_import_of(w.object);
+      if (!entry) continue;
+      const auto module = bundler_.resolve(file_, entry->src->value.str());
+      const std::string written = w.member.empty() ? fmt::format("a member of `{}`", w.object.sym.str())
+                                                   : fmt::format("`{}.{}`", w.object.sym.str(), w.member.str());
+      stop_at(Diagnostic::error(fmt::format("a write of {}, a member of the namespace of {} (read-only: in the source "
+                                            "the write throws), cannot be written as {}; let that module write it",
+                                            written, module ? module->display() : std::string(entry->src->value.str()),
+                                            ast::target_language_name(bundler_.config().target)))
+                  .with_span(w.at));
     }
   }
 
@@ -176,6 +206,12 @@ class ImportAnalyzer final : public visit::VisitMut {
   // namespace: the first pass notes, per item of the module, the names it reads members of
   // (whatever they bind: an import may come after the read), and the second walks only the
   // items among them that read one of a namespace name, besides the import and export lists.
+  void note_member_write(const MemberExpr* m) {
+    const auto* object = m ? m->obj->get_if<Ident>() : nullptr;
+    if (!object) return;
+    const auto* member = m->prop.get_if<Ident>();
+    member_writes_.push_back(MemberWrite{*object, member ? member->sym : Atom(), m->span});
+  }
   void note_member_read(const Ident& object) {
     if (!rewrite_pass) member_reads_.emplace_back(item_, object.sym);
   }
@@ -367,6 +403,13 @@ class ImportAnalyzer final : public visit::VisitMut {
   Bundler& bundler_;
   const SourceName& file_;
   HygieneContext module_context_;
+  // The writes of a member of a name, in the order met (empty for the other targets).
+  struct MemberWrite {
+    Ident object;
+    Atom member;  // empty for a computed member
+    SourceSpan at;
+  };
+  std::vector<MemberWrite> member_writes_;
   absl::flat_hash_map<IdentKey, std::vector<IdentKey>> member_uses_;
   absl::flat_hash_map<IdentKey, HygieneContext> imported_names_;
   // Per name, the entries of the imports that bind it as a namespace (note_namespace).
@@ -387,6 +430,7 @@ ImportAnalysis analyze_imports(Bundler& bundler, const SourceName& file, Hygiene
                                List<ModuleItem>& items) {
   ImportAnalyzer a(bundler, file, module_ctxt);
   a.visit_mut_module_items(items);
+  a.refuse_namespace_member_writes();
   a.rewrite_pass = true;
   a.visit_mut_module_items(items);
   return std::move(a.analysis);

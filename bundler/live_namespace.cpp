@@ -158,4 +158,38 @@ void make_namespace_live(Box<Expr>& init, ObjectLit& object, HygieneContext glob
                    .args = tk::args(std::move(init))});
 }
 
+void read_before_describing(Box<Expr>& init, HygieneContext globals) {
+  const SourceSpan none;
+  const HygieneContext own = HygieneContext::empty().apply_mark(HygieneMark::fresh());
+  auto global = [&](const char* name) { return Box<Expr>(Expr(ident_with_ctxt(Atom(name), globals))); };
+  auto param = [&](const char* name) { return Box<Expr>(Expr(ident_with_ctxt(Atom(name), own))); };
+  auto reflect = [&](const char* method) {
+    return tk::call({.span = none,
+                     .callee = tk::member({.span = none, .obj = global("Reflect"), .prop = Atom(method)}),
+                     .args = tk::args(param("target"), param("key"))});
+  };
+  // getOwnPropertyDescriptor (target, key) { Reflect.get(target, key); return Reflect.getOwnPropertyDescriptor(target, key); }:
+  // the read throws while the binding is unset, as a namespace's description does.
+  List<Stmt> body;
+  body.push_back(tk::expr_stmt(none, reflect("get")));
+  body.push_back(tk::return_stmt(none, reflect("getOwnPropertyDescriptor")));
+  Function trap;
+  trap.span = none;
+  for (const char* name : {"target", "key"})
+    trap.params.push_back(Param{none, {}, Pat(BindingIdent{ident_with_ctxt(Atom(name), own), std::nullopt})});
+  trap.body = tk::block(none, std::move(body));
+  ObjectLit handler;
+  handler.span = none;
+  handler.props.push_back(ObjectLitItem(Box<Prop>(
+      Prop(MethodProp{PropKey(tk::ident({.span = none, .name = Atom("getOwnPropertyDescriptor")})),
+                      Box<Function>(std::move(trap))}))));
+  // Typed as what it is: an object literal in an untyped place would become a runtime object.
+  List<Box<TsType>> object;
+  object.push_back(Box<TsType>(TsType(TsKeywordType{none, TsKeywordKind::TsObjectKeyword})));
+  Box<TsType> handler_type(TsType(TsTypeRef{none, TsEntityName(ident_with_ctxt(Atom("ProxyHandler"), globals)),
+                                             Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{none, std::move(object)})}));
+  Box<Expr> typed(Expr(TsAsExpr{none, false, Box<Expr>(Expr(std::move(handler))), std::move(handler_type)}));
+  init = tk::new_expr({.span = none, .callee = global("Proxy"), .args = tk::args(std::move(init), std::move(typed))});
+}
+
 }  // namespace zek::bundler

@@ -20,6 +20,12 @@ namespace zek::bundler {
 // names the bundle reads as globals (`Object`, `Symbol`).
 void make_namespace_live(ast::Box<ast::Expr>& init, ast::ObjectLit& object, HygieneContext globals);
 
+// An ES module's namespace reads a binding to describe it, so that listing the names of one
+// whose module has not yet run throws, as the read does (`Object.keys(ns)`), where the getters
+// of the live object are not called. For an object code may read that early: `init`, the live
+// object, becomes a proxy of it that reads the binding before describing it; `globals` as above.
+void read_before_describing(ast::Box<ast::Expr>& init, HygieneContext globals);
+
 // A Kotlin or Swift object holds the values its entries had when it was made. Of the bindings
 // namespace objects hold (each with the namespace constants that hold it), the first assignment
 // in `items` (the bundle's, in their final order) that may run once a constant holding its

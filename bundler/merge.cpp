@@ -648,6 +648,108 @@ class ChainReadScanner final : public visit::Visit {
   ChainReads& reads_;
 };
 
+// The names an item reads as values.
+class ValueReads final : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit ValueReads(absl::FunctionRef<void(const Ident&)> read) : read_(read) {}
+
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident>();
+  void enter_expr(const Expr& e) override {
+    if (const auto* id = e.get_if<Ident>()) read_(*id);
+  }
+  void visit_prop(const Prop& p) override {
+    if (const auto* id = p.get_if<Ident>()) read_(*id);
+    else visit::visit_children_with(p, *this);
+  }
+
+ private:
+  absl::FunctionRef<void(const Ident&)> read_;
+};
+
+// Of the namespace constants (each with its module), those whose object code may read before
+// the module ran and which hold a binding unset until then: a variable or a class, which an ES
+// module's namespace cannot describe before it is set (a function is set before any code runs).
+// Code runs that early when its module is one the sources run before the object's (they import
+// each other), or the object's own module above such a binding's declaration; it reads the
+// object by name, or calls a function declaration that does. Code inside a function is taken
+// to run where the function is named (a callback may be called at once), not deeper.
+absl::flat_hash_set<IdentKey> namespaces_read_early(MergedModules& record,
+                                                    const absl::flat_hash_map<IdentKey, ModuleId>& namespaces,
+                                                    const absl::flat_hash_map<ModuleId, uint32_t>& ranks) {
+  const ConstAliases aliases(record);
+  // Per binding declared by a variable or class declaration: its module and its place among
+  // that module's items (prepended, body, appended).
+  absl::flat_hash_map<IdentKey, std::pair<ModuleId, uint32_t>> unset_first;
+  absl::flat_hash_map<ModuleId, uint32_t> place;
+  record.for_each_list([&](ModuleId id, List<ModuleItem>& items) {
+    uint32_t& at = place[id];
+    for (const ModuleItem& item : items) {
+      const Decl* decl = utils::item_decl(item);
+      if (decl && (decl->is<Box<VarDecl>>() || decl->is<ClassDecl>()))
+        for (const Ident& name : utils::decl_value_idents(*decl)) unset_first.try_emplace(to_key(name), id, at);
+      ++at;
+    }
+  });
+  // Per constant, the bindings its object holds that are unset until their declaration runs.
+  absl::flat_hash_map<IdentKey, std::vector<std::pair<ModuleId, uint32_t>>> unset_held;
+  auto objects = namespace_objects(record);
+  for (const auto& [mod, id] : namespaces) {
+    auto found = objects.find(mod);
+    if (found == objects.end() || (*found->second.init)->is<AwaitExpr>()) continue;
+    for (const ObjectLitItem& p : found->second.object->props)
+      if (const Ident* value = prop_binding(p))
+        if (auto declared = unset_first.find(aliases.end_of(to_key(*value))); declared != unset_first.end())
+          unset_held[mod].push_back(declared->second);
+  }
+  absl::flat_hash_set<IdentKey> early;
+  if (unset_held.empty()) return early;
+  // Whether code at `place` among the items of `reader` runs before the object's module has
+  // set the bindings the object of `mod` holds.
+  auto runs_before = [&](ModuleId reader, uint32_t place, const IdentKey& mod) {
+    const ModuleId owner = namespaces.at(mod);
+    auto reader_rank = ranks.find(reader), owner_rank = ranks.find(owner);
+    if (reader_rank == ranks.end() || owner_rank == ranks.end()) return false;
+    if (reader != owner) return reader_rank->second < owner_rank->second;
+    return std::ranges::any_of(unset_held.at(mod), [&](const auto& d) { return d.first == owner && place < d.second; });
+  };
+  // A function's body runs when it is called: the objects a function declaration reads count
+  // where code that runs early names the function.
+  absl::flat_hash_map<IdentKey, std::vector<IdentKey>> read_by_function;
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    for (const ModuleItem& item : items) {
+      const Decl* decl = utils::item_decl(item);
+      const auto* fn = decl ? decl->get_if<FnDecl>() : nullptr;
+      if (!fn) continue;
+      auto& objects_read = read_by_function[to_key(fn->ident)];
+      ValueReads reads([&](const Ident& n) {
+        const IdentKey mod = aliases.end_of(to_key(n));
+        if (unset_held.contains(mod)) objects_read.push_back(mod);
+      });
+      visit::visit_with(item, reads);
+    }
+  });
+  place.clear();
+  record.for_each_list([&](ModuleId reader, List<ModuleItem>& items) {
+    uint32_t& at = place[reader];
+    for (const ModuleItem& item : items) {
+      const uint32_t here = at++;
+      const Decl* decl = utils::item_decl(item);
+      if ((decl && decl->is<FnDecl>()) || is_injected_item(item, record.injected_ctxt)) continue;
+      ValueReads reads([&](const Ident& n) {
+        const IdentKey key = aliases.end_of(to_key(n));
+        auto note = [&](const IdentKey& mod) {
+          if (!early.contains(mod) && runs_before(reader, here, mod)) early.insert(mod);
+        };
+        if (unset_held.contains(key)) note(key);
+        else if (auto called = read_by_function.find(key); called != read_by_function.end())
+          for (const IdentKey& mod : called->second) note(mod);
+      });
+      visit::visit_with(item, reads);
+    }
+  });
+  return early;
+}
+
 }  // namespace
 
 ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
@@ -1416,8 +1518,21 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   // find an assignment that would leave one stale once the items have their order.
   HeldBindings held;
   absl::flat_hash_map<IdentKey, ModuleId> held_by;
+  // Objects that code may read before their module ran: made ahead of that code, and reading
+  // each binding they describe.
+  absl::flat_hash_set<IdentKey> read_early;
   {
     const HygieneContext globals = HygieneContext::empty().apply_mark(unresolved_mark_);
+    if (config_.target == TargetLanguage::ArkTS && !ctx.cycles->empty()) {
+      absl::flat_hash_map<IdentKey, ModuleId> namespaces;
+      for (const auto& [id, module] : record.modules)
+        if (auto mod = scope_->is_wrapped(id) ? scope_->wrapped_module_var(id) : std::nullopt)
+          namespaces.emplace(to_key(*mod), id);
+      if (!namespaces.empty()) {
+        read_early = namespaces_read_early(record, namespaces, evaluation_order(entry, *ctx.module_graph));
+        if (visit::take_walk_too_deep()) stop(visit::too_deeply_nested_at(visit::walk_stop_place(), source_map_.get()));
+      }
+    }
     auto objects = namespace_objects(record);
     std::optional<ConstAliases> aliases;
     for (const auto& [id, module] : record.modules) {
@@ -1426,6 +1541,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       if (found == objects.end()) continue;
       if (config_.target == TargetLanguage::ArkTS) {
         make_namespace_live(*found->second.init, *found->second.object, globals);
+        if (read_early.contains(to_key(*mod))) read_before_describing(*found->second.init, globals);
         continue;
       }
       if (!aliases) aliases.emplace(record);
@@ -1464,7 +1580,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     Module merged;
     merged.span = entry_module->module->span;
     merged.package = entry_module->module->package;
-    merged.body = sort_items(record, entry, *ctx.module_graph, *ctx.cycles);
+    merged.body = sort_items(record, entry, *ctx.module_graph, *ctx.cycles, &read_early);
     if (auto write = stale_namespace_write(merged.body, held)) {
       auto tm = scope_->get_module(held_by.at(held.at(write->binding).front()));
       if (!tm) stop("failed to get module");

@@ -319,7 +319,7 @@ std::optional<StatementGraph::Kind> StatementGraph::edge(uint32_t a, uint32_t b)
   return it->second;
 }
 
-StatementGraph build_statement_graph(const List<ModuleItem>& items) {
+StatementGraph build_statement_graph(const List<ModuleItem>& items, const absl::flat_hash_set<IdentKey>* made_early) {
   const auto n = static_cast<uint32_t>(items.size());
   StatementGraph g(n);
   absl::flat_hash_map<IdentKey, std::vector<uint32_t>> declaring;
@@ -354,15 +354,26 @@ StatementGraph build_statement_graph(const List<ModuleItem>& items) {
       declaring[k].push_back(j);
       break;
     }
+  auto made_ahead = [&](const ModuleItem& item) {
+    if (!made_early || made_early->empty()) return false;
+    keys.clear();
+    declared_keys(item, keys, nullptr);
+    return std::any_of(keys.begin(), keys.end(), [&](const IdentKey& k) { return made_early->contains(k); });
+  };
+  auto is_function = [&](uint32_t d) {
+    const Decl* decl = declaration_of(items[d]);
+    return decl && decl->is<FnDecl>();
+  };
   for (uint32_t i = 0; i < n; ++i) {
     RequiredIdCollector c;
     visit::visit_with(items[i], c);
+    const bool ahead = made_ahead(items[i]);
     for (const auto& [key, kind] : c.required.items) {
       if (c.excluded.contains(key)) continue;
       auto it = declaring.find(key);
       if (it == declaring.end()) continue;
       for (uint32_t d : it->second)
-        if (d != i) g.add_edge(i, d, kind);
+        if (d != i && (!ahead || is_function(d))) g.add_edge(i, d, kind);
     }
   }
   return g;
@@ -571,9 +582,7 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
   return groups;
 }
 
-namespace {
-
-bool is_injected(const ModuleItem& item, HygieneContext injected) {
+bool is_injected_item(const ModuleItem& item, HygieneContext injected) {
   if (auto* s = item.get_if<Stmt>()) {
     auto* d = s->get_if<Decl>();
     auto* v = d ? d->get_if<Box<VarDecl>>() : nullptr;
@@ -582,6 +591,8 @@ bool is_injected(const ModuleItem& item, HygieneContext injected) {
   auto* named = item.as<ModuleDecl>().get_if<NamedExport>();
   return named && named->span.ctxt == injected;
 }
+
+namespace {
 
 bool is_export_list(const ModuleItem& item) {
   const auto* d = item.get_if<ModuleDecl>();
@@ -786,7 +797,8 @@ std::optional<std::pair<uint32_t, uint32_t>> first_out_of_order(const std::vecto
 }  // namespace
 
 List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleGraph& graph,
-                            const std::vector<std::vector<ModuleId>>& cycles) {
+                            const std::vector<std::vector<ModuleId>>& cycles,
+                            const absl::flat_hash_set<IdentKey>* made_early) {
   // Each module's items: its prepended items, its body, its appended items.
   absl::flat_hash_map<ModuleId, List<ModuleItem>> by_module;
   OrderedSet<ModuleId> initial;
@@ -860,12 +872,21 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
     }
     return false;
   };
+  // Whether the chunk holds a namespace object code reads before its module ran: the bindings
+  // it describes are set where the sources set them, not ahead for the object.
+  auto made_ahead_in = [&](const List<ModuleItem>& items, Range injected) {
+    if (!made_early || made_early->empty()) return false;
+    std::vector<IdentKey> keys;
+    for (uint32_t i = injected.start; i < injected.end; ++i) declared_keys(items[i], keys, nullptr);
+    return std::any_of(keys.begin(), keys.end(), [&](const IdentKey& k) { return made_early->contains(k); });
+  };
   auto keep_evaluation_order = [&](List<ModuleItem>& chunk, const std::vector<Range>& rs, Range& injected,
                                    const StatementGraph& first_graph, std::vector<uint32_t> order,
                                    const std::vector<ModuleId>& ids) {
     if (!ranks) ranks = evaluation_order(entry, graph);
     std::vector<std::optional<uint32_t>> item_ranks = code_ranks(chunk, rs, ids);
-    if (!first_out_of_order(order, item_ranks) && !set_early(chunk, rs, ids, first_graph)) return order;
+    if (!first_out_of_order(order, item_ranks) && !set_early(chunk, rs, ids, first_graph) && !made_ahead_in(chunk, injected))
+      return order;
     std::vector<size_t> by_rank(rs.size());
     for (size_t m = 0; m < rs.size(); ++m) by_rank[m] = m;
     std::stable_sort(by_rank.begin(), by_rank.end(), [&](size_t a, size_t b) {
@@ -890,7 +911,7 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
     again_injected.end = static_cast<uint32_t>(again.size());
     chunk = std::move(again);
     injected = again_injected;
-    StatementGraph g = build_statement_graph(chunk);
+    StatementGraph g = build_statement_graph(chunk, made_early);
     order = statement_order(chunk, one, injected, g);
     if (auto bad = first_out_of_order(order, again_ranks))
       stop_at(Diagnostic::error("modules that import each other cannot run in the bundle in the order the sources run "
@@ -927,7 +948,7 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
     for (auto& [id, items] : members) {
       Range r{static_cast<uint32_t>(chunk.size()), 0};
       for (auto& i : *items) {
-        if (is_injected(i, record.injected_ctxt)) injected_items.push_back(std::move(i));
+        if (is_injected_item(i, record.injected_ctxt)) injected_items.push_back(std::move(i));
         else chunk.push_back(std::move(i));
       }
       r.end = static_cast<uint32_t>(chunk.size());
@@ -946,7 +967,7 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
       for (auto& i : chunk) out.push_back(std::move(i));
       continue;
     }
-    StatementGraph g = build_statement_graph(chunk);
+    StatementGraph g = build_statement_graph(chunk, made_early);
     std::vector<uint32_t> order = statement_order(chunk, ranges, injected, g);
     if (ranges.size() > 1) order = keep_evaluation_order(chunk, ranges, injected, g, std::move(order), member_ids);
     for (uint32_t i : order) out.push_back(std::move(chunk[i]));

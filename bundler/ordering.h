@@ -47,8 +47,11 @@ class StatementGraph {
   mutable size_t followed_ = 0;                    // the edges `reached_` was kept for
 };
 
-// The graph of a chunk's items, from the bindings they declare and the names they use.
-StatementGraph build_statement_graph(const ast::List<ast::ModuleItem>& items);
+// The graph of a chunk's items, from the bindings they declare and the names they use. An item
+// declaring one of `made_early` (namespace objects code reads before their module ran) needs only
+// the functions it names: its getters read the other bindings when they are called.
+StatementGraph build_statement_graph(const ast::List<ast::ModuleItem>& items,
+                                     const absl::flat_hash_set<ast::IdentKey>* made_early = nullptr);
 
 // The walk of a bundle's plan: every module `entry` reaches, depth first (each dependency edge
 // walked once), with the module graph and the import cycles met. A cycle is the stretch of the
@@ -70,8 +73,13 @@ bool runs_code(const ast::ModuleItem& item, const utils::PurityContext& ctx);
 // other, the first one the walk enters runs last.
 absl::flat_hash_map<ModuleId, uint32_t> evaluation_order(ModuleId entry, const ModuleGraph& graph);
 
-// The items of `record` in order, as one list.
+// Whether an item is one of the bundler's own (an alias or namespace constant, an export list),
+// made in the context `injected`.
+bool is_injected_item(const ast::ModuleItem& item, HygieneContext injected);
+
+// The items of `record` in order, as one list; `made_early` as for build_statement_graph.
 ast::List<ast::ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleGraph& graph,
-                                      const std::vector<std::vector<ModuleId>>& cycles);
+                                      const std::vector<std::vector<ModuleId>>& cycles,
+                                      const absl::flat_hash_set<ast::IdentKey>* made_early = nullptr);
 
 }  // namespace zek::bundler

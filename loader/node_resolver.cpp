@@ -267,13 +267,23 @@ std::expected<SourceName, ErrorChain> NodeResolver::resolve(const SourceName& ba
   }
 
   // A bare specifier: the package directories from the importing file's directory upwards.
+  // Its ".." folds into the name before it on the text, as Node reads it: `pkg/../x` names the
+  // package x, wherever pkg leads on disk. One that climbs past the package folders names no
+  // package, and nothing outside them is looked at.
+  std::string bare(specifier);
+  if (climbs(bare)) {
+    bare = clean_path(bare);
+    if (bare == "." || bare == ".." || bare.starts_with("../"))
+      return std::unexpected(ErrorChain::message(
+          fmt::format("the bare specifier {:?} climbs out of the node_modules folders it is looked up in", specifier)));
+  }
   auto start = make_absolute(dir);
   if (!start) return std::unexpected(ErrorChain::message(std::move(start.error())));
   std::optional<std::string> found;
   for (std::string at = *start;;) {
     std::string modules = join(at, "node_modules");
     if (is_dir(modules)) {
-      std::string candidate = join(modules, specifier);
+      std::string candidate = join(modules, bare);
       auto hit = probe_file_or_directory(candidate);
       if (hit.refused) return std::unexpected(std::move(hit.result.error()));
       if (hit.result && *hit.result) {

@@ -217,6 +217,13 @@ bool is_number_array_lit(const Expr& e) {
   return true;
 }
 
+bool may_add_string_to_number(const BinExpr& b) {
+  if (b.op != BinaryOperator::Add) return false;
+  const auto* l = b.left->get_if<Lit>();
+  const auto* r = b.right->get_if<Lit>();
+  return !(l && l->is<Str>()) && !b.left->is<Tpl>() && !(r && r->is<Number>());
+}
+
 bool is_object_array_lit(const Expr& e) {
   const auto* elems = holeless_elems(e, 1);
   if (!elems) return false;
@@ -321,6 +328,23 @@ Expr& without_parens(Expr& e) {
   Expr* at = &e;
   while (auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
   return *at;
+}
+
+const MemberExpr* member_written_by(const Expr& e) {
+  const Expr* target = nullptr;
+  if (const auto* a = e.get_if<AssignExpr>()) {
+    if (const auto* left = a->left.get_if<Box<Expr>>()) target = left->get();
+  } else if (const auto* u = e.get_if<UpdateExpr>()) {
+    target = u->arg.get();
+  } else if (const auto* d = e.get_if<UnaryExpr>(); d && d->op == UnaryOperator::Delete) {
+    target = d->arg.get();
+  }
+  return target ? without_parens(*target).get_if<MemberExpr>() : nullptr;
+}
+
+const MemberExpr* member_written_by(const Pat& p) {
+  const auto* e = p.get_if<Box<Expr>>();
+  return e ? without_parens(**e).get_if<MemberExpr>() : nullptr;
 }
 
 }  // namespace zek::utils

@@ -55,6 +55,17 @@ std::optional<ast::Expr> find_by_decorator_argument(const ast::List<ast::Decorat
 const ast::Expr& without_parens(const ast::Expr& e);
 ast::Expr& without_parens(ast::Expr& e);
 
+// ---- writes
+
+// Reference to the member expression an expression writes, reached through parentheses: the
+// target of an assignment of any operator (`o.a = 1`, `o[k] += 1`), of an update (`o.a++`) or of
+// a `delete`; none for every other expression and target. A pattern that an assignment
+// destructures into is a pattern of its own (below).
+const ast::MemberExpr* member_written_by(const ast::Expr& e);
+// The same for a pattern an assignment or a loop's head writes: one that holds an expression
+// (`[o.a] = xs`, `({ k: o.b } = v)`, `for (o.c of xs)`).
+const ast::MemberExpr* member_written_by(const ast::Pat& p);
+
 // ---- numeric shapes
 
 // A numeric literal reached through parentheses, "-", "+", "~", arithmetic and bitwise
@@ -64,6 +75,9 @@ bool is_number_expr(const ast::Expr& e);
 bool is_number_like_expr(const ast::Expr& e);
 // A non-empty array literal without holes whose every element is numeric.
 bool is_number_array_lit(const ast::Expr& e);
+// A `+` that may add a string to a number: one whose left operand is no literal string or
+// template and whose right one is no literal number (most sums are one or the other).
+bool may_add_string_to_number(const ast::BinExpr& b);
 // A non-empty array literal without holes whose every element is an object literal.
 bool is_object_array_lit(const ast::Expr& e);
 // new ZEKNumber(..) (arguments not examined).

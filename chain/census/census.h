@@ -79,6 +79,10 @@ enum class CensusTrait : uint8_t {
   StrictEquality,  // a binary `===` or `!==`
   InstanceOf,      // a binary `instanceof`
   LogicalOr,       // a binary `||`
+  AnyType,         // a type written `any`
+  // A `+` that may add a string to a number (utils::may_add_string_to_number), or a `+=`
+  // whose value may be read (which a lowering writes as a sum).
+  Sum,
 };
 
 class NodeCensus {
@@ -137,7 +141,7 @@ class NodeCensus {
 static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
 static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
 static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
-static_assert(static_cast<int>(CensusTrait::LogicalOr) < 64 - NodeCensus::kTraitAt);
+static_assert(static_cast<int>(CensusTrait::Sum) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {

@@ -145,6 +145,7 @@ class Notes {
     else if (b.op == ast::BinaryOperator::LogicalOr) add(CensusTrait::LogicalOr);
     else if (b.op == ast::BinaryOperator::EqEqEq || b.op == ast::BinaryOperator::NotEqEq) add(CensusTrait::StrictEquality);
     else if (b.op == ast::BinaryOperator::InstanceOf) add(CensusTrait::InstanceOf);
+    else if (utils::may_add_string_to_number(b)) add(CensusTrait::Sum);
   }
   // A part list met: the census around it is kept aside while each part is counted.
   template <typename L, typename F>
@@ -233,6 +234,9 @@ class Notes {
     if (const auto* id = n.pat.get_if<ast::BindingIdent>(); id && id->id.optional) add(CensusTrait::OptionalParam);
   }
   void note(const ast::UnaryExpr& n) { census.add_unary(n.op); }
+  void note(const ast::TsKeywordType& n) {
+    if (n.kind == ast::TsKeywordKind::TsAnyKeyword) add(CensusTrait::AnyType);
+  }
   void note(const ast::AssignExpr& n) {
     census.add_assign(n.op);
     // The statement noted last (an expression statement, a for loop) is the one whose own
@@ -240,7 +244,11 @@ class Notes {
     if (&n == statement_assign_) statement_assign_ = nullptr;
     else if (&n == loop_head_assign_) loop_head_assign_ = nullptr;
     else if (&n == loop_step_assign_) loop_step_assign_ = nullptr;
-    else if (n.op != ast::AssignOperator::To) add(CensusTrait::AssignValue);
+    else if (n.op != ast::AssignOperator::To) {
+      add(CensusTrait::AssignValue);
+      // A `+=` read as a value is written as a sum (see CensusTrait::Sum).
+      if (n.op == ast::AssignOperator::AddAssign) add(CensusTrait::Sum);
+    }
     if (const auto* e = n.left.get_if<ast::Box<ast::Expr>>()) {
       if (const auto* id = (*e)->get_if<ast::Ident>()) note_assigned(id->sym);
     } else if (const auto* id = n.left.as<ast::Box<ast::Pat>>()->get_if<ast::BindingIdent>()) {
@@ -314,7 +322,8 @@ class Notes {
 #define ZEK_CENSUS_NOTED(X)                                                                        \
   X(UnaryExpr, unary_expr) X(AssignExpr, assign_expr) X(UpdateExpr, update_expr)                  \
   X(PrivateProp, private_prop) X(StaticBlock, static_block) X(VarDeclarator, var_declarator)     \
-  X(KeyValueProp, key_value_prop) X(Function, function) X(ExprStmt, expr_stmt)
+  X(KeyValueProp, key_value_prop) X(Function, function) X(ExprStmt, expr_stmt)                  \
+  X(TsKeywordType, ts_keyword_type)
 
 // Of those, the expressions and statements that are links of chains (a.b as T as U, !!x,
 // x = y = z, a ? b : c ? d : e, else-if chains, nested loops), and binary links: noted in the
@@ -340,7 +349,7 @@ class Notes {
   X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)              \
   X(ImportDecl, import_decl) X(PrivateProp, private_prop) X(StaticBlock, static_block)               \
   X(VarDeclarator, var_declarator) X(KeyValueProp, key_value_prop) X(Function, function)             \
-  X(ExprStmt, expr_stmt) X(SeqExpr, seq_expr)
+  X(ExprStmt, expr_stmt) X(SeqExpr, seq_expr) X(TsKeywordType, ts_keyword_type)
 
 namespace census_detail {
 

@@ -971,6 +971,47 @@ TEST(Bundler, FinalizeByTarget) {
             "    n\n];\nexport { v as v };\n");
 }
 
+// The lowerings of object rest and spread, array spread and patterns rewrite the construct in
+// whichever item of the merged module it stands, the pool's stretches cut anywhere, and a pattern
+// the rest lowering leaves is lowered in turn.
+TEST(Bundler, LoweringsFindTheirConstructInAnyItem) {
+  struct Case {
+    const char* name;
+    const char* construct;  // the last declaration of the dependency
+    ast::TargetLanguage target;
+    const char* want;       // the bundle's text from that declaration on
+  };
+  const Case cases[] = {
+      {"object rest", "export function tail(o: any): any {\n  const { k, ...others } = o\n  return others\n}\n",
+       ast::TargetLanguage::Kotlin,
+       "function tail(o: any): any {\n    const k = o.k, others = _object_without_properties_loose(o, [\n"
+       "        \"k\"\n    ]);\n    return others;\n}\nconsole.log(tail);\nexport { tail as tail };\n"},
+      {"object spread", "export function tail(o: any): any {\n  return { ...o, k: 1 }\n}\n",
+       ast::TargetLanguage::ArkTS,
+       "function tail(o: any): any {\n    return ZEKJSONObject.assign({}, o, {\n        k: 1\n    });\n}\n"
+       "console.log(tail);\nexport { tail as tail };\n"},
+      {"array spread", "export function tail(xs: Array<number>): Array<number> {\n  return [0, ...xs]\n}\n",
+       ast::TargetLanguage::ArkTS,
+       "function tail(xs: Array<number>): Array<number> {\n    return [\n        0\n    ].concat(xs);\n}\n"
+       "console.log(tail);\nexport { tail as tail };\n"},
+      {"array pattern", "export function tail(xs: Array<number>): number {\n  const [a, b] = xs\n  return a + b\n}\n",
+       ast::TargetLanguage::ArkTS,
+       "function tail(xs: Array<number>): number {\n    const a = xs[0], b = xs[1];\n    return a + b;\n}\n"
+       "console.log(tail);\nexport { tail as tail };\n"},
+  };
+  for (const Case& c : cases) {
+    // Many plain items before the construct, so that it falls in a late stretch.
+    std::string main;
+    for (int k = 0; k < 40; ++k) main += "console.log(" + std::to_string(k) + ")\n";
+    Graph g({{"main.zek", main + c.construct + "console.log(tail)\n"}});
+    for (int threads : {1, 4}) {
+      const std::string text = bundle_graph(g, threads, c.target).text;
+      const size_t at = text.find("function tail");
+      EXPECT_EQ(at == std::string::npos ? text : text.substr(at), c.want) << c.name << ", threads " << threads;
+    }
+  }
+}
+
 // A framework class the bundle declares keeps its name beside the free references of that
 // name; an import kept external that is named like a keyword is renamed with its uses.
 TEST(Bundler, FinalizeNames) {

@@ -75,6 +75,34 @@ TEST(FinalizeSteps, InjectsPlatformAndCloudApis) {
   EXPECT_EQ(bundle_graph_with(plain, api_config(K)).inject_apis, std::vector<std::string>{});
 }
 
+// An API reached only in the last of many items is found wherever the pool's stretches cut the
+// items: the platform's, the cloud's, a special API method on any object.
+TEST(FinalizeSteps, ApisReachedInALateItem) {
+  struct Case {
+    const char* last;  // the bundle's last statement
+    std::vector<std::string> apis;
+    const char* written;  // what the bundle's text holds of it
+  } cases[] = {
+      {"kiv.request({ url: 'u' })\n", {"kiv.request"}, "} as RequestOptions);\n"},
+      {"kivCloud.callFunction('f')\n", {"kivCloud.callFunction"}, "kivCloud.callFunction('f');\n"},
+      {"console.log(kiv.version)\n", {"kiv.version"}, "console.log(kiv_version);\n"},
+      {"const o: any = v0\no.takeSnapshot({ x: 1 })\n", {}, "} as TakeSnapshotOptions);\n"},
+      {"console.log(v1)\n", {}, "console.log(v1);\n"},
+  };
+  for (const Case& c : cases) {
+    std::string main;
+    for (int k = 0; k < 40; ++k) main += "export const v" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+    Graph g(Files{{"main.zek", main + c.last}});
+    for (int threads : {1, 4}) {
+      BundlerConfig config = api_config(K);
+      config.threads = threads;
+      const bundler::Run run = bundle_graph_with(g, config);
+      EXPECT_EQ(run.inject_apis, c.apis) << c.last << ", threads " << threads;
+      EXPECT_NE(run.text.find(c.written), std::string::npos) << run.text;
+    }
+  }
+}
+
 // A namespace entry that names no exported name cannot be imported: the run stops with the
 // option named.
 TEST(FinalizeSteps, ApiNamespaceWithoutExportedNameStops) {

@@ -1108,7 +1108,7 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 // or update of a parameter of a function around it; a static class member; a class accessor;
 // a function without a return type returning an object literal from its top level; a declarator
 // with neither a type nor a value; a finally block; a test that is a name (or an assignment)
-// through parentheses, casts, `!`, `&&` and `||`; a class with a base.
+// through parentheses, casts, `!`, `&&` and `||`; a class with a base; a type `any`; a sum that may add a string to a number.
 TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
@@ -1125,6 +1125,8 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus based = driver::census_of_traits({CensusTrait::ClassWithBase});
   const NodeCensus strict = driver::census_of_traits({CensusTrait::StrictEquality});
   const NodeCensus either = driver::census_of_traits({CensusTrait::LogicalOr});
+  const NodeCensus any = driver::census_of_traits({CensusTrait::AnyType});
+  const NodeCensus sum = driver::census_of_traits({CensusTrait::Sum});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -1139,9 +1141,9 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"class K { x = 1; }", untyped},
       {"class K { x: number = 1; y = z; }", value},
       {"f({ k: 1 });", value},
-      {"f({ k: 1 + b });", {}},
+      {"f({ k: 1 + b });", sum},
       {"f(a / b);", division},
-      {"f(a + b * (c - d / e) + f);", division},
+      {"f(a + b * (c - d / e) + f);", division | sum},
       {"let a = 1 / 2;", untyped | division},
       {"f(a * b);", {}},
       {"function f(x) { x = y; }", assigned},
@@ -1221,6 +1223,18 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"if (a == b || c != d) {}", either},
       // A `||` read as a value, at any depth.
       {"class K { m() { return () => [a || 1]; } }", either},
+      // A type written `any`, wherever it stands; `unknown` is none.
+      {"let a: any = null;", any},
+      {"function f(v: any) {}", any},
+      {"class K { m(): Promise<any[]> { return p; } }", any},
+      {"let a: unknown = b;", {}},
+      // A `+` that may add a string to a number, at any depth, and a `+=` read as a value; a
+      // `+` of a literal string or template, or with a literal number, is none.
+      {"class K { m() { return () => [a + b]; } }", sum},
+      {"f(1 + (n));", sum},
+      {"f(s += t);", read | sum},
+      {"s += t;", {}},
+      {"f(\"k\" + n, `t${n}` + n, n + 1, s - t);", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);
@@ -1258,7 +1272,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   NodeCensus deep;
   zek::testing::run_on_stack(8u << 20, [&] { deep = driver::take_census(m.body[0]); });
   EXPECT_FALSE(visit::take_walk_too_deep());
-  EXPECT_EQ(deep.traits(), division.traits());
+  EXPECT_EQ(deep.traits(), (division | sum).traits());
   EXPECT_EQ(deep.kinds, 0u);
 }
 

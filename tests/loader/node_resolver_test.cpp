@@ -178,6 +178,19 @@ TEST(NodeResolver, NodeModulesSearch) {
     EXPECT_EQ(outcome(resolver.resolve(from_src, "@esc/pkg")),
               "the \"main\" entry \"../../pkg/x.zek\" of " + kProj +
                   "/node_modules/@esc/pkg/package.json points outside its package");
+    // A ".." folds into the name before it, whatever that name is on disk; one that climbs past
+    // the package folders names nothing in them (src/a.zek stands where it would lead).
+    const std::string climbs = " climbs out of the node_modules folders it is looked up in";
+    const std::vector<Case> folded = {
+        {"pkg/../pkg/x", "real:node_modules/pkg/x.zek"},
+        {"nosuch/../pkg/x", "real:node_modules/pkg/x.zek"},
+        {"@scope/name/../../pkg/./x", "real:node_modules/pkg/x.zek"},
+        {"pkg/../../src/a", "the bare specifier \"pkg/../../src/a\"" + climbs},
+        {"@scope/name/../../../src/a", "the bare specifier \"@scope/name/../../../src/a\"" + climbs},
+        {"pkg/..", "the bare specifier \"pkg/..\"" + climbs},
+        {"pkg/x/../../..", "the bare specifier \"pkg/x/../../..\"" + climbs},
+    };
+    for (const Case& c : folded) EXPECT_EQ(outcome(resolver.resolve(from_src, c.specifier)), c.want) << c.specifier;
   }
   {
     InDirectory in(kProj + "/src");

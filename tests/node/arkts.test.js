@@ -11,6 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const ts = require('typescript');
 const zek = require('../..');
+const { arktsTypeErrors } = require('./arkts_reader');
 
 const codeOptions = (source, output = {}) => Buffer.from(JSON.stringify({
   input: { filename: '/p/a.zek', root: '/p', fileContent: source },
@@ -269,6 +270,115 @@ test('toArkTSCode: a var used outside the block that declares it fails at its pl
     '    t += v\n  }\n  return t\n}'),
   'export function f(c: boolean): number {\n    let t = 0;\n    if (c) {\n        let v = 1;\n        t += v;\n    }\n' +
     '    return t;\n}\n');
+});
+
+// ArkTS reads `this` in a class's own members only, and a module's namespace is read-only (a
+// write of its member throws in the source): each such use fails at its place where it stays,
+// and one in code that dead-code elimination drops goes with it.
+test('toArkTSCode: `this` of a function and a write of a namespace member fail at their place', async () => {
+  const THIS = '`this` in a function that is not a method cannot be written as ArkTS, which reads `this` in the members ' +
+    'of a class only; make the function a method of a class, or pass the object it reads as a';
+  const written = (what) => `a write of ${what}, a member of a module's namespace (read-only: in the source the write ` +
+    'throws), cannot be written as ArkTS; let the module that declares it write it';
+  const refused = [
+    ['export const h = function (): number { return this.n }', THIS, '1:47'],
+    ['export function k(): object {\n  return [1].map(() => this)\n}', THIS, '2:24'],
+    ['export class A {\n  x = 1\n  m(): number[] { return [1].map(function (v: number): number { return v + this.x }) }\n}',
+      THIS, '3:76'],
+    ["import * as ns from './m'\nexport function f(): void { ns.a = 2 }", written('`ns.a`'), '2:29'],
+    ["import * as ns from './m'\nexport function f(): void {\n  ns.n++\n}", written('`ns.n`'), '3:3'],
+    ["import * as ns from './m'\nexport function f(): void { delete ns.a }", written('`ns.a`'), '2:36'],
+    ["export function f(): void { ns.a = 2 }\nimport * as ns from './m'", written('`ns.a`'), '1:29'],
+    ['export class A {\n  m(): object {\n    function f(): object { return this }\n    return f\n  }\n}', THIS, '3:35'],
+  ];
+  for (const [source, message, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(message) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  const kept = [
+    ['a function nothing reads goes with its `this`', 'function unused(): object { return this }\nexport const k = 1',
+      'export const k = 1;\n'],
+    ["a namespace's members read, and a parameter of its name written",
+      "import * as ns from './m'\nexport function f(): number { return ns.a }\nexport function g(ns: P): void { ns.a = 2 }",
+      "import * as ns from './m';\nexport function f(): number {\n    return ns.a;\n}\nexport function g(ns: P): void {\n" +
+        '    ns.a = 2;\n}\n'],
+  ];
+  for (const [name, source, expected] of kept) assert.strictEqual(await arkts(source), expected, name);
+});
+
+// ArkTS has no function expressions: one that reads `arguments` and nothing else of its own
+// call, and declares no parameters, becomes an arrow whose rest parameter holds them; one no
+// arrow can stand for fails at its place, unless dead-code elimination drops it.
+test('toArkTSCode: function expressions an arrow cannot stand for fail at their place', async () => {
+  const noArrow = (does, lacks) => `a function expression that ${does} cannot be written as ArkTS, which has no ` +
+    `function expressions, and an arrow function ${lacks}`;
+  const refused = [
+    ['export const g = function* (): Generator<number> { yield 1 }', noArrow('is a generator', 'cannot be one'), '1:18'],
+    ['export class A {\n  m(): object { return [1].map(function (): object { return new.target }) }\n}',
+      noArrow('reads `new.target`', 'has no `new.target` of its own'), '2:32'],
+    ['export const s = function (a: number): number { return arguments.length + a }',
+      noArrow('reads `arguments` and declares parameters', 'has no `arguments` of its own'), '1:18'],
+  ];
+  for (const [source, message, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(message) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  const kept = [
+    ['arguments of a function without parameters, read in its arrow too',
+      'export const sum = function (): number {\n  let t = 0\n  const at = (i: number): number => arguments[i] as number\n' +
+        '  for (let i = 0; i < arguments.length; i++) t += at(i)\n  return t\n}',
+      'export const sum = (...args: Object[]): number =>{\n    let t = 0;\n' +
+        '    const at = (i: number): number =>args[i] as number;\n    for(let i = 0; i < args.length; i++)t += at(i);\n' +
+        '    return t;\n};\n'],
+    ['a generator nothing reads goes', 'const unused = function* (): Generator<number> { yield 1 }\nexport const k = 1',
+      'export const k = 1;\n'],
+  ];
+  const texts = {};
+  for (const [name, source, expected] of kept) {
+    const code = await arkts(source);
+    assert.strictEqual(code, expected, name);
+    texts[name] = code;
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
+});
+
+// What TypeScript's checker says of the calls: an object literal passed to a method a class
+// inherits is typed by the parameter as one passed to the class's own method is (an instance of
+// the runtime's class is no value of the module's interface), and a parameter written `any` that
+// a call gives null takes null, as one given null by its default does.
+test('toArkTSCode: inherited methods and parameters given null at a call keep what TypeScript checks', async () => {
+  const cases = [
+    ['literal arguments of inherited methods, a base two classes up, `super` calls',
+      'export interface P { x: number }\nexport class B { constructor(p: P) {} m(p: P): number { return p.x } }\n' +
+        'export class C extends B { constructor() { super({ x: 1 }) } n(): number { return super.m({ x: 2 }) + this.m({ x: 3 }) } }\n' +
+        'export class D extends C { }\nexport function f(d: D): number { return d.m({ x: 4 }) + new D().m({ x: 5 }) }',
+      'export interface P {\n    x: number;\n}\nexport class B {\n    constructor(p: P){}\n    m(p: P): number {\n' +
+        '        return p.x;\n    }\n}\nexport class C extends B {\n    constructor(){\n        super({\n            x: 1\n' +
+        '        });\n    }\n    n(): number {\n        return super.m({\n            x: 2\n        }) + this.m({\n' +
+        '            x: 3\n        });\n    }\n}\nexport class D extends C {\n}\nexport function f(d: D): number {\n' +
+        '    return d.m({\n        x: 4\n    }) + new D().m({\n        x: 5\n    });\n}\n'],
+    ['`any` parameters given null or undefined by calls, and a result that returns one',
+      'export function f(x: any): any { return x }\nexport const a = f(null)\nexport class K { constructor(z: unknown) {} }\n' +
+        'export const k = new K(undefined)\nexport const g = (y: any): boolean => y === null\nexport const b = g(null)',
+      'export function f(x: Object | null): Object | null {\n    return x;\n}\nexport const a = f(null);\nexport class K {\n' +
+        '    constructor(z: Object | undefined){}\n}\nexport const k = new K(undefined);\n' +
+        'export const g = (y: Object | null): boolean =>y === null;\nexport const b = g(null);\n'],
+  ];
+  const texts = {};
+  for (const [name, source, expected] of cases) {
+    texts[name] = await arkts(source);
+    assert.strictEqual(texts[name], expected, name);
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
+  // The checker itself refuses the forms written before: the runtime's object for the module's
+  // interface, null for `Object`.
+  const before = {
+    literal: 'interface P { x: number }\nclass B { m(p: P): number { return p.x } }\nclass C extends B {}\n' +
+      'new C().m(new ZEKJSONObject({ x: 1 }));',
+    null: 'function f(x: Object): Object { return x }\nf(null);',
+  };
+  assert.deepStrictEqual(arktsTypeErrors(before).map((e) => e.split(' ').slice(0, 3).join(' ')),
+    ['literal 4:11 TS2345', 'null 2:3 TS2345']);
 });
 
 test('toArkTSCode: the same bytes and map on repeat and in flight', async () => {

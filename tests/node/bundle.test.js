@@ -129,11 +129,11 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
     // binding, read live.
     ['a namespace re-exported by `export * as`, its members read', {
       'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconst alias = ns\n" +
-        'export function f(): any { return [ns.a, all.ns.b(), alias.a, ns?.a, Object.keys(all.ns)] }\n',
+        'export function f(): any { return [ns.a, all.ns.b(), alias.a, ns?.a, JSON.stringify(all.ns)] }\n',
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export let a = 1\nexport function b(): number { return 2 }\n',
     }, 'var a: Number = 1\nfun b(): Number {\n    return 2\n}\nval mod = _zO("a" to a, "b" to ::b)\nfun f(): Any {\n' +
-      '    return _zA(a, b(), a, a, Object.keys(mod))\n}\n'],
+      '    return _zA(a, b(), a, a, JSON.stringify(mod))\n}\n'],
     ['a default import beside a namespace read by member', {
       'main.zek': "import d, * as ns from './leaf'\nexport function f(): number { return d + ns.x }\n",
       'leaf.zek': 'export const x = 1\nexport default 3\n',
@@ -941,7 +941,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'main.zek': "import { default as d, x } from './m'\nimport dd from './m'\nimport * as ns from './m'\n" +
         'console.log(d, dd, x, ns.default, Object.keys(ns).sort().join())\n',
       'm.zek': "const x = 1\nconst y = 'yy'\nexport { y as default, x }\n",
-    }],
+    }, { bundleKotlin: 'main.zek:4:35', bundleSwift: 'main.zek:4:35' }],
     // One name in several modules: a module's own beside one imported under another name, a
     // parameter and a local that shadow an import, names the runtime reads as globals.
     // Kotlin refuses where a module reads a member by name of an object literal it declares in
@@ -955,7 +955,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'g.zek': "const console = { log: (s: string) => s }\nexport const JSON = console.log('json')\nexport const Object = 'obj'\n",
       'r1.zek': "const v = 'r1'\nexport function run(): string { return v }\n",
       'r2.zek': "const v = 'r2'\nexport function run(): string { return v }\n",
-    }, { bundleKotlin: 'g.zek:2:21' }],
+    }, { bundleKotlin: 'g.zek:2:21', bundleSwift: 'main.zek:8:73' }],
     ['a dependency declaring names of globals', {
       'main.zek': "import { n } from './dep'\nconsole.log(Math.max(1, 2), n, String(3))\n",
       'dep.zek': 'const Math = { max: (a: number, b: number) => a - b }\n' +
@@ -983,25 +983,46 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
     ['a namespace kept whole of a module that assigns its export before the object is made', {
       'main.zek': "import * as ns from './m'\nconsole.log(Object.keys(ns).join(), ns.v, ns.f())\n",
       'm.zek': 'export let v = 0\nv = 5\nexport function f(): number { return v }\n',
-    }],
+    }, { bundleKotlin: 'main.zek:2:13', bundleSwift: 'main.zek:2:13' }],
     ['a namespace read whole by a module of a cycle before its own module ran', {
       'main.zek': "import * as a from './a'\nexport function f(): number { return 1 }\n" +
         "console.log('main', Object.keys(a).join())\n",
       'a.zek': "import * as main from './main'\nlet r = ''\n" +
         'try { r = Object.keys(main).join() + (main as any).f() } catch (e) { r = (e as Error).name }\n' +
         "console.log('a', r)\nexport function g(): number { return 2 }\n",
-    }],
+    }, { bundleKotlin: 'a.zek:3:11', bundleSwift: 'a.zek:3:11' }],
+    // Before its module ran, a namespace names its bindings, yet describing one not set yet
+    // throws, as reading it does: listing the names throws, asking for one does not.
+    ['a namespace listed by a module of a cycle before its own module set its bindings', {
+      'main.zek': "import { seen, later } from './a'\nexport const m = 1\nexport class K {}\n" +
+        "export function f(): number { return 1 }\nconsole.log('main', seen, later())\n",
+      'a.zek': "import * as main from './main'\n" +
+        'function probe(f: () => any): string { try { return String(f()) } catch (e) { return (e as Error).name } }\n' +
+        "export function later(): string { return probe(() => Object.keys(main).join()) }\n" +
+        "export const seen = [later(), probe(() => 'm' in main), probe(() => main.f())].join(' ')\nconsole.log('a', seen)\n",
+    }, { bundleKotlin: 'a.zek:3:54', bundleSwift: 'a.zek:4:43' }],
+    ['a module listing its own namespace before and after its bindings are set', {
+      'main.zek': "import * as self from './main'\n" +
+        'function keys(): string { try { return Object.keys(self).join() } catch (e) { return (e as Error).name } }\n' +
+        "console.log('before', keys())\nexport const n = 1\nconsole.log('after', keys(), self.n)\n",
+    }, { bundleKotlin: 'main.zek:2:40', bundleSwift: 'main.zek:2:40' }],
     ['`export * as ns` read by name and whole', {
       'main.zek': "import { ns } from './re'\nimport * as all from './re'\nconsole.log(ns.a, all.ns.a, Object.keys(all.ns).sort().join())\n",
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export const a = 1\nexport const b = 2\n',
-    }],
+    }, { bundleKotlin: 'main.zek:3:29', bundleSwift: 'main.zek:3:29' }],
     // A namespace's members are read-only: a write of one throws, and Kotlin has no form for it.
     ['a write of a member of a re-exported namespace', {
       'main.zek': "import { ns } from './re'\ntry { ns.a = 3; console.log('written') } catch (e) { console.log((e as Error).name, ns.a) }\n",
       're.zek': "export * as ns from './m'\n",
       'm.zek': 'export let a = 1\n',
     }, { bundleKotlin: 'main.zek:2:7' }],
+    // Read by name, a namespace import's members are the module's own names: a write of one,
+    // which throws in the source, would assign the module's variable on every target.
+    ['a write of a member of a namespace import', {
+      'main.zek': "import * as m from './m'\ntry { m.a = 3; console.log('written') } catch (e) { console.log((e as Error).name, m.a) }\n",
+      'm.zek': 'export let a = 1\n',
+    }, { all: 'main.zek:2:7' }],
     // A ".." folds into the name before it, as Node reads the specifier, whatever that name is
     // on disk.
     ['specifiers climbing out of a folder that does not exist, or of a file', {
@@ -1113,7 +1134,7 @@ test('bundle functions: object rest and spread and empty patterns in a dependenc
     'main.zek': "import { rest } from './dep'\nconst {} = rest(null)\nconsole.log(rest({ k: 1, j: 2 }))\n",
   };
   assert.strictEqual((await bundle(files)).code,
-    'fun rest(o: Any): Any {\n    val k = o.k\n    val others = _object_without_properties_loose(o, _zA("k"))\n' +
+    'fun rest(o: Any?): Any {\n    val k = o.k\n    val others = _object_without_properties_loose(o, _zA("k"))\n' +
     '    return ZEKJSONObject.assign(_zO(), others, _zO("k" to k))\n}\nval runBlock1 = run {\n' +
     '    _object_destructuring_empty(rest(null))\n    console.log(rest(_zO("k" to 1, "j" to 2)))\n}\n');
   assert.strictEqual((await bundle(files, {}, {}, 'bundleSwift', 'swift')).code,
@@ -1365,6 +1386,70 @@ test('bundle functions: a package whose entry points outside it is refused', asy
         e.message.includes(`the "${named}" entry ${JSON.stringify(entry)} of `) &&
         e.message.includes('package.json points outside its package'), `${fn} ${member}`);
     }
+  }
+});
+
+// A bare specifier's ".." folds into the name before it, as Node reads the specifier: `pkg/../x`
+// names the package x, wherever pkg leads on disk (here a link to a folder elsewhere, beside a
+// module x of its own); a re-export's source is bundled from the package folders. One that
+// climbs past them names no package of theirs and no file is looked at there (modules stand
+// there too): its re-export stays one, for the host to resolve, which Kotlin and Swift cannot
+// write.
+test('bundle functions: a bare specifier with ".." names the package Node names', async () => {
+  const tree = (re) => {
+    const dir = tempDir();
+    const files = {
+      'vendor/pkg/index.zek': "export const p = 'pkg'\n",
+      'vendor/x.zek': "export const v = 'vendor x'\n",
+      'secret.zek': "export const v = 'outside'\n",
+      'app/secret.zek': "export const v = 'app secret'\n",
+      'app/node_modules/x/index.zek': "export const v = 'x'\n",
+      'app/node_modules/x/sub.zek': "export const s = 'x sub'\n",
+      'app/node_modules/@s/pkg/index.zek': "export const v = 's pkg'\n",
+      'app/main.zek': "import * as re from './re'\nconsole.log(JSON.stringify(re))\n",
+      'app/re.zek': re,
+    };
+    for (const [name, text] of Object.entries(files)) {
+      fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+      fs.writeFileSync(path.join(dir, name), text);
+    }
+    fs.symlinkSync(path.join(dir, 'vendor', 'pkg'), path.join(dir, 'app', 'node_modules', 'pkg'));
+    return path.join(dir, 'app');
+  };
+  const BUNDLED = ['re.zek'];
+  const cases = [
+    ['into another package', "export { v } from 'pkg/../x'\n", [...BUNDLED, 'node_modules/x/index.zek']],
+    ['into a module of another package, through a `.`', "export * from 'pkg/./../x/sub'\n",
+      [...BUNDLED, 'node_modules/x/sub.zek']],
+    ['out of a scoped package, and back into it', "export { v } from '@s/pkg/../../x'\nexport { v as w } from '@s/pkg/../pkg'\n",
+      [...BUNDLED, 'node_modules/x/index.zek', 'node_modules/@s/pkg/index.zek']],
+    ['past the node_modules folder', "export { v } from 'pkg/../../secret'\n", BUNDLED, 'climbs'],
+    ['past it from a scoped package', "export { v } from '@s/pkg/../../../secret'\n", BUNDLED, 'climbs'],
+  ];
+  const options = (app, extname) =>
+    ({ input: { filename: path.join(app, 'main.zek'), root: app }, output: { outDir: path.join(app, extname), extname, noColor: true } });
+  const programs = [];
+  const compared = [];
+  for (const [name, re, bundled, climbs] of cases) {
+    const app = tree(re);
+    const sources = programs.push([path.join(app, 'main.zek'), null]) - 1;
+    for (const [fn, extname] of TARGETS) {
+      const call = zek[fn](Buffer.from(JSON.stringify(options(app, extname))));
+      if (climbs && fn !== 'bundleArkTS') {
+        await assert.rejects(call, (e) => e.code === 'GenericFailure' && e.message.includes(`import source "${re.split("'")[1]}"`),
+          `${name}: ${fn}`);
+        continue;
+      }
+      const result = JSON.parse(await call);
+      assert.deepStrictEqual(result.deps.map((d) => path.relative(app, d)).sort(), [...bundled].sort(), `${name}: ${fn}`);
+      if (fn === 'bundleArkTS') compared.push([name, sources, programs.push([path.join(app, extname, result.filename), app]) - 1]);
+    }
+  }
+  const printed = JSON.parse((await execFile(process.execPath, ['--no-warnings', '--experimental-vm-modules',
+    path.join(__dirname, 'run_modules.js'), '--many', JSON.stringify(programs)])).stdout);
+  for (const [name, sources, bundled] of compared) {
+    assert.ok(printed[sources].length > 0 && !/vendor|uncaught/.test(printed[sources].join()), name);
+    assert.deepStrictEqual(printed[bundled], printed[sources], name);
   }
 });
 

@@ -7,7 +7,8 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const zek = require('../..');
+// The Swift functions read what they write with the Swift grammar (swift_reader.js).
+const zek = require('./swift_reader').readingSwift(require('../..'));
 const tempDir = require('./temp_dirs')('zek-class-bases-');
 
 const fileOptions = (code) => Buffer.from(JSON.stringify({

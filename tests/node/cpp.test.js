@@ -173,6 +173,10 @@ test('toCppCode: the dialect in its C++ forms', async () => {
         'return t.count + new Sized().size() + (new Sized()).count }',
       '#include "app.h"\nnumber f() {\n    const auto s =  Sized();\n    auto t =  Sized();\n    t.count = s.size();\n' +
         '    t.count++;\n    return t.count +  Sized().size() + ( Sized()).count;\n}\n'],
+    // The source's name of an object names that object, which C++'s copy would not.
+    ['a name a reference initialises names the same object',
+      'import "app.h"\nexport function f(p: ZEKCPP.Reference<Sized>): number { let c = p; c.count = 3; const d = c; return d.count }',
+      '#include "app.h"\nnumber f(Sized& p) {\n    auto& c = p;\n    c.count = 3;\n    const auto& d = c;\n    return d.count;\n}\n'],
     ['a value and a reference read their members with "."',
       'import "app.h"\nexport function f(s: ZEKCPP.Reference<Sized>, v: ZEKCPP.Value<Sized>): number { s.count = v.size(); return s.count + v.count }',
       '#include "app.h"\nnumber f(Sized& s, Sized v) {\n    s.count = v.size();\n    return s.count + v.count;\n}\n'],
@@ -288,9 +292,23 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
       'a member of a `new` object where a reference is taken cannot be written as C++; C++ makes the object a temporary ' +
         'value, whose members a reference does not take; make the object with `let` first, or take a ZEKCPP.Value<...> ' +
         '(at <anon>:3:34)'],
+    ['import "app.h"\nexport function f(p: ZEKCPP.Reference<Sized>, q: ZEKCPP.Reference<Sized>): number { p = q; return p.count }',
+      'an assignment to `p`, a reference, cannot be written as C++; C++ writes through a reference into what it names, ' +
+        'where the source gives the name another value; declare another name for the new value (at <anon>:2:85)'],
+    ['import "app.h"\nexport function f(): number { return size(new Node()) }',
+      'a `new` object passed to a function the module does not declare cannot be written as C++; C++ makes the object a ' +
+        'value, which a parameter of a pointer or a reference does not take, and nothing tells what this one takes; declare ' +
+        'the function with its parameters\' types, or pass a name declared ZEKCPP.Value<...> (at <anon>:2:43)'],
     ['export function f(): number { let c = 0; const inc = (): void => { c++ }; inc(); return c }',
       'the operator `++` on `c`, which a lambda captures, cannot be written as C++; C++ captures a copy, read-only, which the ' +
         'change would not reach the variable through (at <anon>:1:68)'],
+    ['export function f(): number { let c = 0; const get = (): number => c; c = 2; return get() }',
+      'an assignment to `c`, which a lambda made before it reads, cannot be written as C++; C++ copies what a lambda reads ' +
+        'when it makes the lambda, and the lambda would not see the change (at <anon>:1:71)'],
+    ['import "app.h"\nexport function f(p: ZEKCPP.Reference<Sized>): number { const get = (): number => p.count; p.count = 2; ' +
+      'return get() }',
+      'a change of a member of `p`, which a lambda made before it reads, cannot be written as C++; C++ copies what a lambda ' +
+        'reads when it makes the lambda, and the lambda would not see the change (at <anon>:2:92)'],
     ['export function f(n: number): boolean { return n > LIMIT }\nexport const LIMIT = 10',
       'a use of `LIMIT` before its declaration cannot be written as C++; C++ reads a name of the module only after its ' +
         'declaration; declare it first (a function by a `declare function` line) (at <anon>:1:52)'],
@@ -397,6 +415,35 @@ test('toCppCode: strings and integers keep the source\'s values when g++ runs th
       '(total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4 + (halves(&three) != 3) * 8;\n}\n', ['app.h']],
   ];
   for (const [source, main, headers] of runs) runsAsTheSource(t, await cpp(source), main, headers);
+});
+
+// A name a reference initialises names the referred object, and a name declared again in a
+// block is the block's own, run: main returns 0 where every value is the source's.
+test('toCppCode: shared objects and names of blocks keep the source\'s values when g++ runs them', async (t) => {
+  const text = await cpp('import "app.h"\n' +
+    'export function shared(p: ZEKCPP.Reference<Sized>): number { let c = p; c.count = 3; return p.count }\n' +
+    'export function halved(): number { let x = 1; { let x = 2.5; x = x + 1 } x = x / 2; return x }\n' +
+    'export function outer(): number { let h = 0.5; { let h = 1; h++ } let y = 0; y = h; return y }\n' +
+    'export function tested(s: string): number { { let s = 1; s++ } if (s) { return 1 } return 0 }\n' +
+    'export function owned(n: Node): number { { const n = new Sized(); if (n.count) { return 1 } } return n.count }\n' +
+    'export function counted(n: number): number { let k = 0; for (let i = n; i; i = i - 1) { k++; if (k > 5) { return -1 } } ' +
+    'return k }\n');
+  runsAsTheSource(t, text, 'int main() {\n  Sized s{0};\n  Node three{0, nullptr, 3};\n' +
+    '  return (shared(s) != 3 || s.count != 3) + (halved() != 0.5) * 2 + (outer() != 0.5) * 4 + ' +
+    '(tested("") != 0 || tested("a") != 1) * 8 + (owned(&three) != 3) * 16 + ' +
+    '(counted(2) != 2 || counted(std::nan("")) != 0) * 32;\n}\n', ['app.h']);
+});
+
+// A reference parameter returned by a function or a lambda of no result type is the caller's
+// object, run: main returns 0 where every value is the source's.
+test('toCppCode: a returned reference is the caller\'s object when g++ runs it', async (t) => {
+  const text = await cpp('import "app.h"\n' +
+    'export function pick(a: ZEKCPP.Reference<Sized>, b: ZEKCPP.Reference<Sized>, first: boolean) { if (first) { return a } return b }\n' +
+    'export function bump(a: ZEKCPP.Reference<Sized>): number { const same = (s: ZEKCPP.Reference<Sized>) => s; ' +
+    'let held: ZEKCPP.Reference<Sized> = same(a); held.count = 7; return a.count }\n');
+  runsAsTheSource(t, text, 'int main() {\n  Sized a{1};\n  Sized b{2};\n  pick(a, b, true).count = 3;\n  pick(a, b, false).count = 4;\n' +
+    '  auto&& held = pick(a, b, false);\n  held.count = 5;\n' +
+    '  return (a.count != 3) + (b.count != 5) * 2 + (bump(a) != 7 || a.count != 7) * 4;\n}\n', ['app.h']);
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {

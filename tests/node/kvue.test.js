@@ -76,7 +76,7 @@ const CASES = [
   }, 'main.zek', {}, {},
     'open class ComponentsHello : VueComponent {\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
-    '    override fun `$render`(): Any {\n' +
+    '    override fun `$render`(): Any? {\n' +
     '        return null\n' +
     '    }\n' +
     '    open var defineComponentOptions = _zO("name" to "hello", "props" to _zO("title" to String))\n' +
@@ -110,7 +110,7 @@ const CASES = [
     '        onLaunch(fun(_: OnLaunchOptions) {}, __ins)\n' +
     '    }\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
-    '    override fun `$render`(): Any {\n' +
+    '    override fun `$render`(): Any? {\n' +
     '        return null\n' +
     '    }\n' +
     plainCompanion('GenApp') +
@@ -179,7 +179,7 @@ const CASES = [
     '        )\n' +
     '    }\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
-    '    override fun `$render`(): Any {\n' +
+    '    override fun `$render`(): Any? {\n' +
     '        return null\n' +
     '    }\n' +
     '    open var step: Number? by `$props`\n' +
@@ -219,7 +219,7 @@ const CASES = [
     'open class PagesHome : BasePage {\n' +
     '    constructor(__ins: ComponentInternalInstance, __renderer: String) : super(__ins, __renderer) {}\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
-    '    override fun `$render`(): Any {\n' +
+    '    override fun `$render`(): Any? {\n' +
     '        return null\n' +
     '    }\n' +
     '    open var n: Number\n' +
@@ -281,7 +281,7 @@ const CASES = [
     'open class GenApp : BaseApp {\n' +
     '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
-    '    override fun `$render`(): Any {\n' +
+    '    override fun `$render`(): Any? {\n' +
     '        return null\n' +
     '    }\n' +
     '    open val globalData: GenGlobalData\n' +
@@ -345,7 +345,7 @@ const CASES = [
     'open class Counter : VueComponent {\n' +
     '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
-    '    override fun `$render`(): Any {\n' +
+    '    override fun `$render`(): Any? {\n' +
     '        return null\n' +
     '    }\n' +
     '    open var start: Number? by `$props`\n' +

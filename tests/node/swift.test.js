@@ -385,6 +385,111 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '    if (e != nil) {\n        e!.x\n    }\n    if (c != nil) {\n        c = nil\n        g(c.x)\n    }\n' +
       '    if (e != nil) {\n        h({ () in\n            return e.x\n        })\n    }\n' +
       '    if (e != nil) {\n        var e = k\n        g(e.x)\n    }\n}\n'],
+    // An if of no else whose branch always leaves (by a `return`, `throw`, `continue` or `break`
+    // last) guards the statements after it in its block as the branch it leaves would be.
+    ['class C { x: number = 1 }\nexport function f(c: C | null, e?: C, d: C | null, xs: C[]): number {\n' +
+      '  if (!c) return 0\n  g(c.x)\n  if (e === undefined) { h(); throw new Error("no e") }\n  g(e.x)\n' +
+      '  for (const k of xs) {\n    if (d == null) continue\n    g(d.x)\n  }\n  while (true) {\n' +
+      '    if (!d) break\n    g(d.x)\n  }\n  return c.x\n}\n',
+      'class C {\n    var x: NSNumber = 1\n}\nfunc f(_ c: C?, _ e: C?, _ d: C?, _ xs: [C]) -> NSNumber {\n' +
+      '    if (!(c != nil)) {\n        return 0\n    }\n    g(c!.x)\n    if (e === nil) {\n        h()\n' +
+      '        throw ZEKError("no e")\n    }\n    g(e!.x)\n    for k in resolveZEKValueIterator(xs){\n' +
+      '        if (d == nil) {\n            continue\n        }\n        g(d!.x)\n    }\n    while(true){\n' +
+      '        if (!(d != nil)) {\n            break\n        }\n        g(d!.x)\n    }\n    return c!.x\n' +
+      '}\n'],
+    // Not where the rest of the block assigns the name or declares it again, in a closure, after an
+    // if whose branch goes on, or after one whose else leaves (the name is absent there).
+    ['class C { x: number = 1 }\nexport function a(c: C | null, k: C) {\n  if (!c) return\n  g(c.x)\n' +
+      '  c = k\n}\nexport function b(e: C | null) {\n  if (!e) { return }\n  h(() => e.x)\n}\n' +
+      'export function d(p: C | null, k: C) {\n  if (p == null) return\n  {\n    const p = k\n    g(p.x)\n' +
+      '  }\n}\nexport function q(r: C | null) {\n  if (!r) g()\n  else return\n  g(r.x)\n' +
+      '  if (!r) { g() }\n  g(r.x)\n}\n',
+      'class C {\n    var x: NSNumber = 1\n}\nfunc a(_ reassignedC: C?, _ k: C) {\n' +
+      '    var c = reassignedC\n    if (!(c != nil)) {\n        return\n    }\n    g(c.x)\n    c = k\n}\n' +
+      'func b(_ e: C?) {\n    if (!(e != nil)) {\n        return\n    }\n    h({ () in\n' +
+      '        return e.x\n    })\n}\nfunc d(_ p: C?, _ k: C) {\n    if (p == nil) {\n        return\n' +
+      '    }\n    do {\n        var p = k\n        g(p.x)\n    }\n}\nfunc q(_ r: C?) {\n' +
+      '    if (!(r != nil)) {\n        g()\n    } else {\n        return\n    }\n    g(r.x)\n' +
+      '    if (!(r != nil)) {\n        g()\n    }\n    g(r.x)\n}\n'],
+    // A member of the class read through `this` of an optional type is proven and read so as a
+    // name is, where the branch assigns it not; a static method's `this` is the class.
+    ['class C { x: number = 1 }\nexport class K {\n  c: C | null = null\n  d?: C\n  run(): number {\n' +
+      '    if (this.c) g(this.c.x)\n    if (this.d !== undefined && this.d.x > 1) g(this.d.x)\n' +
+      '    if (!this.d) return 0\n    return this.d.x\n  }\n  reset() {\n    if (this.c) {\n' +
+      '      this.c = null\n      g(this.c.x)\n    }\n  }\n' +
+      '  static make(k: K) { if (this.c) g(this.c.x) }\n}\n',
+      'class C {\n    var x: NSNumber = 1\n}\nclass K {\n    var c: C? = nil\n    var d: C?\n' +
+      '    func run() -> NSNumber {\n        if (self.c != nil) {\n            g(self.c!.x)\n        }\n' +
+      '        if (self.d !== nil && self.d!.x > 1) {\n            g(self.d!.x)\n        }\n' +
+      '        if (!(self.d != nil)) {\n            return 0\n        }\n        return self.d!.x\n    }\n' +
+      '    func reset() {\n        if (self.c != nil) {\n            self.c = nil\n' +
+      '            g(self.c.x)\n        }\n    }\n    static func make(_ k: K) {\n        if (self.c) {\n' +
+      '            g(self.c.x)\n        }\n    }\n}\n'],
+    // A member of a name whose class or interface declares it optional is proven and read so as a
+    // name is, there and after an early exit, returned whole where the result is its type; not where
+    // the branch assigns the name or the member, nor in a closure.
+    ['interface Line { note?: string; size: number }\n' +
+      'class Doc { title: string | null = null; head?: Line }\n' +
+      'export function a(l: Line, d: Doc): number {\n  if (l.note != null) g(l.note.length)\n' +
+      '  if (d.head && d.head.size > 1) g(d.head.size)\n  if (!d.title) return 0\n  return d.title.length\n' +
+      '}\nexport function b(l: Line): string {\n  if (!l.note) return ""\n  return l.note\n}\n' +
+      'export function c(l: Line, k: Line) {\n  if (l.note) {\n    l = k\n    g(l.note.length)\n  }\n' +
+      '  if (l.note) {\n    l.note = undefined\n    g(l.note.length)\n  }\n' +
+      '  if (l.note) h(() => l.note.length)\n}\n',
+      'protocol Line {\n    var note: String? { get set }\n    var size: NSNumber { get set }\n}\n' +
+      'class Doc {\n    var title: String? = nil\n    var head: Line?\n}\n' +
+      'func a(_ l: Line, _ d: Doc) -> NSNumber {\n    if (l.note != nil) {\n        g(l.note!.length)\n' +
+      '    }\n    if (d.head != nil && d.head!.size > 1) {\n        g(d.head!.size)\n    }\n' +
+      '    if (!(d.title != nil && d.title != "")) {\n        return 0\n    }\n    return d.title!.length\n' +
+      '}\nfunc b(_ l: Line) -> String {\n    if (!(l.note != nil && l.note != "")) {\n        return ""\n' +
+      '    }\n    return l.note!\n}\nfunc c(_ reassignedL: Line, _ k: Line) {\n    var l = reassignedL\n' +
+      '    if (l.note != nil && l.note != "") {\n        l = k\n        g(l.note.length)\n    }\n' +
+      '    if (l.note != nil && l.note != "") {\n        l.note = nil\n        g(l.note.length)\n    }\n' +
+      '    if (l.note != nil && l.note != "") {\n        h({ () in\n            return l.note.length\n' +
+      '        })\n    }\n}\n'],
+    // A name's type is read through the module's type aliases; a name returned whole too.
+    ['class Node { x: number = 1; next: Node | null = null }\ntype N = Node | null\n' +
+      'export function d(n: N, m: N): number {\n  if (!n) return 0\n  g(n.x)\n  return m ? m.x : 0\n}\n' +
+      'export function f(n: N): Node {\n  if (n) return n\n  return new Node()\n}\n',
+      'class Node {\n    var x: NSNumber = 1\n    var next: Node? = nil\n}\ntypealias N = Node?\n' +
+      'func d(_ n: N, _ m: N) -> NSNumber {\n    if (!(n != nil)) {\n        return 0\n    }\n    g(n!.x)\n' +
+      '    return m != nil ? m!.x : 0\n}\nfunc f(_ n: N) -> Node {\n    if (n != nil) {\n        return n!\n    }\n' +
+      '    return Node()\n}\n'],
+    // A chain of objects or nil each reading a member of the one before is read through `?.` where
+    // an optional value is taken, an argument of a function the module declares of an optional
+    // parameter too; of an object always there, through the member read.
+    ['interface Line { note?: string; next: Line | null }\ntype N = Line | null\n' +
+      'function k(s: string | undefined, t: number) {}\n' +
+      'export function e(n: N, l: Line): string | undefined {\n  const x = n && n.next && n.next.note\n' +
+      '  const y: Line | null = n && n.next && n.next.next\n  k(n && n.note, 1)\n' +
+      '  return l && l.next && l.next.note\n}\n',
+      'protocol Line {\n    var note: String? { get set }\n    var next: Line? { get set }\n}\n' +
+      'typealias N = Line?\nfunc k(_ s: String?, _ t: NSNumber) {}\n' +
+      'func e(_ n: N, _ l: Line) -> String? {\n    var x = n?.next?.note\n' +
+      '    var y: Line? = n?.next?.next\n    k(n?.note, 1)\n    return l.next?.note\n}\n'],
+    // A `&&` of an object or nil (an optional class) and a member of it is nil where the object is
+    // absent: `c?.x` where an optional value is taken (a variable of no type or an optional one, a
+    // return of an optional result, an assignment to an optional name or member, `??`); of an
+    // object always there, the member. A member of the object's own type stays a conditional.
+    ['class C { x: number = 1; next: C | null = null; on: boolean = false; m(): string { return "" } }\n' +
+      'export function f(c: C | null, k: C, d: number | null, e?: C): number | null {\n' +
+      '  const a = c && c.x\n  const b: C | null = c && c.next\n  const s = c && c.m()\n' +
+      '  const t = (c && c.x) ?? 0\n  const n = k && k.x\n  const o = e && e.on\n' +
+      '  const l = c && c.m().length\n  d = c && c.x\n  return c && c.x\n}\nexport class K {\n  c?: C\n' +
+      '  v: number | null = null\n  w = this.c && this.c.x\n  run() {\n    this.v = this.c && this.c.x\n' +
+      '    const u = this.c && this.c.next\n  }\n' +
+      '  get r(): number | undefined { return this.c && this.c.x }\n}\n' +
+      'export const h = (c: C | null): number | null => c && c.x\n',
+      'class C {\n    var x: NSNumber = 1\n    var next: C? = nil\n    var on: Bool = false\n' +
+      '    func m() -> String {\n        return ""\n    }\n}\n' +
+      'func f(_ c: C?, _ k: C, _ reassignedD: NSNumber?, _ e: C?) -> NSNumber? {\n    var d = reassignedD\n' +
+      '    var a = c?.x\n    var b: C? = (c != nil ? c!.next : c)\n    var s = c?.m()\n' +
+      '    var t = (c?.x) ?? 0\n    var n = k.x\n    var o = e?.on\n    var l = c?.m().length\n' +
+      '    d = c?.x\n    return c?.x\n}\nclass K {\n    var c: C?\n    var v: NSNumber? = nil\n' +
+      '    lazy var w = self.c?.x\n    func run() {\n        self.v = self.c?.x\n' +
+      '        var u = self.c?.next\n    }\n    var r: NSNumber? {\n        get {\n' +
+      '            return self.c?.x\n        }\n    }\n}\nvar h = { (_ c: C?) -> NSNumber? in\n' +
+      '    return c?.x\n}\n'],
     // A literal tested is the Bool it tests as.
     ["while (1) { g() }\nif ('') g()\nif (!0) g()", 'while(true){\n    g()\n}\nif (false) {\n    g()\n}\nif (!false) {\n    g()\n}\n'],
     // Bools, calls and names of no declared type are left as written.
@@ -409,6 +514,20 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       'a `||` of values of more than one type, or picking from a value that is no name', '1:50'],
     ['export function f(n: number, b: boolean) { return (n || 1) && b }',
       'a `&&` of values of more than one type, or picking from a value that is no name', '1:51'],
+    // A `&&` of an object or nil and a member of it where no optional value is taken (a result
+    // of no optional type, an argument), or of a value of another type.
+    ['class C { x: number = 1 }\nexport function f(c: C | null): number { return c && c.x }', 'a `&&` of `c`, nil where it is absent, and a member of it', '2:49'],
+    ['class C { x: number = 1 }\nexport function f(c: C | null) { g(c && c.x) }', 'a `&&` of `c`, nil where it is absent, and a member of it', '2:36'],
+    ['class C { x: number = 1 }\nexport function f(c: C | null) { const v: number = c && c.x }', 'a `&&` of `c`, nil where it is absent, and a member of it', '2:52'],
+    // Nor an argument of a parameter of no optional type, of a function of no known parameters, or a
+    // chain of such `&&` where no optional value is taken.
+    ['interface Line { note?: string; next: Line | null }\nfunction s(t: string) {}\nexport function e(n: Line | null) { s(n && n.note) }',
+      'a `&&` of `n`, nil where it is absent, and a member of it', '3:39'],
+    ['interface Line { note?: string; next: Line | null }\nexport function e(n: Line | null) { g(n && n.next && n.next.note) }',
+      'a `&&` of `n`, nil where it is absent, and a member of it', '2:39'],
+    ['interface Line { note?: string; next: Line | null }\nexport function e(n: Line | null) { const v: string = n && n.next && n.next.note }',
+      'a `&&` of `n`, nil where it is absent, and a member of it', '2:55'],
+    ['class C { x: number = 1 }\nexport function f(c: C | null) { const v = c && 1 }', 'a `&&` of `c`, nil where it is absent, and a value of another type', '2:44'],
   ];
   for (const [source, what, place] of refused) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source)),

@@ -180,4 +180,15 @@ void run_in_hygiene_scope(const std::function<void()>& f) {
   f();
 }
 
+void expect_refused(std::string_view label, std::string_view src, const std::vector<Diagnostic>& errors,
+                    std::span<const std::pair<std::string, std::string>> refused) {
+  ASSERT_EQ(errors.size(), refused.size()) << label;
+  for (size_t i = 0; i < errors.size(); ++i) {
+    EXPECT_EQ(errors[i].first_message(), refused[i].first) << label;
+    auto span = errors[i].span.primary_span();
+    ASSERT_TRUE(span) << label;
+    EXPECT_EQ(src.substr(span->lo.value - 1, span->hi.value - span->lo.value), refused[i].second) << label;
+  }
+}
+
 }  // namespace zek::pass_test

@@ -15,9 +15,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ast/nodes.h"
 #include "common/comments.h"
+#include "common/diagnostics.h"
 #include "common/hygiene.h"
 #include "visit/visitors.h"
 
@@ -125,5 +127,10 @@ void wrap_in_namespace(ast::Module& m, size_t keep = 0);
 
 // Runs `f` with a hygiene store of its own installed on the thread.
 void run_in_hygiene_scope(const std::function<void()>& f);
+
+// A refusal walk's errors against a table row: `refused` lists each error's first message with
+// the source text its span covers, in the order the walk reported them.
+void expect_refused(std::string_view label, std::string_view src, const std::vector<Diagnostic>& errors,
+                    std::span<const std::pair<std::string, std::string>> refused);
 
 }  // namespace zek::pass_test

@@ -20,8 +20,10 @@
 // --given-only, the files given alone. A
 // source the compiler refuses is listed with its message and not compiled. stubs.kt declares the
 // runtime names the Kotlin text uses, and the free functions the test programs call without
-// declaring them; stubs_pages.kt the page-component runtime; Map and Set are imported by name,
-// since Kotlin's own would win over a star import.
+// declaring them; stubs_pages.kt the page-component runtime; the other stubs_*.kt the packages
+// that bundles import or name (the runtime's cloud SDK, an extension API the tests configure,
+// an outside package of the bundle graphs, the package of a module artifact); Map and Set are
+// imported by name, since Kotlin's own would win over a star import.
 //
 // The output is for Kotlin 1.4 or later, whose parameter lists may end in a comma and whose type
 // inference solves nested generic calls together; an older kotlinc (Debian's is 1.3) gets those
@@ -241,7 +243,8 @@ const parseSwift = () => {
       refused.push({ i, s, message: e.message.split('\n').map((l) => l.trim()).filter(Boolean).join(' | ') });
     }
   }
-  const stubFiles = ['stubs.kt', 'stubs_runtime.kt', 'stubs_pages.kt'].map((f) => path.join(__dirname, f));
+  // Every stubs*.kt beside this script: one file per package that the Kotlin text imports.
+  const stubFiles = fs.readdirSync(__dirname).filter((f) => /^stubs.*\.kt$/.test(f)).sort().map((f) => path.join(__dirname, f));
   const run = spawnSync(kotlinc, [...(trailingCommas ? [] : ['-XXLanguage:+NewInference']), '-nowarn', '-d', path.join(work, 'classes'), ...stubFiles, ...kt.map((k) => k.file)],
   { encoding: 'utf8', maxBuffer: 1 << 28, env: { ...process.env, JAVA_OPTS: process.env.JAVA_OPTS || '-Xmx2g' } });
   let text = `${run.stdout}\n${run.stderr}`;

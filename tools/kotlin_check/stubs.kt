@@ -174,6 +174,10 @@ fun c(vararg a: Any?): Any? = null
 fun d(vararg a: Any?): Any? = null
 fun load(vararg a: Any?): Any? = null
 fun fetchItem(vararg a: Any?): ZEKPromise<Any?> = ZEKPromise()
+// A component of another package, and a slot name known at run time, that a render function
+// of the page-component tests reads.
+val LibCardClass: Any? = null
+val dyn: String = ""
 fun log(vararg a: Any?) {}
 // A type declared elsewhere: ambient in one program, a base of another file in another, whose
 // base without a call Kotlin takes of an interface only.

@@ -1,5 +1,9 @@
 #include "transforms/arkts/functions.h"
 
+#include <string>
+
+#include <absl/container/flat_hash_set.h>
+
 namespace zek::arkts {
 
 using namespace zek::ast;
@@ -39,13 +43,13 @@ void CallContextUses::mark_name(const Atom& name) {
 
 void CallContextWalk::enter_expr(Expr& n) {
   switch (n.kind()) {
-    case Expr::Kind::This: uses_.saw_context(); return;
+    case Expr::Kind::This: uses_.saw_this(); return;
     case Expr::Kind::MetaProp:
-      if (n.as<MetaPropExpr>().kind == MetaPropName::NewTarget) uses_.saw_context();
+      if (n.as<MetaPropExpr>().kind == MetaPropName::NewTarget) uses_.saw_new_target();
       return;
     case Expr::Kind::Ident: {
       const Ident& id = n.as<Ident>();
-      if (is_arguments(id.sym)) uses_.saw_context();
+      if (is_arguments(id.sym)) uses_.saw_arguments();
       uses_.saw_name(id.sym);
       return;
     }
@@ -56,7 +60,7 @@ void CallContextWalk::enter_expr(Expr& n) {
 visit::Flow CallContextWalk::enter_prop(Prop& n) {
   // {name} reads the name.
   if (const auto* id = n.get_if<Ident>()) {
-    if (is_arguments(id->sym)) uses_.saw_context();
+    if (is_arguments(id->sym)) uses_.saw_arguments();
     uses_.saw_name(id->sym);
   }
   return visit::Flow::Descend;
@@ -68,6 +72,76 @@ bool CallContextWalk::arrow_keeps_meaning(const Function& f, const CallContextUs
   for (const Param& p : f.params)
     if (const auto* id = p.pat.get_if<BindingIdent>(); id && id->id.sym.str() == "this") return false;
   return true;
+}
+
+bool CallContextWalk::arrow_with_rest_keeps_meaning(const Function& f, const CallContextUses::Uses& uses) {
+  return uses.arguments && !uses.this_ && !uses.new_target && !uses.own_name && !f.is_generator && f.params.empty();
+}
+
+namespace {
+
+// Every name the walk meets, read or declared; and, with `rest` set, each read of
+// `arguments` outside the functions and members inside (which have their own) made a read of
+// `rest`.
+class ArgumentsToRest : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  absl::flat_hash_set<Atom> names;
+  Atom rest;
+  int own_ = 0;  // functions and members with `arguments` of their own around the walk
+
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident>();
+  void enter_expr(Expr& n) override {
+    Ident* id = n.get_if<Ident>();
+    if (id && !rest.empty() && own_ == 0 && id->sym.str() == "arguments") id->sym = rest;
+  }
+  visit::Flow enter_ident(Ident& n) override {
+    if (rest.empty()) names.insert(n.sym);
+    return visit::Flow::Descend;
+  }
+  visit::Flow enter_prop(Prop& n) override {
+    // {arguments} reads the name: it becomes {arguments: rest}.
+    auto* id = n.get_if<Ident>();
+    if (!id || rest.empty() || own_ != 0 || id->sym.str() != "arguments") return visit::Flow::Descend;
+    Ident key = *id;
+    Ident value{id->span, rest, false};
+    n = Prop(KeyValueProp{PropKey(std::move(key)), Box<Expr>(Expr(std::move(value)))});
+    return visit::Flow::Skip;
+  }
+  visit::Flow enter_function(Function&) override { return own(); }
+  void leave_function(Function&) override { --own_; }
+  visit::Flow enter_constructor(Constructor&) override { return own(); }
+  void leave_constructor(Constructor&) override { --own_; }
+  visit::Flow enter_getter_prop(GetterProp&) override { return own(); }
+  void leave_getter_prop(GetterProp&) override { --own_; }
+  visit::Flow enter_setter_prop(SetterProp&) override { return own(); }
+  void leave_setter_prop(SetterProp&) override { --own_; }
+
+ private:
+  visit::Flow own() {
+    ++own_;
+    return visit::Flow::Descend;
+  }
+};
+
+}  // namespace
+
+ArrowExpr function_to_arrow_with_rest(Function&& f) {
+  ArgumentsToRest walk;
+  if (f.body) visit::visit_mut_with(*f.body, walk);
+  // The rest parameter may shadow nothing the body reads and clash with nothing it declares.
+  std::string name = "args";
+  for (int i = 1; walk.names.contains(Atom(name)); ++i) name = "args" + std::to_string(i);
+  walk.rest = Atom(name);
+  walk.names.clear();
+  if (f.body) visit::visit_mut_with(*f.body, walk);
+  ArrowExpr arrow = function_to_arrow(std::move(f));
+  // `arguments` holds values of any type, as the rest parameter does.
+  Box<TsType> any(TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsAnyKeyword}));
+  Box<TsTypeAnn> type(TsTypeAnn{SourceSpan(), Box<TsType>(TsType(TsArrayType{SourceSpan(), std::move(any)}))});
+  arrow.params.push_back(Pat(RestPat{SourceSpan(), SourceSpan(),
+                                     Box<Pat>(Pat(BindingIdent{Ident{SourceSpan(), walk.rest, false}, std::nullopt})),
+                                     std::move(type)}));
+  return arrow;
 }
 
 ArrowExpr function_to_arrow(Function&& f) {

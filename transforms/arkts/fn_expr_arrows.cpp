@@ -40,9 +40,12 @@ void FnExprToArrowRewriter::leave_expr(Expr& n) {
   }
   // The function expression's walk ended just now: last_ is what its function used.
   auto* fn = n.get_if<FnExpr>();
-  if (!fn || last_.own_name || !arrow_keeps_meaning(*fn->function, last_)) return;
+  if (!fn) return;
+  if (last_.own_name) return;
+  const bool plain = arrow_keeps_meaning(*fn->function, last_);
+  if (!plain && !arrow_with_rest_keeps_meaning(*fn->function, last_)) return;
   Function f = std::move(*fn->function);
-  n = Expr(function_to_arrow(std::move(f)));
+  n = Expr(plain ? function_to_arrow(std::move(f)) : function_to_arrow_with_rest(std::move(f)));
 }
 
 void fn_exprs_to_arrows(List<ModuleItem>& items) {

@@ -11,8 +11,9 @@
 //
 // A function becomes an arrow only where the arrow means the same: not a generator, not one
 // that uses `this`, `arguments` or `new.target` of its own (or declares a `this` parameter),
-// and, for a function expression, not one whose own name is used inside it. A nested
-// declaration is also kept where a `const` of its name would clash with another declaration of
+// and, for a function expression, not one whose own name is used inside it. A function
+// expression of no parameters that reads `arguments` (and nothing else of the above) becomes
+// an arrow whose rest parameter holds them. A nested declaration is also kept where a `const` of its name would clash with another declaration of
 // its list or a parameter of its function, and in a `case` clause (whose declarations belong
 // to the whole switch). What is kept stays a function, as written.
 #include <cstdint>
@@ -31,14 +32,29 @@ namespace zek::arkts {
 class CallContextUses {
  public:
   struct Uses {
-    bool context = false;
+    bool context = false;  // any of the three below
+    bool arguments = false;
+    bool this_ = false;
+    bool new_target = false;
     bool own_name = false;
   };
   // A function starts; `own_name` is the name only it can see (empty for none).
   void enter(Atom own_name = {});
   Uses leave();
-  void saw_context() {
-    if (!frames_.empty()) frames_.back().uses.context = true;
+  void saw_arguments() {
+    if (frames_.empty()) return;
+    frames_.back().uses.context = true;
+    frames_.back().uses.arguments = true;
+  }
+  void saw_this() {
+    if (frames_.empty()) return;
+    frames_.back().uses.context = true;
+    frames_.back().uses.this_ = true;
+  }
+  void saw_new_target() {
+    if (frames_.empty()) return;
+    frames_.back().uses.context = true;
+    frames_.back().uses.new_target = true;
   }
   void saw_name(const Atom& name) {
     if (named_ != 0) mark_name(name);
@@ -72,6 +88,9 @@ class CallContextWalk : public visit::SkipTypes<visit::VisitMut> {
 
   // Whether what a function's walk found lets it become an arrow.
   static bool arrow_keeps_meaning(const ast::Function& f, const CallContextUses::Uses& uses);
+  // Whether it becomes one with a rest parameter that stands for `arguments`: a function of no
+  // parameters whose own call it reads through `arguments` alone.
+  static bool arrow_with_rest_keeps_meaning(const ast::Function& f, const CallContextUses::Uses& uses);
 
  protected:
   CallContextUses uses_;
@@ -182,6 +201,11 @@ class InstanceofTypeArgsStripper : public visit::SkipTypes<visit::VisitMut> {
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr>();
   void leave_expr(ast::Expr& n) override;
 };
+
+// The arrow function a function of no parameters that reads `arguments` becomes: a rest
+// parameter of a name nothing in the function reads or declares stands for them, and the
+// function's reads of `arguments` (its arrows' too) read it.
+ast::ArrowExpr function_to_arrow_with_rest(ast::Function&& f);
 
 // The arrow function a function becomes: its parameters' patterns (their decorators
 // dropped), its body (an empty one when it has none), type parameters, return type, flags and

@@ -173,6 +173,51 @@ void for_each_signature(const List<ModuleItem>& items, TypedParams& out, Fn&& fn
   }
 }
 
+namespace {
+
+// The top-level classes of the module: which extends which of them by name, and what each
+// declares itself (a parameter property is an instance member too).
+void note_class_heritage(const List<ModuleItem>& items, TypedParams& out) {
+  std::vector<const ClassDecl*> classes;
+  for (const ModuleItem& item : items) {
+    const Decl* d = nullptr;
+    if (const auto* s = item.get_if<Stmt>()) d = s->get_if<Decl>();
+    else if (const auto* e = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &e->decl;
+    if (const auto* c = d ? d->get_if<ClassDecl>() : nullptr) classes.push_back(c);
+  }
+  auto declared = [&](const Atom& name) {
+    return std::ranges::any_of(classes, [&](const ClassDecl* c) { return c->ident.sym == name; });
+  };
+  for (const ClassDecl* c : classes) {
+    const Atom& cls = c->ident.sym;
+    const auto* base = c->class_->super_class ? (*c->class_->super_class)->get_if<Ident>() : nullptr;
+    if (base && declared(base->sym)) out.bases.insert_or_assign(cls, base->sym);
+    auto own = [&](const PropKey& key, bool is_static) {
+      if (auto name = utils::member_key_name(key))
+        (is_static ? out.own_static_members : out.own_members).insert(std::pair(cls, name->sym));
+    };
+    for (const ClassMember& m : c->class_->body) {
+      if (const auto* ctor = m.get_if<Box<Constructor>>()) {
+        out.own_constructors.insert(cls);
+        for (const CtorParam& p : (*ctor)->params) {
+          const auto* prop = p.get_if<TsParamProp>();
+          const BindingIdent* id = prop ? prop->param.get_if<BindingIdent>() : nullptr;
+          if (const auto* a = prop ? prop->param.get_if<AssignPat>() : nullptr) id = a->left->get_if<BindingIdent>();
+          if (id) out.own_members.insert(std::pair(cls, id->id.sym));
+        }
+      } else if (const auto* method = m.get_if<ClassMethod>()) {
+        own(method->key, method->is_static);
+      } else if (const auto* prop = m.get_if<Box<ClassProp>>()) {
+        own((*prop)->key, (*prop)->is_static);
+      } else if (const auto* accessor = m.get_if<Box<AutoAccessor>>()) {
+        if (const auto* key = (*accessor)->key.get_if<PropKey>()) own(*key, (*accessor)->is_static);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 TypedParams typed_params_of(const List<ModuleItem>& items) {
   TypedParams out;
   const std::vector<Atom> names = own_type_names(items);
@@ -197,7 +242,33 @@ TypedParams typed_params_of(const List<ModuleItem>& items) {
   absl::erase_if(out.classes, none_typed);
   absl::erase_if(out.methods, none_typed);
   absl::erase_if(out.static_methods, none_typed);
+  if (out.classes.empty() && out.methods.empty() && out.static_methods.empty()) return out;
+  note_class_heritage(items, out);
   return out;
+}
+
+const std::vector<bool>* TypedParams::constructor_of(Atom cls) const {
+  // A chain of bases has at most as many links as there are bases (a cycle ends there).
+  for (size_t links = 0; links <= bases.size(); ++links) {
+    if (auto at = classes.find(cls); at != classes.end()) return &at->second;
+    auto base = bases.find(cls);
+    if (own_constructors.contains(cls) || base == bases.end()) return nullptr;
+    cls = base->second;
+  }
+  return nullptr;
+}
+
+const std::vector<bool>* TypedParams::method_of(Atom cls, const Atom& key, bool statics) const {
+  const auto& table = statics ? static_methods : methods;
+  const auto& own = statics ? own_static_members : own_members;
+  for (size_t links = 0; links <= bases.size(); ++links) {
+    auto name = std::pair(cls, key);
+    if (auto at = table.find(name); at != table.end()) return &at->second;
+    auto base = bases.find(cls);
+    if (own.contains(name) || base == bases.end()) return nullptr;
+    cls = base->second;
+  }
+  return nullptr;
 }
 
 void add_json_object_cast(Box<Expr>& slot) {
@@ -374,9 +445,11 @@ void type_param_names(const Opt<Box<TsTypeParamDecl>>& params, Add& add) {
 visit::Flow JsonObjectCastInserter::enter_module_items(List<ModuleItem>& n) {
   if (module_depth_++ > 0) {
     // A namespace's items: its own functions and classes are read as before, its names a scope.
+    // The tables around it come back when its items are left: what follows the namespace
+    // calls the functions and classes of its own list, not the namespace's.
     TypedParams inner = typed_params_of(n);
-    typed_.functions = std::move(inner.functions);
-    typed_.classes = std::move(inner.classes);
+    outer_tables_.push_back(OuterTables{std::exchange(typed_.functions, std::move(inner.functions)),
+                                        std::exchange(typed_.classes, std::move(inner.classes))});
     if (!scoped_) return visit::Flow::Descend;
     push_scope(&n);
     auto add = binder(false);
@@ -392,7 +465,10 @@ visit::Flow JsonObjectCastInserter::enter_module_items(List<ModuleItem>& n) {
     return visit::Flow::Descend;
   }
   typed_ = typed_params_of(n);
-  scoped_ = !typed_.methods.empty() || !typed_.static_methods.empty();
+  outer_tables_.clear();
+  // A constructor's `super(...)` reads the class it stands in as well.
+  scoped_ = !typed_.methods.empty() || !typed_.static_methods.empty() ||
+            (!typed_.classes.empty() && !typed_.bases.empty());
   module_.clear();
   bindings_.clear();
   scopes_.clear();
@@ -444,7 +520,11 @@ visit::Flow JsonObjectCastInserter::enter_module_items(List<ModuleItem>& n) {
 }
 
 void JsonObjectCastInserter::leave_module_items(List<ModuleItem>& n) {
-  if (--module_depth_ > 0 && scoped_) pop_scope(&n);
+  if (--module_depth_ == 0) return;
+  typed_.functions = std::move(outer_tables_.back().functions);
+  typed_.classes = std::move(outer_tables_.back().classes);
+  outer_tables_.pop_back();
+  if (scoped_) pop_scope(&n);
 }
 
 void JsonObjectCastInserter::close(const void* owner) {
@@ -472,14 +552,23 @@ const Binding* JsonObjectCastInserter::lookup(Atom name, size_t end) const {
   return at == module_.end() ? nullptr : &at->second;
 }
 
+const std::vector<bool>* JsonObjectCastInserter::base_params(const std::optional<Atom>& method) const {
+  if (this_.empty() || this_.back().cls.empty()) return nullptr;
+  auto base = typed_.bases.find(this_.back().cls);
+  if (base == typed_.bases.end()) return nullptr;
+  if (!method) return this_.back().statics ? nullptr : typed_.constructor_of(base->second);
+  return typed_.method_of(base->second, *method, this_.back().statics);
+}
+
 const std::vector<bool>* JsonObjectCastInserter::method_params(const Expr& callee) const {
+  if (const auto* above = callee.get_if<SuperPropExpr>()) {
+    const auto* key = above->prop.get_if<Ident>();
+    return key ? base_params(key->sym) : nullptr;
+  }
   const auto* member = callee.get_if<MemberExpr>();
   const auto* key = member ? member->prop.get_if<Ident>() : nullptr;
   if (!key) return nullptr;
-  auto find = [&](const auto& table, Atom cls) -> const std::vector<bool>* {
-    auto at = table.find(std::pair(std::move(cls), key->sym));
-    return at == table.end() ? nullptr : &at->second;
-  };
+  auto find = [&](bool statics, Atom cls) { return typed_.method_of(std::move(cls), key->sym, statics); };
   // The module's class a name stands for, read from the scopes below `end`.
   auto class_named = [&](Atom name, size_t end) {
     const Binding* b = lookup(std::move(name), end);
@@ -488,12 +577,12 @@ const std::vector<bool>* JsonObjectCastInserter::method_params(const Expr& calle
   const Expr* obj = member->obj.get();
   if (obj->is<ThisExpr>()) {
     if (this_.empty() || this_.back().cls.empty()) return nullptr;
-    return find(this_.back().statics ? typed_.static_methods : typed_.methods, this_.back().cls);
+    return find(this_.back().statics, this_.back().cls);
   }
   if (const auto* id = obj->get_if<Ident>()) {
     const Binding* b = lookup(id->sym, bindings_.size());
     if (!b || b->binds == Binds::Other) return nullptr;
-    if (b->binds == Binds::Class) return find(typed_.static_methods, b->name);
+    if (b->binds == Binds::Class) return find(true, b->name);
     // The type is read where the name is declared: from the end of the scope declaring it out.
     size_t end = 0;
     if (b >= bindings_.data() && b < bindings_.data() + bindings_.size()) {
@@ -502,13 +591,13 @@ const std::vector<bool>* JsonObjectCastInserter::method_params(const Expr& calle
       end = next == scopes_.end() ? bindings_.size() : *next;
     }
     const Atom cls = class_named(b->type, end);
-    return cls.empty() ? nullptr : find(typed_.methods, cls);
+    return cls.empty() ? nullptr : find(false, cls);
   }
   while (const auto* paren = obj->get_if<ParenExpr>()) obj = paren->expr.get();
   if (const auto* made = obj->get_if<NewExpr>()) {
     const auto* name = made->callee->get_if<Ident>();
     const Atom cls = name ? class_named(name->sym, bindings_.size()) : Atom();
-    return cls.empty() ? nullptr : find(typed_.methods, cls);
+    return cls.empty() ? nullptr : find(false, cls);
   }
   return nullptr;
 }
@@ -523,13 +612,16 @@ void JsonObjectCastInserter::leave_expr(Expr& n) {
         return cast_untyped_args(call->args, f->second);
       if (const std::vector<bool>* params = scoped_ && callee ? method_params(**callee) : nullptr)
         return cast_untyped_args(call->args, *params);
+      const bool super_call = call->callee.is<Box<Super>>();
+      if (const std::vector<bool>* params = scoped_ && super_call ? base_params(std::nullopt) : nullptr)
+        return cast_untyped_args(call->args, *params);
     }
     cast_args(call->args);
   } else if (auto* made = n.get_if<NewExpr>(); made && made->args) {
     if (typed) {
       const Ident* name = callee_name(*made->callee);
-      if (auto c = name ? typed_.classes.find(name->sym) : typed_.classes.end(); c != typed_.classes.end())
-        return cast_untyped_args(*made->args, c->second);
+      if (const std::vector<bool>* params = name ? typed_.constructor_of(name->sym) : nullptr)
+        return cast_untyped_args(*made->args, *params);
     }
     cast_args(*made->args);
   } else if (scoped_) {

@@ -15,11 +15,15 @@
 // class without guessing: `this` in the class's own members (arrows keep it; a `function` or an
 // object literal's method has its own), a name bound with the class's type where the call
 // reads that binding, `new C().m(...)`, and the static `C.m(...)` where `C` names that class.
+// A method (or a constructor) that the class takes from another top-level class it extends is
+// read as that class declares it, and so are `super.m(...)` and `super(...)` in its members.
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
 #include "visit/visitors.h"
@@ -38,6 +42,21 @@ struct TypedParams {
   absl::flat_hash_map<std::pair<Atom, Atom>, std::vector<bool>> methods;
   absl::flat_hash_map<std::pair<Atom, Atom>, std::vector<bool>> static_methods;
   bool empty() const { return functions.empty() && classes.empty() && methods.empty() && static_methods.empty(); }
+
+  // A class takes from the class it extends what it does not declare itself: a call of an
+  // inherited method (or `new` of a class without a constructor of its own) reads the nearest
+  // base's. Of each top-level class that extends another of them by name, that name; what
+  // each class declares itself: a constructor, and its members by name, instance and static
+  // ones apart. Kept only where some parameter is typed.
+  absl::flat_hash_map<Atom, Atom> bases;
+  absl::flat_hash_set<Atom> own_constructors;
+  absl::flat_hash_set<std::pair<Atom, Atom>> own_members;
+  absl::flat_hash_set<std::pair<Atom, Atom>> own_static_members;
+  // The entry of the class `cls` (a constructor's, or the method `key`'s) in `table`, or that of
+  // the base it inherits it from; none where the class, or a base on the way, declares a
+  // member of that name whose parameters type nothing.
+  const std::vector<bool>* constructor_of(Atom cls) const;
+  const std::vector<bool>* method_of(Atom cls, const Atom& key, bool statics) const;
 };
 TypedParams typed_params_of(const ast::List<ast::ModuleItem>& items);
 
@@ -102,6 +121,9 @@ class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
  private:
   // The typed parameters of the method a call of `callee` calls, or none.
   const std::vector<bool>* method_params(const ast::Expr& callee) const;
+  // Those of the base's method `method` that `super.method(...)` calls where `this` is read
+  // (of the base's constructor, for `super(...)`), or none.
+  const std::vector<bool>* base_params(const std::optional<Atom>& method) const;
   // The binding of `name` in the scopes below index `end` of `bindings_`, or of the module.
   const Binding* lookup(Atom name, size_t end) const;
   // A scope is opened by a node and closed on the way out of it, with the scopes a row sharing
@@ -129,6 +151,13 @@ class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
   }
 
   TypedParams typed_;
+  // The function and class tables of the item lists around the namespace being walked,
+  // innermost last.
+  struct OuterTables {
+    absl::flat_hash_map<Atom, std::vector<bool>> functions;
+    absl::flat_hash_map<Atom, std::vector<bool>> classes;
+  };
+  std::vector<OuterTables> outer_tables_;
   // Whether the scopes are kept: the module has typed methods.
   bool scoped_ = false;
   int module_depth_ = 0;

@@ -1,6 +1,8 @@
 #include "transforms/arkts/nullable_any.h"
 
+#include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "transforms/toolkit/syntax_builders.h"
@@ -14,20 +16,31 @@ namespace {
 constexpr std::uint8_t kNull = 1;
 constexpr std::uint8_t kUndefined = 2;
 
+// What the parameters of a function are given (by their defaults, by the calls of the
+// function), by name: a result that returns one as it stands is given the same.
+using GivenParams = absl::flat_hash_map<Atom, std::uint8_t>;
+
 // Which of null and undefined a value is.
-std::uint8_t gives(const Expr& e) {
+std::uint8_t gives(const Expr& e, const GivenParams* params = nullptr) {
   if (const auto* lit = e.get_if<Lit>()) return lit->is<Null>() ? kNull : 0;
-  if (const auto* id = e.get_if<Ident>()) return id->sym == std::string_view("undefined") ? kUndefined : 0;
-  if (const auto* paren = e.get_if<ParenExpr>()) return gives(*paren->expr);
-  if (const auto* cond = e.get_if<CondExpr>()) return gives(*cond->cons) | gives(*cond->alt);
+  if (const auto* id = e.get_if<Ident>()) {
+    if (id->sym == std::string_view("undefined")) return kUndefined;
+    if (!params) return 0;
+    auto at = params->find(id->sym);
+    return at == params->end() ? 0 : at->second;
+  }
+  if (const auto* paren = e.get_if<ParenExpr>()) return gives(*paren->expr, params);
+  if (const auto* cond = e.get_if<CondExpr>()) return gives(*cond->cons, params) | gives(*cond->alt, params);
   if (const auto* unary = e.get_if<UnaryExpr>()) return unary->op == UnaryOperator::Void ? kUndefined : 0;
   return 0;
 }
 
-bool plain_any(const Opt<Box<TsTypeAnn>>& type) {
-  const auto* k = type ? (*type)->type_ann->get_if<TsKeywordType>() : nullptr;
+bool is_any_keyword(const TsType& t) {
+  const auto* k = t.get_if<TsKeywordType>();
   return k && (k->kind == TsKeywordKind::TsAnyKeyword || k->kind == TsKeywordKind::TsUnknownKeyword);
 }
+
+bool plain_any(const Opt<Box<TsTypeAnn>>& type) { return type && is_any_keyword(*(*type)->type_ann); }
 
 // The type, plainly `any` or `unknown`, made a union with what the value gives.
 void widen(Opt<Box<TsTypeAnn>>& type, std::uint8_t given) {
@@ -39,6 +52,42 @@ void widen(Opt<Box<TsTypeAnn>>& type, std::uint8_t given) {
   (*type)->type_ann = Box<TsType>(TsType(TsUnionOrIntersectionType(std::move(u))));
 }
 
+// Which of null and undefined a type `any` or `unknown` takes: a union of the keyword first and
+// of those (as `widen` makes it); none for every other type.
+std::optional<std::uint8_t> any_takes(const Opt<Box<TsTypeAnn>>& type) {
+  if (!type) return std::nullopt;
+  const TsType& t = *(*type)->type_ann;
+  if (is_any_keyword(t)) return 0;
+  const auto* u = t.get_if<TsUnionOrIntersectionType>();
+  const auto* members = u ? u->get_if<TsUnionType>() : nullptr;
+  if (!members || members->types.empty() || !is_any_keyword(*members->types.front())) return std::nullopt;
+  std::uint8_t takes = 0;
+  for (size_t i = 1; i < members->types.size(); ++i) {
+    const auto* k = members->types[i]->get_if<TsKeywordType>();
+    if (k && k->kind == TsKeywordKind::TsNullKeyword) takes |= kNull;
+    else if (k && k->kind == TsKeywordKind::TsUndefinedKeyword) takes |= kUndefined;
+    else return std::nullopt;
+  }
+  return takes;
+}
+
+// The type `any` or `unknown`, widened or not, made to take what `given` adds to it; what it
+// takes then (none for every other type).
+std::optional<std::uint8_t> gain(Opt<Box<TsTypeAnn>>& type, std::uint8_t given) {
+  const auto takes = any_takes(type);
+  if (!takes) return std::nullopt;
+  const std::uint8_t missing = given & ~*takes;
+  if (*takes == 0) {
+    widen(type, missing);
+  } else {
+    auto& members = (*type)->type_ann->as<TsUnionOrIntersectionType>().as<TsUnionType>().types;
+    if (missing & kNull) members.push_back(Box<TsType>(toolkit::make_keyword_type(TsKeywordKind::TsNullKeyword)));
+    if (missing & kUndefined)
+      members.push_back(Box<TsType>(toolkit::make_keyword_type(TsKeywordKind::TsUndefinedKeyword)));
+  }
+  return *takes | given;
+}
+
 Opt<Box<TsTypeAnn>>* binding_type(Pat& p) {
   auto* id = p.get_if<BindingIdent>();
   return id ? &id->type_ann : nullptr;
@@ -47,66 +96,199 @@ Opt<Box<TsTypeAnn>>* binding_type(Pat& p) {
 // Which of null and undefined the returns of a function's statements give, those of the
 // functions inside them aside (a function or class is an expression or a declaration, which
 // no statement below is looked into for).
-std::uint8_t returns_give(const List<Stmt>& stmts);
-std::uint8_t returns_give(const Stmt& s) {
+std::uint8_t returns_give(const List<Stmt>& stmts, const GivenParams* params);
+std::uint8_t returns_give(const Stmt& s, const GivenParams* params) {
   switch (s.kind()) {
     case StmtKind::Return: {
       const auto& arg = s.as<ReturnStmt>().arg;
-      return arg ? gives(**arg) : kUndefined;
+      return arg ? gives(**arg, params) : kUndefined;
     }
-    case StmtKind::Block: return returns_give(s.as<BlockStmt>().stmts);
-    case StmtKind::Labeled: return returns_give(*s.as<LabeledStmt>().body);
-    case StmtKind::With: return returns_give(*s.as<WithStmt>().body);
+    case StmtKind::Block: return returns_give(s.as<BlockStmt>().stmts, params);
+    case StmtKind::Labeled: return returns_give(*s.as<LabeledStmt>().body, params);
+    case StmtKind::With: return returns_give(*s.as<WithStmt>().body, params);
     case StmtKind::If: {
       const IfStmt& i = s.as<IfStmt>();
-      return returns_give(*i.cons) | (i.alt ? returns_give(**i.alt) : 0);
+      return returns_give(*i.cons, params) | (i.alt ? returns_give(**i.alt, params) : 0);
     }
     case StmtKind::Switch: {
       std::uint8_t out = 0;
-      for (const SwitchCase& c : s.as<SwitchStmt>().cases) out |= returns_give(c.cons);
+      for (const SwitchCase& c : s.as<SwitchStmt>().cases) out |= returns_give(c.cons, params);
       return out;
     }
     case StmtKind::Try: {
       const TryStmt& t = *s.as<Box<TryStmt>>();
-      return returns_give(t.block.stmts) | (t.handler ? returns_give(t.handler->body.stmts) : 0) |
-             (t.finalizer ? returns_give(t.finalizer->stmts) : 0);
+      return returns_give(t.block.stmts, params) | (t.handler ? returns_give(t.handler->body.stmts, params) : 0) |
+             (t.finalizer ? returns_give(t.finalizer->stmts, params) : 0);
     }
-    case StmtKind::While: return returns_give(*s.as<WhileStmt>().body);
-    case StmtKind::DoWhile: return returns_give(*s.as<DoWhileStmt>().body);
-    case StmtKind::For: return returns_give(*s.as<Box<ForStmt>>()->body);
-    case StmtKind::ForIn: return returns_give(*s.as<ForInStmt>().body);
-    case StmtKind::ForOf: return returns_give(*s.as<ForOfStmt>().body);
+    case StmtKind::While: return returns_give(*s.as<WhileStmt>().body, params);
+    case StmtKind::DoWhile: return returns_give(*s.as<DoWhileStmt>().body, params);
+    case StmtKind::For: return returns_give(*s.as<Box<ForStmt>>()->body, params);
+    case StmtKind::ForIn: return returns_give(*s.as<ForInStmt>().body, params);
+    case StmtKind::ForOf: return returns_give(*s.as<ForOfStmt>().body, params);
     default: return 0;
   }
 }
-std::uint8_t returns_give(const List<Stmt>& stmts) {
+std::uint8_t returns_give(const List<Stmt>& stmts, const GivenParams* params) {
   std::uint8_t out = 0;
-  for (const Stmt& s : stmts) out |= returns_give(s);
+  for (const Stmt& s : stmts) out |= returns_give(s, params);
   return out;
 }
+
+// The annotation of the name a parameter binds, with a default or not; none for a pattern.
+Opt<Box<TsTypeAnn>>* annotated_type(Pat& p) {
+  if (auto* a = p.get_if<AssignPat>()) return binding_type(*a->left);
+  return binding_type(p);
+}
+Opt<Box<TsTypeAnn>>* annotated_type(Param& p) { return annotated_type(p.pat); }
+Opt<Box<TsTypeAnn>>* annotated_type(CtorParam& p) {
+  if (auto* plain = p.get_if<Param>()) return annotated_type(*plain);
+  TsParamPropTarget& target = p.as<TsParamProp>().param;
+  if (auto* a = target.get_if<AssignPat>()) return binding_type(*a->left);
+  return &target.as<BindingIdent>().type_ann;
+}
+Atom bound_name(const Pat& p) {
+  const Pat& named = p.is<AssignPat>() ? *p.as<AssignPat>().left : p;
+  const auto* id = named.get_if<BindingIdent>();
+  return id ? id->id.sym : Atom();
+}
+Atom bound_name(const Param& p) { return bound_name(p.pat); }
+Atom bound_name(const CtorParam& p) {
+  if (const auto* plain = p.get_if<Param>()) return bound_name(*plain);
+  const TsParamPropTarget& target = p.as<TsParamProp>().param;
+  if (const auto* a = target.get_if<AssignPat>()) return bound_name(*a->left);
+  return target.as<BindingIdent>().id.sym;
+}
+bool is_rest_param(const Pat& p) { return p.is<RestPat>(); }
+bool is_rest_param(const Param& p) { return is_rest_param(p.pat); }
+bool is_rest_param(const CtorParam& p) { return p.is<Param>() && is_rest_param(p.as<Param>()); }
+
+// The parameters given null or undefined by their defaults, by name.
+template <typename Params>
+GivenParams given_by_defaults(const Params& params) {
+  GivenParams out;
+  for (const auto& p : params) {
+    const Pat* pat = nullptr;
+    if constexpr (std::is_same_v<std::decay_t<decltype(p)>, Pat>) pat = &p;
+    else pat = &p.pat;
+    const auto* a = pat->template get_if<AssignPat>();
+    const auto* id = a ? a->left->template get_if<BindingIdent>() : nullptr;
+    if (id && plain_any(id->type_ann))
+      if (const std::uint8_t given = gives(*a->right)) out.emplace(id->id.sym, given);
+  }
+  return out;
+}
+
+template <typename Params>
+bool any_param(Params& params) {
+  for (auto& p : params) {
+    if (is_rest_param(p)) return false;
+    if (const auto* type = annotated_type(p); type && plain_any(*type)) return true;
+  }
+  return false;
+}
+
+// The parameters, in order up to a rest parameter, gain what the calls give them at their
+// places (a `this` parameter types the receiver and stands for no argument); those that take
+// null or undefined then, by name.
+template <typename Params>
+GivenParams give_params(Params& params, const std::vector<std::uint8_t>& given) {
+  GivenParams out;
+  const size_t first = !params.empty() && bound_name(params.front()) == std::string_view("this") ? 1 : 0;
+  for (size_t i = first; i < params.size() && i - first < given.size() && !is_rest_param(params[i]); ++i) {
+    auto* type = annotated_type(params[i]);
+    const auto takes = type ? gain(*type, given[i - first]) : std::nullopt;
+    if (takes && *takes) out.emplace(bound_name(params[i]), *takes);
+  }
+  return out;
+}
+
+// How many declarations of the module bind each of the names (a parameter, a variable, a
+// function, a class, an import...), types aside.
+class BindingCounts : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit BindingCounts(absl::flat_hash_map<Atom, int>& counts) : counts_(counts) {}
+  void visit_binding_ident(const BindingIdent& n) override { bind(n.id); }
+  void visit_fn_decl(const FnDecl& n) override {
+    bind(n.ident);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_class_decl(const ClassDecl& n) override {
+    bind(n.ident);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_fn_expr(const FnExpr& n) override {
+    if (n.ident) bind(*n.ident);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_class_expr(const ClassExpr& n) override {
+    if (n.ident) bind(*n.ident);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_import_decl(const ImportDecl& n) override {
+    for (const ImportSpec& spec : n.specifiers) {
+      if (const auto* named = spec.get_if<ImportNamedSpecifier>()) bind(named->local);
+      else if (const auto* def = spec.get_if<ImportDefaultSpecifier>()) bind(def->local);
+      else bind(spec.as<ImportStarAsSpecifier>().local);
+    }
+  }
+  void visit_ts_enum_decl(const TsEnumDecl& n) override {
+    bind(n.id);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_module_decl(const TsModuleDecl& n) override {
+    if (const auto* id = n.id.get_if<Ident>()) bind(*id);
+    visit::visit_children_with(n, *this);
+  }
+
+ private:
+  void bind(const Ident& id) {
+    if (auto at = counts_.find(id.sym); at != counts_.end()) ++at->second;
+  }
+  absl::flat_hash_map<Atom, int>& counts_;
+};
 
 }  // namespace
 
 // The result of an async function or a generator is no value its `return`s give.
 visit::Flow NullableAnyTypes::enter_function(Function& n) {
-  if (plain_any(n.return_type) && n.body && !n.is_async && !n.is_generator) widen(n.return_type, returns_give(n.body->stmts));
+  if (plain_any(n.return_type) && n.body && !n.is_async && !n.is_generator) {
+    const GivenParams params = given_by_defaults(n.params);
+    widen(n.return_type, returns_give(n.body->stmts, &params));
+  }
   return visit::Flow::Descend;
 }
 
 void NullableAnyTypes::enter_expr(Expr& n) {
+  if (const auto* call = n.get_if<CallExpr>()) {
+    if (const auto* callee = call->callee.get_if<Box<Expr>>()) note_call(**callee, call->args);
+    return;
+  }
+  if (const auto* made = n.get_if<NewExpr>()) {
+    if (made->args) note_call(*made->callee, *made->args);
+    return;
+  }
   ArrowExpr& arrow = n.as<ArrowExpr>();
   if (arrow.is_async || arrow.is_generator || !plain_any(arrow.return_type)) return;
-  if (const auto* body = arrow.body->get_if<BlockStmt>()) widen(arrow.return_type, returns_give(body->stmts));
-  else widen(arrow.return_type, gives(*arrow.body->as<Box<Expr>>()));
+  const GivenParams params = given_by_defaults(arrow.params);
+  if (const auto* body = arrow.body->get_if<BlockStmt>()) widen(arrow.return_type, returns_give(body->stmts, &params));
+  else widen(arrow.return_type, gives(*arrow.body->as<Box<Expr>>(), &params));
 }
 
 visit::Flow NullableAnyTypes::enter_getter_prop(GetterProp& n) {
-  if (n.body && plain_any(n.type_ann)) widen(n.type_ann, returns_give(n.body->stmts));
+  if (n.body && plain_any(n.type_ann)) widen(n.type_ann, returns_give(n.body->stmts, nullptr));
   return visit::Flow::Descend;
 }
 
 void NullableAnyTypes::leave_var_declarator(VarDeclarator& n) {
-  if (auto* type = binding_type(n.name); type && n.init && plain_any(*type)) widen(*type, gives(**n.init));
+  auto* type = binding_type(n.name);
+  if (type && n.init && plain_any(*type)) widen(*type, gives(**n.init));
+  // A name declared with a type of its own is called as that type says.
+  if (!type || *type || !n.init) return;
+  const Atom name = n.name.as<BindingIdent>().id.sym;
+  if (auto* arrow = (*n.init)->get_if<ArrowExpr>(); arrow && any_param(arrow->params))
+    callees_.push_back(Callee{name, nullptr, arrow, nullptr});
+  else if (auto* fn = (*n.init)->get_if<FnExpr>(); fn && any_param(fn->function->params))
+    callees_.push_back(Callee{name, fn->function.get(), nullptr, nullptr});
 }
 
 void NullableAnyTypes::leave_class_members(List<ClassMember>& n) {
@@ -117,6 +299,77 @@ void NullableAnyTypes::leave_class_members(List<ClassMember>& n) {
 
 void NullableAnyTypes::leave_assign_pat(AssignPat& n) {
   if (auto* type = binding_type(*n.left); type && plain_any(*type)) widen(*type, gives(*n.right));
+}
+
+visit::Flow NullableAnyTypes::enter_fn_decl(FnDecl& n) {
+  if (any_param(n.function->params)) callees_.push_back(Callee{n.ident.sym, n.function.get(), nullptr, nullptr});
+  return visit::Flow::Descend;
+}
+
+// Only a class of one constructor, which `new` calls as it is written.
+visit::Flow NullableAnyTypes::enter_class_decl(ClassDecl& n) {
+  Constructor* only = nullptr;
+  for (ClassMember& m : n.class_->body) {
+    auto* ctor = m.get_if<Box<Constructor>>();
+    if (!ctor) continue;
+    if (only) return visit::Flow::Descend;
+    only = ctor->get();
+  }
+  if (only && any_param(only->params)) callees_.push_back(Callee{n.ident.sym, nullptr, nullptr, only});
+  return visit::Flow::Descend;
+}
+
+void NullableAnyTypes::note_call(const Expr& callee, const List<ExprOrSpread>& args) {
+  const auto* name = callee.get_if<Ident>();
+  if (!name) return;
+  for (size_t i = 0; i < args.size() && !args[i].spread; ++i) {
+    const std::uint8_t given = gives(*args[i].expr);
+    if (!given) continue;
+    auto& places = given_[name->sym];
+    if (places.size() <= i) places.resize(i + 1, 0);
+    places[i] |= given;
+  }
+}
+
+visit::Flow NullableAnyTypes::enter_module_items(List<ModuleItem>&) {
+  ++item_lists_;
+  return visit::Flow::Descend;
+}
+
+void NullableAnyTypes::leave_module_items(List<ModuleItem>& n) {
+  if (--item_lists_ > 0) return;
+  if (!callees_.empty() && !given_.empty()) give_calls(n);
+  callees_.clear();
+  given_.clear();
+}
+
+void NullableAnyTypes::give_calls(const List<ModuleItem>& items) {
+  absl::flat_hash_map<Atom, int> counts;
+  for (const Callee& c : callees_)
+    if (given_.contains(c.name)) counts.emplace(c.name, 0);
+  if (counts.empty()) return;
+  BindingCounts count(counts);
+  for (const ModuleItem& item : items) visit::visit_with(item, count);
+  for (const Callee& c : callees_) {
+    auto at = counts.find(c.name);
+    if (at == counts.end() || at->second != 1) continue;
+    const std::vector<std::uint8_t>& given = given_.at(c.name);
+    if (c.constructor) {
+      give_params(c.constructor->params, given);
+    } else if (Function* f = c.function) {
+      const GivenParams params = give_params(f->params, given);
+      if (!params.empty() && f->body && !f->is_async && !f->is_generator)
+        gain(f->return_type, returns_give(f->body->stmts, &params));
+    } else {
+      ArrowExpr& arrow = *c.arrow;
+      const GivenParams params = give_params(arrow.params, given);
+      if (params.empty() || arrow.is_async || arrow.is_generator) continue;
+      if (const auto* body = arrow.body->get_if<BlockStmt>())
+        gain(arrow.return_type, returns_give(body->stmts, &params));
+      else
+        gain(arrow.return_type, gives(*arrow.body->as<Box<Expr>>(), &params));
+    }
+  }
 }
 
 }  // namespace zek::arkts

@@ -47,6 +47,9 @@ struct ArkTsPassChain {
   ast::TargetLanguage target = ast::TargetLanguage::ArkTS;
   // The mark of the chain's dead-code elimination.
   HygieneMark unresolved_mark;
+  // Whether the module may hold a use that ArkTsUnwritableUses refuses where it stays (set by
+  // the chain's walk).
+  bool uses_held = false;
 
   explicit ArkTsPassChain(const ArkTsPassOptions& options);
 };

@@ -1,5 +1,8 @@
 #include "transforms/common/api_injection.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <fmt/format.h>
 
 #include "ast/span.h"
@@ -314,6 +317,36 @@ void ApiInjector::rewrite_expr(Expr& n) {
     Atom member = prop->sym;
     rewrite_member(n, *m, member);
   }
+}
+
+namespace {
+// The members ApiInjector::rewrite_expr starts from, in every expression the pass walks: one
+// read as an expression or as the base of an optional chain. The hook leaves the walk to the
+// generic one, which goes down long chains in one activation.
+class ApiMemberFinder : public visit::Visit {
+ public:
+  explicit ApiMemberFinder(std::initializer_list<std::string_view> api_objects) : api_objects_(api_objects) {}
+  bool found = false;
+  void enter_expr(const Expr& n) override {
+    if (found) return;
+    const MemberExpr* m = n.get_if<MemberExpr>();
+    if (const auto* chain = n.get_if<OptChainExpr>()) m = chain->base->get_if<MemberExpr>();
+    const Ident* prop = m ? ident_prop(*m) : nullptr;
+    if (!prop) return;
+    const auto* obj = m->obj->get_if<Ident>();
+    found = special_api_method_name(prop->sym.str()).has_value() ||
+            (obj && std::ranges::find(api_objects_, obj->sym.str()) != api_objects_.end());
+  }
+
+ private:
+  std::initializer_list<std::string_view> api_objects_;
+};
+}  // namespace
+
+bool may_reach_apis(const ModuleItem& item, std::initializer_list<std::string_view> api_objects) {
+  ApiMemberFinder f(api_objects);
+  visit::visit_with(item, f);
+  return f.found;
 }
 
 void api_inject(ApiInjectorConfig& config, List<ModuleItem>& items) {

@@ -6,6 +6,7 @@
 // types (importing those types when the API's source is known), and gives success, fail and
 // complete callbacks the parameter (and, on Swift, the type) the runtime calls them with.
 #include <expected>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ struct ApiInjectorConfig {
 
 // Runs the pass over the items, then appends the import declarations it generated.
 void api_inject(ApiInjectorConfig& config, ast::List<ast::ModuleItem>& items);
+
+// Whether the pass could rewrite anything in `item` for one of `api_objects`: the item holds a
+// member of one of them, or a member named like a special API method. Without such a member
+// the pass leaves the item as it is and notes no API.
+bool may_reach_apis(const ast::ModuleItem& item, std::initializer_list<std::string_view> api_objects);
 
 struct ApiImportEntry {
   Atom source;

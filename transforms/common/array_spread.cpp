@@ -82,4 +82,6 @@ void lower_array_spread(List<ModuleItem>& items) {
   pass.rewrite_module_items(items);
 }
 
+bool holds_array_spread(const ModuleItem& item) { return holds_array_spread<ModuleItem>(item); }
+
 }  // namespace zek::transforms

@@ -22,4 +22,7 @@ class SpreadLowering : public visit::SkipTypes<visit::VisitMut> {
 
 void lower_array_spread(ast::List<ast::ModuleItem>& items);
 
+// Whether an item holds an array literal with a spread element: what lower_array_spread rewrites.
+bool holds_array_spread(const ast::ModuleItem& item);
+
 }  // namespace zek::transforms

@@ -141,6 +141,8 @@ Expr member_keeping_prop_span(const Expr& obj, Ident prop) {
   return Expr(MemberExpr{SourceSpan(), Box<Expr>(obj), MemberKey(std::move(prop))});
 }
 
+bool holds_destructuring_pattern(const ModuleItem& item) { return holds_pattern(item); }
+
 // ---- shared builders
 
 void DestructuringPatFinder::inspect_pat(const Pat& n) {

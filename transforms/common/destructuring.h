@@ -33,6 +33,10 @@ class DestructuringPatFinder : public visit::SkipTypes<visit::Visit> {
   void inspect_pat(const ast::Pat& n);
 };
 
+// Whether an item holds a pattern the folder lowers; without one, rewrite_module_items leaves
+// the items as they are.
+bool holds_destructuring_pattern(const ast::ModuleItem& item);
+
 class DestructuringPatRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   // Appends the lowered form of `decl` to `out` (temporaries of an exported declaration go

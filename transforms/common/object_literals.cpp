@@ -591,13 +591,25 @@ bool gives_bare_literal(Box<Expr>& slot) {
   return (*cur)->is<ObjectLit>();
 }
 
+// An array literal (through parentheses) of which an element is a bare object literal, or
+// gives one.
+ArrayLit* array_of_bare_literals(Box<Expr>& slot) {
+  Box<Expr>* cur = &slot;
+  while (auto* p = (*cur)->get_if<ParenExpr>()) cur = &p->expr;
+  auto* arr = (*cur)->get_if<ArrayLit>();
+  if (!arr) return nullptr;
+  for (auto& el : arr->elems)
+    if (el && !el->spread && gives_bare_literal(el->expr)) return arr;
+  return nullptr;
+}
+
 // Whether an argument before the first spread is a bare object literal (or a conditional
-// giving one): only such an argument takes a type from a parameter (see
-// ObjectLitLowering::type_args_of).
-bool takes_bare_literal(List<ExprOrSpread>& args) {
+// giving one), or with `arrays` an array literal of them: only such an argument takes a type
+// from a parameter (see ObjectLitLowering::type_args_of).
+bool takes_bare_literal(List<ExprOrSpread>& args, bool arrays = false) {
   for (auto& a : args) {
     if (a.spread) return false;
-    if (gives_bare_literal(a.expr)) return true;
+    if (gives_bare_literal(a.expr) || (arrays && array_of_bare_literals(a.expr))) return true;
   }
   return false;
 }
@@ -759,8 +771,92 @@ void ObjectLitLowering::type_args_of(List<ExprOrSpread>& args, const ParamTypes*
   if (!params) return;
   for (size_t i = 0; i < args.size() && i < params->size(); ++i) {
     if (args[i].spread) return;
+    // Each object literal of an array literal passed where an array is taken is a value of
+    // its element type.
+    if (ArrayLit* arr = typed_receivers_ && (*params)[i] ? array_of_bare_literals(args[i].expr) : nullptr) {
+      if (const TsType* elem = cast_elem_type(*(*params)[i]))
+        for (auto& el : arr->elems)
+          if (el && !el->spread) type_literal(el->expr, elem);
+      continue;
+    }
     type_literal(args[i].expr, (*params)[i]);
   }
+}
+
+void ObjectLitLowering::type_method_receivers(const Module& module) {
+  typed_receivers_ = true;
+  bool any_method = false;
+  for (const auto& item : module.body) {
+    const Decl* decl = utils::item_decl(item);
+    const auto* c = decl ? decl->get_if<ClassDecl>() : nullptr;
+    if (!c) continue;
+    auto [entry, fresh] = class_methods_.try_emplace(c->ident.sym);
+    ClassMethods& methods = entry->second;
+    // A class declared twice (merged declarations) has no one set of methods.
+    if (!fresh) methods.twice = true;
+    if (const auto* base = c->class_->super_class ? (*c->class_->super_class)->get_if<Ident>() : nullptr)
+      methods.base = base->sym;
+    for (const auto& member : c->class_->body) {
+      const auto* m = member.get_if<ClassMethod>();
+      if (!m || m->kind != MethodKind::Method) continue;
+      const std::optional<Atom> key = prop_key_name(m->key);
+      if (!key) continue;
+      any_method = true;
+      MethodParams& table = m->is_static ? methods.statics : methods.instance;
+      auto [it, once] = table.try_emplace(*key, param_types(m->function->params));
+      if (!once) it->second.reset();
+    }
+  }
+  // Only a module whose classes have methods has a receiver to look up; the types the walk
+  // reads are copies, as it takes the annotations of typed literals' declarations.
+  if (!any_method) return;
+  ReceiverTypes& r = receivers_.emplace();
+  r.table = read_declared_types(module);
+  auto own = [&r](DeclaredType& t) {
+    if (t.type) t.type = &r.store.emplace_back(toolkit::clone(*t.type));
+  };
+  for (auto& [key, t] : r.table) own(t);
+  for (auto& [key, list] : r.table.scoped)
+    for (ScopedDeclaredType& b : list) own(b.type);
+}
+
+const ObjectLitLowering::ParamTypes* ObjectLitLowering::instance_method(Atom cls, const Atom& name) const {
+  // Up the module's chain of bases, each class once.
+  std::vector<Atom> seen;
+  while (std::ranges::find(seen, cls) == seen.end()) {
+    seen.push_back(cls);
+    auto it = class_methods_.find(cls);
+    if (it == class_methods_.end() || it->second.twice) return nullptr;
+    if (auto m = it->second.instance.find(name); m != it->second.instance.end())
+      return m->second ? &*m->second : nullptr;
+    if (!it->second.base) return nullptr;
+    cls = *it->second.base;
+  }
+  return nullptr;
+}
+
+const ObjectLitLowering::ParamTypes* ObjectLitLowering::receiver_method(const Expr& receiver, const Atom& name) {
+  if (!receivers_) return nullptr;
+  const Expr* cur = &receiver;
+  while (const auto* p = cur->get_if<ParenExpr>()) cur = &*p->expr;
+  if (const auto* made = cur->get_if<NewExpr>()) {
+    const auto* cls = made->callee->get_if<Ident>();
+    return cls ? instance_method(cls->sym, name) : nullptr;
+  }
+  const auto* id = cur->get_if<Ident>();
+  if (!id) return nullptr;
+  const DeclaredType* declared = receivers_->table.of(*id);
+  if (!declared || !declared->binding) {
+    // A name that no parameter or variable binds: the class itself, for a static method.
+    auto it = class_methods_.find(id->sym);
+    if (it == class_methods_.end() || it->second.twice) return nullptr;
+    auto m = it->second.statics.find(name);
+    return m != it->second.statics.end() && m->second ? &*m->second : nullptr;
+  }
+  if (!declared->type) return nullptr;
+  bool nullable = false;
+  const Ident* cls = plain_ref_name(*present_type(*declared->type, nullable));
+  return cls ? instance_method(cls->sym, name) : nullptr;
 }
 
 namespace {
@@ -827,6 +923,8 @@ visit::Flow ObjectLitLowering::enter_class(Class& n) {
   type_param_marks_.push_back(type_params_.size());
   push_type_params(n.type_params);
   auto& methods = methods_.emplace_back();
+  auto& statics = static_methods_.emplace_back();
+  in_static_.push_back(false);
   auto& arrays = array_props_.emplace_back();
   for (const auto& member : n.body) {
     if (const auto* p = member.get_if<ClassProp>(); p && !p->is_static && p->type_ann) {
@@ -834,17 +932,26 @@ visit::Flow ObjectLitLowering::enter_class(Class& n) {
       if (auto key = prop_key_name(p->key); key && elem) arrays.insert_or_assign(*key, toolkit::clone(*elem));
     }
     const auto* m = member.get_if<ClassMethod>();
-    if (!m || m->is_static || m->kind != MethodKind::Method) continue;
+    if (!m || m->kind != MethodKind::Method || (m->is_static && !typed_receivers_)) continue;
     const std::optional<Atom> key = prop_key_name(m->key);
     if (!key) continue;
-    auto [it, fresh] = methods.try_emplace(*key, param_types(m->function->params));
+    auto [it, fresh] = (m->is_static ? statics : methods).try_emplace(*key, param_types(m->function->params));
     if (!fresh) it->second.reset();
   }
   return visit::Flow::Descend;
 }
 
+visit::Flow ObjectLitLowering::enter_class_method(ClassMethod& n) {
+  in_static_.push_back(n.is_static);
+  return visit::Flow::Descend;
+}
+
+void ObjectLitLowering::leave_class_method(ClassMethod&) { in_static_.pop_back(); }
+
 void ObjectLitLowering::leave_class(Class&) {
   methods_.pop_back();
+  static_methods_.pop_back();
+  in_static_.pop_back();
   array_props_.pop_back();
   type_params_.resize(type_param_marks_.back());
   type_param_marks_.pop_back();
@@ -861,7 +968,7 @@ void ObjectLitLowering::type_call_args(CallExpr& n) {
     ParamTypes declared;
     if (const auto* id = (*callee)->get_if<Ident>()) {
       // Only a bare literal among the arguments takes a type from the function's parameters.
-      if (takes_bare_literal(n.args)) {
+      if (takes_bare_literal(n.args, typed_receivers_)) {
         const auto& fns = functions();
         if (auto it = fns.find(id->sym); it != fns.end() && it->second) {
           declared = param_types(*it->second);
@@ -870,8 +977,11 @@ void ObjectLitLowering::type_call_args(CallExpr& n) {
       }
     } else if (const auto* m = (*callee)->get_if<MemberExpr>(); m && m->obj->is<ThisExpr>() && !methods_.empty()) {
       const auto* prop = m->prop.get_if<Ident>();
-      auto& methods = methods_.back();
+      auto& methods = typed_receivers_ && in_static_.back() ? static_methods_.back() : methods_.back();
       if (auto it = prop ? methods.find(prop->sym) : methods.end(); it != methods.end() && it->second) params = &*it->second;
+    } else if (const auto* method = m && typed_receivers_ ? m->prop.get_if<Ident>() : nullptr;
+               method && takes_bare_literal(n.args, true) && (params = receiver_method(*m->obj, method->sym))) {
+      // The receiver's class is known from the text.
     } else if (const auto* verb = m ? m->prop.get_if<Ident>() : nullptr;
                verb && (verb->sym.str() == "push" || verb->sym.str() == "unshift")) {
       // xs.push(...) and unshift(...) on an array the function declares, or this.xs on an
@@ -901,7 +1011,7 @@ void ObjectLitLowering::type_pushed_literals(CallExpr& n, const TsType& elem) {
 
 void ObjectLitLowering::type_new_args(NewExpr& n) {
   const auto* id = n.callee->get_if<Ident>();
-  if (id && n.args && !n.type_args && takes_bare_literal(*n.args)) {
+  if (id && n.args && !n.type_args && takes_bare_literal(*n.args, typed_receivers_)) {
     const auto& ctors = classes().constructors;
     if (auto it = ctors.find(id->sym); it != ctors.end() && it->second) type_args_of(*n.args, &*it->second);
   }

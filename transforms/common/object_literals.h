@@ -13,6 +13,7 @@
 //
 // ObjectLitExprScanner tells whether an expression mentions `this`, a shorthand property or
 // a name not beginning with "_" (the huge-literal splitting asks it).
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include <tsl/ordered_map.h>
 
 #include "ast/nodes.h"
+#include "transforms/common/declared_types.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -61,6 +63,8 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   void leave_constructor(ast::Constructor& n) override;
   visit::Flow enter_class(ast::Class& n) override;
   void leave_class(ast::Class& n) override;
+  visit::Flow enter_class_method(ast::ClassMethod& n) override;
+  void leave_class_method(ast::ClassMethod& n) override;
   visit::Flow enter_return_stmt(ast::ReturnStmt& n) override;
   // Only calls (of the typed array builders) and casts are lowered on the way in; then the
   // literals among the arguments of a call or `new` take the types of the parameters. (In the
@@ -87,6 +91,14 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // element types of the arrays declared outside every function at once, so a push in any
   // item finds them whether or not the walk reaches the item declaring one.
   void collect_signatures(const ast::List<ast::ModuleItem>& items);
+  // Also types the literals passed to a method of a top-level class of `module` where the text
+  // tells the receiver's class: `this` in the class's members (its statics in a static
+  // method), the class itself for its static methods, `new C(...)`, and a name declared with
+  // the class's type (an instance method found up the module's chain of bases); and, for
+  // every call typed so, the object literals of an array literal passed where an array of
+  // an object type is taken. Kotlin reads a JSON object as no value of such a parameter.
+  // The declared types are read (and copied) here, before the walk takes any annotation.
+  void type_method_receivers(const ast::Module& module);
   void annotate_nested_literals(ast::List<ast::ObjectLitItem>& props, std::string_view type_name);
   // Moves a typed declarator's annotation into a cast of its initializer, when it is an array
   // type or a reference other than ZEKJSONObject.
@@ -142,12 +154,37 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   };
   const ClassSignatures& classes();
   std::optional<ClassSignatures> classes_;
+  using MethodParams = absl::flat_hash_map<Atom, std::optional<ParamTypes>>;
+  // The methods of the module's top-level classes, each class's instance and static ones, and
+  // its base class (see type_method_receivers); a class declared twice keeps none.
+  struct ClassMethods {
+    MethodParams instance;
+    MethodParams statics;
+    std::optional<Atom> base;
+    bool twice = false;
+  };
+  absl::flat_hash_map<Atom, ClassMethods> class_methods_;
+  // The declared types of the module's names, copied into the pass's own nodes.
+  struct ReceiverTypes {
+    std::deque<ast::TsType> store;
+    DeclaredTypes table;
+  };
+  std::optional<ReceiverTypes> receivers_;
+  bool typed_receivers_ = false;  // type_method_receivers was called
+  // The parameter types of the method `name` called on `receiver`, where the receiver's class
+  // is known from the text; null otherwise.
+  const ParamTypes* receiver_method(const ast::Expr& receiver, const Atom& name);
+  const ParamTypes* instance_method(Atom cls, const Atom& name) const;
   // A literal of such a class, all of whose entries set its properties: the class made without
   // arguments, then each entry assigned (`new C().also((o) => { o.k = v; })`), since Kotlin has
   // no constructor parameters named after the properties to call.
   std::optional<ast::Expr> made_then_set(ast::ObjectLit& lit, std::string_view name);
-  // The methods of the classes being walked, innermost last (this.m(...) calls).
-  std::vector<absl::flat_hash_map<Atom, std::optional<ParamTypes>>> methods_;
+  // The methods of the classes being walked, innermost last (this.m(...) calls), and their
+  // static methods (this.m(...) in a static method, with type_method_receivers).
+  std::vector<MethodParams> methods_;
+  std::vector<MethodParams> static_methods_;
+  // Whether the member being walked of each class being walked is a static method.
+  std::vector<bool> in_static_;
   // The element types of their array properties, innermost class last (this.xs.push(...)).
   std::vector<absl::flat_hash_map<Atom, ast::TsType>> array_props_;
   // The element types of the arrays each function being walked declares (xs.push(...)), the

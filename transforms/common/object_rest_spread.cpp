@@ -88,6 +88,25 @@ void lower_object_spread(ObjectRestSpreadOptions options, List<ModuleItem>& item
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 
+namespace {
+// The object literals ObjectSpreadLowering rewrites, looked for where it looks: at every
+// expression, the generic walk going down long chains in one activation.
+class ObjectSpreadFinder : public visit::SkipTypes<visit::Visit> {
+ public:
+  bool found = false;
+  void enter_expr(const Expr& n) override {
+    if (const auto* lit = found ? nullptr : n.get_if<ObjectLit>())
+      for (const auto& p : lit->props) found |= p.is<SpreadElement>();
+  }
+};
+}  // namespace
+
+bool holds_object_spread(const ModuleItem& item) {
+  ObjectSpreadFinder f;
+  visit::visit_with(item, f);
+  return f.found;
+}
+
 // ---- object rest: finding and helpers
 
 void ObjectRestFinder::visit_object_pat(const ObjectPat& n) {
@@ -109,6 +128,8 @@ bool holds_object_rest(const N& n) {
   return f.found;
 }
 }  // namespace
+
+bool holds_object_rest(const ModuleItem& item) { return holds_object_rest<ModuleItem>(item); }
 
 List<Box<Expr>> excluded_keys(const List<ObjectPatItem>& props) {
   List<Box<Expr>> out;

@@ -32,6 +32,10 @@ class ObjectSpreadLowering : public visit::SkipTypes<visit::VisitMut> {
 // Runs the spread lowering over every item of a module.
 void lower_object_spread(ObjectRestSpreadOptions options, ast::List<ast::ModuleItem>& items);
 
+// Whether an item holds an object literal with a spread element outside type-level syntax:
+// what the spread lowering rewrites.
+bool holds_object_spread(const ast::ModuleItem& item);
+
 // ZEKJSONObject.assign, from two plain identifiers.
 ast::Box<ast::Expr> json_object_assign_callee();
 // The call that copies the own properties of `obj` other than `excluded`.
@@ -47,6 +51,8 @@ class ObjectRestFinder : public visit::SkipTypes<visit::Visit> {
   void visit_object_pat(const ast::ObjectPat& n) override;
 };
 bool has_object_rest(const ast::Pat& p);
+// Whether an item holds an object pattern with a rest element: what the rest lowering rewrites.
+bool holds_object_rest(const ast::ModuleItem& item);
 
 // Type-level syntax is not entered: a function type's parameters are no bindings.
 class ObjectRestLowering : public visit::SkipTypes<visit::VisitMut> {

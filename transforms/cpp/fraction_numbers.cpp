@@ -156,6 +156,21 @@ class FractionNumbers final : public visit::VisitMut {
   void visit_mut_do_while_stmt(DoWhileStmt& d) override { loop(d.test.get(), d); }
   void visit_mut_for_of_stmt(ForOfStmt& f) override { loop(nullptr, f); }
 
+  // A name declared in a block (or in a loop's head, or a switch's clauses) is the block's own:
+  // after it the name is the outer one again, of the outer one's kind.
+  void visit_mut_block_stmt(BlockStmt& b) override {
+    BlockFrame frame(frames_);
+    visit::visit_mut_children_with(b, *this);
+  }
+  void visit_mut_for_in_stmt(ForInStmt& f) override {
+    BlockFrame frame(frames_);
+    visit::visit_mut_children_with(f, *this);
+  }
+  void visit_mut_switch_stmt(SwitchStmt& s) override {
+    BlockFrame frame(frames_);
+    visit::visit_mut_children_with(s, *this);
+  }
+
   void leave_stmt(Stmt& s) override {
     if (results_.empty() || !results_.back().collect) return;
     Results& r = results_.back();
@@ -285,6 +300,19 @@ class FractionNumbers final : public visit::VisitMut {
   };
   struct Loop {
     absl::InlinedVector<Atom, 4> counted;  // the names its test reads
+  };
+  // The frame of the names a block declares, for as long as the block is walked.
+  class BlockFrame {
+   public:
+    explicit BlockFrame(std::vector<absl::flat_hash_map<Atom, Kind>>& frames) : frames_(frames) {
+      frames_.emplace_back();
+    }
+    ~BlockFrame() { frames_.pop_back(); }
+    BlockFrame(const BlockFrame&) = delete;
+    BlockFrame& operator=(const BlockFrame&) = delete;
+
+   private:
+    std::vector<absl::flat_hash_map<Atom, Kind>>& frames_;
   };
   // Past 2^53 a double holds no longer every integer.
   static constexpr double kExact = 9007199254740992.0;
@@ -462,7 +490,10 @@ class FractionNumbers final : public visit::VisitMut {
       else if (const auto* u = at->get_if<UpdateExpr>()) todo.push_back(u->arg.get());
     }
     loops_.push_back(std::move(l));
-    visit::visit_mut_children_with(s, *this);
+    {
+      BlockFrame frame(frames_);
+      visit::visit_mut_children_with(s, *this);
+    }
     loops_.pop_back();
   }
 
@@ -564,7 +595,8 @@ class FractionNumbers final : public visit::VisitMut {
                      .args = std::move(args)});
   }
 
-  // The names declared so far in the module and in each function entered, with their kinds.
+  // The names declared so far in the module and in each function and block entered, with their
+  // kinds.
   std::vector<absl::flat_hash_map<Atom, Kind>> frames_;
   std::vector<Results> results_;
   Results last_results_;

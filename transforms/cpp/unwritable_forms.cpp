@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -139,29 +140,73 @@ class ValueMembers final : public visit::VisitMut {
   const absl::flat_hash_set<const MemberExpr*>& members_;
 };
 
-// How a function (with the lambdas in it) binds and uses its names: how many times each is
-// bound (declared, a parameter, or assigned as a pattern), how many times it is read, and how
-// many of those reads are the object of a member read.
+// How a function (with the lambdas in it) binds and uses each of its declarations: how many
+// times it is bound (declared, or assigned as a pattern), how many times it is read, and how
+// many of those reads are the object of a member read. A use is of the innermost declaration
+// of its name in the blocks around it, as in the source; uses of names the function does not
+// declare are not counted.
 class NameUses final : public visit::Visit {
  public:
   static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident, MemberExpr>();
   struct Uses {
     int bound = 0, read = 0, member_object = 0;
   };
-  absl::flat_hash_map<Atom, Uses> uses;
+  // By the declaration's name.
+  absl::flat_hash_map<const BindingIdent*, Uses> uses;
 
+  void visit_function(const Function& f) override {
+    Scope scope(*this);
+    for (const Param& p : f.params) declare(p.pat);
+    if (f.body) visit::visit_with(*f.body, *this);
+  }
+  void visit_arrow_expr(const ArrowExpr& a) override {
+    Scope scope(*this);
+    for (const Pat& p : a.params) declare(p);
+    visit::visit_with(*a.body, *this);
+  }
+  void visit_var_declarator(const VarDeclarator& d) override {
+    declare(d.name);
+    if (d.init) visit::visit_with(**d.init, *this);
+  }
+  void visit_block_stmt(const BlockStmt& b) override {
+    Scope scope(*this);
+    visit::visit_children_with(b, *this);
+  }
+  void visit_for_stmt(const ForStmt& f) override {
+    Scope scope(*this);
+    visit::visit_children_with(f, *this);
+  }
+  void visit_for_of_stmt(const ForOfStmt& f) override {
+    Scope scope(*this);
+    visit::visit_children_with(f, *this);
+  }
+  void visit_for_in_stmt(const ForInStmt& f) override {
+    Scope scope(*this);
+    visit::visit_children_with(f, *this);
+  }
+  void visit_switch_stmt(const SwitchStmt& s) override {
+    Scope scope(*this);
+    visit::visit_children_with(s, *this);
+  }
   void visit_binding_ident(const BindingIdent& b) override {
-    ++uses[b.id.sym].bound;
+    if (declaring_) {
+      scopes_.back().insert_or_assign(b.id.sym, &b);
+      ++uses[&b].bound;
+    } else if (Uses* u = use_of(b.id.sym)) {
+      ++u->bound;
+    }
     visit::visit_children_with(b, *this);
   }
   // A shorthand property `{ p }` reads the name.
   void visit_prop(const Prop& p) override {
-    if (const auto* id = p.get_if<Ident>()) ++uses[id->sym].read;
+    if (const auto* id = p.get_if<Ident>()) {
+      if (Uses* u = use_of(id->sym)) ++u->read;
+    }
     visit::visit_children_with(p, *this);
   }
   void enter_expr(const Expr& e) override {
     if (const auto* id = e.get_if<Ident>()) {
-      ++uses[id->sym].read;
+      if (Uses* u = use_of(id->sym)) ++u->read;
       return;
     }
     const Expr* obj = e.as<MemberExpr>().obj.get();
@@ -170,8 +215,45 @@ class NameUses final : public visit::Visit {
       else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
       else break;
     }
-    if (const auto* id = obj->get_if<Ident>()) ++uses[id->sym].member_object;
+    if (const auto* id = obj->get_if<Ident>()) {
+      if (Uses* u = use_of(id->sym)) ++u->member_object;
+    }
   }
+
+ private:
+  // The names a function, a lambda or a block declares, while it is walked.
+  class Scope {
+   public:
+    explicit Scope(NameUses& uses) : uses_(uses) { uses_.scopes_.emplace_back(); }
+    ~Scope() { uses_.scopes_.pop_back(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    NameUses& uses_;
+  };
+  // A declaration's pattern: its names are declared, a default value in it is walked as uses.
+  void declare(const Pat& p) {
+    if (const auto* a = p.get_if<AssignPat>()) {
+      declare(*a->left);
+      const bool outer = std::exchange(declaring_, false);
+      visit::visit_with(*a->right, *this);
+      declaring_ = outer;
+      return;
+    }
+    const bool outer = std::exchange(declaring_, true);
+    visit::visit_with(p, *this);
+    declaring_ = outer;
+  }
+  Uses* use_of(const Atom& name) {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      if (auto found = it->find(name); found != it->end()) return &uses[found->second];
+    }
+    return nullptr;
+  }
+
+  std::vector<absl::flat_hash_map<Atom, const BindingIdent*>> scopes_;
+  bool declaring_ = false;
 };
 
 // The walk. Expressions and statements are looked at through the enter hooks (which the walks
@@ -268,11 +350,9 @@ class UnwritableForms final : public visit::VisitMut {
       case Stmt::Kind::If: return check_condition(*s.as<IfStmt>().test, true);
       case Stmt::Kind::While: return check_condition(*s.as<WhileStmt>().test, true);
       case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test, true);
-      case Stmt::Kind::For:
-        if (auto& test = s.as<Box<ForStmt>>()->test) check_condition(**test, true);
-        return;
       case Stmt::Kind::Return: {
         const ReturnStmt& r = s.as<ReturnStmt>();
+        if (!fns_.empty()) note_return(r.arg ? r.arg->get() : nullptr);
         if (r.arg && !fns_.empty() && holds_value(fns_.back().result)) braced_.insert(r.arg->get());
         if (const Taken v = r.arg && !fns_.empty() ? taken_form(**r.arg) : Taken::Other; v != Taken::Other) {
           const TsTypeAnn* result = fns_.back().result;
@@ -298,8 +378,10 @@ class UnwritableForms final : public visit::VisitMut {
       return refuse("a variable with neither a type nor an initial value", d.span);
     }
     if (v.declare && d.init) return refuse("a declared variable with a value", d.span);
+    if (!d.init && !v.declare && !loop_head && is_reference(name->type_ann->get()))
+      refuse("a reference without an initial value", d.span, "C++ binds a reference once, where it is declared");
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
-    note_binding(name->id.sym, name->type_ann);
+    note_binding(*name);
     if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
       is_reference(name->type_ann ? name->type_ann->get() : nullptr)
           ? refuse_new_for_reference(t, d.span)
@@ -307,7 +389,17 @@ class UnwritableForms final : public visit::VisitMut {
     initializing_.push_back({name->id.sym, fns_.size()});
     visit::visit_mut_children_with(v, *this);
     initializing_.pop_back();
-    if (!name->type_ann && d.init) note_initial_value(name->id.sym, **d.init);
+    if (!name->type_ann && d.init) {
+      note_initial_value(name->id.sym, **d.init);
+      // The name names the object the value or the reference it is given names, as in the
+      // source, not a copy of it: a reference of the type C++ deduces.
+      if (const uint16_t* what = declared_type(name->id.sym); what && (*what & kReference))
+        d.name.as<BindingIdent>().type_ann = reference_of_deduced_type();
+    }
+    // C++ makes a `const` object constant whole, where the source fixes only the name.
+    if (uint16_t* what = declared_type(name->id.sym);
+        what && v.kind == VarDeclKind::Const && (*what & (kValueForm | kMadeByNew)))
+      *what |= kConstObject;
   }
 
   void visit_mut_fn_decl(FnDecl& f) override {
@@ -326,12 +418,13 @@ class UnwritableForms final : public visit::VisitMut {
     if (!f.decorators.empty()) refuse("a decorator", f.decorators.front().span);
     if (f.is_async) refuse("an async function", f.span);
     if (f.is_generator) refuse("a generator function", f.span);
-    fns_.push_back({f.return_type ? f.return_type->get() : nullptr, {}, false, &f, nullptr, {}});
+    fns_.push_back({.result = f.return_type ? f.return_type->get() : nullptr, .function = &f, .uses = std::nullopt});
     for (const Param& p : f.params) {
       if (!p.decorators.empty()) refuse("a decorator", p.decorators.front().span);
       check_param(p.pat);
     }
     visit::visit_mut_children_with(f, *this);
+    if (!f.return_type) f.return_type = result_of_reference_returns(f.span);
     fns_.pop_back();
   }
 
@@ -339,10 +432,41 @@ class UnwritableForms final : public visit::VisitMut {
     if (a.is_async) refuse("an async function", a.span);
     if (a.is_generator) refuse("a generator function", a.span);
     if (auto* body = a.body->get_if<Box<Expr>>(); body && holds_value(a.return_type)) braced_.insert(body->get());
-    fns_.push_back({a.return_type ? a.return_type->get() : nullptr, {}, true, nullptr, &a, {}});
+    fns_.push_back(
+        {.result = a.return_type ? a.return_type->get() : nullptr, .lambda = true, .arrow = &a, .uses = std::nullopt});
     for (const Pat& p : a.params) check_param(p);
+    if (const auto* body = a.body->get_if<Box<Expr>>()) note_return(body->get());
     visit::visit_mut_children_with(a, *this);
+    if (!a.return_type) a.return_type = result_of_reference_returns(a.span);
     fns_.pop_back();
+  }
+
+  void visit_mut_block_stmt(BlockStmt& b) override {
+    BlockScope scope(fns_);
+    visit::visit_mut_children_with(b, *this);
+  }
+  // The test reads the names the head declares.
+  void visit_mut_for_stmt(ForStmt& f) override {
+    BlockScope scope(fns_);
+    if (f.init) visit::visit_mut_with(*f.init, *this);
+    if (f.test) {
+      check_condition(**f.test, true);
+      visit::visit_mut_with(**f.test, *this);
+    }
+    if (f.update) visit::visit_mut_with(**f.update, *this);
+    visit::visit_mut_with(*f.body, *this);
+  }
+  void visit_mut_for_of_stmt(ForOfStmt& f) override {
+    BlockScope scope(fns_);
+    visit::visit_mut_children_with(f, *this);
+  }
+  void visit_mut_for_in_stmt(ForInStmt& f) override {
+    BlockScope scope(fns_);
+    visit::visit_mut_children_with(f, *this);
+  }
+  void visit_mut_switch_stmt(SwitchStmt& s) override {
+    BlockScope scope(fns_);
+    visit::visit_mut_children_with(s, *this);
   }
 
   void visit_mut_ts_enum_decl(TsEnumDecl& d) override {
@@ -373,7 +497,7 @@ class UnwritableForms final : public visit::VisitMut {
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, BinExpr, AssignExpr>();
   static constexpr std::uint64_t kEnterStmtKinds =
       visit::kinds_of<Stmt, DebuggerStmt, WithStmt, DecoratorStmt, ForInStmt, ForOfStmt, BreakStmt, ContinueStmt,
-                      Box<TryStmt>, SwitchStmt, ReturnStmt, IfStmt, WhileStmt, DoWhileStmt, Box<ForStmt>>();
+                      Box<TryStmt>, SwitchStmt, ReturnStmt, IfStmt, WhileStmt, DoWhileStmt>();
 
   void enter_expr(Expr& e) override {
     switch (e.kind()) {
@@ -419,8 +543,9 @@ class UnwritableForms final : public visit::VisitMut {
       }
       case Expr::Kind::Update: {
         const UpdateExpr& u = e.as<UpdateExpr>();
-        note_changed_member(*u.arg);
+        note_changed_member(*u.arg, u.span);
         refuse_captured_change(operator_text(u.op), *u.arg, u.span);
+        if (const Ident* name = bare_name(*u.arg)) refuse_change_of_reference(operator_text(u.op), *name, u.span);
         return refuse_operator_on_any(operator_text(u.op), {u.arg.get()}, u.span);
       }
       case Expr::Kind::Bin: {
@@ -454,12 +579,17 @@ class UnwritableForms final : public visit::VisitMut {
         if (const auto* p = a.left.get_if<Box<Pat>>(); p && ((*p)->is<ArrayPat>() || (*p)->is<ObjectPat>())) {
           refuse("an assignment to a destructuring pattern", span_of(**p), "assign each value on its own");
         }
-        if (const auto* target = a.left.get_if<Box<Expr>>()) note_changed_member(**target);
-        else if (const auto* target = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) note_changed_member(**target);
+        if (const auto* target = a.left.get_if<Box<Expr>>()) note_changed_member(**target, a.span);
+        else if (const auto* target = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) note_changed_member(**target, a.span);
         if (const auto* target = a.left.get_if<Box<Expr>>()) {
           refuse_captured_change(operator_text(a.op), **target, a.span);
+          if (const Ident* name = bare_name(**target)) refuse_change_of_reference(operator_text(a.op), *name, a.span);
         } else if (const auto* name = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
           refuse_captured_change(operator_text(a.op), name->id, a.span);
+          refuse_change_of_reference(operator_text(a.op), name->id, a.span);
+        } else if (const auto* target = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) {
+          // A name in parentheses, `(a) = v`.
+          if (const Ident* name = bare_name(**target)) refuse_change_of_reference(operator_text(a.op), *name, a.span);
         }
         if (a.op == A::Assign) {
           braced_.insert(a.right.get());
@@ -485,6 +615,7 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Ident: {
         const Ident& id = e.as<Ident>();
         if (id.sym == zekcpp_name()) return refuse("ZEKCPP used as a value", id.span);
+        note_capture(id.sym);
         if (reads_own_initializer(id.sym))
           return refuse(fmt::format("a read of `{}` in its own initial value", id.sym.str()), id.span,
                         "C++ gives the name its type from the value, and a lambda cannot name itself; write a "
@@ -605,7 +736,11 @@ class UnwritableForms final : public visit::VisitMut {
 
   void visit_mut_new_expr(NewExpr& n) override {
     if (!n.callee->is<Ident>()) return refuse("a `new` of something other than a class name", n.span);
-    if (n.args) arguments(*n.args);
+    if (n.args) {
+      arguments(*n.args);
+      // The module declares no class, and so no constructor.
+      refuse_new_of_unknown_parameters(*n.args, true);
+    }
     visit::visit_mut_children_with(n, *this);
   }
 
@@ -722,6 +857,11 @@ class UnwritableForms final : public visit::VisitMut {
   }
   void visit_mut_method_prop(MethodProp& m) override { refuse("a method in an object literal", m.function->span); }
   void visit_mut_assign_prop(AssignProp& a) override { refuse("a default value in an object literal", a.key.span); }
+  // A shorthand property `{ p }` reads the name.
+  void visit_mut_prop(Prop& p) override {
+    if (const auto* id = p.get_if<Ident>()) note_capture(id->sym);
+    visit::visit_mut_children_with(p, *this);
+  }
 
   // ---- names and literals
   void visit_mut_ident(Ident& id) override {
@@ -794,19 +934,67 @@ class UnwritableForms final : public visit::VisitMut {
     kValueForm = 1024,  // declared ZEKCPP.Value<T> or ZEKCPP.Reference<T>: a T or a T&
     kReturnsDouble = 2048,  // declared with no type and a lambda that returns a `number`
     kMadeByNew = 4096,  // declared with no type and a `new` object: a value of the class
+    kReference = 8192,  // a T&: declared ZEKCPP.Reference<T>, or with no type and a name of a shared T
+    kSharedObject = 16384,  // the T of ZEKCPP.Value<T> or ZEKCPP.Reference<T> is an object, which the source shares
+    kConstObject = 32768,  // a `const` value, reference or `new` object, which C++ makes constant whole
+  };
+  // What a declaration tells of its name, and the lambda it gives the name, if it does: a call
+  // of the name passes its arguments to that lambda's parameters.
+  struct Declared {
+    uint16_t what = kOther;
+    const ArrowExpr* lambda = nullptr;
+    const BindingIdent* binding = nullptr;  // the declaration's name, whose uses NameUses counts
   };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
-    // The names declared in the function so far, each with what its type tells.
-    absl::flat_hash_map<Atom, uint16_t> declared;
+    // The names declared in the function so far, each with what its type tells, by the block
+    // that declares them: the function's own (its parameters) first, the innermost block's
+    // last. A name declared again in a block means the outer one's again after the block.
+    std::vector<absl::flat_hash_map<Atom, Declared>> scopes = std::vector<absl::flat_hash_map<Atom, Declared>>(1);
     bool lambda = false;  // an arrow function, which C++ writes as a lambda capturing by value
     const Function* function = nullptr;  // the function, or the lambda, whose body this is
     const ArrowExpr* arrow = nullptr;
     // How the body binds and uses its names, looked at on the first member read that needs it.
     std::optional<NameUses> uses;
+    // The body's returns, and how many of them give a parameter that is a reference of an
+    // object.
+    int returns = 0, reference_returns = 0;
+    // Whether a lambda made in the body reads a value or a reference of an object declared in
+    // it: a change after it of a member through any reference of the function (which may name
+    // the same object) misses the lambda's copy.
+    bool lambda_reads_object = false;
+
+    // What the innermost declaration of `name` in the function seen so far tells.
+    const Declared* find(const Atom& name) const {
+      for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+        if (auto found = it->find(name); found != it->end()) return &found->second;
+      }
+      return nullptr;
+    }
+    Declared* find(const Atom& name) { return const_cast<Declared*>(std::as_const(*this).find(name)); }
+    bool declares(const Atom& name) const { return find(name) != nullptr; }
+  };
+  // A block (and the head of a loop, and the clauses of a switch) of a function holds the
+  // names it declares for as long as it is walked.
+  class BlockScope {
+   public:
+    explicit BlockScope(std::vector<FnFrame>& fns) : fns_(fns), at_(fns.size()) {
+      if (at_ > 0) fns_[at_ - 1].scopes.emplace_back();
+    }
+    ~BlockScope() {
+      if (at_ > 0) fns_[at_ - 1].scopes.pop_back();
+    }
+    BlockScope(const BlockScope&) = delete;
+    BlockScope& operator=(const BlockScope&) = delete;
+
+   private:
+    std::vector<FnFrame>& fns_;
+    size_t at_;
   };
 
-  void note_binding(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
+  void note_binding(const BindingIdent& binding) {
+    const Atom& name = binding.id.sym;
+    const Opt<Box<TsTypeAnn>>& type = binding.type_ann;
     const TsType* t = type ? (*type)->type_ann.get() : nullptr;
     const auto* k = t ? t->get_if<TsKeywordType>() : nullptr;
     const auto* r = t ? t->get_if<TsTypeRef>() : nullptr;
@@ -817,8 +1005,16 @@ class UnwritableForms final : public visit::VisitMut {
     if (k && k->kind == K::TsBooleanKeyword) what = kBool;
     if (k && k->kind == K::TsAnyKeyword) what = kUnswitchable | kAny;
     if (r && !is_zekcpp_form(*r, true) && !is_zekcpp_form(*r, false) && !names_enum(*r)) what = kPointer;
-    if (r && (is_zekcpp_form(*r, true) || is_zekcpp_form(*r, false))) what = kValueForm;
-    (fns_.empty() ? module_names_ : fns_.back().declared).insert_or_assign(name, what);
+    if (r && (is_zekcpp_form(*r, true) || is_zekcpp_form(*r, false))) {
+      what = kValueForm;
+      if (is_zekcpp_form(*r, false)) what |= kReference;
+      // A number, a string, a bool and an enumerator are values in the source too.
+      const TsType& held = *(*r->type_params)->params.front();
+      const auto* named = held.get_if<TsTypeRef>();
+      if (!held.is<TsKeywordType>() && !(named && names_enum(*named))) what |= kSharedObject;
+    }
+    (fns_.empty() ? module_names_ : fns_.back().scopes.back())
+        .insert_or_assign(name, Declared{.what = what, .binding = &binding});
   }
   // The printer writes an enum type, the module's or a CSS one, as a value.
   bool names_enum(const TsTypeRef& r) const {
@@ -838,12 +1034,17 @@ class UnwritableForms final : public visit::VisitMut {
     if (is_double_value(init)) *what |= kDouble;
     const Expr* bare = &init;
     while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    if (const auto* a = bare->get_if<ArrowExpr>(); a && result_kind(a->return_type ? a->return_type->get() : nullptr) ==
-                                                              ValueKind::Number)
-      *what |= kReturnsDouble;
-    // A copy of a value or of what a reference names is a value.
+    if (const auto* a = bare->get_if<ArrowExpr>()) {
+      declaration(name)->lambda = a;
+      if (result_kind(a->return_type ? a->return_type->get() : nullptr) == ValueKind::Number) *what |= kReturnsDouble;
+    }
+    // A name of a value or of what a reference names is read as one.
     if (const auto* id = bare->get_if<Ident>()) {
-      if (const uint16_t* from = declared_type(id->sym); from && (*from & kValueForm)) *what |= kValueForm;
+      if (const uint16_t* from = declared_type(id->sym); from && (*from & kValueForm)) {
+        *what |= kValueForm;
+        // The source's object is the one the name names: C++'s copy would be another.
+        if (*from & kSharedObject) *what |= kReference | kSharedObject | (*from & kConstObject);
+      }
     }
     if (constructs_named_class(*bare)) *what |= kMadeByNew;
     switch (kind_of(init)) {
@@ -856,13 +1057,18 @@ class UnwritableForms final : public visit::VisitMut {
       case ValueKind::Enum: case ValueKind::Unknown: return;
     }
   }
-  // What the innermost declaration seen of `name` tells of its type, if one was seen.
-  uint16_t* declared_type(const Atom& name) {
+  // The innermost declaration seen of `name`, if one was seen.
+  Declared* declaration(const Atom& name) {
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
-      if (auto found = it->declared.find(name); found != it->declared.end()) return &found->second;
+      if (Declared* d = it->find(name)) return d;
     }
     auto found = module_names_.find(name);
     return found != module_names_.end() ? &found->second : nullptr;
+  }
+  // What the innermost declaration seen of `name` tells of its type, if one was seen.
+  uint16_t* declared_type(const Atom& name) {
+    Declared* d = declaration(name);
+    return d ? &d->what : nullptr;
   }
   // Whether `name` is a variable of the function the walk is in (not of one around a lambda,
   // which holds a copy) that a `new` object initialises and that the function binds once and
@@ -871,14 +1077,14 @@ class UnwritableForms final : public visit::VisitMut {
   bool holds_own_object(const Atom& name) {
     if (fns_.empty()) return false;
     FnFrame& f = fns_.back();
-    auto found = f.declared.find(name);
-    if (found == f.declared.end() || !(found->second & kMadeByNew)) return false;
+    const Declared* d = f.find(name);
+    if (!d || !(d->what & kMadeByNew) || !d->binding) return false;
     if (!f.uses) {
       f.uses.emplace();
       if (f.function) visit::visit_with(*f.function, *f.uses);
       else visit::visit_with(*f.arrow, *f.uses);
     }
-    const NameUses::Uses& u = f.uses->uses[name];
+    const NameUses::Uses& u = f.uses->uses[d->binding];
     return u.bound == 1 && u.read == u.member_object;
   }
   // Whether `e` is a `new` of a class the module declares nothing of (a header's class): the
@@ -890,10 +1096,42 @@ class UnwritableForms final : public visit::VisitMut {
   }
   // The member an assignment or a step changes, which a `new` object, a temporary, does not
   // give.
-  void note_changed_member(const Expr& target) {
+  // A member of a `const` value, reference or `new` object is constant in C++, and one of a value
+  // or a reference that a lambda captures is one of C++'s read-only copy, which the change would
+  // not reach the source's object through.
+  void note_changed_member(const Expr& target, SourceSpan span) {
     const Expr* bare = &target;
     while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
-    if (const auto* m = bare->get_if<MemberExpr>()) changed_members_.insert(m);
+    const auto* m = bare->get_if<MemberExpr>();
+    if (!m) return;
+    changed_members_.insert(m);
+    const Expr* obj = m->obj.get();
+    for (;;) {
+      if (const auto* n = obj->get_if<TsNonNullExpr>()) obj = n->expr.get();
+      else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
+      else break;
+    }
+    const auto* id = obj->get_if<Ident>();
+    if (!id) return;
+    // (A `new` object's member the function reads otherwise too is refused as a member read.)
+    if (const uint16_t* what = declared_type(id->sym);
+        what && (*what & kConstObject) && ((*what & kValueForm) || holds_own_object(id->sym)))
+      return refuse(fmt::format("a change of a member of `{}`, a constant object,", id->sym.str()), span,
+                    "C++ makes a `const` object constant whole, where the source fixes only the name; declare it "
+                    "with `let`");
+    bool crossed = false;
+    for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
+      if (const Declared* d = it->find(id->sym)) {
+        if (!crossed && (d->what & kValueForm))
+          refuse_change_after_capture(fmt::format("a change of a member of `{}`", id->sym.str()), *d, span,
+                                      it->lambda_reads_object && (d->what & kReference));
+        else if (crossed && (d->what & kValueForm))
+          refuse(fmt::format("a change of a member of `{}`, which a lambda captures,", id->sym.str()), span,
+                 "C++ captures a copy of the object, read-only, which the change would not reach the object through");
+        return;
+      }
+      crossed = crossed || it->lambda;
+    }
   }
   // Whether `name` is a variable whose initial value the walk is in: the innermost declaration
   // of the name is the one being initialised.
@@ -901,7 +1139,7 @@ class UnwritableForms final : public visit::VisitMut {
     for (auto it = initializing_.rbegin(); it != initializing_.rend(); ++it) {
       if (it->first != name) continue;
       size_t depth = fns_.size();
-      while (depth > it->second && !fns_[depth - 1].declared.contains(name)) --depth;
+      while (depth > it->second && !fns_[depth - 1].declares(name)) --depth;
       return depth == it->second;
     }
     return false;
@@ -909,7 +1147,7 @@ class UnwritableForms final : public visit::VisitMut {
   // Whether a function around the walk declares `name` (the module's own names aside).
   bool declared_locally(const Atom& name) const {
     for (const FnFrame& f : fns_) {
-      if (f.declared.contains(name)) return true;
+      if (f.declares(name)) return true;
     }
     return false;
   }
@@ -1240,6 +1478,18 @@ class UnwritableForms final : public visit::VisitMut {
                     .right = tk::bin({.span = SourceSpan(), .op = B::EqEq, .left = Box<Expr>(value),
                                       .right = Box<Expr>(value)})});
   }
+  // ZEKCPP.Reference<auto>, written `auto&`.
+  static Box<TsTypeAnn> reference_of_deduced_type() {
+    static const Atom kReferenceName("Reference"), kAuto("auto");
+    const SourceSpan none;
+    List<Box<TsType>> held;
+    held.push_back(Box<TsType>(TsType(TsTypeRef{none, TsEntityName(Ident{none, kAuto, false}), std::nullopt})));
+    TsEntityName name(Box<TsQualifiedName>(
+        TsQualifiedName{TsEntityName(Ident{none, zekcpp_name(), false}), Ident{none, kReferenceName, false}}));
+    auto args = Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{none, std::move(held)});
+    TsType reference(TsTypeRef{none, std::move(name), std::move(args)});
+    return Box<TsTypeAnn>(TsTypeAnn{none, Box<TsType>(std::move(reference))});
+  }
   static Box<TsTypeAnn> keyword_type(TsKeywordKind kind) {
     return Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(TsType(TsKeywordType{SourceSpan(), kind}))});
   }
@@ -1256,11 +1506,14 @@ class UnwritableForms final : public visit::VisitMut {
     if (const auto* id = bare->get_if<Ident>()) refuse_captured_change(op, *id, span);
   }
   void refuse_captured_change(std::string_view op, const Ident& name, SourceSpan span) {
-    if (std::none_of(fns_.begin(), fns_.end(), [](const FnFrame& f) { return f.lambda; })) return;
     bool crossed = false;
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
-      if (it->declared.contains(name.sym)) {
-        if (crossed)
+      if (const Declared* d = it->find(name.sym)) {
+        if (!crossed)
+          refuse_change_after_capture(op == "=" ? fmt::format("an assignment to `{}`", name.sym.str())
+                                                : fmt::format("the operator `{}` on `{}`", op, name.sym.str()),
+                                      *d, span);
+        else
           refuse(op == "=" ? fmt::format("an assignment to `{}`, which a lambda captures,", name.sym.str())
                            : fmt::format("the operator `{}` on `{}`, which a lambda captures,", op, name.sym.str()),
                  span, "C++ captures a copy, read-only, which the change would not reach the variable through");
@@ -1268,6 +1521,76 @@ class UnwritableForms final : public visit::VisitMut {
       }
       crossed = crossed || it->lambda;
     }
+  }
+  // A read in a lambda of a variable of a function around it: C++ copies the variable into the
+  // lambda when it makes the lambda (the outermost one the read is in, made in that function).
+  void note_capture(const Atom& name) {
+    const ArrowExpr* lambda = nullptr;
+    for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
+      if (const Declared* d = it->find(name)) {
+        if (lambda && d->binding) captured_.insert(d->binding);
+        if (lambda && (d->what & kValueForm) && (d->what & kSharedObject)) it->lambda_reads_object = true;
+        return;
+      }
+      if (it->lambda) lambda = it->arrow;
+    }
+  }
+  // A change, in its own function, of a variable (or of a member of a value or a reference)
+  // that a lambda made before reads: the lambda reads C++'s copy taken when it was made, where
+  // the source's closure reads the variable as it is when it runs.
+  void refuse_change_after_capture(const std::string& what, const Declared& d, SourceSpan span,
+                                   bool read_through_another = false) {
+    if (read_through_another && !(d.binding && captured_.contains(d.binding))) {
+      return refuse(fmt::format("{}, an object a lambda made before may read through another name,", what), span,
+                    "C++ copies the objects a lambda reads when it makes the lambda, and the lambda would not see "
+                    "the change");
+    }
+    if (!d.binding || !captured_.contains(d.binding)) return;
+    refuse(fmt::format("{}, which a lambda made before it reads,", what), span,
+           "C++ copies what a lambda reads when it makes the lambda, and the lambda would not see the change");
+  }
+  // A return of a parameter declared ZEKCPP.Reference<T> of an object (C++'s T&) from a function
+  // of no result type, which C++ would give the result type T and so a copy of the object.
+  void note_return(const Expr* value) {
+    FnFrame& f = fns_.back();
+    ++f.returns;
+    const Ident* name = value ? bare_name(*value) : nullptr;
+    if (!name || f.scopes.empty()) return;
+    // The parameter itself, not a name of the body declared again.
+    auto found = f.scopes.front().find(name->sym);
+    if (found == f.scopes.front().end() || !found->second.binding || f.find(name->sym) != &found->second) return;
+    const uint16_t what = found->second.what;
+    if ((what & kReference) && (what & kSharedObject) && found->second.binding->type_ann) ++f.reference_returns;
+  }
+  // The result type of a function of none whose returns give such a parameter: the reference
+  // C++ deduces, so that the caller gets the object itself, as in the source. Where only some
+  // returns do, no one C++ result type holds them all.
+  Opt<Box<TsTypeAnn>> result_of_reference_returns(SourceSpan span) {
+    const FnFrame& f = fns_.back();
+    if (f.reference_returns == 0) return std::nullopt;
+    if (f.reference_returns != f.returns) {
+      refuse("a function of no result type that returns a reference parameter in some of its returns only", span,
+             "C++ gives its result one type; declare the result type");
+      return std::nullopt;
+    }
+    return reference_of_deduced_type();
+  }
+  static const Ident* bare_name(const Expr& e) {
+    const Expr* bare = &e;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    return bare->get_if<Ident>();
+  }
+  // A name held as a C++ reference is bound once: an assignment to it, or a step of it, writes
+  // into what it names (the caller's variable, the object the name was given), where the source
+  // makes the name hold another value and leaves what it named as it was.
+  void refuse_change_of_reference(std::string_view op, const Ident& name, SourceSpan span) {
+    const uint16_t* what = declared_type(name.sym);
+    if (!what || !(*what & kReference)) return;
+    refuse(op == "=" ? fmt::format("an assignment to `{}`, a reference,", name.sym.str())
+                     : fmt::format("the operator `{}` on `{}`, a reference,", op, name.sym.str()),
+           span,
+           "C++ writes through a reference into what it names, where the source gives the name another value; "
+           "declare another name for the new value");
   }
   // `new C()` makes a value in C++ (the text has no `new`), which no pointer holds; a
   // std::string, a number and a bool are values, which nullptr is none of (a std::string made of
@@ -1442,11 +1765,19 @@ class UnwritableForms final : public visit::VisitMut {
     if (const auto* a = p.get_if<AssignPat>()) {
       name = a->left.get();
       if (const auto* b = name->get_if<BindingIdent>(); b && holds_value(b->type_ann)) braced_.insert(a->right.get());
+      // A default value is passed for the parameter.
+      if (const auto* b = name->get_if<BindingIdent>(); b && b->type_ann) {
+        const TsTypeAnn* type = b->type_ann->get();
+        if (const Taken t = taken_form(*a->right); t != Taken::Other)
+          is_reference(type) ? refuse_new_for_reference(t, span_of(*a->right))
+                             : refuse_taken(t, returns_pointer(type) ? ValueKind::Pointer : result_kind(type),
+                                            span_of(*a->right));
+      }
     }
     switch (name->kind()) {
       case Pat::Kind::Ident: {
         const Ident& id = name->as<BindingIdent>().id;
-        note_binding(id.sym, name->as<BindingIdent>().type_ann);
+        note_binding(name->as<BindingIdent>());
         static const Atom kThis("this");
         if (id.optional) refuse("an optional parameter", id.span);
         if (id.sym == kThis) refuse("a `this` parameter", id.span);
@@ -1459,23 +1790,51 @@ class UnwritableForms final : public visit::VisitMut {
     }
   }
 
-  // A `new` object passed for a parameter of a class type of the module's function (its own or
-  // a header's it declares), which C++ takes as a pointer, or of a reference type.
+  // A `new` object passed for a parameter of a class type of the module's function or lambda,
+  // which C++ takes as a pointer, or of a reference type. Of a function the module does not
+  // declare (a header's, a method, a call's result) nothing tells what the parameter takes:
+  // the object, which C++ makes a value, is refused there.
   void refuse_new_arguments(const Expr& callee, const List<ExprOrSpread>& args) {
-    const auto* id = callee.get_if<Ident>();
     auto is_new = [](const ExprOrSpread& a) {
       return !a.spread && (taken_form(*a.expr) == Taken::New || taken_form(*a.expr) == Taken::NewMember);
     };
-    if (!id || std::none_of(args.begin(), args.end(), is_new) || declared_locally(id->sym)) return;
-    auto found = module_functions_.find(id->sym);
-    if (found == module_functions_.end()) return;
-    const List<Param>& params = found->second->params;
+    if (std::none_of(args.begin(), args.end(), is_new)) return;
+    const Ident* id = bare_name(callee);
+    absl::InlinedVector<const Pat*, 4> params;
+    bool declared = false;
+    if (const Declared* d = id ? declaration(id->sym) : nullptr; d && (d->lambda || declared_locally(id->sym))) {
+      // A name of the function around, or of a variable: a lambda, or what C++ does not tell.
+      if (d->lambda)
+        for (const Pat& p : d->lambda->params) params.push_back(&p);
+      declared = d->lambda != nullptr;
+    } else if (auto found = id ? module_functions_.find(id->sym) : module_functions_.end();
+               found != module_functions_.end()) {
+      for (const Param& p : found->second->params) params.push_back(&p.pat);
+      declared = true;
+    }
+    if (!declared) return refuse_new_of_unknown_parameters(args, false);
     for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
-      const auto* b = params[i].pat.get_if<BindingIdent>();
+      const Pat* name = params[i];
+      if (const auto* a = name->get_if<AssignPat>()) name = a->left.get();
+      const auto* b = name->get_if<BindingIdent>();
       if (!b || !b->type_ann || !is_new(args[i])) continue;
       const Taken t = taken_form(*args[i].expr);
       if (returns_pointer(b->type_ann->get())) refuse_taken(t, ValueKind::Pointer, span_of(*args[i].expr));
       else if (is_reference(b->type_ann->get())) refuse_new_for_reference(t, span_of(*args[i].expr));
+    }
+  }
+  void refuse_new_of_unknown_parameters(const List<ExprOrSpread>& args, bool constructor) {
+    for (const ExprOrSpread& a : args) {
+      if (a.spread || taken_form(*a.expr) != Taken::New) continue;
+      if (constructor)
+        refuse("a `new` object passed to a constructor", span_of(*a.expr),
+               "C++ makes the object a value, which a parameter of a pointer or a reference does not take, and "
+               "nothing tells what the constructor takes; pass a name declared ZEKCPP.Value<...>");
+      else
+        refuse("a `new` object passed to a function the module does not declare", span_of(*a.expr),
+               "C++ makes the object a value, which a parameter of a pointer or a reference does not take, and "
+               "nothing tells what this one takes; declare the function with its parameters' types, or pass a name "
+               "declared ZEKCPP.Value<...>");
     }
   }
 
@@ -1557,8 +1916,10 @@ class UnwritableForms final : public visit::VisitMut {
   }
 
   std::vector<FnFrame> fns_;
+  // The declarations of variables of functions that lambdas in them read.
+  absl::flat_hash_set<const BindingIdent*> captured_;
   // The module's own names, as FnFrame::declared holds a function's.
-  absl::flat_hash_map<Atom, uint16_t> module_names_;
+  absl::flat_hash_map<Atom, Declared> module_names_;
   // The names the module's items declare, and whether it includes a header (which may declare
   // any name).
   absl::flat_hash_map<Atom, bool> module_values_;  // whether the items walked so far declare it

@@ -39,14 +39,26 @@
 //   module's function or of a lambda declared to return a `number`, `ZEKCPP.as<number>(x)` of
 //   what is no enumerator), `+`, `-` and `~` of a string, `+` of a string and a scoped
 //   enumerator;
-// - `new C()`, which C++ writes as a value, where a pointer is taken (a variable, an assignment,
-//   a result or a parameter of the module's function of a class type) or a reference (a
-//   variable, a result or such a parameter of a ZEKCPP.Reference type), a member of it where a
-//   reference is taken or that an assignment or a step changes (a member of a temporary), and
-//   a member read of a name it initialises that the function uses otherwise too (copied, read
-//   by a lambda, assigned or declared again), where C++'s value is not the source's object;
+// - `new C()`, which C++ writes as a value, where a pointer is taken (a variable, an
+//   assignment, a result, a default value or a parameter of the module's function or lambda of
+//   a class type) or a reference (a variable, a result or such a parameter of a
+//   ZEKCPP.Reference type), where nothing tells what is taken (an argument of a function the
+//   module does not declare, of a constructor), a member of it where a reference is taken or
+//   that an assignment or a step changes (a member of a temporary), and a member read of a name
+//   it initialises that the function uses otherwise too (copied, read by a lambda, assigned),
+//   where C++'s value is not the source's object;
 // - a change, in a lambda, of a variable of a function around it, which C++ captures as a
-//   read-only copy;
+//   read-only copy, and of a member of a value or a reference it captures so; a change of a
+//   member of a `const` value, reference or `new` object, which C++ makes constant whole;
+// - a change, after a lambda is made, of a variable it reads, of a member of a value or a
+//   reference it reads, and (once it reads one) of a member of any reference of the function,
+//   which may name the same object: the lambda holds C++'s copy taken when it was made;
+// - a function or a lambda of no result type that returns a reference parameter of an object
+//   in some of its returns only (where all of them do, it returns the reference C++ deduces,
+//   "auto&", so that the caller gets the object itself, not a copy);
+// - an assignment to, or a step of, a name held as a reference (declared ZEKCPP.Reference<T>,
+//   or a name a value or a reference of an object initialises), which C++ writes into what the
+//   reference names where the source gives the name another value; a reference without a value;
 // - the source library's globals (Math, Number, String, parseInt, undefined, NaN...) where
 //   neither the module declares them nor a header it includes may, a read of a name of the
 //   module before its declaration, and of a variable in its own initial value;
@@ -60,7 +72,9 @@
 // member of a name declared ZEKCPP.Value<T> (a T) or ZEKCPP.Reference<T> (a T&), which the
 // printer's "->" does not read, is read with ".", through the runtime's ZEKCPP.propertyAccess,
 // and so is a member of `new C()` (the value C()) and of a name only it initialises and the
-// function reads only for its members.
+// function reads only for its members. A name of no type that a value or a reference of an
+// object initialises names that object, as in the source: it is declared `auto&`. What a
+// declaration tells of a name holds in the block that declares it.
 #include <vector>
 
 #include "ast/nodes.h"

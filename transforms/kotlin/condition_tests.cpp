@@ -33,7 +33,9 @@ Test test_of(const TsType& t, bool nullable) {
       case TsKeywordKind::TsStringKeyword: return nullable ? Test::NotNullOrEmpty : Test::NotEmpty;
       case TsKeywordKind::TsBooleanKeyword: return nullable ? Test::IsTrue : Test::Keep;
       case TsKeywordKind::TsNumberKeyword: return nullable ? Test::PresentNotZeroOrNaN : Test::NotZeroOrNaN;
-      default: return Test::Keep;  // numbers, any, unknown, void...
+      // An object (Kotlin's Any) is truthy wherever it is present.
+      case TsKeywordKind::TsObjectKeyword: return Test::NotNull;
+      default: return Test::Keep;  // any, unknown, void...
     }
   }
   if (const auto* r = inner->get_if<TsTypeRef>()) {

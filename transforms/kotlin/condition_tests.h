@@ -4,8 +4,9 @@
 // `?:`, or under `!`, `&&` and `||` there) whose declared type makes the test plain becomes
 // that comparison: a string is not empty (`s != ""`), a nullable string is neither null nor
 // empty (`s != null && s != ""`), a nullable boolean is true (`b == true`), and a value of
-// any other nullable or class type is not null (`o != null`), a number is neither 0 nor NaN
-// (`n.toDouble() != 0.0 && !n.toDouble().isNaN()`, an absent one read as `(n ?: 0)`). Names
+// any other nullable or class type, or of type object, is not null (`o != null`), a number
+// is neither 0 nor NaN (`n.toDouble() != 0.0 && !n.toDouble().isNaN()`, an absent one read as
+// `(n ?: 0)`). Names
 // of another or no declared type are left as written; a variable without an annotation has the
 // type of the string or number literal it starts with. A member read tested so
 // (`this.label`, `o.next`, `o?.next`) is compared the same way by the member's declared type,

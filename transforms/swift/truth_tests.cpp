@@ -97,6 +97,7 @@ Test test_of(const TsType& t, bool nullable, const NonClassTypes& names, int dep
 struct Truth {
   Test test = Test::Keep;
   const TsType* type = nullptr;
+  bool optional = false;  // declared optional (a parameter `p?: T`, a member `m?: T`), or read through `?.`
 };
 
 // The declared type of the instance member `name` of `cls` (a property, or one with a getter),
@@ -148,14 +149,17 @@ MemberType interface_member_type(const TsInterfaceDecl& decl, const Atom& name) 
   return {};
 }
 
-// The declared type of the member `m` reads of a name whose declared type is a class or an
-// interface of the module (not a generic one, whose members may be of its parameters' types).
+const TsType* present_through_aliases(const TsType& t, bool& nullable, const NonClassTypes& names);
+
+// The declared type of the member `m` reads of a name whose declared type (through the module's
+// type aliases) is a class or an interface of the module (not a generic one, whose members may be
+// of its parameters' types).
 MemberType other_member_type(const TruthTests::OtherMember& m, const transforms::DeclaredTypes& types,
                              const NonClassTypes& names) {
   const transforms::DeclaredType* declared = types.of(*m.obj);
   if (!declared || !declared->binding || !declared->type) return {};
   bool nullable = declared->optional;
-  const auto* ref = transforms::present_type(*declared->type, nullable)->get_if<TsTypeRef>();
+  const auto* ref = present_through_aliases(*declared->type, nullable, names)->get_if<TsTypeRef>();
   const auto* id = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
   auto shape = id ? names.shapes.find(id->sym) : names.shapes.end();
   if (shape == names.shapes.end() || !shape->second) return {};
@@ -173,12 +177,13 @@ Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonC
   const Expr& read = utils::without_parens(e);
   if (const TruthTests::OtherMember other = TruthTests::other_member(read); other.obj) {
     const MemberType m = other_member_type(other, types, names);
-    return m.type ? Truth{test_of(*m.type, m.optional || other.chained, names), m.type} : Truth{};
+    return m.type ? Truth{test_of(*m.type, m.optional || other.chained, names), m.type, m.optional || other.chained}
+                  : Truth{};
   }
   if (const Ident* member = TruthTests::this_member(read)) {
     if (!cls) return {};
     const MemberType m = member_type(*cls, member->sym);
-    return m.type ? Truth{test_of(*m.type, m.optional, names), m.type} : Truth{};
+    return m.type ? Truth{test_of(*m.type, m.optional, names), m.type, m.optional} : Truth{};
   }
   const auto* id = read.get_if<Ident>();
   if (!id) return {};
@@ -187,7 +192,7 @@ Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonC
   // A function, class or enum named by its declaration: Swift reads no truth of it.
   if (!declared->binding) return {Test::Refuse, nullptr};
   if (!declared->type) return {};
-  return {test_of(*declared->type, declared->optional, names), declared->type};
+  return {test_of(*declared->type, declared->optional, names), declared->type, declared->optional};
 }
 
 // A name, or a member read through `this` or of a name: a read that may be read again.
@@ -262,18 +267,23 @@ Box<Expr> test_expr(Test t, const Expr& v, SourceSpan span) {
   }
 }
 
+// The text of a read (a name, or a member read through `this` or of a name), as the source
+// writes it.
+std::string text_of_read(const Expr& read) {
+  const Ident* member = TruthTests::this_member(read);
+  const TruthTests::OtherMember other = TruthTests::other_member(read);
+  return member      ? fmt::format("this.{}", member->sym.str())
+         : other.obj ? fmt::format("{}{}{}", other.obj->sym.str(), other.chained ? "?." : ".", other.prop->sym.str())
+                     : std::string(read.as<Ident>().sym.str());
+}
+
 Diagnostic refused_test(const Expr& e, const transforms::DeclaredTypes& types) {
   const Expr& read = utils::without_parens(e);
   const auto* id = read.get_if<Ident>();
   const transforms::DeclaredType* declared = id ? types.of(*id) : nullptr;
   const char* what = declared && !declared->binding ? "a function or class (always there)"
                                                     : "a value of a type whose truth Swift has no test of";
-  const Ident* member = TruthTests::this_member(read);
-  const TruthTests::OtherMember other = TruthTests::other_member(read);
-  const std::string name = member  ? fmt::format("this.{}", member->sym.str())
-                           : other.obj ? fmt::format("{}{}{}", other.obj->sym.str(), other.chained ? "?." : ".", other.prop->sym.str())
-                                       : std::string(id->sym.str());
-  return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", name, what))
+  return Diagnostic::error(fmt::format("a test of `{}`, {}, cannot be written as Swift", text_of_read(read), what))
       .with_span(span_of(read));
 }
 
@@ -301,9 +311,133 @@ std::vector<const Expr*> operands_of(const BinExpr& outer) {
   return {spine.rbegin(), spine.rend()};
 }
 
-// The name a comparison `name == null` (`!=`, `===`, `!==`, or with `undefined`) compares with
-// no value, or null.
-const Ident* compared_with_absent(const BinExpr& b) {
+// The type under a value's optional and nullable forms, read through the module's type aliases;
+// `nullable` is set where one of them lets the value be absent.
+const TsType* present_through_aliases(const TsType& t, bool& nullable, const NonClassTypes& names) {
+  const TsType* at = transforms::present_type(t, nullable);
+  for (int depth = 0; depth < 16; ++depth) {
+    const auto* r = at->get_if<TsTypeRef>();
+    const auto* id = r && !r->type_params ? r->type_name.get_if<Ident>() : nullptr;
+    auto alias = id ? names.aliases.find(id->sym) : names.aliases.end();
+    if (alias == names.aliases.end()) break;
+    at = transforms::present_type(*alias->second, nullable);
+  }
+  return at;
+}
+
+bool may_be_absent(const TsType& t, bool optional, const NonClassTypes& names) {
+  present_through_aliases(t, optional, names);
+  return optional;
+}
+
+// How the type of a value stands to the type `object` of an object: the same one (or nil),
+// which Swift's conditional joins with it; another one; or one not known (of a class that may
+// be another's base, or of no declared type).
+enum class Beside { Same, Other, Unknown };
+
+Beside type_beside(const Expr& value, const TsType& object, const transforms::DeclaredTypes& types,
+                   const NonClassTypes& names, const Class* cls) {
+  const Expr& e = utils::without_parens(value);
+  if (const auto* l = e.get_if<Lit>()) {
+    if (l->is<Null>()) return Beside::Same;
+    return l->is<Str>() || l->is<Number>() || l->is<Bool>() ? Beside::Other : Beside::Unknown;
+  }
+  if (const auto* id = e.get_if<Ident>(); id && id->sym.str() == "undefined") return Beside::Same;
+  if (e.is<Tpl>()) return Beside::Other;
+  const Truth t = is_read(e) ? truth_of(e, types, names, cls) : Truth{};
+  if (!t.type) return Beside::Unknown;
+  bool nullable = false;
+  const TsType* present = present_through_aliases(*t.type, nullable, names);
+  if (ast::equals_ignoring_spans(*present, object)) return Beside::Same;
+  return present->is<TsTypeRef>() && object.is<TsTypeRef>() ? Beside::Unknown : Beside::Other;
+}
+
+// The link of the chain `e` (read in turn through its members, calls and `!`) that reads a member
+// of `object` itself, or of `object!` as a guard unwrapped it (`c.x` of `c.x.y`, `c!.m` of
+// `c!.m()`), or null.
+Expr* member_of(Expr& e, const Expr& object) {
+  for (Expr* at = &e;;) {
+    switch (at->kind()) {
+      case ExprKind::Member: {
+        Expr& obj = *at->as<MemberExpr>().obj;
+        const auto* unwrapped = obj.get_if<TsNonNullExpr>();
+        if (ast::equals_ignoring_spans(unwrapped ? *unwrapped->expr : obj, object)) return at;
+        at = &obj;
+        break;
+      }
+      case ExprKind::Call: {
+        auto* callee = at->as<CallExpr>().callee.get_if<Box<Expr>>();
+        if (!callee) return nullptr;
+        at = callee->get();
+        break;
+      }
+      case ExprKind::TsNonNull: at = at->as<TsNonNullExpr>().expr.get(); break;
+      default: return nullptr;
+    }
+  }
+}
+
+// The link `object.m` (or `object!.m`) read through `?.`: `object?.m`, absent where the object is,
+// with what follows it in its chain.
+void read_through_question_dot(Expr& link) {
+  MemberExpr& m = link.as<MemberExpr>();
+  Box<Expr> obj = std::move(m.obj);
+  if (auto* unwrapped = obj->get_if<TsNonNullExpr>()) {
+    Box<Expr> inner = std::move(unwrapped->expr);
+    obj = std::move(inner);
+  }
+  const SourceSpan after = span_of(*obj);
+  const SourceSpan dot = after.hi.is_dummy() ? SourceSpan() : SourceSpan(after.hi, SourcePos(after.hi.value + 1), after.ctxt);
+  const SourceSpan span = m.span;
+  MemberExpr read{span, std::move(obj), std::move(m.prop)};
+  link = Expr(OptChainExpr{span, dot, Box<OptChainTarget>(OptChainTarget(std::move(read)))});
+}
+
+// The declared type of the parameter at `index` of the function `callee` names, one the module
+// declares once at its top level (not a rest parameter, nor one of overloads); none elsewhere.
+MemberType parameter_type(const Ident& callee, size_t index, const Module& module, const transforms::DeclaredTypes& types) {
+  const transforms::DeclaredType* declared = types.of(callee);
+  if (!declared || declared->binding) return {};
+  const Function* fn = nullptr;
+  for (const ModuleItem& item : module.body) {
+    const Decl* d = utils::item_decl(item);
+    const auto* f = d ? d->get_if<FnDecl>() : nullptr;
+    if (!f || f->ident.sym != callee.sym || f->ident.span.ctxt != callee.span.ctxt) continue;
+    if (fn) return {};
+    fn = f->function.get();
+  }
+  if (!fn || index >= fn->params.size()) return {};
+  const auto* id = fn->params[index].pat.get_if<BindingIdent>();
+  return id && id->type_ann ? MemberType{&*(*id->type_ann)->type_ann, id->id.optional} : MemberType{};
+}
+
+// A `&&` of an object or nil and a value of another type.
+Diagnostic refused_object_and(const BinExpr& b, const Expr& object, bool member) {
+  const std::string name = text_of_read(object);
+  if (member)
+    return Diagnostic::error(fmt::format("a `&&` of `{}`, nil where it is absent, and a member of it, cannot be written as "
+                                         "Swift where no optional value is taken; give the place an optional type",
+                                         name))
+        .with_span(b.span);
+  return Diagnostic::error(fmt::format("a `&&` of `{}`, nil where it is absent, and a value of another type, cannot be "
+                                       "written as Swift, whose conditional gives values of one type",
+                                       name))
+      .with_span(b.span);
+}
+
+// A member read of a name's object, not through `?.` (`l.note`, or `l!.note` of a name proven
+// present).
+bool is_plain_other_member(const Expr& e) {
+  const TruthTests::OtherMember m = TruthTests::other_member(e);
+  return m.obj && !m.chained;
+}
+
+// A name, or a member read through `this` or of a name: a read a test proves present.
+bool is_provable(const Expr& e) { return e.is<Ident>() || TruthTests::this_member(e) || is_plain_other_member(e); }
+
+// The name (or `this`'s member) a comparison `name == null` (`!=`, `===`, `!==`, or with
+// `undefined`) compares with no value, or null.
+const Expr* compared_with_absent(const BinExpr& b) {
   if (b.op != BinaryOperator::EqEq && b.op != BinaryOperator::EqEqEq && b.op != BinaryOperator::NotEq &&
       b.op != BinaryOperator::NotEqEq)
     return nullptr;
@@ -312,16 +446,28 @@ const Ident* compared_with_absent(const BinExpr& b) {
     const auto* id = e.get_if<Ident>();
     return (l && l->is<Null>()) || (id && id->sym.str() == "undefined");
   };
-  if (absent(*b.right)) return b.left->get_if<Ident>();
-  if (absent(*b.left)) return b.right->get_if<Ident>();
+  if (absent(*b.right)) return is_provable(*b.left) ? b.left.get() : nullptr;
+  if (absent(*b.left)) return is_provable(*b.right) ? b.right.get() : nullptr;
   return nullptr;
 }
 
-// The names of optional types read, and the memo of the last one looked up (a long chain reads
-// one name again and again).
+// The names of optional types read (through the module's type aliases), and the memo of the last
+// one looked up (a long chain reads one name again and again); and the members of optional types
+// of the class `cls` read through `this`, and of a name's class or interface.
 class OptionalNames {
  public:
-  explicit OptionalNames(const transforms::DeclaredTypes& types) : types_(types) {}
+  OptionalNames(const transforms::DeclaredTypes& types, const NonClassTypes& names) : types_(types), names_(names) {}
+  bool is_optional(const Expr& read, const Class* cls) {
+    const Ident* member = TruthTests::this_member(read);
+    const TruthTests::OtherMember other = member ? TruthTests::OtherMember{} : TruthTests::other_member(read);
+    if (!member && !other.obj) return is_optional(read.as<Ident>());
+    const MemberType m = other.obj ? other_member_type(other, types_, names_)
+                         : cls     ? member_type(*cls, member->sym)
+                                   : MemberType{};
+    bool nullable = m.optional;
+    if (m.type) present_through_aliases(*m.type, nullable, names_);
+    return m.type && nullable;
+  }
   bool is_optional(const Ident& id) {
     if (last_ && last_->sym == id.sym && last_->span.ctxt == id.span.ctxt) return last_optional_;
     last_ = &id;
@@ -329,7 +475,7 @@ class OptionalNames {
     last_optional_ = false;
     if (declared && declared->binding && declared->type) {
       bool nullable = declared->optional;
-      transforms::present_type(*declared->type, nullable);
+      present_through_aliases(*declared->type, nullable, names_);
       last_optional_ = nullable;
     }
     return last_optional_;
@@ -337,16 +483,33 @@ class OptionalNames {
 
  private:
   const transforms::DeclaredTypes& types_;
+  const NonClassTypes& names_;
   const Ident* last_ = nullptr;
   bool last_optional_ = false;
 };
 
-using NameKey = std::pair<Atom, HygieneContext>;
+// A name proven present, a member read through `this` (`member`, of no context), or the member
+// `prop` of a name's object.
+struct NameKey {
+  Atom sym;
+  HygieneContext ctxt;
+  bool member = false;
+  Atom prop;
+  bool operator==(const NameKey&) const = default;
+};
 using Names = absl::InlinedVector<NameKey, 2>;
 
-// Calls `add` with each name `test`, where it is `when`, proves present until it returns false: a
-// name tested, one compared unequal with no value, through parentheses, `!`, a `&&` that holds
-// and a `||` that does not.
+NameKey key_of(const Expr& read) {
+  if (const Ident* member = TruthTests::this_member(read)) return {member->sym, HygieneContext(), true};
+  if (const TruthTests::OtherMember other = TruthTests::other_member(read); other.obj)
+    return {other.obj->sym, other.obj->span.ctxt, false, other.prop->sym};
+  const Ident& id = read.as<Ident>();
+  return {id.sym, id.span.ctxt};
+}
+
+// Calls `add` with each name (or `this`'s member) `test`, where it is `when`, proves present until
+// it returns false: a name tested, one compared unequal with no value, through parentheses, `!`,
+// a `&&` that holds and a `||` that does not.
 template <typename Add>
 void each_proven(const Expr& test, bool when, Add add) {
   absl::InlinedVector<std::pair<const Expr*, bool>, 4> todo{{&test, when}};
@@ -356,7 +519,10 @@ void each_proven(const Expr& test, bool when, Add add) {
     switch (e->kind()) {
       case ExprKind::Paren: todo.push_back({e->as<ParenExpr>().expr.get(), truth}); break;
       case ExprKind::Ident:
-        if (truth && !add(e->as<Ident>())) return;
+        if (truth && !add(*e)) return;
+        break;
+      case ExprKind::Member:
+        if (truth && (TruthTests::this_member(*e) || is_plain_other_member(*e)) && !add(*e)) return;
         break;
       case ExprKind::Unary:
         if (e->as<UnaryExpr>().op == UnaryOperator::Bang) todo.push_back({e->as<UnaryExpr>().arg.get(), !truth});
@@ -366,7 +532,7 @@ void each_proven(const Expr& test, bool when, Add add) {
         if ((b.op == BinaryOperator::LogicalAnd && truth) || (b.op == BinaryOperator::LogicalOr && !truth)) {
           todo.push_back({b.right.get(), truth});
           todo.push_back({b.left.get(), truth});
-        } else if (const Ident* name = compared_with_absent(b)) {
+        } else if (const Expr* name = compared_with_absent(b)) {
           const bool unequal = b.op == BinaryOperator::NotEq || b.op == BinaryOperator::NotEqEq;
           if (unequal == truth && !add(*name)) return;
         }
@@ -379,27 +545,41 @@ void each_proven(const Expr& test, bool when, Add add) {
 
 bool proves_a_name(const Expr& test, bool when) {
   bool found = false;
-  each_proven(test, when, [&](const Ident&) { return !(found = true); });
+  each_proven(test, when, [&](const Expr&) { return !(found = true); });
   return found;
 }
 
-// Adds the names of optional types that `test`, where it is `when`, proves present.
-void add_proven(const Expr& test, bool when, OptionalNames& optional, Names& names) {
-  each_proven(test, when, [&](const Ident& id) {
-    const NameKey key{id.sym, id.span.ctxt};
-    if (optional.is_optional(id) && std::ranges::find(names, key) == names.end()) names.push_back(key);
+// Adds the names (and members of the class `cls` read through `this`) of optional types that
+// `test`, where it is `when`, proves present.
+void add_proven(const Expr& test, bool when, OptionalNames& optional, const Class* cls, Names& names) {
+  each_proven(test, when, [&](const Expr& read) {
+    const NameKey key = key_of(read);
+    if (optional.is_optional(read, cls) && std::ranges::find(names, key) == names.end()) names.push_back(key);
     return true;
   });
 }
 
 // The members a branch reads of names proven present (not through `?.`, which unwraps the name
-// already), and the names it assigns or declares again. A closure or class in the branch is not entered: it may
-// run once the name has changed.
+// already), and the names it assigns or declares again. A closure or class in the branch is not
+// entered: it may run once the name has changed.
 class PresentReads : public visit::SkipTypes<visit::VisitMut> {
  public:
-  explicit PresentReads(const Names& names) : names_(names) {}
+  // `returned`: the reads returned where the function's result is their type, not optional, which
+  // are unwrapped whole where proven.
+  explicit PresentReads(const Names& names, const absl::flat_hash_set<const Expr*>* returned = nullptr)
+      : names_(names), returned_(returned) {}
   std::vector<std::pair<MemberExpr*, NameKey>> reads;
+  std::vector<std::pair<Box<Expr>*, NameKey>> whole;
   Names assigned;
+
+  void visit_mut_return_stmt(ReturnStmt& n) override {
+    if (n.arg && returned_) {
+      Box<Expr>* at = &*n.arg;
+      while (auto* p = (*at)->get_if<ParenExpr>()) at = &p->expr;
+      if (const NameKey* key = returned_->contains(at->get()) ? name_of(**at) : nullptr) whole.push_back({at, *key});
+    }
+    visit::visit_mut_children_with(n, *this);
+  }
 
   void visit_mut_member_expr(MemberExpr& n) override {
     if (const NameKey* key = name_of(*n.obj)) reads.push_back({&n, *key});
@@ -415,13 +595,17 @@ class PresentReads : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_assign_expr(AssignExpr& n) override {
     if (const auto* left = n.left.get_if<Box<Expr>>()) {
       if (const auto* id = (*left)->get_if<Ident>()) assign(*id);
+      else if (is_member_read(**left)) assign_member(**left);
     } else if (const auto* id = n.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
       assign(id->id);
+    } else if (const auto* target = n.left.as<Box<Pat>>()->get_if<Box<Expr>>(); target && is_member_read(**target)) {
+      assign_member(**target);
     }
     visit::visit_mut_children_with(n, *this);
   }
   void visit_mut_update_expr(UpdateExpr& n) override {
     if (const auto* id = n.arg->get_if<Ident>()) assign(*id);
+    else if (is_member_read(*n.arg)) assign_member(*n.arg);
     visit::visit_mut_children_with(n, *this);
   }
   void visit_mut_function(Function&) override {}
@@ -445,31 +629,54 @@ class PresentReads : public visit::SkipTypes<visit::VisitMut> {
       const SourceSpan span = span_of(*name);
       m->obj = Box<Expr>(Expr(TsNonNullExpr{span, std::move(name)}));
     }
+    for (auto& [at, key] : whole) {
+      if (std::ranges::find(assigned, key) != assigned.end()) continue;
+      Box<Expr> read = std::move(*at);
+      const SourceSpan span = span_of(*read);
+      *at = Box<Expr>(Expr(TsNonNullExpr{span, std::move(read)}));
+    }
   }
 
  private:
+  static bool is_member_read(const Expr& e) { return TruthTests::this_member(e) || is_plain_other_member(e); }
   const NameKey* name_of(const Expr& e) const {
-    const auto* id = e.get_if<Ident>();
-    if (!id) return nullptr;
-    auto it = std::ranges::find(names_, NameKey{id->sym, id->span.ctxt});
+    if (!e.is<Ident>() && !is_member_read(e)) return nullptr;
+    auto it = std::ranges::find(names_, key_of(e));
     return it == names_.end() ? nullptr : &*it;
   }
   void declare(const Ident& id) {
     for (const NameKey& key : names_)
-      if (key.first == id.sym) assigned.push_back(key);
+      if (key.sym == id.sym && !key.member) assigned.push_back(key);
   }
+  // A name assigned, proven present no more, nor are the members of its object.
   void assign(const Ident& id) {
-    const NameKey key{id.sym, id.span.ctxt};
+    for (const NameKey& key : names_)
+      if (key.sym == id.sym && key.ctxt == id.span.ctxt && !key.member) assigned.push_back(key);
+  }
+  void assign_member(const Expr& member) {
+    const NameKey key = key_of(member);
     if (std::ranges::find(names_, key) != names_.end()) assigned.push_back(key);
   }
   const Names& names_;
+  const absl::flat_hash_set<const Expr*>* returned_;
 };
 
 template <typename N>
-void unwrap_in(const N& branch, const Names& names) {
-  PresentReads walk(names);
+void unwrap_in(const N& branch, const Names& names, const absl::flat_hash_set<const Expr*>& returned) {
+  PresentReads walk(names, &returned);
   visit::visit_mut_with(const_cast<N&>(branch), walk);
   walk.unwrap();
+}
+
+// Whether a statement always leaves the statements after it: a `return`, `throw`, `break` or
+// `continue`, or a block that ends in one.
+bool always_leaves(const Stmt& s) {
+  const Stmt* at = &s;
+  while (const auto* block = at->get_if<BlockStmt>()) {
+    if (block->stmts.empty()) return false;
+    at = &block->stmts.back();
+  }
+  return at->is<ReturnStmt>() || at->is<ThrowStmt>() || at->is<BreakStmt>() || at->is<ContinueStmt>();
 }
 
 // Whether an operand of a chain but the last proves a name where it lets the chain go on.
@@ -485,7 +692,7 @@ bool chain_proves_a_name(const BinExpr& outer) {
 
 // A chain of one `&&` or `||`: each operand's names, proven where it lets the chain go on, are
 // read unwrapped in the operands after it.
-void unwrap_in_chain(const BinExpr& outer, OptionalNames& optional) {
+void unwrap_in_chain(const BinExpr& outer, OptionalNames& optional, const Class* cls) {
   const bool when = outer.op == BinaryOperator::LogicalAnd;
   // Most chains prove no name of an optional type.
   const auto next = [&](const BinExpr* at) {
@@ -494,14 +701,14 @@ void unwrap_in_chain(const BinExpr& outer, OptionalNames& optional) {
   };
   Names some;
   for (const BinExpr* at = &outer; at && some.empty(); at = next(at)) {
-    add_proven(*at->right, when, optional, some);
-    if (!next(at)) add_proven(*at->left, when, optional, some);
+    add_proven(*at->right, when, optional, cls, some);
+    if (!next(at)) add_proven(*at->left, when, optional, cls, some);
   }
   if (some.empty()) return;
   std::vector<const BinExpr*> links;
   for (const BinExpr* at = &outer; at; at = next(at)) links.push_back(at);
   Names proven;
-  add_proven(*links.back()->left, when, optional, proven);
+  add_proven(*links.back()->left, when, optional, cls, proven);
   for (size_t i = links.size(); i-- > 0;) {
     const Expr& operand = *links[i]->right;
     if (!proven.empty()) {
@@ -511,7 +718,7 @@ void unwrap_in_chain(const BinExpr& outer, OptionalNames& optional) {
       // A name assigned is proven no more.
       for (const NameKey& key : walk.assigned) proven.erase(std::remove(proven.begin(), proven.end(), key), proven.end());
     }
-    add_proven(operand, when, optional, proven);
+    add_proven(operand, when, optional, cls, proven);
   }
 }
 
@@ -519,6 +726,14 @@ void unwrap_in_chain(const BinExpr& outer, OptionalNames& optional) {
 
 bool TruthTests::proves_a_name(const Expr& test) {
   return swift::proves_a_name(test, true) || swift::proves_a_name(test, false);
+}
+
+void TruthTests::statements(const List<Stmt>& stmts) {
+  for (size_t i = 0; i + 1 < stmts.size(); ++i) {
+    const auto* s = stmts[i].get_if<IfStmt>();
+    if (s && !s->alt && always_leaves(*s->cons) && swift::proves_a_name(*s->test, false))
+      exits_.push_back({s->test.get(), &stmts, i + 1, this_class()});
+  }
 }
 
 void TruthTests::tested_operands(const Expr& test, bool negated) {
@@ -544,7 +759,7 @@ void TruthTests::logical(const Expr& e) {
   const BinExpr& b = e.as<BinExpr>();
   // The outermost link of a chain, where an operand but the last proves a name; its inner links
   // are met next, left first.
-  if (&e != chain_inner_ && chain_proves_a_name(b)) chains_.push_back(&e);
+  if (&e != chain_inner_ && chain_proves_a_name(b)) chains_.push_back({&e, this_class()});
   const auto* inner = b.left->get_if<BinExpr>();
   chain_inner_ = inner && inner->op == b.op ? b.left.get() : nullptr;
   if (no_values_.erase(&e)) return;
@@ -561,6 +776,18 @@ void TruthTests::logical(const Expr& e) {
     at = left;
   }
   if (named) values_.push_back({&e, this_class()});
+}
+
+void TruthTests::assignment(const AssignExpr& a) {
+  if (!is_logical(utils::without_parens(*a.right))) return;
+  // The target an expression (`x`, `this.m`), or a pattern of a name or of such an expression.
+  const Expr* target = nullptr;
+  if (const auto* left = a.left.get_if<Box<Expr>>()) target = left->get();
+  else if (const auto* e = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) target = e->get();
+  else if (const auto* id = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) return assigned_place(*a.right, id->id, false);
+  if (!target) return;
+  if (const auto* id = target->get_if<Ident>()) assigned_place(*a.right, *id, false);
+  else if (const Ident* member = this_member(*target)) assigned_place(*a.right, *member, true);
 }
 
 void TruthTests::logical_statement(const Stmt& s) {
@@ -596,22 +823,61 @@ void TruthTests::logical_statement(const Stmt& s) {
 
 std::vector<Diagnostic> TruthTests::write(Module& module) {
   std::vector<Diagnostic> refused;
-  if (tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty()) return refused;
+  if (tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty() && exits_.empty())
+    return refused;
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
   const NonClassTypes names(module, type_params_);
   // Before the tests, which rewrite the names the guards read; the branches stay where they are.
-  OptionalNames optional(types);
+  OptionalNames optional(types, names);
+  // The reads returned as a result of their type but not optional, which a guard unwraps whole.
+  absl::flat_hash_set<const Expr*> returned;
+  for (const Returned& r : returns_) {
+    const Truth t = truth_of(*r.value, types, names, r.this_class);
+    if (!t.type) continue;
+    bool absent = t.optional;
+    bool result_absent = false;
+    const TsType& read = *present_through_aliases(*t.type, absent, names);
+    const TsType& result = *present_through_aliases(*r.type, result_absent, names);
+    if (absent && !result_absent && ast::equals_ignoring_spans(read, result)) returned.insert(r.value);
+  }
   for (const Guard& g : guards_) {
     for (const bool when : {true, false}) {
       Names proven;
-      add_proven(*g.test, when, optional, proven);
+      add_proven(*g.test, when, optional, g.this_class, proven);
       if (proven.empty()) continue;
-      if (g.cons_expr) unwrap_in(when ? *g.cons_expr : *static_cast<const Expr*>(g.alt), proven);
-      else if (when) unwrap_in(*g.cons_stmt, proven);
-      else if (g.alt) unwrap_in(*static_cast<const Stmt*>(g.alt), proven);
+      if (g.cons_expr) unwrap_in(when ? *g.cons_expr : *static_cast<const Expr*>(g.alt), proven, returned);
+      else if (when) unwrap_in(*g.cons_stmt, proven, returned);
+      else if (g.alt) unwrap_in(*static_cast<const Stmt*>(g.alt), proven, returned);
     }
   }
-  for (const Expr* chain : chains_) unwrap_in_chain(chain->as<BinExpr>(), optional);
+  for (const Exit& x : exits_) {
+    Names proven;
+    add_proven(*x.test, false, optional, x.this_class, proven);
+    if (proven.empty()) continue;
+    PresentReads walk(proven, &returned);
+    for (size_t i = x.next; i < x.stmts->size(); ++i) visit::visit_mut_with(const_cast<Stmt&>((*x.stmts)[i]), walk);
+    walk.unwrap();
+  }
+  for (const auto& [chain, cls] : chains_) unwrap_in_chain(chain->as<BinExpr>(), optional, cls);
+  // Whether a `&&` or `||` stands where a value of an optional type is taken.
+  const auto takes_absent = [&](const Expr& value) {
+    const auto place = places_.find(&value);
+    if (place == places_.end()) return false;
+    const Place& p = place->second;
+    if (p.target && p.argument) {
+      const MemberType param = parameter_type(*p.target, p.index, module, types);
+      return param.type && may_be_absent(*param.type, param.optional, names);
+    }
+    if (p.target && p.member) {
+      const MemberType m = p.this_class ? member_type(*p.this_class, p.target->sym) : MemberType{};
+      return m.type && may_be_absent(*m.type, m.optional, names);
+    }
+    if (p.target) {
+      const transforms::DeclaredType* declared = types.of(*p.target);
+      return declared && declared->binding && declared->type && may_be_absent(*declared->type, declared->optional, names);
+    }
+    return !p.type || may_be_absent(*p.type, p.optional, names);
+  };
 
   // The walk that found them read `module`, which is given to change here.
   for (const auto& [found, cls] : statements_) {
@@ -673,6 +939,65 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
       }
       if (mixed) refused.push_back(refused_value(b));
       continue;
+    }
+    // A chain of objects or nil, each operand after the first reading a member of the one before
+    // it (`a && a.b && a.b.c`): nil where one is absent, read through `?.` (`a?.b?.c`) wherever an
+    // optional value is taken; of objects always there, the last member read.
+    if (b.op == BinaryOperator::LogicalAnd && first.test == Test::NotNil && operands.size() > 2) {
+      std::vector<Expr*> links;  // the link of the last operand reading each object; null: one always there
+      const Expr* absent = nullptr;
+      for (size_t i = 0; i + 1 < operands.size(); ++i) {
+        const Expr& object = utils::without_parens(*operands[i]);
+        const Truth t = i == 0 ? first : truth_of(object, types, names, cls);
+        Expr* link = t.test == Test::NotNil ? member_of(*b.right, object) : nullptr;
+        if (!link || (i + 2 < operands.size() && !member_of(const_cast<Expr&>(*operands[i + 1]), object))) break;
+        bool nullable = t.optional;
+        present_through_aliases(*t.type, nullable, names);
+        links.push_back(nullable ? link : nullptr);
+        if (nullable && !absent) absent = &object;
+      }
+      if (links.size() + 1 == operands.size()) {
+        if (absent && !takes_absent(*found)) {
+          refused.push_back(refused_object_and(b, *absent, true));
+          continue;
+        }
+        // The outer links first: each moves the inner ones whole.
+        for (size_t i = links.size(); i-- > 0;)
+          if (links[i]) read_through_question_dot(*links[i]);
+        Box<Expr> last = std::move(b.right);
+        e = std::move(*last);
+        continue;
+      }
+    }
+    // An object or nil first, and a value of another type: nil where the object is absent.
+    if (b.op == BinaryOperator::LogicalAnd && first.test == Test::NotNil && operands.size() == 2) {
+      const Expr& object = utils::without_parens(*operands[0]);
+      bool nullable = first.optional;
+      const TsType& type = *present_through_aliases(*first.type, nullable, names);
+      const Beside beside = type.is<TsKeywordType>() ? Beside::Same : type_beside(*operands[1], type, types, names, cls);
+      Expr* member = beside == Beside::Same ? nullptr : member_of(*b.right, object);
+      if (member && !nullable) {
+        // An object always there: the member read.
+        Box<Expr> second = std::move(b.right);
+        e = std::move(*second);
+        continue;
+      }
+      if (member && takes_absent(*found)) {
+        read_through_question_dot(*member);
+        Box<Expr> second = std::move(b.right);
+        e = std::move(*second);
+        continue;
+      }
+      if (beside == Beside::Other && !nullable) {
+        const SourceSpan span = b.span;
+        Box<Expr> second = std::move(b.right);
+        e = parenthesized_.contains(found) ? std::move(*second) : Expr(ParenExpr{span, std::move(second)});
+        continue;
+      }
+      if (member || beside == Beside::Other) {
+        refused.push_back(refused_object_and(b, object, member != nullptr));
+        continue;
+      }
     }
     // Each operand but the last a name of the first one's type.
     bool one_type = true;

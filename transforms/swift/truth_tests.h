@@ -20,13 +20,33 @@
 // `||`, proves present (`c`, `c != null`, `!c` for the branch it leaves, or one of a `&&` of
 // them) is read unwrapped (`c!.x`) where the branch it guards reads its members, unless the
 // branch assigns the name or declares it again; a closure in the branch, which may run once the
-// name has changed, reads it as written.
+// name has changed, reads it as written. An if of no else whose branch always leaves (by a
+// `return`, `throw`, `break` or `continue` last) guards the statements after it in its block as
+// an else would be: what its test proves where it does not hold (`if (!c) return`) is read
+// unwrapped there, unless they assign or declare the name again. A member of the class read
+// through `this` (`this.c`) of an optional type is proven and read so as a name is, unless the
+// branch assigns it; so is a member of a name's object (`l.note`, of a class or interface of the
+// module that declares it optional), unless the branch assigns the member or the name. Such a read
+// returned where the function's result is its type but not optional is unwrapped whole
+// (`return c!`). A name's type is read through the module's type aliases (`type N = Node | null`).
+// A `&&` whose first operand is an object or nil (of an optional class, interface, array, object
+// or function type) is nil where that is absent: its value, where the second operand reads a
+// member of the first one (`c && c.x`), is `c?.x` wherever an optional value is taken (a
+// variable of no type or an optional one, a return of an optional result, an assignment to an
+// optional name or member, the first operand of `??`, an argument of a function the module
+// declares whose parameter is optional), and is refused elsewhere; one whose second operand
+// is of another type is refused too. Where the first operand is an object always there, the
+// value is the second operand's. One of two values of one type stays a conditional. A chain of
+// more such operands, each reading a member of the one before it (`a && a.b && a.b.c`), is read
+// so through each one that may be absent (`a?.b?.c`).
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
 #include "common/diagnostics.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::swift {
 
@@ -48,11 +68,40 @@ class TruthTests {
   // branch it takes (or leaves).
   void if_test(const ast::IfStmt& s) {
     condition(*s.test, false);
-    if (proves_a_name(*s.test)) guards_.push_back({s.test.get(), nullptr, s.cons.get(), s.alt ? s.alt->get() : nullptr});
+    if (proves_a_name(*s.test))
+      guards_.push_back({s.test.get(), nullptr, s.cons.get(), s.alt ? s.alt->get() : nullptr, this_class()});
   }
   void conditional(const ast::CondExpr& c) {
     condition(*c.test, false);
-    if (proves_a_name(*c.test)) guards_.push_back({c.test.get(), c.cons.get(), nullptr, c.alt.get()});
+    if (proves_a_name(*c.test)) guards_.push_back({c.test.get(), c.cons.get(), nullptr, c.alt.get(), this_class()});
+  }
+  // The statements of a block or a switch case, met before them: an if of no else among them
+  // whose branch always leaves guards the statements after it.
+  void statements(const ast::List<ast::Stmt>& stmts);
+  // A value standing where a value of `type` is taken (`optional`: or none; no type: where
+  // Swift infers it), which a `&&` may be nil at where that type is optional: a variable's, a
+  // class property's, a return's of a declared result, the first operand of `??`; or one assigned
+  // to the name or member `target`, of the type its declaration gives it.
+  void typed_place(const ast::Expr& value, const ast::TsType* type, bool optional = false) {
+    if (const ast::Expr& v = utils::without_parens(value); is_logical(v))
+      places_.emplace(&v, Place{type, optional, nullptr, false, nullptr});
+  }
+  void assigned_place(const ast::Expr& value, const ast::Ident& target, bool member) {
+    if (const ast::Expr& v = utils::without_parens(value); is_logical(v))
+      places_.emplace(&v, Place{nullptr, false, &target, member, this_class()});
+  }
+  // A value given as the argument at `index` of a call of the name `callee`: of its parameter's
+  // type where the module declares that function.
+  void argument(const ast::Expr& value, const ast::Ident& callee, size_t index) {
+    if (const ast::Expr& v = utils::without_parens(value); is_logical(v))
+      places_.emplace(&v, Place{nullptr, false, &callee, false, nullptr, true, index});
+  }
+  // A value returned as a result of the declared `type`: a read of it a guard proves present is
+  // unwrapped whole where the result is of its type but not optional.
+  void returned(const ast::Expr& value, const ast::TsType& type) {
+    const ast::Expr& v = utils::without_parens(value);
+    const OtherMember other = other_member(v);
+    if (v.is<ast::Ident>() || this_member(v) || (other.obj && !other.chained)) returns_.push_back({&v, &type, this_class()});
   }
   // Parentheses met on the way in: a value of a `&&` or `||` written inside them needs none more.
   void parentheses(const ast::Expr& e) {
@@ -63,6 +112,7 @@ class TruthTests {
   void statement(const ast::Stmt& s) {
     const ast::Expr& e = *s.as<ast::ExprStmt>().expr;
     const auto* a = e.get_if<ast::AssignExpr>();
+    if (a && a->op == ast::AssignOperator::Assign) assignment(*a);
     if ((a && a->right->is<ast::BinExpr>()) || e.is<ast::BinExpr>() || e.is<ast::ParenExpr>()) logical_statement(s);
   }
   // The class whose instance `this` is in what the walk enters next (none: a function's own
@@ -116,34 +166,63 @@ class TruthTests {
     const ast::Expr* cons_expr;
     const ast::Stmt* cons_stmt;
     const void* alt;  // an Expr where cons_expr is set, else a Stmt
+    const ast::Class* this_class;
   };
   std::vector<Guard> guards_;
+  // An if of no else whose branch always leaves, and the statements after it in its block.
+  struct Exit {
+    const ast::Expr* test;
+    const ast::List<ast::Stmt>* stmts;
+    size_t next;
+    const ast::Class* this_class;
+  };
+  std::vector<Exit> exits_;
   // The outermost `&&` and `||` of each chain of one operator: each operand guards the ones after
   // it. The next inner link of the last chain met, which is met next.
-  std::vector<const ast::Expr*> chains_;
+  template <typename N>
+  struct Found {
+    const N* node;
+    const ast::Class* this_class;
+  };
+  std::vector<Found<ast::Expr>> chains_;
   const ast::Expr* chain_inner_ = nullptr;
   void logical_statement(const ast::Stmt& s);
+  void assignment(const ast::AssignExpr& a);
   struct Tested {
     const ast::Expr* value;
     bool negated;  // the operand of a `!` itself, whose comparison is put in parentheses
     const ast::Class* this_class;
   };
   std::vector<Tested> tests_;
-  template <typename N>
-  struct Found {
-    const N* node;
-    const ast::Class* this_class;
-  };
   // The `&&` and `||` read as values, outermost first.
   std::vector<Found<ast::Expr>> values_;
   // The statements of a `&&` or `||` (or a logical assignment's expansion).
   std::vector<Found<ast::Stmt>> statements_;
+  struct Returned {
+    const ast::Expr* value;
+    const ast::TsType* type;
+    const ast::Class* this_class;
+  };
+  std::vector<Returned> returns_;
   std::vector<const ast::Class*> this_classes_;
   absl::flat_hash_set<ast::Atom> type_params_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;
   // The `&&` and `||` that stand in parentheses.
   absl::flat_hash_set<const ast::Expr*> parenthesized_;
+  // Where a `&&` or `||` stands whose type is known, by the value: a place of a type (none:
+  // inferred), an assignment to a name or member (read through the `this` of `this_class`), or an
+  // argument of a call of a name.
+  struct Place {
+    const ast::TsType* type;
+    bool optional;
+    const ast::Ident* target;  // a name, with `member` the member of `this` assigned, with `argument` the callee
+    bool member;
+    const ast::Class* this_class;
+    bool argument = false;
+    size_t index = 0;  // of the argument
+  };
+  absl::flat_hash_map<const ast::Expr*, Place> places_;
 };
 
 }  // namespace zek::swift

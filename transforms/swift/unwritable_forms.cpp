@@ -11,6 +11,7 @@
 #include "transforms/common/block_vars.h"
 #include "transforms/common/bound_names.h"
 #include "transforms/common/generic_function_values.h"
+#include "transforms/common/unoffered_globals.h"
 #include "transforms/swift/markers.h"
 #include "transforms/swift/truth_tests.h"
 #include "utils/case_and_path.h"
@@ -92,6 +93,16 @@ class UnwritableForms : public visit::Visit {
   bool declares_source_var = false;
   // The tests of values and the `&&` and `||` met, written once the walk is done.
   TruthTests truth;
+  // The globals read that Swift and its runtime offer none of, refused once the walk is done
+  // where no form is refused.
+  transforms::UnofferedGlobalReads globals{transforms::GlobalsRoad::Swift};
+
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, Ident, MemberExpr>();
+  void leave_expr(const Expr& e) override { globals.leave_expr(e); }
+  void visit_prop(const Prop& n) override {
+    globals.prop(n);
+    visit::visit_children_with(n, *this);
+  }
 
   // The tests of ifs and loops, and the statements of an expression, on the way in.
   static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<Stmt, IfStmt, WhileStmt, DoWhileStmt, ExprStmt>();
@@ -103,6 +114,17 @@ class UnwritableForms : public visit::Visit {
       case Stmt::Kind::Expr: return truth.statement(s);
       default: return;
     }
+  }
+
+  // The statements of a block and of a switch case, before them: an early exit guards those
+  // after it.
+  void visit_block_stmt(const BlockStmt& n) override {
+    truth.statements(n.stmts);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_switch_case(const SwitchCase& n) override {
+    truth.statements(n.cons);
+    visit::visit_children_with(n, *this);
   }
 
   void visit_var_decl(const VarDecl& n) override {
@@ -120,6 +142,10 @@ class UnwritableForms : public visit::Visit {
   void visit_return_stmt(const ReturnStmt& n) override {
     if (!n.arg) return;
     if (!results_.empty() && transforms::gives_no_function_type(*results_.back())) untyped_value(**n.arg);
+    if (!results_.empty() && *results_.back()) {
+      truth.typed_place(**n.arg, &*(**results_.back())->type_ann);
+      truth.returned(**n.arg, *(**results_.back())->type_ann);
+    }
     const Expr& bare = utils::without_parens(**n.arg);
     if (const auto* seq = bare.get_if<SeqExpr>(); seq && !seq->exprs.empty()) {
       for (size_t i = 0; i + 1 < seq->exprs.size(); ++i) statement_expr(*seq->exprs[i]);
@@ -145,10 +171,12 @@ class UnwritableForms : public visit::Visit {
   void visit_var_declarator(const VarDeclarator& n) override {
     const auto* name = n.name.get_if<BindingIdent>();
     if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_value(**n.init);
+    if (name && n.init) truth.typed_place(**n.init, name->type_ann ? &*(*name->type_ann)->type_ann : nullptr);
     visit::visit_children_with(n, *this);
   }
   void visit_class_prop(const ClassProp& n) override {
     if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_value(**n.value);
+    if (n.value) truth.typed_place(**n.value, n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.is_optional);
     visit::visit_children_with(n, *this);
   }
   // The names read as values of no function type whose only binding in `module` is a generic
@@ -188,6 +216,7 @@ class UnwritableForms : public visit::Visit {
           case BinaryOperator::InstanceOf: return typed_name(*e.as<BinExpr>().right);
           case BinaryOperator::LogicalAnd:
           case BinaryOperator::LogicalOr: return truth.logical(e);
+          case BinaryOperator::NullishCoalescing: return truth.typed_place(*e.as<BinExpr>().left, nullptr);
           default: return;
         }
       case Expr::Kind::Cond: return truth.conditional(e.as<CondExpr>());
@@ -201,7 +230,11 @@ class UnwritableForms : public visit::Visit {
       case Expr::Kind::Call: {
         // A labelled argument whose value is an assignment: Swift's assignment gives no value.
         const CallExpr& n = e.as<CallExpr>();
-        if (const auto* callee = n.callee.get_if<Box<Expr>>()) typed_name(**callee);
+        if (const auto* callee = n.callee.get_if<Box<Expr>>()) {
+          typed_name(**callee);
+          if (const auto* name = (*callee)->get_if<Ident>())
+            for (size_t i = 0; i < n.args.size() && !n.args[i].spread; ++i) truth.argument(*n.args[i].expr, *name, i);
+        }
         if (is_zekios_call(n, "argumentLabel") && n.args.size() == 2) {
           const Expr& value = utils::without_parens(*n.args[1].expr);
           if (value.is<AssignExpr>() || is_zekios_call(value, "argumentLabel"))
@@ -291,6 +324,8 @@ class UnwritableForms : public visit::Visit {
       if (const auto* value = n.body->get_if<Box<Expr>>()) untyped_value(**value);
       else if (made && made->arg && at_no_place(made->span)) untyped_value(**made->arg);
     }
+    const auto* value = n.body->get_if<Box<Expr>>();
+    if (value && n.return_type) truth.typed_place(**value, &*(*n.return_type)->type_ann);
     results_.push_back(&n.return_type);
     walk_arrow(n);
     results_.pop_back();
@@ -564,6 +599,8 @@ std::vector<Diagnostic> refusals_of(Walk& walk, Module& module) {
     for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
   for (auto& e : walk.truth.write(module)) walk.errors.push_back(std::move(e));
+  if (walk.errors.empty() && !walk.globals.empty())
+    walk.errors = walk.globals.refusals(transforms::collect_bound_names(module.body));
   return std::move(walk.errors);
 }
 

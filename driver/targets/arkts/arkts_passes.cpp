@@ -1,6 +1,8 @@
 #include "driver/targets/arkts/arkts_passes.h"
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "common/hygiene.h"
 #include "driver/road/dead_code.h"
@@ -14,6 +16,7 @@
 #include "transforms/arkts/static_blocks.h"
 #include "transforms/arkts/type_literal_classes.h"
 #include "transforms/arkts/unwritable_forms.h"
+#include "transforms/arkts/unwritable_uses.h"
 #include "transforms/base/fixer.h"
 #include "transforms/common/auto_imports.h"
 #include "transforms/common/capture_lists.h"
@@ -28,7 +31,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 22;
+constexpr size_t kArkTsChainRows = 24;
 
 }  // namespace
 
@@ -88,6 +91,9 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // the compile at its place.
       .add("ArkTsUnwritableForms", true, arkts::ArkTsUnwritableForms{})
       .add("ArkTsTypeLiterals", true, arkts::ArkTsTypeLiterals{})
+      // So is what would be written where it stays once dead code is gone: here it is only
+      // noted whether the module may hold any, refused by the row after dead-code elimination.
+      .add("ArkTsUnwritableUses", true, arkts::ArkTsUnwritableUsesNoted(state->uses_held))
       // The contexts go in the walk of the rows above, which read none; what they make on the
       // way out of a node (after the walk reset the names below it) has names copied from
       // those or with the empty context, and so do the two rows below; the imports auto_import
@@ -103,6 +109,13 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                                                    {.exported = {},
                                                     .pure_constructors = {Atom(arkts::kJsonObjectClass)}});
                        })
+      .add_checked_module_pass("ArkTsUnwritableUsesLeft", true,
+                               [state](Module& m) -> std::expected<void, ErrorChain> {
+                                 if (!state->uses_held) return {};
+                                 std::vector<Diagnostic> refused = arkts::refuse_uses_without_arkts_text(m.body);
+                                 if (refused.empty()) return {};
+                                 return std::unexpected(report_refusals(std::move(refused)));
+                               })
       // The passes build and move expressions without regard to how they read when printed (a
       // function expression turned arrow as an operand, an assignment's value left where a
       // statement begins): parentheses go where the text would otherwise read differently.

@@ -28,8 +28,12 @@ class ModulePrep final : public Base {
     if (lower_param_props_) transforms::lower_class_param_props(n);
   }
   // A keyword or `this` type holds nothing that is rewritten or counted (most annotations are
-  // one): its walk, and the union test before it, are left out.
-  static bool bare(const TsType& t) { return t.is<TsKeywordType>() || t.is<TsThisType>(); }
+  // one), but `any`, which the census counts: its walk, and the union test before it, are left
+  // out.
+  static bool bare(const TsType& t) {
+    const auto* k = t.get_if<TsKeywordType>();
+    return (k && k->kind != TsKeywordKind::TsAnyKeyword) || t.is<TsThisType>();
+  }
   void visit_mut_ts_type_ann(TsTypeAnn& n) override {
     if (n.type_ann && bare(*n.type_ann)) return;
     Base::visit_mut_ts_type_ann(n);

@@ -3,6 +3,7 @@
 #include "transforms/common/bare_temporaries.h"
 #include "transforms/common/block_vars.h"
 #include "transforms/common/bound_names.h"
+#include "transforms/common/unoffered_globals.h"
 #include "transforms/kotlin/by_js_deferred.h"
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/member_refs.h"
@@ -70,6 +71,9 @@ class KotlinModuleFinish
   std::vector<Diagnostic> untyped;
   // Whether the module declares a `var` of the source, whose uses are then checked.
   bool declares_source_var = false;
+  // The globals read, noted on the way out of each expression before the member references
+  // are rewritten (which leave the globals as they are).
+  transforms::UnofferedGlobalReads globals{transforms::GlobalsRoad::Kotlin};
   void finish(Module& module) {
     visit::visit_mut_with(module, *this);
     rewrite_values_read(bound.names);
@@ -82,6 +86,14 @@ class KotlinModuleFinish
   void visit_mut_for_in_stmt(ForInStmt& n) override {
     loop_head_ = transforms::loop_head_declaration(n.left);
     MemberRefsOver::visit_mut_for_in_stmt(n);
+  }
+  void leave_expr(Expr& e) override {
+    globals.leave_expr(e);
+    MemberRefsOver::leave_expr(e);
+  }
+  void visit_mut_prop(Prop& n) override {
+    globals.prop(n);
+    MemberRefsOver::visit_mut_prop(n);
   }
   void visit_mut_var_decl(VarDecl& n) override {
     if (n.kind == VarDeclKind::Var && !n.declare && !n.span.is_dummy()) declares_source_var = true;
@@ -135,11 +147,14 @@ class NamingFinish final : public KotlinModuleFinish {
 // The walk's refusals if it made any; else the `var`s used outside the block that holds them
 // (Kotlin confines a variable to its block), read from the tree the walk left, then the
 // untyped variables.
+// The globals read that Kotlin and its runtime offer none of close the list.
 std::vector<Diagnostic> refusals_after(KotlinModuleFinish& pass, const Module& module) {
   if (!pass.errors.empty()) return std::move(pass.errors);
-  if (!pass.declares_source_var) return std::move(pass.untyped);
-  std::vector<Diagnostic> refused = transforms::refuse_vars_read_outside_their_block(module.body, "Kotlin");
+  std::vector<Diagnostic> refused = pass.declares_source_var
+                                        ? transforms::refuse_vars_read_outside_their_block(module.body, "Kotlin")
+                                        : std::vector<Diagnostic>{};
   for (auto& e : pass.untyped) refused.push_back(std::move(e));
+  for (auto& e : pass.globals.refusals(pass.bound.names)) refused.push_back(std::move(e));
   return refused;
 }
 

@@ -65,10 +65,13 @@
 #include "transforms/kotlin/map_literals.h"
 #include "transforms/kotlin/enum_value_reads.h"
 #include "transforms/kotlin/number_statics.h"
+#include "transforms/kotlin/nullable_any.h"
+#include "transforms/kotlin/number_string_sums.h"
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/generic_defaults.h"
 #include "transforms/kotlin/member_narrowing.h"
 #include "transforms/kotlin/record_types.h"
+#include "transforms/kotlin/union_member_reads.h"
 #include "transforms/kotlin/union_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/common/bare_temporaries.h"
@@ -194,7 +197,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 87;
+constexpr size_t kKotlinChainRows = 90;
 
 // The lowering of typed object literals, from the object types of the module (and of the
 // import files): what one call alone brings to the chain.
@@ -204,6 +207,7 @@ std::function<transforms::ObjectLitLowering(Module&)> object_lit_lowering(transf
     transforms::ObjectLitLowering pass(tables.classes, kotlin_construction, tables.json);
     pass.collect_interfaces(m.body);
     pass.collect_signatures(m.body);
+    pass.type_method_receivers(m);
     return pass;
   };
 }
@@ -260,7 +264,7 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
       .add("ReifiedGenericMarker", true, kotlin::ReifiedGenericMarker(c.enable_inline_reified),
            acting_on(census_of<ast::TsTypeParamDecl>()))
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
-           acting_on(census_of_names({"kiv_request", "request"}), NodeCensus{}))
+           acting_on(census_of_names({"kiv_request", "request"}), census_of_traits({CensusTrait::AnyType})))
       .add_unbuilt("CloudObjectImportRewriter", c.is_x, Optional)
       .add_declared("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
                     by_part_alone(as_declared(NodeCensus{})))
@@ -342,6 +346,19 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
       // override suppression.
       .add("OptionalParamDefaulter", true, transforms::OptionalParamDefaulter{},
            acting_on(census_of_traits({CensusTrait::OptionalParam}), census_of<ast::AssignPat>()))
+      // A place typed `any` that the text gives null is typed Any?, while the conditionals
+      // and switches it reads are still the source's, and a function's parameter that a call
+      // of the module gives null. Only the items writing `any` are walked, and the calls are
+      // read only where one is (a module without `any` is not read at all); the types it
+      // makes are none the census counts.
+      .add_made_for_module<kotlin::NullableAnyTypes>(
+          "NullableAnyTypes", true,
+          [](Module& m) {
+            kotlin::NullableAnyTypes pass;
+            pass.read_calls(m);
+            return pass;
+          },
+          acting_on(census_of_traits({CensusTrait::AnyType}), NodeCensus{}))
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
       .reach(inserting_items_acting_on(census_of_names({"ZEKiOS"}), NodeCensus{}))
       // Statements go into blocks at the top of the module and of namespaces: only the items
@@ -379,7 +396,7 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
       .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
            by_part_from_enclosing(acting_on(census_of_traits({CensusTrait::AsyncFunction}),
                                             census_of<ast::FnExpr, ast::Decorator>() | census_of_names({"ZEKPromise"}) |
-                                                census_of_traits({CensusTrait::AsyncFunction}))))
+                                                census_of_traits({CensusTrait::AsyncFunction, CensusTrait::AnyType}))))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
            by_part(acting_on(census_of_traits({CensusTrait::ParamAssigned}), NodeCensus{})))
@@ -494,7 +511,8 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                               inserting_items_acting_on(census_of<ast::ObjectLit, ast::ArrayLit>(),
                                        census_of<ast::FnDecl, ast::ObjectLit, ast::ArrayLit, ast::TsUnionOrIntersectionType>() |
                                            assignments({ast::AssignOperator::Assign, ast::AssignOperator::To}) |
-                                           census_of_names({"ZEKJSONObject"})))
+                                           census_of_names({"ZEKJSONObject"}) |
+                                           census_of_traits({CensusTrait::AnyType, CensusTrait::Sum})))
       // Without narrowing the pass changes nothing.
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, ast::TargetLanguage::Kotlin),
            acting_on(c.enable_narrow_type ? census_of_unary({UnaryOperator::TypeOf}) : NodeCensus{}))
@@ -516,7 +534,8 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                          walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_alone(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
                                                    census_of<ast::ForInStmt>() |
-                                                       assignments({ast::AssignOperator::Assign}))))
+                                                       assignments({ast::AssignOperator::Assign}) |
+                                                       census_of_traits({CensusTrait::AnyType}))))
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
       .add_idle("CloudFunctionCallRewriter")
@@ -540,7 +559,14 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                                         census_of<ast::TsAsExpr, ast::ParenExpr>()))
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
-                                   census_of_ident(Atom(c.json_object_class)))))
+                                   census_of_ident(Atom(c.json_object_class)) | census_of_traits({CensusTrait::AnyType}))))
+      // A member read of a name declared with an alias Kotlin now writes as Any is refused: only
+      // a module with such an alias is walked, every item of it (a member read has no census).
+      .add_masked_module_pass("UnionMemberReads", true,
+                              [](Module& m, const std::vector<char>& walk) {
+                                return refuse_on(kotlin::refuse_union_member_reads_in_items(m, walk));
+                              },
+                              PassReach{std::nullopt, NodeCensus{}, ItemChanges::None})
       // A nullable member read again after its test is asserted, as Kotlin narrows no
       // mutable property. The members are declared by class properties and property
       // signatures, the tests are those of ifs, conditionals and &&: only the items holding one
@@ -578,6 +604,16 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                                 return {};
                               },
                               acting_on(census_of_traits({CensusTrait::StrictEquality}), NodeCensus{}))
+      // A number's `+` of a string writes the number as its text, by the same declared types:
+      // only the items holding a `+` that may add a string to a number (or a `+=` read as a
+      // value, which is written as one) are walked; the constants the sums read are read from
+      // every item.
+      .add_masked_module_pass("NumberStringSums", true,
+                              [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+                                kotlin::write_number_string_sums_in_items(m, walk);
+                                return {};
+                              },
+                              acting_on(census_of_traits({CensusTrait::Sum}), census_of<ast::ParenExpr>()))
       // A reference to a generic declaration of the module short of arguments gets the
       // defaults, once they are types Kotlin writes (the defaults copied are types already
       // rewritten) and the tests and comparisons above have read the types as written: only a

@@ -208,7 +208,7 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Swift),
            acting_on_nothing())
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
-           by_part_alone(acting_on(census_of_names({"kiv_request", "request"}), NodeCensus{})))
+           by_part_alone(acting_on(census_of_names({"kiv_request", "request"}), census_of_traits({CensusTrait::AnyType}))))
       .add_declared("SwiftSwitchDefaultAdder", true, swift::SwiftSwitchDefaultAdder{},
                     by_part_alone(as_declared(NodeCensus{})))
       // Only a construction whose callee is the name Array is rewritten; the first element
@@ -236,7 +236,7 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
       .add("AndroidViewRewriter", true,
            transforms::AndroidViewRewriter(s.generic_arity_table, ast::TargetLanguage::Swift),
            by_part_alone(acting_on(census_of_names({"Function", "Array", "Set", "Map"}),
-                                   census_of<ast::TsInstantiation>())))
+                                   census_of<ast::TsInstantiation>() | census_of_traits({CensusTrait::AnyType}))))
       // A name the module declares as a class may stand anywhere as a value (the census counts
       // no such names): every item is walked. What it makes is a cast to the metatype marker
       // and a call of the iOS runtime's test, which the census then shows without a recount;
@@ -426,13 +426,14 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
                          walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_alone(inserting_items_acting_on(
                              census_of<ast::ForInStmt, ast::ForOfStmt>(),
-                             census_of<ast::ForInStmt>() | assignments({AssignOperator::Assign}))))
+                             census_of<ast::ForInStmt>() | assignments({AssignOperator::Assign}) |
+                                 census_of_traits({CensusTrait::AnyType}))))
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
       .add_idle("CloudFunctionCallRewriter")
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(json_object_type),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
-                                   census_of_ident(Atom(json_object_type)))))
+                                   census_of_ident(Atom(json_object_type)) | census_of_traits({CensusTrait::AnyType}))))
       // A parameter is marked by its own type: a function type, or (when the module has any)
       // the name of a function-type alias, which the census does not count.
       .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures({}),
@@ -486,7 +487,7 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
             swift::give_result_types(m, walk);
             return {};
           },
-          acting_on(census_of<ast::FnDecl, ast::Class, ast::FnExpr>(), NodeCensus{}))
+          acting_on(census_of<ast::FnDecl, ast::Class, ast::FnExpr>(), census_of_traits({CensusTrait::AnyType})))
       // A declaration without a type or a value takes the value the statement after it
       // assigns first: only the items holding one are walked.
       .add_masked_module_pass("SwiftBareTemporaries", true,

@@ -18,19 +18,36 @@ const pass_test::Row kRows[] = {
      "const g = async function <T>(@d a: T) {};", "const g = async <T>(a: T)=>{};\n"},
     {"a name that nothing inside uses goes", "const h = function named(n) { return n; };",
      "const h = (n)=>{\n    return n;\n};\n"},
-    {"a name used inside keeps the function",
+    {"a name used inside keeps the function, reading `arguments` too",
      "const g = function fact(n) { return n ? n * fact(n - 1) : 1; };\n"
-     "const k = function me(a = me) { return [1].map(function () { return me; }); };",
+     "const k = function me(a = me) { return [1].map(function () { return me; }); };\n"
+     "const s = function all() { return arguments.length > 1 ? all() : 0; };",
      "const g = function fact(n) {\n    return n ? n * fact(n - 1) : 1;\n};\n"
-     "const k = function me(a = me) {\n    return [\n        1\n    ].map(()=>{\n        return me;\n    });\n};\n"},
+     "const k = function me(a = me) {\n    return [\n        1\n    ].map(()=>{\n        return me;\n    });\n};\n"
+     "const s = function all() {\n    return arguments.length > 1 ? all() : 0;\n};\n"},
     {"a member or key of the same name is no use", "const g = function next(it) { return it.next({ next: 1 }); };",
      "const g = (it)=>{\n    return it.next({\n        next: 1\n    });\n};\n"},
-    {"this, arguments and new.target keep the function, also through arrows",
-     "a(function () { return this.x; });\nb(function () { return arguments.length; });\n"
-     "c(function () { return new.target; });\nd(function () { return () => this; });\ne(function () { return { arguments }; });",
-     "a(function() {\n    return this.x;\n});\nb(function() {\n    return arguments.length;\n});\n"
+    {"this, new.target and arguments beside parameters keep the function, also through arrows",
+     "a(function () { return this.x; });\nb(function (x) { return arguments.length; });\n"
+     "c(function () { return new.target; });\nd(function () { return () => this; });\n"
+     "e(function () { return [this, arguments]; });",
+     "a(function() {\n    return this.x;\n});\nb(function(x) {\n    return arguments.length;\n});\n"
      "c(function() {\n    return new.target;\n});\nd(function() {\n    return ()=>this;\n});\n"
-     "e(function() {\n    return {\n        arguments\n    };\n});\n"},
+     "e(function() {\n    return [\n        this,\n        arguments\n    ];\n});\n"},
+    // An arrow's rest parameter holds what `arguments` held: of a name the function neither
+    // reads nor declares, read where the function read `arguments` (its arrows too), never
+    // where an inner function or member reads its own.
+    {"arguments of a function without parameters become a rest parameter",
+     "b(function () { return arguments.length; });\ne(function () { return { arguments }; });\n"
+     "f(function () { const g = () => arguments[0]; return [g(), o.arguments, function (x) { return arguments[x]; },\n"
+     "  { m() { return arguments; } }]; });\n"
+     "h(function () { const args = 1; return args + arguments.length + args1; });",
+     "b((...args: Object[])=>{\n    return args.length;\n});\n"
+     "e((...args: Object[])=>{\n    return {\n        arguments: args\n    };\n});\n"
+     "f((...args: Object[])=>{\n    const g = ()=>args[0];\n    return [\n        g(),\n        o.arguments,\n"
+     "        function(x) {\n            return arguments[x];\n        },\n        {\n            m () {\n"
+     "                return arguments;\n            }\n        }\n    ];\n});\n"
+     "h((...args2: Object[])=>{\n    const args = 1;\n    return args + args2.length + args1;\n});\n"},
     {"what inner functions and members use is their own",
      "a(function () { return function () { return this; }; });\n"
      "b(function () { return { get x() { return this; }, m() { return arguments; } }; });\n"

@@ -135,18 +135,49 @@ const pass_test::Row kThis[] = {
      "interface O { n: number }\nclass F { put(o: O) {} static s = 1; q = () => this.put(new ZEKJSONObject({n: 1})); "
      "m() { this.put({n: 2}); } }\n"
      "class G { put(o: O) {} q = () => this.put(new ZEKJSONObject({n: 3})); [this.put(new ZEKJSONObject({n: 4}))]() {} }"},
-    {"a class merged with an interface, one inside a function, a class expression, and a base class's method",
-     "interface O { n: number }\nclass M { put(o: O) {} }\ninterface M { put(o: object): void }\nclass B { put(o: O) {} }\n"
-     "class D extends B { m() { this.put({n: 1}); } }\nclass E { put(o: O) {} m() { new M().put({n: 2}); "
+    {"a class merged with an interface, one inside a function, a class expression",
+     "interface O { n: number }\nclass M { put(o: O) {} }\ninterface M { put(o: object): void }\n"
+     "class E { put(o: O) {} m() { new M().put({n: 2}); "
      "return class E { put(o: object) {} m() { this.put({n: 3}); new E().put({n: 4}); } }; } }",
-     "interface O { n: number }\nclass M { put(o: O) {} }\ninterface M { put(o: object): void }\nclass B { put(o: O) {} }\n"
-     "class D extends B { m() { this.put(new ZEKJSONObject({n: 1})); } }\nclass E { put(o: O) {} m() { "
+     "interface O { n: number }\nclass M { put(o: O) {} }\ninterface M { put(o: object): void }\n"
+     "class E { put(o: O) {} m() { "
      "new M().put(new ZEKJSONObject({n: 2})); return class E { put(o: object) {} m() { this.put(new ZEKJSONObject({n: 3})); "
      "new E().put(new ZEKJSONObject({n: 4})); } }; } }"},
     {"overloads of a method keep what each types",
      "interface O { n: number }\nclass Box { put(o: O, p: O): void; put(o: O, p: object) {} m() { this.put({n: 1}, {n: 2}); } }",
      "interface O { n: number }\nclass Box { put(o: O, p: O): void; put(o: O, p: object) {} m() { "
      "this.put({n: 1}, new ZEKJSONObject({n: 2})); } }"},
+};
+
+// What a class takes from the top-level class it extends (at any depth) is read as that class
+// declares it: its methods, static ones, its constructor, and `super` calls of them.
+const pass_test::Row kInherited[] = {
+    {"an inherited method, however the receiver is told, two bases up too",
+     "interface O { n: number }\nclass B { put(o: O) {} }\nclass C extends B { m() { this.put({n: 1}); } }\n"
+     "class D extends C {}\nfunction f(c: C) { c.put({n: 2}); new D().put({n: 3}); }",
+     "interface O { n: number }\nclass B { put(o: O) {} }\nclass C extends B { m() { this.put({n: 1}); } }\n"
+     "class D extends C {}\nfunction f(c: C) { c.put({n: 2}); new D().put({n: 3}); }"},
+    {"an inherited static method and constructor; `super` calls of a method and of the constructor",
+     "interface O { n: number }\nclass B { constructor(o: O) {} static make(o: O) {} put(o: O) {} }\n"
+     "class C extends B { constructor() { super({n: 1}); } m() { super.put({n: 2}); } static s() { this.make({n: 3}); } }\n"
+     "class D extends C {}\nC.make({n: 4}); new D({n: 5});",
+     "interface O { n: number }\nclass B { constructor(o: O) {} static make(o: O) {} put(o: O) {} }\n"
+     "class C extends B { constructor() { super({n: 1}); } m() { super.put({n: 2}); } static s() { this.make({n: 3}); } }\n"
+     "class D extends C {}\nC.make({n: 4}); new D(new ZEKJSONObject({n: 5}));"},
+    {"what the class declares itself hides the base's: a method, a property, a parameter property, a constructor",
+     "interface O { n: number }\nclass B { constructor(o: O) {} put(o: O) {} get(o: O) {} set(o: O) {} }\n"
+     "class C extends B { put(o: object) {} get = (o: object) => 1; constructor(public set: (o: object) => void) { super({n: 0}); } }\n"
+     "function f(c: C) { c.put({n: 1}); c.get({n: 2}); c.set({n: 3}); new C({n: 4}); }",
+     "interface O { n: number }\nclass B { constructor(o: O) {} put(o: O) {} get(o: O) {} set(o: O) {} }\n"
+     "class C extends B { put(o: object) {} get = (o: object) => 1; constructor(public set: (o: object) => void) { super({n: 0}); } }\n"
+     "function f(c: C) { c.put(new ZEKJSONObject({n: 1})); c.get(new ZEKJSONObject({n: 2})); "
+     "c.set(new ZEKJSONObject({n: 3})); new C(new ZEKJSONObject({n: 4})); }"},
+    {"a base that is no top-level class of the module, and classes that extend each other",
+     "interface O { n: number }\nimport { B } from 'b';\nclass K { put(o: O) {} }\nclass C extends B { m() { this.put({n: 1}); } }\n"
+     "class X extends Y {}\nclass Y extends X {}\nfunction f(x: X) { x.put({n: 2}); }",
+     "interface O { n: number }\nimport { B } from 'b';\nclass K { put(o: O) {} }\n"
+     "class C extends B { m() { this.put(new ZEKJSONObject({n: 1})); } }\n"
+     "class X extends Y {}\nclass Y extends X {}\nfunction f(x: X) { x.put(new ZEKJSONObject({n: 2})); }"},
 };
 
 TEST(JsonObjectTyping, ArgumentsOfTypedMethods) {
@@ -160,9 +191,34 @@ TEST(JsonObjectTyping, ArgumentsOfTypedMethods) {
   for (size_t i = 0; i < texts.size(); i += 2) rows.push_back({"a method's receiver", texts[i], texts[i + 1]});
   pass_test::expect_rows(rows, {kCasts, kConstruct}, kAsSource);
   pass_test::expect_rows(kThis, {kCasts, kConstruct}, kAsSource);
+  pass_test::expect_rows(kInherited, {kCasts, kConstruct}, kAsSource);
 }
 
 TEST(JsonObjectTyping, ArgumentsOfTypedParameters) { pass_test::expect_rows(kTyped, {kCasts, kConstruct}, kArkTsRoad); }
+
+// A namespace's body reads its own functions and classes; the items after it read the module's
+// again, whatever the namespace declared. The dialect reads no namespaces: the items of `body`
+// after the first three become one's body (module A.B), and the items of `after` follow it.
+TEST(JsonObjectTyping, NamespaceTables) {
+  const char* body =
+      "interface O { n: number }\nfunction f(o: O) {}\nclass C { constructor(o: O) {} }\n"
+      "interface P { n: number }\nfunction g(p: P) {}\ng({n: 1});\nf({n: 2});\nclass D {}\nnew D({n: 3});";
+  const char* after = "f({n: 4});\nnew C({n: 5});\ng({n: 6});";
+  pass_test::expect_pass(body,
+                         "interface O {\n    n: number;\n}\nfunction f(o: O) {}\nclass C {\n    constructor(o: O){}\n}\n"
+                         "module A.B {\n    interface P {\n        n: number;\n    }\n    function g(p: P) {}\n"
+                         "    g({\n        n: 1\n    });\n    f(new ZEKJSONObject({\n        n: 2\n    }));\n"
+                         "    class D {\n    }\n    new D(new ZEKJSONObject({\n        n: 3\n    }));\n}\n"
+                         "f({\n    n: 4\n});\nnew C({\n    n: 5\n});\ng(new ZEKJSONObject({\n    n: 6\n}));\n",
+                         pass_test::Pass([&](ast::Module& m) {
+                           pass_test::wrap_in_namespace(m, 3);
+                           ast::Module tail = pass_test::parse_module(after, kArkTsRoad);
+                           for (ast::ModuleItem& item : tail.body) m.body.push_back(std::move(item));
+                           insert_json_object_casts(m.body);
+                           construct_json_objects(m.body);
+                         }),
+                         kArkTsRoad);
+}
 
 TEST(JsonObjectTyping, PositionsOfConstructions) {
   pass_test::run_in_hygiene_scope([] {

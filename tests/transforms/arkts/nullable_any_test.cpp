@@ -31,8 +31,42 @@ const pass_test::Row kNullableAny[] = {
      "    },\n    set s (v: Object){\n        return;\n    }\n};\n"},
 };
 
+// A parameter is given what the calls of its function pass at its place, where one declaration
+// of the module binds the function's name; a result that returns the parameter as it stands
+// is given the same (as it is for one given null by its default).
+const pass_test::Row kGivenByCalls[] = {
+    {"a function, a variable holding an arrow or a function, a class of one constructor",
+     "function f(a: any, b: unknown, c: any) {}\nconst g = (x: any) => {};\nconst h = function (y: any) { return arguments; };\n"
+     "class K { constructor(public p: any, q: any = 1) {} }\n"
+     "f(null, undefined, 1); f(1, void 0, c ? null : 2); g(null); h(undefined); new K(null, null);",
+     "function f(a: Object | null, b: Object | undefined, c: Object | null) {}\nconst g = (x: Object | null)=>{};\n"
+     "const h = function(y: Object | undefined) {\n    return arguments;\n};\nclass K {\n"
+     "    constructor(public p: Object | null, q: Object | null = 1){}\n}\nf(null, undefined, 1);\n"
+     "f(1, void 0, c ? null : 2);\ng(null);\nh(undefined);\nnew K(null, null);\n"},
+    {"what a default gives already is kept; a `this` parameter takes no argument; places after a spread or a rest",
+     "function f(this: Window, a: any = null, b: any = undefined) {}\nfunction g(a: any, ...r: any[]) {}\n"
+     "function h(a: any, b: any) {}\nf(undefined, null); g(1, null); h(...xs, null);",
+     "function f(this: Window, a: Object | null | undefined = null, b: Object | undefined | null = undefined) {}\n"
+     "function g(a: Object, ...r: Object[]) {}\nfunction h(a: Object, b: Object) {}\nf(undefined, null);\n"
+     "g(1, null);\nh(...xs, null);\n"},
+    {"results that return such a parameter, a default's too; other results stay",
+     "function f(a: any): any { return a; }\nfunction g(b: any = null): unknown { return b; }\n"
+     "const h = (c: any): any => c;\nfunction k(d: any): any { return 1; }\nf(null); h(undefined); k(null);",
+     "function f(a: Object | null): Object | null {\n    return a;\n}\nfunction g(b: Object | null = null): Object | null {\n"
+     "    return b;\n}\nconst h = (c: Object | undefined): Object | undefined =>c;\nfunction k(d: Object | null): Object {\n"
+     "    return 1;\n}\nf(null);\nh(undefined);\nk(null);\n"},
+    {"a name bound more than once, a variable typed as a whole, overloads, a method, a class of two constructors stay",
+     "function f(a: any) {}\nfunction g(f: any) { f(null); }\nconst h: (x: any) => void = (x: any) => {};\n"
+     "function o(a: any): void;\nfunction o(a: any) {}\nclass K { m(a: any) {} constructor(a: any); constructor(a: any) {} }\n"
+     "h(null); o(null); new K(null).m(null);",
+     "function f(a: Object) {}\nfunction g(f: Object) {\n    f(null);\n}\nconst h: (x: Object) => void = (x: Object)=>{};\n"
+     "function o(a: Object): void;\nfunction o(a: Object) {}\nclass K {\n    m(a: Object) {}\n    constructor(a: Object);\n"
+     "    constructor(a: Object){}\n}\nh(null);\no(null);\nnew K(null).m(null);\n"},
+};
+
 TEST(NullableAnyTypes, PlacesGivenNullOrUndefined) {
   pass_test::expect_rows(kNullableAny, {pass_test::walk<NullableAnyTypes>()}, kArkTsRoad);
+  pass_test::expect_rows(kGivenByCalls, {pass_test::walk<NullableAnyTypes>()}, kArkTsRoad);
 }
 
 }  // namespace

@@ -68,14 +68,7 @@ TEST(ArkTsUnwritableForms, Table) {
     pass_test::run_in_hygiene_scope([&] {
       const std::string src = c.src;
       ast::Module m = pass_test::parse_module(src, kArkTsRoad);
-      std::vector<Diagnostic> errors = refuse_forms_without_arkts_text(m.body);
-      ASSERT_EQ(errors.size(), c.refused.size()) << c.name;
-      for (size_t i = 0; i < errors.size(); ++i) {
-        EXPECT_EQ(errors[i].first_message(), c.refused[i].first) << c.name;
-        auto span = errors[i].span.primary_span();
-        ASSERT_TRUE(span) << c.name;
-        EXPECT_EQ(src.substr(span->lo.value - 1, span->hi.value - span->lo.value), c.refused[i].second) << c.name;
-      }
+      pass_test::expect_refused(c.name, src, refuse_forms_without_arkts_text(m.body), c.refused);
     });
   }
 }

@@ -169,6 +169,47 @@ TEST(ObjectLitLowering, TypesFromSignatures) {
   }
 }
 
+// With the receivers typed (the Kotlin road), a method's literal arguments take its
+// parameters' types wherever the text tells the receiver's class, and the object literals of an
+// array literal argument take the element type of an array parameter.
+TEST(ObjectLitLowering, TypesFromReceivers) {
+  HygieneHolder h;
+  const char* decls = "class Foo { constructor(a: number) {} } type Outer = { inner: Inner };"
+                      " class B { m(o: Foo) {} static of(o: Outer) {} } class S extends B { n(xs: Foo[]) {} }";
+  const Case cases[] = {
+      {"statics through the class, and through this in a static method",
+       "B.of({ inner: { b: 1 } }); class T { static of(o: Foo) {} static p() { this.of({ a: 1 }); } }",
+       "B.of(Outer({ inner: Inner({ b: 1 }) })); class T { static of(o: Foo) {} static p() { this.of(Foo({ a: 1 })); } }"},
+      {"instance methods of a new object, a typed parameter or variable, up the chain of bases",
+       "function f(s: S, b: B | null) { new B().m({ a: 1 }); s.m({ a: 2 }); const t: S = s; t.n([{ a: 3 }]); b.m({ a: 4 }); }",
+       "function f(s: S, b: B | null) { new B().m(Foo({ a: 1 })); s.m(Foo({ a: 2 })); const t: S = s; t.n([Foo({ a: 3 })]);"
+       " b.m(Foo({ a: 4 })); }"},
+      {"array literals passed to functions and constructors",
+       "function p(xs: Foo[], ys: Array<Outer>) {} p([{ a: 1 }, x], [{ inner: { b: 1 } }]);"
+       " class D { constructor(xs: Foo[]) {} } new D([c ? { a: 2 } : null]);",
+       "function p(xs: Foo[], ys: Array<Outer>) {} p([Foo({ a: 1 }), x], [Outer({ inner: Inner({ b: 1 }) })]);"
+       " class D { constructor(xs: Foo[]) {} } new D([c ? Foo({ a: 2 }) : null]);"},
+      // Receivers of no known class, a name bound to another type, a method declared twice, an
+      // instance method through this in a static method, and a static method of an instance
+      // give no type.
+      {"left alone",
+       "x.m({ a: 1 }); function g(B: any) { B.of({ inner: {} }); } class O { m(o: Foo); m(o: Outer) {}"
+       " k(o: O) { o.m({ a: 2 }); } } class Q { m(o: Foo) {} static s() { this.m({ a: 3 }); } } new B().of({ inner: {} });",
+       "x.m({ a: 1 }); function g(B: any) { B.of({ inner: {} }); } class O { m(o: Foo); m(o: Outer) {}"
+       " k(o: O) { o.m({ a: 2 }); } } class Q { m(o: Foo) {} static s() { this.m({ a: 3 }); } } new B().of({ inner: {} });"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse((std::string(decls) + " " + c.src).c_str());
+    ObjectLitLowering pass(table_of("type Outer = { inner: Inner }"), build);
+    pass.collect_interfaces(m.body);
+    pass.collect_signatures(m.body);
+    pass.type_method_receivers(m);
+    for (auto& item : m.body) visit::visit_mut_with(item, pass);
+    auto want = parse((std::string(decls) + " " + c.want).c_str());
+    expect_printed(m, print(want, false), c.name);
+  }
+}
+
 // A literal of a class of the module made without arguments: no constructor parameter is
 // named after its properties, so the class is made and each entry assigned. Where an entry
 // sets no settable property of its own, or the class takes arguments (a struct class takes its

@@ -126,6 +126,14 @@ const pass_test::Row kRows[] = {
      "auto f(number n, P* o) {\n    auto off = 0;\n    auto h = 0;\n    auto m = 0;\n    auto x = 0;\n    auto y = 0;\n"
      "    for(auto i = 0; i < n; i++){\n        off += o->len;\n        h += i;\n        m += i;\n        x += i;\n"
      "        y += i;\n    }\n    h %= 7;\n    g(o->v[off + 1], m & 3, ~x, y % 2);\n}\n"},
+    // A name declared again in a block (or a loop's head) is the block's own: after the block the
+    // name is the outer one, of its kind.
+    {"a name declared again in a block is the outer one after it",
+     "function f() { let x = 1; { let x = 2.5; x = x + 1; } x = x / 2; let h = 0.5; { let h = 1; h++; } let y = 0; y = h;\n"
+     "  let i = 0; for (let i = 0.5; i < 1; i += 0.25) {} i = i + 1; return x + y + i; }",
+     "auto f() {\n    number x = 1;\n    {\n        auto x = 2.5;\n        x = x + 1;\n    }\n    x = x / 2;\n"
+     "    auto h = 0.5;\n    {\n        auto h = 1;\n        h++;\n    }\n    number y = 0;\n    y = h;\n    auto i = 0;\n"
+     "    for(auto i = 0.5; i < 1; i += 0.25){}\n    i = i + 1;\n    return x + y + i;\n}\n"},
 };
 
 TEST(CppFractionNumbers, Rows) {

@@ -27,6 +27,7 @@ TEST(CppUnwritableForms, Table) {
   const Case cases[] = {
       {"forms C++ writes",
        "import 'a.h'; declare function g(x: number): number; declare const c: number; enum E { A, B = 2 }\n"
+       "declare function h(o: ZEKCPP.Value<O>, p: ZEKCPP.Value<P>): void;\n"
        "const k = 1; let s: string = `t`; const add = (a: number, b: number): number => a + b;\n"
        "function f(e: E, n: ZEKCPP.Reference<Ns>, o: Obj): E {\n"
        "  let i = 0; let t: number; do { i++; } while (i < 3);\n"
@@ -292,6 +293,7 @@ TEST(CppUnwritableForms, Table) {
        "function h(): ZEKCPP.Value<W> { return new W(); }",
        {{"a `new` object where a pointer is taken", "q: P = new W()"},
         {"a `new` object where a pointer is taken", "p = (new W())"},
+        {"a `new` object passed to a function the module does not declare", "new W()"},
         {"a member of `w`, an object made by `new`,", "w.x"},
         {"a member of a `new` object", "new W().z"},
         {"a `new` object where a pointer is taken", "u = new W()"},
@@ -299,8 +301,8 @@ TEST(CppUnwritableForms, Table) {
         {"a `new` object where a pointer is taken", "return new W();"}}},
       // A name a `new` object initialises is a value of its class, read with "." only where no
       // other use takes it for the object itself (a copy, a shorthand property, a lambda's copy,
-      // an assignment, another declaration of the name); the members of the temporary a `new`
-      // object is change nothing.
+      // an assignment); the members of the temporary a `new` object is change nothing. A
+      // declaration of the name in a block is one of its own.
       {"members of objects made by new that C++ does not read with \".\"",
        "function f(p: P): number { let a = new W(); a = new W(); const b = new W(); const c = b; const d = new W();\n"
        "  const h = (): number => d.k; let e = new W(); e++; const s = new W(); s.t = s; new W().n = 1; (new W()).n += 2;\n"
@@ -309,7 +311,6 @@ TEST(CppUnwritableForms, Table) {
         {"a member of `s`, an object made by `new`,", "s.t"},
         {"a member of a `new` object", "new W().n"},
         {"a member of a `new` object", "(new W()).n"},
-        {"a member of `p`, an object made by `new`,", "p.k"},
         {"a member of `a`, an object made by `new`,", "a.k"},
         {"a member of `b`, an object made by `new`,", "b.k"},
         {"a member of `c`, an object made by `new`,", "c.k"},
@@ -324,6 +325,7 @@ TEST(CppUnwritableForms, Table) {
        {{"a `new` object where a reference is taken", "new W()"},
         {"a `new` object where a reference is taken", "(new W())"},
         {"a `new` object where a reference is taken", "r: ZEKCPP.Reference<W> = new W()"},
+        {"a `new` object passed to a function the module does not declare", "new W()"},
         {"a `new` object where a reference is taken", "return new W();"}}},
       {"members of objects made by new where a reference is taken",
        "declare function take(r: ZEKCPP.Reference<Ws>, v: ZEKCPP.Value<Ws>): void;\n"
@@ -332,6 +334,57 @@ TEST(CppUnwritableForms, Table) {
        {{"a member of a `new` object where a reference is taken", "new W().ws"},
         {"a member of a `new` object where a reference is taken", "r: ZEKCPP.Reference<Ws> = (new W()).ws"},
         {"a member of a `new` object where a reference is taken", "return new W().a.ws;"}}},
+      // A C++ reference is bound once: an assignment or a step writes into what it names, where
+      // the source gives the name another value. A name of a value or of a reference of an
+      // object names that object (a reference too); one of a number is a copy. Member changes
+      // and a name declared again in a block are written.
+      {"names held as references are bound once",
+       "function f(a: ZEKCPP.Reference<P>, b: ZEKCPP.Reference<P>, n: ZEKCPP.Reference<number>, v: ZEKCPP.Value<P>) {\n"
+       "  a = b; (a) = v; n++; n += 1; let r: ZEKCPP.Reference<P> = a; r = b; let c = a; c = v; let k = n; k++; v = b;\n"
+       "  let w: ZEKCPP.Reference<P>; { let a = 1; a = 2; } a.x = 1; c.x++; }",
+       {{"an assignment to `a`, a reference,", "a = b"},
+        {"an assignment to `a`, a reference,", "(a) = v"},
+        {"the operator `++` on `n`, a reference,", "n++"},
+        {"the operator `+=` on `n`, a reference,", "n += 1"},
+        {"an assignment to `r`, a reference,", "r = b"},
+        {"an assignment to `c`, a reference,", "c = v"},
+        {"a reference without an initial value", "w: ZEKCPP.Reference<P>"}}},
+      // A lambda captures a copy of a value or of what a reference names, read-only; a pointer's
+      // object, and the lambda's own names, are the source's.
+      // C++ makes a `const` object constant whole; the source fixes only the name.
+      {"changes of members of constant objects",
+       "function f(r: ZEKCPP.Reference<P>, v: ZEKCPP.Value<P>) { const c = r; const w: ZEKCPP.Value<P> = v; let a = w;\n"
+       "  const n = new P(); c.k = 1; w.k++; (a).k += 2; n.k = 3; r.k = 4; let m = new P(); m.k = 5; g(n.size()); }",
+       {{"a change of a member of `c`, a constant object,", "c.k = 1"},
+        {"a change of a member of `w`, a constant object,", "w.k++"},
+        {"a change of a member of `a`, a constant object,", "(a).k += 2"},
+        {"a change of a member of `n`, a constant object,", "n.k = 3"}}},
+      {"changes of members of values and references a lambda captures",
+       "function f(r: ZEKCPP.Reference<P>, v: ZEKCPP.Value<P>, p: P) { let c = r;\n"
+       "  const h = (): void => { r.k = 1; v.k++; (c).k += 2; p.k = 3; let w: ZEKCPP.Value<P> = v; w.k = 4; }; h(); }",
+       {{"a change of a member of `r`, which a lambda captures,", "r.k = 1"},
+        {"a change of a member of `v`, which a lambda captures,", "v.k++"},
+        {"a change of a member of `c`, which a lambda captures,", "(c).k += 2"}}},
+      // C++ makes a `new` object a value: a parameter of the module's function or lambda that is
+      // a pointer or a reference does not take it, and of what the module does not declare
+      // nothing tells.
+      {"new objects passed for parameters",
+       "declare function take(p: ZEKCPP.Value<P>, q): void; declare function size(p: P): number;\n"
+       "const top = (p: P, v: ZEKCPP.Value<P>): void => {};\n"
+       "function f(o: O, k: ZEKCPP.Value<P>) { take(new P(), new P()); size(new P()); top(new P(), new P());\n"
+       "  const inner = (q: ZEKCPP.Reference<P>, d = 1): void => {}; inner(new P()); len(new P()); o.add(new P());\n"
+       "  new Q(new P()); g(new P().k, k); { const take = (q: P): void => {}; take(new P()); } take(new P(), 1); }\n"
+       "function d(p: P = new P(), r: ZEKCPP.Reference<P> = new P(), v: ZEKCPP.Value<P> = new P(), s: string = null) {}",
+       {{"a `new` object where a pointer is taken", "new P()"},
+        {"a `new` object where a pointer is taken", "new P()"},
+        {"a `new` object where a reference is taken", "new P()"},
+        {"a `new` object passed to a function the module does not declare", "new P()"},
+        {"a `new` object passed to a function the module does not declare", "new P()"},
+        {"a `new` object passed to a constructor", "new P()"},
+        {"a `new` object where a pointer is taken", "new P()"},
+        {"a `new` object where a pointer is taken", "new P()"},
+        {"a `new` object where a reference is taken", "new P()"},
+        {"null for a std::string", "null"}}},
       // A lambda captures a copy, read-only: changing a variable of the function around it is no
       // C++ and would not reach the variable. Its own names, and the module's, are written.
       {"changes of captured variables",
@@ -344,7 +397,27 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `+=` on `n`, which a lambda captures,", "(n) += 1"},
         {"the operator `+=` on `s`, which a lambda captures,", "s += 'a'"},
         {"the operator `++` on `m`, which a lambda captures,", "m++"},
-        {"the operator `--` on `c`, which a lambda captures,", "c--"}}},
+        {"the operator `--` on `c`, which a lambda captures,", "c--"},
+        {"an assignment to `c`, which a lambda made before it reads,", "c = 5"}}},
+      // C++ copies what a lambda reads when it makes the lambda: a change after it of the
+      // variable, or of the object of a value or a reference (through any reference), misses
+      // the copy. A pointer's object, and a name declared again, are the source's.
+      {"changes after a lambda that reads them",
+       "function f(r: ZEKCPP.Reference<P>, v: ZEKCPP.Value<P>, p: P, n: number) { let c = 0; let s: string = 'a'; let w = r;\n"
+       "  c = 1; const get = (): number => c + n + w.k + p.k; const text = (): string => s; const all = () => g({ c });\n"
+       "  c++; n = 2; s += 'b'; w.k = 1; v.k += 1; r.k = 2; p.k = 3; { let c = 0; c++; } g(get(), text(), all()); }\n"
+       "function h(): number { let t = 0; const all = () => g({ t }); t--; for (let i = 0; i < 2; i++) { const k = (): number => i; } return 0; }",
+       {{"the operator `++` on `c`, which a lambda made before it reads,", "c++"},
+        {"an assignment to `n`, which a lambda made before it reads,", "n = 2"},
+        {"the operator `+=` on `s`, which a lambda made before it reads,", "s += 'b'"},
+        {"a change of a member of `w`, which a lambda made before it reads,", "w.k = 1"},
+        {"a change of a member of `r`, an object a lambda made before may read through another name,", "r.k = 2"},
+        {"the operator `--` on `t`, which a lambda made before it reads,", "t--"}}},
+      // C++ gives a function of no result type one result type, a reference or not.
+      {"a reference parameter returned by some returns only",
+       "function g(r: ZEKCPP.Reference<P>, b: boolean) { if (b) return r; return 1; }",
+       {{"a function of no result type that returns a reference parameter in some of its returns only",
+         "function g(r: ZEKCPP.Reference<P>, b: boolean) { if (b) return r; return 1; }"}}},
       // C++ reads a name of the module from its declaration on; a declared function is declared.
       {"names of the module read before their declaration",
        "declare function odd(n: number): boolean;\n"
@@ -507,11 +580,51 @@ const pass_test::Row kValueMembers[] = {
      "function f(r: ZEKCPP.Reference<Ns>, v: ZEKCPP.Value<P>, p: P) { r.n = v.size(); v.k++; g((r).a.b, v!.m(1), r.items[0], p.x); "
      "const w: ZEKCPP.Value<P> = v; let c = r; return w.k + c.k; }",
      "auto f(Ns& r, P v, P* p) {\n    r.n = v.size();\n    v.k++;\n    g((r).a->b, v.m(1), r.items[0], p->x);\n"
-     "    const P w = v;\n    auto c = r;\n    return w.k + c.k;\n}\n"},
+     "    const P w = v;\n    auto& c = r;\n    return w.k + c.k;\n}\n"},
     {"a name of an inner declaration of another type is read as its type",
      "function f(r: ZEKCPP.Reference<Ns>) { const h = (r: P): number => r.x; for (const x of r) { g(x.y); } return h(r.q) + r.z; }",
      "auto f(Ns& r) {\n    const auto h = [=](P* r) -> number  { return r->x; };\n    for (const auto x : r){\n"
      "        g(x->y);\n    }\n    return h(r.q) + r.z;\n}\n"},
+    // Returned, a reference of an object is the object, not the copy C++ makes for a result of
+    // the type "auto"; a number is a value in the source too.
+    {"a function of no result type that returns reference parameters returns a reference",
+     "function pick(r: ZEKCPP.Reference<P>, q: ZEKCPP.Reference<P>, b: boolean) { if (b) { return q; } return r; }\n"
+     "function f(n: ZEKCPP.Reference<number>, v: ZEKCPP.Value<P>, r: ZEKCPP.Reference<P>) {\n"
+     "  const h = (q: ZEKCPP.Reference<P>) => q; const k = (m: ZEKCPP.Reference<number>) => m; const same = (p: P) => p;\n"
+     "  g(h(r), k(n), same(null), v); return v; }\n"
+     "function inner(r: ZEKCPP.Reference<P>) { { const r = 1; return r; } }",
+     "auto& pick(P& r, P& q, bool b) {\n    if (b) {\n        return q;\n    }\n    return r;\n}\n"
+     "auto f(number& n, P v, P& r) {\n    const auto h = [=](P& q) -> auto&  { return q; };\n"
+     "    const auto k = [=](number& m) { return m; };\n    const auto same = [=](P* p) { return p; };\n"
+     "    g(h(r), k(n), same(nullptr), v);\n    return v;\n}\n"
+     "auto inner(P& r) {\n    {\n        const auto r = 1;\n        return r;\n    }\n}\n"},
+};
+
+// A name declared again in a block (a loop's head, a switch's clauses) is the block's own: after
+// the block the name has the outer declaration's type and storage again.
+const pass_test::Row kBlockScopes[] = {
+    {"a name declared again in a block has its outer type after the block",
+     "function f(s: string, n: number) { { let s = 1; s++; const n = 'x'; g(n); } for (let n = 0; n < 2; n++) {}\n"
+     "  if (s) {} if (n) {} }",
+     "auto f(std::string s, number n) {\n    {\n        auto s = 1;\n        s++;\n        const auto n = \"x\";\n"
+     "        g(n);\n    }\n    for(auto n = 0; n < 2; n++){}\n    if (s != \"\") {}\n    if (n != 0 && n == n) {}\n}\n"},
+    {"a name declared again in a block has its outer storage after the block",
+     "function f(p: P, v: ZEKCPP.Value<P>, q: P) { { const p = v; g(p.k); } { const v = q; g(v.k); }\n"
+     "  switch (p.n) { case 1: { const p: ZEKCPP.Value<P> = v; g(p.k); } } return p.k + v.k; }",
+     "auto f(P* p, P v, P* q) {\n    {\n        const auto& p = v;\n        g(p.k);\n    }\n    {\n        const auto v = q;\n"
+     "        g(v->k);\n    }\n    switch(p->n){\n        case 1:\n            {\n                const P p = v;\n"
+     "                g(p.k);\n            }\n    }\n    return p->k + v.k;\n}\n"},
+    {"a loop's test reads the names its head declares",
+     "function f(n: number, s: string) { for (let i = n; i; i = i - 1) {} for (let s = 0.5; s; s = 0) {} if (s) {} }",
+     "auto f(number n, std::string s) {\n    for(auto i = n; i != 0 && i == i; i = i - 1){}\n"
+     "    for(auto s = 0.5; s != 0 && s == s; s = 0){}\n    if (s != \"\") {}\n}\n"},
+    // The uses of each declaration tell whether the block's name holds the object alone.
+    {"a name a `new` object initialises in a block is a value there, the outer name a pointer after it",
+     "function f(p: P, q: P): number { { const p = new W(); g(p.k); } { let q = new W(); const h = (q: P): number => q.k;\n"
+     "  g(q.k, h(null)); } return p.k + q.k; }",
+     "number f(P* p, P* q) {\n    {\n        const auto p =  W();\n        g(p.k);\n    }\n    {\n        auto q =  W();\n"
+     "        const auto h = [=](P* q) -> number  { return q->k; };\n        g(q.k, h(nullptr));\n    }\n"
+     "    return p->k + q->k;\n}\n"},
 };
 
 // `new C()` is written C(), a value, and so is a name it initialises; C++ reads their members
@@ -528,6 +641,11 @@ TEST(CppUnwritableForms, ValueMembers) {
   pass_test::expect_rows(kNewObjectMembers, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
                          kCppText);
   pass_test::expect_rows(kValueMembers, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
+                         kCppText);
+}
+
+TEST(CppUnwritableForms, BlockScopes) {
+  pass_test::expect_rows(kBlockScopes, {[](Module& m) { EXPECT_TRUE(refuse_forms_without_cpp_text(m).empty()); }},
                          kCppText);
 }
 

@@ -40,6 +40,9 @@ TEST(ConditionTests, Table) {
            "    while(!((m ?: 0).toDouble() != 0.0 && !(m ?: 0).toDouble().isNaN()) || "
            "(u ?: 0).toDouble() != 0.0 && !(u ?: 0).toDouble().isNaN() && (w.toDouble() != 0.0 && !w.toDouble().isNaN()))g()\n"
            "    return n.toDouble() != 0.0 && !n.toDouble().isNaN() ? 1 : 2\n}\n"},
+          // An object (Kotlin's Any) is truthy wherever it is present, optional or not.
+          {"function f(o: object, p?: object) { if (o) g(); return p ? 1 : 2; }",
+           "fun f(o: Any, p: Any?) {\n    if (o != null) g()\n    return p != null ? 1 : 2\n}\n"},
           // Else-if chains, conditionals nested in tests and branches, a name tested in one place
           // and compared in another: each test once, the inner ones as the outer.
           {"function f(s: string, o?: Foo, b?: boolean) { if (s) g(); else if (!o) h(); else if (b && (o ? s : b)) k(); "

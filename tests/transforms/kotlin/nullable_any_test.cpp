@@ -1,0 +1,50 @@
+// Places typed `any` that the text gives null: the module in, the pass, the Kotlin text out.
+#include <gtest/gtest.h>
+
+#include "kotlin_pass_support.h"
+#include "transforms/kotlin/nullable_any.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+void nullable_any(ast::Module& m) {
+  kotlin::NullableAnyTypes pass;
+  pass.read_calls(m);
+  visit::visit_mut_with(m, pass);
+}
+
+TEST(NullableAnyTypes, Table) {
+  expect_table(
+      {
+          // A result given null, undefined (a bare return; void, which Kotlin reads as Unit, is
+          // taken alike) or a conditional's null branch takes null; one given neither keeps Any.
+          {"function f(): any { return null; }\nfunction g(c: boolean): any { if (c) return; return c ? 1 : void 0; }\n"
+           "function h(c: boolean): any { return c ? (undefined) : 1; }\nfunction k(): any { return 1; }",
+           "fun f(): Any? {\n    return null\n}\nfun g(c: Boolean): Any? {\n    if (c) return\n    return c ? 1 : Unit\n}\n"
+           "fun h(c: Boolean): Any? {\n    return c ? (undefined) : 1\n}\nfun k(): Any {\n    return 1\n}\n"},
+          // A function's returns are its own; an arrow's expression body; a generator's result
+          // stays.
+          {"function f(): any { const h = (): any => null; const i = (): any => 1; return 1; }\n"
+           "function* b(): any { return null; }",
+           "fun f(): Any {\n    val h = fun(): Any? = null\n    val i = fun(): Any = 1\n    return 1\n}\n"
+           "fun* b(): Any {\n    return null\n}\n"},
+          // Values of variables, class properties and parameter defaults; `unknown` (Any?
+          // already), other types and values stay.
+          {"let v: any = null, w: unknown = undefined, x: any = 1, y: any[] = null;\n"
+           "class C { p: any = null; q: any; m(t: any = null, u: any = 2) {} }",
+           "var v: Any? = null\nvar w: Any? = undefined\nvar x: Any = 1\nvar y: ZEKArray<Any> = null\nopen class C {\n"
+           "    open var p: Any? = null\n    open var q: Any\n    open fun m(t: Any? = null, u: Any = 2) {}\n}\n"},
+          // A parameter of a function that a call by its name gives null or undefined, up to a
+          // spread; other arguments, and the functions of a name bound otherwise too (by another
+          // function, a parameter), stay.
+          {"function f(a: any, b: any, c: any = 1, d: any) { return a; }\nf(null, 1, undefined, ...xs);\n"
+           "function g(q: any) {}\nfunction h(g) { g(null); function k(r: any) {} k(1); }\nfunction k(s: any) {}\nk(null);",
+           "fun f(a: Any?, b: Any, c: Any? = 1, d: Any) {\n    return a\n}\nf(null, 1, undefined, *xs.toTypedArray())\n"
+           "fun g(q: Any) {}\nfun h(g) {\n    g(null)\n    fun k(r: Any) {}\n    k(1)\n}\nfun k(s: Any) {}\nk(null)\n"},
+      },
+      nullable_any, kotlin_after);
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test

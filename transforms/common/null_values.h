@@ -1,0 +1,20 @@
+#pragma once
+// Which of null and undefined a value is, and which the returns of a function's statements
+// give: for the roads whose `any` takes neither (ArkTS's Object, Kotlin's Any), where a place
+// typed so must take what the text gives it.
+#include <cstdint>
+
+#include "ast/nodes.h"
+
+namespace zek::transforms {
+
+inline constexpr std::uint8_t kGivesNull = 1;
+inline constexpr std::uint8_t kGivesUndefined = 2;
+
+// Which of null and undefined a value is (a conditional where either branch is one, void).
+std::uint8_t null_values_of(const ast::Expr& e);
+// Which of them the returns among `stmts` give (a bare return gives undefined); the returns of
+// the functions and classes inside them are their own.
+std::uint8_t null_values_returned(const ast::List<ast::Stmt>& stmts);
+
+}  // namespace zek::transforms
