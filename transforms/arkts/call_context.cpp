@@ -8,17 +8,6 @@ namespace zek::arkts {
 
 using namespace zek::ast;
 
-namespace {
-
-// Whether `name` is `arguments`, which reads the call's own arguments: compared as an atom, for
-// every name a function's walk meets.
-bool is_arguments(const Atom& name) {
-  static const Atom arguments("arguments");
-  return name == arguments;
-}
-
-}  // namespace
-
 void CallContextUses::enter(Atom own_name) {
   if (!own_name.empty()) ++named_;
   frames_.push_back(Frame{std::move(own_name), {}});
