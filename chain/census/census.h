@@ -13,7 +13,8 @@ namespace zek::driver {
 
 // A census of the syntax a stretch of the tree holds: one bit for each node kind that some
 // pass of a chain keys on (ZEK_CENSUS_KINDS), one per unary, assignment and update operator,
-// one for each identifier name some pass keys on (ZEK_CENSUS_NAMES), and a few traits of
+// one for each identifier name some pass keys on (ZEK_CENSUS_NAMES; the bit of "TypeError"
+// stands for every global no road offers, utils::unoffered_global_names), and a few traits of
 // nodes (CensusTrait). A pass that acts only on some kinds of
 // syntax declares them as a census; where a module item's census shares nothing with it,
 // walking the item cannot change it, and the chain leaves the item out. A census only ever
@@ -41,7 +42,8 @@ namespace zek::driver {
   X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
   X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")    \
   X("Date")                                                                                              \
-  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise") X("JSON") X("ZEKJSONObject") X("Record")
+  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise") X("JSON") X("ZEKJSONObject") X("Record")     \
+  X("TypeError")
 
 enum class CensusTrait : uint8_t {
   AsyncFunction,      // an async function or arrow
@@ -83,6 +85,11 @@ enum class CensusTrait : uint8_t {
   // A `+` that may add a string to a number (utils::may_add_string_to_number), or a `+=`
   // whose value may be read (which a lowering writes as a sum).
   Sum,
+  // An identifier expression or a shorthand property whose name starts with an ASCII capital
+  // and is none of ZEK_CENSUS_NAMES: what may read a class by the name it is usually given.
+  CapitalNameRead,
+  // A class declaration whose name is not of that kind: a read of it is noted by no trait.
+  UncommonClassName,
 };
 
 class NodeCensus {
@@ -141,7 +148,7 @@ class NodeCensus {
 static_assert(static_cast<int>(ast::UnaryOperator::Delete) < NodeCensus::kAssignAt - NodeCensus::kUnaryAt);
 static_assert(static_cast<int>(ast::AssignOperator::To) < NodeCensus::kUpdateAt - NodeCensus::kAssignAt);
 static_assert(static_cast<int>(ast::UpdateOperator::MinusMinus) < NodeCensus::kTraitAt - NodeCensus::kUpdateAt);
-static_assert(static_cast<int>(CensusTrait::Sum) < 64 - NodeCensus::kTraitAt);
+static_assert(static_cast<int>(CensusTrait::UncommonClassName) < 64 - NodeCensus::kTraitAt);
 
 // The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
 namespace census_bits {
@@ -227,8 +234,9 @@ constexpr NodeCensus without(NodeCensus c, const NodeCensus& o) {
 inline constexpr NodeCensus kMadeUnsaid = census_of<ast::ParenExpr>() | census_of_traits({CensusTrait::AssignValue});
 
 // The census of one module item, taken by a walk over all of it. An item nested deeper than
-// the walks allow counts as holding everything.
-NodeCensus take_census(const ast::ModuleItem& item);
+// the walks allow counts as holding everything. With `class_reads`, the reads of classes are
+// noted too (see ClassReadsNoted).
+NodeCensus take_census(const ast::ModuleItem& item, bool class_reads = false);
 
 namespace census_detail {
 // The list whose elements are the parts of an item (see PassReach::by_part): the body of a

@@ -6,10 +6,12 @@
 #include <bit>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "ast/span.h"
 #include "common/diagnostics.h"
 #include "utils/expr_predicates.h"
+#include "utils/unoffered_globals.h"
 
 namespace zek::driver {
 
@@ -27,11 +29,14 @@ const Class* class_of(const ModuleItem& item) {
 }
 
 using CensusTaker = CensusCounting<visit::Visit>;
+using ClassReadsTaker = ClassReadsNoted<CensusTaker>;
 using census_detail::part_list_of;
 
 // Counts items one after another with one walker, primed once.
 class ItemCounter {
  public:
+  // With `class_reads`, the walker notes the reads of classes too (see ClassReadsNoted).
+  explicit ItemCounter(bool class_reads = false) : class_reads_(class_reads) {}
   // With `parts`, the item's parts are counted too: their census goes to `store` and `parts`
   // tells where (no list where the item has none). The stretch `parts` held before is taken
   // again when the parts fit in it, so that counting an item afresh, row after row, does not
@@ -39,13 +44,33 @@ class ItemCounter {
   // With `shell` too, what the item holds outside its parts (all of it where they are not known).
   NodeCensus count(const ModuleItem& item, ItemParts* parts = nullptr, std::vector<NodeCensus>* store = nullptr,
                    NodeCensus* shell = nullptr) {
-    if (!taker_) taker_.emplace();
-    taker_->census = taker_->parts_census = NodeCensus{};
+    if (class_reads_) return count_class_reads(item, parts, store, shell);
+    return count_with(taker_, item, parts, store, shell);
+  }
+
+ private:
+  // Out of line, and the plain count inline where it is called, as it was before there were
+  // two walkers: the chains that count the reads of classes are few, and the others' loops that
+  // count items afresh are left as the compiler made them (measured: a count not inlined costs
+  // the Kotlin chain 0.1% of a call).
+  [[gnu::noinline]] NodeCensus count_class_reads(const ModuleItem& item, ItemParts* parts,
+                                                 std::vector<NodeCensus>* store, NodeCensus* shell) {
+    return count_with(class_reads_taker_, item, parts, store, shell);
+  }
+  // `taker` holds the walker (none until the first count).
+  template <typename Holder>
+  [[gnu::always_inline]] NodeCensus count_with(Holder& taker, const ModuleItem& item, ItemParts* parts,
+                                               std::vector<NodeCensus>* store, NodeCensus* shell) {
+    if (!taker) {
+      if constexpr (requires { taker.emplace(); }) taker.emplace();
+      else taker = std::make_unique<ClassReadsTaker>();
+    }
+    taker->census = taker->parts_census = NodeCensus{};
     census_detail::PartList pl;
     counted_.clear();
-    if (parts) pl = taker_->count_parts_of(item, &counted_);
-    visit::visit_with(item, *taker_);
-    taker_->part_list = nullptr;
+    if (parts) pl = taker->count_parts_of(item, &counted_);
+    visit::visit_with(item, *taker);
+    taker->part_list = nullptr;
     if (parts) {
       const size_t n = counted_.size();
       size_t begin = parts->begin;
@@ -60,20 +85,21 @@ class ItemCounter {
     }
     // A stretch the walk could not finish may hold anything; the stop is this walk's own and
     // says nothing about the passes. The walker, stopped for good, makes way for a new one.
-    if (taker_->walk_too_deep()) {
+    if (taker->walk_too_deep()) {
       visit::take_walk_too_deep();
-      taker_.reset();
+      taker.reset();
       if (parts) parts->list = nullptr;
       if (shell) *shell = NodeCensus::everything();
       return NodeCensus::everything();
     }
-    const NodeCensus whole = taker_->item_census();
-    if (shell) *shell = parts && parts->list ? taker_->census : whole;
+    const NodeCensus whole = taker->item_census();
+    if (shell) *shell = parts && parts->list ? taker->census : whole;
     return whole;
   }
 
- private:
+  bool class_reads_;
   std::optional<CensusTaker> taker_;
+  std::unique_ptr<ClassReadsTaker> class_reads_taker_;  // on the heap: few chains need it
   std::vector<NodeCensus> counted_;  // the parts of the item being counted
 };
 
@@ -116,6 +142,10 @@ class ChainCensus final : public RowSteering {
     }
     t.reach[row] = std::move(r);
     t.steered[row] = pass;
+  }
+  void count_class_reads() {
+    own_reaches();
+    reaches_->class_reads = true;
   }
   bool steers(size_t row) const {
     const Reaches& t = *reaches_;
@@ -199,6 +229,7 @@ class ChainCensus final : public RowSteering {
   struct Reaches {
     std::vector<std::optional<PassReach>> reach;
     std::vector<CensusPass*> steered;
+    bool class_reads = false;  // see CensusChain::count_class_reads
   };
   std::shared_ptr<Reaches> reaches_ = std::make_shared<Reaches>();
   bool reaches_shared_ = false;  // with the plan: a row given a reach here takes a copy first
@@ -283,6 +314,10 @@ void CensusChain::reserve_rows(size_t n) {
 std::chrono::nanoseconds CensusChain::census_time() const { return census().census_time(); }
 void CensusChain::use_census(bool on) { census().use_census(on); }
 void CensusChain::use_first_census(ModuleCensus census) { this->census().use_first_census(std::move(census)); }
+CensusChain& CensusChain::count_class_reads() {
+  census().count_class_reads();
+  return *this;
+}
 
 void CensusChain::internal_error_by_part(RowName name) {
   internal_error("row " + std::string(name) + " walks by part, which its pass cannot");
@@ -313,15 +348,23 @@ PassReach joined_reach(RowName row, const PassReach& ra, const PassReach& rb) {
 }
 
 
+void census_detail::NameTable::add(const Atom& a, std::uint64_t bit) {
+  const std::uint64_t w = a.word();
+  size_t i = slot(w);
+  while (words_[i] != 0 && words_[i] != w) i = (i + 1) & (kSlots - 1);
+  words_[i] = w;
+  bits_[i] = bit;
+}
+
 census_detail::NameTable::NameTable() {
+  std::uint64_t unoffered = 0;
   for (size_t bit = 0; bit < std::size(census_bits::kNames); ++bit) {
     atoms_[bit] = Atom(census_bits::kNames[bit]);  // kept, so that the words stay the atoms'
-    std::uint64_t w = atoms_[bit].word();
-    size_t i = slot(w);
-    while (words_[i] != 0) i = (i + 1) & (kSlots - 1);
-    words_[i] = w;
-    bits_[i] = std::uint64_t(1) << bit;
+    add(atoms_[bit], std::uint64_t(1) << bit);
+    if (census_bits::kNames[bit] == "TypeError") unoffered = std::uint64_t(1) << bit;
   }
+  unoffered_.reserve(utils::unoffered_global_names().size());
+  for (std::string_view name : utils::unoffered_global_names()) add(unoffered_.emplace_back(name), unoffered);
 }
 
 const census_detail::NameTable& census_detail::names() {
@@ -354,7 +397,7 @@ void census_bits::name_not_counted(std::string_view name) {
   internal_error("the census counts no name " + std::string(name));
 }
 
-NodeCensus take_census(const ModuleItem& item) { return ItemCounter().count(item); }
+NodeCensus take_census(const ModuleItem& item, bool class_reads) { return ItemCounter(class_reads).count(item); }
 
 void ChainCensus::use_first_census(ModuleCensus census) {
   first_census_ = std::make_unique<ModuleCensus>(std::move(census));
@@ -375,7 +418,7 @@ bool ChainCensus::adopt_first_census(const ast::Module& m) {
     part_spans_.reserve(part_census_.capacity());
     for (size_t i = 0; i < m.body.size(); ++i) note_part_spans(m.body[i], parts_[i]);
   }
-  ItemCounter counter;
+  ItemCounter counter(reaches_->class_reads);
   for (const std::uint32_t i : given.recount) {
     if (count_parts_) {
       census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
@@ -394,7 +437,7 @@ bool ChainCensus::adopt_first_census(const ast::Module& m) {
 void ChainCensus::count_all(const ast::Module& m) {
   census_.clear();
   census_.reserve(m.body.size());
-  ItemCounter counter;
+  ItemCounter counter(reaches_->class_reads);
   if (!count_parts_) {
     for (const auto& item : m.body) census_.push_back(counter.count(item));
   } else {
@@ -446,7 +489,7 @@ std::string missing_from(const NodeCensus& kept, const NodeCensus& fresh) {
 void ChainCensus::check_census(const ast::Module& m, std::string_view last_pass) const {
   if (census_.size() != m.body.size())
     internal_error("pass " + std::string(last_pass) + " changed the module items without saying so");
-  ItemCounter counter;
+  ItemCounter counter(reaches_->class_reads);
   ItemParts fresh_parts;
   std::vector<NodeCensus> parts;
   NodeCensus fresh_shell;
@@ -661,13 +704,13 @@ std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast:
     return {};
   }
   const auto start = now();
-  ItemCounter counter;
+  ItemCounter counter(reaches_->class_reads);
   // An item the pass walked and left as it was keeps its census.
   const std::vector<char>* unchanged = pass.unchanged();
   if (unchanged && unchanged->size() != n) unchanged = nullptr;
   for (const std::uint32_t i : met_) {
     if (walked_[i] == kLeftAsItWas || (unchanged && (*unchanged)[i])) continue;
-    if (count_parts_) {
+      if (count_parts_) {
       census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
       note_part_spans(m.body[i], parts_[i]);
     } else {

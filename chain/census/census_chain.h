@@ -903,6 +903,9 @@ class CensusChain : public PassChain {
   // before (see CensusCounting): the run starts from it instead of counting every item. One
   // that does not fit the module (another number of items, a failed count) is not used.
   void use_first_census(ModuleCensus census);
+  // The items are counted noting the reads of classes too (see ClassReadsNoted), which some
+  // row of the chain keys on; a first census given must have been taken so.
+  CensusChain& count_class_reads();
   // check_after_each_pass() also counts every item afresh before each pass that the census
   // steers, and a census that misses syntax an item holds is an internal error naming the
   // pass that ran last.

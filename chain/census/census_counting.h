@@ -38,13 +38,24 @@ class NameTable {
   }
 
  private:
-  static constexpr size_t kSlots = 128;  // no atom's word is 0, the mark of a free slot
-  static size_t slot(std::uint64_t w) { return (w * 0x9E3779B97F4A7C15ull) >> 57; }
+  // The counted names and the globals no road offers, which share one bit, fill a quarter of
+  // the slots.
+  static constexpr size_t kSlots = 256;  // no atom's word is 0, the mark of a free slot
+  static size_t slot(std::uint64_t w) { return (w * 0x9E3779B97F4A7C15ull) >> 56; }
+  void add(const Atom& a, std::uint64_t bit);
   Atom atoms_[std::size(census_bits::kNames)];
+  std::vector<Atom> unoffered_;
   std::uint64_t words_[kSlots] = {};
   std::uint64_t bits_[kSlots] = {};
 };
 const NameTable& names();
+
+// Whether a name read as a value is noted as CensusTrait::CapitalNameRead: one starting with an
+// ASCII capital that the census does not count by name.
+inline bool capital_uncounted(const Atom& name) {
+  const std::string_view text = name.str();
+  return !text.empty() && text.front() >= 'A' && text.front() <= 'Z' && names().bit_of(name) == 0;
+}
 
 }  // namespace census_detail
 
@@ -55,6 +66,7 @@ inline NodeCensus census_of_ident(const Atom& name) {
   c.names = census_detail::names().bit_of(name);
   if (const std::string_view text = name.str(); !text.empty() && text.front() == '$')
     c.add_trait(CensusTrait::DollarName);
+  if (census_detail::capital_uncounted(name)) c.add_trait(CensusTrait::CapitalNameRead);
   return c;
 }
 
@@ -112,6 +124,14 @@ class Notes {
   void note_ident(const ast::Ident& n) {
     census.names |= names_.bit_of(n.sym);
     if (const std::string_view text = n.sym.str(); !text.empty() && text.front() == '$') add(CensusTrait::DollarName);
+  }
+  // A name read where a class may be read as a value, and the name of a class declared: the
+  // notes of ClassReadsNoted (see CensusTrait::CapitalNameRead).
+  void note_name_read(const Atom& name) {
+    if (capital_uncounted(name)) add(CensusTrait::CapitalNameRead);
+  }
+  void note_class_name(const ast::ClassDecl& n) {
+    if (!capital_uncounted(n.ident.sym)) add(CensusTrait::UncommonClassName);
   }
   // A test whose operands, through parentheses, casts, `!`, `&&` and `||`, hold a plain name,
   // an assignment or a member read (see CensusTrait::TestedName). A loop, not a recursion:
@@ -534,6 +554,55 @@ class CensusCounting<Base> : public Base, public census_detail::Notes {
   size_t part_begin_ = 0;
   const void* part_list_seen_ = nullptr;
   bool param_props_ = false;
+};
+
+// Counting (a CensusCounting) that notes besides the names that may read a class as a value
+// (CensusTrait::CapitalNameRead) and the classes whose reads those do not show
+// (CensusTrait::UncommonClassName). Only a Swift chain has a row that asks, and a hook on
+// every identifier is no cost for the other roads to bear: they count without it.
+template <typename Counting>
+class ClassReadsNoted;
+
+template <>
+class ClassReadsNoted<CensusCounting<visit::Visit>> final : public CensusCounting<visit::Visit> {
+  using Counting = CensusCounting<visit::Visit>;
+
+ public:
+  static constexpr std::uint64_t kEnterExprKinds = Counting::kEnterExprKinds | visit::kinds_of<ast::Expr, ast::Ident>();
+  void enter_expr(const ast::Expr& e) override {
+    Counting::enter_expr(e);
+    if (const auto* id = e.get_if<ast::Ident>()) note_name_read(id->sym);
+  }
+  void visit_prop(const ast::Prop& n) override {
+    if (const auto* id = n.get_if<ast::Ident>()) note_name_read(id->sym);
+    Counting::visit_prop(n);
+  }
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    note_class_name(n);
+    Counting::visit_class_decl(n);
+  }
+};
+
+template <typename Base>
+class ClassReadsNoted<CensusCounting<Base>> : public CensusCounting<Base> {
+  using Counting = CensusCounting<Base>;
+
+ public:
+  using Counting::Counting;
+  static constexpr std::uint64_t kEnterExprKinds = Counting::kEnterExprKinds | visit::kinds_of<ast::Expr, ast::Ident>();
+  // Base's hook first, as the census's own notes: what it rewrote is what is noted.
+  void enter_expr(ast::Expr& e) override {
+    Counting::enter_expr(e);
+    if (const auto* id = e.get_if<ast::Ident>()) this->note_name_read(id->sym);
+  }
+  void visit_mut_prop(ast::Prop& n) override {
+    if (const auto* id = n.get_if<ast::Ident>()) this->note_name_read(id->sym);
+    Counting::visit_mut_prop(n);
+  }
+  void visit_mut_class_decl(ast::ClassDecl& n) override {
+    this->note_class_name(n);
+    Counting::visit_mut_class_decl(n);
+  }
 };
 
 }  // namespace zek::driver

@@ -43,7 +43,7 @@ const std::vector<std::string> kRows = {
     "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
     "CloudFunctionCallRewriter", "RecordTypes", "NarrowedUnionReads", "TypeAnnRewriter", "UnionMemberReads", "NarrowedMemberReads", "ConditionTests", "StrictEqualities",
-    "NumberStringSums",
+    "NumberStringSums", "UnofferedGlobalTypes",
     "DefaultTypeArgs", "TypeAliasClassFiles",
     "sort_module_items", "SequenceStatements", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
     "KotlinUntypedDeclarations", "bind_default_export_values",

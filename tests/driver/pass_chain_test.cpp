@@ -1125,6 +1125,8 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus based = driver::census_of_traits({CensusTrait::ClassWithBase});
   const NodeCensus strict = driver::census_of_traits({CensusTrait::StrictEquality});
   const NodeCensus either = driver::census_of_traits({CensusTrait::LogicalOr});
+  const NodeCensus capital = driver::census_of_traits({CensusTrait::CapitalNameRead});
+  const NodeCensus uncommon = driver::census_of_traits({CensusTrait::UncommonClassName});
   const NodeCensus any = driver::census_of_traits({CensusTrait::AnyType});
   const NodeCensus sum = driver::census_of_traits({CensusTrait::Sum});
   const struct {
@@ -1213,10 +1215,20 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"for (; k < 3; ) {}", {}},
       {"let t = 1, u;", untyped | bare},
       // Classes that extend another, declared or as expressions, at any depth.
-      {"class K extends B {}", based},
-      {"function f() { return class extends B {}; }", based},
-      {"class K { m() { class In extends K {} } }", based},
-      {"class K implements I {}", {}},
+      {"class K extends B {}", based | capital},
+      {"function f() { return class extends B {}; }", based | capital},
+      {"class K { m() { class In extends K {} } }", based | capital},
+      {"class K implements I {}", capital},
+      // Names that may read a class as a value: an identifier or a shorthand property of a
+      // capitalised name the census does not count, and class declarations of any other name.
+      {"f(A);", capital},
+      {"const o = { A };", capital},
+      {"f(Number, a.B);", {}},
+      {"let a: A = b;", {}},
+      {"class K {}", {}},
+      {"class k {}", uncommon},
+      {"function f() { class Map {} }", uncommon},
+      {"class _K { m() { return K; } }", uncommon | capital},
       // Strict equalities, at any depth; loose ones are none.
       {"f(a === b);", strict},
       {"class K { m() { return () => [x !== 1]; } }", strict},
@@ -1240,7 +1252,9 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
     SCOPED_TRACE(c.src);
     pass_test::run_in_hygiene_scope([&] {
       Module m = pass_test::parse_module(c.src);
-      EXPECT_EQ(driver::take_census(m.body[0]).traits(), c.traits.traits());
+      // Counted without the reads of classes, the rest is the same.
+      EXPECT_EQ(driver::take_census(m.body[0], true).traits(), c.traits.traits());
+      EXPECT_EQ(driver::take_census(m.body[0]).traits(), without(c.traits, capital | uncommon).traits());
     });
   }
   // Parentheses of expressions are counted, those of types are not.

@@ -223,6 +223,21 @@ test('toArkTSCode: destructuring fails at its place', async () => {
   }
 });
 
+// ArkTS has no loop over an object's keys, and one over `Object.keys` would miss the inherited
+// ones: a `for...in` loop fails at its place.
+test('toArkTSCode: a loop over keys fails at its place', async () => {
+  const FOR_IN = "a `for...in` loop cannot be written as ArkTS, which has no loop over an object's keys; loop with " +
+    '`for...of` over `Object.keys` of it where its inherited keys do not matter';
+  const refused = [
+    ['export function keys(o: object): string[] {\n  const r: string[] = []\n  for (const k in o) r.push(k)\n  return r\n}', '3:3'],
+    ['export function count(o: object): number {\n  let n = 0\n  let k = ""\n  for (k in o) {\n    n++\n  }\n  return n\n}', '4:3'],
+  ];
+  for (const [source, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(FOR_IN) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+});
+
 // ArkTS has no object type literal: an alias of one becomes a class, every other one fails at its
 // place, wherever the type stands (a literal inside an alias's literal too).
 test('toArkTSCode: an object type literal fails at its place unless an alias names it', async () => {
@@ -318,6 +333,12 @@ test('toArkTSCode: function expressions an arrow cannot stand for fail at their 
       noArrow('reads `new.target`', 'has no `new.target` of its own'), '2:32'],
     ['export const s = function (a: number): number { return arguments.length + a }',
       noArrow('reads `arguments` and declares parameters', 'has no `arguments` of its own'), '1:18'],
+    ['export const f = [1].map(function go(n: number): number { return n <= 1 ? 1 : go(n - 1) })',
+      noArrow('reads its own name `go`', 'has no name of its own'), '1:26'],
+    ['export let fact = function fac(n: number): number { return n <= 1 ? 1 : n * fac(n - 1) }',
+      noArrow('reads its own name `fac`', 'has no name of its own'), '1:19'],
+    ['export const g = function me(): number {\n  const g = 1\n  return me() + g\n}',
+      noArrow('reads its own name `me`', 'has no name of its own'), '1:18'],
   ];
   for (const [source, message, place] of refused) {
     await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(message) &&
@@ -332,6 +353,13 @@ test('toArkTSCode: function expressions an arrow cannot stand for fail at their 
         '    return t;\n};\n'],
     ['a generator nothing reads goes', 'const unused = function* (): Generator<number> { yield 1 }\nexport const k = 1',
       'export const k = 1;\n'],
+    ["a constant's value that reads its own name reads the constant",
+      'export const fact = function fac(n: number): number { return n <= 1 ? 1 : n * fac(n - 1) }',
+      'export const fact = (n: number): number =>{\n    return n <= 1 ? 1 : n * fact(n - 1);\n};\n'],
+    ["a function whose class reads the class's own `this` in a property's value",
+      'export const make = function (): object { class Counter { static self: object = this } return new Counter() }',
+      'export const make = (): object =>{\n    class Counter {\n        static self: object = this;\n    }\n' +
+        '    return new Counter();\n};\n'],
   ];
   const texts = {};
   for (const [name, source, expected] of kept) {
@@ -340,6 +368,27 @@ test('toArkTSCode: function expressions an arrow cannot stand for fail at their 
     texts[name] = code;
   }
   assert.deepStrictEqual(arktsTypeErrors(texts), []);
+});
+
+// ArkTS has no generators: one of a declaration or a method fails at its place, unless dead-code
+// elimination drops it.
+test('toArkTSCode: generators fail at their place', async () => {
+  const GENERATOR = 'a generator cannot be written as ArkTS, which has no generators; return the values it yields ' +
+    'in an array, or an object of a class that hands them out one by one';
+  const refused = [
+    ['export function* gen(): Generator<number> { yield 1 }', '1:8'],
+    ['export async function* gen(): AsyncGenerator<number> { yield 1 }', '1:8'],
+    ['export class A {\n  *m(): Generator<number> { yield 1 }\n}', '2:3'],
+    ['export function f(): number {\n  function* g(): Generator<number> { yield 1 }\n  let t = 0\n' +
+      '  for (const x of g()) t += x\n  return t\n}', '2:3'],
+    ['export default function* (): Generator<number> {}', '1:16'],
+  ];
+  for (const [source, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(GENERATOR) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  assert.strictEqual(await arkts('function* unused(): Generator<number> { yield 1 }\nexport const k = 1'),
+    'export const k = 1;\n');
 });
 
 // What TypeScript's checker says of the calls: an object literal passed to a method a class

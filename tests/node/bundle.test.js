@@ -120,10 +120,11 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'main.zek': "import * as ns from './leaf'\nexport function f(): any { return ns?.x + ns.y }\n",
       'leaf.zek': 'export const x = 1\nexport const y = 2\n',
     }, 'val x: Number = 1\nval y: Number = 2\nfun f(): Any {\n    return x + y\n}\n'],
+    // Its result, which the optional read may leave undefined, takes null.
     ['an optional computed read keeps the namespace whole', {
       'main.zek': "import * as ns from './leaf'\nexport function f(k: string): any { return ns?.[k] }\n",
       'leaf.zek': 'export const x = 1\n',
-    }, 'val x: Number = 1\nval mod = _zO("x" to x)\nfun f(k: String): Any {\n    return mod?.get(k)\n}\n'],
+    }, 'val x: Number = 1\nval mod = _zO("x" to x)\nfun f(k: String): Any? {\n    return mod?.get(k)\n}\n'],
     // A re-exported namespace is the module's namespace object: read by name, by name on a
     // namespace import or through a local alias, optionally or not, a member is the module's
     // binding, read live.

@@ -185,6 +185,14 @@ test('toCppCode: the dialect in its C++ forms', async () => {
       'export function f(s: string, t: string): number { if (s) { return 1 } return !(s + t) ? 2 : !"" ? 3 : 0 }',
       'number f(std::string s, std::string t) {\n    if (s != "") {\n        return 1;\n    }\n' +
         '    return !((s + t) != "") ? 2 : !false ? 3 : 0;\n}\n'],
+    ['a member of a reference a call returns is read with "."',
+      'import "app.h"\nfunction h(r: ZEKCPP.Reference<Sized>): ZEKCPP.Reference<Sized> { return r }\n' +
+        'export function f(s: ZEKCPP.Reference<Sized>): number { h(s).count = 4; return h(s).count + h(s).size() }',
+      '#include "app.h"\nSized& h(Sized& r) {\n    return r;\n}\nnumber f(Sized& s) {\n    h(s).count = 4;\n' +
+        '    return h(s).count + h(s).size();\n}\n'],
+    ['a name a fraction makes a number is passed for a reference of a number',
+      'declare function step(n: ZEKCPP.Reference<number>): void\nexport function f(): number { let d = 0; d = d + 0.5; step(d); return d }',
+      'void step(number& n);\nnumber f() {\n    number d = 0;\n    d = d + 0.5;\n    step(d);\n    return d;\n}\n'],
     ['text joined with a std::string on the left, and appended to one',
       'export function wrap(s: string, t: string): string { let o: string = "<" + s + t; o += s; return o + ">" }',
       'std::string wrap(std::string s, std::string t) {\n    std::string o = "<" + s + t;\n    o += s;\n    return o + ">";\n}\n'],
@@ -309,6 +317,17 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
       'return get() }',
       'a change of a member of `p`, which a lambda made before it reads, cannot be written as C++; C++ copies what a lambda ' +
         'reads when it makes the lambda, and the lambda would not see the change (at <anon>:2:92)'],
+    ['import "app.h"\nexport function f(n: number): number { let c = 0; for (let i = 0; i < n; i++) { c++; keep(() => c) } return c }',
+      'the operator `++` on `c`, which a lambda the loop makes reads, cannot be written as C++; C++ copies what a lambda ' +
+        'reads when it makes the lambda, and one made in an earlier turn of the loop would not see the change (at <anon>:2:81)'],
+    ['import "app.h"\ndeclare function bump(n: ZEKCPP.Reference<number>): void\n' +
+      'export function f(): number { let n: number = 0; const g = (): void => { bump(n) }; g(); return n }',
+      'passing `n`, which a lambda captures, for a reference parameter cannot be written as C++; C++ captures a copy, ' +
+        'read-only, which a reference parameter does not take, and a change through it would not reach the variable ' +
+        '(at <anon>:3:79)'],
+    ['declare function step(n: ZEKCPP.Reference<number>): void\nexport function f(): number { let c = 0; step(c); return c }',
+      'passing `c`, an integer, for a reference parameter of a number cannot be written as C++; C++ gives the name the ' +
+        'type of its initial value, an int, which a reference of a double does not bind; declare it `number` (at <anon>:2:47)'],
     ['export function f(n: number): boolean { return n > LIMIT }\nexport const LIMIT = 10',
       'a use of `LIMIT` before its declaration cannot be written as C++; C++ reads a name of the module only after its ' +
         'declaration; declare it first (a function by a `declare function` line) (at <anon>:1:52)'],
@@ -435,15 +454,19 @@ test('toCppCode: shared objects and names of blocks keep the source\'s values wh
 });
 
 // A reference parameter returned by a function or a lambda of no result type is the caller's
-// object, run: main returns 0 where every value is the source's.
+// object, whose members a read of the call's result reads, run: main returns 0 where every
+// value is the source's.
 test('toCppCode: a returned reference is the caller\'s object when g++ runs it', async (t) => {
   const text = await cpp('import "app.h"\n' +
     'export function pick(a: ZEKCPP.Reference<Sized>, b: ZEKCPP.Reference<Sized>, first: boolean) { if (first) { return a } return b }\n' +
     'export function bump(a: ZEKCPP.Reference<Sized>): number { const same = (s: ZEKCPP.Reference<Sized>) => s; ' +
-    'let held: ZEKCPP.Reference<Sized> = same(a); held.count = 7; return a.count }\n');
+    'let held: ZEKCPP.Reference<Sized> = same(a); held.count = 7; return a.count }\n' +
+    'export function raise(a: ZEKCPP.Reference<Sized>): number { const own = (s: ZEKCPP.Reference<Sized>) => s; ' +
+    'pick(a, a, true).count = 8; own(a).count += 1; return pick(a, a, false).count + own(a).size() - 2 }\n');
   runsAsTheSource(t, text, 'int main() {\n  Sized a{1};\n  Sized b{2};\n  pick(a, b, true).count = 3;\n  pick(a, b, false).count = 4;\n' +
     '  auto&& held = pick(a, b, false);\n  held.count = 5;\n' +
-    '  return (a.count != 3) + (b.count != 5) * 2 + (bump(a) != 7 || a.count != 7) * 4;\n}\n', ['app.h']);
+    '  return (a.count != 3) + (b.count != 5) * 2 + (bump(a) != 7 || a.count != 7) * 4 + (raise(a) != 16 || a.count != 9) * 8;\n}\n' +
+    'int Sized::size() const { return count; }\n', ['app.h']);
 });
 
 test('toCppCode: the same bytes on repeat and in flight', async () => {

@@ -490,6 +490,57 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '        var u = self.c?.next\n    }\n    var r: NSNumber? {\n        get {\n' +
       '            return self.c?.x\n        }\n    }\n}\nvar h = { (_ c: C?) -> NSNumber? in\n' +
       '    return c?.x\n}\n'],
+    // A member of a member of a name, each of a class or interface of the module that declares it
+    // optional, is proven and read so level by level (a test, a comparison, an early exit, a chain
+    // of `&&` taken as an optional value); not where the branch assigns a level or the name, nor in a
+    // closure. Its truth is tested by its declared type.
+    ['class Note { text: string = "" }\nclass Head { note: Note | null = null; size: number = 0 }\n' +
+      'class Doc { head: Head | null = null }\nexport function f(d: Doc): number {\n' +
+      '  if (d.head && d.head.note) { return d.head.note.text.length }\n' +
+      '  if (d.head != null && d.head.note != null) g(d.head.note.text)\n' +
+      '  if (d.head && d.head.size) g(d.head.size)\n  if (!d.head || !d.head.note) return 0\n' +
+      '  return d.head.note.text.length\n}\nexport function e(d: Doc): string | null {\n' +
+      '  return d.head && d.head.note && d.head.note.text\n}\nexport function c(d: Doc, k: Head) {\n' +
+      '  if (d.head && d.head.note) {\n    d.head = k\n    g(d.head.note.text)\n  }\n' +
+      '  if (d.head && d.head.note) {\n    d.head.note = null\n    g(d.head.note.text)\n  }\n' +
+      '  if (d.head && d.head.note) h(() => d.head.note.text)\n}\n',
+    'class Note {\n    var text: String = ""\n}\nclass Head {\n    var note: Note? = nil\n' +
+      '    var size: NSNumber = 0\n}\nclass Doc {\n    var head: Head? = nil\n}\n' +
+      'func f(_ d: Doc) -> NSNumber {\n    if (d.head != nil && d.head!.note != nil) {\n' +
+      '        return d.head!.note!.text.length\n    }\n    if (d.head != nil && d.head!.note != nil) {\n' +
+      '        g(d.head!.note!.text)\n    }\n' +
+      '    if (d.head != nil && (d.head!.size.doubleValue != 0 && !d.head!.size.doubleValue.isNaN)) {\n' +
+      '        g(d.head!.size)\n    }\n    if (!(d.head != nil) || !(d.head!.note != nil)) {\n' +
+      '        return 0\n    }\n    return d.head!.note!.text.length\n}\nfunc e(_ d: Doc) -> String? {\n' +
+      '    return d.head?.note?.text\n}\nfunc c(_ d: Doc, _ k: Head) {\n' +
+      '    if (d.head != nil && d.head!.note != nil) {\n        d.head = k\n        g(d.head.note.text)\n' +
+      '    }\n    if (d.head != nil && d.head!.note != nil) {\n        d.head!.note = nil\n' +
+      '        g(d.head!.note.text)\n    }\n    if (d.head != nil && d.head!.note != nil) {\n' +
+      '        h({ () in\n            return d.head.note.text\n        })\n    }\n}\n'],
+    // An optional parameter of an alias that holds no value already is of the alias alone, which a
+    // guard unwraps once; one of another alias or type is its optional.
+    ['class Note { text: string = "" }\ntype N = Note | null\ntype M = Note\n' +
+      'export function g(n?: N, m?: M, o?: Note): number {\n  if (m) g(m.text)\n' +
+      '  return n ? n.text.length : 0\n}\nexport const k = (n?: N): number => n ? 1 : 0\n',
+    'class Note {\n    var text: String = ""\n}\ntypealias N = Note?\ntypealias M = Note\n' +
+      'func g(_ n: N, _ m: M?, _ o: Note?) -> NSNumber {\n    if (m != nil) {\n        g(m!.text)\n    }\n' +
+      '    return n != nil ? n!.text.length : 0\n}\nvar k = { (_ n: N) -> NSNumber in\n' +
+      '    return n != nil ? 1 : 0\n}\n'],
+    // Each branch of a conditional returned is a read returned: unwrapped whole where the guard
+    // proves it present and the result is its type, not optional.
+    ['class C { x: number = 1; n: C | null = null }\n' +
+      'export function h(a: C | null, b: C): C { return a ? a : b }\n' +
+      'export function j(a: C | null, b: C): C { return a && a.n ? a.n : b }\n' +
+      'export function k(a: C | null, b: C): C | null { return a ? a.n : b }\n',
+    'class C {\n    var x: NSNumber = 1\n    var n: C? = nil\n}\nfunc h(_ a: C?, _ b: C) -> C {\n' +
+      '    return a != nil ? a! : b\n}\nfunc j(_ a: C?, _ b: C) -> C {\n' +
+      '    return a != nil && a!.n != nil ? a!.n! : b\n}\nfunc k(_ a: C?, _ b: C) -> C? {\n' +
+      '    return a != nil ? a!.n : b\n}\n'],
+    // An early exit at the module's top level guards the statements after it, as in a block.
+    ['class C { x: number = 1 }\ndeclare function make(): C | null\nconst c: C | null = make()\n' +
+      'if (!c) throw new Error("no c")\nexport const y = c.x\nconsole.log(c.x)\n',
+    'class C {\n    var x: NSNumber = 1\n}\nvar c: C? = make()\nif (!(c != nil)) {\n' +
+      '    throw ZEKError("no c")\n}\nvar y = c!.x\nconsole.log(c!.x)\n'],
     // A literal tested is the Bool it tests as.
     ["while (1) { g() }\nif ('') g()\nif (!0) g()", 'while(true){\n    g()\n}\nif (false) {\n    g()\n}\nif (!false) {\n    g()\n}\n'],
     // Bools, calls and names of no declared type are left as written.

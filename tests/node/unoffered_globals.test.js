@@ -67,6 +67,17 @@ test('toKotlinCode: the globals Kotlin and its runtime lack are refused where th
       'fun f(globalThis: Any): Any {\n    return globalThis\n}\n'],
     ['an imported Date', "import { Date } from 'dates'\nfunction f(): any { return Date.now() }",
       'import dates.Date\nfun f(): Any {\n    return Date.now()\n}\n'],
+    // A type names the global as a read does.
+    ['an error class as a parameter type', 'function h(e: TypeError): number { return 1 }', 'refused TypeError at 1:15'],
+    ['a weak collection in a nullable variable type', 'let m: WeakMap<string, number> | null = null',
+      'refused WeakMap at 1:8'],
+    ['an error class as a type argument', 'function q(x: Array<RangeError>): void {}', 'refused RangeError at 1:21'],
+    ['Date in a result type', 'function f(): Date | null { return null }', 'refused Date at 1:15'],
+    ['types the module declares: an import, an interface, a type parameter',
+      "import { WeakMap } from 'w'\ninterface TypeError { m: string }\n" +
+        'function h(e: TypeError, m: WeakMap<string, number>): number { return 1 }\nfunction k<Date>(d: Date): Date { return d }',
+      'import w.WeakMap\ninterface TypeError {\n    var m: String\n}\nfun h(e: TypeError, m: WeakMap<String, Number>): Number {\n' +
+        '    return 1\n}\nfun <Date> k(d: Date): Date {\n    return d\n}\n'],
   ]);
 });
 

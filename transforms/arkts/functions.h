@@ -11,7 +11,10 @@
 //
 // A function becomes an arrow only where the arrow means the same: not a generator, not one
 // that uses `this`, `arguments` or `new.target` of its own (or declares a `this` parameter),
-// and, for a function expression, not one whose own name is used inside it. A function
+// and, for a function expression, not one whose own name is used inside it, unless it is the
+// value of a `const` (`const f = function g() { g() }`): its reads of its name then read the
+// constant, which holds the function before anything can call it, where neither name is bound
+// inside it (which reads would name what it binds there). A function
 // expression of no parameters that reads `arguments` (and nothing else of the above) becomes
 // an arrow whose rest parameter holds them. A nested declaration is also kept where a `const` of its name would clash with another declaration of
 // its list or a parameter of its function, and in a `case` clause (whose declarations belong
@@ -123,9 +126,49 @@ class FnExprToArrowRewriter : public CallContextWalk {
   visit::Flow enter_function(ast::Function& n) override;
   void leave_function(ast::Function&) override { last_ = uses_.leave(); }
 
+ protected:
+  // A named function expression that is the value of a constant, with the constant's name, of
+  // the declarations around the walk (innermost last); none here (see below).
+  struct ConstValue {
+    const ast::VarDecl* decl;
+    const ast::Expr* value;
+    ast::Ident name;
+  };
+  std::vector<ConstValue> const_values_;
+
  private:
   // The name of the function expression entered last, until its function is entered.
   Atom pending_name_;
+};
+
+// The same, and a function expression that reads its own name becomes an arrow where it is a
+// constant's value (above); one whose class reads its own `this` in a property's value (not
+// the function's) becomes one too. It walks on its own, where such a function is left once
+// dead code is gone: its hooks at every declaration and property would cost the walk the rows
+// share on every call.
+class ConstFnExprToArrowRewriter : public FnExprToArrowRewriter {
+ public:
+  visit::Flow enter_var_decl(ast::VarDecl& n) override;
+  void leave_var_decl(ast::VarDecl& n) override;
+  // A computed key reads the `this` around the class: a property with one has no frame.
+  visit::Flow enter_class_prop(ast::ClassProp& n) override {
+    return own_value(!n.key.is<ast::ComputedPropName>());
+  }
+  void leave_class_prop(ast::ClassProp&) override { leave_value(); }
+  visit::Flow enter_private_prop(ast::PrivateProp&) override { return own_value(true); }
+  void leave_private_prop(ast::PrivateProp&) override { leave_value(); }
+
+ private:
+  visit::Flow own_value(bool own) {
+    if (own) uses_.enter();
+    framed_.push_back(own);
+    return visit::Flow::Descend;
+  }
+  void leave_value() {
+    if (framed_.back()) uses_.leave();
+    framed_.pop_back();
+  }
+  std::vector<bool> framed_;  // per property around the walk, innermost last
 };
 
 // Made of hooks, so that it can share the walk of the rows before it. The outermost functions
@@ -224,6 +267,7 @@ ast::ArrowExpr function_to_arrow(ast::Function&& f);
 // In a `signature` (a function without a body) only the type changes, in place: x?: T | null.
 std::optional<ast::Pat> rewrite_optional_param(ast::Pat& pat, bool signature);
 
+// With ConstFnExprToArrowRewriter, as a walk of its own.
 void fn_exprs_to_arrows(ast::List<ast::ModuleItem>& items);
 void nested_functions_to_arrows(ast::List<ast::ModuleItem>& items);
 void optional_params_to_nullable(ast::List<ast::ModuleItem>& items);

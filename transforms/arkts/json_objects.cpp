@@ -324,9 +324,19 @@ void pattern_names(const Pat& p, Add& add) {
   for (auto& [name, ctxt] : names) add(std::move(name), Atom());
 }
 
+// A variable of no type whose value is a construction of a class named plainly has that class
+// as its type, as TypeScript infers it (`const made = new Rack()`).
 template <typename Add>
 void var_names(const VarDecl& v, Add& add) {
-  for (const VarDeclarator& d : v.decls) pattern_names(d.name, add);
+  for (const VarDeclarator& d : v.decls) {
+    const auto* b = d.name.get_if<BindingIdent>();
+    const Expr* value = b && !b->type_ann && d.init ? d.init->get() : nullptr;
+    while (const auto* paren = value ? value->get_if<ParenExpr>() : nullptr) value = paren->expr.get();
+    const auto* made = value ? value->get_if<NewExpr>() : nullptr;
+    const auto* cls = made ? made->callee->get_if<Ident>() : nullptr;
+    if (cls) add(b->id.sym, cls->sym);
+    else pattern_names(d.name, add);
+  }
 }
 
 // The names a declaration binds where it stands: values and types alike, since a type declared

@@ -52,7 +52,14 @@ void refuse_own_this(const Opt<BlockStmt>& body, std::vector<Diagnostic>& errors
 
 }  // namespace
 
-void ArkTsUnwritableForms::enter_stmt(Stmt& n) { lower_pair_loop_head(n.as<ForOfStmt>()); }
+void ArkTsUnwritableForms::enter_stmt(Stmt& n) {
+  if (auto* of = n.get_if<ForOfStmt>()) return lower_pair_loop_head(*of);
+  const SourceSpan& at = n.as<ForInStmt>().span;
+  if (!at.is_dummy())
+    errors.push_back(refusal("a `for...in` loop cannot be written as ArkTS, which has no loop over an object's keys; "
+                             "loop with `for...of` over `Object.keys` of it where its inherited keys do not matter",
+                             at));
+}
 
 void ArkTsUnwritableForms::leave_stmt(Stmt& n) {
   const VarDecl* decl = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // Forms of the source that ArkTS has no text for, which the printer would write as TypeScript
-// has them: destructuring patterns (ArkTS binds one name at a time), a `var` used outside the
-// block holding it (ArkTS writes it `let`, which lives in that block only), and `this` in a
+// has them: destructuring patterns (ArkTS binds one name at a time), a loop over an object's
+// keys (`for...in`), a `var` used outside the block holding it (ArkTS writes it `let`, which
+// lives in that block only), and `this` in a
 // method or accessor of an object literal (ArkTS reads `this` in a class's own members only;
 // a kvue component's options object, whose methods read the component's members so, is one). A loop over pairs
 // binds its names one by one (for_of_heads.h); every other such form is refused at its place.
@@ -22,8 +23,9 @@ class ArkTsUnwritableForms : public visit::SkipTypes<visit::VisitMut> {
  public:
   std::vector<Diagnostic> errors;
 
-  // A loop over pairs, lowered before the walk meets its head's pattern.
-  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<ast::Stmt, ast::ForOfStmt>();
+  // A loop over pairs, lowered before the walk meets its head's pattern; a loop over keys
+  // (`for...in`, which ArkTS has not: a loop over `Object.keys` would miss inherited keys).
+  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<ast::Stmt, ast::ForOfStmt, ast::ForInStmt>();
   void enter_stmt(ast::Stmt& n) override;
   // A `var` stands in a declaration or a loop's head.
   static constexpr std::uint64_t kLeaveStmtKinds =

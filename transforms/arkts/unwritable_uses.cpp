@@ -34,7 +34,7 @@ Diagnostic namespace_member_write(const Atom& ns, const Atom& member, SourceSpan
 // Why no arrow function can stand for a function expression (what the expression does, what
 // an arrow lacks for it and, where there is one, what to write instead), or none where one can
 // (as the function-expression row makes it) or where the `this` it reads is refused already.
-std::optional<std::string> why_no_arrow(const Function& f, const CallContextUses::Uses& uses) {
+std::optional<std::string> why_no_arrow(const Function& f, const Atom& name, const CallContextUses::Uses& uses) {
   auto says = [](std::string_view does, std::string_view lacks, std::string_view instead = {}) {
     return fmt::format("a function expression that {} cannot be written as ArkTS, which has no function expressions, "
                        "and an arrow function {}{}{}",
@@ -43,6 +43,9 @@ std::optional<std::string> why_no_arrow(const Function& f, const CallContextUses
   if (f.is_generator) return says("is a generator", "cannot be one");
   if (uses.new_target) return says("reads `new.target`", "has no `new.target` of its own");
   if (uses.this_) return std::nullopt;
+  if (uses.own_name)
+    return says(fmt::format("reads its own name `{}`", name.str()), "has no name of its own",
+                "make it the value of a `const` whose name it does not bind inside, and read that name");
   if (uses.arguments && !f.params.empty())
     return says("reads `arguments` and declares parameters", "has no `arguments` of its own",
                 "read all its arguments through one rest parameter instead");
@@ -51,6 +54,10 @@ std::optional<std::string> why_no_arrow(const Function& f, const CallContextUses
       return says("declares a `this` parameter", "cannot declare one");
   return std::nullopt;
 }
+
+constexpr const char* kGenerator =
+    "a generator cannot be written as ArkTS, which has no generators; return the values it yields in an array, or "
+    "an object of a class that hands them out one by one";
 
 }  // namespace
 
@@ -63,6 +70,7 @@ void ArkTsUnwritableUses::enter_expr(Expr& n) {
     case Expr::Kind::Ident: {
       const Ident& id = n.as<Ident>();
       if (is_arguments(id.sym)) calls_.saw_arguments();
+      calls_.saw_name(id.sym);
       return;
     }
     default: break;
@@ -86,6 +94,7 @@ visit::Flow ArkTsUnwritableUses::enter_prop(Prop& n) {
   // {name} reads the name.
   if (const auto* id = n.get_if<Ident>()) {
     if (is_arguments(id->sym)) calls_.saw_arguments();
+    calls_.saw_name(id->sym);
   }
   return visit::Flow::Descend;
 }
@@ -95,26 +104,33 @@ visit::Flow ArkTsUnwritableUses::enter_fn_decl(FnDecl&) {
   return visit::Flow::Descend;
 }
 
-visit::Flow ArkTsUnwritableUses::enter_fn_expr(FnExpr&) {
+visit::Flow ArkTsUnwritableUses::enter_fn_expr(FnExpr& n) {
   function_next_ = true;
+  expression_name_ = n.ident ? n.ident->sym : Atom();
   return visit::Flow::Descend;
 }
 
 // A method's function (of a class or of an object literal) is entered without a declaration
 // or an expression around it.
 visit::Flow ArkTsUnwritableUses::enter_function(Function&) {
-  calls_.enter();
-  functions_.push_back(std::exchange(expression_next_, false));
+  const bool expression = std::exchange(expression_next_, false);
+  Atom name = expression ? std::exchange(expression_name_, Atom()) : Atom();
+  calls_.enter(name);
+  functions_.push_back(OwnCall{expression, std::move(name)});
   return own_this(std::exchange(function_next_, false));
 }
 
 void ArkTsUnwritableUses::leave_function(Function& n) {
   owners_.pop_back();
   const CallContextUses::Uses uses = calls_.leave();
-  const bool expression = functions_.back();
+  const OwnCall call = std::move(functions_.back());
   functions_.pop_back();
-  if (!expression || n.span.is_dummy()) return;
-  if (std::optional<std::string> why = why_no_arrow(n, uses))
+  if (n.span.is_dummy()) return;
+  if (!call.expression) {
+    if (n.is_generator) refused.push_back(Diagnostic::error(kGenerator).with_span(n.span));
+    return;
+  }
+  if (std::optional<std::string> why = why_no_arrow(n, call.name, uses))
     refused.push_back(Diagnostic::error(std::move(*why)).with_span(n.span));
 }
 

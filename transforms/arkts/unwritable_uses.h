@@ -6,8 +6,10 @@
 //    it), of a declaration or an expression: ArkTS reads `this` in a class's own members only;
 //  - a function expression that no arrow function can stand for (ArkTS has no function
 //    expressions): a generator, one that reads `new.target`, or `arguments` while it declares
-//    parameters (one of none takes them as a rest parameter), or one that declares a `this`
-//    parameter (where it reads `this`, that is refused as above);
+//    parameters (one of none takes them as a rest parameter), one that declares a `this`
+//    parameter (where it reads `this`, that is refused as above), or one that reads its own
+//    name where it is no constant's value that the name could read instead;
+//  - a generator, of a declaration or a method (ArkTS has none);
 //  - a write of a member of a module's namespace (`ns.a = 1`, `ns.a++`, `delete ns.a`,
 //    `[ns.a] = xs`): in the source it throws, the namespace being read-only, and so is the
 //    member to TypeScript's checker. The name must be bound by the namespace import alone.
@@ -26,8 +28,9 @@ namespace zek::arkts {
 // Made of hooks, so that it shares the chain's walk: sets `held` (never clears it) where the
 // module may hold a use above. It looks at few kinds of node, so it says so more often than
 // the module holds one (the walk after dead-code elimination decides): at a `this` inside a
-// function declaration, at a function expression that the rows before it leave one, and for
-// a member write at a namespace import of the module (read from its items, before the walk).
+// function declaration, at a function expression that the rows before it leave one, at a
+// generator, and for a member write at a namespace import of the module (read from its items,
+// before the walk).
 class ArkTsUnwritableUsesNoted : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit ArkTsUnwritableUsesNoted(bool& held) : held_(&held) {}
@@ -43,6 +46,10 @@ class ArkTsUnwritableUsesNoted : public visit::SkipTypes<visit::VisitMut> {
     return visit::Flow::Descend;
   }
   void leave_fn_decl(ast::FnDecl&) override { --declared_functions_; }
+  visit::Flow enter_function(ast::Function& n) override {
+    if (n.is_generator) *held_ = true;
+    return visit::Flow::Descend;
+  }
   visit::Flow enter_module_items(ast::List<ast::ModuleItem>& n) override;
 
  private:
@@ -75,6 +82,12 @@ class ArkTsUnwritableUses : public visit::SkipTypes<visit::VisitMut> {
   void leave_constructor(ast::Constructor&) override { leave_call(); }
   visit::Flow enter_static_block(ast::StaticBlock&) override { return own_call(); }
   void leave_static_block(ast::StaticBlock&) override { leave_call(); }
+  // A class's property values read the class's `this`, not the one of a function around the
+  // class (a computed key reads that one): the value has a call of its own.
+  visit::Flow enter_class_prop(ast::ClassProp& n) override { return own_value(!n.key.is<ast::ComputedPropName>()); }
+  void leave_class_prop(ast::ClassProp&) override { leave_value(); }
+  visit::Flow enter_private_prop(ast::PrivateProp&) override { return own_value(true); }
+  void leave_private_prop(ast::PrivateProp&) override { leave_value(); }
   visit::Flow enter_getter_prop(ast::GetterProp&) override { return own_call(); }
   void leave_getter_prop(ast::GetterProp&) override { leave_call(); }
   visit::Flow enter_setter_prop(ast::SetterProp&) override { return own_call(); }
@@ -98,13 +111,28 @@ class ArkTsUnwritableUses : public visit::SkipTypes<visit::VisitMut> {
     calls_.leave();
     owners_.pop_back();
   }
+  visit::Flow own_value(bool own) {
+    if (own) calls_.enter();
+    values_.push_back(own);
+    return visit::Flow::Descend;
+  }
+  void leave_value() {
+    if (values_.back()) calls_.leave();
+    values_.pop_back();
+  }
+  std::vector<bool> values_;  // per class property around the walk: whether it has a call of its own
   void note_member_write(const ast::MemberExpr* m);
   // What the functions around the walk use of their own call, and of each whether it is the
   // function of an expression, innermost last.
   CallContextUses calls_;
-  std::vector<bool> functions_;
-  // A function expression was entered last, and its function is still to come.
+  struct OwnCall {
+    bool expression;
+    Atom name;  // an expression's name, which only it reads (the empty atom for none)
+  };
+  std::vector<OwnCall> functions_;
+  // A function expression was entered last, and its function is still to come; its name.
   bool expression_next_ = false;
+  Atom expression_name_;
   // Per node with a `this` of its own around the walk, innermost last: whether it is a function
   // of a declaration or an expression.
   std::vector<bool> owners_;

@@ -38,8 +38,9 @@ const TsType* literal_type(const Expr& e, bool local, bool top_level_objects) {
 
 class DeclaredTypeReader : public visit::Visit {
  public:
-  explicit DeclaredTypeReader(bool literal_types, bool top_level_objects = false)
-      : literal_types_(literal_types), top_level_objects_(top_level_objects) {}
+  explicit DeclaredTypeReader(bool literal_types, bool top_level_objects = false,
+                              ConstructedClasses* constructed = nullptr)
+      : literal_types_(literal_types), top_level_objects_(top_level_objects), constructed_(constructed) {}
   DeclaredTypes types;
   // The scopes a binding may stand in: a variable declared `var` is its function's.
   void visit_function(const Function& n) override { in_scope(n.span, true, n); }
@@ -87,12 +88,14 @@ class DeclaredTypeReader : public visit::Visit {
     }
     if (const TsType* t = b && !b->type_ann && literal_types_ && n.init ? literal_type(**n.init, !scopes_.empty(), top_level_objects_) : nullptr)
       return note(b->id, DeclaredType{t, false, true});
+    if (constructed_ && b && !b->type_ann && n.init) constructed(b->id, **n.init);
     visit::visit_children_with(n, *this);
   }
 
  private:
   bool literal_types_;
   bool top_level_objects_;
+  ConstructedClasses* constructed_;
   struct Scope {
     SourceSpan span;
     bool function;
@@ -129,6 +132,15 @@ class DeclaredTypeReader : public visit::Visit {
     if (id) note(*id, DeclaredType{});
     visit::visit_children_with(n, *this);
   }
+  // A name not bound yet, whose one binding this may be, holding a construction of a class.
+  void constructed(const Ident& id, const Expr& value) {
+    const Expr* cur = &value;
+    while (const auto* p = cur->get_if<ParenExpr>()) cur = &*p->expr;
+    const auto* made = cur->get_if<NewExpr>();
+    const auto* cls = made ? made->callee->get_if<Ident>() : nullptr;
+    const DeclaredTypeKey key{id.sym, id.span.ctxt};
+    if (cls && !types.contains(key)) constructed_->emplace(key, cls->sym);
+  }
   void note(const Ident& id, const DeclaredType d) {
     const DeclaredTypeKey key{id.sym, id.span.ctxt};
     auto [it, fresh] = types.try_emplace(key, d);
@@ -136,6 +148,7 @@ class DeclaredTypeReader : public visit::Visit {
       first_scopes_.emplace(key, scoped(d));
       return;
     }
+    if (constructed_) constructed_->erase(key);
     auto bindings = types.scoped.find(key);
     if (bindings != types.scoped.end()) {
       bindings->second.push_back(scoped(d));
@@ -215,6 +228,12 @@ const TsType* present_type(const TsType& t, bool& nullable) {
 
 DeclaredTypes read_declared_types(const Module& module) {
   DeclaredTypeReader reader(false);
+  visit::visit_with(module, reader);
+  return std::move(reader.types);
+}
+
+DeclaredTypes read_declared_types(const Module& module, ConstructedClasses& constructed) {
+  DeclaredTypeReader reader(false, false, &constructed);
   visit::visit_with(module, reader);
   return std::move(reader.types);
 }

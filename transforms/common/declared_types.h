@@ -43,6 +43,11 @@ struct DeclaredTypes : absl::flat_hash_map<DeclaredTypeKey, DeclaredType> {
 
 // The table of `module`; its types point into the module's nodes.
 DeclaredTypes read_declared_types(const ast::Module& module);
+// The classes of the variables of no type that the module binds once, each to a construction
+// of a class named plainly (`const made = new Rack()`): the type the target infers for them.
+using ConstructedClasses = absl::flat_hash_map<DeclaredTypeKey, ast::Atom>;
+// The table, with those classes.
+DeclaredTypes read_declared_types(const ast::Module& module, ConstructedClasses& constructed);
 // The same, where a variable without an annotation whose value is a string or number literal
 // (or a template) has that literal's type, as the dialect infers it (for a pass that runs
 // before the road writes those types out), and one of a function or block whose value is an

@@ -6,56 +6,71 @@ namespace zek::transforms {
 
 using namespace zek::ast;
 
-std::uint8_t null_values_of(const Expr& e) {
+std::uint8_t null_values_of(const Expr& e, std::span<const NullableName> names) {
   if (const auto* lit = e.get_if<Lit>()) return lit->is<Null>() ? kGivesNull : 0;
-  if (const auto* id = e.get_if<Ident>()) return id->sym == std::string_view("undefined") ? kGivesUndefined : 0;
-  if (const auto* paren = e.get_if<ParenExpr>()) return null_values_of(*paren->expr);
-  if (const auto* cond = e.get_if<CondExpr>()) return null_values_of(*cond->cons) | null_values_of(*cond->alt);
+  if (const auto* id = e.get_if<Ident>()) {
+    if (id->sym == std::string_view("undefined")) return kGivesUndefined;
+    for (const NullableName& n : names)
+      if (n.sym == id->sym && n.ctxt == id->span.ctxt) return kGivesNull;
+    return 0;
+  }
+  if (const auto* paren = e.get_if<ParenExpr>()) return null_values_of(*paren->expr, names);
+  if (const auto* cond = e.get_if<CondExpr>())
+    return null_values_of(*cond->cons, names) | null_values_of(*cond->alt, names);
   if (const auto* unary = e.get_if<UnaryExpr>()) return unary->op == UnaryOperator::Void ? kGivesUndefined : 0;
-  return 0;
+  // An optional chain gives undefined where a link is null or undefined, and so do the calls
+  // and member reads that go on with it (c?.m(), c?.a.b).
+  const Expr* chain = &e;
+  while (true) {
+    if (chain->is<OptChainExpr>()) return kGivesUndefined;
+    if (const auto* m = chain->get_if<MemberExpr>()) chain = m->obj.get();
+    else if (const auto* c = chain->get_if<CallExpr>(); c && c->callee.is<Box<Expr>>()) chain = c->callee.as<Box<Expr>>().get();
+    else return 0;
+  }
 }
 
 namespace {
 
 // A function or class is an expression or a declaration, which no statement below is looked
 // into for.
-std::uint8_t returned(const Stmt& s) {
+std::uint8_t returned(const Stmt& s, std::span<const NullableName> names) {
   switch (s.kind()) {
     case StmtKind::Return: {
       const auto& arg = s.as<ReturnStmt>().arg;
-      return arg ? null_values_of(**arg) : kGivesUndefined;
+      return arg ? null_values_of(**arg, names) : kGivesUndefined;
     }
-    case StmtKind::Block: return null_values_returned(s.as<BlockStmt>().stmts);
-    case StmtKind::Labeled: return returned(*s.as<LabeledStmt>().body);
-    case StmtKind::With: return returned(*s.as<WithStmt>().body);
+    case StmtKind::Block: return null_values_returned(s.as<BlockStmt>().stmts, names);
+    case StmtKind::Labeled: return returned(*s.as<LabeledStmt>().body, names);
+    case StmtKind::With: return returned(*s.as<WithStmt>().body, names);
     case StmtKind::If: {
       const IfStmt& i = s.as<IfStmt>();
-      return returned(*i.cons) | (i.alt ? returned(**i.alt) : 0);
+      return returned(*i.cons, names) | (i.alt ? returned(**i.alt, names) : 0);
     }
     case StmtKind::Switch: {
       std::uint8_t out = 0;
-      for (const SwitchCase& c : s.as<SwitchStmt>().cases) out |= null_values_returned(c.cons);
+      for (const SwitchCase& c : s.as<SwitchStmt>().cases) out |= null_values_returned(c.cons, names);
       return out;
     }
     case StmtKind::Try: {
       const TryStmt& t = *s.as<Box<TryStmt>>();
-      return null_values_returned(t.block.stmts) | (t.handler ? null_values_returned(t.handler->body.stmts) : 0) |
-             (t.finalizer ? null_values_returned(t.finalizer->stmts) : 0);
+      return null_values_returned(t.block.stmts, names) |
+             (t.handler ? null_values_returned(t.handler->body.stmts, names) : 0) |
+             (t.finalizer ? null_values_returned(t.finalizer->stmts, names) : 0);
     }
-    case StmtKind::While: return returned(*s.as<WhileStmt>().body);
-    case StmtKind::DoWhile: return returned(*s.as<DoWhileStmt>().body);
-    case StmtKind::For: return returned(*s.as<Box<ForStmt>>()->body);
-    case StmtKind::ForIn: return returned(*s.as<ForInStmt>().body);
-    case StmtKind::ForOf: return returned(*s.as<ForOfStmt>().body);
+    case StmtKind::While: return returned(*s.as<WhileStmt>().body, names);
+    case StmtKind::DoWhile: return returned(*s.as<DoWhileStmt>().body, names);
+    case StmtKind::For: return returned(*s.as<Box<ForStmt>>()->body, names);
+    case StmtKind::ForIn: return returned(*s.as<ForInStmt>().body, names);
+    case StmtKind::ForOf: return returned(*s.as<ForOfStmt>().body, names);
     default: return 0;
   }
 }
 
 }  // namespace
 
-std::uint8_t null_values_returned(const List<Stmt>& stmts) {
+std::uint8_t null_values_returned(const List<Stmt>& stmts, std::span<const NullableName> names) {
   std::uint8_t out = 0;
-  for (const Stmt& s : stmts) out |= returned(s);
+  for (const Stmt& s : stmts) out |= returned(s, names);
   return out;
 }
 

@@ -3,6 +3,7 @@
 // give: for the roads whose `any` takes neither (ArkTS's Object, Kotlin's Any), where a place
 // typed so must take what the text gives it.
 #include <cstdint>
+#include <span>
 
 #include "ast/nodes.h"
 
@@ -11,10 +12,17 @@ namespace zek::transforms {
 inline constexpr std::uint8_t kGivesNull = 1;
 inline constexpr std::uint8_t kGivesUndefined = 2;
 
-// Which of null and undefined a value is (a conditional where either branch is one, void).
-std::uint8_t null_values_of(const ast::Expr& e);
+// A name that may hold null (a parameter made to take it), by its name and context.
+struct NullableName {
+  ast::Atom sym;
+  HygieneContext ctxt;
+};
+
+// Which of null and undefined a value is (a conditional where either branch is one, void, an
+// optional chain); a read of one of `names` may give null.
+std::uint8_t null_values_of(const ast::Expr& e, std::span<const NullableName> names = {});
 // Which of them the returns among `stmts` give (a bare return gives undefined); the returns of
 // the functions and classes inside them are their own.
-std::uint8_t null_values_returned(const ast::List<ast::Stmt>& stmts);
+std::uint8_t null_values_returned(const ast::List<ast::Stmt>& stmts, std::span<const NullableName> names = {});
 
 }  // namespace zek::transforms

@@ -811,7 +811,7 @@ void ObjectLitLowering::type_method_receivers(const Module& module) {
   // reads are copies, as it takes the annotations of typed literals' declarations.
   if (!any_method) return;
   ReceiverTypes& r = receivers_.emplace();
-  r.table = read_declared_types(module);
+  r.table = read_declared_types(module, r.constructed);
   auto own = [&r](DeclaredType& t) {
     if (t.type) t.type = &r.store.emplace_back(toolkit::clone(*t.type));
   };
@@ -853,7 +853,11 @@ const ObjectLitLowering::ParamTypes* ObjectLitLowering::receiver_method(const Ex
     auto m = it->second.statics.find(name);
     return m != it->second.statics.end() && m->second ? &*m->second : nullptr;
   }
-  if (!declared->type) return nullptr;
+  if (!declared->type) {
+    // A variable of no type holding a construction has the type the target infers for it.
+    auto made = receivers_->constructed.find(DeclaredTypeKey{id->sym, id->span.ctxt});
+    return made != receivers_->constructed.end() ? instance_method(made->second, name) : nullptr;
+  }
   bool nullable = false;
   const Ident* cls = plain_ref_name(*present_type(*declared->type, nullable));
   return cls ? instance_method(cls->sym, name) : nullptr;

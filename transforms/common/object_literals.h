@@ -168,6 +168,7 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   struct ReceiverTypes {
     std::deque<ast::TsType> store;
     DeclaredTypes table;
+    ConstructedClasses constructed;
   };
   std::optional<ReceiverTypes> receivers_;
   bool typed_receivers_ = false;  // type_method_receivers was called

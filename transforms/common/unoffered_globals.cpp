@@ -1,5 +1,6 @@
 #include "transforms/common/unoffered_globals.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
@@ -8,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "transforms/common/bound_names.h"
+#include "utils/unoffered_globals.h"
+#include "visit/visitors.h"
 
 namespace zek::transforms {
 
@@ -23,19 +26,15 @@ AtomSet atom_set(std::initializer_list<std::string_view> texts) {
   return set;
 }
 
-// Globals that neither road has a form of in any use: the error classes besides Error (which
-// both runtimes offer as their error class), reflection and proxies, weak collections, the
-// global object, the URI codings and the other global functions outside the runtimes' own,
-// typed arrays and big integers. Kotlin has no Date either, nor does its runtime offer one;
-// Swift's Foundation has its own, which the Swift road writes the source's constructions for.
+// Globals that neither road has a form of in any use (utils::unoffered_global_names). Kotlin
+// has no Date either, nor does its runtime offer one; Swift's Foundation has its own, which the
+// Swift road writes the source's constructions for.
 const AtomSet& unoffered_names(GlobalsRoad road) {
-  static const AtomSet both = atom_set({
-      "TypeError", "RangeError", "SyntaxError", "ReferenceError", "EvalError", "URIError", "AggregateError",
-      "Reflect", "Proxy", "WeakMap", "WeakSet", "WeakRef", "FinalizationRegistry", "Intl", "globalThis",
-      "encodeURIComponent", "decodeURIComponent", "encodeURI", "decodeURI", "escape", "unescape", "eval",
-      "isFinite", "BigInt", "ArrayBuffer", "SharedArrayBuffer", "DataView", "Atomics", "Uint8Array",
-      "Int32Array", "Float64Array",
-  });
+  static const AtomSet both = [] {
+    AtomSet set;
+    for (std::string_view t : utils::unoffered_global_names()) set.insert(Atom(t));
+    return set;
+  }();
   static const AtomSet kotlin = [] {
     AtomSet set = both;
     set.insert(Atom("Date"));
@@ -86,6 +85,49 @@ void UnofferedGlobalReads::leave_expr(const Expr& e) {
   }
 }
 
+// The type references by a listed name (the first name of a qualified one), and the listed
+// names that interfaces, aliases and type parameters declare.
+class UnofferedGlobalReads::TypeNames final : public visit::Visit {
+ public:
+  explicit TypeNames(UnofferedGlobalReads& reads) : reads_(reads), names_(unoffered_names(reads.road_)) {}
+  void visit_ts_type_ref(const TsTypeRef& n) override {
+    const TsEntityName* name = &n.type_name;
+    while (const auto* q = name->get_if<Box<TsQualifiedName>>()) name = &(*q)->left;
+    if (const Ident& id = name->as<Ident>(); names_.contains(id.sym))
+      reads_.reads_.push_back({id.sym, std::string(id.sym.str()), id.span, nullptr});
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_type_param(const TsTypeParam& n) override {
+    declared(n.name);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_interface_decl(const TsInterfaceDecl& n) override {
+    declared(n.id);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override {
+    declared(n.id);
+    visit::visit_children_with(n, *this);
+  }
+
+ private:
+  void declared(const Ident& id) {
+    if (names_.contains(id.sym)) reads_.declared_types_.push_back(id.sym);
+  }
+  UnofferedGlobalReads& reads_;
+  const absl::flat_hash_set<Atom>& names_;
+};
+
+std::vector<Diagnostic> UnofferedGlobalReads::types_refused(const Module& module, const std::vector<char>& walk,
+                                                            GlobalsRoad road) {
+  UnofferedGlobalReads reads(road);
+  TypeNames reader(reads);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_with(module.body[i], reader);
+  if (reads.empty()) return {};
+  return reads.refusals(collect_bound_names(module.body));
+}
+
 void UnofferedGlobalReads::prop(const Prop& n) {
   if (const auto* id = n.get_if<Ident>(); id && unoffered_names(road_).contains(id->sym))
     reads_.push_back({id->sym, std::string(id->sym.str()), id->span, nullptr});
@@ -97,7 +139,7 @@ std::vector<Diagnostic> UnofferedGlobalReads::refusals(const BoundNames& bound) 
   for (const Read& r : reads_) {
     if (bound.classes.contains(r.name) || bound.functions.contains(r.name) || bound.enums.contains(r.name) ||
         bound.others.contains(r.name) || bound.shorthand_pattern_keys.contains(r.name) ||
-        bound.namespaces.contains(r.name))
+        bound.namespaces.contains(r.name) || std::ranges::find(declared_types_, r.name) != declared_types_.end())
       continue;
     errors.push_back(Diagnostic::error(fmt::format("`{}` cannot be written as {}: neither {} nor the runtime of the "
                                                    "generated code offers it",

@@ -11,6 +11,10 @@
 // A name the module binds itself, anywhere (a variable, a function, a class, an enum, a
 // namespace, an import), is the module's and not the global: it is kept. Each road notes the
 // reads in its last walk over the finished tree, whose names are those the printer writes.
+// A type naming such a global (`e: TypeError`, `WeakMap<K, V>`) is refused alike, unless the
+// module declares a type of that name (a class, interface, alias, enum, type parameter or
+// import): the Kotlin road reads the types of the items naming one late in its chain, once
+// the names are those Kotlin reads.
 #include <string>
 #include <vector>
 
@@ -37,6 +41,12 @@ class UnofferedGlobalReads {
   // The reads noted, but those of a name `bound` holds, refused each at its place, in the
   // order met.
   std::vector<Diagnostic> refusals(const BoundNames& bound) const;
+  // The types of the items `walk` marks (one mark per item; an item past its end is walked)
+  // that name a listed global, refused each at its place, in the order met, unless the module
+  // declares a name of its own for it (as for reads, or an interface, alias or type parameter
+  // of that name, which the items naming it declare).
+  static std::vector<Diagnostic> types_refused(const ast::Module& module, const std::vector<char>& walk,
+                                               GlobalsRoad road);
 
  private:
   struct Read {
@@ -45,8 +55,11 @@ class UnofferedGlobalReads {
     SourceSpan span;
     const ast::Expr* expr;
   };
+  class TypeNames;
   GlobalsRoad road_;
   std::vector<Read> reads_;
+  // The listed names the module declares as types.
+  std::vector<Atom> declared_types_;
 };
 
 }  // namespace zek::transforms

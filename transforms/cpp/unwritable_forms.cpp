@@ -141,15 +141,17 @@ class ValueMembers final : public visit::VisitMut {
 };
 
 // How a function (with the lambdas in it) binds and uses each of its declarations: how many
-// times it is bound (declared, or assigned as a pattern), how many times it is read, and how
-// many of those reads are the object of a member read. A use is of the innermost declaration
+// times it is bound (declared, or assigned as a pattern), how many times it is read, how many
+// of those reads are the object of a member read, and how many are the callee of a call made
+// where the name is declared (not in a lambda made there). A use is of the innermost declaration
 // of its name in the blocks around it, as in the source; uses of names the function does not
 // declare are not counted.
 class NameUses final : public visit::Visit {
  public:
-  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident, MemberExpr>();
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident, MemberExpr, CallExpr>();
   struct Uses {
-    int bound = 0, read = 0, member_object = 0;
+    int bound = 0, read = 0, member_object = 0, called = 0;
+    int lambdas = 0;  // the lambdas around the declaration
   };
   // By the declaration's name.
   absl::flat_hash_map<const BindingIdent*, Uses> uses;
@@ -161,8 +163,10 @@ class NameUses final : public visit::Visit {
   }
   void visit_arrow_expr(const ArrowExpr& a) override {
     Scope scope(*this);
+    ++lambdas_;
     for (const Pat& p : a.params) declare(p);
     visit::visit_with(*a.body, *this);
+    --lambdas_;
   }
   void visit_var_declarator(const VarDeclarator& d) override {
     declare(d.name);
@@ -191,7 +195,9 @@ class NameUses final : public visit::Visit {
   void visit_binding_ident(const BindingIdent& b) override {
     if (declaring_) {
       scopes_.back().insert_or_assign(b.id.sym, &b);
-      ++uses[&b].bound;
+      Uses& u = uses[&b];
+      ++u.bound;
+      u.lambdas = lambdas_;
     } else if (Uses* u = use_of(b.id.sym)) {
       ++u->bound;
     }
@@ -207,6 +213,15 @@ class NameUses final : public visit::Visit {
   void enter_expr(const Expr& e) override {
     if (const auto* id = e.get_if<Ident>()) {
       if (Uses* u = use_of(id->sym)) ++u->read;
+      return;
+    }
+    if (const auto* c = e.get_if<CallExpr>()) {
+      const auto* callee = c->callee.get_if<Box<Expr>>();
+      const Expr* bare = callee ? callee->get() : nullptr;
+      while (bare && bare->is<ParenExpr>()) bare = bare->as<ParenExpr>().expr.get();
+      if (const auto* id = bare ? bare->get_if<Ident>() : nullptr) {
+        if (Uses* u = use_of(id->sym); u && u->lambdas == lambdas_) ++u->called;
+      }
       return;
     }
     const Expr* obj = e.as<MemberExpr>().obj.get();
@@ -254,6 +269,7 @@ class NameUses final : public visit::Visit {
 
   std::vector<absl::flat_hash_map<Atom, const BindingIdent*>> scopes_;
   bool declaring_ = false;
+  int lambdas_ = 0;
 };
 
 // The walk. Expressions and statements are looked at through the enter hooks (which the walks
@@ -347,6 +363,7 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       case Stmt::Kind::Switch: return check_switch(s.as<SwitchStmt>());
+      case Stmt::Kind::Expr: return note_method_call_for_effect(*s.as<ExprStmt>().expr);
       case Stmt::Kind::If: return check_condition(*s.as<IfStmt>().test, true);
       case Stmt::Kind::While: return check_condition(*s.as<WhileStmt>().test, true);
       case Stmt::Kind::DoWhile: return check_condition(*s.as<DoWhileStmt>().test, true);
@@ -382,6 +399,11 @@ class UnwritableForms final : public visit::VisitMut {
       refuse("a reference without an initial value", d.span, "C++ binds a reference once, where it is declared");
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(*name);
+    if (v.kind == VarDeclKind::Const) declaration(name->id.sym)->constant = true;
+    if (const Expr* init = d.init ? d.init->get() : nullptr) {
+      while (const auto* p = init->get_if<ParenExpr>()) init = p->expr.get();
+      if (const auto* a = init->get_if<ArrowExpr>()) named_lambdas_.insert_or_assign(a, name);
+    }
     if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
       is_reference(name->type_ann ? name->type_ann->get() : nullptr)
           ? refuse_new_for_reference(t, d.span)
@@ -432,6 +454,8 @@ class UnwritableForms final : public visit::VisitMut {
     if (a.is_async) refuse("an async function", a.span);
     if (a.is_generator) refuse("a generator function", a.span);
     if (auto* body = a.body->get_if<Box<Expr>>(); body && holds_value(a.return_type)) braced_.insert(body->get());
+    if (!fns_.empty() && fns_.back().lambda) nests_lambda_.insert(fns_.back().arrow);
+    if (!fns_.empty() && fns_.back().returning > 0) returned_lambdas_.insert(&a);
     fns_.push_back(
         {.result = a.return_type ? a.return_type->get() : nullptr, .lambda = true, .arrow = &a, .uses = std::nullopt});
     for (const Pat& p : a.params) check_param(p);
@@ -441,24 +465,50 @@ class UnwritableForms final : public visit::VisitMut {
     fns_.pop_back();
   }
 
+  void visit_mut_return_stmt(ReturnStmt& r) override {
+    if (!fns_.empty()) ++fns_.back().returning;
+    visit::visit_mut_children_with(r, *this);
+    if (!fns_.empty()) --fns_.back().returning;
+  }
+
   void visit_mut_block_stmt(BlockStmt& b) override {
     BlockScope scope(fns_);
     visit::visit_mut_children_with(b, *this);
   }
-  // The test reads the names the head declares.
+  // The test reads the names the head declares. What the loop repeats is its test, its
+  // update and its body; its head runs once.
   void visit_mut_for_stmt(ForStmt& f) override {
+    const size_t outside = blocks_of_function();
     BlockScope scope(fns_);
     if (f.init) visit::visit_mut_with(*f.init, *this);
+    Loop loop(*this, outside);
     if (f.test) {
       check_condition(**f.test, true);
       visit::visit_mut_with(**f.test, *this);
     }
     if (f.update) visit::visit_mut_with(**f.update, *this);
     visit::visit_mut_with(*f.body, *this);
+    refuse_reads_of_earlier_turns(loop);
   }
+  // The value looped over is read once, the name each turn declares is the turn's own.
   void visit_mut_for_of_stmt(ForOfStmt& f) override {
+    const size_t outside = blocks_of_function();
     BlockScope scope(fns_);
-    visit::visit_mut_children_with(f, *this);
+    visit::visit_mut_with(f.left, *this);
+    visit::visit_mut_with(*f.right, *this);
+    Loop loop(*this, outside);
+    visit::visit_mut_with(*f.body, *this);
+    refuse_reads_of_earlier_turns(loop);
+  }
+  void visit_mut_while_stmt(WhileStmt& w) override {
+    Loop loop(*this, blocks_of_function());
+    visit::visit_mut_children_with(w, *this);
+    refuse_reads_of_earlier_turns(loop);
+  }
+  void visit_mut_do_while_stmt(DoWhileStmt& w) override {
+    Loop loop(*this, blocks_of_function());
+    visit::visit_mut_children_with(w, *this);
+    refuse_reads_of_earlier_turns(loop);
   }
   void visit_mut_for_in_stmt(ForInStmt& f) override {
     BlockScope scope(fns_);
@@ -497,7 +547,7 @@ class UnwritableForms final : public visit::VisitMut {
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, BinExpr, AssignExpr>();
   static constexpr std::uint64_t kEnterStmtKinds =
       visit::kinds_of<Stmt, DebuggerStmt, WithStmt, DecoratorStmt, ForInStmt, ForOfStmt, BreakStmt, ContinueStmt,
-                      Box<TryStmt>, SwitchStmt, ReturnStmt, IfStmt, WhileStmt, DoWhileStmt>();
+                      Box<TryStmt>, SwitchStmt, ReturnStmt, IfStmt, WhileStmt, DoWhileStmt, ExprStmt>();
 
   void enter_expr(Expr& e) override {
     switch (e.kind()) {
@@ -599,6 +649,7 @@ class UnwritableForms final : public visit::VisitMut {
             else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) to = kind_of_name(b->id.sym);
             refuse_taken(t, to, a.span);
           }
+          refuse_lambda_assigned(a);
         }
         else if (const auto* target = a.left.get_if<Box<Expr>>())
           refuse_operator_on_any(operator_text(a.op), {target->get(), a.right.get()}, a.span);
@@ -761,6 +812,17 @@ class UnwritableForms final : public visit::VisitMut {
           break;
         }
         head = &*m->obj;
+        // A call's result of ZEKCPP.Value<T> or ZEKCPP.Reference<T> is a T or a T&, which "->"
+        // reads no member of.
+        const Expr* result = head;
+        for (;;) {
+          if (const auto* n = result->get_if<TsNonNullExpr>()) result = n->expr.get();
+          else if (const auto* p = result->get_if<ParenExpr>()) result = p->expr.get();
+          else break;
+        }
+        if (const auto* call = result->get_if<CallExpr>();
+            call && m->prop.is<Ident>() && object_result(*call) != ObjectResult::None)
+          value_members_.insert(m);
       } else {
         if (c->callee.is<Super>()) {
           refuse("a `super` call", c->span);
@@ -777,6 +839,7 @@ class UnwritableForms final : public visit::VisitMut {
         arguments(c->args);
         head = &*c->callee.as<Box<Expr>>();
         refuse_new_arguments(*head, c->args);
+        note_reference_arguments(*head, c->args);
       }
       links.push_back({m, c});
       // A non-null assertion or a parenthesis between two links has nothing of its own to look
@@ -802,6 +865,7 @@ class UnwritableForms final : public visit::VisitMut {
           if (what && (*what & kValueForm) && read->prop.is<Ident>()) value_members_.insert(read);
         } else {
           refuse_on_any("a call of", head, links.back().second->span, "cannot be called");
+          if (const auto* a = head->get_if<ArrowExpr>()) called_at_once_.insert(a);
         }
         visit::visit_mut_with(*head, *this);
         break;
@@ -944,6 +1008,7 @@ class UnwritableForms final : public visit::VisitMut {
     uint16_t what = kOther;
     const ArrowExpr* lambda = nullptr;
     const BindingIdent* binding = nullptr;  // the declaration's name, whose uses NameUses counts
+    bool constant = false;  // declared `const`, which C++ makes constant, whatever its type
   };
   struct FnFrame {
     const TsTypeAnn* result;  // the function's result type, when it names one
@@ -963,6 +1028,8 @@ class UnwritableForms final : public visit::VisitMut {
     // it: a change after it of a member through any reference of the function (which may name
     // the same object) misses the lambda's copy.
     bool lambda_reads_object = false;
+    // The returns whose values the walk is in: what they make the function gives away as it ends.
+    int returning = 0;
 
     // What the innermost declaration of `name` in the function seen so far tells.
     const Declared* find(const Atom& name) const {
@@ -973,6 +1040,13 @@ class UnwritableForms final : public visit::VisitMut {
     }
     Declared* find(const Atom& name) { return const_cast<Declared*>(std::as_const(*this).find(name)); }
     bool declares(const Atom& name) const { return find(name) != nullptr; }
+    // The index of the block that declares `name` innermost (it is declared).
+    size_t depth_of(const Atom& name) const {
+      for (size_t i = scopes.size(); i-- > 0;) {
+        if (scopes[i].contains(name)) return i;
+      }
+      return 0;
+    }
   };
   // A block (and the head of a loop, and the clauses of a switch) of a function holds the
   // names it declares for as long as it is walked.
@@ -1111,6 +1185,10 @@ class UnwritableForms final : public visit::VisitMut {
       else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
       else break;
     }
+    if (const auto* call = obj->get_if<CallExpr>(); call && object_result(*call) == ObjectResult::Value)
+      return refuse("a change of a member of a call's result, a value,", span,
+                    "C++ returns a copy of the object, a temporary, which the change would not outlive; return a "
+                    "ZEKCPP.Reference<...>");
     const auto* id = obj->get_if<Ident>();
     if (!id) return;
     // (A `new` object's member the function reads otherwise too is refused as a member read.)
@@ -1122,10 +1200,11 @@ class UnwritableForms final : public visit::VisitMut {
     bool crossed = false;
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
       if (const Declared* d = it->find(id->sym)) {
-        if (!crossed && (d->what & kValueForm))
-          refuse_change_after_capture(fmt::format("a change of a member of `{}`", id->sym.str()), *d, span,
-                                      it->lambda_reads_object && (d->what & kReference));
-        else if (crossed && (d->what & kValueForm))
+        if (!crossed && (d->what & kValueForm)) {
+          auto what = [&] { return fmt::format("a change of a member of `{}`", id->sym.str()); };
+          refuse_change_after_capture(what(), *d, span, it->lambda_reads_object && (d->what & kReference));
+          note_loop_change(id->sym, *d, what, span);
+        } else if (crossed && (d->what & kValueForm))
           refuse(fmt::format("a change of a member of `{}`, which a lambda captures,", id->sym.str()), span,
                  "C++ captures a copy of the object, read-only, which the change would not reach the object through");
         return;
@@ -1509,11 +1588,14 @@ class UnwritableForms final : public visit::VisitMut {
     bool crossed = false;
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
       if (const Declared* d = it->find(name.sym)) {
-        if (!crossed)
-          refuse_change_after_capture(op == "=" ? fmt::format("an assignment to `{}`", name.sym.str())
-                                                : fmt::format("the operator `{}` on `{}`", op, name.sym.str()),
-                                      *d, span);
-        else
+        auto what = [&] {
+          return op == "=" ? fmt::format("an assignment to `{}`", name.sym.str())
+                           : fmt::format("the operator `{}` on `{}`", op, name.sym.str());
+        };
+        if (!crossed) {
+          refuse_change_after_capture(what(), *d, span);
+          note_loop_change(name.sym, *d, what, span);
+        } else
           refuse(op == "=" ? fmt::format("an assignment to `{}`, which a lambda captures,", name.sym.str())
                            : fmt::format("the operator `{}` on `{}`, which a lambda captures,", op, name.sym.str()),
                  span, "C++ captures a copy, read-only, which the change would not reach the variable through");
@@ -1528,12 +1610,104 @@ class UnwritableForms final : public visit::VisitMut {
     const ArrowExpr* lambda = nullptr;
     for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
       if (const Declared* d = it->find(name)) {
-        if (lambda && d->binding) captured_.insert(d->binding);
+        if (lambda && d->binding) {
+          captured_.insert(d->binding);
+          note_loop_read(static_cast<size_t>(fns_.rend() - it) - 1, name, *d->binding, lambda);
+        }
         if (lambda && (d->what & kValueForm) && (d->what & kSharedObject)) it->lambda_reads_object = true;
         return;
       }
       if (it->lambda) lambda = it->arrow;
     }
+  }
+
+  // A loop of a function, while its repeated parts are walked: the first change in it of each
+  // name of the function declared outside it, and the lambdas made in it that read such names.
+  // C++ copies what a lambda reads each time it makes the lambda; one made in a turn and run
+  // in a later one (kept by a call, returned, read by another lambda) holds the copy of its own
+  // turn, where the source's closure sees what the later turns changed.
+  struct LoopFrame {
+    size_t fn = 0;       // the function's index in fns_
+    size_t outside = 0;  // names of the function's blocks below this index are declared outside
+    struct Change {
+      std::string what;
+      SourceSpan span;
+    };
+    absl::flat_hash_map<const BindingIdent*, Change> changes;
+    std::vector<std::pair<const ArrowExpr*, const BindingIdent*>> reads;  // in the order met
+    absl::flat_hash_set<std::pair<const ArrowExpr*, const BindingIdent*>> read;
+  };
+  class Loop {
+   public:
+    Loop(UnwritableForms& walk, size_t outside) : walk_(walk), in_function_(!walk.fns_.empty()) {
+      if (!in_function_) return;
+      LoopFrame& frame = walk_.loops_.emplace_back();
+      frame.fn = walk.fns_.size() - 1;
+      frame.outside = outside;
+    }
+    ~Loop() {
+      if (in_function_) walk_.loops_.pop_back();
+    }
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+    bool in_function() const { return in_function_; }
+
+   private:
+    UnwritableForms& walk_;
+    bool in_function_;
+  };
+  // The blocks of the function the walk is in, around what it walks now.
+  size_t blocks_of_function() const { return fns_.empty() ? 0 : fns_.back().scopes.size(); }
+  // A change, in the function that declares it, of `name`, which no lambda made before reads.
+  template <class What>
+  void note_loop_change(const Atom& name, const Declared& d, What&& what, SourceSpan span) {
+    if (loops_.empty() || fns_.empty() || !d.binding || captured_.contains(d.binding)) return;
+    const size_t fn = fns_.size() - 1;
+    const size_t depth = fns_.back().depth_of(name);
+    for (auto it = loops_.rbegin(); it != loops_.rend() && it->fn == fn; ++it) {
+      if (depth >= it->outside) continue;
+      if (auto [at, added] = it->changes.try_emplace(d.binding); added) at->second = {std::string(what()), span};
+    }
+  }
+  void note_loop_read(size_t fn, const Atom& name, const BindingIdent& binding, const ArrowExpr* lambda) {
+    if (loops_.empty()) return;
+    const size_t depth = fns_[fn].depth_of(name);
+    for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) {
+      if (it->fn > fn) continue;
+      if (it->fn < fn) break;
+      if (depth >= it->outside) continue;
+      if (it->read.insert({lambda, &binding}).second) it->reads.push_back({lambda, &binding});
+    }
+  }
+  void refuse_reads_of_earlier_turns(const Loop& loop) {
+    if (!loop.in_function()) return;
+    LoopFrame& frame = loops_.back();
+    for (const auto& [lambda, binding] : frame.reads) {
+      auto change = frame.changes.find(binding);
+      if (change == frame.changes.end() || !outlives_turn(*lambda, frame.fn)) continue;
+      if (!refused_turn_changes_.insert({binding, change->second.span.lo.value}).second) continue;
+      refuse(fmt::format("{}, which a lambda the loop makes reads,", change->second.what), change->second.span,
+             "C++ copies what a lambda reads when it makes the lambda, and one made in an earlier turn of the loop "
+             "would not see the change");
+    }
+  }
+  // Whether a lambda may run after the turn of the loop that made it: unless the function
+  // returns it (and so ends), or it is called at once or held by a name only called (there, not
+  // in a lambda) and makes no lambda itself (which it might give away with its copies).
+  bool outlives_turn(const ArrowExpr& lambda, size_t fn) {
+    if (returned_lambdas_.contains(&lambda)) return false;
+    if (nests_lambda_.contains(&lambda)) return true;
+    if (called_at_once_.contains(&lambda)) return false;
+    auto named = named_lambdas_.find(&lambda);
+    if (named == named_lambdas_.end()) return true;
+    FnFrame& f = fns_[fn];
+    if (!f.uses) {
+      f.uses.emplace();
+      if (f.function) visit::visit_with(*f.function, *f.uses);
+      else visit::visit_with(*f.arrow, *f.uses);
+    }
+    const NameUses::Uses& u = f.uses->uses[named->second];
+    return u.bound != 1 || u.read != u.called;
   }
   // A change, in its own function, of a variable (or of a member of a value or a reference)
   // that a lambda made before reads: the lambda reads C++'s copy taken when it was made, where
@@ -1799,29 +1973,197 @@ class UnwritableForms final : public visit::VisitMut {
       return !a.spread && (taken_form(*a.expr) == Taken::New || taken_form(*a.expr) == Taken::NewMember);
     };
     if (std::none_of(args.begin(), args.end(), is_new)) return;
-    const Ident* id = bare_name(callee);
     absl::InlinedVector<const Pat*, 4> params;
-    bool declared = false;
-    if (const Declared* d = id ? declaration(id->sym) : nullptr; d && (d->lambda || declared_locally(id->sym))) {
-      // A name of the function around, or of a variable: a lambda, or what C++ does not tell.
-      if (d->lambda)
-        for (const Pat& p : d->lambda->params) params.push_back(&p);
-      declared = d->lambda != nullptr;
-    } else if (auto found = id ? module_functions_.find(id->sym) : module_functions_.end();
-               found != module_functions_.end()) {
-      for (const Param& p : found->second->params) params.push_back(&p.pat);
-      declared = true;
-    }
-    if (!declared) return refuse_new_of_unknown_parameters(args, false);
+    if (!parameters_of(callee, params)) return refuse_new_of_unknown_parameters(args, false);
     for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
-      const Pat* name = params[i];
-      if (const auto* a = name->get_if<AssignPat>()) name = a->left.get();
-      const auto* b = name->get_if<BindingIdent>();
+      const BindingIdent* b = parameter_name(*params[i]);
       if (!b || !b->type_ann || !is_new(args[i])) continue;
       const Taken t = taken_form(*args[i].expr);
       if (returns_pointer(b->type_ann->get())) refuse_taken(t, ValueKind::Pointer, span_of(*args[i].expr));
       else if (is_reference(b->type_ann->get())) refuse_new_for_reference(t, span_of(*args[i].expr));
     }
+  }
+  // C++ gives each lambda a type of its own, which a variable declared otherwise (with another
+  // lambda, a number, a pointer) does not hold; a std::any (a name declared `any`) does.
+  void refuse_lambda_assigned(const AssignExpr& a) {
+    const Expr* value = a.right.get();
+    while (const auto* p = value->get_if<ParenExpr>()) value = p->expr.get();
+    if (!value->is<ArrowExpr>()) return;
+    const Ident* name = nullptr;
+    if (const auto* target = a.left.get_if<Box<Expr>>()) name = bare_name(**target);
+    else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) name = &b->id;
+    else if (const auto* e = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) name = bare_name(**e);
+    const uint16_t* what = name ? declared_type(name->sym) : nullptr;
+    if (!what || (*what & kAny)) return;
+    refuse(fmt::format("an assignment of a lambda to `{}`", name->sym.str()), a.span,
+           "C++ gives each lambda a type of its own, which no variable declared before holds; declare a name for it");
+  }
+  // The result type of what a call calls, where the module tells it: a function of the module
+  // or a lambda a name of the function holds (declared, or the reference its returns give).
+  const TsTypeAnn* result_of(const CallExpr& c) {
+    const auto* callee = c.callee.get_if<Box<Expr>>();
+    const Ident* id = callee ? bare_name(**callee) : nullptr;
+    if (!id) return nullptr;
+    if (const Declared* d = declaration(id->sym); d && (d->lambda || declared_locally(id->sym)))
+      return d->lambda && d->lambda->return_type ? d->lambda->return_type->get() : nullptr;
+    auto found = module_functions_.find(id->sym);
+    return found != module_functions_.end() && found->second->return_type ? found->second->return_type->get() : nullptr;
+  }
+  // Whether a call gives a ZEKCPP.Value<T> or a ZEKCPP.Reference<T> of an object (and which).
+  enum class ObjectResult : uint8_t { None, Value, Reference };
+  ObjectResult object_result(const CallExpr& c) {
+    const TsTypeAnn* result = result_of(c);
+    const auto* r = result ? result->type_ann->get_if<TsTypeRef>() : nullptr;
+    if (!r || !(is_zekcpp_form(*r, true) || is_zekcpp_form(*r, false)) || (*r->type_params)->params.size() != 1)
+      return ObjectResult::None;
+    const TsType& held = *(*r->type_params)->params.front();
+    const auto* named = held.get_if<TsTypeRef>();
+    if (held.is<TsKeywordType>() || (named && names_enum(*named))) return ObjectResult::None;
+    return is_zekcpp_form(*r, true) ? ObjectResult::Value : ObjectResult::Reference;
+  }
+  // The parameters of what a call calls, where the module tells them: a function of the module
+  // or a lambda a name of the function holds.
+  bool parameters_of(const Expr& callee, absl::InlinedVector<const Pat*, 4>& params) {
+    const Ident* id = bare_name(callee);
+    if (const Declared* d = id ? declaration(id->sym) : nullptr; d && (d->lambda || declared_locally(id->sym))) {
+      // A name of the function around, or of a variable: a lambda, or what C++ does not tell.
+      if (d->lambda)
+        for (const Pat& p : d->lambda->params) params.push_back(&p);
+      return d->lambda != nullptr;
+    }
+    if (auto found = id ? module_functions_.find(id->sym) : module_functions_.end(); found != module_functions_.end()) {
+      for (const Param& p : found->second->params) params.push_back(&p.pat);
+      return true;
+    }
+    return false;
+  }
+  static const BindingIdent* parameter_name(const Pat& param) {
+    const Pat* name = &param;
+    if (const auto* a = name->get_if<AssignPat>()) name = a->left.get();
+    return name->get_if<BindingIdent>();
+  }
+  // A name passed for a parameter of a ZEKCPP.Reference type, which C++ binds to the variable
+  // itself: the callee may change it. A `const` variable, and a lambda's copy of one of a
+  // function around it, are constant in C++, which such a parameter does not take; a change
+  // through it misses the copies of the lambdas made before.
+  void note_reference_arguments(const Expr& callee, const List<ExprOrSpread>& args) {
+    absl::InlinedVector<const Pat*, 4> params;
+    bool known = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (args[i].spread) continue;
+      const Expr* value = args[i].expr.get();
+      while (const auto* p = value->get_if<ParenExpr>()) value = p->expr.get();
+      const Ident* arg = value->get_if<Ident>();
+      if (!arg && !is_temporary(*value)) continue;
+      if (!known) {
+        if (!parameters_of(callee, params)) return;
+        known = true;
+      }
+      if (i >= params.size()) return;
+      const BindingIdent* b = parameter_name(*params[i]);
+      if (!b || !is_reference(b->type_ann ? b->type_ann->get() : nullptr)) continue;
+      if (!arg) {
+        refuse("a value no variable holds, passed for a reference parameter,", span_of(*args[i].expr),
+               "C++ binds a reference parameter to a variable only; give the value a name with `let` first");
+        continue;
+      }
+      refuse_reference_of_other_type(*arg, *b->type_ann->get(), span_of(*args[i].expr));
+      note_change_by_call(*arg, fmt::format("passing `{}`", arg->sym.str()), " for a reference parameter",
+                          span_of(*args[i].expr), false);
+    }
+  }
+  // A name of no type that an integer literal initialises is a C++ int, and one a string
+  // literal initialises a character array: a reference of a `number` (a double) or of a
+  // `string` (a std::string) binds neither.
+  void refuse_reference_of_other_type(const Ident& arg, const TsTypeAnn& param, SourceSpan span) {
+    const auto& held = (*param.type_ann->as<TsTypeRef>().type_params)->params;
+    const auto* k = held.empty() ? nullptr : held.front()->get_if<TsKeywordType>();
+    const uint16_t* what = declared_type(arg.sym);
+    if (!k || !what) return;
+    if (k->kind == TsKeywordKind::TsNumberKeyword && (*what & kNumber) && !(*what & (kUnswitchable | kDouble)))
+      refuse(fmt::format("passing `{}`, an integer, for a reference parameter of a number", arg.sym.str()), span,
+             "C++ gives the name the type of its initial value, an int, which a reference of a double does not bind; "
+             "declare it `number`");
+    else if (k->kind == TsKeywordKind::TsStringKeyword && (*what & kCharArray))
+      refuse(fmt::format("passing `{}`, a character array, for a reference parameter of a string", arg.sym.str()),
+             span,
+             "C++ gives the name the type of its initial value, a character array, which a reference of a std::string "
+             "does not bind; declare it `string`");
+  }
+  // Whether C++ makes `e` a temporary value, which a reference parameter does not take: a
+  // literal, an operator's result, a lambda, a braced list, a call of what the module declares
+  // to return other than a reference. (A `new` object is refused as such.)
+  bool is_temporary(const Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Lit: case Expr::Kind::Tpl: case Expr::Kind::Bin: case Expr::Kind::Unary:
+      case Expr::Kind::Arrow: case Expr::Kind::Array: case Expr::Kind::Object:
+        return true;
+      case Expr::Kind::Call: {
+        const TsTypeAnn* result = result_of(e.as<CallExpr>());
+        return result && !is_reference(result);
+      }
+      default: return false;
+    }
+  }
+  // A call that may change the variable `name` (a value of an object, for `method`: a call of
+  // one of its methods): refused where C++ holds the variable constant (declared `const`, a
+  // lambda's copy), and noted as a change otherwise. The call is named by `use` (which names
+  // the variable last) and `rest`.
+  void note_change_by_call(const Ident& name, const std::string& use, std::string_view rest, SourceSpan span,
+                           bool method) {
+    static constexpr std::string_view kConstant =
+        "C++ makes a `const` variable constant whole, where the source fixes only the name; declare it with `let`";
+    bool crossed = false;
+    for (auto it = fns_.rbegin(); it != fns_.rend(); ++it) {
+      if (const Declared* d = it->find(name.sym)) {
+        const bool object = (d->what & kValueForm) && (d->what & kSharedObject);
+        if (method && !object && (crossed || !holds_own_object(name.sym))) return;
+        // A method called on a lambda's copy or on a `const` object is called on a constant: one
+        // that changes the object does not compile, which the C++ compiler reports, and one that
+        // reads it is right. Which a method is, only its class tells, so the call is left to C++.
+        if (method && (crossed || d->constant)) return;
+        if (crossed)
+          return refuse(fmt::format("{}, which a lambda captures,{}", use, rest), span,
+                        "C++ captures a copy, read-only, which a reference parameter does not take, and a "
+                        "change through it would not reach the variable");
+        if (d->constant) return refuse(fmt::format("{}, a constant,{}", use, rest), span, kConstant);
+        const std::string what = fmt::format("{}{}", use, rest);
+        refuse_change_after_capture(what, *d, span, object && it->lambda_reads_object && (d->what & kReference));
+        note_loop_change(name.sym, *d, [&] { return what; }, span);
+        return;
+      }
+      crossed = crossed || it->lambda;
+    }
+    // The module's own `const` names are constant too.
+    if (const Declared* d = declaration(name.sym); d && d->constant && !method)
+      refuse(fmt::format("{}, a constant,{}", use, rest), span, kConstant);
+  }
+  // A statement that calls a method of a name for its effect (its result unused): where C++
+  // holds the object as a value, the call is a change of it.
+  void note_method_call_for_effect(const Expr& e) {
+    const Expr* bare = &e;
+    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const auto* c = bare->get_if<CallExpr>();
+    const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
+    const Expr* target = callee ? callee->get() : nullptr;
+    while (target && target->is<ParenExpr>()) target = target->as<ParenExpr>().expr.get();
+    const auto* m = target ? target->get_if<MemberExpr>() : nullptr;
+    const auto* key = m ? m->prop.get_if<Ident>() : nullptr;
+    if (!key) return;
+    const Expr* obj = m->obj.get();
+    for (;;) {
+      if (const auto* n = obj->get_if<TsNonNullExpr>()) obj = n->expr.get();
+      else if (const auto* p = obj->get_if<ParenExpr>()) obj = p->expr.get();
+      else break;
+    }
+    if (const auto* call = obj->get_if<CallExpr>(); call && object_result(*call) == ObjectResult::Value)
+      return refuse(fmt::format("a call of the method `{}` of a call's result, a value,", key->sym.str()), c->span,
+                    "C++ returns a copy of the object, a temporary, which the change would not outlive; return a "
+                    "ZEKCPP.Reference<...>");
+    const auto* id = obj->get_if<Ident>();
+    if (!id || id->sym == zekcpp_name()) return;
+    note_change_by_call(*id, fmt::format("a call of the method `{}` of `{}`", key->sym.str(), id->sym.str()), {},
+                        c->span, true);
   }
   void refuse_new_of_unknown_parameters(const List<ExprOrSpread>& args, bool constructor) {
     for (const ExprOrSpread& a : args) {
@@ -1916,6 +2258,14 @@ class UnwritableForms final : public visit::VisitMut {
   }
 
   std::vector<FnFrame> fns_;
+  std::vector<LoopFrame> loops_;
+  // The lambdas called where they are made, the lambdas that make lambdas, the lambdas made in
+  // a return's value (of the function that makes them), the lambdas that
+  // are a variable's initial value (with the variable), and the changes refused for the
+  // lambdas of a loop's earlier turns.
+  absl::flat_hash_set<const ArrowExpr*> called_at_once_, nests_lambda_, returned_lambdas_;
+  absl::flat_hash_map<const ArrowExpr*, const BindingIdent*> named_lambdas_;
+  absl::flat_hash_set<std::pair<const BindingIdent*, uint32_t>> refused_turn_changes_;
   // The declarations of variables of functions that lambdas in them read.
   absl::flat_hash_set<const BindingIdent*> captured_;
   // The module's own names, as FnFrame::declared holds a function's.

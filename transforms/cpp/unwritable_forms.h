@@ -52,7 +52,19 @@
 //   member of a `const` value, reference or `new` object, which C++ makes constant whole;
 // - a change, after a lambda is made, of a variable it reads, of a member of a value or a
 //   reference it reads, and (once it reads one) of a member of any reference of the function,
-//   which may name the same object: the lambda holds C++'s copy taken when it was made;
+//   which may name the same object: the lambda holds C++'s copy taken when it was made; and so,
+//   in a loop, a change of a variable declared outside the loop that a lambda the loop makes
+//   reads, where the lambda may run in a later turn (it is not returned, nor called at once or
+//   held by a name only called, or it makes lambdas of its own);
+// - a call for its effect of a method of a value C++ holds constant (a `const` value,
+//   reference or `new` object, a lambda's copy), and a `const` variable or a lambda's copy
+//   passed for a ZEKCPP.Reference parameter; otherwise such a call is a change of the name;
+// - a change of a member of a call's ZEKCPP.Value<T> result, a temporary, and a call of its
+//   method for its effect; a temporary (a literal, an operator's result, a lambda, a braced
+//   list, a call of what returns no reference) passed for a ZEKCPP.Reference parameter, which
+//   C++ binds to variables only, and a name C++ types an int or a character array for one of a
+//   `number` or a `string`; an assignment of a
+//   lambda to a name declared before (but `any`, a std::any), which C++ types otherwise;
 // - a function or a lambda of no result type that returns a reference parameter of an object
 //   in some of its returns only (where all of them do, it returns the reference C++ deduces,
 //   "auto&", so that the caller gets the object itself, not a copy);
@@ -71,8 +83,9 @@
 // a std::string as whether it is empty, `s != ""`, and of a string literal as its truth. A
 // member of a name declared ZEKCPP.Value<T> (a T) or ZEKCPP.Reference<T> (a T&), which the
 // printer's "->" does not read, is read with ".", through the runtime's ZEKCPP.propertyAccess,
-// and so is a member of `new C()` (the value C()) and of a name only it initialises and the
-// function reads only for its members. A name of no type that a value or a reference of an
+// and so is a member of `new C()` (the value C()), of a name only it initialises and the
+// function reads only for its members, and of a call of the module's function or lambda whose
+// result is a ZEKCPP.Value<T> or ZEKCPP.Reference<T> of an object. A name of no type that a value or a reference of an
 // object initialises names that object, as in the source: it is declared `auto&`. What a
 // declaration tells of a name holds in the block that declares it.
 #include <vector>

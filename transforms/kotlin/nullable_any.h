@@ -6,13 +6,17 @@
 // value is taken as null or undefined where it is one (a conditional where either branch is).
 // A parameter of a function the module declares is read from the calls of its name too, where
 // that declaration is all the module binds the name to: one given null or undefined by a call
-// in the module is Any?. (`unknown` is written Any? already.)
+// in the module is Any?. So is one of an arrow or function expression that a `const` (or a
+// `let` never assigned) of no type holds, where that variable is all the module binds the
+// name to. A result typed `any` that returns such a parameter is Any? too. (`unknown` is
+// written Any? already.)
 #include <cstdint>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
 
 #include "ast/nodes.h"
+#include "transforms/common/null_values.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -29,13 +33,28 @@ class NullableAnyTypes : public visit::SkipTypes<visit::VisitMut> {
   static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::ArrowExpr>();
   void enter_expr(ast::Expr& n) override;
   visit::Flow enter_getter_prop(ast::GetterProp& n) override;
+  visit::Flow enter_var_declarator(ast::VarDeclarator& n) override;
   void leave_var_declarator(ast::VarDeclarator& n) override;
   void leave_class_members(ast::List<ast::ClassMember>& n) override;
   void leave_assign_pat(ast::AssignPat& n) override;
 
-  // For each name called so that one function declaration alone binds, whether each argument
-  // position is given null or undefined.
+  // For each name called so that one function declaration alone binds (or one variable holding
+  // a function), whether each argument position is given null or undefined.
   absl::flat_hash_map<Atom, std::vector<bool>> given_null;
+  // The names of variables of no type that hold an arrow or function expression, with how many
+  // declarators of a `const` or unassigned `let` bind each (no entry: another binds it too).
+  absl::flat_hash_map<Atom, int> held_functions;
+
+ private:
+  // The parameters made Any? of each function (its Function or ArrowExpr), read by its result.
+  absl::flat_hash_map<const void*, std::vector<transforms::NullableName>> widened_;
+  std::span<const transforms::NullableName> widened_of(const void* fn) const {
+    if (widened_.empty()) return {};
+    auto it = widened_.find(fn);
+    return it == widened_.end() ? std::span<const transforms::NullableName>() : it->second;
+  }
+  template <typename Params>
+  void widen_params(const void* fn, Params& params, const std::vector<bool>& given);
 };
 
 }  // namespace zek::kotlin

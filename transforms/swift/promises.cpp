@@ -90,7 +90,9 @@ void SwiftPromiseLowering::visit_mut_function(Function& n) {
   in_throwing_function_ = saved;
   if (!n.is_async) return;
   n.is_async = false;
-  if (n.body) wrap_in_promise(n);
+  if (!n.body) return;
+  wrap_in_promise(n);
+  made_promises_ = true;
 }
 
 void SwiftPromiseLowering::leave_expr(Expr& n) {
@@ -103,6 +105,7 @@ void SwiftPromiseLowering::leave_expr(Expr& n) {
   Box<Expr> marker = try_marker(std::move(wait), in_try_ || in_throwing_function_ ? "" : "!");
   marker->as<CallExpr>().span = span;
   n = std::move(*marker);
+  made_tries_ = true;
 }
 
 void SwiftPromiseLowering::visit_mut_new_expr(NewExpr& n) {
@@ -113,6 +116,7 @@ void SwiftPromiseLowering::visit_mut_new_expr(NewExpr& n) {
   if (!arrow) return;
   Function fn = transforms::arrow_to_function(*arrow);
   *first = Expr(FnExpr{std::nullopt, Box<Function>(std::move(fn))});
+  made_functions_ = true;
 }
 
 void SwiftPromiseLowering::visit_mut_call_expr(CallExpr& n) {
@@ -125,6 +129,7 @@ void SwiftPromiseLowering::visit_mut_call_expr(CallExpr& n) {
   Box<Expr> name = std::move(member->obj);
   member->obj = Box<Expr>(Expr(TsInstantiation{
       SourceSpan(), std::move(name), Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{SourceSpan(), std::move(any)})}));
+  made_type_args_ = true;
 }
 
 void lower_promises(Module& module) {

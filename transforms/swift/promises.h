@@ -27,12 +27,22 @@ class SwiftPromiseLowering : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_new_expr(ast::NewExpr& n) override;
   void visit_mut_call_expr(ast::CallExpr& n) override;
   void visit_mut_try_stmt(ast::TryStmt& n) override;
+  // What the walk made: promises of async bodies, runtime tries around awaits, function
+  // expressions of the arrows given to new Promise, promise classes given type arguments.
+  bool made_promises() const { return made_promises_; }
+  bool made_tries() const { return made_tries_; }
+  bool made_functions() const { return made_functions_; }
+  bool made_type_args() const { return made_type_args_; }
 
  private:
   // Inside a try statement's block or catch clause.
   bool in_try_ = false;
   // The innermost enclosing function throws.
   bool in_throwing_function_ = false;
+  bool made_promises_ = false;
+  bool made_tries_ = false;
+  bool made_functions_ = false;
+  bool made_type_args_ = false;
 };
 
 // Runs the pass over the module's items.

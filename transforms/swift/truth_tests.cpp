@@ -153,13 +153,20 @@ const TsType* present_through_aliases(const TsType& t, bool& nullable, const Non
 
 // The declared type of the member `m` reads of a name whose declared type (through the module's
 // type aliases) is a class or an interface of the module (not a generic one, whose members may be
-// of its parameters' types).
+// of its parameters' types); of a member of a member, the type the member's own object declares.
 MemberType other_member_type(const TruthTests::OtherMember& m, const transforms::DeclaredTypes& types,
                              const NonClassTypes& names) {
-  const transforms::DeclaredType* declared = types.of(*m.obj);
-  if (!declared || !declared->binding || !declared->type) return {};
-  bool nullable = declared->optional;
-  const auto* ref = present_through_aliases(*declared->type, nullable, names)->get_if<TsTypeRef>();
+  MemberType object;
+  if (m.parent->is<Ident>()) {
+    const transforms::DeclaredType* declared = types.of(*m.obj);
+    if (!declared || !declared->binding || !declared->type) return {};
+    object = {declared->type, declared->optional};
+  } else {
+    object = other_member_type(TruthTests::other_member(*m.parent), types, names);
+    if (!object.type) return {};
+  }
+  bool nullable = object.optional;
+  const auto* ref = present_through_aliases(*object.type, nullable, names)->get_if<TsTypeRef>();
   const auto* id = ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
   auto shape = id ? names.shapes.find(id->sym) : names.shapes.end();
   if (shape == names.shapes.end() || !shape->second) return {};
@@ -273,7 +280,7 @@ std::string text_of_read(const Expr& read) {
   const Ident* member = TruthTests::this_member(read);
   const TruthTests::OtherMember other = TruthTests::other_member(read);
   return member      ? fmt::format("this.{}", member->sym.str())
-         : other.obj ? fmt::format("{}{}{}", other.obj->sym.str(), other.chained ? "?." : ".", other.prop->sym.str())
+         : other.obj ? fmt::format("{}{}{}", text_of_read(*other.parent), other.chained ? "?." : ".", other.prop->sym.str())
                      : std::string(read.as<Ident>().sym.str());
 }
 
@@ -488,23 +495,31 @@ class OptionalNames {
   bool last_optional_ = false;
 };
 
-// A name proven present, a member read through `this` (`member`, of no context), or the member
-// `prop` of a name's object.
+// A name proven present, a member read through `this` (`member`, of no context), or the members
+// `path` read in turn from a name (`o.a.m`: a, m).
 struct NameKey {
   Atom sym;
   HygieneContext ctxt;
   bool member = false;
-  Atom prop;
+  absl::InlinedVector<Atom, 2> path;
   bool operator==(const NameKey&) const = default;
+  // Whether this read is `other` or reads a member of it, which a write to `other` changes.
+  bool within(const NameKey& other) const {
+    return sym == other.sym && ctxt == other.ctxt && member == other.member && path.size() >= other.path.size() &&
+           std::equal(other.path.begin(), other.path.end(), path.begin());
+  }
 };
 using Names = absl::InlinedVector<NameKey, 2>;
 
 NameKey key_of(const Expr& read) {
-  if (const Ident* member = TruthTests::this_member(read)) return {member->sym, HygieneContext(), true};
-  if (const TruthTests::OtherMember other = TruthTests::other_member(read); other.obj)
-    return {other.obj->sym, other.obj->span.ctxt, false, other.prop->sym};
+  if (const Ident* member = TruthTests::this_member(read)) return {member->sym, HygieneContext(), true, {}};
+  if (const TruthTests::OtherMember other = TruthTests::other_member(read); other.obj) {
+    NameKey key = other.parent->is<Ident>() ? NameKey{other.obj->sym, other.obj->span.ctxt, false, {}} : key_of(*other.parent);
+    key.path.push_back(other.prop->sym);
+    return key;
+  }
   const Ident& id = read.as<Ident>();
-  return {id.sym, id.span.ctxt};
+  return {id.sym, id.span.ctxt, false, {}};
 }
 
 // Calls `add` with each name (or `this`'s member) `test`, where it is `when`, proves present until
@@ -581,6 +596,15 @@ class PresentReads : public visit::SkipTypes<visit::VisitMut> {
     visit::visit_mut_children_with(n, *this);
   }
 
+  // A branch of a conditional that stands where it is returned: read unwrapped whole there as a
+  // returned read is.
+  void returned_branch(Box<Expr>& branch) {
+    Box<Expr>* at = &branch;
+    while (auto* p = (*at)->get_if<ParenExpr>()) at = &p->expr;
+    if (!returned_ || !returned_->contains(at->get())) return;
+    if (const NameKey* key = name_of(**at)) whole.push_back({at, *key});
+  }
+
   void visit_mut_member_expr(MemberExpr& n) override {
     if (const NameKey* key = name_of(*n.obj)) reads.push_back({&n, *key});
     visit::visit_mut_children_with(n, *this);
@@ -653,9 +677,11 @@ class PresentReads : public visit::SkipTypes<visit::VisitMut> {
     for (const NameKey& key : names_)
       if (key.sym == id.sym && key.ctxt == id.span.ctxt && !key.member) assigned.push_back(key);
   }
+  // A member assigned, and the members read through it.
   void assign_member(const Expr& member) {
     const NameKey key = key_of(member);
-    if (std::ranges::find(names_, key) != names_.end()) assigned.push_back(key);
+    for (const NameKey& proven : names_)
+      if (proven.within(key)) assigned.push_back(proven);
   }
   const Names& names_;
   const absl::flat_hash_set<const Expr*>* returned_;
@@ -724,16 +750,28 @@ void unwrap_in_chain(const BinExpr& outer, OptionalNames& optional, const Class*
 
 }  // namespace
 
+void TruthTests::optional_binding(const BindingIdent& b) {
+  const auto* ref = b.type_ann ? (*b.type_ann)->type_ann->get_if<TsTypeRef>() : nullptr;
+  if (ref && !ref->type_params && ref->type_name.is<Ident>()) optional_aliased_.push_back(&b);
+}
+
 bool TruthTests::proves_a_name(const Expr& test) {
   return swift::proves_a_name(test, true) || swift::proves_a_name(test, false);
 }
 
-void TruthTests::statements(const List<Stmt>& stmts) {
-  for (size_t i = 0; i + 1 < stmts.size(); ++i) {
-    const auto* s = stmts[i].get_if<IfStmt>();
-    if (s && !s->alt && always_leaves(*s->cons) && swift::proves_a_name(*s->test, false))
-      exits_.push_back({s->test.get(), &stmts, i + 1, this_class()});
+void TruthTests::early_exit(const IfStmt& s, const List<Stmt>* stmts, const List<ModuleItem>* items, size_t next) {
+  if (always_leaves(*s.cons) && swift::proves_a_name(*s.test, false))
+    exits_.push_back({s.test.get(), stmts, items, next, this_class()});
+}
+
+void TruthTests::returned_read(const Expr& v, const TsType& type) {
+  // Each branch of a conditional is returned (`return c ? c : d`).
+  if (const auto* c = v.get_if<CondExpr>()) {
+    returned(*c->cons, type);
+    return returned(*c->alt, type);
   }
+  const OtherMember other = other_member(v);
+  if (v.is<Ident>() || this_member(v) || (other.obj && !other.chained)) returns_.push_back({&v, &type, this_class()});
 }
 
 void TruthTests::tested_operands(const Expr& test, bool negated) {
@@ -823,10 +861,21 @@ void TruthTests::logical_statement(const Stmt& s) {
 
 std::vector<Diagnostic> TruthTests::write(Module& module) {
   std::vector<Diagnostic> refused;
-  if (tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty() && exits_.empty())
-    return refused;
-  const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
+  const bool reads =
+      !(tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty() && exits_.empty());
+  if (!reads && optional_aliased_.empty()) return refused;
   const NonClassTypes names(module, type_params_);
+  // Read as optional above (their declared types say so); of the alias alone from here on.
+  for (const BindingIdent* b : optional_aliased_) {
+    const auto& ref = (*b->type_ann)->type_ann->as<TsTypeRef>();
+    auto alias = names.aliases.find(ref.type_name.as<Ident>().sym);
+    if (alias == names.aliases.end()) continue;
+    bool nullable = false;
+    present_through_aliases(*alias->second, nullable, names);
+    if (nullable) const_cast<BindingIdent*>(b)->id.optional = false;
+  }
+  if (!reads) return refused;
+  const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
   // Before the tests, which rewrite the names the guards read; the branches stay where they are.
   OptionalNames optional(types, names);
   // The reads returned as a result of their type but not optional, which a guard unwraps whole.
@@ -845,8 +894,13 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
       Names proven;
       add_proven(*g.test, when, optional, g.this_class, proven);
       if (proven.empty()) continue;
-      if (g.cons_expr) unwrap_in(when ? *g.cons_expr : *static_cast<const Expr*>(g.alt), proven, returned);
-      else if (when) unwrap_in(*g.cons_stmt, proven, returned);
+      if (g.cons_expr) {
+        PresentReads walk(proven, &returned);
+        Box<Expr>& branch = const_cast<Box<Expr>&>(when ? *g.cons_value : *g.alt_value);
+        walk.returned_branch(branch);
+        visit::visit_mut_with(*branch, walk);
+        walk.unwrap();
+      } else if (when) unwrap_in(*g.cons_stmt, proven, returned);
       else if (g.alt) unwrap_in(*static_cast<const Stmt*>(g.alt), proven, returned);
     }
   }
@@ -855,7 +909,10 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     add_proven(*x.test, false, optional, x.this_class, proven);
     if (proven.empty()) continue;
     PresentReads walk(proven, &returned);
-    for (size_t i = x.next; i < x.stmts->size(); ++i) visit::visit_mut_with(const_cast<Stmt&>((*x.stmts)[i]), walk);
+    if (x.stmts)
+      for (size_t i = x.next; i < x.stmts->size(); ++i) visit::visit_mut_with(const_cast<Stmt&>((*x.stmts)[i]), walk);
+    else
+      for (size_t i = x.next; i < x.items->size(); ++i) visit::visit_mut_with(const_cast<ModuleItem&>((*x.items)[i]), walk);
     walk.unwrap();
   }
   for (const auto& [chain, cls] : chains_) unwrap_in_chain(chain->as<BinExpr>(), optional, cls);

@@ -23,12 +23,15 @@
 // name has changed, reads it as written. An if of no else whose branch always leaves (by a
 // `return`, `throw`, `break` or `continue` last) guards the statements after it in its block as
 // an else would be: what its test proves where it does not hold (`if (!c) return`) is read
-// unwrapped there, unless they assign or declare the name again. A member of the class read
-// through `this` (`this.c`) of an optional type is proven and read so as a name is, unless the
-// branch assigns it; so is a member of a name's object (`l.note`, of a class or interface of the
-// module that declares it optional), unless the branch assigns the member or the name. Such a read
-// returned where the function's result is its type but not optional is unwrapped whole
-// (`return c!`). A name's type is read through the module's type aliases (`type N = Node | null`).
+// unwrapped there, unless they assign or declare the name again; so at the module's top level.
+// A member of the class read through `this` (`this.c`) of an optional type is proven and read so
+// as a name is, unless the branch assigns it; so is a member of a name's object (`l.note`, of a
+// class or interface of the module that declares it optional), unless the branch assigns the
+// member or the name, and a member of such a member in turn (`d.head.note`, read
+// `d.head!.note!.x`), unless the branch assigns it, a member it is read through, or the name.
+// Such a read returned (or a branch of a conditional returned) where the function's result is
+// its type but not optional is unwrapped whole (`return c!`). A name's type is read through the
+// module's type aliases (`type N = Node | null`).
 // A `&&` whose first operand is an object or nil (of an optional class, interface, array, object
 // or function type) is nil where that is absent: its value, where the second operand reads a
 // member of the first one (`c && c.x`), is `c?.x` wherever an optional value is taken (a
@@ -73,11 +76,25 @@ class TruthTests {
   }
   void conditional(const ast::CondExpr& c) {
     condition(*c.test, false);
-    if (proves_a_name(*c.test)) guards_.push_back({c.test.get(), c.cons.get(), nullptr, c.alt.get(), this_class()});
+    if (proves_a_name(*c.test))
+      guards_.push_back({c.test.get(), c.cons.get(), nullptr, c.alt.get(), this_class(), &c.cons, &c.alt});
   }
   // The statements of a block or a switch case, met before them: an if of no else among them
-  // whose branch always leaves guards the statements after it.
-  void statements(const ast::List<ast::Stmt>& stmts);
+  // whose branch always leaves guards the statements after it. Most blocks hold no if of no else
+  // before their last statement.
+  void statements(const ast::List<ast::Stmt>& stmts) {
+    for (size_t i = 0; i + 1 < stmts.size(); ++i)
+      if (const auto* s = stmts[i].get_if<ast::IfStmt>(); s && !s->alt) early_exit(*s, &stmts, nullptr, i + 1);
+  }
+  // The items of the module, its top-level statements among them, which an early exit guards
+  // as a block's.
+  void statements(const ast::List<ast::ModuleItem>& items) {
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+      const auto* at = items[i].get_if<ast::Stmt>();
+      const auto* s = at ? at->get_if<ast::IfStmt>() : nullptr;
+      if (s && !s->alt) early_exit(*s, nullptr, &items, i + 1);
+    }
+  }
   // A value standing where a value of `type` is taken (`optional`: or none; no type: where
   // Swift infers it), which a `&&` may be nil at where that type is optional: a variable's, a
   // class property's, a return's of a declared result, the first operand of `??`; or one assigned
@@ -99,9 +116,9 @@ class TruthTests {
   // A value returned as a result of the declared `type`: a read of it a guard proves present is
   // unwrapped whole where the result is of its type but not optional.
   void returned(const ast::Expr& value, const ast::TsType& type) {
+    // Most values returned are calls and other expressions, which no guard unwraps.
     const ast::Expr& v = utils::without_parens(value);
-    const OtherMember other = other_member(v);
-    if (v.is<ast::Ident>() || this_member(v) || (other.obj && !other.chained)) returns_.push_back({&v, &type, this_class()});
+    if (v.is<ast::Ident>() || v.is<ast::MemberExpr>() || v.is<ast::CondExpr>()) returned_read(v, type);
   }
   // Parentheses met on the way in: a value of a `&&` or `||` written inside them needs none more.
   void parentheses(const ast::Expr& e) {
@@ -119,6 +136,10 @@ class TruthTests {
   // `this`, or a static member's, which is the class), until it leaves it.
   void enter_this(const ast::Class* cls) { this_classes_.push_back(cls); }
   void leave_this() { this_classes_.pop_back(); }
+  // A binding declared optional (`n?: N`): where its type names an alias of the module that holds
+  // no value already (`type N = Node | null`), Swift's optional of it would be an optional of an
+  // optional, which a guard unwraps once; the binding is of the alias alone.
+  void optional_binding(const ast::BindingIdent& b);
   // A type parameter declared: a value of its type may be of any type.
   void type_param(const ast::Ident& name) { type_params_.insert(name.sym); }
   // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
@@ -135,27 +156,47 @@ class TruthTests {
     const auto* m = e.get_if<ast::MemberExpr>();
     return m && m->obj->is<ast::ThisExpr>() ? m->prop.get_if<ast::Ident>() : nullptr;
   }
-  // A member read of a name's object (`o.m`, `o?.m`, or `o!.m` of a name proven present).
+  // A member read of a name's object (`o.m`, `o?.m`, or `o!.m` of a name proven present), or of
+  // such a read's object in turn (`o.a.m`, `o!.a!.m`), down a few levels.
   struct OtherMember {
-    const ast::Ident* obj = nullptr;  // none: no such read
+    const ast::Ident* obj = nullptr;  // the name the path starts from; none: no such read
     const ast::Ident* prop = nullptr;
     bool chained = false;  // read through `?.`, absent where the object is
+    // The read whose member this is (`o`, `o.a`), without the `!` a guard gave it.
+    const ast::Expr* parent = nullptr;
   };
   static OtherMember other_member(const ast::Expr& e) {
     const ast::MemberExpr* m = e.get_if<ast::MemberExpr>();
     const auto* chain = m ? nullptr : e.get_if<ast::OptChainExpr>();
     if (chain) m = chain->base->get_if<ast::MemberExpr>();
     if (!m) return {};
-    const ast::Expr* obj = m->obj.get();
-    if (const auto* unwrapped = obj->get_if<ast::TsNonNullExpr>(); unwrapped && !chain) obj = unwrapped->expr.get();
-    const auto* id = obj->get_if<ast::Ident>();
     const auto* prop = m->prop.get_if<ast::Ident>();
-    return id && prop ? OtherMember{id, prop, chain != nullptr} : OtherMember{};
+    if (!prop) return {};
+    const ast::Expr* parent = m->obj.get();
+    if (const auto* unwrapped = parent->get_if<ast::TsNonNullExpr>(); unwrapped && !chain) parent = unwrapped->expr.get();
+    // The levels above, each a plain member read (`.` or `!.`) of a name.
+    const ast::Expr* at = parent;
+    for (int depth = 0; depth < kPathLevels; ++depth) {
+      if (const auto* id = at->get_if<ast::Ident>()) return OtherMember{id, prop, chain != nullptr, parent};
+      const auto* up = at->get_if<ast::MemberExpr>();
+      if (!up || !up->prop.is<ast::Ident>()) return {};
+      at = up->obj.get();
+      if (const auto* unwrapped = at->get_if<ast::TsNonNullExpr>()) at = unwrapped->expr.get();
+    }
+    return {};
   }
+  // How many members deep a read of a name's object is followed.
+  static constexpr int kPathLevels = 4;
 
  private:
   const ast::Class* this_class() const { return this_classes_.empty() ? nullptr : this_classes_.back(); }
   void tested_operands(const ast::Expr& test, bool negated);
+  // A name, a member or a conditional returned.
+  void returned_read(const ast::Expr& v, const ast::TsType& type);
+  // An if of no else at `next - 1` of a block's statements or of the module's items: an early
+  // exit where its branch always leaves and where its test does not hold proves a name.
+  void early_exit(const ast::IfStmt& s, const ast::List<ast::Stmt>* stmts, const ast::List<ast::ModuleItem>* items,
+                  size_t next);
   // Whether a test proves a name present where it holds or where it does not (of a type not
   // known yet); most tests are comparisons of other values.
   static bool proves_a_name(const ast::Expr& test);
@@ -167,12 +208,16 @@ class TruthTests {
     const ast::Stmt* cons_stmt;
     const void* alt;  // an Expr where cons_expr is set, else a Stmt
     const ast::Class* this_class;
+    // A conditional's branches, each of which may be the value a function returns.
+    const ast::Box<ast::Expr>* cons_value = nullptr;
+    const ast::Box<ast::Expr>* alt_value = nullptr;
   };
   std::vector<Guard> guards_;
   // An if of no else whose branch always leaves, and the statements after it in its block.
   struct Exit {
     const ast::Expr* test;
-    const ast::List<ast::Stmt>* stmts;
+    const ast::List<ast::Stmt>* stmts;  // none: of the module's items
+    const ast::List<ast::ModuleItem>* items;
     size_t next;
     const ast::Class* this_class;
   };
@@ -205,6 +250,7 @@ class TruthTests {
   };
   std::vector<Returned> returns_;
   std::vector<const ast::Class*> this_classes_;
+  std::vector<const ast::BindingIdent*> optional_aliased_;
   absl::flat_hash_set<ast::Atom> type_params_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;

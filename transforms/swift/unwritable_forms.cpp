@@ -116,10 +116,14 @@ class UnwritableForms : public visit::Visit {
     }
   }
 
-  // The statements of a block and of a switch case, before them: an early exit guards those
-  // after it.
+  // The statements of a block, of a switch case and of the module, before them: an early exit
+  // guards those after it.
   void visit_block_stmt(const BlockStmt& n) override {
     truth.statements(n.stmts);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_module(const Module& n) override {
+    truth.statements(n.body);
     visit::visit_children_with(n, *this);
   }
   void visit_switch_case(const SwitchCase& n) override {
@@ -158,6 +162,7 @@ class UnwritableForms : public visit::Visit {
   // would be declared as `nil`, which names nothing.
   void visit_binding_ident(const BindingIdent& n) override {
     if (n.id.sym.str() == "undefined") refuse("a binding named `undefined`", n.id.span);
+    if (n.id.optional) truth.optional_binding(n);
     visit::visit_children_with(n, *this);
   }
   void visit_fn_decl(const FnDecl& n) override {

@@ -109,9 +109,12 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                                                    {.exported = {},
                                                     .pure_constructors = {Atom(arkts::kJsonObjectClass)}});
                        })
+      // A function expression that reads its own name is one of them: where it is a constant's
+      // value it becomes an arrow that reads the constant instead.
       .add_checked_module_pass("ArkTsUnwritableUsesLeft", true,
                                [state](Module& m) -> std::expected<void, ErrorChain> {
                                  if (!state->uses_held) return {};
+                                 arkts::fn_exprs_to_arrows(m.body);
                                  std::vector<Diagnostic> refused = arkts::refuse_uses_without_arkts_text(m.body);
                                  if (refused.empty()) return {};
                                  return std::unexpected(report_refusals(std::move(refused)));

@@ -43,7 +43,7 @@ class ModulePrep final : public Base {
     Base::visit_mut_ts_type(t);
   }
   void visit_mut_class_decl(ClassDecl& n) override {
-    visit::visit_mut_children_with(n, *this);
+    Base::visit_mut_class_decl(n);
     names.classes.insert(n.ident.sym);
   }
   void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) override {
@@ -87,9 +87,12 @@ ModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::objec
 }  // namespace
 
 ModuleNames prepare_module_names(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
-                                 bool lower_param_props, ModuleCensus* census) {
+                                 bool lower_param_props, ModuleCensus* census, bool class_reads) {
   using transforms::UnionMemberTypeRewriter;
   if (!census) return prepare<UnionMemberTypeRewriter>(module, std::move(object_types), lower_param_props, nullptr);
+  if (class_reads)
+    return prepare<ClassReadsNoted<CensusCounting<UnionMemberTypeRewriter>>>(module, std::move(object_types),
+                                                                             lower_param_props, census);
   return prepare<CensusCounting<UnionMemberTypeRewriter>>(module, std::move(object_types), lower_param_props, census);
 }
 

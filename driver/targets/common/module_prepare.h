@@ -28,8 +28,9 @@ struct ModuleCensus;
 
 // Parameter properties are lowered only when `lower_param_props` is set. With `census`, the
 // census of the module's items as the walk leaves them is taken into it, for the pass chain
-// to start from (see CensusChain::use_first_census).
+// to start from (see CensusChain::use_first_census); with `class_reads`, one that notes the reads
+// of classes too (see ClassReadsNoted), for a chain that counts them.
 ModuleNames prepare_module_names(ast::Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
-                                 bool lower_param_props, ModuleCensus* census = nullptr);
+                                 bool lower_param_props, ModuleCensus* census = nullptr, bool class_reads = false);
 
 }  // namespace zek::driver

@@ -75,6 +75,7 @@
 #include "transforms/kotlin/union_narrowing.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/common/bare_temporaries.h"
+#include "transforms/common/unoffered_globals.h"
 #include "transforms/kotlin/sequences.h"
 #include "transforms/kotlin/switches.h"
 #include "transforms/pages/app_class.h"
@@ -197,7 +198,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 90;
+constexpr size_t kKotlinChainRows = 91;
 
 // The lowering of typed object literals, from the object types of the module (and of the
 // import files): what one call alone brings to the chain.
@@ -614,6 +615,15 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                                 return {};
                               },
                               acting_on(census_of_traits({CensusTrait::Sum}), census_of<ast::ParenExpr>()))
+      // A type naming a global that Kotlin and its runtime lack is refused where it stands, as
+      // a read of it is by the finish walk: only the items naming one are read, once the names
+      // are the ones Kotlin reads.
+      .add_masked_module_pass("UnofferedGlobalTypes", true,
+                              [](Module& m, const std::vector<char>& walk) {
+                                return refuse_on(transforms::UnofferedGlobalReads::types_refused(
+                                    m, walk, transforms::GlobalsRoad::Kotlin));
+                              },
+                              acting_on(census_of_names({"TypeError", "Date"}), NodeCensus{}))
       // A reference to a generic declaration of the module short of arguments gets the
       // defaults, once they are types Kotlin writes (the defaults copied are types already
       // rewritten) and the tests and comparisons above have read the types as written: only a

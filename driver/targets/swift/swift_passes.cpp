@@ -124,6 +124,23 @@ std::function<transforms::ObjectLitLowering(Module&)> object_lit_lowering(swift:
   };
 }
 
+// Classes as values, and type tests. Only a module holding a type test, a read of a
+// capitalised name or a class of another name has anything to rewrite; a module the rewrite
+// left as it was keeps its census, one it changed is counted afresh.
+std::expected<void, ErrorChain> rewrite_class_values(Module& m, MaskedItems& items) {
+  const NodeCensus class_reads = census_of_traits(
+      {CensusTrait::InstanceOf, CensusTrait::CapitalNameRead, CensusTrait::UncommonClassName});
+  bool reads = false;
+  for (size_t i = 0; i < m.body.size() && !reads; ++i) reads = items.may_hold(i, class_reads);
+  if (reads) {
+    swift::SwiftInstanceofRewriter pass;
+    visit::visit_mut_with(m.body, pass);
+    if (pass.made_metatypes() || pass.made_type_tests()) return {};
+  }
+  for (size_t i = 0; i < m.body.size(); ++i) items.left_as_it_was(i);
+  return {};
+}
+
 std::function<std::expected<void, ErrorChain>(Module&)> import_aliases(Described described) {
   return [described](Module& m) -> std::expected<void, ErrorChain> {
     if (auto refused = road::refuse_with(transforms::refuse_unbound_swift_imports(m.body), *described); !refused)
@@ -193,6 +210,8 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
       fn_type_aliases ? std::nullopt : std::optional(census_of<ast::TsFnOrConstructorType>());
 
   CensusChain k;
+  // The instanceof row keys on the reads of classes, which only this chain has counted.
+  k.count_class_reads();
   // The call adds the last rows.
   k.reserve_rows(kSwiftChainRows);
   // A class's own heritage clause is rewritten where the class stands; a member holding no
@@ -238,20 +257,9 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
            by_part_alone(acting_on(census_of_names({"Function", "Array", "Set", "Map"}),
                                    census_of<ast::TsInstantiation>() | census_of_traits({CensusTrait::AnyType}))))
       // A name the module declares as a class may stand anywhere as a value (the census counts
-      // no such names): every item is walked. What it makes is a cast to the metatype marker
-      // and a call of the iOS runtime's test, which the census then shows without a recount;
-      // a module it left as it was gains neither.
-      .add_item_filtered("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{},
-                         walking([](swift::SwiftInstanceofRewriter& p, Module& m) {
-                           p.visit_mut_module_items(m.body);
-                         }),
-                         PassReach{std::nullopt, census_of<ast::TsAsExpr>() | census_of_names({"ZEKiOS"}),
-                                   ItemChanges::None},
-                         [](const swift::SwiftInstanceofRewriter& p, NodeCensus& made) {
-                           made = NodeCensus{};
-                           if (p.made_metatypes()) made |= census_of<ast::TsAsExpr>();
-                           if (p.made_type_tests()) made |= census_of_names({"ZEKiOS"});
-                         })
+      // no such names): every item is walked, where the module may hold what it rewrites.
+      .add_masked_module_pass("SwiftInstanceofRewriter", true, rewrite_class_values,
+                              PassReach{std::nullopt, std::nullopt, ItemChanges::None})
       .add_declared("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
                     by_part_alone(as_declared(NodeCensus{})))
       // A default's binding gets a keyword type, and an expression body a block that returns it:
@@ -314,12 +322,14 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
       // Only a construction whose callee is the name Date is rewritten, into a member callee.
       .add("SwiftDateRewriter", true, swift::SwiftDateRewriter{},
            by_part_alone(acting_on(census_of_names({"Date"}), NodeCensus{})))
+      // A literal becomes a construction of the runtime's class, Boolean is Bool and Number
+      // NSNumber: names read as values.
       .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{},
-           by_part_alone(acting_on(census_of<ast::Regex>(), NodeCensus{})))
+           by_part_alone(acting_on(census_of<ast::Regex>(), census_of_traits({CensusTrait::CapitalNameRead}))))
       .add("SwiftBooleanRenamer", true, swift::SwiftBooleanRenamer{},
-           by_part_alone(acting_on(census_of_names({"Boolean"}), NodeCensus{})))
+           by_part_alone(acting_on(census_of_names({"Boolean"}), census_of_traits({CensusTrait::CapitalNameRead}))))
       .add("SwiftNumberRenamer", true, swift::SwiftNumberRenamer{},
-           by_part_alone(acting_on(census_of_names({"Number"}), NodeCensus{})))
+           by_part_alone(acting_on(census_of_names({"Number"}), census_of_traits({CensusTrait::CapitalNameRead}))))
       // Only type arguments given to the name Set go, and a Set<T> value becomes the name.
       .add("SwiftSetTypeArgEraser", s.set_type_arg_eraser, swift::SwiftSetTypeArgEraser{},
            by_part_alone(acting_on(census_of_names({"Set"}), NodeCensus{})))
@@ -341,7 +351,8 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
                          walking([](swift::SwiftStructInitRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          acting_on(census_of<ast::Class>(),
                                    census_of<ast::ClassMethod, ast::Param, ast::Decorator, ast::TsAsExpr>() |
-                                       assignments({AssignOperator::Assign}) | census_of_names({"ZEKJSONObject"})),
+                                       assignments({AssignOperator::Assign}) | census_of_names({"ZEKJSONObject"}) |
+                                       census_of_traits({CensusTrait::CapitalNameRead})),
                          [](const swift::SwiftStructInitRewriter& p, NodeCensus& made) {
                            if (!p.made_members()) made = NodeCensus{};
                          })
@@ -352,15 +363,36 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
           "SwiftCodableDataClass", true, codable_data_classes(nullptr),
           acting_on(census_of<ast::Decorator, ast::TsAsExpr>() | census_of_names({"JSON", "ZEKJSONObject", "ZEKiOS"}),
                     census_of<ast::TsAsExpr, ast::ClassMethod, ast::ClassProp, ast::Decorator, ast::Param>() |
-                        assignments({AssignOperator::Assign}) | census_of_names({"ZEKiOS"})))
+                        assignments({AssignOperator::Assign}) | census_of_names({"ZEKiOS"}) |
+                        census_of_traits({CensusTrait::CapitalNameRead})))
       .add("SwiftFnArgToArrowRewriter", true, swift::SwiftFnArgToArrowRewriter{},
            by_part_alone(acting_on(census_of<ast::FnExpr>(), census_of<ast::ArrowExpr>())))
       // Async functions, awaits and the promise classes' calls and constructions. Whether an
       // await may throw is read from the function and try statements around it: a part is
-      // walked from its item, never alone.
-      .add("SwiftPromiseLowering", true, swift::SwiftPromiseLowering{},
-           by_part(acting_on(census_of_traits({CensusTrait::AsyncFunction}) | census_of<ast::AwaitExpr>() |
-                             census_of_names({"Promise", "ZEKPromise"}))))
+      // walked from its item, never alone. What it makes: the promise of a body (a closure,
+      // the type-self marker cast to a type the item holds, `any` where none is known), which
+      // the body's statements move into, the runtime's try around an await, a function
+      // expression of an arrow (its parameters Params now), a class given `any`.
+      .add_made_for_module<swift::SwiftPromiseLowering>(
+          "SwiftPromiseLowering", true, [](Module&) { return swift::SwiftPromiseLowering{}; },
+          by_part_from_enclosing(acting_on(
+              census_of_traits({CensusTrait::AsyncFunction}) | census_of<ast::AwaitExpr>() |
+                  census_of_names({"Promise", "ZEKPromise"}),
+              census_of<ast::ArrowExpr, ast::TsAsExpr, ast::FnExpr, ast::TsInstantiation, ast::Param>() |
+                  census_of_names({"ZEKPromise", "ZEKiOS"}) |
+                  census_of_traits({CensusTrait::AnyType, CensusTrait::CapitalNameRead, CensusTrait::ObjectReturn,
+                                    CensusTrait::OptionalParam}))),
+          [](const swift::SwiftPromiseLowering& p, NodeCensus& made) {
+            made = NodeCensus{};
+            if (p.made_promises())
+              made |= census_of<ast::ArrowExpr, ast::TsAsExpr>() | census_of_names({"ZEKPromise"}) |
+                      census_of_traits({CensusTrait::AnyType, CensusTrait::CapitalNameRead});
+            if (p.made_tries()) made |= census_of_names({"ZEKiOS"});
+            if (p.made_functions())
+              made |= census_of<ast::FnExpr, ast::Param>() |
+                      census_of_traits({CensusTrait::ObjectReturn, CensusTrait::OptionalParam});
+            if (p.made_type_args()) made |= census_of<ast::TsInstantiation>() | census_of_traits({CensusTrait::AnyType});
+          })
       // A loop's lowering reads only the loop, and a list of parts whose `var` heads would move
       // is walked the pass's own way, never alone: the lowering keeps to its parts. A loop whose
       // step is skipped on its first turn tests a flag of its own.
@@ -408,18 +440,20 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
       // A labelled argument is a plain assignment; it becomes a ZEKiOS marker call.
       .add("SwiftArgumentLabelRewriter", true, swift::SwiftArgumentLabelRewriter{},
            by_part_alone(acting_on(census_of_assign({AssignOperator::Assign}), census_of_names({"ZEKiOS"}))))
-      // Without narrowing the pass changes nothing; a negated test is a `!`.
+      // Without narrowing the pass changes nothing; a negated test is a `!`, a test of a class
+      // an instanceof of its name.
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, ast::TargetLanguage::Swift),
            by_part_alone(acting_on(s.narrow_type ? census_of_unary({ast::UnaryOperator::TypeOf}) : NodeCensus{},
                                    census_of_unary({ast::UnaryOperator::Bang}) |
-                                       census_of_traits({CensusTrait::InstanceOf}))))
+                                       census_of_traits({CensusTrait::InstanceOf, CensusTrait::CapitalNameRead}))))
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)
       .reach(acting_on_nothing())
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer),
            by_part_alone(acting_on(runtime_names.acts_on, runtime_names.creates)))
       // NSError in a parameter's type becomes Error; a catch clause binds its parameter afresh.
       .add("SwiftErrorRewriter", true, swift::SwiftErrorRewriter{},
-           by_part_alone(acting_on(census_of<ast::TryStmt>() | census_of_names({"NSError"}), census_of_names({"Error"}))))
+           by_part_alone(acting_on(census_of<ast::TryStmt>() | census_of_names({"NSError"}),
+                                   census_of_names({"Error"}) | census_of_traits({CensusTrait::CapitalNameRead}))))
       // A loop's lowering reads only the loop; the declarations of outliving `var` heads go into
       // the list the loop stands in, which is then walked the pass's own way, never alone.
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
@@ -554,7 +588,7 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index, ModuleCensus* censu
   // starts from.
   k.add_module_pass("ParamPropLowering", true,
                     [&index, census](Module& m) {
-                      ModuleNames names = prepare_module_names(m, {}, true, census);
+                      ModuleNames names = prepare_module_names(m, {}, true, census, true);
                       // The chain reads the index's exported aliases, object types and
                       // function-type aliases, and none of its classes or interfaces.
                       index.exported_aliases = std::move(names.exported_aliases);

@@ -18,13 +18,32 @@ const pass_test::Row kRows[] = {
      "const g = async function <T>(@d a: T) {};", "const g = async <T>(a: T)=>{};\n"},
     {"a name that nothing inside uses goes", "const h = function named(n) { return n; };",
      "const h = (n)=>{\n    return n;\n};\n"},
-    {"a name used inside keeps the function, reading `arguments` too",
+    // The constant holds the function before anything can call it, and neither name is bound
+    // inside: each read of the function's name reads the constant.
+    {"a constant's value that reads its own name reads the constant, reading `arguments` too",
      "const g = function fact(n) { return n ? n * fact(n - 1) : 1; };\n"
-     "const k = function me(a = me) { return [1].map(function () { return me; }); };\n"
-     "const s = function all() { return arguments.length > 1 ? all() : 0; };",
-     "const g = function fact(n) {\n    return n ? n * fact(n - 1) : 1;\n};\n"
-     "const k = function me(a = me) {\n    return [\n        1\n    ].map(()=>{\n        return me;\n    });\n};\n"
-     "const s = function all() {\n    return arguments.length > 1 ? all() : 0;\n};\n"},
+     "const k = function me(a = me) { return [1].map(function () { return { me }; }); };\n"
+     "const s = function all() { return arguments.length > 1 ? all() : 0; };\n"
+     "export const f = function f(n) { return n ? f(n - 1) : 0; }, h = function hh() { return hh; };",
+     "const g = (n)=>{\n    return n ? n * g(n - 1) : 1;\n};\n"
+     "const k = (a = k)=>{\n    return [\n        1\n    ].map(()=>{\n        return {\n            me: k\n        };\n    });\n};\n"
+     "const s = (...args: Object[])=>{\n    return args.length > 1 ? s() : 0;\n};\n"
+     "export const f = (n)=>{\n    return n ? f(n - 1) : 0;\n}, h = ()=>{\n    return h;\n};\n"},
+    {"one that reads its own name elsewhere, or binds either name inside, keeps the function",
+     "let v = function fact(n) { return fact(n); };\nuse(function go() { return go; });\n"
+     "const w = function me() { const w = 1; return me; };\nconst x = function me() { let me = 1; return me; };\n"
+     "const y = function me() { return [me, this]; };",
+     "let v = function fact(n) {\n    return fact(n);\n};\nuse(function go() {\n    return go;\n});\n"
+     "const w = function me() {\n    const w = 1;\n    return me;\n};\n"
+     "const x = function me() {\n    let me = 1;\n    return me;\n};\n"
+     "const y = function me() {\n    return [\n        me,\n        this\n    ];\n};\n"},
+    // What a class's property values read is the class's own `this`, a computed key's the one
+    // around the class.
+    {"`this` of a class's property values is the class's, of a computed key the function's",
+     "const f = function () { class K { static s = this; p = this; #q = this; } return K; };\n"
+     "const g = function () { class K { [this.k] = 1; } return K; };",
+     "const f = ()=>{\n    class K {\n        static s = this;\n        p = this;\n        #q = this;\n    }\n    return K;\n};\n"
+     "const g = function() {\n    class K {\n        [this.k] = 1;\n    }\n    return K;\n};\n"},
     {"a member or key of the same name is no use", "const g = function next(it) { return it.next({ next: 1 }); };",
      "const g = (it)=>{\n    return it.next({\n        next: 1\n    });\n};\n"},
     {"this, new.target and arguments beside parameters keep the function, also through arrows",

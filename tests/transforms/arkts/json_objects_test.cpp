@@ -75,7 +75,7 @@ const pass_test::Row kTyped[] = {
 // A method of the module's own top-level class types its parameters as a function does, where
 // the text tells the receiver's class: `this` in the class's members (an arrow keeps it; a
 // `function` or an object literal's method has its own), a name bound with the class's type
-// and read where that binding holds, `new C()`, and `C` itself for the static methods. Where a
+// (or with no type, to `new C()`) and read where that binding holds, `new C()`, and `C` itself for the static methods. Where a
 // scope between binds the name (or the class's name) again, a function binds it twice (once
 // in a block inside it), or the name is read outside the binding's scope, nothing is known and
 // the argument is cast as before. The expected texts
@@ -89,6 +89,10 @@ const std::string kMethodSources[][2] = {
     {"function g(b: Box, c: Box = new Box()) { let d: Box = b; b.put({n: 1}, {}); c.put({n: 2}, {}); d.put({n: 3}, {}); }",
      "function g(b: Box, c: Box = new Box()) { let d: Box = b; b.put({n: 1}, new ZEKJSONObject({})); "
      "c.put({n: 2}, new ZEKJSONObject({})); d.put({n: 3}, new ZEKJSONObject({})); }"},
+    {"function g() { const d = new Box(); d.put({n: 1}, {}); let e = (new Box()); e.put({n: 2}, {}); "
+     "const f = h(); f.put({n: 3}, {}); }",
+     "function g() { const d = new Box(); d.put({n: 1}, new ZEKJSONObject({})); let e = (new Box()); "
+     "e.put({n: 2}, new ZEKJSONObject({})); const f = h(); f.put(new ZEKJSONObject({n: 3}), new ZEKJSONObject({})); }"},
     {"new Box().put({n: 1}, {});\n(new Box).put({n: 2}, {});\nBox.make({n: 3});\nBox.put({n: 4}, {});\nnew Box().make({n: 5});",
      "new Box().put({n: 1}, new ZEKJSONObject({}));\n(new Box).put({n: 2}, new ZEKJSONObject({}));\nBox.make({n: 3});\n"
      "Box.put(new ZEKJSONObject({n: 4}), new ZEKJSONObject({}));\nnew Box().make(new ZEKJSONObject({n: 5}));"},

@@ -1,6 +1,7 @@
 // Forms ArkTS has no text for are refused at their place: each outermost destructuring pattern
-// (declarations, parameters, loop heads, catch clauses, assignments) as the walk meets it, then
-// each `var` used outside its block (in a declaration or a loop head of any kind).
+// (declarations, parameters, loop heads, catch clauses, assignments) and each loop over keys as
+// the walk meets it, then each `var` used outside its block (in a declaration or a loop head of
+// any kind).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,10 @@ constexpr const char* kObject = "an object destructuring pattern cannot be writt
 constexpr const char* kThis =
     "`this` in a method of an object literal cannot be written as ArkTS, which reads `this` in the members of a class "
     "only; make the object an instance of a class";
+
+constexpr const char* kForIn =
+    "a `for...in` loop cannot be written as ArkTS, which has no loop over an object's keys; loop with `for...of` over "
+    "`Object.keys` of it where its inherited keys do not matter";
 
 struct Case {
   const char* name;
@@ -37,6 +42,9 @@ TEST(ArkTsUnwritableForms, Table) {
        "try {} catch ({ message }) {}",
        {{kArray, "[k, ...r]"}, {kObject, "{ w }"}, {kObject, "{ message }"}}},
       {"assignments", "[a, b] = [b, a]; ({ c } = o);", {{kArray, "[a, b]"}, {kObject, "{ c }"}}},
+      {"loops over keys, of a declaration or a name, nested too",
+       "for (const k in o) {} function f() { for (k in o) for (const j in k) {} }",
+       {{kForIn, "for (const k in o) {}"}, {kForIn, "for (k in o) for (const j in k) {}"}, {kForIn, "for (const j in k) {}"}}},
       {"in a class method", "class K { m({ x }: P) { return x; } }", {{kObject, "{ x }: P"}}},
       {"patterns, then a var used outside its block", "function f(c) { if (c) { var v = 1; } const [w] = v; return w; }",
        {{kArray, "[w]"},
@@ -45,7 +53,8 @@ TEST(ArkTsUnwritableForms, Table) {
          "v"}}},
       {"vars of loop heads, at the top level and in a function", "for (var i = 0; i < 2; i++) {} f(i);\n"
        "function g(o) { for (var k in o) {} for (var x of o) {} return k + x; }",
-       {{"the `var` `i` is used outside the block that declares it; in ArkTS a variable lives in its block only: "
+       {{kForIn, "for (var k in o) {}"},
+        {"the `var` `i` is used outside the block that declares it; in ArkTS a variable lives in its block only: "
          "declare it with `let` before that block", "i"},
         {"the `var` `k` is used outside the block that declares it; in ArkTS a variable lives in its block only: "
          "declare it with `let` before that block", "k"},

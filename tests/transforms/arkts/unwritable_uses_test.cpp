@@ -1,6 +1,6 @@
 // Uses ArkTS has no text for are refused at their place: `this` read by a function of a
 // declaration or an expression (its arrows' too), a function expression no arrow function
-// stands for, and a write of a member of a module's namespace, where the namespace import
+// stands for, a generator, and a write of a member of a module's namespace, where the namespace import
 // alone binds the name.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,10 @@ namespace transforms_arkts_unwritable_uses_test {
 constexpr const char* kThis =
     "`this` in a function that is not a method cannot be written as ArkTS, which reads `this` in the members of a "
     "class only; make the function a method of a class, or pass the object it reads as a parameter";
+
+constexpr const char* kGenerator =
+    "a generator cannot be written as ArkTS, which has no generators; return the values it yields in an array, or "
+    "an object of a class that hands them out one by one";
 
 std::string written(const char* what) {
   return std::string("a write of ") + what +
@@ -58,19 +62,34 @@ TEST(ArkTsUnwritableUses, Table) {
        "const a = function* () { yield 1; };\n"
        "const b = function fact(n) { return [1].map(function () { return new.target; }); };\n"
        "const c = function () { return () => new.target; };\nconst d = function (x) { return arguments[x]; };\n"
-       "const e = function (this: T, x) { return x; };",
+       "const e = function (this: T, x) { return x; };\n"
+       "const f = function outer() { return function outer() { return outer; }; };\n"
+       "use(function go() { class K { p = this; } return go; });",
        {{no_arrow("is a generator", "cannot be one"), "function* () { yield 1; }"},
         {no_arrow("reads `new.target`", "has no `new.target` of its own"), "function () { return new.target; }"},
         {no_arrow("reads `new.target`", "has no `new.target` of its own"), "function () { return () => new.target; }"},
         {no_arrow("reads `arguments` and declares parameters", "has no `arguments` of its own",
                   "read all its arguments through one rest parameter instead"),
          "function (x) { return arguments[x]; }"},
-        {no_arrow("declares a `this` parameter", "cannot declare one"), "function (this: T, x) { return x; }"}}},
-      {"ones an arrow stands for, declarations, methods, constructors, and a `this` refused by itself",
+        {no_arrow("declares a `this` parameter", "cannot declare one"), "function (this: T, x) { return x; }"},
+        {no_arrow("reads its own name `outer`", "has no name of its own",
+                  "make it the value of a `const` whose name it does not bind inside, and read that name"),
+         "function outer() { return outer; }"},
+        {no_arrow("reads its own name `go`", "has no name of its own",
+                  "make it the value of a `const` whose name it does not bind inside, and read that name"),
+         "function go() { class K { p = this; } return go; }"}}},
+      {"generators of declarations and methods",
+       "function* g() { yield 1; }\nexport default function* () {}\nconst o = { *m() { yield 1; } };\n"
+       "class K { async *n() {} }",
+       {{kGenerator, "function* g() { yield 1; }"},
+        {kGenerator, "function* () {}"},
+        {kGenerator, "*m() { yield 1; }"},
+        {kGenerator, "async *n() {}"}}},
+      {"ones an arrow stands for, a key and a member of its name, declarations, methods, constructors, and a `this` "
+       "refused by itself",
        "const a = function () { return arguments; };\nconst b = function named(n) { return n; };\n"
-       "const k = function outer() { return function outer() { return outer; }; };\n"
-       "function* g() { yield 1; }\nexport default function* () {}\n"
-       "const o = { *m() { yield 1; }, n(x) { return arguments; } };\nclass K { constructor(x) { new.target; } }\n"
+       "const k = function outer() { return { outer: 1 }.outer; };\n"
+       "const o = { n(x) { return arguments; } };\nclass K { constructor(x) { new.target; } }\n"
        "const t = function (x) { return [this, arguments]; };",
        {{kThis, "this"}}},
       {"assignments of each operator, updates, deletes, parentheses, a computed member, patterns and loop heads",

@@ -184,6 +184,10 @@ TEST(ObjectLitLowering, TypesFromReceivers) {
        "function f(s: S, b: B | null) { new B().m({ a: 1 }); s.m({ a: 2 }); const t: S = s; t.n([{ a: 3 }]); b.m({ a: 4 }); }",
        "function f(s: S, b: B | null) { new B().m(Foo({ a: 1 })); s.m(Foo({ a: 2 })); const t: S = s; t.n([Foo({ a: 3 })]);"
        " b.m(Foo({ a: 4 })); }"},
+      {"instance methods of a variable of no type bound once to a new object",
+       "function f() { const b = new B(); b.m({ a: 1 }); let s = (new S()); s.n([{ a: 2 }]); s.m({ a: 3 }); }",
+       "function f() { const b = new B(); b.m(Foo({ a: 1 })); let s = (new S()); s.n([Foo({ a: 2 })]);"
+       " s.m(Foo({ a: 3 })); }"},
       {"array literals passed to functions and constructors",
        "function p(xs: Foo[], ys: Array<Outer>) {} p([{ a: 1 }, x], [{ inner: { b: 1 } }]);"
        " class D { constructor(xs: Foo[]) {} } new D([c ? { a: 2 } : null]);",
@@ -197,6 +201,13 @@ TEST(ObjectLitLowering, TypesFromReceivers) {
        " k(o: O) { o.m({ a: 2 }); } } class Q { m(o: Foo) {} static s() { this.m({ a: 3 }); } } new B().of({ inner: {} });",
        "x.m({ a: 1 }); function g(B: any) { B.of({ inner: {} }); } class O { m(o: Foo); m(o: Outer) {}"
        " k(o: O) { o.m({ a: 2 }); } } class Q { m(o: Foo) {} static s() { this.m({ a: 3 }); } } new B().of({ inner: {} });"},
+      // A variable of no type bound twice (here once more as a parameter), or to anything but a
+      // construction, gives no type.
+      {"variables of no type left alone",
+       "function h1() { const w = new B(); w.m({ a: 5 }); } function h2(w: any) { w.m({ a: 6 }); }"
+       " const v = mk(); v.m({ a: 7 });",
+       "function h1() { const w = new B(); w.m({ a: 5 }); } function h2(w: any) { w.m({ a: 6 }); }"
+       " const v = mk(); v.m({ a: 7 });"},
   };
   for (const auto& c : cases) {
     auto m = parse((std::string(decls) + " " + c.src).c_str());

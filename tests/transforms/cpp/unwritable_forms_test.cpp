@@ -413,6 +413,85 @@ TEST(CppUnwritableForms, Table) {
         {"a change of a member of `w`, which a lambda made before it reads,", "w.k = 1"},
         {"a change of a member of `r`, an object a lambda made before may read through another name,", "r.k = 2"},
         {"the operator `--` on `t`, which a lambda made before it reads,", "t--"}}},
+      // In a loop, C++ copies what a lambda reads each time it makes it: one that outlives its
+      // turn misses the changes of the turns after, wherever they stand in the loop. A name of
+      // the turn's own, a lambda that dies with its turn (called at once, or named and only
+      // called, making no lambda) and one the function returns are the source's.
+      {"changes in a loop of what a lambda of an earlier turn reads",
+       "function f(n: number, v: ZEKCPP.Value<P>, xs: ZEKCPP.Reference<Ns>) { let a = 0; let b = 0; let c = 0; let d = 0; let e = 0;\n"
+       "  for (let i = 0; i < n; i++) { a++; keep(() => a); }\n  while (b < n) { b = b + 1; keep((): number => b); }\n"
+       "  do { keep((): number => c); } while (c++ < n);\n  for (let i = 0; i < n; i = i + 1, d += 2) { keep((): number => d); }\n"
+       "  for (const x of xs) { for (;;) { e--; } keep((): number => e + x); }\n  for (const x of xs) { v.k = x; keep((): number => v.k); }\n"
+       "  const run = (): void => { let t = 0; while (t < n) { t++; keep((): number => t); } };\n"
+       "  const make = (): void => { let u = 0; for (;;) { u++; const h = (): number => u; const k = () => () => u; g(h(), k()); } };\n"
+       "  let w = 0; for (let i = 0; i < n; i++) { w += i; const h = (): number => w + i; g(h(), ((): number => w)()); keep(() => i);\n"
+       "    let z = 0; z++; keep(() => z); } }\n"
+       "function r(xs: ZEKCPP.Reference<Ns>) { let s = 0; for (const x of xs) { s += x; if (x > 2) { return keep(() => s); } } return 0; }",
+       {{"the operator `++` on `a`, which a lambda the loop makes reads,", "a++"},
+        {"an assignment to `b`, which a lambda the loop makes reads,", "b = b + 1"},
+        {"the operator `++` on `c`, which a lambda the loop makes reads,", "c++"},
+        {"the operator `+=` on `d`, which a lambda the loop makes reads,", "d += 2"},
+        {"the operator `--` on `e`, which a lambda the loop makes reads,", "e--"},
+        {"a change of a member of `v`, which a lambda the loop makes reads,", "v.k = x"},
+        {"the operator `++` on `t`, which a lambda the loop makes reads,", "t++"},
+        {"the operator `++` on `u`, which a lambda the loop makes reads,", "u++"}}},
+      // A method called for its effect may change its object, and so may what a parameter of a
+      // reference takes: C++ holds a `const` variable and a lambda's copy constant, and a lambda
+      // made before holds its own copy. A pointer's object, and a method's value, are the source's;
+      // a method of a constant is left to C++, which compiles it only where it reads the object.
+      {"calls that change a value",
+       "declare function take(r: ZEKCPP.Reference<P>): void; declare function step(n: ZEKCPP.Reference<number>): void;\n"
+       "const TOP: number = 1; let top: number = 2;\n"
+       "function f(v: ZEKCPP.Value<P>, r: ZEKCPP.Reference<P>, p: P) { const w = new W(); let o = new W(); const q: ZEKCPP.Value<P> = v;\n"
+       "  let n: number = 0; const k: number = 1;\n"
+       "  w.push(1); o.push(2); q.set(1, 2); (q).clear(); p.push(3); g(q.size(), w.size()); take(q); step(k); step(TOP); step(top); step(n);\n"
+       "  const in1 = (): void => { v.push(4); r.set(5); p.push(6); take(v); step(n); g(v.size()); };\n"
+       "  const get = (): number => v.k + n; v.push(7); step(n); take(r); return get(); }",
+       {{"passing `q`, a constant, for a reference parameter", "q"},
+        {"passing `k`, a constant, for a reference parameter", "k"},
+        {"passing `TOP`, a constant, for a reference parameter", "TOP"},
+        {"passing `v`, which a lambda captures, for a reference parameter", "v"},
+        {"passing `n`, which a lambda captures, for a reference parameter", "n"},
+        {"a call of the method `push` of `v`, which a lambda made before it reads,", "v.push(7)"},
+        {"passing `n` for a reference parameter, which a lambda made before it reads,", "n"},
+        {"passing `r` for a reference parameter, which a lambda made before it reads,", "r"}}},
+      // Each lambda has a type of its own, which only a std::any holds besides its own name.
+      {"a lambda assigned to a name declared before",
+       "let top = (): number => 0;\n"
+       "function f(n: number, p: P) { let g = (): number => 0; let a: any = 0; g = (): number => 1; (g) = () => 2; n = ((): number => 3)();\n"
+       "  p = (() => p); a = () => 4; top = () => 5; }",
+       {{"an assignment of a lambda to `g`", "g = (): number => 1"},
+        {"an assignment of a lambda to `g`", "(g) = () => 2"},
+        {"an assignment of a lambda to `p`", "p = (() => p)"},
+        {"an assignment of a lambda to `top`", "top = () => 5"}}},
+      // A result of ZEKCPP.Value<T> is a copy, a temporary; so is a literal, an operator's result,
+      // a lambda and a braced list, which no reference parameter takes.
+      {"a change of a value a call returns, and temporaries passed for reference parameters",
+       "function copy(r: ZEKCPP.Reference<P>): ZEKCPP.Value<P> { return r; }\nfunction same(r: ZEKCPP.Reference<P>) { return r; }\n"
+       "declare function step(n: ZEKCPP.Reference<number>, s: ZEKCPP.Reference<string>): void; declare function one(): number;\n"
+       "declare function take(p: ZEKCPP.Reference<P>): void;\n"
+       "function f(r: ZEKCPP.Reference<P>, n: number, s: string) { copy(r).k = 1; (copy(r)).k++; same(r).k = 2; copy(r).push(3);\n"
+       "  same(r).push(4); step(1, 'a'); step(n + 1, s); step(-n, (s)); step(one(), s); take(copy(r)); take(same(r)); take({ k: 1 });\n"
+       "  step((n), s); g(1, copy(r)); return copy(r).k; }",
+       {{"a change of a member of a call's result, a value,", "copy(r).k = 1"},
+        {"a change of a member of a call's result, a value,", "(copy(r)).k++"},
+        {"a call of the method `push` of a call's result, a value,", "copy(r).push(3)"},
+        {"a value no variable holds, passed for a reference parameter,", "1"},
+        {"a value no variable holds, passed for a reference parameter,", "'a'"},
+        {"a value no variable holds, passed for a reference parameter,", "n + 1"},
+        {"a value no variable holds, passed for a reference parameter,", "-n"},
+        {"a value no variable holds, passed for a reference parameter,", "one()"},
+        {"a value no variable holds, passed for a reference parameter,", "copy(r)"},
+        {"a value no variable holds, passed for a reference parameter,", "{ k: 1 }"}}},
+      // C++ types a name of no type by its initial value: an integer literal's is an int, a string
+      // literal's a character array.
+      {"names of other types passed for references of numbers and strings",
+       "declare function step(n: ZEKCPP.Reference<number>, s: ZEKCPP.Reference<string>): void;\n"
+       "function f(n: number, t: string) { let c = 0; let s = 'a'; let u = 1.5;\n"
+       "  step(c, s); step(n, t); step(u, t); for (let i = 0; i < 2; i++) { step(i, t); } }",
+       {{"passing `c`, an integer, for a reference parameter of a number", "c"},
+        {"passing `s`, a character array, for a reference parameter of a string", "s"},
+        {"passing `i`, an integer, for a reference parameter of a number", "i"}}},
       // C++ gives a function of no result type one result type, a reference or not.
       {"a reference parameter returned by some returns only",
        "function g(r: ZEKCPP.Reference<P>, b: boolean) { if (b) return r; return 1; }",
@@ -598,6 +677,16 @@ const pass_test::Row kValueMembers[] = {
      "    const auto k = [=](number& m) { return m; };\n    const auto same = [=](P* p) { return p; };\n"
      "    g(h(r), k(n), same(nullptr), v);\n    return v;\n}\n"
      "auto inner(P& r) {\n    {\n        const auto r = 1;\n        return r;\n    }\n}\n"},
+    // A call's result of ZEKCPP.Value<T> or ZEKCPP.Reference<T>, declared or deduced, is a T or a T&.
+    {"members of what calls return as values and references",
+     "function h(r: ZEKCPP.Reference<P>): ZEKCPP.Reference<P> { return r; }\nfunction same(r: ZEKCPP.Reference<P>) { return r; }\n"
+     "function copy(r: ZEKCPP.Reference<P>): ZEKCPP.Value<P> { return r; }\nfunction ptr(r: P): P { return r; }\n"
+     "function f(r: ZEKCPP.Reference<P>) { const pick = (a: ZEKCPP.Reference<P>) => a; h(r).k = 1; pick(r).k += 1;\n"
+     "  return h(r).k + same(r).size() + (copy(r)).k + pick(r)!.k + h(r).a.b + ptr(null).k; }",
+     "P& h(P& r) {\n    return r;\n}\nauto& same(P& r) {\n    return r;\n}\nP copy(P& r) {\n    return r;\n}\n"
+     "P* ptr(P* r) {\n    return r;\n}\nauto f(P& r) {\n    const auto pick = [=](P& a) -> auto&  { return a; };\n"
+     "    h(r).k = 1;\n    pick(r).k += 1;\n"
+     "    return h(r).k + same(r).size() + (copy(r)).k + pick(r).k + h(r).a->b + ptr(nullptr)->k;\n}\n"},
 };
 
 // A name declared again in a block (a loop's head, a switch's clauses) is the block's own: after

@@ -29,6 +29,9 @@ TEST(NullableAnyTypes, Table) {
            "function* b(): any { return null; }",
            "fun f(): Any {\n    val h = fun(): Any? = null\n    val i = fun(): Any = 1\n    return 1\n}\n"
            "fun* b(): Any {\n    return null\n}\n"},
+          // An optional chain gives undefined where a link is absent.
+          {"function f(c: C | null): any { return c?.n; }\nlet v: any = c?.m(), w: any = c?.a.b, x: any = (c?.m)();",
+           "fun f(c: null | C): Any? {\n    return c?.n\n}\nvar v: Any? = c?.m()\nvar w: Any? = c?.a.b\nvar x: Any = (c?.m)()\n"},
           // Values of variables, class properties and parameter defaults; `unknown` (Any?
           // already), other types and values stay.
           {"let v: any = null, w: unknown = undefined, x: any = 1, y: any[] = null;\n"
@@ -42,6 +45,20 @@ TEST(NullableAnyTypes, Table) {
            "function g(q: any) {}\nfunction h(g) { g(null); function k(r: any) {} k(1); }\nfunction k(s: any) {}\nk(null);",
            "fun f(a: Any?, b: Any, c: Any? = 1, d: Any) {\n    return a\n}\nf(null, 1, undefined, *xs.toTypedArray())\n"
            "fun g(q: Any) {}\nfun h(g) {\n    g(null)\n    fun k(r: Any) {}\n    k(1)\n}\nfun k(s: Any) {}\nk(null)\n"},
+          // So is one of an arrow or function expression a `const` or an unassigned `let` of no
+          // type holds; a result typed `any` that returns such a parameter takes null too.
+          {"const f = (a: any, b: any) => a;\nf(null, 1);\nlet g = function (c: any): any { return c; };\ng(undefined);\n"
+           "function h(d: any): any { return (d); }\nh(null);",
+           "val f = fun(a: Any?, b: Any) = a\nf(null, 1)\nvar g = fun(c: Any?): Any? {\n    return c\n}\ng(undefined)\n"
+           "fun h(d: Any?): Any? {\n    return (d)\n}\nh(null)\n"},
+          // A variable assigned, bound twice, of a type, or by `var`, keeps its function's Any, and
+          // so does a result that returns another name.
+          {"let f = (a: any) => a;\nf = (b: any) => b;\nf(null);\nconst g = (c: any) => c;\nfunction k(g: any) {}\ng(null);\n"
+           "const h: (d: any) => any = (d: any) => d;\nh(null);\nvar i = (e: any) => e;\ni(null);\n"
+           "function j(p: any): any { const q = 1; return q; }\nj(null);",
+           "var f = fun(a: Any) = a\nf = fun(b: Any) = b\nf(null)\nval g = fun(c: Any) = c\nfun k(g: Any) {}\ng(null)\n"
+           "val h: (d: Any) -> Any = fun(d: Any) = d\nh(null)\nvar i = fun(e: Any) = e\ni(null)\n"
+           "fun j(p: Any?): Any {\n    val q = 1\n    return q\n}\nj(null)\n"},
       },
       nullable_any, kotlin_after);
 }

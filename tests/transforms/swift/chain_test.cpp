@@ -382,6 +382,14 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
        "func f() {\n    func again(_ n: NSNumber) {\n        again(n)\n    }\n    run(again)\n}\n"},
       {"a constant of a function expression of its name", "const fact = function fact(n: number): number { return n * fact(n - 1); };",
        "func fact(_ n: NSNumber) -> NSNumber {\n    return n * fact(n - 1)\n}\n"},
+      // A class read as a value is its metatype, whatever its name; a module whose classes no
+      // value reads is left as it is.
+      {"a class of a lowercase name read as a value", "class k {}\nf(k);", "class k {\n}\nf(k.self)\n"},
+      {"a class of a capitalised name read as a value", "class A {}\nf(A);", "class A {\n}\nf(A.self)\n"},
+      {"a class of another name read as a shorthand property", "class _A {}\nconst o = { _A };",
+       "class _A {\n}\nvar o = ZEKJSONObject([\n    \"_A\": _A.self\n])\n"},
+      {"classes that no value reads", "class A {}\nclass B { m() { return 1; } }\nconst b = new B();",
+       "class A {\n}\nclass B {\n    func m() -> NSNumber {\n        return 1\n    }\n}\nvar b = B()\n"},
       {"a provider module's interfaces take the members of Kiv",
        "interface Kiv { id: string; } interface Camera extends Kiv { open(): void; }",
        "protocol Camera : KivProvider {\n    func `open`()\n    var id: String { get set }\n}\n",
