@@ -61,9 +61,12 @@ const SourceFile::Lines& SourceFile::lines() const {
 void SourceFile::scan_lines() const {
   std::vector<SourcePos>& starts = lines_.starts;
   std::vector<MultiByteChar>& multibyte = lines_.multibyte;
-  starts.push_back(start_);
   const size_t n = text_.size();
   const char* s = text_.data();
+  // Room for lines of 32 bytes on average, as most source has: the table then grows at most
+  // once or twice instead of from one line on.
+  starts.reserve(n / 32 + 2);
+  starts.push_back(start_);
   // Sixteen or eight bytes at a time while they are ASCII: only the line feeds in a block need
   // a look. The first byte of a wider character drops to the byte-wise decode below.
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;

@@ -423,7 +423,9 @@ class AsciiOutputLines {
     const size_t n = text.size();
     AsciiOutputLines lines;
     std::vector<uint32_t>& starts = lines.starts_;
-    starts.reserve(n / 32 + 2);
+    // Printed lines are short (an indented statement or brace each): room for 16 bytes on
+    // average, so that the table seldom grows. It lives only while the map is built.
+    starts.reserve(n / 16 + 2);
     starts.push_back(0);
     // Sixteen bytes at a time: their high bits, and where they hold a "\n" or a "\r".
     const __m128i newline = _mm_set1_epi8('\n'), carriage = _mm_set1_epi8('\r');

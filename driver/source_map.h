@@ -10,6 +10,7 @@
 // on the source side (resolved here from the file's table of multi-byte characters, walking
 // it forward from the previous lookup, so a map over ordered points costs one pass over it).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -190,12 +191,18 @@ class SourceMapBuilder {
     [[gnu::always_inline]] void put(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line,
                                     uint32_t column, uint32_t name) {
       const Mapping m{out_line, out_column, source, line, column, name};
-      const size_t need = (out_line - state_.line) + kSegmentRoom;
-      if (static_cast<size_t>(end_ - p_) < need) [[unlikely]] std::tie(p_, end_) = more_room(*cursor_, p_, need);
       // After the first mapping of all (which goes the builder's way), a segment follows the
-      // line breaks before it or a comma.
-      if (state_.line < out_line) p_ = put_line_breaks(p_, state_, out_line);
-      else *p_++ = ',';
+      // line breaks before it or a comma. Most follow a comma: their room is a fixed amount,
+      // and only a new line's counts its breaks.
+      if (state_.line < out_line) {
+        const size_t need = (out_line - state_.line) + kSegmentRoom;
+        if (static_cast<size_t>(end_ - p_) < need) [[unlikely]] std::tie(p_, end_) = more_room(*cursor_, p_, need);
+        p_ = put_line_breaks(p_, state_, out_line);
+      } else {
+        if (end_ - p_ < static_cast<ptrdiff_t>(kSegmentRoom)) [[unlikely]]
+          std::tie(p_, end_) = more_room(*cursor_, p_, kSegmentRoom);
+        *p_++ = ',';
+      }
       p_ = put_sourced(p_, state_, m);
       last_ = place_key(out_line, out_column);
       last_name_ = name;

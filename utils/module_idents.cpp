@@ -37,6 +37,20 @@ void NamesByPos::cover(SourceSpan span) {
   for (auto& [pos, name] : held) add(pos, std::move(name));
 }
 
+bool NamesByPos::add_other(SourcePos pos, const Atom& name) {
+  auto [it, added] = others_.try_emplace(pos, name);
+  if (added) return false;
+  const bool other = it->second != name;
+  it->second = name;
+  return other;
+}
+
+bool NamesByPos::replace(uint32_t index, const Atom& name) {
+  const bool other = names_[index] != name;
+  names_[index] = name;
+  return other;
+}
+
 std::vector<std::pair<SourcePos, Atom>> NamesByPos::entries() const {
   std::vector<std::pair<SourcePos, Atom>> out;
   for (uint32_t at = 0; at < size_; ++at)

@@ -48,24 +48,16 @@ class NamesByPos {
  public:
   // The stretch of source whose positions get slots; names added before stay found.
   void cover(SourceSpan span);
-  // True when the name replaces another name at `pos`.
-  [[gnu::always_inline]] bool add(SourcePos pos, Atom name) {
+  // True when the name replaces another name at `pos`. Called at every name a walk meets: the
+  // name is copied only into the table, and the rare cases (a position outside the stretch, a
+  // second name at a position) are calls of their own, so that the common one keeps few
+  // registers.
+  [[gnu::always_inline]] bool add(SourcePos pos, const Atom& name) {
     const uint32_t at = pos.value - base_;
-    if (at >= size_) {
-      // The name is left as it was where the position has one.
-      auto [it, added] = others_.try_emplace(pos, std::move(name));
-      if (added) return false;
-      const bool other = it->second != name;
-      it->second = std::move(name);
-      return other;
-    }
+    if (at >= size_) [[unlikely]] return add_other(pos, name);
     // One name a position: a stretch's names never outnumber its bytes.
-    if (const uint32_t held = slot(at)) [[unlikely]] {
-      const bool other = names_[held - 1] != name;
-      names_[held - 1] = std::move(name);
-      return other;
-    }
-    names_.push_back(std::move(name));
+    if (const uint32_t held = slot(at)) [[unlikely]] return replace(held - 1, name);
+    names_.emplace_back(name);
     if (narrow_) narrow_slots_[at] = static_cast<uint16_t>(names_.size());
     else wide_slots_[at] = static_cast<uint32_t>(names_.size());
     return false;
@@ -86,6 +78,11 @@ class NamesByPos {
 
  private:
   uint32_t slot(uint32_t at) const { return narrow_ ? narrow_slots_[at] : wide_slots_[at]; }
+  // The name at a position outside the stretch; the name is left as it was where the position
+  // has one.
+  [[gnu::noinline]] bool add_other(SourcePos pos, const Atom& name);
+  // `name` in place of names_[index].
+  [[gnu::noinline]] bool replace(uint32_t index, const Atom& name);
 
   uint32_t base_ = 0;
   uint32_t size_ = 0;

@@ -1,5 +1,6 @@
 #include "codegen/arkts/emitter.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -9,10 +10,14 @@ namespace zek::codegen {
 
 using namespace zek::ast;
 
+namespace {
+constexpr std::string_view kOverloadMarker = "__overload__";
+}  // namespace
+
 // An overload's name is the name it overloads (add__overload__1 is add); a name the cut would
 // leave empty (__overload__x) is no overload of anything and keeps its text.
 std::string_view ArkTsEmitter::ident_text(std::string_view name) const {
-  size_t cut = name.find("__overload__");
+  size_t cut = name.find(kOverloadMarker);
   return cut == std::string_view::npos || cut == 0 ? name : name.substr(0, cut);
 }
 
@@ -32,7 +37,8 @@ static_assert(std::size(kArkTsVarKindTexts) == std::size(kVarDeclKindTexts));
 ArkTsEmitter::ArkTsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<BasicTextWriter> writer,
                            std::shared_ptr<CommentStore> comments, EmitterConfig config)
     : JsEmitter(std::move(files), std::move(writer), std::move(comments), config) {
-  plain_names_ = false;
+  // A name shorter than the marker holds none and keeps its text.
+  plain_name_limit_ = std::min(plain_name_limit_, kOverloadMarker.size());
   var_kind_texts_ = kArkTsVarKindTexts;
   keyword_type_texts_ = kArkTsKeywordTypeTexts.data();
 }

@@ -131,7 +131,7 @@ void JsEmitter::emit_name_member(const MemberExpr& m) {
     // The name's own point at the same place and position stands for the access's start.
     if (o->span.lo != m.span.lo) record(m.span.lo);
     const Atom& sym = o->sym;
-    if (o->optional || !plain_names_ || sym.kind() != Atom::Kind::Inline || !sym.json_plain() ||
+    if (o->optional || !plain_word(sym) ||
         !wr_.write_word_at(o->span.lo, sym.inline_bytes(), sym.inline_size())) [[unlikely]] {
       emit_ident(*o);
     }
@@ -148,7 +148,7 @@ void JsEmitter::emit_name_member(const MemberExpr& m) {
   }
   const Ident& id = m.prop.as<Ident>();
   const Atom& sym = id.sym;
-  if (id.optional || !plain_names_ || sym.kind() != Atom::Kind::Inline || !sym.json_plain() ||
+  if (id.optional || !plain_word(sym) ||
       !wr_.write_marked_word_at('.', id.span.lo, sym.inline_bytes(), sym.inline_size())) [[unlikely]] {
     punct(".");
     emit_ident(id);
@@ -163,7 +163,7 @@ void JsEmitter::emit_name_member(const MemberExpr& m) {
     if (const Ident* id = m->prop.get_if<Ident>()) [[likely]] {
       // A short name goes with its dot in one store.
       const Atom& sym = id->sym;
-      if (id->optional || !plain_names_ || sym.kind() != Atom::Kind::Inline || !sym.json_plain() ||
+      if (id->optional || !plain_word(sym) ||
           !wr_.write_marked_word_at('.', id->span.lo, sym.inline_bytes(), sym.inline_size())) [[unlikely]] {
         punct(".");
         emit_ident(*id);

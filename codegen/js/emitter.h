@@ -39,6 +39,8 @@ class JsEmitter {
 
   RunWriter& writer() { return wr_; }
   const EmitterConfig& config() const { return cfg_; }
+  // Fits the tree's read-ahead to the print of one source file's module, spanning `module`.
+  void fit_read_ahead(SourceSpan module) { ahead_.fit(module); }
 
   // ---- frame and comments
   // Prints the module: the only step that returns the print's error.
@@ -190,10 +192,16 @@ class JsEmitter {
 
  protected:
   // ---- the hooks where the ArkTS printer differs
-  // The part of a name that is printed; asked only when `plain_names_` is not set.
+  // The part of a name that is printed; asked only for a name of plain_name_limit_ bytes or more.
   virtual std::string_view ident_text(std::string_view name) const { return name; }
-  // Names are written as they stand: neither cut (ArkTS) nor escaped to ASCII.
-  bool plain_names_ = true;
+  // Names shorter than this are written as they stand: neither cut (the ArkTS printer cuts
+  // only longer ones) nor escaped to ASCII (0 when the printer escapes every name).
+  size_t plain_name_limit_ = SIZE_MAX;
+  // Whether `sym` is a short name held in its atom's word, written from there as it stands
+  // (it needs no JSON escape either, so it holds no backslash).
+  [[gnu::always_inline]] bool plain_word(const Atom& sym) const {
+    return sym.kind() == Atom::Kind::Inline && sym.inline_size() < plain_name_limit_ && sym.json_plain();
+  }
   // The keywords of declaration kinds and of keyword types, as tables by discriminant (an
   // inline lookup where they are printed); the ArkTS printer has tables of its own.
   const std::string_view* var_kind_texts_ = ast::kVarDeclKindTexts;

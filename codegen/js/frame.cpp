@@ -19,7 +19,7 @@ JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr
       files_(std::move(files)),
       comments_(std::move(comments)),
       cfg_(config) {
-  plain_names_ = !cfg_.ascii_only;
+  if (cfg_.ascii_only) plain_name_limit_ = 0;
 }
 
 namespace {

@@ -55,10 +55,12 @@ std::string without_underscores(std::string_view s) {
 // without a frame.
 void JsEmitter::emit_ident(const Ident& id) {
   const Atom& sym = id.sym;
-  if (!comments_ && !id.optional && plain_names_) [[likely]] {
-    if (sym.kind() != Atom::Kind::Inline) return emit_spelled_ident(id);
-    if (sym.json_plain() && wr_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]
+  if (!comments_ && !id.optional) [[likely]] {
+    if (sym.kind() != Atom::Kind::Inline) {
+      if (sym.str().size() < plain_name_limit_) return emit_spelled_ident(id);
+    } else if (plain_word(sym) && wr_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]] {
       return;
+    }
   }
   return emit_ident_any(id);
 }
@@ -73,14 +75,16 @@ void JsEmitter::emit_ident_any(const Ident& id) {
   commit();
   record(id.span.lo);
   // A name the atom knows to need no JSON escape holds no backslash, and is written as it
-  // stands unless the printer cuts names or escapes them; a short one is held in the atom's
-  // word itself and written from there in one store.
-  if (plain_names_ && id.sym.kind() == Atom::Kind::Inline && id.sym.json_plain()) [[likely]] {
-    wr_.write_word(id.sym.inline_bytes(), id.sym.inline_size());
-  } else if (!plain_names_ || !id.sym.json_plain()) [[unlikely]] {
-    emit_ident_text(id.sym.str());
+  // stands unless the printer cuts or escapes names of its length; a short one is held in the
+  // atom's word itself and written from there in one store.
+  const Atom& sym = id.sym;
+  if (plain_word(sym)) [[likely]] {
+    wr_.write_word(sym.inline_bytes(), sym.inline_size());
+  } else if (const std::string_view name = sym.str();
+             name.size() >= plain_name_limit_ || !sym.json_plain()) [[unlikely]] {
+    emit_ident_text(name);
   } else {
-    wr_.write_text(id.sym.str());
+    wr_.write_text(name);
   }
   if (id.optional) punct("?");
 }

@@ -133,6 +133,8 @@ TEST(PrintStmt, ArkTsClassForms) {
        "class A{x!: number;add(){}}"},
       // A cut that would leave no name keeps the name.
       {"let __overload__x = 1;", "let __overload__x = 1;\n", "let __overload__x=1;"},
+      // The shortest names that hold a cut, as a binding, a read and a member's name.
+      {"let a__overload__ = 1; b.f__overload__(a__overload__);", "let a = 1;\nb.f(a);\n", "let a=1;b.f(a);"},
       {"@ZEKOverloadDecl @throws(E) @keep class A { m(@p a) {} }",
        "@keep\nclass A {\n    m(@p\n    a) {}\n}\n", "@keep\nclass A{m(@p\na){}}"},
   };

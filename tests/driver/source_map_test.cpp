@@ -328,6 +328,33 @@ TEST(SourceMap, ManyPointsInBlocks) {
   }
 }
 
+// Points that jump far through a large source make segments longer than the room taken for a
+// segment on average: the encoding grows as it goes, on one line (after commas) and across lines
+// (after line breaks), and stays the one of the same mappings added one by one.
+TEST(SourceMap, SegmentsLongerThanTheirRoom) {
+  constexpr uint32_t kLines = 1500, kWidth = 1100, kPoints = 600;
+  SourceFileMap files;
+  std::string source;
+  for (uint32_t line = 0; line < kLines; ++line) source += std::string(kWidth - 1, 'a') + "\n";
+  auto f = add(files, SourceName::real("a.zek"), source);
+  for (const bool one_line : {true, false}) {
+    std::string text;
+    std::vector<SourceMapEntry> entries;
+    SourceMapBuilder one_by_one;
+    one_by_one.add_source("a.zek");
+    for (uint32_t i = 0; i < kPoints; ++i) {
+      const uint32_t line = (i * 773) % kLines, column = (i * 389) % (kWidth - 1);
+      const uint32_t out_line = one_line ? 0 : i, out_column = one_line ? i : 0;
+      entries.push_back({f->start_pos().value + line * kWidth + column, static_cast<uint32_t>(text.size())});
+      text += one_line ? "x" : "x\n";
+      one_by_one.add_mapping(out_line, out_column, SourceMapBuilder::Original{0, line, column, std::nullopt});
+    }
+    const std::string expected = one_by_one.build().mappings;
+    EXPECT_GT(expected.size(), size_t{kPoints} * 8) << one_line;
+    EXPECT_EQ(build_source_map(files, text, entries, {}).mappings, expected) << one_line;
+  }
+}
+
 // Mappings that come in output order are encoded as they come; the first one out of order
 // turns what was encoded back into mappings. Whatever came before it (segments of one, four and
 // five values, empty lines, values of many digits and deltas either way, the largest values),

@@ -109,12 +109,14 @@ TEST(ModuleIdentCollector, LaterIdentifierAtTheSamePositionReplacesTheName) {
 }
 
 // The table answers the same inside and outside the stretch it covers, on a short stretch (two
-// bytes a slot) and a long one (four), and keeps what was added before a cover.
+// bytes a slot) and a long one (four), and keeps what was added before a cover; an add tells
+// whether it put another name in place of one, not when the name was there already.
 TEST(NamesByPos, LookupsInsideAndOutsideTheCoveredStretch) {
   using zek::Atom, zek::SourcePos, zek::SourceSpan;
   struct Add {
     uint32_t pos;
     const char* name;
+    bool replaces;  // another name was at the position
   };
   struct Case {
     const char* what;
@@ -125,8 +127,10 @@ TEST(NamesByPos, LookupsInsideAndOutsideTheCoveredStretch) {
   };
   const SourceSpan short_span(SourcePos(100), SourcePos(200));
   const SourceSpan long_span(SourcePos(100), SourcePos(100 + 70000));
-  const std::vector<Add> adds = {{100, "first"}, {150, "mid"}, {199, "last"}, {200, "past"},
-                                 {99, "before"},  {150, "again"}, {200, "later"}, {0, "none"}};
+  const std::vector<Add> adds = {{100, "first", false}, {150, "mid", false},   {199, "last", false},
+                                 {200, "past", false},  {99, "before", false}, {150, "again", true},
+                                 {150, "again", false}, {200, "later", true},  {200, "later", false},
+                                 {0, "none", false}};
   const Entries want = {{0, "none"}, {99, "before"}, {100, "first"}, {150, "again"}, {199, "last"}, {200, "later"}};
   const std::vector<Case> cases = {
       {"no cover: every name hashed", SourceSpan(), true, adds, want},
@@ -138,7 +142,8 @@ TEST(NamesByPos, LookupsInsideAndOutsideTheCoveredStretch) {
   for (const Case& c : cases) {
     NamesByPos t;
     if (c.cover_first) t.cover(c.cover);
-    for (const Add& a : c.adds) t.add(SourcePos(a.pos), Atom(a.name));
+    for (const Add& a : c.adds)
+      EXPECT_EQ(t.add(SourcePos(a.pos), Atom(a.name)), a.replaces) << c.what << " at " << a.pos << ": " << a.name;
     if (!c.cover_first) t.cover(c.cover);
     Entries got;
     for (const auto& [pos, name] : t.entries()) got.emplace_back(pos.value, name.to_string());

@@ -38,7 +38,7 @@ void CallContextWalk::enter_expr(Expr& n) {
       return;
     case Expr::Kind::Ident: {
       const Ident& id = n.as<Ident>();
-      if (id.sym.str() == "arguments") uses_.saw_arguments();
+      if (is_arguments(id.sym)) uses_.saw_arguments();
       uses_.saw_name(id.sym);
       return;
     }
@@ -49,7 +49,7 @@ void CallContextWalk::enter_expr(Expr& n) {
 visit::Flow CallContextWalk::enter_prop(Prop& n) {
   // {name} reads the name.
   if (const auto* id = n.get_if<Ident>()) {
-    if (id->sym.str() == "arguments") uses_.saw_arguments();
+    if (is_arguments(id->sym)) uses_.saw_arguments();
     uses_.saw_name(id->sym);
   }
   return visit::Flow::Descend;

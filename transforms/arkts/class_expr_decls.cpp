@@ -187,13 +187,16 @@ void rewrite_class_expr_decl(Stmt& s) {
   s = Stmt(Decl(ClassDecl{std::move(id), false, std::move(cls)}));
 }
 
+// Only a declaration can declare a class expression's name: the other statements of a list
+// (most of them) are passed over without a call.
 void ClassExprDeclRewriter::leave_module_items(List<ModuleItem>& n) {
   for (ModuleItem& item : n)
-    if (auto* s = item.get_if<Stmt>()) rewrite_class_expr_decl(*s);
+    if (auto* s = item.get_if<Stmt>(); s && s->is<Decl>()) rewrite_class_expr_decl(*s);
 }
 
 void ClassExprDeclRewriter::leave_stmts(List<Stmt>& n) {
-  for (Stmt& s : n) rewrite_class_expr_decl(s);
+  for (Stmt& s : n)
+    if (s.is<Decl>()) rewrite_class_expr_decl(s);
 }
 
 void class_exprs_to_decls(Module& module) {

@@ -28,6 +28,13 @@
 
 namespace zek::arkts {
 
+// Whether `name` is `arguments`, which reads the call's own arguments: compared as an atom, and
+// inline, for every name the function walks meet.
+inline bool is_arguments(const Atom& name) {
+  static const Atom arguments("arguments");
+  return name == arguments;
+}
+
 // What the functions being walked use of their own call: `this`, `arguments` and
 // `new.target` (an arrow would take them from its surroundings instead), and their own names
 // (an arrow has none). One frame per function or member body with its own `this`; arrow

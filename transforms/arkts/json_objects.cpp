@@ -17,6 +17,12 @@ namespace {
 
 constexpr std::string_view kJsonObject = kJsonObjectClass;
 
+// The class's name as an atom, made once: each cast and construction names it.
+const Atom& json_object_name() {
+  static const Atom name(kJsonObject);
+  return name;
+}
+
 void cast_args(List<ExprOrSpread>& args) {
   for (ExprOrSpread& arg : args) add_json_object_cast(arg.expr);
 }
@@ -133,7 +139,7 @@ std::vector<bool> typed_of(const Params& params, const std::vector<Atom>& names)
 bool is_json_object_ref(const TsType& t) {
   const auto* ref = t.get_if<TsTypeRef>();
   const auto* name = ref ? ref->type_name.get_if<Ident>() : nullptr;
-  return name && name->sym == kJsonObject;
+  return name && name->sym == json_object_name();
 }
 
 }  // namespace
@@ -267,7 +273,7 @@ const std::vector<bool>* TypedParams::method_of(Atom cls, const Atom& key, bool 
 
 void add_json_object_cast(Box<Expr>& slot) {
   TsType type;
-  if (slot->is<ObjectLit>()) type = toolkit::make_ts_type_ref(kJsonObject, SourceSpan());
+  if (slot->is<ObjectLit>()) type = toolkit::make_ts_type_ref_of(json_object_name(), SourceSpan());
   else if (utils::is_object_array_lit(*slot)) type = toolkit::make_array_type(kJsonObject);
   else return;
   Expr value = take(slot);
@@ -818,7 +824,8 @@ void construct_json_object(Expr& n) {
   Expr literal = take(cast->expr);
   List<ExprOrSpread> args;
   args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(std::move(literal))});
-  n = Expr(NewExpr{span, Box<Expr>(Expr(Ident{SourceSpan(), Atom(kJsonObject), false})), std::move(args), std::nullopt});
+  n = Expr(NewExpr{span, Box<Expr>(Expr(Ident{SourceSpan(), json_object_name(), false})), std::move(args),
+                   std::nullopt});
 }
 
 void construct_in_args(List<ExprOrSpread>& args) {

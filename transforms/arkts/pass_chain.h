@@ -6,6 +6,7 @@
 // the module wrapper reads the wrapper name and arguments, the renamer the numeric type
 // names, the automatic-import step its table. Nothing in it changes while the passes run.
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "ast/nodes.h"
@@ -33,6 +34,13 @@ struct ArkTsPassOptions : transforms::PassOptions {
   // In a bundle, the constant that holds the entry's default-exported value: the wrapper
   // function returns that value. Absent on the compile road.
   std::optional<Atom> returned_value;
+  // Whether names of the module may stand in a context other than the empty one (as a bundle's
+  // do, resolved across its graph): the chain then resets them before its dead-code
+  // elimination. A module fresh from the parser has every name in the empty context.
+  bool names_in_contexts = true;
+  // Whether the module's text may spell a numeric type name (see may_name_numeric_types): one
+  // that spells none has no name for the renamer to rename.
+  bool numeric_names_spelled = true;
 };
 
 struct ArkTsPassChain {
@@ -43,6 +51,8 @@ struct ArkTsPassChain {
   Atom returned_value;  // the empty atom when absent
   // The numeric type names as "number" (see numeric_type_renamer).
   const transforms::IdentMapRenamer& numeric_type_names;
+  bool names_in_contexts = true;     // see ArkTsPassOptions
+  bool numeric_names_spelled = true;  // see ArkTsPassOptions
   transforms::AutoImportTable auto_imports;
   ast::TargetLanguage target = ast::TargetLanguage::ArkTS;
   // The mark of the chain's dead-code elimination.
@@ -58,5 +68,9 @@ struct ArkTsPassChain {
 // Long, ULong, Float, Double) to "number": ArkTS has the one number type. Built once per
 // process; a chain's copy shares its table.
 const transforms::IdentMapRenamer& numeric_type_renamer();
+
+// Whether source `text` may hold an identifier named by the renamer's table: it spells one of
+// the names, or writes an escape (which may spell one in an identifier).
+bool may_name_numeric_types(std::string_view text);
 
 }  // namespace zek::arkts

@@ -131,15 +131,17 @@ void StaticBlockMerger::note_declarator(Stmt& s) {
 visit::Flow StaticBlockMerger::enter_module_items(List<ModuleItem>& n) {
   if (!declared_names_) return visit::Flow::Descend;
   list_starts_.push_back(declarators_.size());
+  // Only a declaration can declare a class expression's name: the other statements take no call.
   for (ModuleItem& item : n)
-    if (auto* s = item.get_if<Stmt>()) note_declarator(*s);
+    if (auto* s = item.get_if<Stmt>(); s && s->is<Decl>()) note_declarator(*s);
   return visit::Flow::Descend;
 }
 
 visit::Flow StaticBlockMerger::enter_stmts(List<Stmt>& n) {
   if (!declared_names_) return visit::Flow::Descend;
   list_starts_.push_back(declarators_.size());
-  for (Stmt& s : n) note_declarator(s);
+  for (Stmt& s : n)
+    if (s.is<Decl>()) note_declarator(s);
   return visit::Flow::Descend;
 }
 

@@ -15,11 +15,6 @@ using namespace zek::ast;
 
 namespace {
 
-bool is_arguments(const Atom& name) {
-  static const Atom arguments("arguments");
-  return name == arguments;
-}
-
 constexpr const char* kFunctionThis =
     "`this` in a function that is not a method cannot be written as ArkTS, which reads `this` in the members of a "
     "class only; make the function a method of a class, or pass the object it reads as a parameter";

@@ -588,9 +588,13 @@ void Fixer::visit_mut_for_of_stmt(ForOfStmt& n) {
 
 // A plain name holds nothing this pass changes (its type is not entered): only other patterns
 // are walked.
+void Fixer::visit_binding(Pat& p) {
+  if (const BindingIdent* b = p.get_if<BindingIdent>()) note_skipped(b->id);
+  else visit_mut_pat(p);
+}
+
 void Fixer::visit_mut_var_declarator(VarDeclarator& n) {
-  if (!n.name.is<BindingIdent>()) visit_mut_pat(n.name);
-  else note_skipped(n.name.as<BindingIdent>().id);
+  visit_binding(n.name);
   if (n.init) visit_in(K::CommaSensitive, **n.init);
 }
 
@@ -710,7 +714,7 @@ void Fixer::fix_bin(BinExpr& n) {
 }
 
 void Fixer::visit_mut_assign_expr(AssignExpr& n) {
-  if (Box<Pat>* p = n.left.get_if<Box<Pat>>()) visit_mut_pat(**p);
+  if (Box<Pat>* p = n.left.get_if<Box<Pat>>()) visit_binding(**p);
   else visit_mut_expr(*n.left.as<Box<Expr>>());
   visit_in(K::Unguarded, *n.right);
   // The value: a sequence, or an assignment chain ending in one.
@@ -782,7 +786,7 @@ void Fixer::visit_mut_unary_expr(UnaryExpr& n) {
 void Fixer::visit_mut_arrow_expr(ArrowExpr& n) {
   {
     Restore r(context_, FixerContext{K::StatementStart});
-    for (Pat& p : n.params) visit_mut_pat(p);
+    for (Pat& p : n.params) visit_binding(p);
   }
   if (BlockStmt* b = n.body->get_if<BlockStmt>()) {
     Restore r(context_, FixerContext{K::Unguarded});
@@ -832,7 +836,7 @@ void Fixer::visit_mut_key_value_prop(KeyValueProp& n) {
 }
 
 void Fixer::visit_mut_assign_pat(AssignPat& n) {
-  visit_mut_pat(*n.left);
+  visit_binding(*n.left);
   visit_mut_expr(*n.right);
   if (is(*n.right, ExprKind::Seq)) add_parens(*n.right);
 }

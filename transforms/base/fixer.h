@@ -118,6 +118,7 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
   void with_context(FixerContext c, F&& f);
   void visit_in(FixerContextKind kind, Expr& e, bool of_new = false);
   void visit_args(List<ExprOrSpread>& args);
+  void visit_binding(Pat& p);
   void fix_bin(BinExpr& n);
   void visit_bin_chain(Expr& top);
   void fix_seq(Expr& e);

@@ -46,8 +46,10 @@ TsTypeAnn make_any_type_ann() { return TsTypeAnn{SourceSpan(), Box<TsType>(make_
 
 TsTypeAnn make_optional_any_type_ann() { return TsTypeAnn{SourceSpan(), Box<TsType>(make_optional_any_type())}; }
 
-TsType make_ts_type_ref(std::string_view name, SourceSpan span) {
-  return TsType(TsTypeRef{span, TsEntityName(name_ident(name, span)), std::nullopt});
+TsType make_ts_type_ref(std::string_view name, SourceSpan span) { return make_ts_type_ref_of(Atom(name), span); }
+
+TsType make_ts_type_ref_of(Atom name, SourceSpan span) {
+  return TsType(TsTypeRef{span, TsEntityName(Ident{span, std::move(name), false}), std::nullopt});
 }
 
 TsTypeAnn make_ts_type_ann_ref(std::string_view name, SourceSpan span) {

@@ -23,6 +23,8 @@ TsTypeAnn make_any_type_ann();
 TsTypeAnn make_optional_any_type_ann();
 // A reference to `name`, the reference and its name at `span`.
 TsType make_ts_type_ref(std::string_view name, SourceSpan span);
+// The same for a name that is an atom already (one a pass keeps made, say).
+TsType make_ts_type_ref_of(Atom name, SourceSpan span);
 // An annotation at `span` holding make_ts_type_ref(name, span).
 TsTypeAnn make_ts_type_ann_ref(std::string_view name, SourceSpan span);
 // An annotation at `span` holding a reference to `name` (empty spans) with the given type

@@ -69,7 +69,9 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                             })
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(state->target))
       .add("InstanceofTypeArgsStripper", true, arkts::InstanceofTypeArgsStripper{})
-      .add("IdentMapRenamer", true, transforms::IdentMapRenamer(state->numeric_type_names))
+      // The wrapper's parameters may be typed by any name the options give.
+      .add("IdentMapRenamer", state->numeric_names_spelled || wrap,
+           transforms::IdentMapRenamer(state->numeric_type_names))
       // The row reads nothing of the chain's state, so it has no table to import from; the
       // configured automatic imports are added by the auto_import row below.
       .add_idle("AutoImportInjector")
@@ -97,8 +99,8 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // The contexts go in the walk of the rows above, which read none; what they make on the
       // way out of a node (after the walk reset the names below it) has names copied from
       // those or with the empty context, and so do the two rows below; the imports auto_import
-      // adds have the empty one already.
-      .add("reset_contexts", true, road::ContextResetter{})
+      // adds have the empty one already. A module fresh from the parser has no other context.
+      .add("reset_contexts", state->names_in_contexts, road::ContextResetter{})
       .add_module_pass("auto_import", true,
                        [state](Module& m) { transforms::auto_import(state->auto_imports, m.body); })
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))

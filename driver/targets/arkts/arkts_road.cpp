@@ -33,8 +33,10 @@ class ArkTsRoadEmitter final : public codegen::ArkTsEmitter {
 TaskResult<CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequest& r) {
   // The text's and the points' room is taken for the whole print at once: grown step by step,
   // each step copies what was written and leaves the room it outgrew resident beside the tree.
-  auto print = [](ArkTsRoadEmitter& e, const ast::Module& m) {
+  // A bundle's module spans its entry's source alone: only one file's span tells its tree's size.
+  auto print = [one_file = !r.bundle_map](ArkTsRoadEmitter& e, const ast::Module& m) {
     e.writer().basic().reserve_for(m.span, 11);
+    if (one_file) e.fit_read_ahead(m.span);
     return e.emit_module(m);
   };
   return emit_module_text<ArkTsRoadEmitter>(hygiene, r, codegen::WriterDialect::Plain, codegen::EmitterConfig{},
@@ -44,14 +46,23 @@ TaskResult<CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequ
 road::RoadTraits arkts_road(const records::TargetOptions& options, const loader::SourceInput& source) {
   road::RoadTraits t;
   t.switches = road::switches_from(options.input, true);
-  // The road runs the passes in the hygiene scope the module was parsed in.
-  t.passes = [&options, files = source.map](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
-    return run_arkts_passes(m, arkts_pass_options(options), road::placed_in(files));
+  // The module comes straight from the parser: its names stand in the empty context, and its
+  // text tells whether it may name a numeric type.
+  const bool numeric_names = arkts::may_name_numeric_types(source.file->text());
+  auto pass_options = [&options, numeric_names] {
+    arkts::ArkTsPassOptions o = arkts_pass_options(options);
+    o.names_in_contexts = false;
+    o.numeric_names_spelled = numeric_names;
+    return o;
   };
-  t.passes_noting_names = [&options, files = source.map](loader::PlatformEnv&, ast::Module& m,
-                                                         SourceMapNames& table) -> TaskResult<bool> {
+  // The road runs the passes in the hygiene scope the module was parsed in.
+  t.passes = [pass_options, files = source.map](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
+    return run_arkts_passes(m, pass_options(), road::placed_in(files));
+  };
+  t.passes_noting_names = [pass_options, files = source.map](loader::PlatformEnv&, ast::Module& m,
+                                                             SourceMapNames& table) -> TaskResult<bool> {
     utils::NotedNames names{&table};
-    if (auto r = run_arkts_passes(m, arkts_pass_options(options), road::placed_in(files), &names); !r)
+    if (auto r = run_arkts_passes(m, pass_options(), road::placed_in(files), &names); !r)
       return std::unexpected(std::move(r.error()));
     return names.noted;
   };

@@ -28,5 +28,22 @@ TEST(NumericTypeNames, BecomeNumber) {
   pass_test::expect_rows(kRows, {rename}, kArkTsRoad);
 }
 
+// Text in, whether it may name one of the types out: a module told it names none is not renamed.
+struct Spelled {
+  const char* text;
+  bool may_name;
+};
+const Spelled kSpelled[] = {
+    {"let a: Byte", true},   {"let a: UByte", true},  {"let a: Short", true},
+    {"let a: UShort", true}, {"let a: Int", true},    {"let a: UInt", true},
+    {"let a: Long", true},   {"let a: ULong", true},  {"let a: Float", true},
+    {"let a: Double", true}, {"let a: I\\u006et", true}, {"let a: \\u{44}ouble", true},
+    {"let a: number = 1; let b: string = 'x'", false},
+};
+
+TEST(NumericTypeNames, TextThatMayNameThem) {
+  for (const Spelled& c : kSpelled) EXPECT_EQ(may_name_numeric_types(c.text), c.may_name) << c.text;
+}
+
 }  // namespace
 }  // namespace zek::arkts
