@@ -94,7 +94,7 @@ class FractionNumbers final : public visit::VisitMut {
     Kind value;
     if (is_number_type(name->type_ann)) value.tag = Kind::Double;
     else if (!name->type_ann && d.init) value = take(d.init->get());
-    const Expr* init = d.init ? &utils::without_parens(**d.init) : nullptr;
+    const Expr* init = d.init && *d.init ? &utils::without_parens(**d.init) : nullptr;
     if (init && init->is<ArrowExpr>() && !init->as<ArrowExpr>().return_type && last_arrow_.returns &&
         last_arrow_.integer) {
       value.result = static_cast<int>(lambda_results_.size());

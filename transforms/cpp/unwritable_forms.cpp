@@ -218,7 +218,7 @@ class NameUses final : public visit::Visit {
     }
     if (const auto* c = e.get_if<CallExpr>()) {
       const auto* callee = c->callee.get_if<Box<Expr>>();
-      const Expr* bare = callee ? &utils::without_parens(**callee) : nullptr;
+      const Expr* bare = callee && *callee ? &utils::without_parens(**callee) : nullptr;
       if (const auto* id = bare ? bare->get_if<Ident>() : nullptr) {
         if (Uses* u = use_of(id->sym); u && u->lambdas == lambdas_) ++u->called;
       }
@@ -400,7 +400,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(*name);
     if (v.kind == VarDeclKind::Const) declaration(name->id.sym)->constant = true;
-    if (const Expr* init = d.init ? &utils::without_parens(**d.init) : nullptr) {
+    if (const Expr* init = d.init && *d.init ? &utils::without_parens(**d.init) : nullptr) {
       if (const auto* a = init->get_if<ArrowExpr>()) named_lambdas_.insert_or_assign(a, name);
     }
     if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
@@ -2132,7 +2132,7 @@ class UnwritableForms final : public visit::VisitMut {
     const Expr* bare = &utils::without_parens(e);
     const auto* c = bare->get_if<CallExpr>();
     const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
-    const Expr* target = callee ? &utils::without_parens(**callee) : nullptr;
+    const Expr* target = callee && *callee ? &utils::without_parens(**callee) : nullptr;
     const auto* m = target ? target->get_if<MemberExpr>() : nullptr;
     const auto* key = m ? m->prop.get_if<Ident>() : nullptr;
     if (!key) return;

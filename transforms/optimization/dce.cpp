@@ -1116,7 +1116,7 @@ void DeadCodeEliminator::leave_expr(Expr& e) {
   if (CallExpr* c = e.get_if<CallExpr>()) {
     // (function () { return { a, b: c }; })() is that object literal.
     Box<Expr>* callee = c->callee.get_if<Box<Expr>>();
-    FnExpr* fe = callee ? utils::without_parens(**callee).get_if<FnExpr>() : nullptr;
+    FnExpr* fe = callee && *callee ? utils::without_parens(**callee).get_if<FnExpr>() : nullptr;
     if (!fe || !c->args.empty() || fe->ident) return;
     Function& f = *fe->function;
     if (f.is_async || f.is_generator || !f.params.empty() || !f.body || f.body->stmts.size() != 1) return;
