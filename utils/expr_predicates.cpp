@@ -318,18 +318,6 @@ TsTypeAnn zek_promise_type_ann(TsType t) {
   return TsTypeAnn{SourceSpan(), Box<TsType>(TsType(std::move(ref)))};
 }
 
-const Expr& without_parens(const Expr& e) {
-  const Expr* at = &e;
-  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
-  return *at;
-}
-
-Expr& without_parens(Expr& e) {
-  Expr* at = &e;
-  while (auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
-  return *at;
-}
-
 const MemberExpr* member_written_by(const Expr& e) {
   const Expr* target = nullptr;
   if (const auto* a = e.get_if<AssignExpr>()) {

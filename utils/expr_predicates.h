@@ -51,9 +51,18 @@ std::optional<ast::Expr> find_by_decorator_argument(const ast::List<ast::Decorat
 
 // ---- parentheses
 
-// What stands inside the parentheses around `e` (`e` itself where it has none).
-const ast::Expr& without_parens(const ast::Expr& e);
-ast::Expr& without_parens(ast::Expr& e);
+// What stands inside the parentheses around `e` (`e` itself where it has none). Inline: passes
+// call it at every node they look into.
+inline const ast::Expr& without_parens(const ast::Expr& e) {
+  const ast::Expr* at = &e;
+  while (const auto* p = at->get_if<ast::ParenExpr>()) at = p->expr.get();
+  return *at;
+}
+inline ast::Expr& without_parens(ast::Expr& e) {
+  ast::Expr* at = &e;
+  while (auto* p = at->get_if<ast::ParenExpr>()) at = p->expr.get();
+  return *at;
+}
 
 // ---- writes
 

@@ -401,8 +401,7 @@ std::optional<std::pair<std::string, SourcePos>> enum_value_outside_int(const Ts
   for (const auto& m : d.members) {
     if (!m.init) continue;
     // A string among numbers (enum E { A = 1, B = "b" }) has no Int to be.
-    const Expr* init = &**m.init;
-    while (const auto* p = init->get_if<ParenExpr>()) init = &*p->expr;
+    const Expr* init = &utils::without_parens(**m.init);
     const auto* lit = init->get_if<Lit>();
     if ((lit && lit->is<Str>()) || init->is<Tpl>()) {
       const std::string_view name = m.id.is<Str>() ? m.id.as<Str>().value.str() : m.id.as<Ident>().sym.str();

@@ -305,8 +305,7 @@ void KotlinEmitter::emit_paren(const ParenExpr& p) {
 // object. Where the operand is plainly one of them the source's answer is written instead,
 // after the effects of a `void` operand that has any.
 bool KotlinEmitter::emit_typeof_absent(const UnaryExpr& u) {
-  const Expr* arg = &*u.arg;
-  while (const auto* p = arg->get_if<ParenExpr>()) arg = &*p->expr;
+  const Expr* arg = &utils::without_parens(*u.arg);
   if (const auto* id = arg->get_if<Ident>()) {
     if (id->sym != undefined_atom_ || undefined_is_bound()) return false;
     if (comments_) leading_comments(id->span.lo, false);
@@ -315,8 +314,7 @@ bool KotlinEmitter::emit_typeof_absent(const UnaryExpr& u) {
   }
   const auto* v = arg->get_if<UnaryExpr>();
   if (!v || v->op != UnaryOperator::Void) return false;
-  const Expr* operand = &*v->arg;
-  while (const auto* p = operand->get_if<ParenExpr>()) operand = &*p->expr;
+  const Expr* operand = &utils::without_parens(*v->arg);
   if (operand->is<Lit>()) {
     if (comments_) leading_comments(span_of(*operand).lo, false);
     w_.write_literal("\"undefined\"", v->span);

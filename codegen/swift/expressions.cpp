@@ -13,6 +13,7 @@
 #include "codegen/swift/emitter.h"
 #include "codegen/text_word.h"
 #include "common/diagnostics.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::codegen::swift {
 
@@ -354,8 +355,7 @@ void SwiftEmitter::emit_unary(const UnaryExpr& u) {
     case UnaryOperator::TypeOf: {
       // `undefined` and `void <literal>` are written as nil and (), whose typeof the runtime
       // cannot tell from a null's or an object's: the source's answer is written instead.
-      const Expr* arg = &*u.arg;
-      while (const auto* p = arg->get_if<ParenExpr>()) arg = &*p->expr;
+      const Expr* arg = &utils::without_parens(*u.arg);
       const auto* v = arg->get_if<UnaryExpr>();
       if ((arg->is<Ident>() && is_absent_value(*arg)) ||
           (v && v->op == UnaryOperator::Void && v->arg->is<Lit>())) {

@@ -7,6 +7,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <fmt/format.h>
 
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -21,8 +22,7 @@ using NameKey = std::pair<Atom, uint32_t>;
 NameKey key_of(const Ident& id) { return {id.sym, id.span.ctxt.id}; }
 
 const Ident* plain_name(const Expr& e) {
-  const Expr* at = &e;
-  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+  const Expr* at = &utils::without_parens(e);
   return at->get_if<Ident>();
 }
 

@@ -1,6 +1,7 @@
 #include "transforms/common/declared_types.h"
 
 #include "ast/equality.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -134,8 +135,7 @@ class DeclaredTypeReader : public visit::Visit {
   }
   // A name not bound yet, whose one binding this may be, holding a construction of a class.
   void constructed(const Ident& id, const Expr& value) {
-    const Expr* cur = &value;
-    while (const auto* p = cur->get_if<ParenExpr>()) cur = &*p->expr;
+    const Expr* cur = &utils::without_parens(value);
     const auto* made = cur->get_if<NewExpr>();
     const auto* cls = made ? made->callee->get_if<Ident>() : nullptr;
     const DeclaredTypeKey key{id.sym, id.span.ctxt};

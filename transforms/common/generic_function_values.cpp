@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "utils/expr_predicates.h"
+
 namespace zek::transforms {
 
 using namespace zek::ast;
@@ -23,8 +25,7 @@ bool is_generic_fn_decl(const FnDecl& n) {
 }
 
 void UntypedFunctionValues::note(const Expr& value) {
-  const Expr* at = &value;
-  while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+  const Expr* at = &utils::without_parens(value);
   if (at->is<Ident>()) noted_.insert(at);
 }
 

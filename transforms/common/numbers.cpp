@@ -37,8 +37,7 @@ bool is_ident_named(const Expr& e, std::string_view name) {
 // A division the rule has already seen (the walk leaves the operands first) is no number
 // expression any more: either its left operand is not one, or that operand is now a cast.
 bool is_seen_division(const Expr& e) {
-  const Expr* inner = &e;
-  while (const auto* p = inner->get_if<ParenExpr>()) inner = &*p->expr;
+  const Expr* inner = &utils::without_parens(e);
   const auto* bin = inner->get_if<BinExpr>();
   return bin && bin->op == BinaryOperator::Div;
 }

@@ -11,6 +11,7 @@
 #include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
 #include "utils/decl_ids.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::transforms {
 
@@ -837,8 +838,7 @@ const ObjectLitLowering::ParamTypes* ObjectLitLowering::instance_method(Atom cls
 
 const ObjectLitLowering::ParamTypes* ObjectLitLowering::receiver_method(const Expr& receiver, const Atom& name) {
   if (!receivers_) return nullptr;
-  const Expr* cur = &receiver;
-  while (const auto* p = cur->get_if<ParenExpr>()) cur = &*p->expr;
+  const Expr* cur = &utils::without_parens(receiver);
   if (const auto* made = cur->get_if<NewExpr>()) {
     const auto* cls = made->callee->get_if<Ident>();
     return cls ? instance_method(cls->sym, name) : nullptr;

@@ -13,6 +13,7 @@
 #include "transforms/cpp/arithmetic_parts.h"
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::cpp {
@@ -93,8 +94,7 @@ class FractionNumbers final : public visit::VisitMut {
     Kind value;
     if (is_number_type(name->type_ann)) value.tag = Kind::Double;
     else if (!name->type_ann && d.init) value = take(d.init->get());
-    const Expr* init = d.init ? d.init->get() : nullptr;
-    while (init && init->is<ParenExpr>()) init = init->as<ParenExpr>().expr.get();
+    const Expr* init = d.init && *d.init ? &utils::without_parens(**d.init) : nullptr;
     if (init && init->is<ArrowExpr>() && !init->as<ArrowExpr>().return_type && last_arrow_.returns &&
         last_arrow_.integer) {
       value.result = static_cast<int>(lambda_results_.size());
@@ -229,8 +229,7 @@ class FractionNumbers final : public visit::VisitMut {
       case Expr::Kind::Call: {
         const auto* callee = e.as<CallExpr>().callee.get_if<Box<Expr>>();
         if (!callee) return;
-        const Expr* bare = callee->get();
-        while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+        const Expr* bare = &utils::without_parens(**callee);
         take(bare);
         if (const auto* id = bare->get_if<Ident>(); id && !e.as<CallExpr>().type_args) {
           const Kind* local = find(id->sym);
@@ -387,8 +386,7 @@ class FractionNumbers final : public visit::VisitMut {
       truncate(value, *a.right);
     const Ident* target = nullptr;
     if (const auto* t = a.left.get_if<Box<Expr>>()) {
-      const Expr* bare = t->get();
-      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      const Expr* bare = &utils::without_parens(**t);
       target = bare->get_if<Ident>();
       kinds_.erase(bare);
     } else if (const auto* b = a.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
@@ -448,14 +446,12 @@ class FractionNumbers final : public visit::VisitMut {
 
   // Whether `value` is `name` plus or minus what the text does not fix.
   bool adds_to(const Expr& value, const Atom& name) const {
-    const Expr* at = &value;
-    while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+    const Expr* at = &utils::without_parens(value);
     bool added = false;
     while (const auto* b = at->get_if<BinExpr>()) {
       if (b->op != BinaryOperator::Add && b->op != BinaryOperator::Sub) break;
       added = added || any_arithmetic_part(*b->right, [&](const Expr& part) { return unfixed_part(part); });
-      at = b->left.get();
-      while (const auto* p = at->get_if<ParenExpr>()) at = p->expr.get();
+      at = &utils::without_parens(*b->left);
     }
     const auto* id = at->get_if<Ident>();
     return added && id && id->sym == name;

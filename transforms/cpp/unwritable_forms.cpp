@@ -18,6 +18,7 @@
 #include "transforms/cpp/arithmetic_parts.h"
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::cpp {
@@ -217,8 +218,7 @@ class NameUses final : public visit::Visit {
     }
     if (const auto* c = e.get_if<CallExpr>()) {
       const auto* callee = c->callee.get_if<Box<Expr>>();
-      const Expr* bare = callee ? callee->get() : nullptr;
-      while (bare && bare->is<ParenExpr>()) bare = bare->as<ParenExpr>().expr.get();
+      const Expr* bare = callee && *callee ? &utils::without_parens(**callee) : nullptr;
       if (const auto* id = bare ? bare->get_if<Ident>() : nullptr) {
         if (Uses* u = use_of(id->sym); u && u->lambdas == lambdas_) ++u->called;
       }
@@ -400,8 +400,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
     note_binding(*name);
     if (v.kind == VarDeclKind::Const) declaration(name->id.sym)->constant = true;
-    if (const Expr* init = d.init ? d.init->get() : nullptr) {
-      while (const auto* p = init->get_if<ParenExpr>()) init = p->expr.get();
+    if (const Expr* init = d.init && *d.init ? &utils::without_parens(**d.init) : nullptr) {
       if (const auto* a = init->get_if<ArrowExpr>()) named_lambdas_.insert_or_assign(a, name);
     }
     if (const Taken t = d.init ? taken_form(**d.init) : Taken::Other; t != Taken::Other)
@@ -709,8 +708,7 @@ class UnwritableForms final : public visit::VisitMut {
         // Of two numbers, or of a std::string and another string, the first a name or a literal
         // (read again), the source's choice is a C++ one: `n || d` is `n ? n : d` and `n && d`
         // is `n ? d : n`, tested as the source.
-        const Expr* first = b->left.get();
-        while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
+        const Expr* first = &utils::without_parens(*b->left);
         if (kinds[0] == ValueKind::Number && kinds[1] == ValueKind::Number && (first->is<Ident>() || first->is<Lit>()))
           return choices_.push_back({&e, is_double(*first) ? Choice::Double : Choice::Integer});
         if (kinds[0] == ValueKind::String && is_text_kind(kinds[1]) && first->is<Ident>())
@@ -719,8 +717,7 @@ class UnwritableForms final : public visit::VisitMut {
         refuse_test_of_text(operator_text(b->op), *b->right, b->span);
         for (int i = 0; i < 2; ++i) {
           const ValueKind k = kinds[i];
-          const Expr* bare = i == 0 ? b->left.get() : b->right.get();
-          while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+          const Expr* bare = &utils::without_parens(i == 0 ? *b->left : *b->right);
           // (A name of a string is refused as a test already.)
           if (k != ValueKind::Number && k != ValueKind::Pointer &&
               ((k != ValueKind::CharArray && k != ValueKind::String) || bare->is<Ident>()))
@@ -1106,8 +1103,7 @@ class UnwritableForms final : public visit::VisitMut {
     uint16_t* what = declared_type(name);
     if (!what) return;
     if (is_double_value(init)) *what |= kDouble;
-    const Expr* bare = &init;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(init);
     if (const auto* a = bare->get_if<ArrowExpr>()) {
       declaration(name)->lambda = a;
       if (result_kind(a->return_type ? a->return_type->get() : nullptr) == ValueKind::Number) *what |= kReturnsDouble;
@@ -1191,8 +1187,7 @@ class UnwritableForms final : public visit::VisitMut {
   // or a reference that a lambda captures is one of C++'s read-only copy, which the change would
   // not reach the source's object through.
   void note_changed_member(const Expr& target, SourceSpan span) {
-    const Expr* bare = &target;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(target);
     const auto* m = bare->get_if<MemberExpr>();
     if (!m) return;
     changed_members_.insert(m);
@@ -1338,8 +1333,7 @@ class UnwritableForms final : public visit::VisitMut {
     }
   }
   bool is_enum_member(const Expr& e) {
-    const Expr* bare = &e;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(e);
     const auto* m = bare->get_if<MemberExpr>();
     const auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
     return obj && module_enums_.contains(obj->sym) && !declared_type(obj->sym);
@@ -1377,8 +1371,7 @@ class UnwritableForms final : public visit::VisitMut {
   // The name an operand is (through parentheses), and what its declaration tells when one was
   // seen.
   std::pair<const Ident*, uint16_t*> declared_name(const Expr& operand) {
-    const Expr* bare = &operand;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(operand);
     const auto* id = bare->get_if<Ident>();
     return {id, id ? declared_type(id->sym) : nullptr};
   }
@@ -1387,8 +1380,7 @@ class UnwritableForms final : public visit::VisitMut {
   // refused at a name's first such use only, and for the result of an operator (a number, a
   // bool or a std::string) or a template.
   void refuse_member_of_value(const Expr& object, SourceSpan span) {
-    const Expr* bare = &object;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(object);
     if (const auto* id = bare->get_if<Ident>()) {
       uint16_t* what = declared_type(id->sym);
       if (!what || (*what & kRefused)) return;
@@ -1430,8 +1422,7 @@ class UnwritableForms final : public visit::VisitMut {
   // them are doubles there.
   void refuse_double_operand(std::string_view op, std::initializer_list<const Expr*> operands, SourceSpan span) {
     for (const Expr* operand : operands) {
-      const Expr* bare = operand;
-      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      const Expr* bare = &utils::without_parens(*operand);
       const auto* b = bare->get_if<BinExpr>();
       const bool dbl = b && b->op == BinaryOperator::Div ? is_double(*b->left) || is_double(*b->right) : is_double(*bare);
       if (dbl) return refuse_double(op, span);
@@ -1443,8 +1434,7 @@ class UnwritableForms final : public visit::VisitMut {
   }
   bool is_double(const Expr& e) {
     static const Atom kNumberWord("number");
-    const Expr* bare = &e;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(e);
     if (const auto* id = bare->get_if<Ident>()) return declared_number(id->sym);
     if (const auto* lit = bare->get_if<Lit>()) {
       const Number* n = lit->get_if<Number>();
@@ -1499,8 +1489,7 @@ class UnwritableForms final : public visit::VisitMut {
   // is written as the source's truth of a number once the walk is done. An integer is never
   // NaN, and its test is C++'s.
   void note_test_of_number(Expr& operand, bool head) {
-    const Expr* bare = &operand;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(operand);
     const Ident* changed = nullptr;
     if (const auto* u = bare->get_if<UpdateExpr>()) changed = u->arg->get_if<Ident>();
     if (const auto* a = bare->get_if<AssignExpr>()) {
@@ -1519,15 +1508,13 @@ class UnwritableForms final : public visit::VisitMut {
     static const Atom kValue("v");
     for (auto it = number_tests_.rbegin(); it != number_tests_.rend(); ++it) {
       Expr& at = *it->first;
-      const Expr* bare = &at;
-      while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+      const Expr* bare = &utils::without_parens(at);
       if (bare->is<Ident>() || bare->is<Lit>()) {
         Box<Expr> truth = not_zero_nor_nan(*bare);
         at = it->second ? std::move(*truth) : std::move(*tk::paren(SourceSpan(), std::move(truth)));
         continue;
       }
-      Expr* inner = &at;
-      while (auto* p = inner->get_if<ParenExpr>()) inner = p->expr.get();
+      Expr* inner = &utils::without_parens(at);
       Pat param = tk::binding({.span = SourceSpan(), .name = kValue});
       param.as<BindingIdent>().type_ann = keyword_type(TsKeywordKind::TsNumberKeyword);
       List<Pat> params;
@@ -1543,8 +1530,7 @@ class UnwritableForms final : public visit::VisitMut {
     // The choices' operands move in their boxes: the places of the tests written above stay.
     for (auto [at, tested] : choices_) {
       BinExpr& b = at->as<BinExpr>();
-      const Expr* first = b.left.get();
-      while (const auto* p = first->get_if<ParenExpr>()) first = p->expr.get();
+      const Expr* first = &utils::without_parens(*b.left);
       Box<Expr> test = tested == Choice::Double ? tk::paren(SourceSpan(), not_zero_nor_nan(*first))
                        : tested == Choice::Text ? tk::paren(SourceSpan(), not_empty(Box<Expr>(*first)))
                                                 : Box<Expr>(*first);
@@ -1589,8 +1575,7 @@ class UnwritableForms final : public visit::VisitMut {
   // function around it would not reach the variable, and is no C++. (The module's variables
   // are not captured.)
   void refuse_captured_change(std::string_view op, const Expr& target, SourceSpan span) {
-    const Expr* bare = &target;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(target);
     if (const auto* id = bare->get_if<Ident>()) refuse_captured_change(op, *id, span);
   }
   void refuse_captured_change(std::string_view op, const Ident& name, SourceSpan span) {
@@ -1759,8 +1744,7 @@ class UnwritableForms final : public visit::VisitMut {
     return reference_of_deduced_type();
   }
   static const Ident* bare_name(const Expr& e) {
-    const Expr* bare = &e;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(e);
     return bare->get_if<Ident>();
   }
   // A name held as a C++ reference is bound once: an assignment to it, or a step of it, writes
@@ -1831,8 +1815,7 @@ class UnwritableForms final : public visit::VisitMut {
   }
   // A test read for its truth only, until its `&&` or `||` (if it is one) is left.
   void note_condition(const Expr& test) {
-    const Expr* bare = &test;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(test);
     if (const auto* b = bare->get_if<BinExpr>(); b && (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr))
       conditions_.insert(bare);
   }
@@ -1858,8 +1841,7 @@ class UnwritableForms final : public visit::VisitMut {
   // is written `s != ""` once the walk is done, and one of a literal as its truth; a name of a
   // character array, whose text may be anything, is refused.
   void note_test_of_text(std::string_view op, Expr& operand, SourceSpan span, bool head) {
-    const Expr* bare = &operand;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(operand);
     const Lit* lit = bare->get_if<Lit>();
     const auto* tpl = bare->get_if<Tpl>();
     if ((lit && lit->is<Str>()) || (tpl && tpl->exprs.empty())) return text_tests_.push_back({&operand, head});
@@ -1882,8 +1864,7 @@ class UnwritableForms final : public visit::VisitMut {
   }
   void write_text_tests() {
     for (auto [at, head] : text_tests_) {
-      Expr* inner = at;
-      while (auto* p = inner->get_if<ParenExpr>()) inner = p->expr.get();
+      Expr* inner = &utils::without_parens(*at);
       if (const Lit* lit = inner->get_if<Lit>()) {
         *at = std::move(*tk::bool_expr({.span = SourceSpan(), .value = !lit->as<Str>().value.str().empty()}));
         continue;
@@ -1995,8 +1976,7 @@ class UnwritableForms final : public visit::VisitMut {
   // C++ gives each lambda a type of its own, which a variable declared otherwise (with another
   // lambda, a number, a pointer) does not hold; a std::any (a name declared `any`) does.
   void refuse_lambda_assigned(const AssignExpr& a) {
-    const Expr* value = a.right.get();
-    while (const auto* p = value->get_if<ParenExpr>()) value = p->expr.get();
+    const Expr* value = &utils::without_parens(*a.right);
     if (!value->is<ArrowExpr>()) return;
     const Ident* name = nullptr;
     if (const auto* target = a.left.get_if<Box<Expr>>()) name = bare_name(**target);
@@ -2060,8 +2040,7 @@ class UnwritableForms final : public visit::VisitMut {
     bool known = false;
     for (size_t i = 0; i < args.size(); ++i) {
       if (args[i].spread) continue;
-      const Expr* value = args[i].expr.get();
-      while (const auto* p = value->get_if<ParenExpr>()) value = p->expr.get();
+      const Expr* value = &utils::without_parens(*args[i].expr);
       const Ident* arg = value->get_if<Ident>();
       if (!arg && !is_temporary(*value)) continue;
       if (!known) {
@@ -2150,12 +2129,10 @@ class UnwritableForms final : public visit::VisitMut {
   // A statement that calls a method of a name for its effect (its result unused): where C++
   // holds the object as a value, the call is a change of it.
   void note_method_call_for_effect(const Expr& e) {
-    const Expr* bare = &e;
-    while (const auto* p = bare->get_if<ParenExpr>()) bare = p->expr.get();
+    const Expr* bare = &utils::without_parens(e);
     const auto* c = bare->get_if<CallExpr>();
     const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
-    const Expr* target = callee ? callee->get() : nullptr;
-    while (target && target->is<ParenExpr>()) target = target->as<ParenExpr>().expr.get();
+    const Expr* target = callee && *callee ? &utils::without_parens(**callee) : nullptr;
     const auto* m = target ? target->get_if<MemberExpr>() : nullptr;
     const auto* key = m ? m->prop.get_if<Ident>() : nullptr;
     if (!key) return;

@@ -15,6 +15,7 @@
 #include "transforms/kotlin/expression_rewrites.h"
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -196,8 +197,8 @@ class TestedNames : public visit::SkipTypes<visit::VisitMut> {
     else if (auto* b = e.get_if<BinExpr>(); b && logical(*b)) {
       // Its operands are left before it: one that is a `||` or `&&` too is part of this value.
       for (Expr* operand : {&*b->left, &*b->right}) {
-        while (auto* p = operand->get_if<ParenExpr>()) operand = &*p->expr;
-        if (const auto* inner = operand->get_if<BinExpr>(); inner && logical(*inner)) parts_.insert(operand);
+        Expr* bare = &utils::without_parens(*operand);
+        if (const auto* inner = bare->get_if<BinExpr>(); inner && logical(*inner)) parts_.insert(bare);
       }
       values.push_back({&e, false, this_class()});
     }
@@ -399,8 +400,7 @@ std::optional<MemberRead> member_read(const Expr& e, const TestedName& t,
   const MemberExpr* m = tested_member(e, &nullable);
   if (!m) return std::nullopt;
   const Atom& name = m->prop.as<Ident>().sym;
-  const Expr* obj = &*m->obj;
-  while (const auto* p = obj->get_if<ParenExpr>()) obj = &*p->expr;
+  const Expr* obj = &utils::without_parens(*m->obj);
   std::optional<MemberType> found;
   if (obj->is<ThisExpr>()) {
     if (!t.this_class) return std::nullopt;
@@ -492,11 +492,6 @@ struct ValueType {
   }
 };
 
-Expr* unparen(Expr* e) {
-  while (auto* p = e->get_if<ParenExpr>()) e = &*p->expr;
-  return e;
-}
-
 bool logical_op(const Expr& e, BinaryOperator* op = nullptr) {
   const auto* b = e.get_if<BinExpr>();
   if (!b || (b->op != BinaryOperator::LogicalAnd && b->op != BinaryOperator::LogicalOr)) return false;
@@ -528,7 +523,7 @@ class LogicalValues {
     }
     std::vector<Expr*> todo{&e};
     while (!todo.empty()) {
-      Expr* at = unparen(todo.back());
+      Expr* at = &utils::without_parens(*todo.back());
       todo.pop_back();
       if (logical_op(*at)) {
         todo.push_back(&*at->as<BinExpr>().right);
@@ -551,11 +546,11 @@ class LogicalValues {
   // first: the left operands of a left-nested chain are followed in a loop.
   static std::vector<Expr*> chain(Expr& e, BinaryOperator op) {
     std::vector<Expr*> operands;
-    Expr* at = unparen(&e);
+    Expr* at = &utils::without_parens(e);
     BinaryOperator inner;
     while (logical_op(*at, &inner) && inner == op) {
       operands.push_back(&*at->as<BinExpr>().right);
-      at = unparen(&*at->as<BinExpr>().left);
+      at = &utils::without_parens(*at->as<BinExpr>().left);
     }
     operands.push_back(at);
     std::reverse(operands.begin(), operands.end());
@@ -584,7 +579,7 @@ class LogicalValues {
   }
 
   std::optional<ValueType> type_of(Expr& e, int depth) {
-    Expr* at = unparen(&e);
+    Expr* at = &utils::without_parens(e);
     BinaryOperator op;
     if (logical_op(*at, &op)) {
       if (depth > kDepth) return std::nullopt;
@@ -596,7 +591,7 @@ class LogicalValues {
         // Only a name is read twice: a `&&` of another value that may be absent has no form
         // (`o.k && o` gives back a null or an empty value as it is).
         if (op == BinaryOperator::LogicalAnd && t->nullable && operand != operands.back() &&
-            !unparen(operand)->is<Ident>())
+            !utils::without_parens(*operand).is<Ident>())
           return std::nullopt;
         // `a || b` is b where a is falsy (a truthy value is present); `a && b` is a where a is.
         if (!result) result = t;

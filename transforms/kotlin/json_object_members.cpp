@@ -6,6 +6,7 @@
 
 #include "transforms/common/declared_types.h"
 #include "transforms/kotlin/member_refs.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -68,8 +69,7 @@ bool JsonObjectMembers::declares_json_object(const Pat& name, const Expr* init) 
 std::optional<Diagnostic> JsonObjectMembers::literal_member_refused(const MemberExpr& m) const {
   const auto* prop = m.prop.get_if<Ident>();
   if (!prop || any_member(prop->sym)) return std::nullopt;
-  const Expr* obj = &*m.obj;
-  while (const auto* p = obj->get_if<ParenExpr>()) obj = &*p->expr;
+  const Expr* obj = &utils::without_parens(*m.obj);
   if (!obj->is<ObjectOfCall>()) return std::nullopt;
   return member_refused(prop->sym, m.span);
 }

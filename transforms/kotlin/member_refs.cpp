@@ -9,6 +9,7 @@
 #include "ast/span.h"
 #include "transforms/common/bound_names.h"
 #include "utils/decl_ids.h"
+#include "utils/expr_predicates.h"
 #include "utils/prop_names.h"
 
 namespace zek::kotlin {
@@ -279,8 +280,7 @@ Diagnostic construct_refused(std::string_view what, SourceSpan span) {
 
 std::optional<Diagnostic> logical_of_literal_refused(const BinExpr& n) {
   auto no_boolean = [](const Expr& e) {
-    const Expr* at = &e;
-    while (const auto* p = at->get_if<ParenExpr>()) at = &*p->expr;
+    const Expr* at = &utils::without_parens(e);
     if (at->is<Tpl>()) return true;
     const auto* lit = at->get_if<Lit>();
     return lit && (lit->is<Str>() || lit->is<Number>() || lit->is<Null>() || lit->is<BigInt>());

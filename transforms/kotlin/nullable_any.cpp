@@ -7,6 +7,7 @@
 
 #include "transforms/common/bound_names.h"
 #include "transforms/common/null_values.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::kotlin {
 
@@ -35,8 +36,7 @@ Opt<Box<TsTypeAnn>>* binding_type(Pat& p) {
 
 // A variable's value, through parentheses, when it is an arrow or function expression.
 const Expr* held_function(const Expr& value) {
-  const Expr* cur = &value;
-  while (const auto* p = cur->get_if<ParenExpr>()) cur = p->expr.get();
+  const Expr* cur = &utils::without_parens(value);
   return cur->is<ArrowExpr>() || cur->is<FnExpr>() ? cur : nullptr;
 }
 Expr* held_function(Expr& value) { return const_cast<Expr*>(held_function(std::as_const(value))); }

@@ -6,6 +6,7 @@
 #include "transforms/kotlin/switches.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
+#include "utils/expr_predicates.h"
 #include "utils/returned_types.h"
 
 namespace zek::kotlin {
@@ -93,8 +94,7 @@ const TsTypeAnn* fn_type_result(const Opt<Box<TsTypeAnn>>& ann) {
 
 void expect_result(Expr& e, const TsTypeAnn* result) {
   if (!result) return;
-  Expr* cur = &e;
-  while (auto* p = cur->get_if<ParenExpr>()) cur = p->expr.get();
+  Expr* cur = &utils::without_parens(e);
   Opt<Box<TsTypeAnn>>* slot = nullptr;
   if (auto* a = cur->get_if<ArrowExpr>(); a && !a->is_async && !a->is_generator) slot = &a->return_type;
   if (auto* f = cur->get_if<FnExpr>(); f && !f->function->is_async && !f->function->is_generator) slot = &f->function->return_type;

@@ -5,6 +5,7 @@
 
 #include "transforms/common/bare_temporaries.h"
 #include "transforms/toolkit/build.h"
+#include "utils/expr_predicates.h"
 #include "utils/module_idents.h"
 
 namespace zek::kotlin {
@@ -18,9 +19,7 @@ namespace {
 
 // The sequence an expression is, through parentheses; none for any other expression.
 SeqExpr* sequence_of(Box<Expr>& e) {
-  Expr* x = &*e;
-  while (auto* paren = x->get_if<ParenExpr>()) x = &*paren->expr;
-  return x->get_if<SeqExpr>();
+  return utils::without_parens(*e).get_if<SeqExpr>();
 }
 
 // Appends the steps of `e` in order, nested sequences flattened, the last one left out and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "transforms/common/declared_types.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -17,12 +18,6 @@ using transforms::DeclaredTypeKey;
 using transforms::DeclaredTypes;
 
 namespace {
-
-const Expr& bare(const Expr& e) {
-  const Expr* x = &e;
-  while (const auto* p = x->get_if<ParenExpr>()) x = &*p->expr;
-  return *x;
-}
 
 const TsType& bare_type(const TsType& t) {
   const TsType* x = &t;
@@ -67,7 +62,7 @@ void leave_is_to_kotlin(std::optional<Tested>& t) {
 }
 
 std::optional<TsKeywordKind> typeof_kind(const Expr& e) {
-  const auto* lit = bare(e).get_if<Lit>();
+  const auto* lit = utils::without_parens(e).get_if<Lit>();
   const auto* s = lit ? lit->get_if<Str>() : nullptr;
   if (!s) return std::nullopt;
   const std::string_view text = s->value.str();
@@ -78,8 +73,8 @@ std::optional<TsKeywordKind> typeof_kind(const Expr& e) {
 }
 
 const Ident* typeof_operand(const Expr& e) {
-  const auto* u = bare(e).get_if<UnaryExpr>();
-  return u && u->op == UnaryOperator::TypeOf ? bare(*u->arg).get_if<Ident>() : nullptr;
+  const auto* u = utils::without_parens(e).get_if<UnaryExpr>();
+  return u && u->op == UnaryOperator::TypeOf ? utils::without_parens(*u->arg).get_if<Ident>() : nullptr;
 }
 
 class Tests {
@@ -88,11 +83,11 @@ class Tests {
 
   std::optional<Tested> of(const Expr& test) const {
     // Each `!` swaps what the test tells; a loop, as they may stand many deep.
-    const Expr* t = &bare(test);
+    const Expr* t = &utils::without_parens(test);
     bool negated = false;
     for (const UnaryExpr* u; (u = t->get_if<UnaryExpr>()) && u->op == UnaryOperator::Bang;) {
       negated = !negated;
-      t = &bare(*u->arg);
+      t = &utils::without_parens(*u->arg);
     }
     auto found = of_comparison(*t);
     if (found && negated) std::swap(found->when_true, found->when_false);
@@ -104,8 +99,8 @@ class Tests {
     const auto* b = t.get_if<BinExpr>();
     if (!b) return std::nullopt;
     if (b->op == BinaryOperator::InstanceOf) {
-      const auto* name = bare(*b->left).get_if<Ident>();
-      const auto* cls = bare(*b->right).get_if<Ident>();
+      const auto* name = utils::without_parens(*b->left).get_if<Ident>();
+      const auto* cls = utils::without_parens(*b->right).get_if<Ident>();
       if (!name || !cls) return std::nullopt;
       auto found = tested(*name, [&](const TsType& m) {
         const auto* ref = m.get_if<TsTypeRef>();
@@ -164,15 +159,15 @@ bool is_name(const Expr& e, const DeclaredTypeKey& key) {
 // Whether an assignment or an update writes the name.
 bool assigns(const Expr& e, const DeclaredTypeKey& key) {
   if (const auto* a = e.get_if<AssignExpr>()) {
-    if (const auto* left = a->left.get_if<Box<Expr>>()) return is_name(bare(**left), key);
+    if (const auto* left = a->left.get_if<Box<Expr>>()) return is_name(utils::without_parens(**left), key);
     if (const auto* pat = a->left.get_if<Box<Pat>>()) {
-      if (const auto* inner = (*pat)->get_if<Box<Expr>>()) return is_name(bare(**inner), key);
+      if (const auto* inner = (*pat)->get_if<Box<Expr>>()) return is_name(utils::without_parens(**inner), key);
       if (const auto* id = (*pat)->get_if<BindingIdent>()) return id->id.sym == key.first && id->id.span.ctxt == key.second;
     }
     return false;
   }
   const auto* u = e.get_if<UpdateExpr>();
-  return u && is_name(bare(*u->arg), key);
+  return u && is_name(utils::without_parens(*u->arg), key);
 }
 
 bool reads_as_any(const MemberExpr& m) {

@@ -9,6 +9,7 @@
 #include "common/kept_memory.h"
 #include "common/scoped.h"
 #include "transforms/base/helpers.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::opt {
 
@@ -1115,9 +1116,7 @@ void DeadCodeEliminator::leave_expr(Expr& e) {
   if (CallExpr* c = e.get_if<CallExpr>()) {
     // (function () { return { a, b: c }; })() is that object literal.
     Box<Expr>* callee = c->callee.get_if<Box<Expr>>();
-    Expr* target = callee ? callee->get() : nullptr;
-    while (target && target->is<ParenExpr>()) target = target->as<ParenExpr>().expr.get();
-    FnExpr* fe = target ? target->get_if<FnExpr>() : nullptr;
+    FnExpr* fe = callee && *callee ? utils::without_parens(**callee).get_if<FnExpr>() : nullptr;
     if (!fe || !c->args.empty() || fe->ident) return;
     Function& f = *fe->function;
     if (f.is_async || f.is_generator || !f.params.empty() || !f.body || f.body->stmts.size() != 1) return;

@@ -11,6 +11,7 @@
 #include "ast/fetch_ahead.h"
 #include "ast/held_top.h"
 #include "transforms/optimization/dce.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::opt {
 
@@ -1126,9 +1127,7 @@ const Box<Expr>* DceAnalyzer::call_head(const CallExpr& c) {
     data_.context_dependent = true;
   }
   // A called function expression without arguments may be replaced by the object it returns.
-  const Expr* target = callee->get();
-  while (target->is<ParenExpr>()) target = target->as<ParenExpr>().expr.get();
-  if (target->is<FnExpr>() && c.args.empty()) force();
+  if (utils::without_parens(**callee).is<FnExpr>() && c.args.empty()) force();
   return callee;
 }
 

@@ -123,8 +123,7 @@ std::optional<List<Stmt>> collect_provide_calls(const Expr& value, components::R
   } else if (const auto* arrow = value.get_if<ArrowExpr>()) {
     if (const auto* body = arrow->body->get_if<Box<Expr>>()) {
       // `() => ({...})`: the object is written in parentheses.
-      const Expr* inner = &**body;
-      while (const auto* paren = inner->get_if<ParenExpr>()) inner = &*paren->expr;
+      const Expr* inner = &utils::without_parens(**body);
       object = inner->get_if<ObjectLit>();
     }
     else

@@ -4,6 +4,7 @@
 #include "transforms/pages/watch_calls.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::pages {
@@ -14,8 +15,7 @@ namespace {
 
 // `x` or `this.x` (through parentheses) gives x.
 std::optional<Atom> assigned_name(const Expr& e) {
-  const Expr* x = &e;
-  while (const auto* p = x->get_if<ParenExpr>()) x = &*p->expr;
+  const Expr* x = &utils::without_parens(e);
   if (const auto* id = x->get_if<Ident>()) return id->sym;
   if (const auto* m = x->get_if<MemberExpr>())
     if (const auto* prop = m->prop.get_if<Ident>()) return prop->sym;

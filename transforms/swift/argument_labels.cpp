@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "transforms/swift/markers.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::swift {
 
 using namespace zek::ast;
 
 std::optional<Expr> argument_label_marker(Expr& arg) {
-  Expr* e = &arg;
-  while (auto* paren = e->get_if<ParenExpr>()) e = &*paren->expr;
+  Expr* e = &utils::without_parens(arg);
   auto* assign = e->get_if<AssignExpr>();
   if (!assign || assign->op != AssignOperator::Assign) return std::nullopt;
   const Ident* label = nullptr;

@@ -6,6 +6,7 @@
 
 #include "transforms/common/bare_temporaries.h"
 #include "transforms/toolkit/build.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::swift {
@@ -17,8 +18,7 @@ namespace {
 
 // The steps of a statement's expression in order, through parentheses and nested sequences.
 void steps_of(Box<Expr>& e, std::vector<Box<Expr>*>& out) {
-  Expr* x = &*e;
-  while (auto* paren = x->get_if<ParenExpr>()) x = &*paren->expr;
+  Expr* x = &utils::without_parens(*e);
   if (auto* seq = x->get_if<SeqExpr>()) {
     for (Box<Expr>& step : seq->exprs) steps_of(step, out);
     return;

@@ -15,6 +15,7 @@
 #include "transforms/swift/value_names.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
+#include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
 namespace zek::swift {
@@ -361,8 +362,7 @@ class InterfaceObjects final : public visit::SkipTypes<visit::VisitMut> {
   // interface's type, as the literal's was, not of the class made for it.
   void type_binding(Opt<Box<TsTypeAnn>>& type_ann, const Expr& value) {
     if (type_ann || made_types_.empty()) return;
-    const Expr* v = &value;
-    while (const auto* p = v->get_if<ParenExpr>()) v = p->expr.get();
+    const Expr* v = &utils::without_parens(value);
     auto found = made_types_.find(v);
     if (found == made_types_.end()) return;
     type_ann = Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(std::move(found->second))});
