@@ -471,3 +471,24 @@ test('toArkTS: code and map below outDir, unsafe paths refused', async () => {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// The copies that object rest and empty patterns call in a bundle are declared in it with a type
+// on every parameter and on the result.
+test('bundleArkTS: the copy functions of rest and empty patterns are typed', async () => {
+  const dir = require('./temp_dirs')('zek-arkts-')();
+  fs.writeFileSync(path.join(dir, 'main.zek'), 'interface P { k: number; j: number }\n' +
+    'function others(p: P): Object {\n  const { k, ...rest } = p\n  console.log(k)\n  return rest\n}\n' +
+    'function all(p: P): Object {\n  const { ...copy } = p\n  return copy\n}\n' +
+    'console.log(JSON.stringify(others({ k: 1, j: 2 })), JSON.stringify(all({ k: 3, j: 4 })))\n');
+  const options = { input: { filename: path.join(dir, 'main.zek'), root: dir },
+    output: { outDir: path.join(dir, 'out'), extname: 'ets', noColor: true } };
+  const result = JSON.parse(await zek.bundleArkTS(Buffer.from(JSON.stringify(options))));
+  const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
+  assert.ok(code.startsWith('function _object_destructuring_empty(o: null | undefined | Object): Object {\n' +
+    '    if (o === null || o === undefined) throw new TypeError("Cannot destructure " + o);\n    return o;\n}\n' +
+    'function _object_without_properties_loose(source: null | undefined | Object, excluded: string[]): ZEKJSONObject {\n' +
+    '    if (source == null) return {};\n    let target = new ZEKJSONObject({});\n    let keys = Object.keys(source);\n' +
+    '    for(let i = 0; i < keys.length; i++){\n        let key = keys[i];\n        if (excluded.indexOf(key) >= 0) continue;\n' +
+    '        target[key] = Reflect.get(source, key);\n    }\n    return target;\n}\n'), code);
+  assert.deepStrictEqual(arktsTypeErrors({ code }), []);
+});
