@@ -472,6 +472,32 @@ test('toArkTS: code and map below outDir, unsafe paths refused', async () => {
   }
 });
 
+// A static field whose value runs between two static blocks becomes an assignment in the merged
+// block; the field keeps the type its value has whatever its operands hold, as ArkTS needs a
+// type on every property.
+test('toArkTSCode: static fields valued between static blocks keep a type', async () => {
+  const cases = [
+    ['text added to a string, a template, an assignment that adds text',
+      "let s = ''\nexport class D { static x = 1\nstatic { s += 'a' }\nstatic z = (s += 'b')\nstatic t = `${s}!`\n" +
+        "static u = 'n' + D.x\nstatic { s += 'c' } }",
+      "let s = '';\nexport class D {\n    static x = 1;\n    static z: string;\n    static t: string;\n    static u: string;\n" +
+        "    static{\n        s += 'a';\n        D.z = (s += 'b');\n        D.t = `${s}!`;\n        D.u = 'n' + D.x;\n" +
+        "        s += 'c';\n    }\n}\n"],
+    ['arithmetic and shifts with a number, an assignment that subtracts one',
+      'export class E { static n = 2\nstatic { E.n++ }\nstatic m = E.n * 3\nstatic k = (E.n -= 1)\nstatic h = 1 << E.n\n' +
+        'static { E.n *= E.m } }',
+      'export class E {\n    static n = 2;\n    static m: number;\n    static k: number;\n    static h: number;\n' +
+        '    static{\n        E.n++;\n        E.m = E.n * 3;\n        E.k = (E.n -= 1);\n        E.h = 1 << E.n;\n' +
+        '        E.n *= E.m;\n    }\n}\n'],
+  ];
+  const texts = {};
+  for (const [name, source, expected] of cases) {
+    texts[name] = await arkts(source);
+    assert.strictEqual(texts[name], expected, name);
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
+});
+
 // The copies that object rest and empty patterns call in a bundle are declared in it with a type
 // on every parameter and on the result.
 test('bundleArkTS: the copy functions of rest and empty patterns are typed', async () => {

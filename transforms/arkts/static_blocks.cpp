@@ -66,6 +66,69 @@ Opt<Box<TsTypeAnn>> literal_type(const Expr& value, SourceSpan span) {
   return Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(TsType(TsKeywordType{span, kind}))});
 }
 
+bool is_string_text(const Expr& e) {
+  const auto* lit = e.get_if<Lit>();
+  return (lit && lit->is<Str>()) || e.is<Tpl>();
+}
+
+bool is_number_text(const Expr& e) {
+  const auto* lit = e.get_if<Lit>();
+  return lit && lit->is<Number>();
+}
+
+// An operator whose result is a number when one side is a number: the others (a BigInt) throw.
+bool numeric_operator(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::Sub: case BinaryOperator::Mul: case BinaryOperator::Div: case BinaryOperator::Mod:
+    case BinaryOperator::Exp: case BinaryOperator::LShift: case BinaryOperator::RShift:
+    case BinaryOperator::ZeroFillRShift: case BinaryOperator::BitOr: case BinaryOperator::BitXor:
+    case BinaryOperator::BitAnd:
+      return true;
+    default:
+      return false;
+  }
+}
+bool numeric_operator(AssignOperator op) {
+  switch (op) {
+    case AssignOperator::SubAssign: case AssignOperator::MulAssign: case AssignOperator::DivAssign:
+    case AssignOperator::ModAssign: case AssignOperator::ExpAssign: case AssignOperator::LShiftAssign:
+    case AssignOperator::RShiftAssign: case AssignOperator::ZeroFillRShiftAssign: case AssignOperator::BitOrAssign:
+    case AssignOperator::BitXorAssign: case AssignOperator::BitAndAssign:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The type a field's value has whatever its operands hold, for a field that loses the value
+// and whose value is no literal: text added to a string is a string, arithmetic with a number
+// a number.
+Opt<Box<TsTypeAnn>> evident_type(const Expr& value, SourceSpan span) {
+  const Expr* e = &value;
+  while (const auto* p = e->get_if<ParenExpr>()) e = p->expr.get();
+  Opt<TsKeywordKind> kind;
+  if (e->is<Tpl>()) {
+    kind = TsKeywordKind::TsStringKeyword;
+  } else if (const auto* b = e->get_if<BinExpr>()) {
+    if (b->op == BinaryOperator::Add && (is_string_text(*b->left) || is_string_text(*b->right)))
+      kind = TsKeywordKind::TsStringKeyword;
+    else if (numeric_operator(b->op) && (is_number_text(*b->left) || is_number_text(*b->right)))
+      kind = TsKeywordKind::TsNumberKeyword;
+  } else if (const auto* a = e->get_if<AssignExpr>()) {
+    if (a->op == AssignOperator::AddAssign && is_string_text(*a->right)) kind = TsKeywordKind::TsStringKeyword;
+    else if (numeric_operator(a->op) && is_number_text(*a->right)) kind = TsKeywordKind::TsNumberKeyword;
+  }
+  if (!kind) return std::nullopt;
+  return Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(TsType(TsKeywordType{span, *kind}))});
+}
+
+// The type a field that loses its value keeps: TypeScript's, from a literal value, or one
+// its value has whatever it reads.
+Opt<Box<TsTypeAnn>> kept_type(const Expr& value, SourceSpan span) {
+  if (auto t = literal_type(value, span)) return t;
+  return evident_type(value, span);
+}
+
 // `owner.key = value` for the field `m`, whose value it takes: the field stays, declared without
 // one (and no longer read-only, as the assignment writes it).
 Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
@@ -82,14 +145,14 @@ Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
   };
   if (auto* p = m.get_if<PrivateProp>()) {
     p->readonly = false;
-    if (!p->type_ann) p->type_ann = literal_type(**p->value, p->span);
+    if (!p->type_ann) p->type_ann = kept_type(**p->value, p->span);
     Box<Expr> value = std::move(*p->value);
     p->value.reset();
     return assign(p->span, MemberKey(p->key), std::move(value));
   }
   auto& p = m.as<ClassProp>();
   p.readonly = false;
-  if (!p.type_ann) p.type_ann = literal_type(**p.value, p.span);
+  if (!p.type_ann) p.type_ann = kept_type(**p.value, p.span);
   Box<Expr> value = std::move(*p.value);
   p.value.reset();
   MemberKey key = [&]() -> MemberKey {
