@@ -489,6 +489,17 @@ test('toArkTSCode: static fields valued between static blocks keep a type', asyn
       'export class E {\n    static n = 2;\n    static m: number;\n    static k: number;\n    static h: number;\n' +
         '    static{\n        E.n++;\n        E.m = E.n * 3;\n        E.k = (E.n -= 1);\n        E.h = 1 << E.n;\n' +
         '        E.n *= E.m;\n    }\n}\n'],
+    ['an array of numbers, a private field',
+      'export class F { static { F.x = 1 }\nstatic #z = [1, 2]\nstatic x: number\nstatic { F.x += F.#z.length } }',
+      'export class F {\n    static #z: number[];\n    static x: number;\n    static{\n        F.x = 1;\n' +
+        '        F.#z = [\n            1,\n            2\n        ];\n        F.x += F.#z.length;\n    }\n}\n'],
+    ['an object literal and an array of them: the JSON object, as where the field keeps its value',
+      'export class G { static { G.n = 1 }\nstatic o = { k: 1 }\nstatic list = [{ a: 1 }, { b: 2 }]\nstatic n: number\n' +
+        'static { G.n += G.list.length } }',
+      'export class G {\n    static o: ZEKJSONObject;\n    static list: ZEKJSONObject[];\n    static n: number;\n' +
+        '    static{\n        G.n = 1;\n        G.o = {\n            k: 1\n        };\n        G.list = [\n            {\n' +
+        '                a: 1\n            },\n            {\n                b: 2\n            }\n        ];\n' +
+        '        G.n += G.list.length;\n    }\n}\n'],
   ];
   const texts = {};
   for (const [name, source, expected] of cases) {
@@ -496,6 +507,18 @@ test('toArkTSCode: static fields valued between static blocks keep a type', asyn
     assert.strictEqual(texts[name], expected, name);
   }
   assert.deepStrictEqual(arktsTypeErrors(texts), []);
+  // A value whose type it does not show leaves the field without one: it fails at the field.
+  const UNTYPED = 'a static field whose value is computed between two static blocks cannot be written as ArkTS ' +
+    'without a type';
+  const refused = [
+    ['function f(): number { return 1 }\nexport class D { static { f() }\n  static z = f()\nstatic { f() } }', '3:3'],
+    ["export class D { static { D.s = 'a' }\n  static s: string\n  static #t = D.s\nstatic { D.s += D.#t } }", '3:3'],
+    ['export class C { static { f() }\n  static made = new C()\n  static self = this\nstatic { f() } }', '2:3'],
+  ];
+  for (const [source, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(UNTYPED) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
 });
 
 // The copies that object rest and empty patterns call in a bundle are declared in it with a type

@@ -4,6 +4,9 @@
 
 #include "common/diagnostics.h"
 #include "transforms/arkts/class_expr_decls.h"
+#include "transforms/arkts/json_objects.h"
+#include "transforms/toolkit/syntax_builders.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::arkts {
 
@@ -126,12 +129,34 @@ Opt<Box<TsTypeAnn>> evident_type(const Expr& value, SourceSpan span) {
 // its value has whatever it reads.
 Opt<Box<TsTypeAnn>> kept_type(const Expr& value, SourceSpan span) {
   if (auto t = literal_type(value, span)) return t;
-  return evident_type(value, span);
+  if (auto t = evident_type(value, span)) return t;
+  // A number-like call or an array of numbers, typed as the road types a variable of one.
+  if (auto t = utils::infer_number_type_ann(value)) return Box<TsTypeAnn>(std::move(*t));
+  // An object literal, or an array of them: the runtime's JSON object, which such a field's
+  // value becomes where it keeps it.
+  const Expr* e = &value;
+  while (const auto* p = e->get_if<ParenExpr>()) e = p->expr.get();
+  if (e->is<ObjectLit>())
+    return Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(toolkit::make_ts_type_ref(kJsonObjectClass, span))});
+  if (utils::is_object_array_lit(*e))
+    return Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(toolkit::make_array_type(kJsonObjectClass))});
+  return std::nullopt;
+}
+
+// ArkTS takes no property without a type: the field that loses its value and has none the value
+// shows fails at its place.
+void refuse_untyped(const Opt<Box<TsTypeAnn>>& type_ann, SourceSpan span, std::vector<Diagnostic>& errors) {
+  if (type_ann || span.is_dummy()) return;
+  errors.push_back(Diagnostic::error(
+                       "a static field whose value is computed between two static blocks cannot be written as ArkTS "
+                       "without a type: its value runs in the one static block ArkTS allows, and the field keeps no "
+                       "type of its own; write the field's type")
+                       .with_span(span));
 }
 
 // `owner.key = value` for the field `m`, whose value it takes: the field stays, declared without
 // one (and no longer read-only, as the assignment writes it).
-Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
+Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name, std::vector<Diagnostic>& errors) {
   auto assign = [&](SourceSpan span, MemberKey key, Box<Expr> value) {
     Box<Expr> owner(Expr(ThisExpr{span}));
     if (class_name) {
@@ -146,6 +171,7 @@ Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
   if (auto* p = m.get_if<PrivateProp>()) {
     p->readonly = false;
     if (!p->type_ann) p->type_ann = kept_type(**p->value, p->span);
+    refuse_untyped(p->type_ann, p->span, errors);
     Box<Expr> value = std::move(*p->value);
     p->value.reset();
     return assign(p->span, MemberKey(p->key), std::move(value));
@@ -153,6 +179,7 @@ Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
   auto& p = m.as<ClassProp>();
   p.readonly = false;
   if (!p.type_ann) p.type_ann = kept_type(**p.value, p.span);
+  refuse_untyped(p.type_ann, p.span, errors);
   Box<Expr> value = std::move(*p.value);
   p.value.reset();
   MemberKey key = [&]() -> MemberKey {
@@ -270,7 +297,7 @@ void StaticBlockMerger::leave_class_members(List<ClassMember>& n) {
     List<Stmt> merged;
     for (size_t i = first_at; i <= last_at; ++i) {
       if (auto* block = n[i].get_if<StaticBlock>()) append(merged, *block);
-      else if (initialised_static(n[i])) merged.push_back(assignment_of(n[i], class_name));
+      else if (initialised_static(n[i])) merged.push_back(assignment_of(n[i], class_name, errors));
     }
     n[last_at].as<StaticBlock>().body.stmts = std::move(merged);
     size_t kept = 0;
