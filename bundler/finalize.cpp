@@ -274,7 +274,8 @@ std::optional<SourcePos> Bundler::finalize(Bundle& bundle, HygieneContext entry_
   }
   if (bundle.helpers) {
     transforms::HelpersScope helpers(*bundle.helpers);
-    transforms::inject_helpers(m);
+    // ArkTS takes no parameter without a type.
+    transforms::inject_helpers(m, config_.target == TargetLanguage::ArkTS);
   }
   return stopped;
 }

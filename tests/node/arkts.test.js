@@ -476,3 +476,73 @@ test('toArkTS: code and map below outDir, unsafe paths refused', async () => {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// A static field whose value runs between two static blocks becomes an assignment in the merged
+// block; the field keeps the type its value has whatever its operands hold, as ArkTS needs a
+// type on every property.
+test('toArkTSCode: static fields valued between static blocks keep a type', async () => {
+  const cases = [
+    ['text added to a string, a template, an assignment that adds text',
+      "let s = ''\nexport class D { static x = 1\nstatic { s += 'a' }\nstatic z = (s += 'b')\nstatic t = `${s}!`\n" +
+        "static u = 'n' + D.x\nstatic { s += 'c' } }",
+      "let s = '';\nexport class D {\n    static x = 1;\n    static z: string;\n    static t: string;\n    static u: string;\n" +
+        "    static{\n        s += 'a';\n        D.z = (s += 'b');\n        D.t = `${s}!`;\n        D.u = 'n' + D.x;\n" +
+        "        s += 'c';\n    }\n}\n"],
+    ['arithmetic and shifts with a number, an assignment that subtracts one',
+      'export class E { static n = 2\nstatic { E.n++ }\nstatic m = E.n * 3\nstatic k = (E.n -= 1)\nstatic h = 1 << E.n\n' +
+        'static { E.n *= E.m } }',
+      'export class E {\n    static n = 2;\n    static m: number;\n    static k: number;\n    static h: number;\n' +
+        '    static{\n        E.n++;\n        E.m = E.n * 3;\n        E.k = (E.n -= 1);\n        E.h = 1 << E.n;\n' +
+        '        E.n *= E.m;\n    }\n}\n'],
+    ['an array of numbers, a private field',
+      'export class F { static { F.x = 1 }\nstatic #z = [1, 2]\nstatic x: number\nstatic { F.x += F.#z.length } }',
+      'export class F {\n    static #z: number[];\n    static x: number;\n    static{\n        F.x = 1;\n' +
+        '        F.#z = [\n            1,\n            2\n        ];\n        F.x += F.#z.length;\n    }\n}\n'],
+    ['an object literal and an array of them: the JSON object, as where the field keeps its value',
+      'export class G { static { G.n = 1 }\nstatic o = { k: 1 }\nstatic list = [{ a: 1 }, { b: 2 }]\nstatic n: number\n' +
+        'static { G.n += G.list.length } }',
+      'export class G {\n    static o: ZEKJSONObject;\n    static list: ZEKJSONObject[];\n    static n: number;\n' +
+        '    static{\n        G.n = 1;\n        G.o = {\n            k: 1\n        };\n        G.list = [\n            {\n' +
+        '                a: 1\n            },\n            {\n                b: 2\n            }\n        ];\n' +
+        '        G.n += G.list.length;\n    }\n}\n'],
+  ];
+  const texts = {};
+  for (const [name, source, expected] of cases) {
+    texts[name] = await arkts(source);
+    assert.strictEqual(texts[name], expected, name);
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
+  // A value whose type it does not show leaves the field without one: it fails at the field.
+  const UNTYPED = 'a static field whose value is computed between two static blocks cannot be written as ArkTS ' +
+    'without a type';
+  const refused = [
+    ['function f(): number { return 1 }\nexport class D { static { f() }\n  static z = f()\nstatic { f() } }', '3:3'],
+    ["export class D { static { D.s = 'a' }\n  static s: string\n  static #t = D.s\nstatic { D.s += D.#t } }", '3:3'],
+    ['export class C { static { f() }\n  static made = new C()\n  static self = this\nstatic { f() } }', '2:3'],
+  ];
+  for (const [source, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(UNTYPED) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+});
+
+// The copies that object rest and empty patterns call in a bundle are declared in it with a type
+// on every parameter and on the result.
+test('bundleArkTS: the copy functions of rest and empty patterns are typed', async () => {
+  const dir = require('./temp_dirs')('zek-arkts-')();
+  fs.writeFileSync(path.join(dir, 'main.zek'), 'interface P { k: number; j: number }\n' +
+    'function others(p: P): Object {\n  const { k, ...rest } = p\n  console.log(k)\n  return rest\n}\n' +
+    'function all(p: P): Object {\n  const { ...copy } = p\n  return copy\n}\n' +
+    'console.log(JSON.stringify(others({ k: 1, j: 2 })), JSON.stringify(all({ k: 3, j: 4 })))\n');
+  const options = { input: { filename: path.join(dir, 'main.zek'), root: dir },
+    output: { outDir: path.join(dir, 'out'), extname: 'ets', noColor: true } };
+  const result = JSON.parse(await zek.bundleArkTS(Buffer.from(JSON.stringify(options))));
+  const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
+  assert.ok(code.startsWith('function _object_destructuring_empty(o: null | undefined | Object): Object {\n' +
+    '    if (o === null || o === undefined) throw new TypeError("Cannot destructure " + o);\n    return o;\n}\n' +
+    'function _object_without_properties_loose(source: null | undefined | Object, excluded: string[]): ZEKJSONObject {\n' +
+    '    if (source == null) return {};\n    let target = new ZEKJSONObject({});\n    let keys = Object.keys(source);\n' +
+    '    for(let i = 0; i < keys.length; i++){\n        let key = keys[i];\n        if (excluded.indexOf(key) >= 0) continue;\n' +
+    '        target[key] = Reflect.get(source, key);\n    }\n    return target;\n}\n'), code);
+  assert.deepStrictEqual(arktsTypeErrors({ code }), []);
+});

@@ -4,6 +4,9 @@
 
 #include "common/diagnostics.h"
 #include "transforms/arkts/class_expr_decls.h"
+#include "transforms/arkts/json_objects.h"
+#include "transforms/toolkit/syntax_builders.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::arkts {
 
@@ -66,9 +69,94 @@ Opt<Box<TsTypeAnn>> literal_type(const Expr& value, SourceSpan span) {
   return Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(TsType(TsKeywordType{span, kind}))});
 }
 
+bool is_string_text(const Expr& e) {
+  const auto* lit = e.get_if<Lit>();
+  return (lit && lit->is<Str>()) || e.is<Tpl>();
+}
+
+bool is_number_text(const Expr& e) {
+  const auto* lit = e.get_if<Lit>();
+  return lit && lit->is<Number>();
+}
+
+// An operator whose result is a number when one side is a number: the others (a BigInt) throw.
+bool numeric_operator(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::Sub: case BinaryOperator::Mul: case BinaryOperator::Div: case BinaryOperator::Mod:
+    case BinaryOperator::Exp: case BinaryOperator::LShift: case BinaryOperator::RShift:
+    case BinaryOperator::ZeroFillRShift: case BinaryOperator::BitOr: case BinaryOperator::BitXor:
+    case BinaryOperator::BitAnd:
+      return true;
+    default:
+      return false;
+  }
+}
+bool numeric_operator(AssignOperator op) {
+  switch (op) {
+    case AssignOperator::SubAssign: case AssignOperator::MulAssign: case AssignOperator::DivAssign:
+    case AssignOperator::ModAssign: case AssignOperator::ExpAssign: case AssignOperator::LShiftAssign:
+    case AssignOperator::RShiftAssign: case AssignOperator::ZeroFillRShiftAssign: case AssignOperator::BitOrAssign:
+    case AssignOperator::BitXorAssign: case AssignOperator::BitAndAssign:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The type a field's value has whatever its operands hold, for a field that loses the value
+// and whose value is no literal: text added to a string is a string, arithmetic with a number
+// a number.
+Opt<Box<TsTypeAnn>> evident_type(const Expr& value, SourceSpan span) {
+  const Expr* e = &value;
+  while (const auto* p = e->get_if<ParenExpr>()) e = p->expr.get();
+  Opt<TsKeywordKind> kind;
+  if (e->is<Tpl>()) {
+    kind = TsKeywordKind::TsStringKeyword;
+  } else if (const auto* b = e->get_if<BinExpr>()) {
+    if (b->op == BinaryOperator::Add && (is_string_text(*b->left) || is_string_text(*b->right)))
+      kind = TsKeywordKind::TsStringKeyword;
+    else if (numeric_operator(b->op) && (is_number_text(*b->left) || is_number_text(*b->right)))
+      kind = TsKeywordKind::TsNumberKeyword;
+  } else if (const auto* a = e->get_if<AssignExpr>()) {
+    if (a->op == AssignOperator::AddAssign && is_string_text(*a->right)) kind = TsKeywordKind::TsStringKeyword;
+    else if (numeric_operator(a->op) && is_number_text(*a->right)) kind = TsKeywordKind::TsNumberKeyword;
+  }
+  if (!kind) return std::nullopt;
+  return Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(TsType(TsKeywordType{span, *kind}))});
+}
+
+// The type a field that loses its value keeps: TypeScript's, from a literal value, or one
+// its value has whatever it reads.
+Opt<Box<TsTypeAnn>> kept_type(const Expr& value, SourceSpan span) {
+  if (auto t = literal_type(value, span)) return t;
+  if (auto t = evident_type(value, span)) return t;
+  // A number-like call or an array of numbers, typed as the road types a variable of one.
+  if (auto t = utils::infer_number_type_ann(value)) return Box<TsTypeAnn>(std::move(*t));
+  // An object literal, or an array of them: the runtime's JSON object, which such a field's
+  // value becomes where it keeps it.
+  const Expr* e = &value;
+  while (const auto* p = e->get_if<ParenExpr>()) e = p->expr.get();
+  if (e->is<ObjectLit>())
+    return Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(toolkit::make_ts_type_ref(kJsonObjectClass, span))});
+  if (utils::is_object_array_lit(*e))
+    return Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(toolkit::make_array_type(kJsonObjectClass))});
+  return std::nullopt;
+}
+
+// ArkTS takes no property without a type: the field that loses its value and has none the value
+// shows fails at its place.
+void refuse_untyped(const Opt<Box<TsTypeAnn>>& type_ann, SourceSpan span, std::vector<Diagnostic>& errors) {
+  if (type_ann || span.is_dummy()) return;
+  errors.push_back(Diagnostic::error(
+                       "a static field whose value is computed between two static blocks cannot be written as ArkTS "
+                       "without a type: its value runs in the one static block ArkTS allows, and the field keeps no "
+                       "type of its own; write the field's type")
+                       .with_span(span));
+}
+
 // `owner.key = value` for the field `m`, whose value it takes: the field stays, declared without
 // one (and no longer read-only, as the assignment writes it).
-Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
+Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name, std::vector<Diagnostic>& errors) {
   auto assign = [&](SourceSpan span, MemberKey key, Box<Expr> value) {
     Box<Expr> owner(Expr(ThisExpr{span}));
     if (class_name) {
@@ -82,14 +170,16 @@ Stmt assignment_of(ClassMember& m, const Opt<Ident>& class_name) {
   };
   if (auto* p = m.get_if<PrivateProp>()) {
     p->readonly = false;
-    if (!p->type_ann) p->type_ann = literal_type(**p->value, p->span);
+    if (!p->type_ann) p->type_ann = kept_type(**p->value, p->span);
+    refuse_untyped(p->type_ann, p->span, errors);
     Box<Expr> value = std::move(*p->value);
     p->value.reset();
     return assign(p->span, MemberKey(p->key), std::move(value));
   }
   auto& p = m.as<ClassProp>();
   p.readonly = false;
-  if (!p.type_ann) p.type_ann = literal_type(**p.value, p.span);
+  if (!p.type_ann) p.type_ann = kept_type(**p.value, p.span);
+  refuse_untyped(p.type_ann, p.span, errors);
   Box<Expr> value = std::move(*p.value);
   p.value.reset();
   MemberKey key = [&]() -> MemberKey {
@@ -209,7 +299,7 @@ void StaticBlockMerger::leave_class_members(List<ClassMember>& n) {
     List<Stmt> merged;
     for (size_t i = first_at; i <= last_at; ++i) {
       if (auto* block = n[i].get_if<StaticBlock>()) append(merged, *block);
-      else if (initialised_static(n[i])) merged.push_back(assignment_of(n[i], class_name));
+      else if (initialised_static(n[i])) merged.push_back(assignment_of(n[i], class_name, errors));
     }
     n[last_at].as<StaticBlock>().body.stmts = std::move(merged);
     size_t kept = 0;

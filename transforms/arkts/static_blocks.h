@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 #include "visit/visitors.h"
 
 namespace zek::arkts {
 
 class StaticBlockMerger : public visit::SkipTypes<visit::VisitMut> {
  public:
+  // A field moved so whose type neither the source nor its value gives, at its place.
+  std::vector<Diagnostic> errors;
+
   // For a walk shared with ClassExprDeclRewriter, which makes `const A = class { ... }` the
   // declaration `class A { ... }` on the way out of the list holding it, after this row has
   // merged the class's members: such a class is named by the declaration it becomes, as it

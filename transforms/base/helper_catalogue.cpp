@@ -1,5 +1,6 @@
 // The helper catalogue: names, texts, the calls between entries, and each entry's parsed
 // statements, built once per process on first use.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,15 @@ std::optional<size_t> helper_index(std::string_view name) {
 
 std::string helper_package_path(size_t index) { return "@vrx/helpers/_/" + std::string(helper_entry(index).name); }
 
-List<Stmt> parse_helper_source(std::string_view text) {
+namespace {
+
+List<Stmt> parse_helper_text(std::string_view text, parser::SourceSyntax syntax) {
   // A map of its own keeps helper texts out of the long-lived shared maps.
   SourceFileMap map;
   auto file = map.new_source_file(SourceName::custom("$name"), std::string(text));
   if (!file) internal_error("helper source does not fit in a source map");
   std::vector<parser::Error> recoverable;
-  auto script = parser::parse_script_source(**file, parser::SourceSyntax::plain(), 1, nullptr, recoverable);
+  auto script = parser::parse_script_source(**file, syntax, 1, nullptr, recoverable);
   if (!script) {
     std::string debug;
     DebugFormatter f(debug);
@@ -52,7 +55,43 @@ List<Stmt> parse_helper_source(std::string_view text) {
   return stmts;
 }
 
-const List<Stmt>& HelperStmtCache::get(std::string_view source) {
+// Typed forms of the entries a bundle for ArkTS calls, each meaning what the untyped text
+// means. The copy reads each property through Reflect.get, as indexing an object of no index
+// signature by a string is refused there; the result is the runtime's JSON object, the type
+// that indexes by any key.
+struct TypedHelperEntry {
+  size_t index;
+  std::string_view source;
+};
+constexpr TypedHelperEntry kTypedEntries[] = {
+    {57, R"__zek__(function _object_destructuring_empty(o: Object | null | undefined): Object {
+    if (o === null || o === undefined) throw new TypeError("Cannot destructure " + o);
+    return o;
+}
+)__zek__"},
+    {61, R"__zek__(function _object_without_properties_loose(source: Object | null | undefined, excluded: string[]): ZEKJSONObject {
+    if (source == null) return {};
+    var target = {};
+    var keys = Object.keys(source);
+    for (var i = 0; i < keys.length; i++) {
+        var key = keys[i];
+        if (excluded.indexOf(key) >= 0) continue;
+        target[key] = Reflect.get(source, key);
+    }
+    return target;
+}
+)__zek__"},
+};
+
+}  // namespace
+
+List<Stmt> parse_helper_source(std::string_view text) { return parse_helper_text(text, parser::SourceSyntax::plain()); }
+
+List<Stmt> parse_typed_helper_source(std::string_view text) {
+  return parse_helper_text(text, parser::SourceSyntax::typescript());
+}
+
+const List<Stmt>& HelperStmtCache::get(std::string_view source, bool typed) {
   if (state_.load(std::memory_order_acquire) == State::Built) return stmts_;
   std::unique_lock lock(mu_);
   cv_.wait(lock, [&] { return state_.load() != State::Building; });
@@ -62,7 +101,7 @@ const List<Stmt>& HelperStmtCache::get(std::string_view source) {
   state_.store(State::Building);
   lock.unlock();
   try {
-    List<Stmt> stmts = parse_helper_source(source);
+    List<Stmt> stmts = typed ? parse_typed_helper_source(source) : parse_helper_source(source);
     lock.lock();
     stmts_ = std::move(stmts);
     state_.store(State::Built, std::memory_order_release);
@@ -86,6 +125,13 @@ const List<Stmt>& HelperStmtCache::get(std::string_view source) {
 const List<Stmt>& helper_stmts(size_t index) {
   static HelperStmtCache caches[kHelperCount];
   return caches[index].get(helper_entry(index).source);
+}
+
+const List<Stmt>* typed_helper_stmts(size_t index) {
+  static HelperStmtCache caches[std::size(kTypedEntries)];
+  for (size_t i = 0; i < std::size(kTypedEntries); ++i)
+    if (kTypedEntries[i].index == index) return &caches[i].get(kTypedEntries[i].source, true);
+  return nullptr;
 }
 
 namespace {

@@ -39,10 +39,11 @@ Ident helper_reference(std::string_view name) {
   return Ident{SourceSpan(SourcePos(), SourcePos(), h.helper_context()), Atom(name), false};
 }
 
-void build_helper_stmts(List<Stmt>& out, const Helpers& helpers) {
+void build_helper_stmts(List<Stmt>& out, const Helpers& helpers, bool typed) {
   for (size_t i = 0; i < kHelperCount; ++i) {
     if (!helpers.is_used(i)) continue;
-    const List<Stmt>& stmts = helper_stmts(i);
+    const List<Stmt>* typed_stmts = typed ? typed_helper_stmts(i) : nullptr;
+    const List<Stmt>& stmts = typed_stmts ? *typed_stmts : helper_stmts(i);
     out.reserve(out.size() + stmts.size());
     for (const Stmt& s : stmts) {
       Stmt copy = s;
@@ -84,14 +85,14 @@ bool is_directive(const ModuleItem& item) {
 
 }  // namespace
 
-void inject_helpers(Module& module) {
+void inject_helpers(Module& module, bool typed) {
   Helpers& h = current_helpers();
   List<ModuleItem> added;
   if (h.external()) {
     if (any_helper_used()) build_helper_imports(added, h);
   } else {
     List<Stmt> stmts;
-    build_helper_stmts(stmts, h);
+    build_helper_stmts(stmts, h, typed);
     added.reserve(stmts.size());
     for (Stmt& s : stmts) added.push_back(ModuleItem(std::move(s)));
   }

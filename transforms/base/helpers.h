@@ -35,12 +35,14 @@ std::string helper_package_path(size_t index);
 // Parses a helper's text as a script and erases every position and context in it. A text
 // that does not parse is an internal error.
 List<Stmt> parse_helper_source(std::string_view text);
+// The same for a text with type annotations.
+List<Stmt> parse_typed_helper_source(std::string_view text);
 
 // One entry's parsed statements, built on first use and shared read-only afterwards. A
 // build that fails stays failed: later calls fail the same way without parsing again.
 class HelperStmtCache {
  public:
-  const List<Stmt>& get(std::string_view source);
+  const List<Stmt>& get(std::string_view source, bool typed = false);
 
  private:
   enum class State : uint8_t { NotBuilt, Building, Built, Failed };
@@ -53,6 +55,9 @@ class HelperStmtCache {
 
 // The parsed statements of catalogue entry `index`.
 const List<Stmt>& helper_stmts(size_t index);
+// The statements of entry `index` written with a type on every parameter and result, for a
+// target that refuses a parameter without one (ArkTS); null for an entry that has no such form.
+const List<Stmt>* typed_helper_stmts(size_t index);
 
 // The helpers one unit of work uses. Flags are only ever set; they may be set and read from
 // several threads at once.
@@ -101,9 +106,11 @@ bool any_helper_used();
 // Marks a helper used in the current record and returns the identifier that calls it.
 Ident helper_reference(std::string_view name);
 
-void build_helper_stmts(List<Stmt>& out, const Helpers& helpers);
+// With `typed`, an entry that has a typed form is built from it.
+void build_helper_stmts(List<Stmt>& out, const Helpers& helpers, bool typed = false);
 void build_helper_imports(List<ModuleItem>& out, const Helpers& helpers);
-// Adds the current record's helpers after the module's leading directives.
-void inject_helpers(Module& module);
+// Adds the current record's helpers after the module's leading directives; with `typed`, in
+// their typed forms where they have one.
+void inject_helpers(Module& module, bool typed = false);
 
 }  // namespace zek::transforms
