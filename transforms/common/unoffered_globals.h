@@ -13,8 +13,8 @@
 // reads in its last walk over the finished tree, whose names are those the printer writes.
 // A type naming such a global (`e: TypeError`, `WeakMap<K, V>`) is refused alike, unless the
 // module declares a type of that name (a class, interface, alias, enum, type parameter or
-// import): the Kotlin road reads the types of the items naming one late in its chain, once
-// the names are those Kotlin reads.
+// import): each road reads the types of the items naming one late in its chain, once the
+// names are those its target reads.
 #include <string>
 #include <vector>
 
