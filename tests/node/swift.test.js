@@ -526,6 +526,18 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       'func g(_ n: N, _ m: M?, _ o: Note?) -> NSNumber {\n    if (m != nil) {\n        g(m!.text)\n    }\n' +
       '    return n != nil ? n!.text.length : 0\n}\nvar k = { (_ n: N) -> NSNumber in\n' +
       '    return n != nil ? 1 : 0\n}\n'],
+    // So an optional property or interface member of such an alias, and an alias of one made
+    // optional: a property of no value starts as nil. One of a boolean alias, which may print as
+    // Bool, or of another alias stays optional.
+    ['class Head { size: number = 0 }\ntype H = Head | null\ntype U = H | undefined\ntype B = boolean | null\n' +
+      'class Doc { head?: H; last?: H = null; b?: B; m?: Head }\ninterface Page { head?: H; u: U }\n' +
+      'export function f(d: Doc, p: Page, u: U): number {\n  if (d.head) return d.head.size\n' +
+      '  if (p.head) return p.head.size\n  return u ? u.size : 0\n}\n',
+    'class Head {\n    var size: NSNumber = 0\n}\ntypealias H = Head?\ntypealias U = H\ntypealias B = Bool\n' +
+      'class Doc {\n    var head: H = nil\n    var last: H = nil\n    var b: B?\n    var m: Head?\n}\n' +
+      'protocol Page {\n    var head: H { get set }\n    var u: U { get set }\n}\n' +
+      'func f(_ d: Doc, _ p: Page, _ u: U) -> NSNumber {\n    if (d.head != nil) {\n        return d.head!.size\n    }\n' +
+      '    if (p.head != nil) {\n        return p.head!.size\n    }\n    return u != nil ? u!.size : 0\n}\n'],
     // Each branch of a conditional returned is a read returned: unwrapped whole where the guard
     // proves it present and the result is its type, not optional.
     ['class C { x: number = 1; n: C | null = null }\n' +

@@ -755,6 +755,35 @@ void TruthTests::optional_binding(const BindingIdent& b) {
   if (ref && !ref->type_params && ref->type_name.is<Ident>()) optional_aliased_.push_back(&b);
 }
 
+namespace {
+
+// The alias a type names alone (`H`, not `H<T>` nor `a.H`), or null.
+const Ident* alias_named(const TsType& t) {
+  const auto* ref = t.get_if<TsTypeRef>();
+  return ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
+}
+
+bool names_an_alias(const Opt<Box<TsTypeAnn>>& ann) { return ann && alias_named(*(*ann)->type_ann); }
+
+}  // namespace
+
+void TruthTests::optional_member(const ClassProp& p, const Class* cls) {
+  if (!names_an_alias(p.type_ann) || !p.decorators.empty() || !cls || !cls->decorators.empty()) return;
+  for (const TsExprWithTypeArgs& i : cls->implements)
+    if (const auto* id = i.expr->get_if<Ident>(); id && id->sym.str() == "Codable") return;
+  optional_aliased_props_.push_back(&p);
+}
+
+void TruthTests::optional_member(const TsPropertySignature& p) {
+  if (names_an_alias(p.type_ann)) optional_aliased_members_.push_back(&p);
+}
+
+void TruthTests::optional_alias(const TsTypeAliasDecl& d) {
+  if (d.type_params) return;
+  const auto* o = d.type_ann->get_if<TsOptionalType>();
+  if (o && alias_named(*o->type_ann)) optional_aliased_aliases_.push_back(&d);
+}
+
 bool TruthTests::proves_a_name(const Expr& test) {
   return swift::proves_a_name(test, true) || swift::proves_a_name(test, false);
 }
@@ -863,7 +892,9 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   std::vector<Diagnostic> refused;
   const bool reads =
       !(tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty() && exits_.empty());
-  if (!reads && optional_aliased_.empty()) return refused;
+  if (!reads && optional_aliased_.empty() && optional_aliased_props_.empty() && optional_aliased_members_.empty() &&
+      optional_aliased_aliases_.empty())
+    return refused;
   const NonClassTypes names(module, type_params_);
   // Read as optional above (their declared types say so); of the alias alone from here on.
   for (const BindingIdent* b : optional_aliased_) {
@@ -873,6 +904,37 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     bool nullable = false;
     present_through_aliases(*alias->second, nullable, names);
     if (nullable) const_cast<BindingIdent*>(b)->id.optional = false;
+  }
+  // The members and aliases likewise, but where the alias is of a boolean, which the printer
+  // may write as Bool, no optional. Each is decided before any alias changes.
+  const auto holds_no_value = [&names](const TsType& t) {
+    auto alias = names.aliases.find(alias_named(t)->sym);
+    if (alias == names.aliases.end()) return false;
+    bool nullable = false;
+    const TsType* present = present_through_aliases(*alias->second, nullable, names);
+    const auto* k = present->get_if<TsKeywordType>();
+    return nullable && !(k && k->kind == TsKeywordKind::TsBooleanKeyword);
+  };
+  std::vector<const ClassProp*> props;
+  for (const ClassProp* p : optional_aliased_props_)
+    if (holds_no_value(*(*p->type_ann)->type_ann)) props.push_back(p);
+  std::vector<const TsPropertySignature*> members;
+  for (const TsPropertySignature* p : optional_aliased_members_)
+    if (holds_no_value(*(*p->type_ann)->type_ann)) members.push_back(p);
+  std::vector<const TsTypeAliasDecl*> aliases;
+  for (const TsTypeAliasDecl* d : optional_aliased_aliases_)
+    if (holds_no_value(*d->type_ann->as<TsOptionalType>().type_ann)) aliases.push_back(d);
+  for (const ClassProp* p : props) {
+    auto& prop = const_cast<ClassProp&>(*p);
+    prop.is_optional = false;
+    if (!prop.value && !prop.getter && !prop.setter) prop.value = nil();
+  }
+  for (const TsPropertySignature* p : members) const_cast<TsPropertySignature*>(p)->optional = false;
+  for (const TsTypeAliasDecl* d : aliases) {
+    // In place: the tables above point at the alias's type.
+    TsType& body = *const_cast<TsTypeAliasDecl*>(d)->type_ann;
+    TsType inner = std::move(*body.as<TsOptionalType>().type_ann);
+    body = std::move(inner);
   }
   if (!reads) return refused;
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);

@@ -140,6 +140,13 @@ class TruthTests {
   // no value already (`type N = Node | null`), Swift's optional of it would be an optional of an
   // optional, which a guard unwraps once; the binding is of the alias alone.
   void optional_binding(const ast::BindingIdent& b);
+  // So a class property or an interface member declared optional (`head?: H`); a property of a
+  // class that the printer gives other forms (decorated, Codable) stays as declared. A property
+  // of no value starts as nil, which Swift gives an optional so spelled alone.
+  void optional_member(const ast::ClassProp& p, const ast::Class* cls);
+  void optional_member(const ast::TsPropertySignature& p);
+  // So an alias of such an alias made optional (`type U = N | undefined`): it is the alias alone.
+  void optional_alias(const ast::TsTypeAliasDecl& d);
   // A type parameter declared: a value of its type may be of any type.
   void type_param(const ast::Ident& name) { type_params_.insert(name.sym); }
   // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
@@ -251,6 +258,9 @@ class TruthTests {
   std::vector<Returned> returns_;
   std::vector<const ast::Class*> this_classes_;
   std::vector<const ast::BindingIdent*> optional_aliased_;
+  std::vector<const ast::ClassProp*> optional_aliased_props_;
+  std::vector<const ast::TsPropertySignature*> optional_aliased_members_;
+  std::vector<const ast::TsTypeAliasDecl*> optional_aliased_aliases_;
   absl::flat_hash_set<ast::Atom> type_params_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;
