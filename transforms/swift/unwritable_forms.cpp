@@ -182,7 +182,7 @@ class UnwritableForms : public visit::Visit {
   void visit_class_prop(const ClassProp& n) override {
     if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_value(**n.value);
     if (n.value) truth.typed_place(**n.value, n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.is_optional);
-    if (n.is_optional) truth.optional_member(n, class_);
+    if (!types_kept_) truth.optional_member(n);
     visit::visit_children_with(n, *this);
   }
   // The names read as values of no function type whose only binding in `module` is a generic
@@ -292,18 +292,20 @@ class UnwritableForms : public visit::Visit {
   void visit_class(const Class& n) override {
     ++enclosing_classes_;
     const Class* outer = std::exchange(class_, &n);
+    const bool kept = std::exchange(types_kept_, types_kept_ || TruthTests::reads_json_as_declared(n));
     truth.enter_this(&n);
     visit::visit_children_with(n, *this);
     truth.leave_this();
+    types_kept_ = kept;
     class_ = outer;
     --enclosing_classes_;
   }
   void visit_ts_property_signature(const TsPropertySignature& n) override {
-    if (n.optional && n.params.empty() && !n.type_params) truth.optional_member(n);
+    if (n.params.empty() && !n.type_params) truth.optional_member(n);
     visit::visit_children_with(n, *this);
   }
-  void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override {
-    truth.optional_alias(n);
+  void visit_ts_type(const TsType& n) override {
+    if (n.is<TsOptionalType>() && !types_kept_) truth.optional_type(n);
     visit::visit_children_with(n, *this);
   }
   // A static method's `this` is the class itself, whose instance members it does not read.
@@ -520,8 +522,9 @@ class UnwritableForms : public visit::Visit {
   const VarDecl* loop_head_ = nullptr;
   // The classes being walked: inside one, `this` has a Swift text.
   int enclosing_classes_ = 0;
-  // The class whose body the walk is in, if any.
+  // The class whose body the walk is in, if any, and whether the types in it stay as declared.
   const Class* class_ = nullptr;
+  bool types_kept_ = false;
   // The declared results of the functions being walked, innermost last; the names read where a
   // value is given no function type, and the names of the generic function declarations met.
   std::vector<const Opt<Box<TsTypeAnn>>*> results_;
