@@ -542,13 +542,15 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
     // takes and keeps the member's type; a struct, which JSON is read into, keeps its types.
     ['class Head { size: number = 0 }\ntype H = Head | null\ninterface Page { head?: H; tail: H | null }\n' +
       '@struct class S { head?: H }\nexport function f(p: Page, t: H | null): number {\n' +
-      '  const q: Page = { head: t, tail: null }\n  return q.tail ? q.tail.size : t ? t.size : 0\n}\n',
+      '  const q: Page = { head: t, tail: null }\n  return q.tail ? q.tail.size : t ? t.size : 0\n}\n' +
+      'export function g(x?: H | null): number { return x ? x.size : 0 }\n',
     'class Head {\n    var size: NSNumber = 0\n}\ntypealias H = Head?\n' +
       'protocol Page {\n    var head: H { get set }\n    var tail: H { get set }\n}\n' +
       'class S {\n    var head: H?\n    init(_ obj: ZEKJSONObject) {\n        self.head = obj["head"] as! H?\n    }\n}\n' +
       'class PageObject : Page {\n    var head: H = nil\n    var tail: H = nil\n    init(_ head: H, _ tail: H){\n' +
       '        self.head = head\n        self.tail = tail\n    }\n}\nfunc f(_ p: Page, _ t: H) -> NSNumber {\n' +
-      '    var q: Page = PageObject(t, nil)\n    return q.tail != nil ? q.tail!.size : t != nil ? t!.size : 0\n}\n'],
+      '    var q: Page = PageObject(t, nil)\n    return q.tail != nil ? q.tail!.size : t != nil ? t!.size : 0\n}\n' +
+      'func g(_ x: H) -> NSNumber {\n    return x != nil ? x!.size : 0\n}\n'],
     // Each branch of a conditional returned is a read returned: unwrapped whole where the guard
     // proves it present and the result is its type, not optional.
     ['class C { x: number = 1; n: C | null = null }\n' +

@@ -750,11 +750,6 @@ void unwrap_in_chain(const BinExpr& outer, OptionalNames& optional, const Class*
 
 }  // namespace
 
-void TruthTests::optional_binding(const BindingIdent& b) {
-  const auto* ref = b.type_ann ? (*b.type_ann)->type_ann->get_if<TsTypeRef>() : nullptr;
-  if (ref && !ref->type_params && ref->type_name.is<Ident>()) optional_aliased_.push_back(&b);
-}
-
 namespace {
 
 // The alias a type names alone (`H`, not `H<T>` nor `a.H`), or null.
@@ -781,6 +776,10 @@ void drop_optional(TsType& t) {
 }
 
 }  // namespace
+
+void TruthTests::optional_binding(const BindingIdent& b) {
+  if (optional_alias_of(b.type_ann, true)) optional_aliased_.push_back(&b);
+}
 
 bool TruthTests::reads_json_as_declared(const Class& cls) {
   if (!cls.decorators.empty()) return true;
@@ -916,8 +915,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   const NonClassTypes names(module, type_params_);
   // Read as optional above (their declared types say so); of the alias alone from here on.
   for (const BindingIdent* b : optional_aliased_) {
-    const auto& ref = (*b->type_ann)->type_ann->as<TsTypeRef>();
-    auto alias = names.aliases.find(ref.type_name.as<Ident>().sym);
+    auto alias = names.aliases.find(optional_alias_of(b->type_ann, true)->sym);
     if (alias == names.aliases.end()) continue;
     bool nullable = false;
     present_through_aliases(*alias->second, nullable, names);
