@@ -140,9 +140,9 @@ class TruthTests {
   // no value already (`type N = Node | null`), Swift's optional of it would be an optional of an
   // optional, which a guard unwraps once; the binding is of the alias alone.
   void optional_binding(const ast::BindingIdent& b);
-  // So a class property or an interface member declared optional (`head?: H`), and a type of
-  // such an alias made optional anywhere (`H | null`, `type U = H | undefined`): each is of the
-  // alias alone. A property of no value starts as nil, which Swift gives an optional spelled
+  // So a class property or an interface member declared optional (`head?: H`), and a declared
+  // type of such an alias made optional (`x: H | null`, `type U = H | undefined`): each is of
+  // the alias alone. A property of no value starts as nil, which Swift gives an optional spelled
   // `T?` alone. The types in a class that JSON is read into as declared (see below) stay.
   void optional_member(const ast::ClassProp& p);
   void optional_member(const ast::TsPropertySignature& p);

@@ -163,6 +163,7 @@ class UnwritableForms : public visit::Visit {
   void visit_binding_ident(const BindingIdent& n) override {
     if (n.id.sym.str() == "undefined") refuse("a binding named `undefined`", n.id.span);
     if (n.id.optional) truth.optional_binding(n);
+    declared_type(n.type_ann);
     visit::visit_children_with(n, *this);
   }
   void visit_fn_decl(const FnDecl& n) override {
@@ -183,6 +184,7 @@ class UnwritableForms : public visit::Visit {
     if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_value(**n.value);
     if (n.value) truth.typed_place(**n.value, n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.is_optional);
     if (!types_kept_) truth.optional_member(n);
+    declared_type(n.type_ann);
     visit::visit_children_with(n, *this);
   }
   // The names read as values of no function type whose only binding in `module` is a generic
@@ -300,12 +302,20 @@ class UnwritableForms : public visit::Visit {
     class_ = outer;
     --enclosing_classes_;
   }
-  void visit_ts_property_signature(const TsPropertySignature& n) override {
-    if (n.params.empty() && !n.type_params) truth.optional_member(n);
+  void visit_ts_interface_decl(const TsInterfaceDecl& n) override {
+    globals.declared_type(n.id);
     visit::visit_children_with(n, *this);
   }
-  void visit_ts_type(const TsType& n) override {
-    if (n.is<TsOptionalType>() && !types_kept_) truth.optional_type(n);
+  void visit_ts_property_signature(const TsPropertySignature& n) override {
+    if (n.params.empty() && !n.type_params) {
+      truth.optional_member(n);
+      declared_type(n.type_ann);
+    }
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override {
+    globals.declared_type(n.id);
+    if (n.type_ann->is<TsOptionalType>()) truth.optional_type(*n.type_ann);
     visit::visit_children_with(n, *this);
   }
   // A static method's `this` is the class itself, whose instance members it does not read.
@@ -345,6 +355,7 @@ class UnwritableForms : public visit::Visit {
     const auto* value = n.body->get_if<Box<Expr>>();
     if (value && n.return_type) truth.typed_place(**value, &*(*n.return_type)->type_ann);
     results_.push_back(&n.return_type);
+    declared_type(n.return_type);
     walk_arrow(n);
     results_.pop_back();
   }
@@ -443,7 +454,10 @@ class UnwritableForms : public visit::Visit {
   }
   // A value of a type parameter's type may be of any type.
   void visit_ts_type_param_decl(const TsTypeParamDecl& n) override {
-    for (const auto& p : n.params) truth.type_param(p.name);
+    for (const auto& p : n.params) {
+      truth.type_param(p.name);
+      globals.declared_type(p.name);
+    }
     visit::visit_children_with(n, *this);
   }
   void visit_ts_keyword_type(const TsKeywordType& n) override {
@@ -468,6 +482,8 @@ class UnwritableForms : public visit::Visit {
                                      (word_id && (word_id->sym.str() == "some" || word_id->sym.str() == "any")));
       if (!keyword) refuse("a SwiftExistentialType without a type, or whose first type is no `any` or `some`", n.span);
     }
+    // A type naming a global that Swift lacks is refused as a read of it is.
+    globals.type_ref(n);
     visit::visit_children_with(n, *this);
   }
   void visit_import_decl(const ImportDecl& n) override {
@@ -488,6 +504,7 @@ class UnwritableForms : public visit::Visit {
   void visit_function(const Function& n) override {
     if (n.is_generator) refuse("a generator function", n.span);
     results_.push_back(&n.return_type);
+    declared_type(n.return_type);
     visit::visit_children_with(n, *this);
     results_.pop_back();
   }
@@ -522,6 +539,11 @@ class UnwritableForms : public visit::Visit {
   const VarDecl* loop_head_ = nullptr;
   // The classes being walked: inside one, `this` has a Swift text.
   int enclosing_classes_ = 0;
+  // A declared type (of a binding, a property, a member or a result) made optional, which the
+  // truth tests make the alias alone where it names one holding no value already.
+  void declared_type(const Opt<Box<TsTypeAnn>>& ann) {
+    if (ann && (*ann)->type_ann->is<TsOptionalType>() && !types_kept_) truth.optional_type(*(*ann)->type_ann);
+  }
   // The class whose body the walk is in, if any, and whether the types in it stay as declared.
   const Class* class_ = nullptr;
   bool types_kept_ = false;

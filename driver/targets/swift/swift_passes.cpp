@@ -47,7 +47,6 @@
 #include "transforms/common/type_annotations.h"
 #include "transforms/common/typeof_checks.h"
 #include "transforms/common/unbound_imports.h"
-#include "transforms/common/unoffered_globals.h"
 #include "transforms/swift/any_hashable.h"
 #include "transforms/swift/argument_labels.h"
 #include "transforms/swift/array_spreads.h"
@@ -183,13 +182,6 @@ MaskedModulePass::Fn named_functions(Described described) {
   return [described](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
     if (std::ranges::none_of(walk, [](char w) { return w != 0; }) && walk.size() >= m.body.size()) return {};
     return road::refuse_with(swift::declare_named_functions(m), *described);
-  };
-}
-
-MaskedModulePass::Fn unoffered_global_types(Described described) {
-  return [described](Module& m, const std::vector<char>& walk) {
-    return road::refuse_with(
-        transforms::UnofferedGlobalReads::types_refused(m, walk, transforms::GlobalsRoad::Swift), *described);
   };
 }
 
@@ -537,12 +529,7 @@ CensusChain plan_swift_pass_chain(const swift::SwiftChainSwitches& s, bool fn_ty
                                 swift::declare_bare_temporaries_in(m, walk);
                                 return {};
                               },
-                              changing_items_acting_on(census_of_traits({CensusTrait::BareDeclarator})))
-      // A type naming a global that Swift and its runtime lack is refused where it stands, as
-      // a read of it is by the last walk: only the items naming one are read.
-      .add_masked_module_pass("UnofferedGlobalTypes", true,
-unoffered_global_types(nullptr),
-                              acting_on(census_of_names({"TypeError"}), NodeCensus{}));
+                              changing_items_acting_on(census_of_traits({CensusTrait::BareDeclarator})));
   return k;
 }
 
@@ -576,8 +563,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
   k.give_masked_module_pass("SwiftFinallyExits", finally_exits(described))
       .give_masked_module_pass("SwiftInterfaceObjects", interface_objects(described))
       .give_masked_module_pass("SwiftNamedFunctions", named_functions(described))
-      .give_masked_module_pass("SwiftArraySpreads", array_spreads(described, !s.new_array))
-      .give_masked_module_pass("UnofferedGlobalTypes", unoffered_global_types(described));
+      .give_masked_module_pass("SwiftArraySpreads", array_spreads(described, !s.new_array));
   k
       // When a source map is made, the walk notes the names it is given on its way.
       .add_checked_module_pass("SwiftUnwritableForms", true,

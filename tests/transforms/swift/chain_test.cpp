@@ -41,8 +41,8 @@ const std::vector<std::string> kRows = {
     "IdentMapRenamer", "SwiftErrorRewriter", "ForInOfLowering", "CloudFunctionCallRewriter", "TypeAnnRewriter",
     "SwiftEscapingClosures", "SwiftAnyHashableRewriter", "SwiftWorkerTaskInit", "sort_module_items",
     "StrictEqualities", "SwiftFinallyExits", "EnumDeclMerger", "EnumValueReads", "SwiftInterfaceObjects",
-    "SwiftNamedFunctions", "SwiftArraySpreads", "SwiftResultTypes", "SwiftBareTemporaries", "UnofferedGlobalTypes",
-    "SwiftUnwritableForms", "bind_default_export_values",
+    "SwiftNamedFunctions", "SwiftArraySpreads", "SwiftResultTypes", "SwiftBareTemporaries", "SwiftUnwritableForms",
+    "bind_default_export_values",
 };
 
 // The rows whose gate is an option; every other row is always on.
