@@ -293,13 +293,11 @@ class UnwritableForms : public visit::Visit {
   }
   void visit_class(const Class& n) override {
     ++enclosing_classes_;
-    const Class* outer = std::exchange(class_, &n);
     const bool kept = std::exchange(types_kept_, types_kept_ || TruthTests::reads_json_as_declared(n));
     truth.enter_this(&n);
     visit::visit_children_with(n, *this);
     truth.leave_this();
     types_kept_ = kept;
-    class_ = outer;
     --enclosing_classes_;
   }
   void visit_ts_interface_decl(const TsInterfaceDecl& n) override {
@@ -544,8 +542,7 @@ class UnwritableForms : public visit::Visit {
   void declared_type(const Opt<Box<TsTypeAnn>>& ann) {
     if (ann && (*ann)->type_ann->is<TsOptionalType>() && !types_kept_) truth.optional_type(*(*ann)->type_ann);
   }
-  // The class whose body the walk is in, if any, and whether the types in it stay as declared.
-  const Class* class_ = nullptr;
+  // Whether the types of the class being walked stay as declared.
   bool types_kept_ = false;
   // The declared results of the functions being walked, innermost last; the names read where a
   // value is given no function type, and the names of the generic function declarations met.
