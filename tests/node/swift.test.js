@@ -526,6 +526,31 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       'func g(_ n: N, _ m: M?, _ o: Note?) -> NSNumber {\n    if (m != nil) {\n        g(m!.text)\n    }\n' +
       '    return n != nil ? n!.text.length : 0\n}\nvar k = { (_ n: N) -> NSNumber in\n' +
       '    return n != nil ? 1 : 0\n}\n'],
+    // So an optional property or interface member of such an alias, and an alias of one made
+    // optional: a property of no value starts as nil. One of a boolean alias, which may print as
+    // Bool, or of another alias stays optional.
+    ['class Head { size: number = 0 }\ntype H = Head | null\ntype U = H | undefined\ntype B = boolean | null\n' +
+      'class Doc { head?: H; last?: H = null; b?: B; m?: Head }\ninterface Page { head?: H; u: U }\n' +
+      'export function f(d: Doc, p: Page, u: U): number {\n  if (d.head) return d.head.size\n' +
+      '  if (p.head) return p.head.size\n  return u ? u.size : 0\n}\n',
+    'class Head {\n    var size: NSNumber = 0\n}\ntypealias H = Head?\ntypealias U = H\ntypealias B = Bool\n' +
+      'class Doc {\n    var head: H = nil\n    var last: H = nil\n    var b: B?\n    var m: Head?\n}\n' +
+      'protocol Page {\n    var head: H { get set }\n    var u: U { get set }\n}\n' +
+      'func f(_ d: Doc, _ p: Page, _ u: U) -> NSNumber {\n    if (d.head != nil) {\n        return d.head!.size\n    }\n' +
+      '    if (p.head != nil) {\n        return p.head!.size\n    }\n    return u != nil ? u!.size : 0\n}\n'],
+    // Such an alias made optional anywhere is the alias alone, so an object typed by an interface
+    // takes and keeps the member's type; a struct, which JSON is read into, keeps its types.
+    ['class Head { size: number = 0 }\ntype H = Head | null\ninterface Page { head?: H; tail: H | null }\n' +
+      '@struct class S { head?: H }\nexport function f(p: Page, t: H | null): number {\n' +
+      '  const q: Page = { head: t, tail: null }\n  return q.tail ? q.tail.size : t ? t.size : 0\n}\n' +
+      'export function g(x?: H | null): number { return x ? x.size : 0 }\n',
+    'class Head {\n    var size: NSNumber = 0\n}\ntypealias H = Head?\n' +
+      'protocol Page {\n    var head: H { get set }\n    var tail: H { get set }\n}\n' +
+      'class S {\n    var head: H?\n    init(_ obj: ZEKJSONObject) {\n        self.head = obj["head"] as! H?\n    }\n}\n' +
+      'class PageObject : Page {\n    var head: H = nil\n    var tail: H = nil\n    init(_ head: H, _ tail: H){\n' +
+      '        self.head = head\n        self.tail = tail\n    }\n}\nfunc f(_ p: Page, _ t: H) -> NSNumber {\n' +
+      '    var q: Page = PageObject(t, nil)\n    return q.tail != nil ? q.tail!.size : t != nil ? t!.size : 0\n}\n' +
+      'func g(_ x: H) -> NSNumber {\n    return x != nil ? x!.size : 0\n}\n'],
     // Each branch of a conditional returned is a read returned: unwrapped whole where the guard
     // proves it present and the result is its type, not optional.
     ['class C { x: number = 1; n: C | null = null }\n' +

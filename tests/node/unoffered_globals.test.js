@@ -108,5 +108,18 @@ test('toSwiftCode: the globals Swift and its runtime lack are refused where they
       'func encodeURIComponent(_ s: String) -> String {\n    return s\n}\nfunc f() -> String {\n    return encodeURIComponent("a")\n}\n'],
     ['a parameter named globalThis', 'function f(globalThis: any): any { return globalThis }',
       'func f(_ globalThis: Any) -> Any {\n    return globalThis\n}\n'],
+    // A type names the global as a read does; Date is Foundation's type too.
+    ['an error class as a parameter type', 'function h(e: TypeError): number { return 1 }', 'refused TypeError at 1:15'],
+    ['a weak collection in a nullable variable type', 'let m: WeakMap<string, number> | null = null',
+      'refused WeakMap at 1:8'],
+    ['an error class as a type argument', 'function q(x: Array<RangeError>): void {}', 'refused RangeError at 1:21'],
+    ['a typed array as a class property type', 'class K { b: Uint8Array | null = null }', 'refused Uint8Array at 1:14'],
+    ['Date in a result type', 'function f(): Date | null { return null }', 'func f() -> Date? {\n    return nil\n}\n'],
+    ['types the module declares: an interface, an alias, a type parameter',
+      'interface TypeError { m: string }\ntype WeakMap = number\n' +
+        'function h(e: TypeError, m: WeakMap): number { return 1 }\nfunction k<RangeError>(d: RangeError): RangeError { return d }',
+      'protocol TypeError {\n    var m: String { get set }\n}\ntypealias WeakMap = NSNumber\n' +
+        'func h(_ e: TypeError, _ m: WeakMap) -> NSNumber {\n    return 1\n}\n' +
+        'func k<RangeError>(_ d: RangeError) -> RangeError {\n    return d\n}\n'],
   ]);
 });

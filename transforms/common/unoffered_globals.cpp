@@ -89,34 +89,38 @@ void UnofferedGlobalReads::leave_expr(const Expr& e) {
 // names that interfaces, aliases and type parameters declare.
 class UnofferedGlobalReads::TypeNames final : public visit::Visit {
  public:
-  explicit TypeNames(UnofferedGlobalReads& reads) : reads_(reads), names_(unoffered_names(reads.road_)) {}
+  explicit TypeNames(UnofferedGlobalReads& reads) : reads_(reads) {}
   void visit_ts_type_ref(const TsTypeRef& n) override {
-    const TsEntityName* name = &n.type_name;
-    while (const auto* q = name->get_if<Box<TsQualifiedName>>()) name = &(*q)->left;
-    if (const Ident& id = name->as<Ident>(); names_.contains(id.sym))
-      reads_.reads_.push_back({id.sym, std::string(id.sym.str()), id.span, nullptr});
+    reads_.type_ref(n);
     visit::visit_children_with(n, *this);
   }
   void visit_ts_type_param(const TsTypeParam& n) override {
-    declared(n.name);
+    reads_.declared_type(n.name);
     visit::visit_children_with(n, *this);
   }
   void visit_ts_interface_decl(const TsInterfaceDecl& n) override {
-    declared(n.id);
+    reads_.declared_type(n.id);
     visit::visit_children_with(n, *this);
   }
   void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override {
-    declared(n.id);
+    reads_.declared_type(n.id);
     visit::visit_children_with(n, *this);
   }
 
  private:
-  void declared(const Ident& id) {
-    if (names_.contains(id.sym)) reads_.declared_types_.push_back(id.sym);
-  }
   UnofferedGlobalReads& reads_;
-  const absl::flat_hash_set<Atom>& names_;
 };
+
+void UnofferedGlobalReads::type_ref(const TsTypeRef& n) {
+  const TsEntityName* name = &n.type_name;
+  while (const auto* q = name->get_if<Box<TsQualifiedName>>()) name = &(*q)->left;
+  if (const Ident& id = name->as<Ident>(); unoffered_names(road_).contains(id.sym))
+    reads_.push_back({id.sym, std::string(id.sym.str()), id.span, nullptr});
+}
+
+void UnofferedGlobalReads::declared_type(const Ident& id) {
+  if (unoffered_names(road_).contains(id.sym)) declared_types_.push_back(id.sym);
+}
 
 std::vector<Diagnostic> UnofferedGlobalReads::types_refused(const Module& module, const std::vector<char>& walk,
                                                             GlobalsRoad road) {

@@ -14,7 +14,7 @@
 // A type naming such a global (`e: TypeError`, `WeakMap<K, V>`) is refused alike, unless the
 // module declares a type of that name (a class, interface, alias, enum, type parameter or
 // import): the Kotlin road reads the types of the items naming one late in its chain, once
-// the names are those Kotlin reads.
+// the names are those Kotlin reads; the Swift road notes them in its last walk, as its reads.
 #include <string>
 #include <vector>
 
@@ -37,6 +37,10 @@ class UnofferedGlobalReads {
   void leave_expr(const ast::Expr& e);
   // A shorthand property, which reads the name it holds.
   void prop(const ast::Prop& n);
+  // A type reference, by its first name (`TypeError`, `WeakMap<K, V>`), and a name the module
+  // declares as a type (an interface, an alias or a type parameter), met on the way.
+  void type_ref(const ast::TsTypeRef& n);
+  void declared_type(const ast::Ident& id);
   bool empty() const { return reads_.empty(); }
   // The reads noted, but those of a name `bound` holds, refused each at its place, in the
   // order met.

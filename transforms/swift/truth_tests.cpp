@@ -750,9 +750,55 @@ void unwrap_in_chain(const BinExpr& outer, OptionalNames& optional, const Class*
 
 }  // namespace
 
+namespace {
+
+// The alias a type names alone (`H`, not `H<T>` nor `a.H`), or null.
+const Ident* alias_named(const TsType& t) {
+  const auto* ref = t.get_if<TsTypeRef>();
+  return ref && !ref->type_params ? ref->type_name.get_if<Ident>() : nullptr;
+}
+
+// The alias a member's type names made optional (`H | null`), or alone where the member is
+// declared optional (`head?: H`); or null.
+const Ident* optional_alias_of(const Opt<Box<TsTypeAnn>>& ann, bool optional) {
+  if (!ann) return nullptr;
+  const TsType& t = *(*ann)->type_ann;
+  if (const auto* o = t.get_if<TsOptionalType>()) return alias_named(*o->type_ann);
+  return optional ? alias_named(t) : nullptr;
+}
+
+// In place: the tables of aliases point at the types of the module's aliases.
+void drop_optional(TsType& t) {
+  if (auto* o = t.get_if<TsOptionalType>()) {
+    TsType inner = std::move(*o->type_ann);
+    t = std::move(inner);
+  }
+}
+
+}  // namespace
+
 void TruthTests::optional_binding(const BindingIdent& b) {
-  const auto* ref = b.type_ann ? (*b.type_ann)->type_ann->get_if<TsTypeRef>() : nullptr;
-  if (ref && !ref->type_params && ref->type_name.is<Ident>()) optional_aliased_.push_back(&b);
+  if (optional_alias_of(b.type_ann, true)) optional_aliased_.push_back(&b);
+}
+
+bool TruthTests::reads_json_as_declared(const Class& cls) {
+  if (!cls.decorators.empty()) return true;
+  for (const TsExprWithTypeArgs& i : cls.implements)
+    if (const auto* id = i.expr->get_if<Ident>(); id && id->sym.str() == "Codable") return true;
+  return false;
+}
+
+void TruthTests::optional_member(const ClassProp& p) {
+  // A decorated property may be read from JSON as declared.
+  if (p.decorators.empty() && optional_alias_of(p.type_ann, p.is_optional)) optional_aliased_props_.push_back(&p);
+}
+
+void TruthTests::optional_member(const TsPropertySignature& p) {
+  if (p.optional && optional_alias_of(p.type_ann, true)) optional_aliased_members_.push_back(&p);
+}
+
+void TruthTests::optional_type(const TsType& t) {
+  if (alias_named(*t.as<TsOptionalType>().type_ann)) optional_aliased_types_.push_back(&t);
 }
 
 bool TruthTests::proves_a_name(const Expr& test) {
@@ -863,17 +909,45 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   std::vector<Diagnostic> refused;
   const bool reads =
       !(tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty() && exits_.empty());
-  if (!reads && optional_aliased_.empty()) return refused;
+  if (!reads && optional_aliased_.empty() && optional_aliased_props_.empty() && optional_aliased_members_.empty() &&
+      optional_aliased_types_.empty())
+    return refused;
   const NonClassTypes names(module, type_params_);
   // Read as optional above (their declared types say so); of the alias alone from here on.
   for (const BindingIdent* b : optional_aliased_) {
-    const auto& ref = (*b->type_ann)->type_ann->as<TsTypeRef>();
-    auto alias = names.aliases.find(ref.type_name.as<Ident>().sym);
+    auto alias = names.aliases.find(optional_alias_of(b->type_ann, true)->sym);
     if (alias == names.aliases.end()) continue;
     bool nullable = false;
     present_through_aliases(*alias->second, nullable, names);
     if (nullable) const_cast<BindingIdent*>(b)->id.optional = false;
   }
+  // The members and aliases likewise, but where the alias is of a boolean, which the printer
+  // may write as Bool, no optional. Each is decided before any alias changes.
+  const auto holds_no_value = [&names](const Ident* named) {
+    auto alias = names.aliases.find(named->sym);
+    if (alias == names.aliases.end()) return false;
+    bool nullable = false;
+    const TsType* present = present_through_aliases(*alias->second, nullable, names);
+    const auto* k = present->get_if<TsKeywordType>();
+    return nullable && !(k && k->kind == TsKeywordKind::TsBooleanKeyword);
+  };
+  std::vector<const ClassProp*> props;
+  for (const ClassProp* p : optional_aliased_props_)
+    if (holds_no_value(optional_alias_of(p->type_ann, p->is_optional))) props.push_back(p);
+  std::vector<const TsPropertySignature*> members;
+  for (const TsPropertySignature* p : optional_aliased_members_)
+    if (holds_no_value(optional_alias_of(p->type_ann, true))) members.push_back(p);
+  std::vector<const TsType*> optionals;
+  for (const TsType* t : optional_aliased_types_)
+    if (holds_no_value(alias_named(*t->as<TsOptionalType>().type_ann))) optionals.push_back(t);
+  for (const ClassProp* p : props) {
+    auto& prop = const_cast<ClassProp&>(*p);
+    prop.is_optional = false;
+    drop_optional(*(*prop.type_ann)->type_ann);
+    if (!prop.value && !prop.getter && !prop.setter) prop.value = nil();
+  }
+  for (const TsPropertySignature* p : members) const_cast<TsPropertySignature*>(p)->optional = false;
+  for (const TsType* t : optionals) drop_optional(const_cast<TsType&>(*t));
   if (!reads) return refused;
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
   // Before the tests, which rewrite the names the guards read; the branches stay where they are.

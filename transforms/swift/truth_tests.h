@@ -140,6 +140,15 @@ class TruthTests {
   // no value already (`type N = Node | null`), Swift's optional of it would be an optional of an
   // optional, which a guard unwraps once; the binding is of the alias alone.
   void optional_binding(const ast::BindingIdent& b);
+  // So a class property or an interface member declared optional (`head?: H`), and a declared
+  // type of such an alias made optional (`x: H | null`, `type U = H | undefined`): each is of
+  // the alias alone. A property of no value starts as nil, which Swift gives an optional spelled
+  // `T?` alone. The types in a class that JSON is read into as declared (see below) stay.
+  void optional_member(const ast::ClassProp& p);
+  void optional_member(const ast::TsPropertySignature& p);
+  void optional_type(const ast::TsType& t);
+  // A class decorated (a struct, a JSON object) or Codable, or a class inside one.
+  static bool reads_json_as_declared(const ast::Class& cls);
   // A type parameter declared: a value of its type may be of any type.
   void type_param(const ast::Ident& name) { type_params_.insert(name.sym); }
   // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
@@ -251,6 +260,9 @@ class TruthTests {
   std::vector<Returned> returns_;
   std::vector<const ast::Class*> this_classes_;
   std::vector<const ast::BindingIdent*> optional_aliased_;
+  std::vector<const ast::ClassProp*> optional_aliased_props_;
+  std::vector<const ast::TsPropertySignature*> optional_aliased_members_;
+  std::vector<const ast::TsType*> optional_aliased_types_;
   absl::flat_hash_set<ast::Atom> type_params_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;

@@ -163,6 +163,7 @@ class UnwritableForms : public visit::Visit {
   void visit_binding_ident(const BindingIdent& n) override {
     if (n.id.sym.str() == "undefined") refuse("a binding named `undefined`", n.id.span);
     if (n.id.optional) truth.optional_binding(n);
+    declared_type(n.type_ann);
     visit::visit_children_with(n, *this);
   }
   void visit_fn_decl(const FnDecl& n) override {
@@ -182,6 +183,8 @@ class UnwritableForms : public visit::Visit {
   void visit_class_prop(const ClassProp& n) override {
     if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_value(**n.value);
     if (n.value) truth.typed_place(**n.value, n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.is_optional);
+    if (!types_kept_) truth.optional_member(n);
+    declared_type(n.type_ann);
     visit::visit_children_with(n, *this);
   }
   // The names read as values of no function type whose only binding in `module` is a generic
@@ -290,10 +293,28 @@ class UnwritableForms : public visit::Visit {
   }
   void visit_class(const Class& n) override {
     ++enclosing_classes_;
+    const bool kept = std::exchange(types_kept_, types_kept_ || TruthTests::reads_json_as_declared(n));
     truth.enter_this(&n);
     visit::visit_children_with(n, *this);
     truth.leave_this();
+    types_kept_ = kept;
     --enclosing_classes_;
+  }
+  void visit_ts_interface_decl(const TsInterfaceDecl& n) override {
+    globals.declared_type(n.id);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_property_signature(const TsPropertySignature& n) override {
+    if (n.params.empty() && !n.type_params) {
+      truth.optional_member(n);
+      declared_type(n.type_ann);
+    }
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override {
+    globals.declared_type(n.id);
+    if (n.type_ann->is<TsOptionalType>()) truth.optional_type(*n.type_ann);
+    visit::visit_children_with(n, *this);
   }
   // A static method's `this` is the class itself, whose instance members it does not read.
   void visit_class_method(const ClassMethod& n) override {
@@ -332,6 +353,7 @@ class UnwritableForms : public visit::Visit {
     const auto* value = n.body->get_if<Box<Expr>>();
     if (value && n.return_type) truth.typed_place(**value, &*(*n.return_type)->type_ann);
     results_.push_back(&n.return_type);
+    declared_type(n.return_type);
     walk_arrow(n);
     results_.pop_back();
   }
@@ -430,7 +452,10 @@ class UnwritableForms : public visit::Visit {
   }
   // A value of a type parameter's type may be of any type.
   void visit_ts_type_param_decl(const TsTypeParamDecl& n) override {
-    for (const auto& p : n.params) truth.type_param(p.name);
+    for (const auto& p : n.params) {
+      truth.type_param(p.name);
+      globals.declared_type(p.name);
+    }
     visit::visit_children_with(n, *this);
   }
   void visit_ts_keyword_type(const TsKeywordType& n) override {
@@ -455,6 +480,8 @@ class UnwritableForms : public visit::Visit {
                                      (word_id && (word_id->sym.str() == "some" || word_id->sym.str() == "any")));
       if (!keyword) refuse("a SwiftExistentialType without a type, or whose first type is no `any` or `some`", n.span);
     }
+    // A type naming a global that Swift lacks is refused as a read of it is.
+    globals.type_ref(n);
     visit::visit_children_with(n, *this);
   }
   void visit_import_decl(const ImportDecl& n) override {
@@ -475,6 +502,7 @@ class UnwritableForms : public visit::Visit {
   void visit_function(const Function& n) override {
     if (n.is_generator) refuse("a generator function", n.span);
     results_.push_back(&n.return_type);
+    declared_type(n.return_type);
     visit::visit_children_with(n, *this);
     results_.pop_back();
   }
@@ -509,6 +537,13 @@ class UnwritableForms : public visit::Visit {
   const VarDecl* loop_head_ = nullptr;
   // The classes being walked: inside one, `this` has a Swift text.
   int enclosing_classes_ = 0;
+  // A declared type (of a binding, a property, a member or a result) made optional, which the
+  // truth tests make the alias alone where it names one holding no value already.
+  void declared_type(const Opt<Box<TsTypeAnn>>& ann) {
+    if (ann && (*ann)->type_ann->is<TsOptionalType>() && !types_kept_) truth.optional_type(*(*ann)->type_ann);
+  }
+  // Whether the types of the class being walked stay as declared.
+  bool types_kept_ = false;
   // The declared results of the functions being walked, innermost last; the names read where a
   // value is given no function type, and the names of the generic function declarations met.
   std::vector<const Opt<Box<TsTypeAnn>>*> results_;
