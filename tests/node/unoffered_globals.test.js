@@ -41,6 +41,14 @@ const refusedOnBoth = [
     'refused String.fromCharCode at 1:31'],
 ];
 
+// A type names the global as a read does, at the same places on both roads.
+const typesRefusedOnBoth = [
+  ['an error class as a parameter type', 'function h(e: TypeError): number { return 1 }', 'refused TypeError at 1:15'],
+  ['a weak collection in a nullable variable type', 'let m: WeakMap<string, number> | null = null',
+    'refused WeakMap at 1:8'],
+  ['an error class as a type argument', 'function q(x: Array<RangeError>): void {}', 'refused RangeError at 1:21'],
+];
+
 test('toKotlinCode: the globals Kotlin and its runtime lack are refused where they are read', async () => {
   await check('toKotlinCode', 'Kotlin', [
     ...refusedOnBoth,
@@ -67,11 +75,7 @@ test('toKotlinCode: the globals Kotlin and its runtime lack are refused where th
       'fun f(globalThis: Any): Any {\n    return globalThis\n}\n'],
     ['an imported Date', "import { Date } from 'dates'\nfunction f(): any { return Date.now() }",
       'import dates.Date\nfun f(): Any {\n    return Date.now()\n}\n'],
-    // A type names the global as a read does.
-    ['an error class as a parameter type', 'function h(e: TypeError): number { return 1 }', 'refused TypeError at 1:15'],
-    ['a weak collection in a nullable variable type', 'let m: WeakMap<string, number> | null = null',
-      'refused WeakMap at 1:8'],
-    ['an error class as a type argument', 'function q(x: Array<RangeError>): void {}', 'refused RangeError at 1:21'],
+    ...typesRefusedOnBoth,
     ['Date in a result type', 'function f(): Date | null { return null }', 'refused Date at 1:15'],
     ['types the module declares: an import, an interface, a type parameter',
       "import { WeakMap } from 'w'\ninterface TypeError { m: string }\n" +
@@ -108,11 +112,8 @@ test('toSwiftCode: the globals Swift and its runtime lack are refused where they
       'func encodeURIComponent(_ s: String) -> String {\n    return s\n}\nfunc f() -> String {\n    return encodeURIComponent("a")\n}\n'],
     ['a parameter named globalThis', 'function f(globalThis: any): any { return globalThis }',
       'func f(_ globalThis: Any) -> Any {\n    return globalThis\n}\n'],
-    // A type names the global as a read does; Date is Foundation's type too.
-    ['an error class as a parameter type', 'function h(e: TypeError): number { return 1 }', 'refused TypeError at 1:15'],
-    ['a weak collection in a nullable variable type', 'let m: WeakMap<string, number> | null = null',
-      'refused WeakMap at 1:8'],
-    ['an error class as a type argument', 'function q(x: Array<RangeError>): void {}', 'refused RangeError at 1:21'],
+    ...typesRefusedOnBoth,
+    // Date is Foundation's type too.
     ['a typed array as a class property type', 'class K { b: Uint8Array | null = null }', 'refused Uint8Array at 1:14'],
     ['Date in a result type', 'function f(): Date | null { return null }', 'func f() -> Date? {\n    return nil\n}\n'],
     ['types the module declares: an interface, an alias, a type parameter',
