@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "transforms/common/null_values.h"
 #include "transforms/toolkit/syntax_builders.h"
 
 namespace zek::arkts {
@@ -13,8 +14,8 @@ using namespace zek::ast;
 
 namespace {
 
-constexpr std::uint8_t kNull = 1;
-constexpr std::uint8_t kUndefined = 2;
+constexpr std::uint8_t kNull = transforms::kGivesNull;
+constexpr std::uint8_t kUndefined = transforms::kGivesUndefined;
 
 // What the parameters of a function are given (by their defaults, by the calls of the
 // function), by name: a result that returns one as it stands is given the same.
@@ -94,44 +95,9 @@ Opt<Box<TsTypeAnn>>* binding_type(Pat& p) {
 }
 
 // Which of null and undefined the returns of a function's statements give, those of the
-// functions inside them aside (a function or class is an expression or a declaration, which
-// no statement below is looked into for).
-std::uint8_t returns_give(const List<Stmt>& stmts, const GivenParams* params);
-std::uint8_t returns_give(const Stmt& s, const GivenParams* params) {
-  switch (s.kind()) {
-    case StmtKind::Return: {
-      const auto& arg = s.as<ReturnStmt>().arg;
-      return arg ? gives(**arg, params) : kUndefined;
-    }
-    case StmtKind::Block: return returns_give(s.as<BlockStmt>().stmts, params);
-    case StmtKind::Labeled: return returns_give(*s.as<LabeledStmt>().body, params);
-    case StmtKind::With: return returns_give(*s.as<WithStmt>().body, params);
-    case StmtKind::If: {
-      const IfStmt& i = s.as<IfStmt>();
-      return returns_give(*i.cons, params) | (i.alt ? returns_give(**i.alt, params) : 0);
-    }
-    case StmtKind::Switch: {
-      std::uint8_t out = 0;
-      for (const SwitchCase& c : s.as<SwitchStmt>().cases) out |= returns_give(c.cons, params);
-      return out;
-    }
-    case StmtKind::Try: {
-      const TryStmt& t = *s.as<Box<TryStmt>>();
-      return returns_give(t.block.stmts, params) | (t.handler ? returns_give(t.handler->body.stmts, params) : 0) |
-             (t.finalizer ? returns_give(t.finalizer->stmts, params) : 0);
-    }
-    case StmtKind::While: return returns_give(*s.as<WhileStmt>().body, params);
-    case StmtKind::DoWhile: return returns_give(*s.as<DoWhileStmt>().body, params);
-    case StmtKind::For: return returns_give(*s.as<Box<ForStmt>>()->body, params);
-    case StmtKind::ForIn: return returns_give(*s.as<ForInStmt>().body, params);
-    case StmtKind::ForOf: return returns_give(*s.as<ForOfStmt>().body, params);
-    default: return 0;
-  }
-}
+// functions inside them aside.
 std::uint8_t returns_give(const List<Stmt>& stmts, const GivenParams* params) {
-  std::uint8_t out = 0;
-  for (const Stmt& s : stmts) out |= returns_give(s, params);
-  return out;
+  return transforms::null_values_returned(stmts, [params](const Expr& e) { return gives(e, params); });
 }
 
 // The annotation of the name a parameter binds, with a default or not; none for a pattern.

@@ -31,47 +31,53 @@ std::uint8_t null_values_of(const Expr& e, std::span<const NullableName> names) 
 
 namespace {
 
+using ValueOf = absl::FunctionRef<std::uint8_t(const Expr&)>;
+
 // A function or class is an expression or a declaration, which no statement below is looked
 // into for.
-std::uint8_t returned(const Stmt& s, std::span<const NullableName> names) {
+std::uint8_t returned(const Stmt& s, ValueOf value_of) {
   switch (s.kind()) {
     case StmtKind::Return: {
       const auto& arg = s.as<ReturnStmt>().arg;
-      return arg ? null_values_of(**arg, names) : kGivesUndefined;
+      return arg ? value_of(**arg) : kGivesUndefined;
     }
-    case StmtKind::Block: return null_values_returned(s.as<BlockStmt>().stmts, names);
-    case StmtKind::Labeled: return returned(*s.as<LabeledStmt>().body, names);
-    case StmtKind::With: return returned(*s.as<WithStmt>().body, names);
+    case StmtKind::Block: return null_values_returned(s.as<BlockStmt>().stmts, value_of);
+    case StmtKind::Labeled: return returned(*s.as<LabeledStmt>().body, value_of);
+    case StmtKind::With: return returned(*s.as<WithStmt>().body, value_of);
     case StmtKind::If: {
       const IfStmt& i = s.as<IfStmt>();
-      return returned(*i.cons, names) | (i.alt ? returned(**i.alt, names) : 0);
+      return returned(*i.cons, value_of) | (i.alt ? returned(**i.alt, value_of) : 0);
     }
     case StmtKind::Switch: {
       std::uint8_t out = 0;
-      for (const SwitchCase& c : s.as<SwitchStmt>().cases) out |= null_values_returned(c.cons, names);
+      for (const SwitchCase& c : s.as<SwitchStmt>().cases) out |= null_values_returned(c.cons, value_of);
       return out;
     }
     case StmtKind::Try: {
       const TryStmt& t = *s.as<Box<TryStmt>>();
-      return null_values_returned(t.block.stmts, names) |
-             (t.handler ? null_values_returned(t.handler->body.stmts, names) : 0) |
-             (t.finalizer ? null_values_returned(t.finalizer->stmts, names) : 0);
+      return null_values_returned(t.block.stmts, value_of) |
+             (t.handler ? null_values_returned(t.handler->body.stmts, value_of) : 0) |
+             (t.finalizer ? null_values_returned(t.finalizer->stmts, value_of) : 0);
     }
-    case StmtKind::While: return returned(*s.as<WhileStmt>().body, names);
-    case StmtKind::DoWhile: return returned(*s.as<DoWhileStmt>().body, names);
-    case StmtKind::For: return returned(*s.as<Box<ForStmt>>()->body, names);
-    case StmtKind::ForIn: return returned(*s.as<ForInStmt>().body, names);
-    case StmtKind::ForOf: return returned(*s.as<ForOfStmt>().body, names);
+    case StmtKind::While: return returned(*s.as<WhileStmt>().body, value_of);
+    case StmtKind::DoWhile: return returned(*s.as<DoWhileStmt>().body, value_of);
+    case StmtKind::For: return returned(*s.as<Box<ForStmt>>()->body, value_of);
+    case StmtKind::ForIn: return returned(*s.as<ForInStmt>().body, value_of);
+    case StmtKind::ForOf: return returned(*s.as<ForOfStmt>().body, value_of);
     default: return 0;
   }
 }
 
 }  // namespace
 
-std::uint8_t null_values_returned(const List<Stmt>& stmts, std::span<const NullableName> names) {
+std::uint8_t null_values_returned(const List<Stmt>& stmts, ValueOf value_of) {
   std::uint8_t out = 0;
-  for (const Stmt& s : stmts) out |= returned(s, names);
+  for (const Stmt& s : stmts) out |= returned(s, value_of);
   return out;
+}
+
+std::uint8_t null_values_returned(const List<Stmt>& stmts, std::span<const NullableName> names) {
+  return null_values_returned(stmts, [names](const Expr& e) { return null_values_of(e, names); });
 }
 
 }  // namespace zek::transforms

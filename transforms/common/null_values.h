@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include <absl/functional/function_ref.h>
+
 #include "ast/nodes.h"
 
 namespace zek::transforms {
@@ -24,5 +26,9 @@ std::uint8_t null_values_of(const ast::Expr& e, std::span<const NullableName> na
 // Which of them the returns among `stmts` give (a bare return gives undefined); the returns of
 // the functions and classes inside them are their own.
 std::uint8_t null_values_returned(const ast::List<ast::Stmt>& stmts, std::span<const NullableName> names = {});
+// The same, each returned value weighed by `value_of` (for a road that tells its values apart
+// otherwise).
+std::uint8_t null_values_returned(const ast::List<ast::Stmt>& stmts,
+                                  absl::FunctionRef<std::uint8_t(const ast::Expr&)> value_of);
 
 }  // namespace zek::transforms
