@@ -320,6 +320,13 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['import "app.h"\nexport function f(n: number): number { let c = 0; for (let i = 0; i < n; i++) { c++; keep(() => c) } return c }',
       'the operator `++` on `c`, which a lambda the loop makes reads, cannot be written as C++; C++ copies what a lambda ' +
         'reads when it makes the lambda, and one made in an earlier turn of the loop would not see the change (at <anon>:2:81)'],
+    ['import "app.h"\nexport function f(n: number): void { for (let i = 0; i++ < n; keep(() => i)) {} }',
+      'the operator `++` on `i`, which a lambda the loop\'s update makes reads, cannot be written as C++; C++ copies what a ' +
+        'lambda reads when it makes the lambda, and the test after the update changes the variable of the lambda\'s own turn ' +
+        '(at <anon>:2:54)'],
+    ['import "app.h"\nexport function f(v: ZEKCPP.Value<Holder>): void { const a: ZEKCPP.Value<Holder> = v; a.items[0] = 1 }',
+      'a change of a member of `a`, a constant object, cannot be written as C++; C++ makes a `const` object constant whole, ' +
+        'where the source fixes only the name; declare it with `let` (at <anon>:2:87)'],
     ['import "app.h"\ndeclare function bump(n: ZEKCPP.Reference<number>): void\n' +
       'export function f(): number { let n: number = 0; const g = (): void => { bump(n) }; g(); return n }',
       'passing `n`, which a lambda captures, for a reference parameter cannot be written as C++; C++ captures a copy, ' +
@@ -469,6 +476,34 @@ test('toCppCode: a returned reference is the caller\'s object when g++ runs it',
     'int Sized::size() const { return count; }\n', ['app.h']);
 });
 
+// Each turn of a `for` loop has its own copy of the name its head declares, which a lambda of
+// the test, of the update or of the body reads as the turn leaves it, run: main returns 0 where
+// every lambda kept gives what the source's closure gives.
+test('toCppCode: lambdas of a loop\'s test, update and body read their turn\'s name when g++ runs them', async (t) => {
+  const text = await cpp('import "kept.h"\n' +
+    'export function tested(n: number): void { for (let i = 0; keep(() => i) && i < n; i++) {} }\n' +
+    'export function updated(n: number): void { for (let i = 0; i < n; i++, keep(() => i)) {} }\n' +
+    'export function bodies(n: number): void { for (let i = 0; i < n; i = i + 1) { i += 1; keep((): number => i) } }\n');
+  assert.strictEqual(text, '#include "kept.h"\nvoid tested(number n) {\n    for(auto i = 0; keep([=]() { return i; }) && i < n; i++){}\n}\n' +
+    'void updated(number n) {\n    for(auto i = 0; i < n; i++, keep([=]() { return i; })){}\n}\n' +
+    'void bodies(number n) {\n    for(auto i = 0; i < n; i = i + 1){\n        i += 1;\n        keep([=]() -> number  { return i; });\n    }\n}\n');
+  runsAsTheSource(t, text, `int main() {
+  auto gives = [](std::vector<number> want) {
+    bool same = kept.size() == want.size();
+    for (size_t k = 0; same && k < want.size(); k++) same = kept[k]() == want[k];
+    kept.clear();
+    return !same;
+  };
+  tested(3);
+  int wrong = gives({0, 1, 2, 3});
+  updated(3);
+  wrong += gives({1, 2, 3}) * 2;
+  bodies(5);
+  return wrong + gives({1, 3, 5}) * 4;
+}
+`, ['kept.h']);
+});
+
 test('toCppCode: the same bytes on repeat and in flight', async () => {
   const source = 'import { g } from "view.h"\nexport function f(a: string | null): number { return g(a) }\n' +
     'const unused = 2\nexport const u = KivCSSUnitType.PX\n';
@@ -542,6 +577,7 @@ const HEADERS = {
     'struct Numbers { const number* begin() const; const number* end() const; };\n' +
     'struct Point { Point(); Point(std::initializer_list<std::pair<std::string, number>>); };\n' +
     'struct Sized { int count; int size() const; };\n',
+  'kept.h': 'inline std::vector<std::function<number()>> kept;\ntemplate <class F> bool keep(F f) { kept.push_back(f); return true; }\n',
 };
 
 // What the C++ text takes from the runtime it is compiled against, declared as the road
@@ -549,10 +585,12 @@ const HEADERS = {
 // reached as Type::Member, and the standard names the text writes (std::string, std::any, the
 // std::get of a shared-data read).
 const PRELUDE = `#include <any>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 using number = double;
 struct KivNativeViewBlock;
 struct KivElementBlock;

@@ -476,16 +476,39 @@ class UnwritableForms final : public visit::VisitMut {
   }
   // The test reads the names the head declares. What the loop repeats is its test, its
   // update and its body; its head runs once.
+  // Each turn has its own copy of the names the head declares, made from the last turn's before
+  // the update runs: a lambda the test makes reads its turn's copy, which the update after it
+  // changes no more (the next turn's copy takes the change), and one the update makes reads the
+  // copy the test that follows it in the same turn may change.
   void visit_mut_for_stmt(ForStmt& f) override {
     const size_t outside = blocks_of_function();
     BlockScope scope(fns_);
     if (f.init) visit::visit_mut_with(*f.init, *this);
     Loop loop(*this, outside);
+    HeadTest head;
+    if (!fns_.empty()) {
+      for (const auto& [name, d] : fns_.back().scopes.back())
+        if (d.binding && !names_shared_object(d)) head.names.push_back(d.binding);
+    }
     if (f.test) {
+      HeadTest* outer = std::exchange(head_test_, &head);
       check_condition(**f.test, true);
       visit::visit_mut_with(**f.test, *this);
+      head_test_ = outer;
     }
-    if (f.update) visit::visit_mut_with(**f.update, *this);
+    if (f.update) {
+      absl::InlinedVector<const BindingIdent*, 2> read_by_test;
+      for (const BindingIdent* b : head.names)
+        if (captured_.erase(b)) read_by_test.push_back(b);
+      visit::visit_mut_with(**f.update, *this);
+      for (const auto& [binding, change] : head.changes) {
+        if (captured_.contains(binding))
+          refuse(fmt::format("{}, which a lambda the loop's update makes reads,", change.what), change.span,
+                 "C++ copies what a lambda reads when it makes the lambda, and the test after the update changes "
+                 "the variable of the lambda's own turn");
+      }
+      captured_.insert(read_by_test.begin(), read_by_test.end());
+    }
     visit::visit_mut_with(*f.body, *this);
     refuse_reads_of_earlier_turns(loop);
   }
@@ -1191,6 +1214,21 @@ class UnwritableForms final : public visit::VisitMut {
     const auto* m = bare->get_if<MemberExpr>();
     if (!m) return;
     changed_members_.insert(m);
+    // An index writes into the object it indexes (`a.xs[0] = 1` into `a`'s own `xs`), where a
+    // member of a member is written through "->", into what a pointer names, which no copy of
+    // the object around it holds apart: down a chain of indexes the change is one of the object
+    // the first of them indexes.
+    while (m->prop.is<ComputedPropName>()) {
+      const Expr* indexed = m->obj.get();
+      for (;;) {
+        if (const auto* n = indexed->get_if<TsNonNullExpr>()) indexed = n->expr.get();
+        else if (const auto* p = indexed->get_if<ParenExpr>()) indexed = p->expr.get();
+        else break;
+      }
+      const auto* inner = indexed->get_if<MemberExpr>();
+      if (!inner) break;
+      m = inner;
+    }
     const Expr* obj = changed_object(*m, "a change of a member", span);
     if (!obj) return;
     const auto* id = obj->get_if<Ident>();
@@ -1207,7 +1245,7 @@ class UnwritableForms final : public visit::VisitMut {
         if (!crossed && (d->what & kValueForm)) {
           auto what = [&] { return fmt::format("a change of a member of `{}`", id->sym.str()); };
           refuse_change_after_capture(what(), *d, span, it->lambda_reads_object && (d->what & kReference));
-          note_loop_change(id->sym, *d, what, span);
+          note_loop_change(id->sym, *d, what, span, true);
         } else if (crossed && (d->what & kValueForm))
           refuse(fmt::format("a change of a member of `{}`, which a lambda captures,", id->sym.str()), span,
                  "C++ captures a copy of the object, read-only, which the change would not reach the object through");
@@ -1606,7 +1644,7 @@ class UnwritableForms final : public visit::VisitMut {
       if (const Declared* d = it->find(name)) {
         if (lambda && d->binding) {
           captured_.insert(d->binding);
-          note_loop_read(static_cast<size_t>(fns_.rend() - it) - 1, name, *d->binding, lambda);
+          note_loop_read(static_cast<size_t>(fns_.rend() - it) - 1, name, *d, lambda);
         }
         if (lambda && (d->what & kValueForm) && (d->what & kSharedObject)) it->lambda_reads_object = true;
         return;
@@ -1652,27 +1690,32 @@ class UnwritableForms final : public visit::VisitMut {
   };
   // The blocks of the function the walk is in, around what it walks now.
   size_t blocks_of_function() const { return fns_.empty() ? 0 : fns_.back().scopes.size(); }
-  // A change, in the function that declares it, of `name`, which no lambda made before reads.
+  // A change, in the function that declares it, of `name` (of a member of it: `member`), which no
+  // lambda made before reads.
   template <class What>
-  void note_loop_change(const Atom& name, const Declared& d, What&& what, SourceSpan span) {
+  void note_loop_change(const Atom& name, const Declared& d, What&& what, SourceSpan span, bool member = false) {
     if (loops_.empty() || fns_.empty() || !d.binding || captured_.contains(d.binding)) return;
     const size_t fn = fns_.size() - 1;
     const size_t depth = fns_.back().depth_of(name);
     for (auto it = loops_.rbegin(); it != loops_.rend() && it->fn == fn; ++it) {
-      if (depth >= it->outside) continue;
+      if (depth >= it->outside && !(member && names_shared_object(d))) continue;
       if (auto [at, added] = it->changes.try_emplace(d.binding); added) at->second = {std::string(what()), span};
     }
   }
-  void note_loop_read(size_t fn, const Atom& name, const BindingIdent& binding, const ArrowExpr* lambda) {
+  void note_loop_read(size_t fn, const Atom& name, const Declared& d, const ArrowExpr* lambda) {
     if (loops_.empty()) return;
     const size_t depth = fns_[fn].depth_of(name);
     for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) {
       if (it->fn > fn) continue;
       if (it->fn < fn) break;
-      if (depth >= it->outside) continue;
-      if (it->read.insert({lambda, &binding}).second) it->reads.push_back({lambda, &binding});
+      if (depth >= it->outside && !names_shared_object(d)) continue;
+      if (it->read.insert({lambda, d.binding}).second) it->reads.push_back({lambda, d.binding});
     }
   }
+  // A name of the source's object (a value or a reference of an object), which is one object in
+  // every turn of a loop even where the loop declares the name each turn anew: a change of a
+  // member of it in one turn is one the lambdas of the others read.
+  static bool names_shared_object(const Declared& d) { return (d.what & kValueForm) && (d.what & kSharedObject); }
   void refuse_reads_of_earlier_turns(const Loop& loop) {
     if (!loop.in_function()) return;
     LoopFrame& frame = loops_.back();
@@ -1708,6 +1751,10 @@ class UnwritableForms final : public visit::VisitMut {
   // the source's closure reads the variable as it is when it runs.
   void refuse_change_after_capture(const std::string& what, const Declared& d, SourceSpan span,
                                    bool read_through_another = false) {
+    // (One a lambda made before reads is refused below.)
+    if (head_test_ && d.binding && !captured_.contains(d.binding) &&
+        std::find(head_test_->names.begin(), head_test_->names.end(), d.binding) != head_test_->names.end())
+      head_test_->changes.push_back({d.binding, {what, span}});
     if (read_through_another && !(d.binding && captured_.contains(d.binding))) {
       return refuse(fmt::format("{}, an object a lambda made before may read through another name,", what), span,
                     "C++ copies the objects a lambda reads when it makes the lambda, and the lambda would not see "
@@ -2117,7 +2164,7 @@ class UnwritableForms final : public visit::VisitMut {
         if (d->constant) return refuse(fmt::format("{}, a constant,{}", use, rest), span, kConstant);
         const std::string what = fmt::format("{}{}", use, rest);
         refuse_change_after_capture(what, *d, span, object && it->lambda_reads_object && (d->what & kReference));
-        note_loop_change(name.sym, *d, [&] { return what; }, span);
+        note_loop_change(name.sym, *d, [&] { return what; }, span, object);
         return;
       }
       crossed = crossed || it->lambda;
@@ -2237,6 +2284,13 @@ class UnwritableForms final : public visit::VisitMut {
 
   std::vector<FnFrame> fns_;
   std::vector<LoopFrame> loops_;
+  // The names a `for` loop's head declares (but names of objects, which its turns share), and
+  // the changes of them its test makes, while the test is walked.
+  struct HeadTest {
+    absl::InlinedVector<const BindingIdent*, 2> names;
+    std::vector<std::pair<const BindingIdent*, LoopFrame::Change>> changes;
+  };
+  HeadTest* head_test_ = nullptr;
   // The lambdas called where they are made, the lambdas that make lambdas, the lambdas made in
   // a return's value (of the function that makes them), the lambdas that
   // are a variable's initial value (with the variable), and the changes refused for the

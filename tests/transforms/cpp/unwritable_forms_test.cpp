@@ -435,6 +435,36 @@ TEST(CppUnwritableForms, Table) {
         {"a change of a member of `v`, which a lambda the loop makes reads,", "v.k = x"},
         {"the operator `++` on `t`, which a lambda the loop makes reads,", "t++"},
         {"the operator `++` on `u`, which a lambda the loop makes reads,", "u++"}}},
+      // Each turn of a `for` loop has its own copy of what its head declares, made before the
+      // update: a lambda of the test reads its turn's copy, which the update no longer changes,
+      // one of the update the copy the test after it may change. An object the head or the body
+      // names is one in every turn, and a change of a member of it one the lambdas of earlier
+      // turns miss.
+      {"a loop's own names, read by lambdas of its test and update",
+       "function f(n: number, r: ZEKCPP.Reference<P>, xs: ZEKCPP.Reference<Ns>) {\n"
+       "  for (let i = 0; keep(() => i) && i < n; i++) {} for (let i = 0; i < n; i++, keep(() => i)) {}\n"
+       "  for (let i = 0; i < n; i = i + 1) { i += 1; keep((): number => i); } for (let i = 0; i++ < n && keep(() => i);) {}\n"
+       "  for (let k = 0; k++ < n; keep(() => k)) {} for (let j = 0; keep(() => j) && j < n; j++) { j += 2; }\n"
+       "  for (let m = 0; m < n; keep(() => m), m++) {}\n"
+       "  for (let p = r; p.k < n; p.k++) { keep(() => p.k); } }\n"
+       "function h(r: ZEKCPP.Reference<P>, xs: ZEKCPP.Reference<Ns>) { for (const x of xs) { let q = r; q.k = x; keep(() => q.k); } }",
+       {{"the operator `++` on `k`, which a lambda the loop's update makes reads,", "k++"},
+        {"the operator `+=` on `j`, which a lambda made before it reads,", "j += 2"},
+        {"the operator `++` on `m`, which a lambda made before it reads,", "m++"},
+        {"a change of a member of `p`, which a lambda the loop makes reads,", "p.k++"},
+        {"a change of a member of `q`, which a lambda the loop makes reads,", "q.k = x"}}},
+      // An index writes into the object it indexes, a member of a member into what a pointer
+      // names: a change down a chain of indexes is one of the value the chain starts from.
+      {"changes through indexes of a value's own members",
+       "function f(v: ZEKCPP.Value<P>, r: ZEKCPP.Reference<P>, p: P): number { const a: ZEKCPP.Value<P> = v;\n"
+       "  a.xs[0] = 1; a.xs![1]++; a.q.k = 2; a.ys[0][1] += 1; let b: ZEKCPP.Value<P> = v; b.xs[0] = 1;\n"
+       "  const g = (): void => { v.xs[0] = 3; v.q.k = 4; p.xs[0] = 5; };\n"
+       "  const h = (): number => r.xs[0]; r.xs[1] = 6; r.q.k = 7; g(); return h(); }",
+       {{"a change of a member of `a`, a constant object,", "a.xs[0] = 1"},
+        {"a change of a member of `a`, a constant object,", "a.xs![1]++"},
+        {"a change of a member of `a`, a constant object,", "a.ys[0][1] += 1"},
+        {"a change of a member of `v`, which a lambda captures,", "v.xs[0] = 3"},
+        {"a change of a member of `r`, which a lambda made before it reads,", "r.xs[1] = 6"}}},
       // A method called for its effect may change its object, and so may what a parameter of a
       // reference takes: C++ holds a `const` variable and a lambda's copy constant, and a lambda
       // made before holds its own copy. A pointer's object, and a method's value, are the source's;
