@@ -193,6 +193,16 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['a name a fraction makes a number is passed for a reference of a number',
       'declare function step(n: ZEKCPP.Reference<number>): void\nexport function f(): number { let d = 0; d = d + 0.5; step(d); return d }',
       'void step(number& n);\nnumber f() {\n    number d = 0;\n    d = d + 0.5;\n    step(d);\n    return d;\n}\n'],
+    // C++ deduces a result from the first return, which the others must give, and which a call
+    // of the function before it has no type of: the source's numbers are a `number` there.
+    ['a function of no result type whose returns give ints and doubles, or that calls itself first, returns a number',
+      'export function half(x: number) { if (x > 0) { return x / 2 } return 0 }\n' +
+        'export function fact(n: number) { return n <= 1 ? 1 : n * fact(n - 1) }\n' +
+        'export function pick(b: boolean): number { const g = (y: number) => { if (b) { return 1 } return y }; return g(0.5) }',
+      'number half(number x) {\n    if (x > 0) {\n        return x / 2;\n    }\n    return 0;\n}\n' +
+        'number fact(number n) {\n    return n <= 1 ? 1 : n * fact(n - 1);\n}\n' +
+        'number pick(bool b) {\n    const auto g = [=](number y) -> number {\n        if (b) {\n            return 1;\n        }\n' +
+        '        return y;\n    };\n    return g(0.5);\n}\n'],
     ['text joined with a std::string on the left, and appended to one',
       'export function wrap(s: string, t: string): string { let o: string = "<" + s + t; o += s; return o + ">" }',
       'std::string wrap(std::string s, std::string t) {\n    std::string o = "<" + s + t;\n    o += s;\n    return o + ">";\n}\n'],
@@ -320,6 +330,18 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['import "app.h"\nexport function f(n: number): number { let c = 0; for (let i = 0; i < n; i++) { c++; keep(() => c) } return c }',
       'the operator `++` on `c`, which a lambda the loop makes reads, cannot be written as C++; C++ copies what a lambda ' +
         'reads when it makes the lambda, and one made in an earlier turn of the loop would not see the change (at <anon>:2:81)'],
+    ['export function f(a: number, b: number = a): number { return a + b }',
+      'a default value that reads `a` cannot be written as C++; C++ evaluates a default value where the function is called, ' +
+        'where no parameter or variable of a function is a name; pass the value at the call (at <anon>:1:42)'],
+    ['export function f(a: number = 1, b: number): number { return a + b }',
+      'a parameter without a default value after one with a default value cannot be written as C++; C++ gives default ' +
+        'values only to the last parameters (at <anon>:1:34)'],
+    ['import "app.h"\nexport function f(n: Node) { if (n.count) { return null } return n }',
+      'a function of no result type whose returns give values of different types cannot be written as C++; C++ deduces ' +
+        'its result type from the first return, which every other must give too; declare the result type (at <anon>:2:8)'],
+    ['import "app.h"\nexport function f(n: number) { if (n > 1) { return f(n - 1) } return "a" }',
+      'a function of no result type that calls itself before it returns cannot be written as C++; C++ deduces the result ' +
+        'type from a return before the call; declare the result type (at <anon>:2:8)'],
     ['import "app.h"\nexport function f(n: number): void { for (let i = 0; i++ < n; keep(() => i)) {} }',
       'the operator `++` on `i`, which a lambda the loop\'s update makes reads, cannot be written as C++; C++ copies what a ' +
         'lambda reads when it makes the lambda, and the test after the update changes the variable of the lambda\'s own turn ' +
@@ -439,6 +461,11 @@ test('toCppCode: strings and integers keep the source\'s values when g++ runs th
       'export function halves(n: Node): number { const c = () => n.count; return c() / 2 + count(n) / 2 }\n',
     'int main() {\n  Node n{0, nullptr, 100000};\n  Node three{0, nullptr, 3};\n  return (area(&n) != 1e10) + ' +
       '(total(100000) != 4999950000.0) * 2 + (half() != 0.5) * 4 + (halves(&three) != 3) * 8;\n}\n', ['app.h']],
+    ['export function half(x: number) { if (x > 0) { return x / 2 } return 0 }\n' +
+      'export function fact(n: number) { return n <= 1 ? 1 : n * fact(n - 1) }\n' +
+      'export function pick(b: boolean, y: number) { if (b) { return 1 } return y }\n',
+    'int main() {\n  return (half(3) != 1.5) + (half(-1) != 0) * 2 + (fact(5) != 120) * 4 + (pick(false, 0.5) != 0.5) * 8 + ' +
+      '(pick(true, 0.5) != 1) * 16;\n}\n', []],
   ];
   for (const [source, main, headers] of runs) runsAsTheSource(t, await cpp(source), main, headers);
 });

@@ -272,6 +272,14 @@ class NameUses final : public visit::Visit {
   int lambdas_ = 0;
 };
 
+// The names an expression reads.
+class NamesRead final : public visit::Visit {
+ public:
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, Ident>();
+  std::vector<const Ident*> names;
+  void enter_expr(const Expr& e) override { names.push_back(&e.as<Ident>()); }
+};
+
 // The walk. Expressions and statements are looked at through the enter hooks (which the walks
 // call on long operator chains without nesting); kinds refused whole are not entered.
 class UnwritableForms final : public visit::VisitMut {
@@ -432,6 +440,7 @@ class UnwritableForms final : public visit::VisitMut {
       if (!f.declare) return refuse("a function signature without a body (an overload)", f.function->span);
       if (!f.function->return_type) return refuse("a declared function without a return type", f.function->span);
     }
+    declaring_ = &f.ident.sym;
     visit::visit_mut_children_with(f, *this);
   }
 
@@ -440,12 +449,14 @@ class UnwritableForms final : public visit::VisitMut {
     if (f.is_async) refuse("an async function", f.span);
     if (f.is_generator) refuse("a generator function", f.span);
     fns_.push_back({.result = f.return_type ? f.return_type->get() : nullptr, .function = &f, .uses = std::nullopt});
+    fns_.back().name = std::exchange(declaring_, nullptr);
     for (const Param& p : f.params) {
       if (!p.decorators.empty()) refuse("a decorator", p.decorators.front().span);
       check_param(p.pat);
     }
     visit::visit_mut_children_with(f, *this);
     if (!f.return_type) f.return_type = result_of_reference_returns(f.span);
+    if (!f.return_type && f.body) f.return_type = result_of_number_returns(f.span);
     fns_.pop_back();
   }
 
@@ -461,6 +472,7 @@ class UnwritableForms final : public visit::VisitMut {
     if (const auto* body = a.body->get_if<Box<Expr>>()) note_return(body->get());
     visit::visit_mut_children_with(a, *this);
     if (!a.return_type) a.return_type = result_of_reference_returns(a.span);
+    if (!a.return_type) a.return_type = result_of_number_returns(a.span);
     fns_.pop_back();
   }
 
@@ -858,6 +870,7 @@ class UnwritableForms final : public visit::VisitMut {
         }
         arguments(c->args);
         head = &*c->callee.as<Box<Expr>>();
+        note_call_of_itself(*head);
         refuse_new_arguments(*head, c->args);
         note_reference_arguments(*head, c->args);
       }
@@ -1050,6 +1063,16 @@ class UnwritableForms final : public visit::VisitMut {
     bool lambda_reads_object = false;
     // The returns whose values the walk is in: what they make the function gives away as it ends.
     int returning = 0;
+    bool defaulted = false;  // a parameter seen so far has a default value
+    // The module's function's name, for a function.
+    const Atom* name = nullptr;
+    // What C++ types the returns' values: an int (an integer literal, and arithmetic of them), a
+    // double, or another type or one the text does not tell; whether all are the source's numbers;
+    // and whether the function calls itself before a return has ended.
+    bool int_returns = false, double_returns = false, other_returns = false, number_returns = true;
+    bool calls_itself_early = false;
+    // The other C++ types the returns give where the text tells them (ReturnType bits).
+    uint16_t other_return_types = 0;
 
     // What the innermost declaration of `name` in the function seen so far tells.
     const Declared* find(const Atom& name) const {
@@ -1764,11 +1787,24 @@ class UnwritableForms final : public visit::VisitMut {
     refuse(fmt::format("{}, which a lambda made before it reads,", what), span,
            "C++ copies what a lambda reads when it makes the lambda, and the lambda would not see the change");
   }
+  // A call, by the function the walk is in, of itself, before any of its returns has ended.
+  void note_call_of_itself(const Expr& callee) {
+    if (fns_.empty() || !fns_.back().name || fns_.back().function->return_type) return;
+    FnFrame& f = fns_.back();
+    const Ident* id = bare_name(callee);
+    if (!id || id->sym != *f.name || f.find(id->sym)) return;
+    if (f.returns - (f.returning > 0 ? 1 : 0) == 0) f.calls_itself_early = true;
+  }
   // A return of a parameter declared ZEKCPP.Reference<T> of an object (C++'s T&) from a function
   // of no result type, which C++ would give the result type T and so a copy of the object.
   void note_return(const Expr* value) {
     FnFrame& f = fns_.back();
     ++f.returns;
+    if (!value || !is_number_value(*value)) f.number_returns = false;
+    if (value && is_double_value(*value)) f.double_returns = true;
+    else if (value && is_integer_value(*value)) f.int_returns = true;
+    else f.other_returns = true;
+    f.other_return_types |= return_type_of(value);
     const Ident* name = value ? bare_name(*value) : nullptr;
     if (!name || f.scopes.empty()) return;
     // The parameter itself, not a name of the body declared again.
@@ -1789,6 +1825,67 @@ class UnwritableForms final : public visit::VisitMut {
       return std::nullopt;
     }
     return reference_of_deduced_type();
+  }
+  // C++ deduces a result type from the function's first return, which every other must give
+  // too, and which a call of the function before it has no type of: where the returns give
+  // the source's numbers, some of them ints and some doubles, or where the function calls
+  // itself first, the result is a `number`. Otherwise C++ has no one type for it.
+  Opt<Box<TsTypeAnn>> result_of_number_returns(SourceSpan span) {
+    const FnFrame& f = fns_.back();
+    if (f.calls_itself_early) {
+      if (f.returns > 0 && f.number_returns) return keyword_type(TsKeywordKind::TsNumberKeyword);
+      refuse("a function of no result type that calls itself before it returns", span,
+             "C++ deduces the result type from a return before the call; declare the result type");
+      return std::nullopt;
+    }
+    if (f.int_returns && f.double_returns && !f.other_returns) return keyword_type(TsKeywordKind::TsNumberKeyword);
+    // Two of the types C++ tells apart (a number counts as one where the text tells it).
+    const uint16_t types = f.other_return_types | ((f.int_returns || f.double_returns) ? 256 : 0);
+    if ((types & (types - 1)) != 0)
+      refuse("a function of no result type whose returns give values of different types", span,
+             "C++ deduces its result type from the first return, which every other must give too; declare the "
+             "result type");
+    return std::nullopt;
+  }
+  // The C++ types of a return's value the text tells, besides an int and a double.
+  enum ReturnType : uint16_t {
+    kReturnsNothing = 1, kReturnsNull = 2, kReturnsString = 4, kReturnsCharArray = 8, kReturnsBool = 16,
+    kReturnsEnum = 32, kReturnsPointer = 64, kReturnsObject = 128,
+  };
+  uint16_t return_type_of(const Expr* value) {
+    if (!value) return kReturnsNothing;
+    if (taken_form(*value) == Taken::Null) return kReturnsNull;
+    switch (kind_of(*value)) {
+      case ValueKind::String: return kReturnsString;
+      case ValueKind::CharArray: return kReturnsCharArray;
+      case ValueKind::Bool: return kReturnsBool;
+      case ValueKind::Enum: return kReturnsEnum;
+      case ValueKind::Pointer: return kReturnsPointer;
+      case ValueKind::Object: return kReturnsObject;
+      default: return 0;
+    }
+  }
+  // An integer literal C++ types an int, and arithmetic of such literals.
+  static bool is_integer_value(const Expr& e) {
+    return !any_arithmetic_part(e, [](const Expr& at) {
+      if (at.is<ParenExpr>()) return false;
+      if (const auto* u = at.get_if<UnaryExpr>(); u && (u->op == UnaryOperator::Minus || u->op == UnaryOperator::Plus))
+        return false;
+      if (const auto* b = at.get_if<BinExpr>()) {
+        using B = BinaryOperator;
+        return b->op != B::Add && b->op != B::Sub && b->op != B::Mul && b->op != B::Div;
+      }
+      const auto* lit = at.get_if<Lit>();
+      const Number* n = lit ? lit->get_if<Number>() : nullptr;
+      return !n || !n->raw || !is_integer_literal(n->raw->str()) || n->value > 2147483647.0;
+    });
+  }
+  // Whether the source's value is a number: of an arithmetic operator, a number literal, a name
+  // the declaration tells is one, or a choice of two of them.
+  bool is_number_value(const Expr& e) {
+    const Expr* bare = &utils::without_parens(e);
+    if (const auto* c = bare->get_if<CondExpr>()) return is_number_value(*c->cons) && is_number_value(*c->alt);
+    return is_double_value(*bare) || kind_of(*bare) == ValueKind::Number;
   }
   static const Ident* bare_name(const Expr& e) {
     const Expr* bare = &utils::without_parens(e);
@@ -1973,8 +2070,25 @@ class UnwritableForms final : public visit::VisitMut {
   // A parameter is a name, with a type or not, and with a default value or not.
   void check_param(const Pat& p) {
     const Pat* name = &p;
+    // C++ gives default values to the last parameters only, and evaluates one where the
+    // function is called, where no name of a function (a parameter, a variable of the function
+    // around a lambda) is one.
+    const bool defaulted = p.is<AssignPat>();
+    if (!defaulted && !fns_.empty() && fns_.back().defaulted && !p.is<RestPat>())
+      refuse("a parameter without a default value after one with a default value", span_of(p),
+             "C++ gives default values only to the last parameters");
+    if (!fns_.empty()) fns_.back().defaulted = fns_.back().defaulted || defaulted;
     if (const auto* a = p.get_if<AssignPat>()) {
       name = a->left.get();
+      NamesRead read;
+      visit::visit_with(*a->right, read);
+      for (const Ident* id : read.names) {
+        if (!declared_locally(id->sym)) continue;
+        refuse(fmt::format("a default value that reads `{}`", id->sym.str()), span_of(*a->right),
+               "C++ evaluates a default value where the function is called, where no parameter or variable of a "
+               "function is a name; pass the value at the call");
+        break;
+      }
       if (const auto* b = name->get_if<BindingIdent>(); b && holds_value(b->type_ann)) braced_.insert(a->right.get());
       // A default value is passed for the parameter.
       if (const auto* b = name->get_if<BindingIdent>(); b && b->type_ann) {
@@ -2291,6 +2405,8 @@ class UnwritableForms final : public visit::VisitMut {
     std::vector<std::pair<const BindingIdent*, LoopFrame::Change>> changes;
   };
   HeadTest* head_test_ = nullptr;
+  // The name of the module's function whose declaration the walk is entering.
+  const Atom* declaring_ = nullptr;
   // The lambdas called where they are made, the lambdas that make lambdas, the lambdas made in
   // a return's value (of the function that makes them), the lambdas that
   // are a variable's initial value (with the variable), and the changes refused for the

@@ -12,7 +12,13 @@
 // - `var`, several variables in one declaration, destructuring, a variable with neither a
 //   type nor a value;
 // - nested function declarations, async and generator functions, generics, overload
-//   signatures, optional, rest and `this` parameters, decorators;
+//   signatures, optional, rest and `this` parameters, decorators; a parameter without a
+//   default value after one with one, and a default value that reads a name of a function
+//   (C++ evaluates it where the function is called); a function or a lambda of no result type
+//   whose returns give values C++ types apart (a number, null, a std::string, a character
+//   array, a bool, an enumerator, a pointer, an object, nothing), or that calls itself before a
+//   return has ended and returns other than numbers (one whose returns give ints and doubles,
+//   or that calls itself first and returns numbers, returns a `number`);
 // - `this`, `super`, function and class expressions, templates with substitutions, tagged
 //   templates, optional chains, `typeof`, `void`, `delete`, `in`, `instanceof`, `**`, `??`,
 //   `>>>`, the logical assignments, `await`, `yield`, type assertions but the braced form,

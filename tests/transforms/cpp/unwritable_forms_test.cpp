@@ -435,6 +435,32 @@ TEST(CppUnwritableForms, Table) {
         {"a change of a member of `v`, which a lambda the loop makes reads,", "v.k = x"},
         {"the operator `++` on `t`, which a lambda the loop makes reads,", "t++"},
         {"the operator `++` on `u`, which a lambda the loop makes reads,", "u++"}}},
+      // C++ gives default values to the last parameters only, and evaluates them where the function
+      // is called, where no name of a function is one; a module's name is.
+      {"default values",
+       "const TOP = 1; function f(a: number, b: number = a + 1, c: number = TOP) {}\n"
+       "function g(a: number = 1, b: number, c: number = 2) { const k = 3; const h = (x: number = k, y: number = TOP) => x + y; }",
+       {{"a default value that reads `a`", "a + 1"},
+        {"a parameter without a default value after one with a default value", "b: number"},
+        {"a default value that reads `k`", "k"}}},
+      // C++ deduces a result type from the first return, which every other return must give.
+      {"returns of different types in a function of no result type",
+       "function f(b: boolean, p: P) { if (b) { return p; } return null; } function g(b: boolean) { if (b) { return 1; } return; }\n"
+       "function h(s: string) { if (s) { return s; } return 'a'; } function k(n: number) { if (n) { return true; } return 0; }\n"
+       "function m(n: number) { if (n) { return n - 1; } return 'a'; } function r(n: number) { if (n > 0) { return r(n - 1); } return p; }\n"
+       "function q(p: P) { if (p) { return p; } return p; } function u(n: number) { if (n) { return 1; } return 2 * 3; }",
+       {{"a function of no result type whose returns give values of different types",
+         "function f(b: boolean, p: P) { if (b) { return p; } return null; }"},
+        {"a function of no result type whose returns give values of different types",
+         "function g(b: boolean) { if (b) { return 1; } return; }"},
+        {"a function of no result type whose returns give values of different types",
+         "function h(s: string) { if (s) { return s; } return 'a'; }"},
+        {"a function of no result type whose returns give values of different types",
+         "function k(n: number) { if (n) { return true; } return 0; }"},
+        {"a function of no result type whose returns give values of different types",
+         "function m(n: number) { if (n) { return n - 1; } return 'a'; }"},
+        {"a function of no result type that calls itself before it returns",
+         "function r(n: number) { if (n > 0) { return r(n - 1); } return p; }"}}},
       // Each turn of a `for` loop has its own copy of what its head declares, made before the
       // update: a lambda of the test reads its turn's copy, which the update no longer changes,
       // one of the update the copy the test after it may change. An object the head or the body
