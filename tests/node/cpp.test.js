@@ -339,6 +339,9 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['import "app.h"\nexport function f(n: Node) { if (n.count) { return null } return n }',
       'a function of no result type whose returns give values of different types cannot be written as C++; C++ deduces ' +
         'its result type from the first return, which every other must give too; declare the result type (at <anon>:2:8)'],
+    ['enum E { A }\nexport function f(n: number) { if (n) { return E.A } return 0 }',
+      'a function of no result type whose returns give values of different types cannot be written as C++; C++ deduces ' +
+        'its result type from the first return, which every other must give too; declare the result type (at <anon>:2:8)'],
     ['import "app.h"\nexport function f(n: number) { if (n > 1) { return f(n - 1) } return "a" }',
       'a function of no result type that calls itself before it returns cannot be written as C++; C++ deduces the result ' +
         'type from a return before the call; declare the result type (at <anon>:2:8)'],

@@ -1855,6 +1855,7 @@ class UnwritableForms final : public visit::VisitMut {
   uint16_t return_type_of(const Expr* value) {
     if (!value) return kReturnsNothing;
     if (taken_form(*value) == Taken::Null) return kReturnsNull;
+    if (is_scoped_enumerator(utils::without_parens(*value))) return kReturnsEnum;
     switch (kind_of(*value)) {
       case ValueKind::String: return kReturnsString;
       case ValueKind::CharArray: return kReturnsCharArray;
@@ -1864,6 +1865,17 @@ class UnwritableForms final : public visit::VisitMut {
       case ValueKind::Object: return kReturnsObject;
       default: return 0;
     }
+  }
+  // An enumerator as the passes leave it: ZEKCPP.propertyAccess(E, "::", "M").
+  static bool is_scoped_enumerator(const Expr& e) {
+    static const Atom kPropertyAccess("propertyAccess"), kScope("::");
+    const auto* c = e.get_if<CallExpr>();
+    const auto* callee = c ? c->callee.get_if<Box<Expr>>() : nullptr;
+    const Ident* key = callee ? zekcpp_key(**callee) : nullptr;
+    if (!key || key->sym != kPropertyAccess || c->args.size() != 3) return false;
+    const auto* lit = c->args[1].expr->get_if<Lit>();
+    const auto* scope = lit ? lit->get_if<Str>() : nullptr;
+    return scope && scope->value == kScope && c->args.front().expr->is<Ident>();
   }
   // An integer literal C++ types an int, and arithmetic of such literals.
   static bool is_integer_value(const Expr& e) {
