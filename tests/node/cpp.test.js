@@ -264,6 +264,9 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['export function f(p: P): void { p.delete() }', 'the name `delete`, a C++ keyword, cannot be written as C++'],
     ['export const big = 18446744073709551616', 'an integer literal too large for C++ cannot be written as C++'],
     ['export const s = "\\ud83d"', 'a string holding a lone surrogate cannot be written as C++'],
+    ['export function f(): string { return "a\\x00b" }\nexport const t = `c\\0`',
+      'a string holding the character U+0000 cannot be written as C++; C++ reads a string literal\'s characters up to that ' +
+        'one, where a std::string made of it ends (at <anon>:1:38)'],
     ['export const b = 1n', 'a big integer cannot be written as C++'],
     ['export function f(p: P): P { return p as Q }', 'an `as` assertion cannot be written as C++'],
     ['export default function f(): void {}', 'a default export cannot be written as C++ (at <anon>:1:1)'],

@@ -920,6 +920,7 @@ class UnwritableForms final : public visit::VisitMut {
     const TplElement& q = t.quasis.front();
     if (!q.cooked) return refuse("a template literal with an invalid escape", t.span);
     if (holds_surrogate_escape(q.cooked->str())) refuse("a string holding a lone surrogate", t.span);
+    if (q.cooked->str().find('\0') != std::string_view::npos) refuse_nul(t.span);
   }
 
   void visit_mut_ts_as_expr(TsAsExpr& a) override {
@@ -966,6 +967,13 @@ class UnwritableForms final : public visit::VisitMut {
   }
   void visit_mut_str(Str& s) override {
     if (holds_surrogate_escape(s.value.str())) refuse("a string holding a lone surrogate", s.span);
+    if (s.value.str().find('\0') != std::string_view::npos) refuse_nul(s.span);
+  }
+  // A C++ string literal is read up to its first NUL, where a std::string made of it, and what
+  // reads it as characters, end.
+  void refuse_nul(SourceSpan span) {
+    refuse("a string holding the character U+0000", span,
+           "C++ reads a string literal's characters up to that one, where a std::string made of it ends");
   }
   void visit_mut_number(Number& n) override {
     // Past 2^64 an integer literal has no C++ type.

@@ -30,7 +30,7 @@
 // - types that are no C++ type: unions, intersections, function, object, tuple, array and
 //   literal types, qualified names (but ZEKCPP.Value and ZEKCPP.Reference), `void` but as a
 //   result, and the keyword types C++ has no name for;
-// - names that are C++ keywords, strings holding lone surrogates, integer literals too large
+// - names that are C++ keywords, strings holding lone surrogates or U+0000, integer literals too large
 //   for C++, header names that an include line cannot hold;
 // - what a value's C++ type reads otherwise, where a literal, a declaration or an operator
 //   tells the type: members, indexes and loops of a std::string or a character array (a string

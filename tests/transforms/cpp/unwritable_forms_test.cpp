@@ -249,10 +249,12 @@ TEST(CppUnwritableForms, Table) {
         {"ZEKCPP.Value or ZEKCPP.Reference with more than one type argument", "ZEKCPP.Value<A, B>"},
         {"the type `void` of a value", ": void"}}},
       {"names and literals", "let int = 1; let big = 18446744073709551616; let fits = 18446744073709549568; "
-       "let s = '\\ud83d'; let r = /a/; let n = 1n;",
+       "let s = '\\ud83d'; let z = 'a\\0'; let w = `\\x00`; let r = /a/; let n = 1n;",
        {{"the name `int`, a C++ keyword,", "int"},
         {"an integer literal too large for C++", "18446744073709551616"},
         {"a string holding a lone surrogate", "'\\ud83d'"},
+        {"a string holding the character U+0000", "'a\\0'"},
+        {"a string holding the character U+0000", "`\\x00`"},
         {"a regular expression", "/a/"},
         {"a big integer", "1n"}}},
       // A test of a double is written as the source's truth (the NumberTests rows below); what
