@@ -333,6 +333,12 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['import "app.h"\nexport function f(n: number): number { let c = 0; for (let i = 0; i < n; i++) { c++; keep(() => c) } return c }',
       'the operator `++` on `c`, which a lambda the loop makes reads, cannot be written as C++; C++ copies what a lambda ' +
         'reads when it makes the lambda, and one made in an earlier turn of the loop would not see the change (at <anon>:2:81)'],
+    ['export function f(): number { const g = (): number => later; const later = 2; return g() }',
+      'a use of `later` before its declaration cannot be written as C++; C++ reads a name only after its declaration; ' +
+        'declare it first (at <anon>:1:55)'],
+    ['export function main(): number { return 0 }',
+      'a declaration of `main` at the top level cannot be written as C++; C++ keeps the name for the program\'s entry point ' +
+        '(at <anon>:1:17)'],
     ['export function f(a: number, b: number = a): number { return a + b }',
       'a default value that reads `a` cannot be written as C++; C++ evaluates a default value where the function is called, ' +
         'where no parameter or variable of a function is a name; pass the value at the call (at <anon>:1:42)'],

@@ -403,6 +403,7 @@ class UnwritableForms final : public visit::VisitMut {
       return refuse("a variable with neither a type nor an initial value", d.span);
     }
     if (v.declare && d.init) return refuse("a declared variable with a value", d.span);
+    refuse_main(name->id);
     if (!d.init && !v.declare && !loop_head && is_reference(name->type_ann->get()))
       refuse("a reference without an initial value", d.span, "C++ binds a reference once, where it is declared");
     if (d.init && holds_value(name->type_ann)) braced_.insert(d.init->get());
@@ -440,6 +441,7 @@ class UnwritableForms final : public visit::VisitMut {
       if (!f.declare) return refuse("a function signature without a body (an overload)", f.function->span);
       if (!f.function->return_type) return refuse("a declared function without a return type", f.function->span);
     }
+    refuse_main(f.ident);
     declaring_ = &f.ident.sym;
     visit::visit_mut_children_with(f, *this);
   }
@@ -484,7 +486,21 @@ class UnwritableForms final : public visit::VisitMut {
 
   void visit_mut_block_stmt(BlockStmt& b) override {
     BlockScope scope(fns_);
+    if (fns_.empty()) return visit::visit_mut_children_with(b, *this);
+    BlockNames& names = block_names_.emplace_back();
+    names.fn = fns_.size() - 1;
+    names.depth = fns_.back().scopes.size() - 1;
+    for (const Stmt& st : b.stmts) {
+      const Decl* d = st.get_if<Decl>();
+      const auto* v = d ? d->get_if<Box<VarDecl>>() : nullptr;
+      // (What visit_mut_var_decl refuses declares nothing.)
+      if (!v || (*v)->kind == VarDeclKind::Var || (*v)->decls.size() != 1) continue;
+      const VarDeclarator& decl = (*v)->decls.front();
+      const auto* name = decl.name.get_if<BindingIdent>();
+      if (name && (name->type_ann || decl.init) && !((*v)->declare && decl.init)) names.names.push_back(name->id.sym);
+    }
     visit::visit_mut_children_with(b, *this);
+    block_names_.pop_back();
   }
   // The test reads the names the head declares. What the loop repeats is its test, its
   // update and its body; its head runs once.
@@ -556,6 +572,7 @@ class UnwritableForms final : public visit::VisitMut {
   void visit_mut_ts_enum_decl(TsEnumDecl& d) override {
     if (!fns_.empty()) return refuse("an enum declared inside a function", d.span);
     if (d.declare) return refuse("a declared enum", d.span);
+    refuse_main(d.id);
     for (const TsEnumMember& m : d.members) {
       if (m.id.is<Str>()) refuse("an enum member named by a string", m.span);
       const Lit* lit = m.init ? (*m.init)->get_if<Lit>() : nullptr;
@@ -700,6 +717,7 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Ident: {
         const Ident& id = e.as<Ident>();
         if (id.sym == zekcpp_name()) return refuse("ZEKCPP used as a value", id.span);
+        refuse_read_before_declaration(id);
         note_capture(id.sym);
         if (reads_own_initializer(id.sym))
           return refuse(fmt::format("a read of `{}` in its own initial value", id.sym.str()), id.span,
@@ -957,13 +975,24 @@ class UnwritableForms final : public visit::VisitMut {
   void visit_mut_assign_prop(AssignProp& a) override { refuse("a default value in an object literal", a.key.span); }
   // A shorthand property `{ p }` reads the name.
   void visit_mut_prop(Prop& p) override {
-    if (const auto* id = p.get_if<Ident>()) note_capture(id->sym);
+    if (const auto* id = p.get_if<Ident>()) {
+      refuse_read_before_declaration(*id);
+      note_capture(id->sym);
+    }
     visit::visit_mut_children_with(p, *this);
   }
 
   // ---- names and literals
   void visit_mut_ident(Ident& id) override {
+    static const Atom kNull("NULL");
     if (is_cpp_keyword(id.sym)) refuse(fmt::format("the name `{}`, a C++ keyword,", id.sym.str()), id.span);
+    else if (id.sym == kNull) refuse("the name `NULL`, a macro of the C++ library,", id.span);
+  }
+  // C++ keeps the name `main` at namespace scope for the program's entry point.
+  void refuse_main(const Ident& name) {
+    static const Atom kMain("main");
+    if (name.sym == kMain && fns_.empty())
+      refuse("a declaration of `main` at the top level", name.span, "C++ keeps the name for the program's entry point");
   }
   void visit_mut_str(Str& s) override {
     if (holds_surrogate_escape(s.value.str())) refuse("a string holding a lone surrogate", s.span);
@@ -1665,6 +1694,22 @@ class UnwritableForms final : public visit::VisitMut {
         return;
       }
       crossed = crossed || it->lambda;
+    }
+  }
+  // A read of a name a block around declares after it (in a lambda made before the declaration,
+  // say), where no declaration inside that block names it yet: C++ reads the name of a block
+  // around, or none, where the source reads the block's own.
+  void refuse_read_before_declaration(const Ident& id) {
+    for (auto it = block_names_.rbegin(); it != block_names_.rend(); ++it) {
+      if (std::find(it->names.begin(), it->names.end(), id.sym) == it->names.end()) continue;
+      if (fns_[it->fn].scopes[it->depth].contains(id.sym)) return;
+      for (size_t fn = fns_.size(); fn-- > it->fn;) {
+        if (!fns_[fn].declares(id.sym)) continue;
+        if (fn > it->fn || fns_[fn].depth_of(id.sym) > it->depth) return;
+        break;
+      }
+      return refuse(fmt::format("a use of `{}` before its declaration", id.sym.str()), id.span,
+                    "C++ reads a name only after its declaration; declare it first");
     }
   }
   // A read in a lambda of a variable of a function around it: C++ copies the variable into the
@@ -2425,6 +2470,13 @@ class UnwritableForms final : public visit::VisitMut {
     std::vector<std::pair<const BindingIdent*, LoopFrame::Change>> changes;
   };
   HeadTest* head_test_ = nullptr;
+  // The names the blocks around the walk declare among their statements, each block with the
+  // function it is in (its index in fns_) and its index among that function's scopes.
+  struct BlockNames {
+    size_t fn = 0, depth = 0;
+    absl::InlinedVector<Atom, 4> names;
+  };
+  std::vector<BlockNames> block_names_;
   // The name of the module's function whose declaration the walk is entering.
   const Atom* declaring_ = nullptr;
   // The lambdas called where they are made, the lambdas that make lambdas, the lambdas made in

@@ -30,7 +30,8 @@
 // - types that are no C++ type: unions, intersections, function, object, tuple, array and
 //   literal types, qualified names (but ZEKCPP.Value and ZEKCPP.Reference), `void` but as a
 //   result, and the keyword types C++ has no name for;
-// - names that are C++ keywords, strings holding lone surrogates or U+0000, integer literals too large
+// - names that are C++ keywords or `NULL`, a top-level `main`, strings holding lone
+//   surrogates or U+0000, integer literals too large
 //   for C++, header names that an include line cannot hold;
 // - what a value's C++ type reads otherwise, where a literal, a declaration or an operator
 //   tells the type: members, indexes and loops of a std::string or a character array (a string
@@ -79,7 +80,8 @@
 //   reference names where the source gives the name another value; a reference without a value;
 // - the source library's globals (Math, Number, String, parseInt, undefined, NaN...) where
 //   neither the module declares them nor a header it includes may, a read of a name of the
-//   module before its declaration, and of a variable in its own initial value;
+//   module before its declaration, of a block's name before its declaration (a lambda made
+//   before it may read it), and of a variable in its own initial value;
 // - a comparison with null of a std::string, a number, a bool, an enumerator or a `new` object,
 //   and null as the value of a std::string, a number or a bool.
 // C++ tests a NaN double true where the source tests it false: the walk writes a test of such a

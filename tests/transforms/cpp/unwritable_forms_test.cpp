@@ -437,6 +437,18 @@ TEST(CppUnwritableForms, Table) {
         {"a change of a member of `v`, which a lambda the loop makes reads,", "v.k = x"},
         {"the operator `++` on `t`, which a lambda the loop makes reads,", "t++"},
         {"the operator `++` on `u`, which a lambda the loop makes reads,", "u++"}}},
+      // C++ reads a name only after its declaration, where the source reads a block's own name
+      // anywhere in the block (a lambda made before it may read it later); a parameter, a loop's
+      // head and a block inside declare names of their own.
+      {"reads of a block's names before their declarations",
+       "function f(n: number): number { const g = (): number => later + n; const later = 2; const k = 1;\n"
+       "  { const a = k; const k = 2; g(a, k); } { const h = (later: number): number => later; g(h(1)); }\n"
+       "  for (let later = 0; later < 1; later++) {} { const later = 3; g(later); } return g(); }",
+       {{"a use of `later` before its declaration", "later"},
+        {"a use of `k` before its declaration", "k"}}},
+      {"names C++ keeps", "function main(): void {} const NULL = 0; function f(): number { const main = 1; return main; }",
+       {{"a declaration of `main` at the top level", "main"},
+        {"the name `NULL`, a macro of the C++ library,", "NULL"}}},
       // C++ gives default values to the last parameters only, and evaluates them where the function
       // is called, where no name of a function is one; a module's name is.
       {"default values",
