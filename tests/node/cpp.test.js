@@ -198,11 +198,12 @@ test('toCppCode: the dialect in its C++ forms', async () => {
     ['a function of no result type whose returns give ints and doubles, or that calls itself first, returns a number',
       'export function half(x: number) { if (x > 0) { return x / 2 } return 0 }\n' +
         'export function fact(n: number) { return n <= 1 ? 1 : n * fact(n - 1) }\n' +
-        'export function pick(b: boolean): number { const g = (y: number) => { if (b) { return 1 } return y }; return g(0.5) }',
+        'export function pick(b: boolean): number { const g = (y: number) => { if (b) { return 1 } return y }; return g(0.5) }\n' +
+        'export function down(n: number) { if (n > 0) { down(n - 1) } }',
       'number half(number x) {\n    if (x > 0) {\n        return x / 2;\n    }\n    return 0;\n}\n' +
         'number fact(number n) {\n    return n <= 1 ? 1 : n * fact(n - 1);\n}\n' +
         'number pick(bool b) {\n    const auto g = [=](number y) -> number {\n        if (b) {\n            return 1;\n        }\n' +
-        '        return y;\n    };\n    return g(0.5);\n}\n'],
+        '        return y;\n    };\n    return g(0.5);\n}\nvoid down(number n) {\n    if (n > 0) {\n        down(n - 1);\n    }\n}\n'],
     ['text joined with a std::string on the left, and appended to one',
       'export function wrap(s: string, t: string): string { let o: string = "<" + s + t; o += s; return o + ">" }',
       'std::string wrap(std::string s, std::string t) {\n    std::string o = "<" + s + t;\n    o += s;\n    return o + ">";\n}\n'],

@@ -1107,7 +1107,7 @@ class UnwritableForms final : public visit::VisitMut {
     // double, or another type or one the text does not tell; whether all are the source's numbers;
     // and whether the function calls itself before a return has ended.
     bool int_returns = false, double_returns = false, other_returns = false, number_returns = true;
-    bool calls_itself_early = false;
+    bool calls_itself_early = false, value_returns = false;
     // The other C++ types the returns give where the text tells them (ReturnType bits).
     uint16_t other_return_types = 0;
 
@@ -1854,10 +1854,13 @@ class UnwritableForms final : public visit::VisitMut {
     FnFrame& f = fns_.back();
     ++f.returns;
     if (!value || !is_number_value(*value)) f.number_returns = false;
+    if (value) f.value_returns = true;
     if (value && is_double_value(*value)) f.double_returns = true;
     else if (value && is_integer_value(*value)) f.int_returns = true;
     else f.other_returns = true;
-    f.other_return_types |= return_type_of(value);
+    const uint16_t type = return_type_of(value);
+    f.other_return_types |= type;
+    if (value && !type && !is_double_value(*value) && !is_integer_value(*value)) f.other_return_types |= kReturnsUnknown;
     const Ident* name = value ? bare_name(*value) : nullptr;
     if (!name || f.scopes.empty()) return;
     // The parameter itself, not a name of the body declared again.
@@ -1882,19 +1885,23 @@ class UnwritableForms final : public visit::VisitMut {
   // C++ deduces a result type from the function's first return, which every other must give
   // too, and which a call of the function before it has no type of: where the returns give
   // the source's numbers, some of them ints and some doubles, or where the function calls
-  // itself first, the result is a `number`. Otherwise C++ has no one type for it.
+  // itself first, the result is a `number` (`void` where no return gives a value). Otherwise
+  // C++ has no one type for it.
   Opt<Box<TsTypeAnn>> result_of_number_returns(SourceSpan span) {
     const FnFrame& f = fns_.back();
     if (f.calls_itself_early) {
-      if (f.returns > 0 && f.number_returns) return keyword_type(TsKeywordKind::TsNumberKeyword);
+      if (!f.value_returns) return keyword_type(TsKeywordKind::TsVoidKeyword);
+      if (f.number_returns) return keyword_type(TsKeywordKind::TsNumberKeyword);
       refuse("a function of no result type that calls itself before it returns", span,
              "C++ deduces the result type from a return before the call; declare the result type");
       return std::nullopt;
     }
     if (f.int_returns && f.double_returns && !f.other_returns) return keyword_type(TsKeywordKind::TsNumberKeyword);
-    // Two of the types C++ tells apart (a number counts as one where the text tells it).
-    const uint16_t types = f.other_return_types | ((f.int_returns || f.double_returns) ? 256 : 0);
-    if ((types & (types - 1)) != 0)
+    // Two of the types C++ tells apart (a number counts as one where the text tells it), or
+    // nothing or null and any other value, which no type C++ deduces holds both of.
+    const uint16_t types = f.other_return_types | ((f.int_returns || f.double_returns) ? kReturnsNumber : 0);
+    const uint16_t known = types & ~kReturnsUnknown;
+    if ((known & (known - 1)) != 0 || ((types & (kReturnsNothing | kReturnsNull)) && (types & (types - 1)) != 0))
       refuse("a function of no result type whose returns give values of different types", span,
              "C++ deduces its result type from the first return, which every other must give too; declare the "
              "result type");
@@ -1903,7 +1910,7 @@ class UnwritableForms final : public visit::VisitMut {
   // The C++ types of a return's value the text tells, besides an int and a double.
   enum ReturnType : uint16_t {
     kReturnsNothing = 1, kReturnsNull = 2, kReturnsString = 4, kReturnsCharArray = 8, kReturnsBool = 16,
-    kReturnsEnum = 32, kReturnsPointer = 64, kReturnsObject = 128,
+    kReturnsEnum = 32, kReturnsPointer = 64, kReturnsObject = 128, kReturnsNumber = 256, kReturnsUnknown = 512,
   };
   uint16_t return_type_of(const Expr* value) {
     if (!value) return kReturnsNothing;

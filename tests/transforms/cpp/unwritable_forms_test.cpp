@@ -462,7 +462,9 @@ TEST(CppUnwritableForms, Table) {
        "function f(b: boolean, p: P) { if (b) { return p; } return null; } function g(b: boolean) { if (b) { return 1; } return; }\n"
        "function h(s: string) { if (s) { return s; } return 'a'; } function k(n: number) { if (n) { return true; } return 0; }\n"
        "function m(n: number) { if (n) { return n - 1; } return 'a'; } function r(n: number) { if (n > 0) { return r(n - 1); } return p; }\n"
-       "function q(p: P) { if (p) { return p; } return p; } function u(n: number) { if (n) { return 1; } return 2 * 3; }",
+       "function q(p: P) { if (p) { return p; } return p; } function u(n: number) { if (n) { return 1; } return 2 * 3; }\n"
+       "function v(p: P) { if (p) { return null; } return p.next; } function w(p: P) { if (p) { return null; } return null; }\n"
+       "function z(n: number) { if (n > 0) { z(n - 1); return; } }",
        {{"a function of no result type whose returns give values of different types",
          "function f(b: boolean, p: P) { if (b) { return p; } return null; }"},
         {"a function of no result type whose returns give values of different types",
@@ -474,7 +476,9 @@ TEST(CppUnwritableForms, Table) {
         {"a function of no result type whose returns give values of different types",
          "function m(n: number) { if (n) { return n - 1; } return 'a'; }"},
         {"a function of no result type that calls itself before it returns",
-         "function r(n: number) { if (n > 0) { return r(n - 1); } return p; }"}}},
+         "function r(n: number) { if (n > 0) { return r(n - 1); } return p; }"},
+        {"a function of no result type whose returns give values of different types",
+         "function v(p: P) { if (p) { return null; } return p.next; }"}}},
       // Each turn of a `for` loop has its own copy of what its head declares, made before the
       // update: a lambda of the test reads its turn's copy, which the update no longer changes,
       // one of the update the copy the test after it may change. An object the head or the body
