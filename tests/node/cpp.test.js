@@ -340,6 +340,9 @@ test('toCppCode: what has no C++ text fails naming it and its place', async () =
     ['export function main(): number { return 0 }',
       'a declaration of `main` at the top level cannot be written as C++; C++ keeps the name for the program\'s entry point ' +
         '(at <anon>:1:17)'],
+    ['declare function show(x: any): void\nexport function f(b: boolean): void { show(b ? 1 : "a") }',
+      'a choice (`?:`) between values of different types cannot be written as C++; C++ gives the choice one type, which ' +
+        'the two values do not share (at <anon>:2:44)'],
     ['export function f(a: number, b: number = a): number { return a + b }',
       'a default value that reads `a` cannot be written as C++; C++ evaluates a default value where the function is called, ' +
         'where no parameter or variable of a function is a name; pass the value at the call (at <anon>:1:42)'],

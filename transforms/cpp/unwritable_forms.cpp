@@ -739,7 +739,11 @@ class UnwritableForms final : public visit::VisitMut {
       case Expr::Kind::Await: return refuse("`await`", span_of(e));
       case Expr::Kind::TsConstAssertion: return refuse("`as const`", span_of(e));
       case Expr::Kind::ZekIfExpr: return refuse("an if-expression", span_of(e));
-      case Expr::Kind::Cond: return check_condition(*e.as<CondExpr>().test, false);
+      case Expr::Kind::Cond: {
+        CondExpr& c = e.as<CondExpr>();
+        check_condition(*c.test, false);
+        return refuse_choice_of_types(c);
+      }
       default: return;
     }
   }
@@ -2028,6 +2032,32 @@ class UnwritableForms final : public visit::VisitMut {
       case TsKeywordKind::TsBooleanKeyword: return ValueKind::Bool;
       default: return ValueKind::Unknown;
     }
+  }
+  // C++ gives a choice `c ? a : b` one type, which both values must convert to: a number or a
+  // bool and a string, a scoped enumerator and anything else, null and a number, a bool or an
+  // enumerator, and an object made by `new` and a pointer have none.
+  void refuse_choice_of_types(const CondExpr& c) {
+    enum Side : uint8_t { Other, Numeric, Text, Enum, Null, Object, Pointer };
+    auto side = [&](const Expr& e) {
+      if (taken_form(e) == Taken::Null) return Null;
+      // (A CSS enumerator converts to an int.)
+      if (const Expr& bare = utils::without_parens(e); is_scoped_enumerator(bare))
+        return module_enums_.contains(bare.as<CallExpr>().args.front().expr->as<Ident>().sym) ? Enum : Other;
+      switch (kind_of(e)) {
+        case ValueKind::Number: case ValueKind::Bool: return Numeric;
+        case ValueKind::String: case ValueKind::CharArray: return Text;
+        case ValueKind::Enum: return Enum;
+        case ValueKind::Object: return Object;
+        case ValueKind::Pointer: return Pointer;
+        default: return Other;
+      }
+    };
+    const Side a = side(*c.cons), b = side(*c.alt);
+    if (a == b || a == Other || b == Other) return;
+    auto pair = [&](Side x, Side y) { return (a == x && b == y) || (a == y && b == x); };
+    if (a == Enum || b == Enum || pair(Numeric, Text) || pair(Null, Numeric) || pair(Object, Pointer))
+      refuse("a choice (`?:`) between values of different types", c.span,
+             "C++ gives the choice one type, which the two values do not share");
   }
   // A test read for its truth only, until its `&&` or `||` (if it is one) is left.
   void note_condition(const Expr& test) {

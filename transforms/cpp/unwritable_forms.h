@@ -18,7 +18,8 @@
 //   whose returns give values C++ types apart (a number, null, a std::string, a character
 //   array, a bool, an enumerator, a pointer, an object, nothing), or that calls itself before a
 //   return has ended and returns other than numbers (one whose returns give ints and doubles,
-//   or that calls itself first and returns numbers, returns a `number`);
+//   or that calls itself first and returns numbers, returns a `number`); a choice (`?:`)
+//   between values C++ gives no one type;
 // - `this`, `super`, function and class expressions, templates with substitutions, tagged
 //   templates, optional chains, `typeof`, `void`, `delete`, `in`, `instanceof`, `**`, `??`,
 //   `>>>`, the logical assignments, `await`, `yield`, type assertions but the braced form,

@@ -181,7 +181,8 @@ TEST(CppUnwritableForms, Table) {
         {"the operator `!=` on two character arrays", "'a' != 'b'"},
         {"the operator `<` on two character arrays", "c < 'b'"},
         {"the operator `+` on a string and a number", "'x' + (b ? 1 : 2)"},
-        {"the operator `+` on two character arrays", "'x' + (b ? 'y' : 'z')"}}},
+        {"the operator `+` on two character arrays", "'x' + (b ? 'y' : 'z')"},
+        {"a choice (`?:`) between values of different types", "b ? s : 1"}}},
       // A character array is a pointer, which tests true empty or not: each name is refused at
       // its first test. A test of a std::string is written (the TextTests rows below), but of one
       // read as a value, which C++ gives a bool.
@@ -449,6 +450,17 @@ TEST(CppUnwritableForms, Table) {
       {"names C++ keeps", "function main(): void {} const NULL = 0; function f(): number { const main = 1; return main; }",
        {{"a declaration of `main` at the top level", "main"},
         {"the name `NULL`, a macro of the C++ library,", "NULL"}}},
+      // C++ gives a choice one type, which both of its values must convert to.
+      {"choices between values of different types",
+       "enum E { A, B } function f(b: boolean, s: string, p: P, n: number) {\n"
+       "  g(b ? 1 : 'a', b ? s : n, b ? E.A : 0, b ? null : 2, b ? true : s, b ? p : new W(),\n"
+       "    b ? 1 : 0.5, b ? true : 0, b ? 'a' : s, b ? p : null, b ? p : 0, b ? E.A : E.B, b ? n : p.k); }",
+       {{"a choice (`?:`) between values of different types", "b ? 1 : 'a'"},
+        {"a choice (`?:`) between values of different types", "b ? s : n"},
+        {"a choice (`?:`) between values of different types", "b ? E.A : 0"},
+        {"a choice (`?:`) between values of different types", "b ? null : 2"},
+        {"a choice (`?:`) between values of different types", "b ? true : s"},
+        {"a choice (`?:`) between values of different types", "b ? p : new W()"}}},
       // C++ gives default values to the last parameters only, and evaluates them where the function
       // is called, where no name of a function is one; a module's name is.
       {"default values",
