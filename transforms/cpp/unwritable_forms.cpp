@@ -1778,7 +1778,7 @@ class UnwritableForms final : public visit::VisitMut {
     const size_t fn = fns_.size() - 1;
     const size_t depth = fns_.back().depth_of(name);
     for (auto it = loops_.rbegin(); it != loops_.rend() && it->fn == fn; ++it) {
-      if (depth >= it->outside && !(member && names_shared_object(d))) continue;
+      if (depth >= it->outside && !(member && shared_across_turns(d, depth, *it))) continue;
       if (auto [at, added] = it->changes.try_emplace(d.binding); added) at->second = {std::string(what()), span};
     }
   }
@@ -1788,14 +1788,20 @@ class UnwritableForms final : public visit::VisitMut {
     for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) {
       if (it->fn > fn) continue;
       if (it->fn < fn) break;
-      if (depth >= it->outside && !names_shared_object(d)) continue;
+      if (depth >= it->outside && !shared_across_turns(d, depth, *it)) continue;
       if (it->read.insert({lambda, d.binding}).second) it->reads.push_back({lambda, d.binding});
     }
   }
-  // A name of the source's object (a value or a reference of an object), which is one object in
-  // every turn of a loop even where the loop declares the name each turn anew: a change of a
-  // member of it in one turn is one the lambdas of the others read.
+  // A name of the source's object (a value or a reference of an object): where it is one object
+  // in every turn of a loop, a change of a member of it in one turn is one the lambdas of the
+  // others read.
   static bool names_shared_object(const Declared& d) { return (d.what & kValueForm) && (d.what & kSharedObject); }
+  // Such a name the loop's head declares (one C++ variable for all the turns), or a reference
+  // (the object it names) declared in the loop's body; a value the body declares is a C++
+  // object of its turn.
+  static bool shared_across_turns(const Declared& d, size_t depth, const LoopFrame& loop) {
+    return names_shared_object(d) && (depth == loop.outside || (d.what & kReference));
+  }
   void refuse_reads_of_earlier_turns(const Loop& loop) {
     if (!loop.in_function()) return;
     LoopFrame& frame = loops_.back();

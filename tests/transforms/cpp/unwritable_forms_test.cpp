@@ -503,7 +503,8 @@ TEST(CppUnwritableForms, Table) {
        "  for (let k = 0; k++ < n; keep(() => k)) {} for (let j = 0; keep(() => j) && j < n; j++) { j += 2; }\n"
        "  for (let m = 0; m < n; keep(() => m), m++) {}\n"
        "  for (let p = r; p.k < n; p.k++) { keep(() => p.k); } }\n"
-       "function h(r: ZEKCPP.Reference<P>, xs: ZEKCPP.Reference<Ns>) { for (const x of xs) { let q = r; q.k = x; keep(() => q.k); } }",
+       "function h(r: ZEKCPP.Reference<P>, xs: ZEKCPP.Reference<Ns>) { for (const x of xs) { let q = r; q.k = x; keep(() => q.k); } }\n"
+       "function m(xs: ZEKCPP.Reference<Ns>) { for (const x of xs) { let q: ZEKCPP.Value<P> = make(); q.k = x; keep(() => q.k); } }",
        {{"the operator `++` on `k`, which a lambda the loop's update makes reads,", "k++"},
         {"the operator `+=` on `j`, which a lambda made before it reads,", "j += 2"},
         {"the operator `++` on `m`, which a lambda made before it reads,", "m++"},
