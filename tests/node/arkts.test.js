@@ -526,23 +526,47 @@ test('toArkTSCode: static fields valued between static blocks keep a type', asyn
   }
 });
 
-// The copies that object rest and empty patterns call in a bundle are declared in it with a type
-// on every parameter and on the result.
+// The copies that object rest and empty patterns call in a bundle, and the key a computed key
+// of a rest pattern excludes, are declared in it with a type on every parameter and on the
+// result, and call no function left untyped; the bundle prints what its source prints.
 test('bundleArkTS: the copy functions of rest and empty patterns are typed', async () => {
-  const dir = require('./temp_dirs')('zek-arkts-')();
-  fs.writeFileSync(path.join(dir, 'main.zek'), 'interface P { k: number; j: number }\n' +
-    'function others(p: P): Object {\n  const { k, ...rest } = p\n  console.log(k)\n  return rest\n}\n' +
-    'function all(p: P): Object {\n  const { ...copy } = p\n  return copy\n}\n' +
-    'console.log(JSON.stringify(others({ k: 1, j: 2 })), JSON.stringify(all({ k: 3, j: 4 })))\n');
-  const options = { input: { filename: path.join(dir, 'main.zek'), root: dir },
-    output: { outDir: path.join(dir, 'out'), extname: 'ets', noColor: true } };
-  const result = JSON.parse(await zek.bundleArkTS(Buffer.from(JSON.stringify(options))));
-  const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
-  assert.ok(code.startsWith('function _object_destructuring_empty(o: null | undefined | Object): Object {\n' +
-    '    if (o === null || o === undefined) throw new TypeError("Cannot destructure " + o);\n    return o;\n}\n' +
-    'function _object_without_properties_loose(source: null | undefined | Object, excluded: string[]): ZEKJSONObject {\n' +
+  const EMPTY = 'function _object_destructuring_empty(o: null | undefined | Object): Object {\n' +
+    '    if (o === null || o === undefined) throw new TypeError("Cannot destructure " + o);\n    return o;\n}\n';
+  const LOOSE = 'function _object_without_properties_loose(source: null | undefined | Object, excluded: string[]): ZEKJSONObject {\n' +
     '    if (source == null) return {};\n    let target = new ZEKJSONObject({});\n    let keys = Object.keys(source);\n' +
     '    for(let i = 0; i < keys.length; i++){\n        let key = keys[i];\n        if (excluded.indexOf(key) >= 0) continue;\n' +
-    '        target[key] = Reflect.get(source, key);\n    }\n    return target;\n}\n'), code);
-  assert.deepStrictEqual(arktsTypeErrors({ code }), []);
+    '        target[key] = Reflect.get(source, key);\n    }\n    return target;\n}\n';
+  const KEY = 'function _to_property_key(arg: null | undefined | Object): string {\n    return String(arg);\n}\n';
+  const cases = [
+    ['a rest pattern and an empty one',
+      'interface P { k: number; j: number }\n' +
+        'function others(p: P): Object {\n  const { k, ...rest } = p\n  console.log(k)\n  return rest\n}\n' +
+        'function all(p: P): Object {\n  const { ...copy } = p\n  return copy\n}\n' +
+        'console.log(JSON.stringify(others({ k: 1, j: 2 })), JSON.stringify(all({ k: 3, j: 4 })))\n',
+      EMPTY + LOOSE, ['1', '{"j":2} {"k":3,"j":4}']],
+    ['a rest pattern beside a computed key: the key excluded is the text of its value',
+      'interface P { k: number; j: number; 1: string }\nconst K = "k"\nconst N = 1\n' +
+        'function others(p: P): Object {\n  const { [K]: picked, [N]: one, ...rest } = p\n  console.log(picked, one)\n  return rest\n}\n' +
+        'console.log(JSON.stringify(others({ k: 1, j: 2, 1: "a" })))\n',
+      LOOSE + KEY, ['1 a', '{"j":2}']],
+  ];
+  const dir = require('./temp_dirs')('zek-arkts-')();
+  const texts = {};
+  for (const [name, source, helpers, printed] of cases) {
+    fs.writeFileSync(path.join(dir, 'main.zek'), source);
+    const out = path.join(dir, 'out');
+    const options = { input: { filename: path.join(dir, 'main.zek'), root: dir },
+      output: { outDir: out, extname: 'ets', noColor: true } };
+    const result = JSON.parse(await zek.bundleArkTS(Buffer.from(JSON.stringify(options))));
+    const code = fs.readFileSync(path.join(out, result.filename), 'utf8');
+    assert.ok(code.startsWith(helpers) && !code.slice(helpers.length).includes('function _'), `${name}\n${code}`);
+    texts[name] = code;
+    const lines = [];
+    const js = ts.transpileModule(code, { compilerOptions: { target: ts.ScriptTarget.ES2020 } }).outputText;
+    // The runtime's JSON object keeps the entries it is given; assign copies as Object's does.
+    const json = class { constructor(entries) { Object.assign(this, entries); } static assign(...xs) { return Object.assign(...xs); } };
+    new Function('ZEKJSONObject', 'console', js)(json, { log: (...xs) => lines.push(xs.map(String).join(' ')) });
+    assert.deepStrictEqual(lines, printed, name);
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
 });
