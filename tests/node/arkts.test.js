@@ -526,6 +526,53 @@ test('toArkTSCode: static fields valued between static blocks keep a type', asyn
   }
 });
 
+// ArkTS writes `any` and `unknown` as `Object`, which declares only the members every object
+// has: a member of a value so typed, or cast to such a type, fails at its place where it stays,
+// unless the code narrows the name where it could be read as a type of more members.
+test('toArkTSCode: a member of a value typed `any` fails at its place', async () => {
+  const member = (value, name, keyword = 'any', how = 'typed') => `a member of a value ${how} \`${keyword}\` (\`${value}.${name}\`) ` +
+    `cannot be written as ArkTS, which writes that type \`Object\`, a type without the member \`${name}\`; give the value a ` +
+    `type that declares \`${name}\`, or cast it to one where the member is used`;
+  const BY_KEY = 'a member of a value typed `any` (`o[...]`) cannot be written as ArkTS, which writes that type `Object`, a ' +
+    'type without members read by key; give the value a type that declares them, or cast it to one where the member is used';
+  const refused = [
+    ['export function f(o: any): number {\n  return o.k\n}', member('o', 'k'), '2:10'],
+    ['export function f(o: any, k: string): Object {\n  return o[k]\n}', BY_KEY, '2:10'],
+    ['export function run(o: any): void {\n  o.start()\n}', member('o', 'start'), '2:3'],
+    ['export function set(o: unknown): void {\n  o.v = 1\n}', member('o', 'v', 'unknown'), '2:3'],
+    ['export function f(): number {\n  let o: any = null\n  return o!.k\n}', member('o', 'k'), '3:10'],
+    ['export const f = (o?: any): number => o?.k ?? 0', member('o', 'k'), '1:39'],
+    ['export class A {\n  m(o: any): string {\n    return o.name\n  }\n}', member('o', 'name'), '3:12'],
+    ['export class K {\n  constructor(o: any) {\n    console.log(o.k)\n  }\n}', member('o', 'k'), '3:17'],
+    ['export function f(p: P): number {\n  return (p as any).k\n}\nexport class P { k = 1 }', member('', 'k', 'any', 'cast to'), '2:10'],
+  ];
+  for (const [source, message, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(message) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  const kept = [
+    ["the members every object has", 'export function f(o: any): string { return o.toString() + o.hasOwnProperty("a") }',
+      'export function f(o: Object): string {\n    return o.toString() + o.hasOwnProperty("a");\n}\n'],
+    ['a name narrowed by `instanceof` and `typeof`',
+      'export class P { k: number = 1 }\nexport function f(o: any): number { if (o instanceof P) return o.k; ' +
+        'return typeof o === "string" ? o.length : 0 }',
+      'export class P {\n    k: number = 1;\n}\nexport function f(o: Object): number {\n    if (o instanceof P) return o.k;\n' +
+        '    return typeof o === "string" ? o.length : 0;\n}\n'],
+    ['a parameter of another type binding the name inside',
+      'export class P { k: number = 1 }\nexport function f(o: any): number { const g = (o: P): number => o.k; return g(new P()) }',
+      'export class P {\n    k: number = 1;\n}\nexport function f(o: Object): number {\n    const g = (o: P): number =>o.k;\n' +
+        '    return g(new P());\n}\n'],
+    ['a function nothing reads goes with its member', 'function unused(o: any): number { return o.k }\nexport const k = 1',
+      'export const k = 1;\n'],
+  ];
+  const texts = {};
+  for (const [name, source, expected] of kept) {
+    texts[name] = await arkts(source);
+    assert.strictEqual(texts[name], expected, name);
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
+});
+
 // The copies that object rest and empty patterns call in a bundle, and the key a computed key
 // of a rest pattern excludes, are declared in it with a type on every parameter and on the
 // result, and call no function left untyped; the bundle prints what its source prints.

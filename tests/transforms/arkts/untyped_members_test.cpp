@@ -1,0 +1,89 @@
+// A member of a value typed `any` or `unknown` (written `Object` in ArkTS), or cast to one, is
+// refused at its place, wherever the name is bound so and not bound again nearer; a name the
+// code narrows keeps its members.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "arkts_road.h"
+#include "transforms/arkts/untyped_members.h"
+
+namespace zek::arkts {
+namespace transforms_arkts_untyped_members_test {
+
+std::string member(const std::string& value, const std::string& name, const std::string& keyword = "any",
+                   const std::string& how = "typed") {
+  return "a member of a value " + how + " `" + keyword + "` (`" + value + "." + name +
+         "`) cannot be written as ArkTS, which writes that type `Object`, a type without the member `" + name +
+         "`; give the value a type that declares `" + name + "`, or cast it to one where the member is used";
+}
+
+std::string by_key(const std::string& value) {
+  return "a member of a value typed `any` (`" + value +
+         "[...]`) cannot be written as ArkTS, which writes that type `Object`, a type without members read by key; "
+         "give the value a type that declares them, or cast it to one where the member is used";
+}
+
+struct Case {
+  const char* name;
+  const char* src;
+  // Each refusal: its message and the source text at its place.
+  std::vector<std::pair<std::string, std::string>> refused;
+};
+
+TEST(ArkTsUntypedMembers, Table) {
+  const Case cases[] = {
+      {"parameters of functions, arrows, methods, setters and constructors; reads, writes, calls, updates",
+       "function f(a: any) { return a.x; }\nconst g = (b: unknown) => { b.y = 1; };\n"
+       "class K { m(c: any) { c.run(); } set s(d: any) { d.n++; } constructor(e: any, public p: any) { e[0]; } }",
+       {{member("a", "x"), "a.x"},
+        {member("b", "y", "unknown"), "b.y"},
+        {member("c", "run"), "c.run"},
+        {member("d", "n"), "d.n"},
+        {by_key("e"), "e[0]"}}},
+      {"variables, defaults, unions with null, optional chains, non-null assertions and parentheses",
+       "let v: any = 1;\nfunction f(w: any | null = null, u?: any) { return [v.a, w?.b, (u!).c, (v).d]; }",
+       {{member("v", "a"), "v.a"}, {member("w", "b"), "w?.b"}, {member("u", "c"), "(u!).c"}, {member("v", "d"), "(v).d"}}},
+      {"casts to `any` and `unknown`, in both forms",
+       "function f(p: P) { return [(p as any).x, (<unknown>p).y, (p as P).z]; }",
+       {{member("", "x", "any", "cast to"), "(p as any).x"}, {member("", "y", "unknown", "cast to"), "(<unknown>p).y"}}},
+      {"a name bound again nearer by a parameter, a variable, a loop, a catch, a function or a class",
+       "function f(o: any) {\n  const g = (o: P) => o.k;\n  { let o: P = p; o.k; }\n  for (const o of ps) o.k;\n"
+       "  try {} catch (o) { o.k; }\n  function h(o: P) { return o.k; }\n  class o2 {}\n"
+       "  switch (1) { case 1: let o = p; o.k; }\n  return o.q;\n}",
+       {{member("o", "q"), "o.q"}}},
+      {"a name bound so again nearer, in a block, a loop's head, a catch",
+       "function f(o: P) {\n  { let o: any = 1; o.a; }\n  for (let o: any = 0; o; ) o.b;\n  try {} catch (o: any) { o.c; }\n"
+       "  return o.d;\n}",
+       {{member("o", "a"), "o.a"}, {member("o", "b"), "o.b"}, {member("o", "c"), "o.c"}}},
+      {"the members every object has; names of other types, and names bound nowhere",
+       "function f(o: any, s: string) { return [o.toString(), o.valueOf(), o.constructor, o.hasOwnProperty('a'), "
+       "o.isPrototypeOf(s), o.propertyIsEnumerable('b'), o.toLocaleString(), s.length, g.k, this.k]; }",
+       {}},
+      {"a name narrowed by `typeof`, `instanceof`, `in`, or given to a call whose value is read",
+       "function a(o: any) { if (typeof o === 'string') return o.length; }\n"
+       "function b(o: any) { return o instanceof P ? o.k : 0; }\n"
+       "function c(o: any) { return 'k' in o ? o.k : 0; }\n"
+       "function d(o: any) { if (isP(o)) return o.k; }\n"
+       "function e(o: any) { const ok = isP(o); return ok ? o.k : 0; }",
+       {}},
+      {"a call statement given the name tests nothing",
+       "function f(o: any) { log(o); return o.k; }",
+       {{member("o", "k"), "o.k"}}},
+      {"exported functions and default-exported classes",
+       "export function g(o: unknown) { return o.b; }\nexport default class D { m(o: any) { return o.c; } }",
+       {{member("o", "b", "unknown"), "o.b"}, {member("o", "c"), "o.c"}}},
+  };
+  for (const auto& c : cases) {
+    pass_test::run_in_hygiene_scope([&] {
+      const std::string src = c.src;
+      ast::Module m = pass_test::parse_module(src, kArkTsRoad);
+      pass_test::expect_refused(c.name, src, refuse_members_of_untyped_values(m.body), c.refused);
+    });
+  }
+}
+
+}  // namespace transforms_arkts_untyped_members_test
+}  // namespace zek::arkts
