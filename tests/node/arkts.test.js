@@ -544,6 +544,8 @@ test('toArkTSCode: a member of a value typed `any` fails at its place', async ()
     ['export const f = (o?: any): number => o?.k ?? 0', member('o', 'k'), '1:39'],
     ['export class A {\n  m(o: any): string {\n    return o.name\n  }\n}', member('o', 'name'), '3:12'],
     ['export class K {\n  constructor(o: any) {\n    console.log(o.k)\n  }\n}', member('o', 'k'), '3:17'],
+    ['export class Store {\n  data: any = null\n  count(): number {\n    return this.data.count\n  }\n}',
+      member('this.data', 'count'), '4:12'],
     ['export function f(p: P): number {\n  return (p as any).k\n}\nexport class P { k = 1 }', member('', 'k', 'any', 'cast to'), '2:10'],
   ];
   for (const [source, message, place] of refused) {

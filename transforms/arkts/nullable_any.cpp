@@ -276,9 +276,11 @@ void NullableAnyTypes::leave_var_declarator(VarDeclarator& n) {
 }
 
 void NullableAnyTypes::leave_class_members(List<ClassMember>& n) {
-  for (ClassMember& member : n)
-    if (auto* p = member.get_if<Box<ClassProp>>(); p && (*p)->value && plain_any((*p)->type_ann))
-      widen((*p)->type_ann, gives(**(*p)->value));
+  for (ClassMember& member : n) {
+    auto* p = member.get_if<Box<ClassProp>>();
+    if (untyped_ && p && (*p)->type_ann && is_untyped_type(*(*(*p)->type_ann)->type_ann)) *untyped_ = true;
+    if (p && (*p)->value && plain_any((*p)->type_ann)) widen((*p)->type_ann, gives(**(*p)->value));
+  }
 }
 
 void NullableAnyTypes::leave_assign_pat(AssignPat& n) {

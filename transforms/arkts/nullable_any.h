@@ -20,9 +20,9 @@ namespace zek::arkts {
 class NullableAnyTypes : public visit::SkipTypes<visit::VisitMut> {
  public:
   NullableAnyTypes() = default;
-  // `untyped` is set (never cleared) where a parameter or a variable is bound with the type
-  // `any` or `unknown`, or a value is cast to one: the places whose members ArkTS has no text
-  // for (untyped_members.h) are looked for only then.
+  // `untyped` is set (never cleared) where a parameter, a variable or a class's property is
+  // typed `any` or `unknown`, or a value is cast to one: the places whose members ArkTS has no
+  // text for (untyped_members.h) are looked for only then.
   explicit NullableAnyTypes(bool& untyped) : untyped_(&untyped) {}
 
   // A result is read from the returns of its function as the walk enters it: only a function

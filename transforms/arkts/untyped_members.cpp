@@ -3,8 +3,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
+
+#include "visit/visitors.h"
 
 namespace zek::arkts {
 
@@ -144,6 +147,43 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
     declare_head(n.left);
     visit::Visit::visit_for_of_stmt(n);
   }
+  // The properties of a class whose type is `any` or `unknown` (of a constructor's parameters
+  // too), read as `this.p` in its members; a name it declares otherwise too is left as written.
+  void visit_class(const Class& n) {
+    const size_t first = class_members_.size();
+    auto member = [&](const Atom& name, std::string_view keyword) {
+      for (size_t i = first; i < class_members_.size(); ++i) {
+        Binding& b = bindings_[class_members_[i]];
+        if (b.name == name) {
+          if (keyword.empty()) b.keyword = {};
+          return;
+        }
+      }
+      class_members_.push_back(bindings_.size());
+      bindings_.push_back(Binding{name, keyword});
+    };
+    for (const ClassMember& m : n.body) {
+      if (const auto* prop = m.get_if<Box<ClassProp>>()) {
+        if (const auto* key = (*prop)->key.get_if<Ident>()) member(key->sym, annotation_keyword((*prop)->type_ann));
+      } else if (const auto* method = m.get_if<ClassMethod>()) {
+        if (const auto* key = method->key.get_if<Ident>()) member(key->sym, {});
+      } else if (const auto* ctor = m.get_if<Box<Constructor>>()) {
+        for (const CtorParam& p : (*ctor)->params) {
+          const auto* prop = p.get_if<TsParamProp>();
+          const TsParamPropTarget* target = prop ? &prop->param : nullptr;
+          const BindingIdent* id = nullptr;
+          if (const auto* a = target ? target->get_if<AssignPat>() : nullptr) id = a->left->get_if<BindingIdent>();
+          else if (target) id = target->get_if<BindingIdent>();
+          if (id) member(id->id.sym, annotation_keyword(id->type_ann));
+        }
+      }
+    }
+    class_frames_.push_back(first);
+    visit::Visit::visit_class(n);
+    class_frames_.pop_back();
+    class_members_.resize(first);
+  }
+
   // A function's or class's own name is bound inside it.
   void visit_fn_expr(const FnExpr& n) override {
     Scope scope(*this);
@@ -293,10 +333,23 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
       if (bindings_[scope_[i]].name == name) return scope_[i];
     return kNoBinding;
   }
+  // The property `this.p` names in the innermost class around the walk; none where it is no
+  // such read.
+  const Ident* this_member(const Expr& e) const {
+    const auto* m = e.get_if<MemberExpr>();
+    return m && unwrapped(*m->obj).is<ThisExpr>() ? m->prop.get_if<Ident>() : nullptr;
+  }
+  size_t class_member_of(const Atom& name) const {
+    if (class_frames_.empty()) return kNoBinding;
+    for (size_t i = class_frames_.back(); i < class_members_.size(); ++i)
+      if (bindings_[class_members_[i]].name == name) return class_members_[i];
+    return kNoBinding;
+  }
   void narrow(const Expr& e) {
-    const auto* id = unwrapped(e).get_if<Ident>();
-    if (!id) return;
-    const size_t b = binding_of(id->sym);
+    const Expr& at = unwrapped(e);
+    size_t b = kNoBinding;
+    if (const auto* id = at.get_if<Ident>()) b = binding_of(id->sym);
+    else if (const Ident* member = this_member(at)) b = class_member_of(member->sym);
     if (b != kNoBinding) bindings_[b].narrowed = true;
   }
 
@@ -311,6 +364,11 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
       if (binding == kNoBinding) return;
       keyword = bindings_[binding].keyword;
       value = std::string(id->sym.str());
+    } else if (const Ident* member = this_member(object)) {
+      binding = class_member_of(member->sym);
+      if (binding == kNoBinding) return;
+      keyword = bindings_[binding].keyword;
+      value = fmt::format("this.{}", member->sym.str());
     } else if (const TsType* cast = cast_type(object)) {
       keyword = untyped_keyword(*cast);
     }
@@ -340,6 +398,9 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
 
   std::vector<Binding> bindings_;
   std::vector<size_t> scope_;
+  // The members of the classes around the walk (bindings), and where each class's begin.
+  std::vector<size_t> class_members_;
+  std::vector<size_t> class_frames_;
   std::vector<Member> members_;
   const CallExpr* dropped_call_ = nullptr;
 };

@@ -3,10 +3,11 @@
 // every object has (`toString`, `valueOf`, `hasOwnProperty`...): a member of a value so typed,
 // read, written or called (`o.k`, `o.k = 1`, `o.run()`, `o[key]`), has no ArkTS text, and is
 // refused at its place where it stays once dead code is gone. The value is a name bound so
-// (a parameter, a variable, `any` widened with null or undefined too) or a cast to such a type
-// (`(x as any).k`). A name the code narrows may be read as a type of more members there
-// (`typeof o`, `o instanceof C`, `"k" in o`, a test of its own made by a call given it), so
-// the members of a name narrowed anywhere in the scope that binds it are left as written.
+// (a parameter, a variable, `any` widened with null or undefined too), a property of the class
+// so typed read as `this.p` in its members, or a cast to such a type (`(x as any).k`). A name
+// the code narrows may be read as a type of more members there (`typeof o`, `o instanceof C`,
+// `"k" in o`, a test of its own made by a call given it), so the members of a name narrowed
+// anywhere in the scope that binds it are left as written.
 #include <string_view>
 #include <vector>
 

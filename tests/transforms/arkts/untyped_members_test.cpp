@@ -72,6 +72,15 @@ TEST(ArkTsUntypedMembers, Table) {
       {"a call statement given the name tests nothing",
        "function f(o: any) { log(o); return o.k; }",
        {{member("o", "k"), "o.k"}}},
+      {"properties of a class typed so, of its constructor's parameters too, read through `this` in its members",
+       "class K {\n  d: any = null;\n  constructor(public c: unknown, e: P) {}\n"
+       "  m() { return [this.d.x, this.c.y, () => this.d.z, this.d.toString()]; }\n}",
+       {{member("this.d", "x"), "this.d.x"}, {member("this.c", "y", "unknown"), "this.c.y"}, {member("this.d", "z"), "this.d.z"}}},
+      {"a property of another type, of the same name declared otherwise too, of another class, narrowed",
+       "class K {\n  p: P = q;\n  d: any = null;\n  d2: any = null;\n  d2(): void {}\n"
+       "  m() { class J { d: P = q; n() { return this.d.x; } } return [this.p.x, this.d2.y, o.d.x]; }\n"
+       "  n() { return this.d instanceof P ? this.d.x : 0; }\n}",
+       {}},
       {"exported functions and default-exported classes",
        "export function g(o: unknown) { return o.b; }\nexport default class D { m(o: any) { return o.c; } }",
        {{member("o", "b", "unknown"), "o.b"}, {member("o", "c"), "o.c"}}},
