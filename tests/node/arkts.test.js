@@ -546,6 +546,9 @@ test('toArkTSCode: a member of a value typed `any` fails at its place', async ()
     ['export class K {\n  constructor(o: any) {\n    console.log(o.k)\n  }\n}', member('o', 'k'), '3:17'],
     ['export class Store {\n  data: any = null\n  count(): number {\n    return this.data.count\n  }\n}',
       member('this.data', 'count'), '4:12'],
+    ['export function total(items: any[]): number {\n  let t = 0\n  for (const it of items) t += it.price\n  return t\n}',
+      member('it', 'price'), '3:32'],
+    ['export function first(...args: Array<any>): number {\n  return args[0].n\n}', member('args[...]', 'n'), '2:10'],
     ['export function f(p: P): number {\n  return (p as any).k\n}\nexport class P { k = 1 }', member('', 'k', 'any', 'cast to'), '2:10'],
   ];
   for (const [source, message, place] of refused) {
@@ -564,6 +567,11 @@ test('toArkTSCode: a member of a value typed `any` fails at its place', async ()
       'export class P { k: number = 1 }\nexport function f(o: any): number { const g = (o: P): number => o.k; return g(new P()) }',
       'export class P {\n    k: number = 1;\n}\nexport function f(o: Object): number {\n    const g = (o: P): number =>o.k;\n' +
         '    return g(new P());\n}\n'],
+    ['an array of such values cast where it is read, and its own members',
+      'export class P { price: number = 1 }\nexport function total(items: any[]): number { let t = items.length; ' +
+        'for (const it of items as P[]) t += it.price; return t }',
+      'export class P {\n    price: number = 1;\n}\nexport function total(items: Object[]): number {\n    let t = items.length;\n' +
+        '    for (const it of items as P[])t += it.price;\n    return t;\n}\n'],
     ['a function nothing reads goes with its member', 'function unused(o: any): number { return o.k }\nexport const k = 1',
       'export const k = 1;\n'],
   ];

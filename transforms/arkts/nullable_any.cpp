@@ -169,11 +169,19 @@ GivenParams give_params(Params& params, const std::vector<std::uint8_t>& given) 
   return out;
 }
 
-// Whether a parameter binds a name typed `any` or `unknown` (widened or not).
+const RestPat* rest_param(const Pat& p) { return p.get_if<RestPat>(); }
+const RestPat* rest_param(const Param& p) { return rest_param(p.pat); }
+const RestPat* rest_param(const CtorParam& p) { return p.is<Param>() ? rest_param(p.as<Param>()) : nullptr; }
+
+// Whether a parameter binds a name typed `any` or `unknown` (widened or not), or an array of
+// such values (a rest parameter too).
 template <typename Params>
 bool untyped_param(Params& params) {
-  for (auto& p : params)
+  for (auto& p : params) {
     if (const auto* type = annotated_type(p); type && *type && is_untyped_type(*(**type)->type_ann)) return true;
+    const RestPat* rest = rest_param(p);
+    if (rest && rest->type_ann && is_untyped_type(*(*rest->type_ann)->type_ann)) return true;
+  }
   return false;
 }
 

@@ -37,10 +37,22 @@ std::string_view untyped_keyword(const TsType& t) {
   return found;
 }
 
+std::string_view untyped_element_keyword(const TsType& t) {
+  if (const auto* a = t.get_if<TsArrayType>()) return untyped_keyword(*a->elem_type);
+  const auto* ref = t.get_if<TsTypeRef>();
+  const auto* name = ref && ref->type_params && (*ref->type_params)->params.size() == 1 ? ref->type_name.get_if<Ident>()
+                                                                                      : nullptr;
+  if (!name || (name->sym != std::string_view("Array") && name->sym != std::string_view("ReadonlyArray"))) return {};
+  return untyped_keyword(*(*ref->type_params)->params.front());
+}
+
 namespace {
 
 std::string_view annotation_keyword(const Opt<Box<TsTypeAnn>>& type) {
   return type ? untyped_keyword(*(*type)->type_ann) : std::string_view();
+}
+std::string_view annotation_element_keyword(const Opt<Box<TsTypeAnn>>& type) {
+  return type ? untyped_element_keyword(*(*type)->type_ann) : std::string_view();
 }
 
 // The type a cast gives its value, where the cast is one.
@@ -142,31 +154,42 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
     declare_head(n.left);
     visit::Visit::visit_for_in_stmt(n);
   }
+  // A name of no type of its own bound by a loop over an array of such values is one.
   void visit_for_of_stmt(const ForOfStmt& n) override {
+    const size_t over = value_binding(*n.right);
+    const std::string_view elements = over == kNoBinding ? std::string_view() : bindings_[over].elements;
     Scope scope(*this);
+    const size_t first = scope_.size();
     declare_head(n.left);
+    if (!elements.empty() && scope_.size() == first + 1) {
+      const auto* decl = n.left.get_if<Box<VarDecl>>();
+      const auto* id = decl ? (*decl)->decls.front().name.get_if<BindingIdent>() : nullptr;
+      if (id && !id->type_ann) bindings_[scope_.back()].keyword = elements;
+    }
     visit::Visit::visit_for_of_stmt(n);
   }
   // The properties of a class whose type is `any` or `unknown` (of a constructor's parameters
   // too), read as `this.p` in its members; a name it declares otherwise too is left as written.
   void visit_class(const Class& n) {
     const size_t first = class_members_.size();
-    auto member = [&](const Atom& name, std::string_view keyword) {
+    auto member = [&](const Atom& name, const Opt<Box<TsTypeAnn>>* type) {
+      const std::string_view keyword = type ? annotation_keyword(*type) : std::string_view();
+      const std::string_view elements = type ? annotation_element_keyword(*type) : std::string_view();
       for (size_t i = first; i < class_members_.size(); ++i) {
         Binding& b = bindings_[class_members_[i]];
-        if (b.name == name) {
-          if (keyword.empty()) b.keyword = {};
-          return;
-        }
+        if (b.name != name) continue;
+        if (keyword != b.keyword) b.keyword = {};
+        if (elements != b.elements) b.elements = {};
+        return;
       }
       class_members_.push_back(bindings_.size());
-      bindings_.push_back(Binding{name, keyword});
+      bindings_.push_back(Binding{name, keyword, elements});
     };
     for (const ClassMember& m : n.body) {
       if (const auto* prop = m.get_if<Box<ClassProp>>()) {
-        if (const auto* key = (*prop)->key.get_if<Ident>()) member(key->sym, annotation_keyword((*prop)->type_ann));
+        if (const auto* key = (*prop)->key.get_if<Ident>()) member(key->sym, &(*prop)->type_ann);
       } else if (const auto* method = m.get_if<ClassMethod>()) {
-        if (const auto* key = method->key.get_if<Ident>()) member(key->sym, {});
+        if (const auto* key = method->key.get_if<Ident>()) member(key->sym, nullptr);
       } else if (const auto* ctor = m.get_if<Box<Constructor>>()) {
         for (const CtorParam& p : (*ctor)->params) {
           const auto* prop = p.get_if<TsParamProp>();
@@ -174,7 +197,7 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
           const BindingIdent* id = nullptr;
           if (const auto* a = target ? target->get_if<AssignPat>() : nullptr) id = a->left->get_if<BindingIdent>();
           else if (target) id = target->get_if<BindingIdent>();
-          if (id) member(id->id.sym, annotation_keyword(id->type_ann));
+          if (id) member(id->id.sym, &id->type_ann);
         }
       }
     }
@@ -234,6 +257,7 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
   struct Binding {
     Atom name;
     std::string_view keyword;  // "any" or "unknown"; empty for a name of another type
+    std::string_view elements;  // the same of its elements, for an array
     bool narrowed = false;
   };
   struct Member {
@@ -254,19 +278,28 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
     size_t mark_;
   };
 
-  void declare(const Atom& name, std::string_view keyword) {
+  void declare(const Atom& name, std::string_view keyword, std::string_view elements = {}) {
     scope_.push_back(bindings_.size());
-    bindings_.push_back(Binding{name, keyword});
+    bindings_.push_back(Binding{name, keyword, elements});
   }
   void declare_pat(const Pat& p) {
     switch (p.kind()) {
       case Pat::Kind::Ident: {
         const BindingIdent& id = p.as<BindingIdent>();
-        declare(id.id.sym, annotation_keyword(id.type_ann));
+        declare(id.id.sym, annotation_keyword(id.type_ann), annotation_element_keyword(id.type_ann));
         return;
       }
       case Pat::Kind::Assign: declare_pat(*p.as<AssignPat>().left); return;
-      case Pat::Kind::Rest: declare_pat(*p.as<RestPat>().arg); shadow_last(); return;
+      case Pat::Kind::Rest: {
+        const RestPat& rest = p.as<RestPat>();
+        declare_pat(*rest.arg);
+        // It binds an array of the arguments, typed where the pattern is.
+        Binding& b = bindings_[scope_.back()];
+        if (rest.type_ann) b.elements = annotation_element_keyword(rest.type_ann);
+        else if (b.elements.empty()) b.elements = b.keyword;
+        b.keyword = {};
+        return;
+      }
       case Pat::Kind::Array:
         for (const Opt<Pat>& e : p.as<ArrayPat>().elems)
           if (e) declare_pat(*e);
@@ -280,10 +313,6 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
         return;
       default: return;
     }
-  }
-  // A rest element binds an array of the elements, whatever their type.
-  void shadow_last() {
-    if (!scope_.empty()) bindings_[scope_.back()].keyword = {};
   }
   void declare_var(const VarDecl& v) {
     for (const VarDeclarator& d : v.decls) declare_pat(d.name);
@@ -345,11 +374,21 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
       if (bindings_[class_members_[i]].name == name) return class_members_[i];
     return kNoBinding;
   }
-  void narrow(const Expr& e) {
+  // The binding a name or `this.p` reads; none for another value.
+  size_t value_binding(const Expr& e) const {
     const Expr& at = unwrapped(e);
-    size_t b = kNoBinding;
-    if (const auto* id = at.get_if<Ident>()) b = binding_of(id->sym);
-    else if (const Ident* member = this_member(at)) b = class_member_of(member->sym);
+    if (const auto* id = at.get_if<Ident>()) return binding_of(id->sym);
+    if (const Ident* member = this_member(at)) return class_member_of(member->sym);
+    return kNoBinding;
+  }
+  // The binding of the array an element read (`xs[i]`) reads; none for another value.
+  size_t array_binding(const Expr& e) const {
+    const auto* m = unwrapped(e).get_if<MemberExpr>();
+    return m && m->prop.is<ComputedPropName>() ? value_binding(*m->obj) : kNoBinding;
+  }
+  void narrow(const Expr& e) {
+    size_t b = value_binding(e);
+    if (b == kNoBinding) b = array_binding(e);
     if (b != kNoBinding) bindings_[b].narrowed = true;
   }
 
@@ -369,6 +408,12 @@ class UntypedMembers : public visit::SkipTypes<visit::Visit> {
       if (binding == kNoBinding) return;
       keyword = bindings_[binding].keyword;
       value = fmt::format("this.{}", member->sym.str());
+    } else if (const size_t array = array_binding(object); array != kNoBinding) {
+      binding = array;
+      keyword = bindings_[binding].elements;
+      const Expr& of = unwrapped(*object.as<MemberExpr>().obj);
+      const Ident* name = of.get_if<Ident>();
+      value = name ? fmt::format("{}[...]", name->sym.str()) : fmt::format("this.{}[...]", this_member(of)->sym.str());
     } else if (const TsType* cast = cast_type(object)) {
       keyword = untyped_keyword(*cast);
     }

@@ -81,6 +81,17 @@ TEST(ArkTsUntypedMembers, Table) {
        "  m() { class J { d: P = q; n() { return this.d.x; } } return [this.p.x, this.d2.y, o.d.x]; }\n"
        "  n() { return this.d instanceof P ? this.d.x : 0; }\n}",
        {}},
+      {"elements of arrays of such values: read by index, bound by a loop of no type of its own, of a rest parameter, "
+       "of a property",
+       "function f(xs: any[], ys: Array<unknown>, ...zs: any[]) {\n  for (const x of xs) x.a;\n  for (const y of ys as P[]) y.b;\n"
+       "  for (const w: P of xs) w.c;\n  return [xs[0].d, ys[1].e, zs[0].f, xs.length, xs[0].toString()];\n}\n"
+       "class K { items: any[] = []; m() { return this.items[0].g; } }",
+       {{member("x", "a"), "x.a"},
+        {member("xs[...]", "d"), "xs[0].d"},
+        {member("ys[...]", "e", "unknown"), "ys[1].e"},
+        {member("zs[...]", "f"), "zs[0].f"},
+        {member("this.items[...]", "g"), "this.items[0].g"}}},
+      {"an array narrowed through an element", "function f(xs: any[]) { return xs[0] instanceof P ? xs[0].k : 0; }", {}},
       {"exported functions and default-exported classes",
        "export function g(o: unknown) { return o.b; }\nexport default class D { m(o: any) { return o.c; } }",
        {{member("o", "b", "unknown"), "o.b"}, {member("o", "c"), "o.c"}}},
