@@ -526,23 +526,104 @@ test('toArkTSCode: static fields valued between static blocks keep a type', asyn
   }
 });
 
-// The copies that object rest and empty patterns call in a bundle are declared in it with a type
-// on every parameter and on the result.
+// ArkTS writes `any` and `unknown` as `Object`, which declares only the members every object
+// has: a member of a value so typed, or cast to such a type, fails at its place where it stays,
+// unless the code narrows the name where it could be read as a type of more members.
+test('toArkTSCode: a member of a value typed `any` fails at its place', async () => {
+  const member = (value, name, keyword = 'any', how = 'typed') => `a member of a value ${how} \`${keyword}\` (\`${value}.${name}\`) ` +
+    `cannot be written as ArkTS, which writes that type \`Object\`, a type without the member \`${name}\`; give the value a ` +
+    `type that declares \`${name}\`, or cast it to one where the member is used`;
+  const BY_KEY = 'a member of a value typed `any` (`o[...]`) cannot be written as ArkTS, which writes that type `Object`, a ' +
+    'type without members read by key; give the value a type that declares them, or cast it to one where the member is used';
+  const refused = [
+    ['export function f(o: any): number {\n  return o.k\n}', member('o', 'k'), '2:10'],
+    ['export function f(o: any, k: string): Object {\n  return o[k]\n}', BY_KEY, '2:10'],
+    ['export function run(o: any): void {\n  o.start()\n}', member('o', 'start'), '2:3'],
+    ['export function set(o: unknown): void {\n  o.v = 1\n}', member('o', 'v', 'unknown'), '2:3'],
+    ['export function f(): number {\n  let o: any = null\n  return o!.k\n}', member('o', 'k'), '3:10'],
+    ['export const f = (o?: any): number => o?.k ?? 0', member('o', 'k'), '1:39'],
+    ['export class A {\n  m(o: any): string {\n    return o.name\n  }\n}', member('o', 'name'), '3:12'],
+    ['export class K {\n  constructor(o: any) {\n    console.log(o.k)\n  }\n}', member('o', 'k'), '3:17'],
+    ['export class Store {\n  data: any = null\n  count(): number {\n    return this.data.count\n  }\n}',
+      member('this.data', 'count'), '4:12'],
+    ['export function total(items: any[]): number {\n  let t = 0\n  for (const it of items) t += it.price\n  return t\n}',
+      member('it', 'price'), '3:32'],
+    ['export function first(...args: Array<any>): number {\n  return args[0].n\n}', member('args[...]', 'n'), '2:10'],
+    ['export function f(p: P): number {\n  return (p as any).k\n}\nexport class P { k = 1 }', member('', 'k', 'any', 'cast to'), '2:10'],
+  ];
+  for (const [source, message, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(message) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  const kept = [
+    ["the members every object has", 'export function f(o: any): string { return o.toString() + o.hasOwnProperty("a") }',
+      'export function f(o: Object): string {\n    return o.toString() + o.hasOwnProperty("a");\n}\n'],
+    ['a name narrowed by `instanceof` and `typeof`',
+      'export class P { k: number = 1 }\nexport function f(o: any): number { if (o instanceof P) return o.k; ' +
+        'return typeof o === "string" ? o.length : 0 }',
+      'export class P {\n    k: number = 1;\n}\nexport function f(o: Object): number {\n    if (o instanceof P) return o.k;\n' +
+        '    return typeof o === "string" ? o.length : 0;\n}\n'],
+    ['a parameter of another type binding the name inside',
+      'export class P { k: number = 1 }\nexport function f(o: any): number { const g = (o: P): number => o.k; return g(new P()) }',
+      'export class P {\n    k: number = 1;\n}\nexport function f(o: Object): number {\n    const g = (o: P): number =>o.k;\n' +
+        '    return g(new P());\n}\n'],
+    ['an array of such values cast where it is read, and its own members',
+      'export class P { price: number = 1 }\nexport function total(items: any[]): number { let t = items.length; ' +
+        'for (const it of items as P[]) t += it.price; return t }',
+      'export class P {\n    price: number = 1;\n}\nexport function total(items: Object[]): number {\n    let t = items.length;\n' +
+        '    for (const it of items as P[])t += it.price;\n    return t;\n}\n'],
+    ['a function nothing reads goes with its member', 'function unused(o: any): number { return o.k }\nexport const k = 1',
+      'export const k = 1;\n'],
+  ];
+  const texts = {};
+  for (const [name, source, expected] of kept) {
+    texts[name] = await arkts(source);
+    assert.strictEqual(texts[name], expected, name);
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
+});
+
+// The copies that object rest and empty patterns call in a bundle, and the key a computed key
+// of a rest pattern excludes, are declared in it with a type on every parameter and on the
+// result, and call no function left untyped; the bundle prints what its source prints.
 test('bundleArkTS: the copy functions of rest and empty patterns are typed', async () => {
-  const dir = require('./temp_dirs')('zek-arkts-')();
-  fs.writeFileSync(path.join(dir, 'main.zek'), 'interface P { k: number; j: number }\n' +
-    'function others(p: P): Object {\n  const { k, ...rest } = p\n  console.log(k)\n  return rest\n}\n' +
-    'function all(p: P): Object {\n  const { ...copy } = p\n  return copy\n}\n' +
-    'console.log(JSON.stringify(others({ k: 1, j: 2 })), JSON.stringify(all({ k: 3, j: 4 })))\n');
-  const options = { input: { filename: path.join(dir, 'main.zek'), root: dir },
-    output: { outDir: path.join(dir, 'out'), extname: 'ets', noColor: true } };
-  const result = JSON.parse(await zek.bundleArkTS(Buffer.from(JSON.stringify(options))));
-  const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
-  assert.ok(code.startsWith('function _object_destructuring_empty(o: null | undefined | Object): Object {\n' +
-    '    if (o === null || o === undefined) throw new TypeError("Cannot destructure " + o);\n    return o;\n}\n' +
-    'function _object_without_properties_loose(source: null | undefined | Object, excluded: string[]): ZEKJSONObject {\n' +
+  const EMPTY = 'function _object_destructuring_empty(o: null | undefined | Object): Object {\n' +
+    '    if (o === null || o === undefined) throw new TypeError("Cannot destructure " + o);\n    return o;\n}\n';
+  const LOOSE = 'function _object_without_properties_loose(source: null | undefined | Object, excluded: string[]): ZEKJSONObject {\n' +
     '    if (source == null) return {};\n    let target = new ZEKJSONObject({});\n    let keys = Object.keys(source);\n' +
     '    for(let i = 0; i < keys.length; i++){\n        let key = keys[i];\n        if (excluded.indexOf(key) >= 0) continue;\n' +
-    '        target[key] = Reflect.get(source, key);\n    }\n    return target;\n}\n'), code);
-  assert.deepStrictEqual(arktsTypeErrors({ code }), []);
+    '        target[key] = Reflect.get(source, key);\n    }\n    return target;\n}\n';
+  const KEY = 'function _to_property_key(arg: null | undefined | Object): string {\n    return String(arg);\n}\n';
+  const cases = [
+    ['a rest pattern and an empty one',
+      'interface P { k: number; j: number }\n' +
+        'function others(p: P): Object {\n  const { k, ...rest } = p\n  console.log(k)\n  return rest\n}\n' +
+        'function all(p: P): Object {\n  const { ...copy } = p\n  return copy\n}\n' +
+        'console.log(JSON.stringify(others({ k: 1, j: 2 })), JSON.stringify(all({ k: 3, j: 4 })))\n',
+      EMPTY + LOOSE, ['1', '{"j":2} {"k":3,"j":4}']],
+    ['a rest pattern beside a computed key: the key excluded is the text of its value',
+      'interface P { k: number; j: number; 1: string }\nconst K = "k"\nconst N = 1\n' +
+        'function others(p: P): Object {\n  const { [K]: picked, [N]: one, ...rest } = p\n  console.log(picked, one)\n  return rest\n}\n' +
+        'console.log(JSON.stringify(others({ k: 1, j: 2, 1: "a" })))\n',
+      LOOSE + KEY, ['1 a', '{"j":2}']],
+  ];
+  const dir = require('./temp_dirs')('zek-arkts-')();
+  const texts = {};
+  for (const [name, source, helpers, printed] of cases) {
+    fs.writeFileSync(path.join(dir, 'main.zek'), source);
+    const out = path.join(dir, 'out');
+    const options = { input: { filename: path.join(dir, 'main.zek'), root: dir },
+      output: { outDir: out, extname: 'ets', noColor: true } };
+    const result = JSON.parse(await zek.bundleArkTS(Buffer.from(JSON.stringify(options))));
+    const code = fs.readFileSync(path.join(out, result.filename), 'utf8');
+    assert.ok(code.startsWith(helpers) && !code.slice(helpers.length).includes('function _'), `${name}\n${code}`);
+    texts[name] = code;
+    const lines = [];
+    const js = ts.transpileModule(code, { compilerOptions: { target: ts.ScriptTarget.ES2020 } }).outputText;
+    // The runtime's JSON object keeps the entries it is given; assign copies as Object's does.
+    const json = class { constructor(entries) { Object.assign(this, entries); } static assign(...xs) { return Object.assign(...xs); } };
+    new Function('ZEKJSONObject', 'console', js)(json, { log: (...xs) => lines.push(xs.map(String).join(' ')) });
+    assert.deepStrictEqual(lines, printed, name);
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
 });

@@ -921,7 +921,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
     // An anonymous default-exported function or class is named "default", however it is reached.
     ['the names of anonymous default-exported functions and classes', {
       'main.zek': "import f from './f'\nimport C from './c'\nimport { e } from './re'\nimport * as ns from './c'\n" +
-        "console.log(f.name, C.name, e.name, f(), new C().k)\nconsole.log((ns.default as any).name)\n",
+        "console.log(f.name, C.name, e.name, f(), new C().k)\nconsole.log(ns.default.name)\n",
       'f.zek': "export default function () { return 'anon fn' }\n",
       'c.zek': "export default class { k = 'anon class' }\n",
       're.zek': "export { default as e } from './f'\n",
@@ -964,18 +964,19 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
     }, { bundleKotlin: 'dep.zek:3:18' }],
     ['a namespace as a value: its keys, `in` and `typeof`', {
       'main.zek': "import * as ns from './m'\nfunction show(o: any): string { return Object.keys(o).sort().join() + ':' + o.b }\n" +
-        "console.log(typeof ns, show(ns), 'a' in ns, 'zz' in ns, typeof ns.c, typeof ns.K, typeof (ns as any).missing)\n",
+        "console.log(typeof ns, show(ns), 'a' in ns, 'zz' in ns, typeof ns.c, typeof ns.K, typeof Reflect.get(ns, 'missing'))\n",
       'm.zek': 'export const b = 2\nexport const a = 1\nexport function c(): number { return 3 }\nexport class K {}\n',
     }, { bundleSwift: 'main.zek:3:34', bundleKotlin: 'main.zek:3:80' }],
     // A namespace kept whole is the module's namespace: read live, its names sorted, no prototype,
     // and a write to it throws.
     ['a namespace as a value: live, sorted, without a prototype, frozen', {
       'main.zek': "import * as ns from './m'\nfunction keys(o: any): string { return Object.keys(o).join() }\n" +
-        'const o: any = ns\n' +
+        'const o = ns as Object as Counted\n' +
         'console.log(keys(ns), o.count, Object.getPrototypeOf(ns), Object.prototype.toString.call(ns))\n' +
         "ns.bump()\nconsole.log(o.count, o['count'], JSON.stringify(ns))\n" +
         "try { o.count = 5; console.log('written') } catch (e) { console.log((e as Error).name, ns.count) }\n" +
-        "try { o.extra = 1; console.log('added') } catch (e) { console.log((e as Error).name) }\n",
+        "try { o.extra = 1; console.log('added') } catch (e) { console.log((e as Error).name) }\n" +
+        'interface Counted { count: number; extra: number }\n',
       'm.zek': "export let count = 0\nexport function bump(): void { count++ }\nexport const b = 'b'\n" +
         'export class A {}\n',
     }, { bundleKotlin: 'm.zek:2:32', bundleSwift: 'm.zek:2:32' }],
@@ -989,7 +990,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'main.zek': "import * as a from './a'\nexport function f(): number { return 1 }\n" +
         "console.log('main', Object.keys(a).join())\n",
       'a.zek': "import * as main from './main'\nlet r = ''\n" +
-        'try { r = Object.keys(main).join() + (main as any).f() } catch (e) { r = (e as Error).name }\n' +
+        'try { r = Object.keys(main).join() + main.f() } catch (e) { r = (e as Error).name }\n' +
         "console.log('a', r)\nexport function g(): number { return 2 }\n",
     }, { bundleKotlin: 'a.zek:3:11', bundleSwift: 'a.zek:3:11' }],
     // Before its module ran, a namespace names its bindings, yet describing one not set yet

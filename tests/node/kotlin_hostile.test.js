@@ -150,9 +150,12 @@ test('chains of every kind go through every road', async () => {
   const turning = `function t11(a: any, b: any) { return (a${rep(' instanceof A < b', N)}) }`;
   // C++ has no operators, members, calls or conditions on a std::any either: its sum is one of
   // numbers, its other chains run over a value of a class.
+  // ArkTS writes `any` as `Object`, which has no members of its own: its chains of members run
+  // over a value of a class too.
   const sourceOf = (fn) => fn === 'toCppCode'
     ? chains.replace('function t1(a: any)', 'function t1(a: number)').replaceAll('(a: any)', '(a: P)')
-    : `${chains}\n${asserted}\n${tested}\n${turning}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9, t10, t11)\n`;
+    : `${fn.endsWith('ArkTS') || fn.endsWith('ArkTSCode') ? chains.replace(/(function t[3-7])\(a: any\)/g, '$1(a: P)') : chains}\n` +
+      `${asserted}\n${tested}\n${turning}\nconsole.log(t1, t3, t4, t5, t6, t7, t8, t9, t10, t11)\n`;
   const check = async (fn) => {
     const out = await throughRoad(fn, sourceOf(fn));
     assert.ok(typeof out === 'string' && out.length > 7 * N, `${fn}: ${String(out).slice(0, 300)}`);

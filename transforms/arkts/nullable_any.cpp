@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "transforms/arkts/untyped_members.h"
 #include "transforms/common/null_values.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -168,6 +169,22 @@ GivenParams give_params(Params& params, const std::vector<std::uint8_t>& given) 
   return out;
 }
 
+const RestPat* rest_param(const Pat& p) { return p.get_if<RestPat>(); }
+const RestPat* rest_param(const Param& p) { return rest_param(p.pat); }
+const RestPat* rest_param(const CtorParam& p) { return p.is<Param>() ? rest_param(p.as<Param>()) : nullptr; }
+
+// Whether a parameter binds a name typed `any` or `unknown` (widened or not), or an array of
+// such values (a rest parameter too).
+template <typename Params>
+bool untyped_param(Params& params) {
+  for (auto& p : params) {
+    if (const auto* type = annotated_type(p); type && *type && is_untyped_type(*(**type)->type_ann)) return true;
+    const RestPat* rest = rest_param(p);
+    if (rest && rest->type_ann && is_untyped_type(*(*rest->type_ann)->type_ann)) return true;
+  }
+  return false;
+}
+
 // How many declarations of the module bind each of the names (a parameter, a variable, a
 // function, a class, an import...), types aside.
 class BindingCounts : public visit::SkipTypes<visit::Visit> {
@@ -217,6 +234,7 @@ class BindingCounts : public visit::SkipTypes<visit::Visit> {
 
 // The result of an async function or a generator is no value its `return`s give.
 visit::Flow NullableAnyTypes::enter_function(Function& n) {
+  if (untyped_ && !*untyped_ && untyped_param(n.params)) *untyped_ = true;
   if (plain_any(n.return_type) && n.body && !n.is_async && !n.is_generator) {
     const GivenParams params = given_by_defaults(n.params);
     widen(n.return_type, returns_give(n.body->stmts, &params));
@@ -233,7 +251,14 @@ void NullableAnyTypes::enter_expr(Expr& n) {
     if (made->args) note_call(*made->callee, *made->args);
     return;
   }
+  if (!n.is<ArrowExpr>()) {
+    const auto* as = n.get_if<TsAsExpr>();
+    const TsType& cast = as ? *as->type_ann : *n.as<TsTypeAssertion>().type_ann;
+    if (untyped_ && is_untyped_type(cast)) *untyped_ = true;
+    return;
+  }
   ArrowExpr& arrow = n.as<ArrowExpr>();
+  if (untyped_ && !*untyped_ && untyped_param(arrow.params)) *untyped_ = true;
   if (arrow.is_async || arrow.is_generator || !plain_any(arrow.return_type)) return;
   const GivenParams params = given_by_defaults(arrow.params);
   if (const auto* body = arrow.body->get_if<BlockStmt>()) widen(arrow.return_type, returns_give(body->stmts, &params));
@@ -247,6 +272,7 @@ visit::Flow NullableAnyTypes::enter_getter_prop(GetterProp& n) {
 
 void NullableAnyTypes::leave_var_declarator(VarDeclarator& n) {
   auto* type = binding_type(n.name);
+  if (untyped_ && type && *type && is_untyped_type(*(**type)->type_ann)) *untyped_ = true;
   if (type && n.init && plain_any(*type)) widen(*type, gives(**n.init));
   // A name declared with a type of its own is called as that type says.
   if (!type || *type || !n.init) return;
@@ -258,9 +284,11 @@ void NullableAnyTypes::leave_var_declarator(VarDeclarator& n) {
 }
 
 void NullableAnyTypes::leave_class_members(List<ClassMember>& n) {
-  for (ClassMember& member : n)
-    if (auto* p = member.get_if<Box<ClassProp>>(); p && (*p)->value && plain_any((*p)->type_ann))
-      widen((*p)->type_ann, gives(**(*p)->value));
+  for (ClassMember& member : n) {
+    auto* p = member.get_if<Box<ClassProp>>();
+    if (untyped_ && p && (*p)->type_ann && is_untyped_type(*(*(*p)->type_ann)->type_ann)) *untyped_ = true;
+    if (p && (*p)->value && plain_any((*p)->type_ann)) widen((*p)->type_ann, gives(**(*p)->value));
+  }
 }
 
 void NullableAnyTypes::leave_assign_pat(AssignPat& n) {
@@ -281,6 +309,7 @@ visit::Flow NullableAnyTypes::enter_class_decl(ClassDecl& n) {
     if (only) return visit::Flow::Descend;
     only = ctor->get();
   }
+  if (only && untyped_ && untyped_param(only->params)) *untyped_ = true;
   if (only && any_param(only->params)) callees_.push_back(Callee{n.ident.sym, nullptr, nullptr, only});
   return visit::Flow::Descend;
 }

@@ -19,13 +19,19 @@ namespace zek::arkts {
 
 class NullableAnyTypes : public visit::SkipTypes<visit::VisitMut> {
  public:
+  NullableAnyTypes() = default;
+  // `untyped` is set (never cleared) where a parameter, a variable or a class's property is
+  // typed `any` or `unknown`, or a value is cast to one: the places whose members ArkTS has no
+  // text for (untyped_members.h) are looked for only then.
+  explicit NullableAnyTypes(bool& untyped) : untyped_(&untyped) {}
+
   // A result is read from the returns of its function as the walk enters it: only a function
   // typed so has its statements looked at.
   visit::Flow enter_function(ast::Function& n) override;
   // An arrow's result, as the walk enters it; and the calls of a name and `new` of one, whose
   // arguments that give null or undefined are noted.
   static constexpr std::uint64_t kEnterExprKinds =
-      visit::kinds_of<ast::Expr, ast::ArrowExpr, ast::CallExpr, ast::NewExpr>();
+      visit::kinds_of<ast::Expr, ast::ArrowExpr, ast::CallExpr, ast::NewExpr, ast::TsAsExpr, ast::TsTypeAssertion>();
   void enter_expr(ast::Expr& n) override;
   visit::Flow enter_getter_prop(ast::GetterProp& n) override;
   void leave_var_declarator(ast::VarDeclarator& n) override;
@@ -51,6 +57,7 @@ class NullableAnyTypes : public visit::SkipTypes<visit::VisitMut> {
   };
   void note_call(const ast::Expr& callee, const ast::List<ast::ExprOrSpread>& args);
   void give_calls(const ast::List<ast::ModuleItem>& items);
+  bool* untyped_ = nullptr;
   int item_lists_ = 0;
   std::vector<Callee> callees_;
   // Per name called, per argument's place: which of null and undefined its calls give there.

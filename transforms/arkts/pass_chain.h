@@ -60,6 +60,9 @@ struct ArkTsPassChain {
   // Whether the module may hold a use that ArkTsUnwritableUses refuses where it stays (set by
   // the chain's walk).
   bool uses_held = false;
+  // Whether the module binds a name with the type `any` or `unknown`, or casts to one (set by the
+  // chain's walk): only then are its members looked at (untyped_members.h).
+  bool untyped_held = false;
 
   explicit ArkTsPassChain(const ArkTsPassOptions& options);
 };

@@ -1,6 +1,7 @@
 // The helper catalogue: names, texts, the calls between entries, and each entry's parsed
 // statements, built once per process on first use.
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,12 @@ List<Stmt> parse_helper_text(std::string_view text, parser::SourceSyntax syntax)
 // Typed forms of the entries a bundle for ArkTS calls, each meaning what the untyped text
 // means. The copy reads each property through Reflect.get, as indexing an object of no index
 // signature by a string is refused there; the result is the runtime's JSON object, the type
-// that indexes by any key.
+// that indexes by any key. A key is the text String makes of the value: ArkTS has no symbols,
+// the one kind of key the plain text keeps as it is, so the typed text calls no other entry.
 struct TypedHelperEntry {
   size_t index;
   std::string_view source;
+  std::span<const size_t> callees = {};
 };
 constexpr TypedHelperEntry kTypedEntries[] = {
     {57, R"__zek__(function _object_destructuring_empty(o: Object | null | undefined): Object {
@@ -79,6 +82,10 @@ constexpr TypedHelperEntry kTypedEntries[] = {
         target[key] = Reflect.get(source, key);
     }
     return target;
+}
+)__zek__"},
+    {76, R"__zek__(function _to_property_key(arg: Object | null | undefined): string {
+    return String(arg);
 }
 )__zek__"},
 };
@@ -153,13 +160,25 @@ const Calls kCalls[] = {
 
 }  // namespace
 
+std::span<const size_t> helper_callees(size_t index, bool typed) {
+  if (typed)
+    for (const TypedHelperEntry& t : kTypedEntries)
+      if (t.index == index) return t.callees;
+  for (const Calls& c : kCalls)
+    if (c.entry == index) return {c.callees.begin(), c.callees.size()};
+  return {};
+}
+
 void Helpers::use(size_t index) {
   if (index >= kHelperCount) internal_error("helper index out of range");
+  named_[index].store(1, std::memory_order_relaxed);
+  set_with_callees(index);
+}
+
+void Helpers::set_with_callees(size_t index) {
   if (is_used(index)) return;
   set(index);
-  for (const Calls& c : kCalls)
-    if (c.entry == index)
-      for (size_t callee : c.callees) use(callee);
+  for (size_t callee : helper_callees(index, false)) set_with_callees(callee);
 }
 
 }  // namespace zek::transforms

@@ -2,6 +2,9 @@
 // module as marked statement copies or as imports.
 #include "transforms/base/helpers.h"
 
+#include <utility>
+#include <vector>
+
 #include "common/diagnostics.h"
 #include "transforms/base/helper_marker.h"
 
@@ -12,8 +15,10 @@ Helpers::Helpers(bool external) : helper_mark_(HygieneMark::fresh()), external_(
 HygieneContext Helpers::helper_context() const { return HygieneContext::empty().apply_mark(helper_mark_); }
 
 void Helpers::extend_from(const Helpers& other) {
-  for (size_t i = 0; i < kHelperCount; ++i)
-    if (other.is_used(i)) set(i);
+  for (size_t i = 0; i < kHelperCount; ++i) {
+    if (other.is_named(i)) name(i);
+    else if (other.is_used(i)) set(i);
+  }
 }
 
 Helpers& current_helpers() {
@@ -39,9 +44,31 @@ Ident helper_reference(std::string_view name) {
   return Ident{SourceSpan(SourcePos(), SourcePos(), h.helper_context()), Atom(name), false};
 }
 
+namespace {
+
+// The entries code names and those the texts built for them call, each typed where it has a
+// typed form.
+std::array<bool, kHelperCount> typed_entries_built(const Helpers& helpers) {
+  std::array<bool, kHelperCount> built{};
+  std::vector<size_t> pending;
+  for (size_t i = 0; i < kHelperCount; ++i)
+    if (helpers.is_named(i)) pending.push_back(i);
+  while (!pending.empty()) {
+    const size_t i = pending.back();
+    pending.pop_back();
+    if (std::exchange(built[i], true)) continue;
+    for (size_t callee : helper_callees(i, true)) pending.push_back(callee);
+  }
+  return built;
+}
+
+}  // namespace
+
 void build_helper_stmts(List<Stmt>& out, const Helpers& helpers, bool typed) {
+  std::array<bool, kHelperCount> built{};
+  if (typed) built = typed_entries_built(helpers);
   for (size_t i = 0; i < kHelperCount; ++i) {
-    if (!helpers.is_used(i)) continue;
+    if (typed ? !built[i] : !helpers.is_used(i)) continue;
     const List<Stmt>* typed_stmts = typed ? typed_helper_stmts(i) : nullptr;
     const List<Stmt>& stmts = typed_stmts ? *typed_stmts : helper_stmts(i);
     out.reserve(out.size() + stmts.size());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,9 @@ const List<Stmt>& helper_stmts(size_t index);
 // The statements of entry `index` written with a type on every parameter and result, for a
 // target that refuses a parameter without one (ArkTS); null for an entry that has no such form.
 const List<Stmt>* typed_helper_stmts(size_t index);
+// The entries the text of entry `index` calls by name: its typed form's with `typed`, where it
+// has one.
+std::span<const size_t> helper_callees(size_t index, bool typed);
 
 // The helpers one unit of work uses. Flags are only ever set; they may be set and read from
 // several threads at once.
@@ -71,12 +75,14 @@ class Helpers {
   HygieneMark helper_mark() const { return helper_mark_; }
   bool external() const { return external_; }
   bool is_used(size_t index) const { return used_[index].load(std::memory_order_relaxed) != 0; }
+  // Whether code calls the entry itself, not only through the text of another entry.
+  bool is_named(size_t index) const { return named_[index].load(std::memory_order_relaxed) != 0; }
   // The context every reference to a helper carries.
   HygieneContext helper_context() const;
 
   // The tagged-template helpers call no other entry: each sets exactly its own flag.
-  void use_tagged_template_literal() { set(70); }
-  void use_tagged_template_literal_loose() { set(71); }
+  void use_tagged_template_literal() { name(70); }
+  void use_tagged_template_literal_loose() { name(71); }
   // Any other entry: sets its flag and those of the entries its source calls, so that
   // inlined output is complete.
   void use(size_t index);
@@ -84,9 +90,16 @@ class Helpers {
 
  private:
   void set(size_t index) { used_[index].store(1, std::memory_order_relaxed); }
+  void name(size_t index) {
+    named_[index].store(1, std::memory_order_relaxed);
+    set(index);
+  }
+  void set_with_callees(size_t index);
 
   HygieneMark helper_mark_;
   std::array<std::atomic<uint8_t>, kHelperCount> used_{};
+  // A typed form may call fewer entries than the plain text: what it leaves out is not built.
+  std::array<std::atomic<uint8_t>, kHelperCount> named_{};
   bool external_;
 };
 

@@ -16,6 +16,7 @@
 #include "transforms/arkts/static_blocks.h"
 #include "transforms/arkts/type_literal_classes.h"
 #include "transforms/arkts/unwritable_forms.h"
+#include "transforms/arkts/untyped_members.h"
 #include "transforms/arkts/unwritable_uses.h"
 #include "transforms/base/fixer.h"
 #include "transforms/common/auto_imports.h"
@@ -31,7 +32,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 24;
+constexpr size_t kArkTsChainRows = 25;
 
 }  // namespace
 
@@ -87,7 +88,7 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // It also looks, on the way out of the nodes holding them, at the values the row above
       // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
-      .add("NullableAnyTypes", true, arkts::NullableAnyTypes{})
+      .add("NullableAnyTypes", true, arkts::NullableAnyTypes(state->untyped_held))
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
       // What ArkTS has no text for is rewritten where a form keeps its meaning, else it fails
       // the compile at its place.
@@ -118,6 +119,15 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                                  if (!state->uses_held) return {};
                                  arkts::fn_exprs_to_arrows(m.body);
                                  std::vector<Diagnostic> refused = arkts::refuse_uses_without_arkts_text(m.body);
+                                 if (refused.empty()) return {};
+                                 return std::unexpected(report_refusals(std::move(refused)));
+                               })
+      // A member of a value typed `any` or `unknown`, which ArkTS writes `Object`, fails at its
+      // place where it stays.
+      .add_checked_module_pass("ArkTsUntypedMembersLeft", true,
+                               [state](Module& m) -> std::expected<void, ErrorChain> {
+                                 if (!state->untyped_held) return {};
+                                 std::vector<Diagnostic> refused = arkts::refuse_members_of_untyped_values(m.body);
                                  if (refused.empty()) return {};
                                  return std::unexpected(report_refusals(std::move(refused)));
                                })

@@ -266,6 +266,43 @@ TEST(HelperInjection, Order) {
   }
 }
 
+// A typed form may call fewer entries than the plain text: the entries only the plain text calls
+// are left out, those code names itself or a built text calls are kept, also once the record is
+// merged into another.
+TEST(HelperInjection, TypedFormsBringOnlyTheEntriesTheyCall) {
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope(globals);
+  struct Case {
+    std::vector<const char*> named;
+    bool typed;
+    bool merged;  // the names used in a record merged into the one injected
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"_to_property_key"}, false, false, "function _to_primitive | function _to_property_key | function _type_of"},
+      {{"_to_property_key"}, true, false, "function _to_property_key"},
+      {{"_to_property_key"}, true, true, "function _to_property_key"},
+      {{"_type_of", "_to_property_key"}, true, false, "function _to_property_key | function _type_of"},
+      {{"_type_of", "_to_property_key"}, true, true, "function _to_property_key | function _type_of"},
+      // An entry of no typed form brings what its text calls, in its typed form.
+      {{"_object_without_properties"}, true, false,
+       "function _object_without_properties | function _object_without_properties_loose"},
+  };
+  for (const Case& c : cases) {
+    Helpers module_record;
+    Helpers h;
+    {
+      HelpersScope set(c.merged ? module_record : h);
+      for (const char* name : c.named) helper_reference(name);
+    }
+    if (c.merged) h.extend_from(module_record);
+    HelpersScope set(h);
+    Module m;
+    inject_helpers(m, c.typed);
+    EXPECT_EQ(summary(m), c.expected) << c.named.size() << " typed " << c.typed << " merged " << c.merged;
+  }
+}
+
 TEST(HelperInjection, ReferencesBindToTheInjectedHelper) {
   HygieneGlobals globals;
   HygieneGlobals::Scope scope(globals);
