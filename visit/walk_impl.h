@@ -587,6 +587,15 @@ template <typename I, typename N>
       iterate_tails_hooked(v, n, true);
       return true;
     }
+  } else if constexpr ((is_vector<T>::value || is_optional<T>::value) && !std::is_const_v<N>) {
+    // A list or optional whose VisitMut method the visitor keeps (no hook of it overridden)
+    // would only test for hooks and walk its elements: the walk does that here, without the
+    // virtual call. (Most visitors keep these methods; of a node's, they override many, where
+    // the test would only cost; a Visit's kept method is the walk of the elements already.)
+    if (v.walk_state.methods->has(kMethodBit<T>)) {
+      WalkEntry<T>::visit_mut_children_with(n, v);
+      return true;
+    }
   }
   return false;
 }

@@ -17,6 +17,33 @@
 
 namespace zek::arkts {
 
+// Forms of the source a few rows act on, each true where the module may hold it; a row whose
+// form the module's text cannot spell has nothing to act on, and leaves the walk the rows share.
+// Unless the text tells otherwise (see spelled_forms), a module may hold them all.
+struct SpelledForms {
+  // A function that is not a declaration among the module's items: a function expression, or
+  // a declaration inside a body (NestedFunctionRewriter, FnExprToArrowRewriter).
+  bool inner_functions = true;
+  // A class that is not a declaration among the module's items, as a class expression is
+  // (ClassExprDeclRewriter).
+  bool class_exprs = true;
+  // Two static blocks, which a class needs for StaticBlockMerger to merge them.
+  bool static_blocks = true;
+  // A parameter written `name?` with a type (OptionalParamRewriter).
+  bool optional_params = true;
+  // A type written `any` or `unknown` (NullableAnyTypes).
+  bool any_types = true;
+};
+
+// What source `text`, whose module items are `items`, may spell of the forms above: an inner
+// function (class) where the word `function` (`class`) comes more often than the function
+// (class) declarations among the items, a static block where `static` comes before `{`, an
+// optional parameter where `?` comes before `:` (blanks between, or a comment, or a character
+// beyond ASCII, which may be a blank of its own, count too), such a type where the word `any`
+// or `unknown` comes. A text that writes a unicode escape (which may spell a keyword, for all
+// the text tells) may spell them all.
+SpelledForms spelled_forms(std::string_view text, const ast::List<ast::ModuleItem>& items);
+
 // One parameter of the wrapper function: its name, then its type name (entries after the
 // second are not read).
 using WrapperArg = std::vector<Atom>;
@@ -41,6 +68,8 @@ struct ArkTsPassOptions : transforms::PassOptions {
   // Whether the module's text may spell a numeric type name (see may_name_numeric_types): one
   // that spells none has no name for the renamer to rename.
   bool numeric_names_spelled = true;
+  // The forms the module may hold of those a few rows act on.
+  SpelledForms spelled;
 };
 
 struct ArkTsPassChain {
@@ -53,6 +82,7 @@ struct ArkTsPassChain {
   const transforms::IdentMapRenamer& numeric_type_names;
   bool names_in_contexts = true;     // see ArkTsPassOptions
   bool numeric_names_spelled = true;  // see ArkTsPassOptions
+  SpelledForms spelled;               // see ArkTsPassOptions
   transforms::AutoImportTable auto_imports;
   ast::TargetLanguage target = ast::TargetLanguage::ArkTS;
   // The mark of the chain's dead-code elimination.

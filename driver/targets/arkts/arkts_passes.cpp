@@ -76,19 +76,23 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       // The row reads nothing of the chain's state, so it has no table to import from; the
       // configured automatic imports are added by the auto_import row below.
       .add_idle("AutoImportInjector")
-      .add("OptionalParamRewriter", true, arkts::OptionalParamRewriter{})
+      // The rows below whose form the module cannot hold leave the walk.
+      .add("OptionalParamRewriter", state->spelled.optional_params, arkts::OptionalParamRewriter{})
       .add("TypeLitAliasClassRewriter", true, arkts::TypeLitAliasClassRewriter{})
-      .add("NestedFunctionRewriter", true, arkts::NestedFunctionRewriter{})
-      .add("ClassExprDeclRewriter", true, arkts::ClassExprDeclRewriter{})
-      .add("FnExprToArrowRewriter", true, arkts::FnExprToArrowRewriter{})
+      .add("NestedFunctionRewriter", state->spelled.inner_functions, arkts::NestedFunctionRewriter{})
+      .add("ClassExprDeclRewriter", state->spelled.class_exprs, arkts::ClassExprDeclRewriter{})
+      .add("FnExprToArrowRewriter", state->spelled.inner_functions, arkts::FnExprToArrowRewriter{})
       // It merges a class's members before ClassExprDeclRewriter makes the declaration that
       // names the class (on the way out of the list holding it): it reads that name itself.
-      .add("StaticBlockMerger", true, arkts::StaticBlockMerger::naming_declared_classes())
+      .add("StaticBlockMerger", state->spelled.static_blocks, arkts::StaticBlockMerger::naming_declared_classes())
       .add("JsonObjectCastInserter", true, arkts::JsonObjectCastInserter{})
       // It also looks, on the way out of the nodes holding them, at the values the row above
       // casts there, after the walk left them.
       .add("JsonObjectTypeRewriter", true, arkts::JsonObjectTypeRewriter{})
-      .add("NullableAnyTypes", true, arkts::NullableAnyTypes(state->untyped_held))
+      // Besides the types the text writes, an arrow made of a function that reads `arguments`
+      // types its rest parameter `any[]`.
+      .add("NullableAnyTypes", state->spelled.any_types || state->spelled.inner_functions,
+           arkts::NullableAnyTypes(state->untyped_held))
       .add("EtsImportExtRewriter", true, arkts::EtsImportExtRewriter{})
       // What ArkTS has no text for is rewritten where a form keeps its meaning, else it fails
       // the compile at its place.

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "codegen/arkts/emitter.h"
@@ -47,22 +48,24 @@ road::RoadTraits arkts_road(const records::TargetOptions& options, const loader:
   road::RoadTraits t;
   t.switches = road::switches_from(options.input, true);
   // The module comes straight from the parser: its names stand in the empty context, and its
-  // text tells whether it may name a numeric type.
-  const bool numeric_names = arkts::may_name_numeric_types(source.file->text());
-  auto pass_options = [&options, numeric_names] {
+  // text tells whether it may name a numeric type, and which forms some rows act on it may hold.
+  const std::string_view text = source.file->text();
+  const bool numeric_names = arkts::may_name_numeric_types(text);
+  auto pass_options = [&options, numeric_names, text](const ast::Module& m) {
     arkts::ArkTsPassOptions o = arkts_pass_options(options);
     o.names_in_contexts = false;
     o.numeric_names_spelled = numeric_names;
+    o.spelled = arkts::spelled_forms(text, m.body);
     return o;
   };
   // The road runs the passes in the hygiene scope the module was parsed in.
   t.passes = [pass_options, files = source.map](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
-    return run_arkts_passes(m, pass_options(), road::placed_in(files));
+    return run_arkts_passes(m, pass_options(m), road::placed_in(files));
   };
   t.passes_noting_names = [pass_options, files = source.map](loader::PlatformEnv&, ast::Module& m,
                                                              SourceMapNames& table) -> TaskResult<bool> {
     utils::NotedNames names{&table};
-    if (auto r = run_arkts_passes(m, pass_options(), road::placed_in(files), &names); !r)
+    if (auto r = run_arkts_passes(m, pass_options(m), road::placed_in(files), &names); !r)
       return std::unexpected(std::move(r.error()));
     return names.noted;
   };
