@@ -517,6 +517,26 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '    }\n    if (d.head != nil && d.head!.note != nil) {\n        d.head!.note = nil\n' +
       '        g(d.head!.note.text)\n    }\n    if (d.head != nil && d.head!.note != nil) {\n' +
       '        h({ () in\n            return d.head.note.text\n        })\n    }\n}\n'],
+    // So a member of a member of the class read through `this`: proven level by level, in a test,
+    // an early exit, a chain of `&&` taken as an optional value; not once the branch assigns a level.
+    ['class Note { text: string = ""; next: Note | null = null }\n' +
+      'class Head { note: Note | null = null; name: string = "" }\nclass Doc {\n  head: Head | null = null\n' +
+      '  one(): string | null { return this.head && this.head.note && this.head.note.text }\n' +
+      '  two(k: Head): number {\n    if (this.head && this.head.note && this.head.note.next) g(this.head.note.next.text)\n' +
+      '    if (this.head && this.head.name) g(this.head.name)\n' +
+      '    if (this.head && this.head.note) {\n      this.head = k\n      g(this.head.note.text)\n    }\n' +
+      '    if (!this.head || !this.head.note) return 0\n    return this.head.note.text.length\n  }\n}\n',
+    'class Note {\n    var text: String = ""\n    var next: Note? = nil\n}\n' +
+      'class Head {\n    var note: Note? = nil\n    var name: String = ""\n}\nclass Doc {\n    var head: Head? = nil\n' +
+      '    func one() -> String? {\n        return self.head?.note?.text\n    }\n' +
+      '    func two(_ k: Head) -> NSNumber {\n' +
+      '        if (self.head != nil && self.head!.note != nil && self.head!.note!.next != nil) {\n' +
+      '            g(self.head!.note!.next!.text)\n        }\n' +
+      '        if (self.head != nil && self.head!.name != "") {\n            g(self.head!.name)\n        }\n' +
+      '        if (self.head != nil && self.head!.note != nil) {\n            self.head = k\n' +
+      '            g(self.head.note.text)\n        }\n' +
+      '        if (!(self.head != nil) || !(self.head!.note != nil)) {\n            return 0\n        }\n' +
+      '        return self.head!.note!.text.length\n    }\n}\n'],
     // An optional parameter of an alias that holds no value already is of the alias alone, which a
     // guard unwraps once; one of another alias or type is its optional.
     ['class Note { text: string = "" }\ntype N = Note | null\ntype M = Note\n' +

@@ -28,7 +28,8 @@
 // as a name is, unless the branch assigns it; so is a member of a name's object (`l.note`, of a
 // class or interface of the module that declares it optional), unless the branch assigns the
 // member or the name, and a member of such a member in turn (`d.head.note`, read
-// `d.head!.note!.x`), unless the branch assigns it, a member it is read through, or the name.
+// `d.head!.note!.x`), unless the branch assigns it, a member it is read through, or the name;
+// so a member of a member read through `this` (`this.head.note`).
 // Such a read returned (or a branch of a conditional returned) where the function's result is
 // its type but not optional is unwrapped whole (`return c!`). A name's type is read through the
 // module's type aliases (`type N = Node | null`).
@@ -166,9 +167,10 @@ class TruthTests {
     return m && m->obj->is<ast::ThisExpr>() ? m->prop.get_if<ast::Ident>() : nullptr;
   }
   // A member read of a name's object (`o.m`, `o?.m`, or `o!.m` of a name proven present), or of
-  // such a read's object in turn (`o.a.m`, `o!.a!.m`), down a few levels.
+  // such a read's object in turn (`o.a.m`, `o!.a!.m`), down a few levels; so of a member read
+  // through `this` (`this.a.m`, `this.a!.m`).
   struct OtherMember {
-    const ast::Ident* obj = nullptr;  // the name the path starts from; none: no such read
+    const ast::Ident* obj = nullptr;  // the name (or `this`'s member) the path starts from; none: no such read
     const ast::Ident* prop = nullptr;
     bool chained = false;  // read through `?.`, absent where the object is
     // The read whose member this is (`o`, `o.a`), without the `!` a guard gave it.
@@ -187,6 +189,8 @@ class TruthTests {
     const ast::Expr* at = parent;
     for (int depth = 0; depth < kPathLevels; ++depth) {
       if (const auto* id = at->get_if<ast::Ident>()) return OtherMember{id, prop, chain != nullptr, parent};
+      // A path from a member of the class read through `this` (`this.a.m`) starts at that member.
+      if (const auto* member = this_member(*at)) return OtherMember{member, prop, chain != nullptr, parent};
       const auto* up = at->get_if<ast::MemberExpr>();
       if (!up || !up->prop.is<ast::Ident>()) return {};
       at = up->obj.get();
