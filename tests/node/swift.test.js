@@ -571,6 +571,15 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '        self.head = head\n        self.tail = tail\n    }\n}\nfunc f(_ p: Page, _ t: H) -> NSNumber {\n' +
       '    var q: Page = PageObject(t, nil)\n    return q.tail != nil ? q.tail!.size : t != nil ? t!.size : 0\n}\n' +
       'func g(_ x: H) -> NSNumber {\n    return x != nil ? x!.size : 0\n}\n'],
+    // So a type argument or an element type of such an alias made optional: an element read is of
+    // the alias, which a result of it takes; a class JSON is read into keeps its types.
+    ['class Head { n: number = 0 }\ntype H = Head | null\nlet hs: Array<H | null> = []\n' +
+      'let m: Map<string, H | undefined> = new Map()\nlet ls: (H | null)[] = []\n' +
+      'export function g(xs: Array<H | null>): H | null { return xs[0] }\n@struct class S { hs: Array<H | null> = [] }\n',
+    'class Head {\n    var n: NSNumber = 0\n}\ntypealias H = Head?\nvar hs: Array<H> = []\n' +
+      'var m: Map<String, H> = Map()\nvar ls: [(H)] = []\nfunc g(_ xs: Array<H>) -> H {\n    return xs[0]\n}\n' +
+      'class S {\n    var hs: Array<H?> = []\n    init(_ obj: ZEKJSONObject) {\n' +
+      '        self.hs = obj["hs"] as! Array<H?>\n    }\n}\n'],
     // Each branch of a conditional returned is a read returned: unwrapped whole where the guard
     // proves it present and the result is its type, not optional.
     ['class C { x: number = 1; n: C | null = null }\n' +

@@ -482,6 +482,12 @@ class UnwritableForms : public visit::Visit {
     }
     // A type naming a global that Swift lacks is refused as a read of it is.
     globals.type_ref(n);
+    if (n.type_params && !types_kept_)
+      for (const Box<TsType>& arg : (*n.type_params)->params) nested_type(*arg);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_array_type(const TsArrayType& n) override {
+    if (!types_kept_) nested_type(*n.elem_type);
     visit::visit_children_with(n, *this);
   }
   void visit_import_decl(const ImportDecl& n) override {
@@ -541,6 +547,14 @@ class UnwritableForms : public visit::Visit {
   // truth tests make the alias alone where it names one holding no value already.
   void declared_type(const Opt<Box<TsTypeAnn>>& ann) {
     if (ann && (*ann)->type_ann->is<TsOptionalType>() && !types_kept_) truth.optional_type(*(*ann)->type_ann);
+  }
+  // A type argument or an element type made optional (`Array<H | null>`, `(H | null)[]`), likewise:
+  // the optional of an alias that holds no value already would be an optional of an optional, whose
+  // nil inside is no nil to `==`.
+  void nested_type(const TsType& t) {
+    const TsType* at = &t;
+    while (const auto* p = at->get_if<TsParenthesizedType>()) at = p->type_ann.get();
+    if (at->is<TsOptionalType>()) truth.optional_type(*at);
   }
   // Whether the types of the class being walked stay as declared.
   bool types_kept_ = false;
