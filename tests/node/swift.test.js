@@ -558,6 +558,14 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       'protocol Page {\n    var head: H { get set }\n    var u: U { get set }\n}\n' +
       'func f(_ d: Doc, _ p: Page, _ u: U) -> NSNumber {\n    if (d.head != nil) {\n        return d.head!.size\n    }\n' +
       '    if (p.head != nil) {\n        return p.head!.size\n    }\n    return u != nil ? u!.size : 0\n}\n'],
+    // An optional boolean prints as Bool; one that starts absent (null or undefined, of the type or
+    // of an alias of it) is Swift's optional Bool, which holds the nil; one that starts as a Bool
+    // stays Bool.
+    ['type B = boolean | undefined\nlet x: B = undefined\nlet w: boolean | undefined = undefined\n' +
+      'let v: boolean | null = null\nlet u: B = true\n' +
+      'class C { b: boolean | undefined = undefined; c?: boolean = undefined; d: B = undefined; e: B = false }\n',
+    'typealias B = Bool\nvar x: B? = nil\nvar w: Bool? = nil\nvar v: Bool? = nil\nvar u: B = true\n' +
+      'class C {\n    var b: Bool? = nil\n    var c: Bool? = nil\n    var d: B? = nil\n    var e: B = false\n}\n'],
     // Such an alias made optional anywhere is the alias alone, so an object typed by an interface
     // takes and keeps the member's type; a struct, which JSON is read into, keeps its types.
     ['class Head { size: number = 0 }\ntype H = Head | null\ninterface Page { head?: H; tail: H | null }\n' +

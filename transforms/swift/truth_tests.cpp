@@ -924,9 +924,19 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   const bool reads =
       !(tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty() && exits_.empty());
   if (!reads && optional_aliased_.empty() && optional_aliased_props_.empty() && optional_aliased_members_.empty() &&
-      optional_aliased_types_.empty())
+      optional_aliased_types_.empty() && absent_starts_.empty())
     return refused;
   const NonClassTypes names(module, type_params_);
+  for (const TsType* t : absent_starts_) {
+    const Ident* named = alias_named(*t);
+    if (!named || !names.aliases.contains(named->sym)) continue;
+    bool nullable = false;
+    const auto* k = present_through_aliases(*t, nullable, names)->get_if<TsKeywordType>();
+    if (!nullable || !k || k->kind != TsKeywordKind::TsBooleanKeyword) continue;
+    auto& type = const_cast<TsType&>(*t);
+    Box<TsType> alias(std::move(type));
+    type = TsType(TsOptionalType{SourceSpan(), std::move(alias)});
+  }
   // Read as optional above (their declared types say so); of the alias alone from here on.
   for (const BindingIdent* b : optional_aliased_) {
     auto alias = names.aliases.find(optional_alias_of(b->type_ann, true)->sym);

@@ -148,6 +148,13 @@ class TruthTests {
   void optional_member(const ast::ClassProp& p);
   void optional_member(const ast::TsPropertySignature& p);
   void optional_type(const ast::TsType& t);
+  // The declared type of a variable or class property that starts absent (`x: B = undefined`):
+  // where it names an alias of an optional boolean (`type B = boolean | undefined`), which prints
+  // as Bool, it is the alias made optional, as an optional boolean that starts absent is Swift's
+  // optional Bool.
+  void starts_absent(const ast::TsType& type) {
+    if (type.is<ast::TsTypeRef>()) absent_starts_.push_back(&type);
+  }
   // A class decorated (a struct, a JSON object) or Codable, or a class inside one.
   static bool reads_json_as_declared(const ast::Class& cls);
   // A type parameter declared: a value of its type may be of any type.
@@ -267,6 +274,7 @@ class TruthTests {
   std::vector<const ast::ClassProp*> optional_aliased_props_;
   std::vector<const ast::TsPropertySignature*> optional_aliased_members_;
   std::vector<const ast::TsType*> optional_aliased_types_;
+  std::vector<const ast::TsType*> absent_starts_;
   absl::flat_hash_set<ast::Atom> type_params_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;

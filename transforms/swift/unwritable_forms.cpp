@@ -55,6 +55,13 @@ bool writes_element_of_made_copy(const AssignExpr& a) {
   return obj && at_no_place(obj->span);
 }
 
+// `null` or `undefined`, which Swift writes as nil.
+bool is_absent(const Expr& e) {
+  const auto* l = e.get_if<Lit>();
+  const auto* id = e.get_if<Ident>();
+  return (l && l->is<Null>()) || (id && id->sym.str() == "undefined");
+}
+
 bool is_voided_value(const Expr& e) {
   const auto* u = e.get_if<UnaryExpr>();
   return u && u->op == UnaryOperator::Void && !u->arg->is<Lit>();
@@ -178,12 +185,14 @@ class UnwritableForms : public visit::Visit {
     const auto* name = n.name.get_if<BindingIdent>();
     if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_value(**n.init);
     if (name && n.init) truth.typed_place(**n.init, name->type_ann ? &*(*name->type_ann)->type_ann : nullptr);
+    if (name && name->type_ann && n.init && is_absent(**n.init)) truth.starts_absent(*(*name->type_ann)->type_ann);
     visit::visit_children_with(n, *this);
   }
   void visit_class_prop(const ClassProp& n) override {
     if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_value(**n.value);
     if (n.value) truth.typed_place(**n.value, n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.is_optional);
     if (!types_kept_) truth.optional_member(n);
+    if (n.type_ann && n.value && is_absent(**n.value) && !types_kept_) truth.starts_absent(*(*n.type_ann)->type_ann);
     declared_type(n.type_ann);
     visit::visit_children_with(n, *this);
   }
