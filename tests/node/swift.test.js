@@ -566,6 +566,15 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       'class C { b: boolean | undefined = undefined; c?: boolean = undefined; d: B = undefined; e: B = false }\n',
     'typealias B = Bool\nvar x: B? = nil\nvar w: Bool? = nil\nvar v: Bool? = nil\nvar u: B = true\n' +
       'class C {\n    var b: Bool? = nil\n    var c: Bool? = nil\n    var d: B? = nil\n    var e: B = false\n}\n'],
+    // So a nil given later to one that starts absent, to an optional parameter or property of an alias
+    // (`B?`), or as the result of a promise.
+    ['type B = boolean | undefined\nlet maybe: boolean | null = null\nmaybe = true\nmaybe = null\n' +
+      'class C {\n  b?: B\n  c: boolean | null = null\n  m(d?: boolean) {\n    this.b = undefined\n    this.c = null\n' +
+      '    d = undefined\n  }\n}\nexport async function k(): Promise<boolean | null> { return null }\n',
+    'typealias B = Bool\nvar maybe: Bool? = nil\nmaybe = true\nmaybe = nil\nclass C {\n    var b: B?\n' +
+      '    var c: Bool? = nil\n    func m(_ reassignedD: Bool?) {\n        var d = reassignedD\n' +
+      '        self.b = nil\n        self.c = nil\n        d = nil\n    }\n}\n' +
+      'func k() -> ZEKPromise<Bool> {\n    return ZEKPromise({ () -> Any? in\n        return nil\n    }, Bool.self)\n}\n'],
     // Such an alias made optional anywhere is the alias alone, so an object typed by an interface
     // takes and keeps the member's type; a struct, which JSON is read into, keeps its types.
     ['class Head { size: number = 0 }\ntype H = Head | null\ninterface Page { head?: H; tail: H | null }\n' +
@@ -641,6 +650,13 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
     ['interface Line { note?: string; next: Line | null }\nexport function e(n: Line | null) { const v: string = n && n.next && n.next.note }',
       'a `&&` of `n`, nil where it is absent, and a member of it', '2:55'],
     ['class C { x: number = 1 }\nexport function f(c: C | null) { const v = c && 1 }', 'a `&&` of `c`, nil where it is absent, and a value of another type', '2:44'],
+    // A nil given to an optional boolean that prints as Bool, one that did not start absent: returned
+    // as a result of it or of an alias of it, assigned to a variable, or to a property declared optional.
+    ['export function f(): boolean | null { return null }', '`null` given to a result, an optional boolean that Swift writes as Bool, which holds no nil', '1:46'],
+    ['type B = boolean | undefined\nexport function f(): B { return undefined }', '`undefined` given to a result, an optional boolean that Swift writes as Bool, which holds no nil', '2:33'],
+    ['let ok: boolean | null = true\nexport function g() { ok = null }', '`null` given to `ok`, an optional boolean that Swift writes as Bool, which holds no nil', '2:28'],
+    ['let w: boolean | undefined\nw = undefined', '`undefined` given to `w`, an optional boolean that Swift writes as Bool, which holds no nil', '2:5'],
+    ['class C { d?: boolean; m() { this.d = undefined } }', '`undefined` given to `this.d`, an optional boolean that Swift writes as Bool, which holds no nil', '1:39'],
   ];
   for (const [source, what, place] of refused) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source)),

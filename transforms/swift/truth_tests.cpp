@@ -919,12 +919,22 @@ void TruthTests::logical_statement(const Stmt& s) {
   }
 }
 
+namespace {
+
+// Whether `t` (read through the module's aliases) is an optional boolean, which prints as Bool.
+bool is_optional_bool(const TsType& t, bool optional, const NonClassTypes& names) {
+  const auto* k = present_through_aliases(t, optional, names)->get_if<TsKeywordType>();
+  return optional && k && k->kind == TsKeywordKind::TsBooleanKeyword;
+}
+
+}  // namespace
+
 std::vector<Diagnostic> TruthTests::write(Module& module) {
   std::vector<Diagnostic> refused;
   const bool reads =
       !(tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty() && exits_.empty());
   if (!reads && optional_aliased_.empty() && optional_aliased_props_.empty() && optional_aliased_members_.empty() &&
-      optional_aliased_types_.empty() && absent_starts_.empty())
+      optional_aliased_types_.empty() && absent_starts_.empty() && !(optional_bools_ && !absent_given_.empty()))
     return refused;
   const NonClassTypes names(module, type_params_);
   for (const TsType* t : absent_starts_) {
@@ -972,8 +982,42 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   }
   for (const TsPropertySignature* p : members) const_cast<TsPropertySignature*>(p)->optional = false;
   for (const TsType* t : optionals) drop_optional(const_cast<TsType&>(*t));
-  if (!reads) return refused;
+  const bool absent_bools = optional_bools_ && !absent_given_.empty();
+  if (!reads && !absent_bools) return refused;
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
+  // A nil given to an optional boolean that prints as Bool.
+  if (absent_bools) {
+    for (const AbsentGiven& g : absent_given_) {
+      bool bare_bool = false;
+      const Expr* target = g.target ? &utils::without_parens(*g.target) : nullptr;
+      const Ident* id = g.name ? g.name : target ? target->get_if<Ident>() : nullptr;
+      if (g.type) {
+        bare_bool = is_optional_bool(*g.type, false, names);
+      } else if (id) {
+        // A parameter declared optional (`b?: boolean`) is Swift's optional Bool.
+        const transforms::DeclaredType* declared = types.of(*id);
+        bare_bool = declared && declared->binding && declared->type && !declared->optional &&
+                    !absent_start_types_.contains(declared->type) && is_optional_bool(*declared->type, false, names);
+      } else if (const Ident* member = this_member(*target); member && g.this_class) {
+        // A property declared optional is Bool too where its type is the boolean itself (`b?: boolean`),
+        // but the optional of an alias (`b?: B`) where it names one.
+        const MemberType m = member_type(*g.this_class, member->sym);
+        bare_bool = m.type && !absent_start_types_.contains(m.type) && !(m.optional && alias_named(*m.type)) &&
+                    is_optional_bool(*m.type, m.optional, names);
+      }
+      if (!bare_bool) continue;
+      const Expr& v = *g.value;
+      const char* value = v.is<Lit>() ? "null" : "undefined";
+      const std::string place = id       ? fmt::format("`{}`", id->sym.str())
+                                : target ? fmt::format("`{}`", text_of_read(*target))
+                                         : std::string("a result");
+      refused.push_back(Diagnostic::error(fmt::format("`{}` given to {}, an optional boolean that Swift writes as Bool, "
+                                                      "which holds no nil, cannot be written as Swift",
+                                                      value, place))
+                            .with_span(span_of(v)));
+    }
+  }
+  if (!reads) return refused;
   // Before the tests, which rewrite the names the guards read; the branches stay where they are.
   OptionalNames optional(types, names);
   // The reads returned as a result of their type but not optional, which a guard unwraps whole.

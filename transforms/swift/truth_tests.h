@@ -152,8 +152,24 @@ class TruthTests {
   // where it names an alias of an optional boolean (`type B = boolean | undefined`), which prints
   // as Bool, it is the alias made optional, as an optional boolean that starts absent is Swift's
   // optional Bool.
-  void starts_absent(const ast::TsType& type) {
-    if (type.is<ast::TsTypeRef>()) absent_starts_.push_back(&type);
+  // `retyped` false: a type that stays as declared.
+  void starts_absent(const ast::TsType& type, bool retyped = true) {
+    absent_start_types_.insert(&type);
+    if (retyped && type.is<ast::TsTypeRef>()) absent_starts_.push_back(&type);
+  }
+  // `null` or `undefined` assigned to `target`, or returned as a result of the declared `type`:
+  // where that is an optional boolean that prints as Bool, which holds no nil, it is refused.
+  void absent_assigned(const ast::Expr& value, const ast::Ident* name, const ast::Expr* target) {
+    absent_given_.push_back({&value, name, target, nullptr, this_class()});
+  }
+  void absent_returned(const ast::Expr& value, const ast::TsType& type) {
+    absent_given_.push_back({&value, nullptr, nullptr, &type, this_class()});
+  }
+  // An optional type met (`T | null`, or a property `m?: T`): of a boolean, a nil given to it may
+  // be refused.
+  void optional_type_met(const ast::TsType& inner) {
+    if (const auto* k = inner.get_if<ast::TsKeywordType>(); k && k->kind == ast::TsKeywordKind::TsBooleanKeyword)
+      optional_bools_ = true;
   }
   // A class decorated (a struct, a JSON object) or Codable, or a class inside one.
   static bool reads_json_as_declared(const ast::Class& cls);
@@ -275,6 +291,18 @@ class TruthTests {
   std::vector<const ast::TsPropertySignature*> optional_aliased_members_;
   std::vector<const ast::TsType*> optional_aliased_types_;
   std::vector<const ast::TsType*> absent_starts_;
+  // The declared types of the variables and properties that start absent.
+  absl::flat_hash_set<const ast::TsType*> absent_start_types_;
+  struct AbsentGiven {
+    const ast::Expr* value;
+    const ast::Ident* name;    // the name assigned
+    const ast::Expr* target;  // or the expression assigned; neither: returned
+    const ast::TsType* type;  // the declared result returned
+    const ast::Class* this_class;
+  };
+  std::vector<AbsentGiven> absent_given_;
+  // Whether the module writes an optional boolean type anywhere (`boolean | null`).
+  bool optional_bools_ = false;
   absl::flat_hash_set<ast::Atom> type_params_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;

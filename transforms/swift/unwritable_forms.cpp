@@ -156,6 +156,7 @@ class UnwritableForms : public visit::Visit {
     if (!results_.empty() && *results_.back()) {
       truth.typed_place(**n.arg, &*(**results_.back())->type_ann);
       truth.returned(**n.arg, *(**results_.back())->type_ann);
+      if (is_absent(**n.arg)) truth.absent_returned(**n.arg, *(**results_.back())->type_ann);
     }
     const Expr& bare = utils::without_parens(**n.arg);
     if (const auto* seq = bare.get_if<SeqExpr>(); seq && !seq->exprs.empty()) {
@@ -192,7 +193,8 @@ class UnwritableForms : public visit::Visit {
     if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_value(**n.value);
     if (n.value) truth.typed_place(**n.value, n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.is_optional);
     if (!types_kept_) truth.optional_member(n);
-    if (n.type_ann && n.value && is_absent(**n.value) && !types_kept_) truth.starts_absent(*(*n.type_ann)->type_ann);
+    if (n.is_optional && n.type_ann) truth.optional_type_met(*(*n.type_ann)->type_ann);
+    if (n.type_ann && n.value && is_absent(**n.value)) truth.starts_absent(*(*n.type_ann)->type_ann, !types_kept_);
     declared_type(n.type_ann);
     visit::visit_children_with(n, *this);
   }
@@ -495,6 +497,10 @@ class UnwritableForms : public visit::Visit {
       for (const Box<TsType>& arg : (*n.type_params)->params) nested_type(*arg);
     visit::visit_children_with(n, *this);
   }
+  void visit_ts_optional_type(const TsOptionalType& n) override {
+    truth.optional_type_met(*n.type_ann);
+    visit::visit_children_with(n, *this);
+  }
   void visit_ts_array_type(const TsArrayType& n) override {
     if (!types_kept_) nested_type(*n.elem_type);
     visit::visit_children_with(n, *this);
@@ -610,6 +616,7 @@ class UnwritableForms : public visit::Visit {
       return;
     }
     if (const auto* a = bare.get_if<AssignExpr>(); a && !made_assignment_in_target(*a)) {
+      if (a->op == AssignOperator::Assign && is_absent(*a->right)) absent_assigned(*a);
       if (writes_element_of_made_copy(*a))
         refuse_text("a compound assignment to an element whose key has effects cannot be written as Swift: the "
                     "array would be copied first; keep the key in a constant first",
@@ -618,6 +625,14 @@ class UnwritableForms : public visit::Visit {
     }
     if (is_voided_value(bare)) return visit::visit_with(*bare.as<UnaryExpr>().arg, *this);
     visit::visit_with(e, *this);
+  }
+  // `x = null`, `this.m = undefined`: the target a name, or an expression (written as one or as a
+  // pattern).
+  void absent_assigned(const AssignExpr& a) {
+    if (const auto* e = a.left.get_if<Box<Expr>>()) return truth.absent_assigned(*a.right, nullptr, &**e);
+    const Pat& p = *a.left.as<Box<Pat>>();
+    if (const auto* id = p.get_if<BindingIdent>()) return truth.absent_assigned(*a.right, &id->id, nullptr);
+    if (const auto* e = p.get_if<Box<Expr>>()) truth.absent_assigned(*a.right, nullptr, &**e);
   }
   void refuse(std::string_view what, SourceSpan span) {
     refuse_text(fmt::format("{} cannot be written as Swift", what), span);
