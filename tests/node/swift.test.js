@@ -65,6 +65,11 @@ test('toSwiftCode: small programs to Swift text', async () => {
     ['a strict equality of arithmetic on an untyped parameter',
       'export function f(xs: number[]) { return xs.filter(x => x % 2 === 0 && -x !== 4) }', {},
       'func f(_ xs: [NSNumber]) -> Any? {\n    return xs.filter({ (x) in\n        return x % 2 == 0 && -x != 4\n    })\n}\n'],
+    // Nor any enum's case, a value: a case or a name of an enum the module declares is compared by `==`.
+    ['a strict equality of enum cases', 'enum Color { Red, Green }\n' +
+      'export function f(c: Color, d: Color | null): boolean { return c === Color.Red || Color.Green !== c || d === c }', {},
+      'enum Color : ZEKEnumInt {\n    case Red\n    case Green\n}\nfunc f(_ c: Color, _ d: Color?) -> Bool {\n' +
+      '    return c == Color.Red || Color.Green != c || d == c\n}\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',
