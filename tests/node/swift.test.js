@@ -70,6 +70,21 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'export function f(c: Color, d: Color | null): boolean { return c === Color.Red || Color.Green !== c || d === c }', {},
       'enum Color : ZEKEnumInt {\n    case Red\n    case Green\n}\nfunc f(_ c: Color, _ d: Color?) -> Bool {\n' +
       '    return c == Color.Red || Color.Green != c || d == c\n}\n'],
+    // A protocol's properties are all required: a class of no base that implements an interface
+    // without one of its optional members holds it, absent; one that declares it and one JSON is read
+    // into as declared are as written.
+    ['optional members of an implemented interface', 'class Head { n: number = 0 }\ntype H = Head | null\n' +
+      'interface Shape { area(): number; name?: string; on?: boolean; head?: H }\n' +
+      'class Sq implements Shape { area(): number { return 1 } }\n' +
+      'class Named implements Shape { name?: string = "n"; head: H = null; area(): number { return 2 } }\n' +
+      '@struct class J implements Shape { area(): number { return 0 } }', {},
+      'class Head {\n    var n: NSNumber = 0\n}\ntypealias H = Head?\nprotocol Shape {\n    func area() -> NSNumber\n' +
+      '    var name: String? { get set }\n    var on: Bool? { get set }\n    var head: H { get set }\n}\n' +
+      'class Sq : Shape {\n    func area() -> NSNumber {\n        return 1\n    }\n    var name: String?\n' +
+      '    var on: Bool? = nil\n    var head: H = nil\n}\nclass Named : Shape {\n    var name: String? = "n"\n' +
+      '    var head: H = nil\n    func area() -> NSNumber {\n        return 2\n    }\n    var on: Bool? = nil\n}\n' +
+      'class J : Shape {\n    func area() -> NSNumber {\n        return 0\n    }\n' +
+      '    init(_ obj: ZEKJSONObject) {}\n}\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',

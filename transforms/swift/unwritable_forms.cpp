@@ -13,6 +13,7 @@
 #include "transforms/common/generic_function_values.h"
 #include "transforms/common/unoffered_globals.h"
 #include "transforms/swift/markers.h"
+#include "transforms/swift/protocol_members.h"
 #include "transforms/swift/truth_tests.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
@@ -676,6 +677,7 @@ std::vector<Diagnostic> refusals_of(Walk& walk, Module& module) {
   if (walk.declares_source_var)
     for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
+  declare_optional_requirements(module, walk.truth);
   for (auto& e : walk.truth.write(module)) walk.errors.push_back(std::move(e));
   if (walk.errors.empty() && !walk.globals.empty())
     walk.errors = walk.globals.refusals(transforms::collect_bound_names(module.body));

@@ -1,0 +1,93 @@
+#include "transforms/swift/protocol_members.h"
+
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "transforms/swift/truth_tests.h"
+#include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
+
+namespace zek::swift {
+
+using namespace zek::ast;
+namespace tk = zek::toolkit;
+
+namespace {
+
+bool key_named(const PropKey& key, const Atom& name) {
+  const auto* id = key.get_if<Ident>();
+  return id && id->sym == name;
+}
+
+// Whether `cls` may declare a member named `name`: a property, method or accessor of that name, a
+// constructor parameter made one, or a member whose name is not plain.
+bool may_declare(const Class& cls, const Atom& name) {
+  for (const ClassMember& m : cls.body) {
+    if (const auto* p = m.get_if<Box<ClassProp>>()) {
+      if (!(*p)->key.is<Ident>() || key_named((*p)->key, name)) return true;
+    } else if (const auto* f = m.get_if<ClassMethod>()) {
+      if (!f->key.is<Ident>() || key_named(f->key, name)) return true;
+    } else if (m.is<Box<AutoAccessor>>()) {
+      return true;
+    } else if (const auto* c = m.get_if<Box<Constructor>>()) {
+      for (const CtorParam& param : (*c)->params) {
+        const auto* prop = param.get_if<TsParamProp>();
+        if (!prop) continue;
+        const auto* b = prop->param.get_if<BindingIdent>();
+        if (const auto* a = prop->param.get_if<AssignPat>()) b = a->left->get_if<BindingIdent>();
+        if (!b || b->id.sym == name) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool is_boolean(const TsType& t) {
+  const auto* k = t.get_if<TsKeywordType>();
+  return k && k->kind == TsKeywordKind::TsBooleanKeyword;
+}
+
+}  // namespace
+
+void declare_optional_requirements(Module& module, TruthTests& truth) {
+  std::vector<Class*> classes;
+  for (ModuleItem& item : module.body) {
+    const Decl* d = utils::item_decl(item);
+    const auto* c = d ? d->get_if<ClassDecl>() : nullptr;
+    if (c && !c->class_->implements.empty() && !c->class_->super_class && !TruthTests::reads_json_as_declared(*c->class_))
+      classes.push_back(const_cast<Class*>(c->class_.get()));  // of `module`, which is ours to change
+  }
+  if (classes.empty()) return;
+  // The interfaces of the module declared once, of no type parameters; none where declared again.
+  absl::flat_hash_map<Atom, const TsInterfaceDecl*> interfaces;
+  for (const ModuleItem& item : module.body) {
+    const Decl* d = utils::item_decl(item);
+    const auto* i = d ? d->get_if<Box<TsInterfaceDecl>>() : nullptr;
+    if (!i) continue;
+    auto [at, fresh] = interfaces.emplace((*i)->id.sym, i->get());
+    if (!fresh || (*i)->type_params) at->second = nullptr;
+  }
+  for (Class* cls : classes) {
+    for (const TsExprWithTypeArgs& implemented : cls->implements) {
+      const auto* id = implemented.expr->get_if<Ident>();
+      auto found = id && !implemented.type_args ? interfaces.find(id->sym) : interfaces.end();
+      if (found == interfaces.end() || !found->second) continue;
+      for (const TsInterfaceMember& m : found->second->body.body) {
+        const auto* p = m.get_if<TsPropertySignature>();
+        const auto* key = p ? p->key->get_if<Ident>() : nullptr;
+        if (!key || !p->optional || p->computed || !p->type_ann || !p->params.empty() || p->type_params) continue;
+        if (may_declare(*cls, key->sym)) continue;
+        auto prop = Box<ClassProp>(ClassProp{});
+        prop->key = PropKey(Ident{SourceSpan(), key->sym, false});
+        prop->type_ann = Box<TsTypeAnn>(TsTypeAnn(**p->type_ann));
+        prop->is_optional = true;
+        if (is_boolean(*(*prop->type_ann)->type_ann)) prop->value = tk::null_expr(SourceSpan());
+        truth.optional_member(*prop);
+        cls->body.push_back(ClassMember(std::move(prop)));
+      }
+    }
+  }
+}
+
+}  // namespace zek::swift
