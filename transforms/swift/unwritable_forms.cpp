@@ -99,6 +99,8 @@ class UnwritableForms : public visit::Visit {
   std::vector<Diagnostic> untyped;
   // Whether the module declares a `var` of the source, whose reads are then checked.
   bool declares_source_var = false;
+  // Whether a class implementing an interface was met.
+  bool implements_interface = false;
   // The tests of values and the `&&` and `||` met, written once the walk is done.
   TruthTests truth;
   // The globals read that Swift and its runtime offer none of, refused once the walk is done
@@ -305,6 +307,7 @@ class UnwritableForms : public visit::Visit {
   }
   void visit_class(const Class& n) override {
     ++enclosing_classes_;
+    if (!n.implements.empty()) implements_interface = true;
     const bool kept = std::exchange(types_kept_, types_kept_ || TruthTests::reads_json_as_declared(n));
     truth.enter_this(&n);
     visit::visit_children_with(n, *this);
@@ -325,7 +328,12 @@ class UnwritableForms : public visit::Visit {
   }
   void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override {
     globals.declared_type(n.id);
-    if (n.type_ann->is<TsOptionalType>()) truth.optional_type(*n.type_ann);
+    if (const auto* o = n.type_ann->get_if<TsOptionalType>()) {
+      truth.optional_type(*n.type_ann);
+      truth.optional_type_met(*o->type_ann);
+    } else if (const auto* a = n.type_ann->get_if<TsArrayType>()) {
+      nested_type(*a->elem_type);
+    }
     visit::visit_children_with(n, *this);
   }
   // A static method's `this` is the class itself, whose instance members it does not read.
@@ -498,14 +506,6 @@ class UnwritableForms : public visit::Visit {
       for (const Box<TsType>& arg : (*n.type_params)->params) nested_type(*arg);
     visit::visit_children_with(n, *this);
   }
-  void visit_ts_optional_type(const TsOptionalType& n) override {
-    truth.optional_type_met(*n.type_ann);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_ts_array_type(const TsArrayType& n) override {
-    if (!types_kept_) nested_type(*n.elem_type);
-    visit::visit_children_with(n, *this);
-  }
   void visit_import_decl(const ImportDecl& n) override {
     const std::string_view src = n.src->value.str();
     // A source that would end the import line is the printer's to refuse.
@@ -561,10 +561,20 @@ class UnwritableForms : public visit::Visit {
   int enclosing_classes_ = 0;
   // A declared type (of a binding, a property, a member or a result) made optional, which the
   // truth tests make the alias alone where it names one holding no value already.
+  // An optional boolean among them may be given a nil (see truth_tests.h); so may an element type
+  // made optional (below).
   void declared_type(const Opt<Box<TsTypeAnn>>& ann) {
-    if (ann && (*ann)->type_ann->is<TsOptionalType>() && !types_kept_) truth.optional_type(*(*ann)->type_ann);
+    if (!ann) return;
+    const TsType& t = *(*ann)->type_ann;
+    if (const auto* o = t.get_if<TsOptionalType>()) {
+      truth.optional_type_met(*o->type_ann);
+      if (!types_kept_) truth.optional_type(t);
+    } else if (const auto* a = t.get_if<TsArrayType>(); a && !types_kept_) {
+      nested_type(*a->elem_type);
+    }
   }
-  // A type argument or an element type made optional (`Array<H | null>`, `(H | null)[]`), likewise:
+  // A type argument or the element type of a declared array made optional (`Array<H | null>`,
+  // `(H | null)[]`), likewise:
   // the optional of an alias that holds no value already would be an optional of an optional, whose
   // nil inside is no nil to `==`.
   void nested_type(const TsType& t) {
@@ -677,7 +687,7 @@ std::vector<Diagnostic> refusals_of(Walk& walk, Module& module) {
   if (walk.declares_source_var)
     for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
-  declare_optional_requirements(module, walk.truth);
+  if (walk.implements_interface) declare_optional_requirements(module, walk.truth);
   for (auto& e : walk.truth.write(module)) walk.errors.push_back(std::move(e));
   if (walk.errors.empty() && !walk.globals.empty())
     walk.errors = walk.globals.refusals(transforms::collect_bound_names(module.body));
