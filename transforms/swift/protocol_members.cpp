@@ -43,7 +43,7 @@ bool may_declare(const Class& cls, const Atom& name) {
   return false;
 }
 
-bool is_boolean(const TsType& t) {
+bool is_boolean_keyword(const TsType& t) {
   const auto* k = t.get_if<TsKeywordType>();
   return k && k->kind == TsKeywordKind::TsBooleanKeyword;
 }
@@ -82,7 +82,7 @@ void declare_optional_requirements(Module& module, TruthTests& truth) {
         prop->key = PropKey(Ident{SourceSpan(), key->sym, false});
         prop->type_ann = Box<TsTypeAnn>(TsTypeAnn(**p->type_ann));
         prop->is_optional = true;
-        if (is_boolean(*(*prop->type_ann)->type_ann)) prop->value = tk::null_expr(SourceSpan());
+        if (is_boolean_keyword(*(*prop->type_ann)->type_ann)) prop->value = tk::null_expr(SourceSpan());
         truth.optional_member(*prop);
         cls->body.push_back(ClassMember(std::move(prop)));
       }
