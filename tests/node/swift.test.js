@@ -85,6 +85,15 @@ test('toSwiftCode: small programs to Swift text', async () => {
       '    var head: H = nil\n    func area() -> NSNumber {\n        return 2\n    }\n    var on: Bool? = nil\n}\n' +
       'class J : Shape {\n    func area() -> NSNumber {\n        return 0\n    }\n' +
       '    init(_ obj: ZEKJSONObject) {}\n}\n'],
+    // Nor does a class conform again to a protocol a base of the module conforms to.
+    ['conformances a base gives', 'interface Shape { area(): number }\ninterface Named { name: string }\n' +
+      'class Sq implements Shape { area(): number { return 1 } }\n' +
+      'class Sub extends Sq implements Shape, Named { name: string = "" }\nclass Deep extends Sub implements Shape {}\n' +
+      'class Other extends Base implements Shape { area(): number { return 2 } }', {},
+      'protocol Shape {\n    func area() -> NSNumber\n}\nprotocol Named {\n    var name: String { get set }\n}\n' +
+      'class Sq : Shape {\n    func area() -> NSNumber {\n        return 1\n    }\n}\nclass Sub : Sq, Named {\n' +
+      '    var name: String = ""\n}\nclass Deep : Sub {\n}\nclass Other : Base, Shape {\n    func area() -> NSNumber {\n' +
+      '        return 2\n    }\n}\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',

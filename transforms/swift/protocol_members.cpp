@@ -48,16 +48,53 @@ bool is_boolean_keyword(const TsType& t) {
   return k && k->kind == TsKeywordKind::TsBooleanKeyword;
 }
 
+// Whether the class `name` of the module, or a base of it there, names `protocol` among the
+// interfaces it implements.
+bool conforms(const absl::flat_hash_map<Atom, Class*>& classes, const Atom& name, const Atom& protocol) {
+  auto at = classes.find(name);
+  for (int depth = 0; depth < 32 && at != classes.end() && at->second; ++depth) {
+    const Class& cls = *at->second;
+    for (const TsExprWithTypeArgs& i : cls.implements)
+      if (const auto* id = i.expr->get_if<Ident>(); id && id->sym == protocol) return true;
+    const auto* base = cls.super_class ? (*cls.super_class)->get_if<Ident>() : nullptr;
+    if (!base) return false;
+    at = classes.find(base->sym);
+  }
+  return false;
+}
+
+// A class whose base of the module conforms to a protocol already does through it: Swift
+// refuses the conformance declared again, which is left out.
+void drop_inherited_conformances(const absl::flat_hash_map<Atom, Class*>& classes, Class& cls) {
+  const auto* base = cls.super_class ? (*cls.super_class)->get_if<Ident>() : nullptr;
+  if (!base) return;
+  std::erase_if(cls.implements, [&](const TsExprWithTypeArgs& i) {
+    const auto* id = i.expr->get_if<Ident>();
+    return id && !i.type_args && conforms(classes, base->sym, id->sym);
+  });
+}
+
 }  // namespace
 
 void declare_optional_requirements(Module& module, TruthTests& truth) {
   std::vector<Class*> classes;
+  // The classes of the module's top level by name; none where a name is declared again.
+  absl::flat_hash_map<Atom, Class*> named;
+  bool based = false;
   for (ModuleItem& item : module.body) {
     const Decl* d = utils::item_decl(item);
     const auto* c = d ? d->get_if<ClassDecl>() : nullptr;
-    if (c && !c->class_->implements.empty() && !c->class_->super_class && !TruthTests::reads_json_as_declared(*c->class_))
-      classes.push_back(const_cast<Class*>(c->class_.get()));  // of `module`, which is ours to change
+    if (!c) continue;
+    auto* cls = const_cast<Class*>(c->class_.get());  // of `module`, which is ours to change
+    auto [at, fresh] = named.emplace(c->ident.sym, cls);
+    if (!fresh) at->second = nullptr;
+    if (cls->implements.empty()) continue;
+    if (cls->super_class) based = true;
+    else if (!TruthTests::reads_json_as_declared(*cls)) classes.push_back(cls);
   }
+  if (based)
+    for (auto& [name, cls] : named)
+      if (cls && cls->super_class && !cls->implements.empty()) drop_inherited_conformances(named, *cls);
   if (classes.empty()) return;
   // The interfaces of the module declared once, of no type parameters; none where declared again.
   absl::flat_hash_map<Atom, const TsInterfaceDecl*> interfaces;
