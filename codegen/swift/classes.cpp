@@ -49,11 +49,6 @@ bool is_keyword_type(const TsType& t, TsKeywordKind kind) {
   return k && k->kind == kind;
 }
 
-bool is_null_lit(const Expr& e) {
-  const auto* l = e.get_if<Lit>();
-  return l && l->is<Null>();
-}
-
 // Swift's access levels, from the narrowest.
 int access_rank(std::string_view word) {
   if (word == "private") return 0;
@@ -488,7 +483,7 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
     if (!suffix.empty()) punct(suffix);
     if (boolean && !config_.is_pure_swift) {
       if (p.value) {
-        if ((t.is<TsOptionalType>() || p.is_optional) && is_null_lit(**p.value)) punct("?");
+        if ((t.is<TsOptionalType>() || p.is_optional) && is_absent_value(**p.value)) punct("?");
       } else if (!accessors) {
         punct(" = false");
       }

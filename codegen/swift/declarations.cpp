@@ -93,13 +93,12 @@ void SwiftEmitter::emit_fn_decl(const FnDecl& fd) {
 
 namespace {
 
-// An optional boolean type prints as Bool; a variable of it that starts as null is Swift's
-// optional Bool, as a class property is.
+// An optional boolean type prints as Bool; a variable of it that starts as null (or undefined)
+// is Swift's optional Bool, as a class property is.
 bool starts_as_nil_bool(const VarDeclarator& d, const BindingIdent& name) {
   const auto* o = name.type_ann ? (*name.type_ann)->type_ann->get_if<TsOptionalType>() : nullptr;
   const auto* k = o ? o->type_ann->get_if<TsKeywordType>() : nullptr;
-  const auto* l = d.init ? (*d.init)->get_if<Lit>() : nullptr;
-  return k && k->kind == TsKeywordKind::TsBooleanKeyword && l && l->is<Null>();
+  return k && k->kind == TsKeywordKind::TsBooleanKeyword && d.init && is_absent_value(**d.init);
 }
 
 }  // namespace

@@ -65,6 +65,35 @@ test('toSwiftCode: small programs to Swift text', async () => {
     ['a strict equality of arithmetic on an untyped parameter',
       'export function f(xs: number[]) { return xs.filter(x => x % 2 === 0 && -x !== 4) }', {},
       'func f(_ xs: [NSNumber]) -> Any? {\n    return xs.filter({ (x) in\n        return x % 2 == 0 && -x != 4\n    })\n}\n'],
+    // Nor any enum's case, a value: a case or a name of an enum the module declares is compared by `==`.
+    ['a strict equality of enum cases', 'enum Color { Red, Green }\n' +
+      'export function f(c: Color, d: Color | null): boolean { return c === Color.Red || Color.Green !== c || d === c }', {},
+      'enum Color : ZEKEnumInt {\n    case Red\n    case Green\n}\nfunc f(_ c: Color, _ d: Color?) -> Bool {\n' +
+      '    return c == Color.Red || Color.Green != c || d == c\n}\n'],
+    // A protocol's properties are all required: a class of no base that implements an interface
+    // without one of its optional members holds it, absent; one that declares it and one JSON is read
+    // into as declared are as written.
+    ['optional members of an implemented interface', 'class Head { n: number = 0 }\ntype H = Head | null\n' +
+      'interface Shape { area(): number; name?: string; on?: boolean; head?: H }\n' +
+      'class Sq implements Shape { area(): number { return 1 } }\n' +
+      'class Named implements Shape { name?: string = "n"; head: H = null; area(): number { return 2 } }\n' +
+      '@struct class J implements Shape { area(): number { return 0 } }', {},
+      'class Head {\n    var n: NSNumber = 0\n}\ntypealias H = Head?\nprotocol Shape {\n    func area() -> NSNumber\n' +
+      '    var name: String? { get set }\n    var on: Bool? { get set }\n    var head: H { get set }\n}\n' +
+      'class Sq : Shape {\n    func area() -> NSNumber {\n        return 1\n    }\n    var name: String?\n' +
+      '    var on: Bool? = nil\n    var head: H = nil\n}\nclass Named : Shape {\n    var name: String? = "n"\n' +
+      '    var head: H = nil\n    func area() -> NSNumber {\n        return 2\n    }\n    var on: Bool? = nil\n}\n' +
+      'class J : Shape {\n    func area() -> NSNumber {\n        return 0\n    }\n' +
+      '    init(_ obj: ZEKJSONObject) {}\n}\n'],
+    // Nor does a class conform again to a protocol a base of the module conforms to.
+    ['conformances a base gives', 'interface Shape { area(): number }\ninterface Named { name: string }\n' +
+      'class Sq implements Shape { area(): number { return 1 } }\n' +
+      'class Sub extends Sq implements Shape, Named { name: string = "" }\nclass Deep extends Sub implements Shape {}\n' +
+      'class Other extends Base implements Shape { area(): number { return 2 } }', {},
+      'protocol Shape {\n    func area() -> NSNumber\n}\nprotocol Named {\n    var name: String { get set }\n}\n' +
+      'class Sq : Shape {\n    func area() -> NSNumber {\n        return 1\n    }\n}\nclass Sub : Sq, Named {\n' +
+      '    var name: String = ""\n}\nclass Deep : Sub {\n}\nclass Other : Base, Shape {\n    func area() -> NSNumber {\n' +
+      '        return 2\n    }\n}\n'],
     ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',
@@ -517,6 +546,26 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '    }\n    if (d.head != nil && d.head!.note != nil) {\n        d.head!.note = nil\n' +
       '        g(d.head!.note.text)\n    }\n    if (d.head != nil && d.head!.note != nil) {\n' +
       '        h({ () in\n            return d.head.note.text\n        })\n    }\n}\n'],
+    // So a member of a member of the class read through `this`: proven level by level, in a test,
+    // an early exit, a chain of `&&` taken as an optional value; not once the branch assigns a level.
+    ['class Note { text: string = ""; next: Note | null = null }\n' +
+      'class Head { note: Note | null = null; name: string = "" }\nclass Doc {\n  head: Head | null = null\n' +
+      '  one(): string | null { return this.head && this.head.note && this.head.note.text }\n' +
+      '  two(k: Head): number {\n    if (this.head && this.head.note && this.head.note.next) g(this.head.note.next.text)\n' +
+      '    if (this.head && this.head.name) g(this.head.name)\n' +
+      '    if (this.head && this.head.note) {\n      this.head = k\n      g(this.head.note.text)\n    }\n' +
+      '    if (!this.head || !this.head.note) return 0\n    return this.head.note.text.length\n  }\n}\n',
+    'class Note {\n    var text: String = ""\n    var next: Note? = nil\n}\n' +
+      'class Head {\n    var note: Note? = nil\n    var name: String = ""\n}\nclass Doc {\n    var head: Head? = nil\n' +
+      '    func one() -> String? {\n        return self.head?.note?.text\n    }\n' +
+      '    func two(_ k: Head) -> NSNumber {\n' +
+      '        if (self.head != nil && self.head!.note != nil && self.head!.note!.next != nil) {\n' +
+      '            g(self.head!.note!.next!.text)\n        }\n' +
+      '        if (self.head != nil && self.head!.name != "") {\n            g(self.head!.name)\n        }\n' +
+      '        if (self.head != nil && self.head!.note != nil) {\n            self.head = k\n' +
+      '            g(self.head.note.text)\n        }\n' +
+      '        if (!(self.head != nil) || !(self.head!.note != nil)) {\n            return 0\n        }\n' +
+      '        return self.head!.note!.text.length\n    }\n}\n'],
     // An optional parameter of an alias that holds no value already is of the alias alone, which a
     // guard unwraps once; one of another alias or type is its optional.
     ['class Note { text: string = "" }\ntype N = Note | null\ntype M = Note\n' +
@@ -538,6 +587,23 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       'protocol Page {\n    var head: H { get set }\n    var u: U { get set }\n}\n' +
       'func f(_ d: Doc, _ p: Page, _ u: U) -> NSNumber {\n    if (d.head != nil) {\n        return d.head!.size\n    }\n' +
       '    if (p.head != nil) {\n        return p.head!.size\n    }\n    return u != nil ? u!.size : 0\n}\n'],
+    // An optional boolean prints as Bool; one that starts absent (null or undefined, of the type or
+    // of an alias of it) is Swift's optional Bool, which holds the nil; one that starts as a Bool
+    // stays Bool.
+    ['type B = boolean | undefined\nlet x: B = undefined\nlet w: boolean | undefined = undefined\n' +
+      'let v: boolean | null = null\nlet u: B = true\n' +
+      'class C { b: boolean | undefined = undefined; c?: boolean = undefined; d: B = undefined; e: B = false }\n',
+    'typealias B = Bool\nvar x: B? = nil\nvar w: Bool? = nil\nvar v: Bool? = nil\nvar u: B = true\n' +
+      'class C {\n    var b: Bool? = nil\n    var c: Bool? = nil\n    var d: B? = nil\n    var e: B = false\n}\n'],
+    // So a nil given later to one that starts absent, to an optional parameter or property of an alias
+    // (`B?`), or as the result of a promise.
+    ['type B = boolean | undefined\nlet maybe: boolean | null = null\nmaybe = true\nmaybe = null\n' +
+      'class C {\n  b?: B\n  c: boolean | null = null\n  m(d?: boolean) {\n    this.b = undefined\n    this.c = null\n' +
+      '    d = undefined\n  }\n}\nexport async function k(): Promise<boolean | null> { return null }\n',
+    'typealias B = Bool\nvar maybe: Bool? = nil\nmaybe = true\nmaybe = nil\nclass C {\n    var b: B?\n' +
+      '    var c: Bool? = nil\n    func m(_ reassignedD: Bool?) {\n        var d = reassignedD\n' +
+      '        self.b = nil\n        self.c = nil\n        d = nil\n    }\n}\n' +
+      'func k() -> ZEKPromise<Bool> {\n    return ZEKPromise({ () -> Any? in\n        return nil\n    }, Bool.self)\n}\n'],
     // Such an alias made optional anywhere is the alias alone, so an object typed by an interface
     // takes and keeps the member's type; a struct, which JSON is read into, keeps its types.
     ['class Head { size: number = 0 }\ntype H = Head | null\ninterface Page { head?: H; tail: H | null }\n' +
@@ -551,6 +617,15 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
       '        self.head = head\n        self.tail = tail\n    }\n}\nfunc f(_ p: Page, _ t: H) -> NSNumber {\n' +
       '    var q: Page = PageObject(t, nil)\n    return q.tail != nil ? q.tail!.size : t != nil ? t!.size : 0\n}\n' +
       'func g(_ x: H) -> NSNumber {\n    return x != nil ? x!.size : 0\n}\n'],
+    // So a type argument or an element type of such an alias made optional: an element read is of
+    // the alias, which a result of it takes; a class JSON is read into keeps its types.
+    ['class Head { n: number = 0 }\ntype H = Head | null\nlet hs: Array<H | null> = []\n' +
+      'let m: Map<string, H | undefined> = new Map()\nlet ls: (H | null)[] = []\n' +
+      'export function g(xs: Array<H | null>): H | null { return xs[0] }\n@struct class S { hs: Array<H | null> = [] }\n',
+    'class Head {\n    var n: NSNumber = 0\n}\ntypealias H = Head?\nvar hs: Array<H> = []\n' +
+      'var m: Map<String, H> = Map()\nvar ls: [(H)] = []\nfunc g(_ xs: Array<H>) -> H {\n    return xs[0]\n}\n' +
+      'class S {\n    var hs: Array<H?> = []\n    init(_ obj: ZEKJSONObject) {\n' +
+      '        self.hs = obj["hs"] as! Array<H?>\n    }\n}\n'],
     // Each branch of a conditional returned is a read returned: unwrapped whole where the guard
     // proves it present and the result is its type, not optional.
     ['class C { x: number = 1; n: C | null = null }\n' +
@@ -604,6 +679,13 @@ test('toSwiftCode: a value that is no Bool is tested by its declared type', asyn
     ['interface Line { note?: string; next: Line | null }\nexport function e(n: Line | null) { const v: string = n && n.next && n.next.note }',
       'a `&&` of `n`, nil where it is absent, and a member of it', '2:55'],
     ['class C { x: number = 1 }\nexport function f(c: C | null) { const v = c && 1 }', 'a `&&` of `c`, nil where it is absent, and a value of another type', '2:44'],
+    // A nil given to an optional boolean that prints as Bool, one that did not start absent: returned
+    // as a result of it or of an alias of it, assigned to a variable, or to a property declared optional.
+    ['export function f(): boolean | null { return null }', '`null` given to a result, an optional boolean that Swift writes as Bool, which holds no nil', '1:46'],
+    ['type B = boolean | undefined\nexport function f(): B { return undefined }', '`undefined` given to a result, an optional boolean that Swift writes as Bool, which holds no nil', '2:33'],
+    ['let ok: boolean | null = true\nexport function g() { ok = null }', '`null` given to `ok`, an optional boolean that Swift writes as Bool, which holds no nil', '2:28'],
+    ['let w: boolean | undefined\nw = undefined', '`undefined` given to `w`, an optional boolean that Swift writes as Bool, which holds no nil', '2:5'],
+    ['class C { d?: boolean; m() { this.d = undefined } }', '`undefined` given to `this.d`, an optional boolean that Swift writes as Bool, which holds no nil', '1:39'],
   ];
   for (const [source, what, place] of refused) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source)),

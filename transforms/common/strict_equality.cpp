@@ -6,12 +6,14 @@
 #include <utility>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "ast/equality.h"
 #include "ast/span.h"
 #include "common/numbers.h"
 #include "transforms/common/declared_types.h"
 #include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
 #include "utils/static_eval.h"
 #include "visit/visitors.h"
 
@@ -25,7 +27,7 @@ using utils::static_type_of;
 namespace {
 
 // What an operand is known to be: only the kinds whose comparison changes are told apart.
-enum class Kind { Unknown, String, Boolean, Number, Null };
+enum class Kind { Unknown, String, Boolean, Number, Null, Enum };
 
 struct Operand {
   Kind kind = Kind::Unknown;
@@ -56,7 +58,9 @@ bool is_arithmetic(BinaryOperator op) {
 
 class Operands {
  public:
-  Operands(const DeclaredTypes& types, EqualityRoad road) : types_(types), road_(road) {}
+  // `enums`: the names of the enums the module declares, told apart on Swift alone.
+  Operands(const DeclaredTypes& types, EqualityRoad road, absl::flat_hash_set<Atom> enums)
+      : types_(types), road_(road), enums_(std::move(enums)) {}
 
   Operand of(const Expr& e) const {
     switch (e.kind()) {
@@ -72,7 +76,15 @@ class Operands {
         const Ident& id = e.as<Ident>();
         auto it = types_.find(DeclaredTypeKey{id.sym, id.span.ctxt});
         if (it == types_.end()) break;
+        if (it->second.type && names_enum(*it->second.type)) return {Kind::Enum, false, false};
         return it->second.type ? operand_of_type(*it->second.type, it->second.optional) : Operand{};
+      }
+      case ExprKind::Member: {
+        // A case of an enum of the module (`Color.Red`).
+        const MemberExpr& m = e.as<MemberExpr>();
+        const auto* obj = m.obj->get_if<Ident>();
+        if (obj && m.prop.is<Ident>() && enums_.contains(obj->sym)) return {Kind::Enum, false, false};
+        break;
       }
       case ExprKind::Unary: {
         const UnaryExpr& u = e.as<UnaryExpr>();
@@ -120,8 +132,18 @@ class Operands {
     return o;
   }
 
+  // A type naming an enum of the module, or such a type made optional.
+  bool names_enum(const TsType& type) const {
+    if (enums_.empty()) return false;
+    bool nullable = false;
+    const auto* r = present_type(type, nullable)->get_if<TsTypeRef>();
+    const auto* id = r && !r->type_params ? r->type_name.get_if<Ident>() : nullptr;
+    return id && enums_.contains(id->sym);
+  }
+
   const DeclaredTypes& types_;
   EqualityRoad road_;
+  absl::flat_hash_set<Atom> enums_;
 };
 
 // A number literal as Kotlin reads a Double: as written where that is a Double literal already
@@ -184,6 +206,11 @@ void as_double(Box<Expr>& side, const Operand& o, EqualityRoad road) {
 void compare_strictly(BinExpr& b, const Operands& operands, EqualityRoad road) {
   const Operand l = operands.of(*b.left), r = operands.of(*b.right);
   const BinaryOperator value_op = b.op == BinaryOperator::EqEqEq ? BinaryOperator::EqEq : BinaryOperator::NotEq;
+  // Swift's `===` takes class instances only: a case of an enum, a value, is compared by `==`.
+  if (l.kind == Kind::Enum || r.kind == Kind::Enum) {
+    b.op = value_op;
+    return;
+  }
   if (l.kind == Kind::Null || r.kind == Kind::Null) {
     // Swift's `===` takes class instances only: an optional string or boolean is compared
     // with nil by `==`. Kotlin's `=== null` tests what `==` does.
@@ -231,7 +258,11 @@ void compare_strictly_in_items(Module& module, const std::vector<char>& walk, Eq
     if (i >= walk.size() || walk[i]) visit::visit_mut_with(module.body[i], equalities);
   if (equalities.found.empty()) return;
   const DeclaredTypes declared = read_declared_types(module);
-  const Operands operands(declared, road);
+  absl::flat_hash_set<Atom> enums;
+  if (road == EqualityRoad::Swift)
+    for (const ModuleItem& item : module.body)
+      if (const Decl* d = utils::item_decl(item); d && d->is<Box<TsEnumDecl>>()) enums.insert(d->as<Box<TsEnumDecl>>()->id.sym);
+  const Operands operands(declared, road, std::move(enums));
   for (BinExpr* b : equalities.found) compare_strictly(*b, operands, road);
 }
 

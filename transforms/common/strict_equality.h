@@ -15,6 +15,8 @@
 //   literal beside a number or a value of unknown type, and two numbers one of which arithmetic
 //   made (`x % 2`, `-x`, `a + 1` of numbers), whose Swift type the road's operators settle: `==`
 //   (`!=`) with the operands as written;
+// - on Swift, a case of an enum the module declares (`Color.Red`), or a name declared of such an
+//   enum, beside anything: `==` (`!=`), as an enum's values are no class instances;
 // Anything else (class instances, values of unknown, generic or mixed types) is left as written.
 #include <vector>
 

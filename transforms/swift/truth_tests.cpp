@@ -153,16 +153,21 @@ const TsType* present_through_aliases(const TsType& t, bool& nullable, const Non
 
 // The declared type of the member `m` reads of a name whose declared type (through the module's
 // type aliases) is a class or an interface of the module (not a generic one, whose members may be
-// of its parameters' types); of a member of a member, the type the member's own object declares.
+// of its parameters' types); of a member of a member, the type the member's own object declares;
+// of a member of a member of the class `cls` read through `this`, the type `cls` declares it.
 MemberType other_member_type(const TruthTests::OtherMember& m, const transforms::DeclaredTypes& types,
-                             const NonClassTypes& names) {
+                             const NonClassTypes& names, const Class* cls) {
   MemberType object;
   if (m.parent->is<Ident>()) {
     const transforms::DeclaredType* declared = types.of(*m.obj);
     if (!declared || !declared->binding || !declared->type) return {};
     object = {declared->type, declared->optional};
+  } else if (TruthTests::this_member(*m.parent)) {
+    if (!cls) return {};
+    object = member_type(*cls, m.obj->sym);
+    if (!object.type) return {};
   } else {
-    object = other_member_type(TruthTests::other_member(*m.parent), types, names);
+    object = other_member_type(TruthTests::other_member(*m.parent), types, names, cls);
     if (!object.type) return {};
   }
   bool nullable = object.optional;
@@ -174,8 +179,8 @@ MemberType other_member_type(const TruthTests::OtherMember& m, const transforms:
     const auto* decl = static_cast<const TsInterfaceDecl*>(shape->second);
     return decl->type_params ? MemberType{} : interface_member_type(*decl, m.prop->sym);
   }
-  const auto* cls = static_cast<const Class*>(shape->second);
-  return cls->type_params ? MemberType{} : member_type(*cls, m.prop->sym);
+  const auto* object_class = static_cast<const Class*>(shape->second);
+  return object_class->type_params ? MemberType{} : member_type(*object_class, m.prop->sym);
 }
 
 // The truth of a name, of a member of the class `cls` read through `this`, or of a member of a
@@ -183,7 +188,7 @@ MemberType other_member_type(const TruthTests::OtherMember& m, const transforms:
 Truth truth_of(const Expr& e, const transforms::DeclaredTypes& types, const NonClassTypes& names, const Class* cls) {
   const Expr& read = utils::without_parens(e);
   if (const TruthTests::OtherMember other = TruthTests::other_member(read); other.obj) {
-    const MemberType m = other_member_type(other, types, names);
+    const MemberType m = other_member_type(other, types, names, cls);
     return m.type ? Truth{test_of(*m.type, m.optional || other.chained, names), m.type, m.optional || other.chained}
                   : Truth{};
   }
@@ -337,6 +342,13 @@ bool may_be_absent(const TsType& t, bool optional, const NonClassTypes& names) {
   return optional;
 }
 
+// A member of a member of the class read through `this` (`this.c.next`, `this.c!.n.m`).
+bool is_path_from_this(const Expr& e) {
+  for (TruthTests::OtherMember m = TruthTests::other_member(e); m.obj; m = TruthTests::other_member(*m.parent))
+    if (TruthTests::this_member(*m.parent)) return true;
+  return false;
+}
+
 // How the type of a value stands to the type `object` of an object: the same one (or nil),
 // which Swift's conditional joins with it; another one; or one not known (of a class that may
 // be another's base, or of no declared type).
@@ -351,7 +363,9 @@ Beside type_beside(const Expr& value, const TsType& object, const transforms::De
   }
   if (const auto* id = e.get_if<Ident>(); id && id->sym.str() == "undefined") return Beside::Same;
   if (e.is<Tpl>()) return Beside::Other;
-  const Truth t = is_read(e) ? truth_of(e, types, names, cls) : Truth{};
+  // A member of a member read through `this` is weighed as no read: `this.c && this.c.next`
+  // reads through `?.`, which gives the value the conditional would.
+  const Truth t = is_read(e) && !is_path_from_this(e) ? truth_of(e, types, names, cls) : Truth{};
   if (!t.type) return Beside::Unknown;
   bool nullable = false;
   const TsType* present = present_through_aliases(*t.type, nullable, names);
@@ -468,7 +482,7 @@ class OptionalNames {
     const Ident* member = TruthTests::this_member(read);
     const TruthTests::OtherMember other = member ? TruthTests::OtherMember{} : TruthTests::other_member(read);
     if (!member && !other.obj) return is_optional(read.as<Ident>());
-    const MemberType m = other.obj ? other_member_type(other, types_, names_)
+    const MemberType m = other.obj ? other_member_type(other, types_, names_, cls)
                          : cls     ? member_type(*cls, member->sym)
                                    : MemberType{};
     bool nullable = m.optional;
@@ -905,14 +919,34 @@ void TruthTests::logical_statement(const Stmt& s) {
   }
 }
 
+namespace {
+
+// Whether `t` (read through the module's aliases) is an optional boolean, which prints as Bool.
+bool is_optional_bool(const TsType& t, bool optional, const NonClassTypes& names) {
+  const auto* k = present_through_aliases(t, optional, names)->get_if<TsKeywordType>();
+  return optional && k && k->kind == TsKeywordKind::TsBooleanKeyword;
+}
+
+}  // namespace
+
 std::vector<Diagnostic> TruthTests::write(Module& module) {
   std::vector<Diagnostic> refused;
   const bool reads =
       !(tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty() && exits_.empty());
   if (!reads && optional_aliased_.empty() && optional_aliased_props_.empty() && optional_aliased_members_.empty() &&
-      optional_aliased_types_.empty())
+      optional_aliased_types_.empty() && absent_starts_.empty() && !(optional_bools_ && !absent_given_.empty()))
     return refused;
   const NonClassTypes names(module, type_params_);
+  for (const TsType* t : absent_starts_) {
+    const Ident* named = alias_named(*t);
+    if (!named || !names.aliases.contains(named->sym)) continue;
+    bool nullable = false;
+    const auto* k = present_through_aliases(*t, nullable, names)->get_if<TsKeywordType>();
+    if (!nullable || !k || k->kind != TsKeywordKind::TsBooleanKeyword) continue;
+    auto& type = const_cast<TsType&>(*t);
+    Box<TsType> alias(std::move(type));
+    type = TsType(TsOptionalType{SourceSpan(), std::move(alias)});
+  }
   // Read as optional above (their declared types say so); of the alias alone from here on.
   for (const BindingIdent* b : optional_aliased_) {
     auto alias = names.aliases.find(optional_alias_of(b->type_ann, true)->sym);
@@ -948,8 +982,42 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   }
   for (const TsPropertySignature* p : members) const_cast<TsPropertySignature*>(p)->optional = false;
   for (const TsType* t : optionals) drop_optional(const_cast<TsType&>(*t));
-  if (!reads) return refused;
+  const bool absent_bools = optional_bools_ && !absent_given_.empty();
+  if (!reads && !absent_bools) return refused;
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
+  // A nil given to an optional boolean that prints as Bool.
+  if (absent_bools) {
+    for (const AbsentGiven& g : absent_given_) {
+      bool bare_bool = false;
+      const Expr* target = g.target ? &utils::without_parens(*g.target) : nullptr;
+      const Ident* id = g.name ? g.name : target ? target->get_if<Ident>() : nullptr;
+      if (g.type) {
+        bare_bool = is_optional_bool(*g.type, false, names);
+      } else if (id) {
+        // A parameter declared optional (`b?: boolean`) is Swift's optional Bool.
+        const transforms::DeclaredType* declared = types.of(*id);
+        bare_bool = declared && declared->binding && declared->type && !declared->optional &&
+                    !absent_start_types_.contains(declared->type) && is_optional_bool(*declared->type, false, names);
+      } else if (const Ident* member = this_member(*target); member && g.this_class) {
+        // A property declared optional is Bool too where its type is the boolean itself (`b?: boolean`),
+        // but the optional of an alias (`b?: B`) where it names one.
+        const MemberType m = member_type(*g.this_class, member->sym);
+        bare_bool = m.type && !absent_start_types_.contains(m.type) && !(m.optional && alias_named(*m.type)) &&
+                    is_optional_bool(*m.type, m.optional, names);
+      }
+      if (!bare_bool) continue;
+      const Expr& v = *g.value;
+      const char* value = v.is<Lit>() ? "null" : "undefined";
+      const std::string place = id       ? fmt::format("`{}`", id->sym.str())
+                                : target ? fmt::format("`{}`", text_of_read(*target))
+                                         : std::string("a result");
+      refused.push_back(Diagnostic::error(fmt::format("`{}` given to {}, an optional boolean that Swift writes as Bool, "
+                                                      "which holds no nil, cannot be written as Swift",
+                                                      value, place))
+                            .with_span(span_of(v)));
+    }
+  }
+  if (!reads) return refused;
   // Before the tests, which rewrite the names the guards read; the branches stay where they are.
   OptionalNames optional(types, names);
   // The reads returned as a result of their type but not optional, which a guard unwraps whole.

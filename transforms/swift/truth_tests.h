@@ -28,7 +28,8 @@
 // as a name is, unless the branch assigns it; so is a member of a name's object (`l.note`, of a
 // class or interface of the module that declares it optional), unless the branch assigns the
 // member or the name, and a member of such a member in turn (`d.head.note`, read
-// `d.head!.note!.x`), unless the branch assigns it, a member it is read through, or the name.
+// `d.head!.note!.x`), unless the branch assigns it, a member it is read through, or the name;
+// so a member of a member read through `this` (`this.head.note`).
 // Such a read returned (or a branch of a conditional returned) where the function's result is
 // its type but not optional is unwrapped whole (`return c!`). A name's type is read through the
 // module's type aliases (`type N = Node | null`).
@@ -147,6 +148,29 @@ class TruthTests {
   void optional_member(const ast::ClassProp& p);
   void optional_member(const ast::TsPropertySignature& p);
   void optional_type(const ast::TsType& t);
+  // The declared type of a variable or class property that starts absent (`x: B = undefined`):
+  // where it names an alias of an optional boolean (`type B = boolean | undefined`), which prints
+  // as Bool, it is the alias made optional, as an optional boolean that starts absent is Swift's
+  // optional Bool.
+  // `retyped` false: a type that stays as declared.
+  void starts_absent(const ast::TsType& type, bool retyped = true) {
+    absent_start_types_.insert(&type);
+    if (retyped && type.is<ast::TsTypeRef>()) absent_starts_.push_back(&type);
+  }
+  // `null` or `undefined` assigned to `target`, or returned as a result of the declared `type`:
+  // where that is an optional boolean that prints as Bool, which holds no nil, it is refused.
+  void absent_assigned(const ast::Expr& value, const ast::Ident* name, const ast::Expr* target) {
+    absent_given_.push_back({&value, name, target, nullptr, this_class()});
+  }
+  void absent_returned(const ast::Expr& value, const ast::TsType& type) {
+    absent_given_.push_back({&value, nullptr, nullptr, &type, this_class()});
+  }
+  // An optional type met (`T | null`, or a property `m?: T`): of a boolean, a nil given to it may
+  // be refused.
+  void optional_type_met(const ast::TsType& inner) {
+    if (const auto* k = inner.get_if<ast::TsKeywordType>(); k && k->kind == ast::TsKeywordKind::TsBooleanKeyword)
+      optional_bools_ = true;
+  }
   // A class decorated (a struct, a JSON object) or Codable, or a class inside one.
   static bool reads_json_as_declared(const ast::Class& cls);
   // A type parameter declared: a value of its type may be of any type.
@@ -166,9 +190,10 @@ class TruthTests {
     return m && m->obj->is<ast::ThisExpr>() ? m->prop.get_if<ast::Ident>() : nullptr;
   }
   // A member read of a name's object (`o.m`, `o?.m`, or `o!.m` of a name proven present), or of
-  // such a read's object in turn (`o.a.m`, `o!.a!.m`), down a few levels.
+  // such a read's object in turn (`o.a.m`, `o!.a!.m`), down a few levels; so of a member read
+  // through `this` (`this.a.m`, `this.a!.m`).
   struct OtherMember {
-    const ast::Ident* obj = nullptr;  // the name the path starts from; none: no such read
+    const ast::Ident* obj = nullptr;  // the name (or `this`'s member) the path starts from; none: no such read
     const ast::Ident* prop = nullptr;
     bool chained = false;  // read through `?.`, absent where the object is
     // The read whose member this is (`o`, `o.a`), without the `!` a guard gave it.
@@ -187,6 +212,8 @@ class TruthTests {
     const ast::Expr* at = parent;
     for (int depth = 0; depth < kPathLevels; ++depth) {
       if (const auto* id = at->get_if<ast::Ident>()) return OtherMember{id, prop, chain != nullptr, parent};
+      // A path from a member of the class read through `this` (`this.a.m`) starts at that member.
+      if (const auto* member = this_member(*at)) return OtherMember{member, prop, chain != nullptr, parent};
       const auto* up = at->get_if<ast::MemberExpr>();
       if (!up || !up->prop.is<ast::Ident>()) return {};
       at = up->obj.get();
@@ -263,6 +290,19 @@ class TruthTests {
   std::vector<const ast::ClassProp*> optional_aliased_props_;
   std::vector<const ast::TsPropertySignature*> optional_aliased_members_;
   std::vector<const ast::TsType*> optional_aliased_types_;
+  std::vector<const ast::TsType*> absent_starts_;
+  // The declared types of the variables and properties that start absent.
+  absl::flat_hash_set<const ast::TsType*> absent_start_types_;
+  struct AbsentGiven {
+    const ast::Expr* value;
+    const ast::Ident* name;    // the name assigned
+    const ast::Expr* target;  // or the expression assigned; neither: returned
+    const ast::TsType* type;  // the declared result returned
+    const ast::Class* this_class;
+  };
+  std::vector<AbsentGiven> absent_given_;
+  // Whether the module writes an optional boolean type anywhere (`boolean | null`).
+  bool optional_bools_ = false;
   absl::flat_hash_set<ast::Atom> type_params_;
   // The `&&` and `||` of tests and statements, which are no values.
   absl::flat_hash_set<const ast::Expr*> no_values_;

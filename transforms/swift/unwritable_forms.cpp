@@ -13,6 +13,7 @@
 #include "transforms/common/generic_function_values.h"
 #include "transforms/common/unoffered_globals.h"
 #include "transforms/swift/markers.h"
+#include "transforms/swift/protocol_members.h"
 #include "transforms/swift/truth_tests.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
@@ -55,6 +56,13 @@ bool writes_element_of_made_copy(const AssignExpr& a) {
   return obj && at_no_place(obj->span);
 }
 
+// `null` or `undefined`, which Swift writes as nil.
+bool is_absent(const Expr& e) {
+  const auto* l = e.get_if<Lit>();
+  const auto* id = e.get_if<Ident>();
+  return (l && l->is<Null>()) || (id && id->sym.str() == "undefined");
+}
+
 bool is_voided_value(const Expr& e) {
   const auto* u = e.get_if<UnaryExpr>();
   return u && u->op == UnaryOperator::Void && !u->arg->is<Lit>();
@@ -91,6 +99,8 @@ class UnwritableForms : public visit::Visit {
   std::vector<Diagnostic> untyped;
   // Whether the module declares a `var` of the source, whose reads are then checked.
   bool declares_source_var = false;
+  // Whether a class implementing an interface was met.
+  bool implements_interface = false;
   // The tests of values and the `&&` and `||` met, written once the walk is done.
   TruthTests truth;
   // The globals read that Swift and its runtime offer none of, refused once the walk is done
@@ -149,6 +159,7 @@ class UnwritableForms : public visit::Visit {
     if (!results_.empty() && *results_.back()) {
       truth.typed_place(**n.arg, &*(**results_.back())->type_ann);
       truth.returned(**n.arg, *(**results_.back())->type_ann);
+      if (is_absent(**n.arg)) truth.absent_returned(**n.arg, *(**results_.back())->type_ann);
     }
     const Expr& bare = utils::without_parens(**n.arg);
     if (const auto* seq = bare.get_if<SeqExpr>(); seq && !seq->exprs.empty()) {
@@ -178,12 +189,15 @@ class UnwritableForms : public visit::Visit {
     const auto* name = n.name.get_if<BindingIdent>();
     if (name && n.init && transforms::gives_no_function_type(name->type_ann)) untyped_value(**n.init);
     if (name && n.init) truth.typed_place(**n.init, name->type_ann ? &*(*name->type_ann)->type_ann : nullptr);
+    if (name && name->type_ann && n.init && is_absent(**n.init)) truth.starts_absent(*(*name->type_ann)->type_ann);
     visit::visit_children_with(n, *this);
   }
   void visit_class_prop(const ClassProp& n) override {
     if (n.value && transforms::gives_no_function_type(n.type_ann)) untyped_value(**n.value);
     if (n.value) truth.typed_place(**n.value, n.type_ann ? &*(*n.type_ann)->type_ann : nullptr, n.is_optional);
     if (!types_kept_) truth.optional_member(n);
+    if (n.is_optional && n.type_ann) truth.optional_type_met(*(*n.type_ann)->type_ann);
+    if (n.type_ann && n.value && is_absent(**n.value)) truth.starts_absent(*(*n.type_ann)->type_ann, !types_kept_);
     declared_type(n.type_ann);
     visit::visit_children_with(n, *this);
   }
@@ -293,6 +307,7 @@ class UnwritableForms : public visit::Visit {
   }
   void visit_class(const Class& n) override {
     ++enclosing_classes_;
+    if (!n.implements.empty()) implements_interface = true;
     const bool kept = std::exchange(types_kept_, types_kept_ || TruthTests::reads_json_as_declared(n));
     truth.enter_this(&n);
     visit::visit_children_with(n, *this);
@@ -313,7 +328,12 @@ class UnwritableForms : public visit::Visit {
   }
   void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override {
     globals.declared_type(n.id);
-    if (n.type_ann->is<TsOptionalType>()) truth.optional_type(*n.type_ann);
+    if (const auto* o = n.type_ann->get_if<TsOptionalType>()) {
+      truth.optional_type(*n.type_ann);
+      truth.optional_type_met(*o->type_ann);
+    } else if (const auto* a = n.type_ann->get_if<TsArrayType>()) {
+      nested_type(*a->elem_type);
+    }
     visit::visit_children_with(n, *this);
   }
   // A static method's `this` is the class itself, whose instance members it does not read.
@@ -482,6 +502,8 @@ class UnwritableForms : public visit::Visit {
     }
     // A type naming a global that Swift lacks is refused as a read of it is.
     globals.type_ref(n);
+    if (n.type_params && !types_kept_)
+      for (const Box<TsType>& arg : (*n.type_params)->params) nested_type(*arg);
     visit::visit_children_with(n, *this);
   }
   void visit_import_decl(const ImportDecl& n) override {
@@ -539,8 +561,26 @@ class UnwritableForms : public visit::Visit {
   int enclosing_classes_ = 0;
   // A declared type (of a binding, a property, a member or a result) made optional, which the
   // truth tests make the alias alone where it names one holding no value already.
+  // An optional boolean among them may be given a nil (see truth_tests.h); so may an element type
+  // made optional (below).
   void declared_type(const Opt<Box<TsTypeAnn>>& ann) {
-    if (ann && (*ann)->type_ann->is<TsOptionalType>() && !types_kept_) truth.optional_type(*(*ann)->type_ann);
+    if (!ann) return;
+    const TsType& t = *(*ann)->type_ann;
+    if (const auto* o = t.get_if<TsOptionalType>()) {
+      truth.optional_type_met(*o->type_ann);
+      if (!types_kept_) truth.optional_type(t);
+    } else if (const auto* a = t.get_if<TsArrayType>(); a && !types_kept_) {
+      nested_type(*a->elem_type);
+    }
+  }
+  // A type argument or the element type of a declared array made optional (`Array<H | null>`,
+  // `(H | null)[]`), likewise:
+  // the optional of an alias that holds no value already would be an optional of an optional, whose
+  // nil inside is no nil to `==`.
+  void nested_type(const TsType& t) {
+    const TsType* at = &t;
+    while (const auto* p = at->get_if<TsParenthesizedType>()) at = p->type_ann.get();
+    if (at->is<TsOptionalType>()) truth.optional_type(*at);
   }
   // Whether the types of the class being walked stay as declared.
   bool types_kept_ = false;
@@ -587,6 +627,7 @@ class UnwritableForms : public visit::Visit {
       return;
     }
     if (const auto* a = bare.get_if<AssignExpr>(); a && !made_assignment_in_target(*a)) {
+      if (a->op == AssignOperator::Assign && is_absent(*a->right)) absent_assigned(*a);
       if (writes_element_of_made_copy(*a))
         refuse_text("a compound assignment to an element whose key has effects cannot be written as Swift: the "
                     "array would be copied first; keep the key in a constant first",
@@ -595,6 +636,14 @@ class UnwritableForms : public visit::Visit {
     }
     if (is_voided_value(bare)) return visit::visit_with(*bare.as<UnaryExpr>().arg, *this);
     visit::visit_with(e, *this);
+  }
+  // `x = null`, `this.m = undefined`: the target a name, or an expression (written as one or as a
+  // pattern).
+  void absent_assigned(const AssignExpr& a) {
+    if (const auto* e = a.left.get_if<Box<Expr>>()) return truth.absent_assigned(*a.right, nullptr, &**e);
+    const Pat& p = *a.left.as<Box<Pat>>();
+    if (const auto* id = p.get_if<BindingIdent>()) return truth.absent_assigned(*a.right, &id->id, nullptr);
+    if (const auto* e = p.get_if<Box<Expr>>()) truth.absent_assigned(*a.right, nullptr, &**e);
   }
   void refuse(std::string_view what, SourceSpan span) {
     refuse_text(fmt::format("{} cannot be written as Swift", what), span);
@@ -638,6 +687,7 @@ std::vector<Diagnostic> refusals_of(Walk& walk, Module& module) {
   if (walk.declares_source_var)
     for (auto& e : transforms::refuse_vars_read_outside_their_block(module.body, "Swift")) walk.errors.push_back(std::move(e));
   for (auto& e : walk.untyped) walk.errors.push_back(std::move(e));
+  if (walk.implements_interface) declare_optional_requirements(module, walk.truth);
   for (auto& e : walk.truth.write(module)) walk.errors.push_back(std::move(e));
   if (walk.errors.empty() && !walk.globals.empty())
     walk.errors = walk.globals.refusals(transforms::collect_bound_names(module.body));
