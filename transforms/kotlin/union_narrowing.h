@@ -12,9 +12,13 @@
 // cast are an object read through (but for Any's own members), an operand of an arithmetic,
 // bitwise or ordering operator, and the left side of `+`. One walk does it all, so that a long
 // chain of else-ifs costs its length.
+//
+// A name declared `any` (or `unknown`) is Any in Kotlin too: a typeof test narrows it as it
+// narrows a union's name.
 #include <vector>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 
 namespace zek::kotlin {
 
@@ -22,5 +26,14 @@ void cast_narrowed_union_reads(ast::Module& module);
 // The same over the items `walk` marks (one mark per item); the declared types are read from
 // every item.
 void cast_narrowed_union_reads_in_items(ast::Module& module, const std::vector<char>& walk);
+
+// Once the types are Kotlin's (a union of other types is `any` by then), a member read of a name
+// declared `any` (`o.k`, `o?.k`, `o[k]`, a call or a write of one) that no test around it narrows
+// (the stretches above, where a typeof read is cast by now and Kotlin's `is` narrows where an
+// instanceof holds) has no Kotlin text: which members the value holds is nothing Kotlin knows.
+// Each is refused where it stands; Any's own members, and the operand of a `delete` (refused
+// for itself), are not. The road reports them where nothing else refuses the module, so that a
+// module refused for something else is refused as before.
+std::vector<Diagnostic> refuse_unnarrowed_any_member_reads(ast::Module& module);
 
 }  // namespace zek::kotlin

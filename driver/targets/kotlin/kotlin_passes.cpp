@@ -549,8 +549,9 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                               },
                               acting_on(census_of_names({"Record"}), census_of_ident(Atom(c.json_object_class))))
       // A name of a union type (which becomes Any just below) read after a test of the member
-      // it holds is cast to that member where Kotlin cannot read an Any: only the items holding
-      // a typeof or an instanceof are walked; the declared types are read from every item.
+      // it holds is cast to that member where Kotlin cannot read an Any, as is one declared
+      // `any`: only the items holding a typeof or an instanceof are walked; the declared types
+      // are read from every item.
       .add_masked_module_pass("NarrowedUnionReads", true,
                               [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
                                 kotlin::cast_narrowed_union_reads_in_items(m, walk);
@@ -664,6 +665,17 @@ size_t kotlin_chain_plans_kept() { return kotlin_chain_plans().size(); }
 CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecord&& names) {
   CensusChain k(kotlin_chain_plans().plan_for(c, kotlin_app_found(c, names), plan_kotlin_pass_chain));
   k.give_made_for_module("ObjectLitLowering", object_lit_lowering(std::move(names.object_types)));
+  // A member read of a name declared `any` that no test narrows has no Kotlin text: found
+  // before the last walk rewrites the reads, and refused where it stands once that walk has
+  // refused what it meets, so that a module it refuses is refused as before. Only a module
+  // declaring an `any` is read, every item of it (a member read has no census).
+  auto any_reads = std::make_shared<std::vector<Diagnostic>>();
+  k.add_masked_module_pass("AnyMemberReads", true,
+                           [any_reads](Module& m, const std::vector<char>&) -> std::expected<void, ErrorChain> {
+                             *any_reads = kotlin::refuse_unnarrowed_any_member_reads(m);
+                             return {};
+                           },
+                           row_reach::acting_on(census_of_traits({CensusTrait::AnyType}), NodeCensus{}));
   k
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
@@ -675,8 +687,9 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       // Kotlin declares a variable with a type or a value: the same walk reads the variables.
       // When a source map is made, the walk notes the names it is given on its way.
       .add_checked_module_pass("ExpectedResultTypes", true,
-                               [names = c.finish_names](Module& m) {
-                                 return refuse_on(finish_and_check_kotlin_module(m, names));
+                               [names = c.finish_names, any_reads](Module& m) {
+                                 std::vector<Diagnostic> errors = finish_and_check_kotlin_module(m, names);
+                                 return refuse_on(errors.empty() ? std::move(*any_reads) : std::move(errors));
                                })
       .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
                    "KotlinUntypedDeclarations"})
