@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "transforms/common/bound_names.h"
 #include "transforms/common/null_values.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -168,51 +169,6 @@ GivenParams give_params(Params& params, const std::vector<std::uint8_t>& given) 
   return out;
 }
 
-// How many declarations of the module bind each of the names (a parameter, a variable, a
-// function, a class, an import...), types aside.
-class BindingCounts : public visit::SkipTypes<visit::Visit> {
- public:
-  explicit BindingCounts(absl::flat_hash_map<Atom, int>& counts) : counts_(counts) {}
-  void visit_binding_ident(const BindingIdent& n) override { bind(n.id); }
-  void visit_fn_decl(const FnDecl& n) override {
-    bind(n.ident);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_class_decl(const ClassDecl& n) override {
-    bind(n.ident);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_fn_expr(const FnExpr& n) override {
-    if (n.ident) bind(*n.ident);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_class_expr(const ClassExpr& n) override {
-    if (n.ident) bind(*n.ident);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_import_decl(const ImportDecl& n) override {
-    for (const ImportSpec& spec : n.specifiers) {
-      if (const auto* named = spec.get_if<ImportNamedSpecifier>()) bind(named->local);
-      else if (const auto* def = spec.get_if<ImportDefaultSpecifier>()) bind(def->local);
-      else bind(spec.as<ImportStarAsSpecifier>().local);
-    }
-  }
-  void visit_ts_enum_decl(const TsEnumDecl& n) override {
-    bind(n.id);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_ts_module_decl(const TsModuleDecl& n) override {
-    if (const auto* id = n.id.get_if<Ident>()) bind(*id);
-    visit::visit_children_with(n, *this);
-  }
-
- private:
-  void bind(const Ident& id) {
-    if (auto at = counts_.find(id.sym); at != counts_.end()) ++at->second;
-  }
-  absl::flat_hash_map<Atom, int>& counts_;
-};
-
 }  // namespace
 
 // The result of an async function or a generator is no value its `return`s give.
@@ -314,8 +270,7 @@ void NullableAnyTypes::give_calls(const List<ModuleItem>& items) {
   for (const Callee& c : callees_)
     if (given_.contains(c.name)) counts.emplace(c.name, 0);
   if (counts.empty()) return;
-  BindingCounts count(counts);
-  for (const ModuleItem& item : items) visit::visit_with(item, count);
+  transforms::count_bindings(items, counts);
   for (const Callee& c : callees_) {
     auto at = counts.find(c.name);
     if (at == counts.end() || at->second != 1) continue;

@@ -53,7 +53,55 @@ class Collector final : public visit::SkipTypes<visit::Visit> {
   }
 };
 
+class BindingCounts final : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit BindingCounts(absl::flat_hash_map<Atom, int>& counts) : counts_(counts) {}
+  void visit_binding_ident(const BindingIdent& n) override { bind(n.id); }
+  void visit_fn_decl(const FnDecl& n) override {
+    bind(n.ident);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_class_decl(const ClassDecl& n) override {
+    bind(n.ident);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_fn_expr(const FnExpr& n) override {
+    if (n.ident) bind(*n.ident);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_class_expr(const ClassExpr& n) override {
+    if (n.ident) bind(*n.ident);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_import_decl(const ImportDecl& n) override {
+    for (const ImportSpec& spec : n.specifiers) {
+      if (const auto* named = spec.get_if<ImportNamedSpecifier>()) bind(named->local);
+      else if (const auto* def = spec.get_if<ImportDefaultSpecifier>()) bind(def->local);
+      else bind(spec.as<ImportStarAsSpecifier>().local);
+    }
+  }
+  void visit_ts_enum_decl(const TsEnumDecl& n) override {
+    bind(n.id);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_ts_module_decl(const TsModuleDecl& n) override {
+    if (const auto* id = n.id.get_if<Ident>()) bind(*id);
+    visit::visit_children_with(n, *this);
+  }
+
+ private:
+  void bind(const Ident& id) {
+    if (auto at = counts_.find(id.sym); at != counts_.end()) ++at->second;
+  }
+  absl::flat_hash_map<Atom, int>& counts_;
+};
+
 }  // namespace
+
+void count_bindings(const List<ModuleItem>& items, absl::flat_hash_map<Atom, int>& counts) {
+  BindingCounts count(counts);
+  for (const ModuleItem& item : items) visit::visit_with(item, count);
+}
 
 void BoundNamesNoter::class_decl(const ClassDecl& n) {
   ++names.classes[n.ident.sym];

@@ -37,6 +37,13 @@ BoundNames collect_bound_names(const ast::List<ast::ModuleItem>& items);
 void collect_bound_names_of_unmarked(const ast::List<ast::ModuleItem>& items, const std::vector<char>& walk,
                                      BoundNames& names);
 
+// How many declarations in `items` and below them bind each name of `counts` (a parameter, a
+// variable or another binding name of a pattern, a function, a class, a named function or class
+// expression, an import, an enum or a namespace), types aside: added to its count. Names not in
+// `counts` are not looked at. A road that gives a function's parameters what the calls of its
+// name pass does so only where one declaration binds the name.
+void count_bindings(const ast::List<ast::ModuleItem>& items, absl::flat_hash_map<ast::Atom, int>& counts);
+
 // What each kind of binding node adds to the names; the walks call these as they meet one.
 struct BoundNamesNoter {
   BoundNames names;

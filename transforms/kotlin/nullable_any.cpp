@@ -85,28 +85,6 @@ class NullArgs : public visit::SkipTypes<visit::Visit> {
   NullableAnyTypes& pass_;
 };
 
-// How many bindings each of `names` has: variables, parameters and the other names of
-// patterns, and named function and class expressions.
-class Bindings : public visit::SkipTypes<visit::Visit> {
- public:
-  explicit Bindings(absl::flat_hash_map<Atom, int>& counts) : counts_(counts) {}
-  void visit_binding_ident(const BindingIdent& n) override { note(n.id); }
-  void visit_fn_expr(const FnExpr& n) override {
-    if (n.ident) note(*n.ident);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_class_expr(const ClassExpr& n) override {
-    if (n.ident) note(*n.ident);
-    visit::visit_children_with(n, *this);
-  }
-
- private:
-  void note(const Ident& id) {
-    if (auto it = counts_.find(id.sym); it != counts_.end()) ++it->second;
-  }
-  absl::flat_hash_map<Atom, int>& counts_;
-};
-
 }  // namespace
 
 void NullableAnyTypes::read_calls(const Module& module) {
@@ -127,8 +105,9 @@ void NullableAnyTypes::read_calls(const Module& module) {
   if (!held_functions.empty()) {
     absl::flat_hash_map<Atom, int> counts;
     for (const auto& [name, n] : held_functions) counts.emplace(name, 0);
-    Bindings bindings(counts);
-    visit::visit_with(module, bindings);
+    // Any other declaration of the name (an import among them) leaves the variable's function
+    // unwidened: a call of the name may be one of that.
+    transforms::count_bindings(module.body, counts);
     absl::erase_if(held_functions, [&counts](const auto& entry) { return counts[entry.first] != 1; });
   }
   absl::erase_if(given_null, [&](const auto& entry) {

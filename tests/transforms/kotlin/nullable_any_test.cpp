@@ -59,6 +59,16 @@ TEST(NullableAnyTypes, Table) {
            "var f = fun(a: Any) = a\nf = fun(b: Any) = b\nf(null)\nval g = fun(c: Any) = c\nfun k(g: Any) {}\ng(null)\n"
            "val h: (d: Any) -> Any = fun(d: Any) = d\nh(null)\nvar i = fun(e: Any) = e\ni(null)\n"
            "fun j(p: Any?): Any {\n    val q = 1\n    return q\n}\nj(null)\n"},
+          // A name an import, a function, a class or an enum binds too is bound twice, wherever
+          // the other declaration stands: a call of the name may be one of that, and the held
+          // function keeps its Any; the one held under a name of its own takes null.
+          {"import { a } from 'lib.m';\nfunction f() { const a = (p: any) => p; a(null); const b = (q: any) => q; b(null); "
+           "const c = (r: any) => r; c(null); const d = (s: any) => s; d(null); const e = (t: any) => t; e(null); }\n"
+           "function g() { function b() {} class c {} enum d { X } }",
+           "import lib.m.a\nfun f() {\n    val a = fun(p: Any) = p\n    a(null)\n    val b = fun(q: Any) = q\n    b(null)\n"
+           "    val c = fun(r: Any) = r\n    c(null)\n    val d = fun(s: Any) = s\n    d(null)\n"
+           "    val e = fun(t: Any?) = t\n    e(null)\n}\nfun g() {\n    fun b() {}\n    open class c {\n    }\n"
+           "    enum class d(override val value: Int) : ZEKEnumInt {\n        X\n    }\n}\n"},
       },
       nullable_any, kotlin_after);
 }
