@@ -33,7 +33,7 @@ const std::vector<std::string> kRows = {
     "JsPromiseTransform", "JsInteropPass", "TypeAliasClassGenerator", "ObjectLitLowering",
     "AvailabilityAttrRewriter", "KotlinComponentImports", "FnExprNameStripper", "ConfiguredImportsPass",
     "ErrorCodeDeclRewriter", "OverrideParamSuppressor", "OptionalParamDefaulter", "NullableAnyTypes",
-    "PlatformAvailabilityRewriter",
+    "PlatformAvailabilityRewriter", "AnyMemberReads",
     "RunBlockWrapper", "RegExpLiteralLowering", "IntRangeLiteralRewriter", "EnumDeclMerger", "EnumValueReads", "AutoImportRefScanner",
     "LoopsLowering", "ThrowableCatchParam", "AsyncFunctionLowering", "WatchCallRewriter",
     "ParamReassignRewriter", "ConstructorMethodRewriter", "KotlinCustomElementRegistrar",
@@ -45,7 +45,7 @@ const std::vector<std::string> kRows = {
     "CloudFunctionCallRewriter", "RecordTypes", "NarrowedUnionReads", "TypeAnnRewriter", "UnionMemberReads", "NarrowedMemberReads", "ConditionTests", "StrictEqualities",
     "NumberStringSums", "UnofferedGlobalTypes",
     "DefaultTypeArgs", "TypeAliasClassFiles",
-    "sort_module_items", "SequenceStatements", "AnyMemberReads", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
+    "sort_module_items", "SequenceStatements", "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
     "KotlinUntypedDeclarations", "bind_default_export_values",
 };
 

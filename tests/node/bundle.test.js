@@ -966,7 +966,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'main.zek': "import * as ns from './m'\nfunction show(o: any): string { return Object.keys(o).sort().join() + ':' + o.b }\n" +
         "console.log(typeof ns, show(ns), 'a' in ns, 'zz' in ns, typeof ns.c, typeof ns.K, typeof (ns as any).missing)\n",
       'm.zek': 'export const b = 2\nexport const a = 1\nexport function c(): number { return 3 }\nexport class K {}\n',
-    }, { bundleSwift: 'main.zek:3:34', bundleKotlin: 'main.zek:3:80' }],
+    }, { bundleSwift: 'main.zek:3:34', bundleKotlin: 'main.zek:2:77' }],
     // A namespace kept whole is the module's namespace: read live, its names sorted, no prototype,
     // and a write to it throws.
     ['a namespace as a value: live, sorted, without a prototype, frozen', {

@@ -802,10 +802,12 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['export function f(a: string, n: number): string {\n  return a + (n && a)\n}', {},
       '`&&` of a value that is no Boolean (a string, number or object, which the operator gives back as it is) ' +
       'cannot be written as Kotlin\n  --> /p/a.zek:2:15'],
-    // A logical assignment of a value of no known type is refused at the value it assigns.
-    ['export function g(o: any): void {\n  o.x ||= 2\n}', {},
+    // A logical assignment of a value of no known type is refused at the value it assigns (a
+    // member of a value declared `any` is refused before, for itself).
+    ['class O { x: any = null }\nexport function g(o: O): void {\n  o.x ||= 2\n}', {},
       '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
-      'cannot be written as Kotlin\n  --> /p/a.zek:2:11'],
+      'cannot be written as Kotlin\n  --> /p/a.zek:3:11'],
+    ['export function g(o: any): void {\n  o.x ||= 2\n}', {}, 'the member `x` of a value of type `any`'],
     // Kotlin suspends only in a coroutine, and a module's own code runs in none.
     ['async function load(): Promise<number> { return 1 }\nconst own = await load()', {},
       'a top-level `await` cannot be written as Kotlin\n  --> /p/a.zek:2:13'],

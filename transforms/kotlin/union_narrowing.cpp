@@ -416,6 +416,18 @@ class HasTest : public visit::SkipTypes<visit::Visit> {
   }
 };
 
+// Whether a parameter or variable is declared `any` or `unknown` (optional or not).
+class BindsAny : public visit::SkipTypes<visit::Visit> {
+ public:
+  bool found = false;
+  void visit_binding_ident(const BindingIdent& n) override {
+    if (!n.type_ann || found) return;
+    bool nullable = false;
+    const auto* k = transforms::present_type(*(*n.type_ann)->type_ann, nullable)->get_if<TsKeywordType>();
+    found = k && (k->kind == TsKeywordKind::TsAnyKeyword || k->kind == TsKeywordKind::TsUnknownKeyword);
+  }
+};
+
 bool declares_any(const DeclaredTypes& types) {
   for (const auto& [key, declared] : types)
     if (any_keyword(declared)) return true;
@@ -450,7 +462,21 @@ void cast_narrowed_union_reads_in_items(Module& module, const std::vector<char>&
 }
 
 std::vector<Diagnostic> refuse_unnarrowed_any_member_reads(Module& module) {
+  return refuse_unnarrowed_any_member_reads_in_items(module, std::vector<char>(module.body.size(), 1));
+}
+
+std::vector<Diagnostic> refuse_unnarrowed_any_member_reads_in_items(Module& module, const std::vector<char>& walk) {
   std::vector<Diagnostic> errors;
+  // Most `any` the road has written by now are results (of async functions, of unions): only
+  // an item binding a name so is worth the reads.
+  bool binds = false;
+  for (size_t i = 0; i < module.body.size() && !binds; ++i) {
+    if (i < walk.size() && !walk[i]) continue;
+    BindsAny any;
+    visit::visit_with(module.body[i], any);
+    binds = any.found;
+  }
+  if (!binds) return errors;
   // A name declared `any` at the top level may be read in any item.
   std::vector<char> holds(module.body.size(), 0);
   bool reads = false;

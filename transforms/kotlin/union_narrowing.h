@@ -27,13 +27,15 @@ void cast_narrowed_union_reads(ast::Module& module);
 // every item.
 void cast_narrowed_union_reads_in_items(ast::Module& module, const std::vector<char>& walk);
 
-// Once the types are Kotlin's (a union of other types is `any` by then), a member read of a name
-// declared `any` (`o.k`, `o?.k`, `o[k]`, a call or a write of one) that no test around it narrows
-// (the stretches above, where a typeof read is cast by now and Kotlin's `is` narrows where an
-// instanceof holds) has no Kotlin text: which members the value holds is nothing Kotlin knows.
+// A member read of a name declared `any` (`o.k`, `o?.k`, `o[k]`, a call or a write of one) that
+// no test around it narrows (the stretches above, where a typeof read is cast and Kotlin's `is`
+// narrows where an instanceof holds) has no Kotlin text: which members the value holds is
+// nothing Kotlin knows.
 // Each is refused where it stands; Any's own members, and the operand of a `delete` (refused
-// for itself), are not. The road reports them where nothing else refuses the module, so that a
-// module refused for something else is refused as before.
+// for itself), are not.
 std::vector<Diagnostic> refuse_unnarrowed_any_member_reads(ast::Module& module);
+// The same where an item `walk` marks (one mark per item) binds a name declared `any`; the reads
+// of every item are looked at then.
+std::vector<Diagnostic> refuse_unnarrowed_any_member_reads_in_items(ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::kotlin

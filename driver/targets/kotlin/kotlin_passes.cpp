@@ -362,6 +362,15 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
           acting_on(census_of_traits({CensusTrait::AnyType}), NodeCensus{}))
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
       .reach(inserting_items_acting_on(census_of_names({"ZEKiOS"}), NodeCensus{}))
+      // A member read of a name declared `any` that no test narrows has no Kotlin text and is
+      // refused where it stands: looked for here, while the `any` the road writes itself are yet
+      // to come and the code of other platforms is gone. Only a module with an item declaring a
+      // name `any` is read, every item of it (a member read has no census).
+      .add_masked_module_pass("AnyMemberReads", true,
+                              [](Module& m, const std::vector<char>& walk) {
+                                return refuse_on(kotlin::refuse_unnarrowed_any_member_reads_in_items(m, walk));
+                              },
+                              acting_on(census_of_traits({CensusTrait::AnyType}), NodeCensus{}))
       // Statements go into blocks at the top of the module and of namespaces: only the items
       // holding a namespace are walked.
       .add_item_filtered("RunBlockWrapper", c.run_blocks, kotlin::RunBlockWrapper{},
@@ -665,17 +674,6 @@ size_t kotlin_chain_plans_kept() { return kotlin_chain_plans().size(); }
 CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecord&& names) {
   CensusChain k(kotlin_chain_plans().plan_for(c, kotlin_app_found(c, names), plan_kotlin_pass_chain));
   k.give_made_for_module("ObjectLitLowering", object_lit_lowering(std::move(names.object_types)));
-  // A member read of a name declared `any` that no test narrows has no Kotlin text: found
-  // before the last walk rewrites the reads, and refused where it stands once that walk has
-  // refused what it meets, so that a module it refuses is refused as before. Only a module
-  // declaring an `any` is read, every item of it (a member read has no census).
-  auto any_reads = std::make_shared<std::vector<Diagnostic>>();
-  k.add_masked_module_pass("AnyMemberReads", true,
-                           [any_reads](Module& m, const std::vector<char>&) -> std::expected<void, ErrorChain> {
-                             *any_reads = kotlin::refuse_unnarrowed_any_member_reads(m);
-                             return {};
-                           },
-                           row_reach::acting_on(census_of_traits({CensusTrait::AnyType}), NodeCensus{}));
   k
       // Kotlin reads a block body without a declared result as returning Unit: what returns a
       // value gets its type once every pass has shaped the returns (a function returned as a
@@ -687,9 +685,8 @@ CensusChain build_kotlin_pass_chain(const KotlinPassOptions& c, ModuleNamesRecor
       // Kotlin declares a variable with a type or a value: the same walk reads the variables.
       // When a source map is made, the walk notes the names it is given on its way.
       .add_checked_module_pass("ExpectedResultTypes", true,
-                               [names = c.finish_names, any_reads](Module& m) {
-                                 std::vector<Diagnostic> errors = finish_and_check_kotlin_module(m, names);
-                                 return refuse_on(errors.empty() ? std::move(*any_reads) : std::move(errors));
+                               [names = c.finish_names](Module& m) {
+                                 return refuse_on(finish_and_check_kotlin_module(m, names));
                                })
       .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
                    "KotlinUntypedDeclarations"})
