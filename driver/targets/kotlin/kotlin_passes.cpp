@@ -198,7 +198,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 91;
+constexpr size_t kKotlinChainRows = 92;
 
 // The lowering of typed object literals, from the object types of the module (and of the
 // import files): what one call alone brings to the chain.
