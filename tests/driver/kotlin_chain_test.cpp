@@ -33,7 +33,7 @@ const std::vector<std::string> kRows = {
     "JsPromiseTransform", "JsInteropPass", "TypeAliasClassGenerator", "ObjectLitLowering",
     "AvailabilityAttrRewriter", "KotlinComponentImports", "FnExprNameStripper", "ConfiguredImportsPass",
     "ErrorCodeDeclRewriter", "OverrideParamSuppressor", "OptionalParamDefaulter", "NullableAnyTypes",
-    "PlatformAvailabilityRewriter",
+    "PlatformAvailabilityRewriter", "AnyMemberReads",
     "RunBlockWrapper", "RegExpLiteralLowering", "IntRangeLiteralRewriter", "EnumDeclMerger", "EnumValueReads", "AutoImportRefScanner",
     "LoopsLowering", "ThrowableCatchParam", "AsyncFunctionLowering", "WatchCallRewriter",
     "ParamReassignRewriter", "ConstructorMethodRewriter", "KotlinCustomElementRegistrar",

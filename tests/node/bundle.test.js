@@ -966,7 +966,7 @@ test('bundle functions: small graphs of the shapes a build meets run as their so
       'main.zek': "import * as ns from './m'\nfunction show(o: any): string { return Object.keys(o).sort().join() + ':' + o.b }\n" +
         "console.log(typeof ns, show(ns), 'a' in ns, 'zz' in ns, typeof ns.c, typeof ns.K, typeof Reflect.get(ns, 'missing'))\n",
       'm.zek': 'export const b = 2\nexport const a = 1\nexport function c(): number { return 3 }\nexport class K {}\n',
-    }, { bundleSwift: 'main.zek:3:34', bundleKotlin: 'main.zek:3:80' }],
+    }, { bundleSwift: 'main.zek:3:34', bundleKotlin: 'main.zek:2:77' }],
     // A namespace kept whole is the module's namespace: read live, its names sorted, no prototype,
     // and a write to it throws.
     ['a namespace as a value: live, sorted, without a prototype, frozen', {
@@ -1135,10 +1135,20 @@ test('bundle functions: object rest and spread and empty patterns in a dependenc
     'dep.zek': 'export function rest(o: any): any {\n  const { k, ...others } = o\n  return { ...others, k }\n}\n',
     'main.zek': "import { rest } from './dep'\nconst {} = rest(null)\nconsole.log(rest({ k: 1, j: 2 }))\n",
   };
-  assert.strictEqual((await bundle(files)).code,
-    'fun rest(o: Any?): Any {\n    val k = o.k\n    val others = _object_without_properties_loose(o, _zA("k"))\n' +
+  // Kotlin reads no member of an Any: the read the pattern makes of a value of type any is
+  // refused at its key.
+  await assert.rejects(bundle(files), (e) => e.message.includes('the member `k` of a value of type `any`') &&
+    /dep\.zek:2:11\n/.test(e.message));
+  // Of a value of an interface, as the same graph typed reads it.
+  const typed = { 'dep.zek': `interface KJ { k: number; j: number }\n${files['dep.zek'].replace('o: any', 'o: KJ')}`,
+    'main.zek': files['main.zek'].replace('rest(null)', 'rest({ k: 0, j: 0 })') };
+  assert.strictEqual((await bundle(typed)).code,
+    'interface KJ {\n    var k: Number\n    var j: Number\n}\nfun rest(o: KJ): Any {\n    val k = o.k\n' +
+    '    val others = _object_without_properties_loose(o, _zA("k"))\n' +
     '    return ZEKJSONObject.assign(_zO(), others, _zO("k" to k))\n}\nval runBlock1 = run {\n' +
-    '    _object_destructuring_empty(rest(null))\n    console.log(rest(_zO("k" to 1, "j" to 2)))\n}\n');
+    '    _object_destructuring_empty(rest(object : KJ {\n        override var k: Number = 0\n' +
+    '        override var j: Number = 0\n    }))\n    console.log(rest(object : KJ {\n' +
+    '        override var k: Number = 1\n        override var j: Number = 2\n    }))\n}\n');
   assert.strictEqual((await bundle(files, {}, {}, 'bundleSwift', 'swift')).code,
     'func rest(_ o: Any) -> Any {\n    var k = o.k\n    var others = _object_without_properties_loose(o, [\n        "k"\n    ])\n' +
     '    return ZEKJSONObject.assign(ZEKJSONObject([:]), others, ZEKJSONObject([\n        "k": k\n    ]))\n}\n' +

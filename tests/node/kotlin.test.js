@@ -50,6 +50,14 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['class and Java class references', 'const k = ZEKAndroid.getKotlinClass(Foo)\nconst j = ZEKAndroid.getJavaClass(Foo)', {},
       'val k = Foo::class\nval j = Foo::class.java\n'],
     ['Number statics live on ZEKNumber', 'const m = Number.MAX_VALUE', {}, 'val m = ZEKNumber.MAX_VALUE\n'],
+    // A name declared any or unknown is Any: Kotlin's `is` narrows it where an instanceof holds,
+    // and it is cast to what a typeof test names.
+    ['any and unknown names read where a test narrows them',
+      'class Bar { v: number = 2 }\nfunction f(x: any, u: unknown): number {\n  if (x instanceof Bar) return x.v\n' +
+      '  if (typeof u === "number") return -u\n  return typeof x === "string" ? x.length : 0\n}', {},
+      'open class Bar {\n    open var v: Number = 2\n}\nfun f(x: Any, u: Any?): Number {\n    if (x is Bar) {\n        return x.v\n    }\n' +
+      '    if (ZEKAndroid.`typeof`(u) == "number") {\n        return -(u as Number)\n    }\n' +
+      '    return if (ZEKAndroid.`typeof`(x) == "string") {\n        (x as String).length\n    } else {\n        0\n    }\n}\n'],
     ['String(x) and Number(x) convert as Kotlin and the runtime do',
       'function c(n: number, s: string): string { return String(n) + Number(s) + new Number(1) }', {},
       'fun c(n: Number, s: String): String {\n    return n.toString() + ZEKNumber(s) + ZEKNumber(1)\n}\n'],
@@ -794,10 +802,12 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['export function f(a: string, n: number): string {\n  return a + (n && a)\n}', {},
       '`&&` of a value that is no Boolean (a string, number or object, which the operator gives back as it is) ' +
       'cannot be written as Kotlin\n  --> /p/a.zek:2:15'],
-    // A logical assignment of a value of no known type is refused at the value it assigns.
-    ['export function g(o: any): void {\n  o.x ||= 2\n}', {},
+    // A logical assignment of a value of no known type is refused at the value it assigns (a
+    // member of a value declared `any` is refused before, for itself).
+    ['class O { x: any = null }\nexport function g(o: O): void {\n  o.x ||= 2\n}', {},
       '`||` of a value that is no Boolean (a string, number or null, which the operator gives back as it is) ' +
-      'cannot be written as Kotlin\n  --> /p/a.zek:2:11'],
+      'cannot be written as Kotlin\n  --> /p/a.zek:3:11'],
+    ['export function g(o: any): void {\n  o.x ||= 2\n}', {}, 'the member `x` of a value of type `any`'],
     // Kotlin suspends only in a coroutine, and a module's own code runs in none.
     ['async function load(): Promise<number> { return 1 }\nconst own = await load()', {},
       'a top-level `await` cannot be written as Kotlin\n  --> /p/a.zek:2:13'],
@@ -820,6 +830,14 @@ test('toKotlinCode: refusals are clear errors', async () => {
     // Kotlin assigns only in statements: an assignment to a member inside an expression has no form.
     ['export function f(o: any): void { g(o.a = 1) }', {},
       'an assignment to a member read as a value cannot be written as Kotlin; assign it in a statement of its own\n  --> /p/a.zek:1:37'],
+    // Kotlin reads no member of an Any but its own: a member of a name declared `any` that no
+    // test narrows has no form, read by name or by key, optionally or in a call.
+    ['export function f(o: any): any { return o.k }', {},
+      'the member `k` of a value of type `any` (Any in Kotlin, which has no such member; a test of its class or type ' +
+      'first narrows it) cannot be written as Kotlin\n  --> /p/a.zek:1:41'],
+    ['export let cfg: any = null\nexport function f(): any { return cfg?.theme }', {}, 'the member `theme` of a value of type `any`'],
+    ['export function f(o: any, k: string): any { return o[k] }', {}, 'a member by key of a value of type `any`'],
+    ['export function f(o: any): any { return o.run(1) }', {}, 'the member `run` of a value of type `any`'],
   ];
   for (const [source, output, message] of cases) {
     await assert.rejects(zek.toKotlinCode(codeOptions(source, output)), (e) =>

@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "transforms/common/declared_types.h"
+#include "transforms/kotlin/member_refs.h"
 #include "utils/expr_predicates.h"
 #include "visit/visitors.h"
 
@@ -53,6 +56,9 @@ struct Tested {
   DeclaredTypeKey name;
   const TsType* when_true = nullptr;
   const TsType* when_false = nullptr;
+  // A name declared `any` that Kotlin's own `is` narrows when the test is true (or false).
+  bool is_true = false;
+  bool is_false = false;
 };
 
 // Kotlin narrows a name itself where its `is` test holds: the class an instanceof names needs
@@ -77,6 +83,21 @@ const Ident* typeof_operand(const Expr& e) {
   return u && u->op == UnaryOperator::TypeOf ? utils::without_parens(*u->arg).get_if<Ident>() : nullptr;
 }
 
+// The keyword a parameter or variable is declared with when it is `any` or `unknown` (Any and
+// Any? in Kotlin), for the binding a read of `id` reads.
+const char* any_keyword(const transforms::DeclaredType& declared) {
+  if (!declared.binding || !declared.type) return nullptr;
+  bool nullable = false;
+  const auto* k = transforms::present_type(*declared.type, nullable)->get_if<TsKeywordType>();
+  if (!k) return nullptr;
+  return k->kind == TsKeywordKind::TsAnyKeyword ? "any" : k->kind == TsKeywordKind::TsUnknownKeyword ? "unknown" : nullptr;
+}
+const char* any_keyword(const DeclaredTypes& types, const Ident& id) {
+  const transforms::DeclaredType* declared = types.of(id);
+  return declared ? any_keyword(*declared) : nullptr;
+}
+bool declared_any(const DeclaredTypes& types, const Ident& id) { return any_keyword(types, id) != nullptr; }
+
 class Tests {
  public:
   explicit Tests(const DeclaredTypes& types) : types_(types) {}
@@ -90,7 +111,10 @@ class Tests {
       t = &utils::without_parens(*u->arg);
     }
     auto found = of_comparison(*t);
-    if (found && negated) std::swap(found->when_true, found->when_false);
+    if (found && negated) {
+      std::swap(found->when_true, found->when_false);
+      std::swap(found->is_true, found->is_false);
+    }
     return found;
   }
 
@@ -108,6 +132,10 @@ class Tests {
         return id && id->sym == cls->sym;
       });
       leave_is_to_kotlin(found);
+      if (!found && declared_any(types_, *name)) {
+        found = Tested{DeclaredTypeKey{name->sym, name->span.ctxt}};
+        found->is_true = true;
+      }
       return found;
     }
     const bool equal = b->op == BinaryOperator::EqEq || b->op == BinaryOperator::EqEqEq;
@@ -123,8 +151,15 @@ class Tests {
       const auto* k = m.get_if<TsKeywordType>();
       return k && k->kind == *kind;
     });
+    // A value declared `any` holds the type the test names where it holds.
+    if (!found && declared_any(types_, *name)) found = Tested{DeclaredTypeKey{name->sym, name->span.ctxt}, &keyword(*kind)};
     if (found && !equal) std::swap(found->when_true, found->when_false);
     return found;
+  }
+
+  const TsType& keyword(TsKeywordKind kind) const {
+    const size_t at = kind == TsKeywordKind::TsStringKeyword ? 0 : kind == TsKeywordKind::TsNumberKeyword ? 1 : 2;
+    return keywords_[at];
   }
 
   // The member of the name's union that `is` picks out, and the other one of a union of two.
@@ -149,6 +184,9 @@ class Tests {
   }
 
   const DeclaredTypes& types_;
+  const TsType keywords_[3] = {TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsStringKeyword}),
+                               TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsNumberKeyword}),
+                               TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsBooleanKeyword})};
 };
 
 bool is_name(const Expr& e, const DeclaredTypeKey& key) {
@@ -199,12 +237,15 @@ bool always_leaves(const Stmt& s) {
 // cast when the stretch ends unless something in it assigns the name.
 class UnionNarrowing : public visit::SkipTypes<visit::VisitMut> {
  public:
-  explicit UnionNarrowing(const DeclaredTypes& types) : tests_(types) {}
+  // Without `errors`, the reads are cast; with them, only the member reads of names declared
+  // `any` that no test narrows are refused into them.
+  UnionNarrowing(const DeclaredTypes& types, std::vector<Diagnostic>* errors)
+      : types_(types), tests_(types), errors_(errors) {}
 
   visit::Flow enter_if_stmt(IfStmt& n) override {
     if (auto t = tests_.of(*n.test)) {
-      mark(&*n.cons, t->name, t->when_true);
-      if (n.alt) mark(&**n.alt, t->name, t->when_false);
+      mark(&*n.cons, *t, true);
+      if (n.alt) mark(&**n.alt, *t, false);
     }
     return visit::Flow::Descend;
   }
@@ -214,7 +255,7 @@ class UnionNarrowing : public visit::SkipTypes<visit::VisitMut> {
     for (size_t i = 0; i + 1 < n.stmts.size(); ++i) {
       const auto* s = n.stmts[i].get_if<IfStmt>();
       if (!s || s->alt || !always_leaves(*s->cons)) continue;
-      if (auto t = tests_.of(*s->test); t && t->when_false) mark(&n.stmts[i + 1], t->name, t->when_false, &n);
+      if (auto t = tests_.of(*s->test)) mark(&n.stmts[i + 1], *t, false, &n);
     }
     return visit::Flow::Descend;
   }
@@ -226,12 +267,15 @@ class UnionNarrowing : public visit::SkipTypes<visit::VisitMut> {
   void enter_expr(Expr& e) override {
     if (auto* c = e.get_if<CondExpr>()) {
       if (auto t = tests_.of(*c->test)) {
-        mark(&*c->cons, t->name, t->when_true);
-        mark(&*c->alt, t->name, t->when_false);
+        mark(&*c->cons, *t, true);
+        mark(&*c->alt, *t, false);
       }
     } else if (auto* b = e.get_if<BinExpr>()) {
       if (b->op == BinaryOperator::LogicalAnd || b->op == BinaryOperator::LogicalOr)
-        if (auto t = tests_.of(*b->left)) mark(&*b->right, t->name, b->op == BinaryOperator::LogicalAnd ? t->when_true : t->when_false);
+        if (auto t = tests_.of(*b->left)) mark(&*b->right, *t, b->op == BinaryOperator::LogicalAnd);
+    } else if (auto* u = e.get_if<UnaryExpr>(); u && u->op == UnaryOperator::Delete) {
+      // A `delete`, which Kotlin has no form for, is refused for itself.
+      deleted_ = &utils::without_parens(*u->arg);
     } else if (e.is<AssignExpr>() || e.is<UpdateExpr>()) {
       for (Stretch& open : open_)
         if (!open.barrier && assigns(e, open.name)) open.assigned = true;
@@ -240,7 +284,12 @@ class UnionNarrowing : public visit::SkipTypes<visit::VisitMut> {
   }
   void leave_expr(Expr& e) override {
     if (auto* m = e.get_if<MemberExpr>()) {
-      if (!reads_as_any(*m)) note(*m->obj);
+      if (!reads_as_any(*m)) {
+        note(*m->obj);
+        if (errors_ && &e != deleted_) refuse_unnarrowed(*m);
+      }
+    } else if (auto* chain = e.get_if<OptChainExpr>()) {
+      if (auto* m = chain->base->get_if<MemberExpr>(); errors_ && m && !reads_as_any(*m)) refuse_unnarrowed(*m);
     } else if (auto* b = e.get_if<BinExpr>()) {
       if (b->op == BinaryOperator::Add) {
         note(*b->left);
@@ -272,8 +321,11 @@ class UnionNarrowing : public visit::SkipTypes<visit::VisitMut> {
     std::vector<Expr*> reads;
   };
 
-  void mark(const void* at, const DeclaredTypeKey& name, const TsType* member, const BlockStmt* until = nullptr) {
-    if (member) marked_.push_back(Stretch{at, name, member, until});
+  // What runs where the test holds (or fails) reads the member it picks, or is narrowed by
+  // Kotlin's `is` (a stretch that casts nothing).
+  void mark(const void* at, const Tested& t, bool holds, const BlockStmt* until = nullptr) {
+    const TsType* member = holds ? t.when_true : t.when_false;
+    if (member || (holds ? t.is_true : t.is_false)) marked_.push_back(Stretch{at, t.name, member, until});
   }
   // The stretches marked for a node start there.
   void open(const void* at) {
@@ -298,7 +350,7 @@ class UnionNarrowing : public visit::SkipTypes<visit::VisitMut> {
   void close() {
     Stretch s = std::move(open_.back());
     open_.pop_back();
-    if (s.barrier || s.assigned) return;
+    if (s.barrier || s.assigned || !s.member || errors_) return;
     // An assignment inside closes the stretches around it for the name too.
     for (Expr* read : s.reads) cast(*read, *s.member);
   }
@@ -311,26 +363,79 @@ class UnionNarrowing : public visit::SkipTypes<visit::VisitMut> {
       if (it->name.first == id->sym && it->name.second == id->span.ctxt) return it->reads.push_back(&e);
     }
   }
+  // A member of a name declared `any` that no test around the read narrows: Kotlin reads no
+  // member of an Any but its own. Where a test does, the read is cast or Kotlin's `is` narrows it
+  // (a function declared in there reads a name Kotlin keeps narrowed, or not: it is left).
+  void refuse_unnarrowed(const MemberExpr& m) {
+    const auto* id = utils::without_parens(*m.obj).get_if<Ident>();
+    const char* keyword = id ? any_keyword(types_, *id) : nullptr;
+    if (!keyword) return;
+    for (const Stretch& s : open_)
+      if (!s.barrier && s.name.first == id->sym && s.name.second == id->span.ctxt) return;
+    const auto* prop = m.prop.get_if<Ident>();
+    const std::string what = prop ? fmt::format("the member `{}`", prop->sym.str()) : std::string("a member by key");
+    errors_->push_back(construct_refused(
+        fmt::format("{} of a value of type `{}` (Any in Kotlin, which has no such member; a test of its class or type "
+                    "first narrows it)",
+                    what, keyword),
+        place_of(m)));
+  }
+  // A read the lowering of a pattern made keeps only its key's place.
+  static SourceSpan place_of(const MemberExpr& m) {
+    if (!m.span.is_dummy()) return m.span;
+    if (const auto* prop = m.prop.get_if<Ident>(); prop && !prop->span.is_dummy()) return prop->span;
+    if (const auto* key = m.prop.get_if<ComputedPropName>(); key && !key->span.is_dummy()) return key->span;
+    return utils::without_parens(*m.obj).as<Ident>().span;
+  }
   static void cast(Expr& e, const TsType& member) {
     const SourceSpan span = e.as<Ident>().span;
     Expr as(TsAsExpr{span, false, Box<Expr>(std::move(e)), Box<TsType>(member)});
     e = Expr(ParenExpr{span, Box<Expr>(std::move(as))});
   }
 
+  const DeclaredTypes& types_;
   Tests tests_;
+  std::vector<Diagnostic>* errors_;
+  const Expr* deleted_ = nullptr;
   std::vector<Stretch> marked_;
   std::vector<Stretch> open_;
 };
 
-// Whether an item holds a test the pass reads, before the declared types are read at all.
+// Whether an item holds a test the pass reads, or a member read of a name (which may be one
+// declared `any`), before the declared types are read at all.
 class HasTest : public visit::SkipTypes<visit::Visit> {
  public:
   bool found = false;
+  bool reads_member = false;
   void enter_expr(const Expr& e) override {
+    const auto* m = e.get_if<MemberExpr>();
+    if (const auto* chain = m ? nullptr : e.get_if<OptChainExpr>()) m = chain->base->get_if<MemberExpr>();
+    if (m && utils::without_parens(*m->obj).is<Ident>()) reads_member = true;
     const auto* b = e.get_if<BinExpr>();
     if (b && (b->op == BinaryOperator::InstanceOf || typeof_operand(*b->left) || typeof_operand(*b->right))) found = true;
   }
 };
+
+// Whether a parameter or variable is declared `any` or `unknown` (optional or not).
+class BindsAny : public visit::SkipTypes<visit::Visit> {
+ public:
+  bool found = false;
+  void visit_binding_ident(const BindingIdent& n) override {
+    if (!n.type_ann || found) return;
+    bool nullable = false;
+    const auto* k = transforms::present_type(*(*n.type_ann)->type_ann, nullable)->get_if<TsKeywordType>();
+    found = k && (k->kind == TsKeywordKind::TsAnyKeyword || k->kind == TsKeywordKind::TsUnknownKeyword);
+  }
+};
+
+bool declares_any(const DeclaredTypes& types) {
+  for (const auto& [key, declared] : types)
+    if (any_keyword(declared)) return true;
+  for (const auto& [key, bindings] : types.scoped)
+    for (const transforms::ScopedDeclaredType& b : bindings)
+      if (any_keyword(b.type)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -351,9 +456,43 @@ void cast_narrowed_union_reads_in_items(Module& module, const std::vector<char>&
   }
   if (!any) return;
   const DeclaredTypes types = transforms::read_declared_types(module);
-  UnionNarrowing pass(types);
+  UnionNarrowing pass(types, nullptr);
   for (size_t i = 0; i < module.body.size(); ++i)
     if (holds[i]) visit::visit_mut_with(module.body[i], pass);
+}
+
+std::vector<Diagnostic> refuse_unnarrowed_any_member_reads(Module& module) {
+  return refuse_unnarrowed_any_member_reads_in_items(module, std::vector<char>(module.body.size(), 1));
+}
+
+std::vector<Diagnostic> refuse_unnarrowed_any_member_reads_in_items(Module& module, const std::vector<char>& walk) {
+  std::vector<Diagnostic> errors;
+  // Most `any` the road has written by now are results (of async functions, of unions): only
+  // an item binding a name so is worth the reads.
+  bool binds = false;
+  for (size_t i = 0; i < module.body.size() && !binds; ++i) {
+    if (i < walk.size() && !walk[i]) continue;
+    BindsAny any;
+    visit::visit_with(module.body[i], any);
+    binds = any.found;
+  }
+  if (!binds) return errors;
+  // A name declared `any` at the top level may be read in any item.
+  std::vector<char> holds(module.body.size(), 0);
+  bool reads = false;
+  for (size_t i = 0; i < module.body.size(); ++i) {
+    HasTest has;
+    visit::visit_with(module.body[i], has);
+    holds[i] = has.reads_member;
+    reads |= has.reads_member;
+  }
+  if (!reads) return errors;
+  const DeclaredTypes types = transforms::read_declared_types(module);
+  if (!declares_any(types)) return errors;
+  UnionNarrowing pass(types, &errors);
+  for (size_t i = 0; i < module.body.size(); ++i)
+    if (holds[i]) visit::visit_mut_with(module.body[i], pass);
+  return errors;
 }
 
 }  // namespace zek::kotlin

@@ -12,9 +12,13 @@
 // cast are an object read through (but for Any's own members), an operand of an arithmetic,
 // bitwise or ordering operator, and the left side of `+`. One walk does it all, so that a long
 // chain of else-ifs costs its length.
+//
+// A name declared `any` (or `unknown`) is Any in Kotlin too: a typeof test narrows it as it
+// narrows a union's name.
 #include <vector>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 
 namespace zek::kotlin {
 
@@ -22,5 +26,16 @@ void cast_narrowed_union_reads(ast::Module& module);
 // The same over the items `walk` marks (one mark per item); the declared types are read from
 // every item.
 void cast_narrowed_union_reads_in_items(ast::Module& module, const std::vector<char>& walk);
+
+// A member read of a name declared `any` (`o.k`, `o?.k`, `o[k]`, a call or a write of one) that
+// no test around it narrows (the stretches above, where a typeof read is cast and Kotlin's `is`
+// narrows where an instanceof holds) has no Kotlin text: which members the value holds is
+// nothing Kotlin knows.
+// Each is refused where it stands; Any's own members, and the operand of a `delete` (refused
+// for itself), are not.
+std::vector<Diagnostic> refuse_unnarrowed_any_member_reads(ast::Module& module);
+// The same where an item `walk` marks (one mark per item) binds a name declared `any`; the reads
+// of every item are looked at then.
+std::vector<Diagnostic> refuse_unnarrowed_any_member_reads_in_items(ast::Module& module, const std::vector<char>& walk);
 
 }  // namespace zek::kotlin

@@ -198,7 +198,7 @@ auto refusing(F f) {
 }
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 91;
+constexpr size_t kKotlinChainRows = 92;
 
 // The lowering of typed object literals, from the object types of the module (and of the
 // import files): what one call alone brings to the chain.
@@ -362,6 +362,15 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
           acting_on(census_of_traits({CensusTrait::AnyType}), NodeCensus{}))
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
       .reach(inserting_items_acting_on(census_of_names({"ZEKiOS"}), NodeCensus{}))
+      // A member read of a name declared `any` that no test narrows has no Kotlin text and is
+      // refused where it stands: looked for here, while the `any` the road writes itself are yet
+      // to come and the code of other platforms is gone. Only a module with an item declaring a
+      // name `any` is read, every item of it (a member read has no census).
+      .add_masked_module_pass("AnyMemberReads", true,
+                              [](Module& m, const std::vector<char>& walk) {
+                                return refuse_on(kotlin::refuse_unnarrowed_any_member_reads_in_items(m, walk));
+                              },
+                              acting_on(census_of_traits({CensusTrait::AnyType}), NodeCensus{}))
       // Statements go into blocks at the top of the module and of namespaces: only the items
       // holding a namespace are walked.
       .add_item_filtered("RunBlockWrapper", c.run_blocks, kotlin::RunBlockWrapper{},
@@ -549,8 +558,9 @@ CensusChain plan_kotlin_pass_chain(const KotlinChainOptions& c, bool app_found) 
                               },
                               acting_on(census_of_names({"Record"}), census_of_ident(Atom(c.json_object_class))))
       // A name of a union type (which becomes Any just below) read after a test of the member
-      // it holds is cast to that member where Kotlin cannot read an Any: only the items holding
-      // a typeof or an instanceof are walked; the declared types are read from every item.
+      // it holds is cast to that member where Kotlin cannot read an Any, as is one declared
+      // `any`: only the items holding a typeof or an instanceof are walked; the declared types
+      // are read from every item.
       .add_masked_module_pass("NarrowedUnionReads", true,
                               [](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
                                 kotlin::cast_narrowed_union_reads_in_items(m, walk);
