@@ -627,3 +627,59 @@ test('bundleArkTS: the copy functions of rest and empty patterns are typed', asy
   }
   assert.deepStrictEqual(arktsTypeErrors(texts), []);
 });
+
+// ArkTS reads the dialect's numeric type names (Int, Long, Double, ...) as `number` wherever
+// they stand: a type the module declares or imports so named, a value it exports so, and a
+// local value so named beside a `number` of its own, or a value of another such name, fail at
+// the name; local values of one such name read `number` in every use, and a member or enum member keeps its name.
+test('toArkTSCode: declarations named like a numeric type fail at their name', async () => {
+  const named = (construct, name, also = '') => `${construct} named \`${name}\` cannot be written as ArkTS, which reads ` +
+    `\`${name}\`, a numeric type name of the dialect, as \`number\` wherever it stands${also}; give it another name`;
+  const refused = [
+    ['export class Int { v = 1 }\nexport const a: Int = new Int()', named('a class', 'Int'), '1:14'],
+    ['export function f(): number {\n  class Byte { v = 2 }\n  return new Byte().v\n}', named('a class', 'Byte'), '2:9'],
+    ['const Long = class { v = 1 }\nexport const b = new Long()', named('a class', 'Long'), '1:7'],
+    ['export default class UInt {}', named('a class', 'UInt'), '1:22'],
+    ['export interface Double { x: number }\nexport const d: Double = { x: 1 }', named('an interface', 'Double'), '1:18'],
+    ['export type Float = string\nexport const f: Float = "a"', named('a type alias', 'Float'), '1:13'],
+    ['export enum Short { A, B }\nexport const s = Short.A', named('an enum', 'Short'), '1:13'],
+    ['export function f<Int>(x: Int): Int { return x }', named('a type parameter', 'Int'), '1:19'],
+    ["import { Int } from './m'\nexport const i: Int = new Int()", named('an import', 'Int'), '1:10'],
+    ["import type { Double } from './m'\nexport let d: Double | null = null", named('an import', 'Double'), '1:15'],
+    ["import Long from './m'\nexport const l: Long = new Long()", named('an import', 'Long'), '1:8'],
+    ["import * as ULong from './m'\nexport const l = ULong.x", named('an import', 'ULong'), '1:13'],
+    ['export const Int = 5', named('an exported variable', 'Int'), '1:14'],
+    ['export function Float(): number { return 1 }', named('an exported function', 'Float'), '1:17'],
+    ['const Int = 1\nexport { Int }', named('an export', 'Int'), '2:10'],
+    ['export class \\u0049nt {}', named('a class', 'Int'), '1:14'],
+    ['const number = 5\nexport function f(Int: number): number { return number + Int }',
+      named('a value', 'Int', ', as it does a value `number` of the module'), '2:19'],
+    ['export function f(Long: number): number {\n  const number = 1\n  return Long + number\n}',
+      named('a value', 'Long', ', as it does a value `number` of the module'), '1:19'],
+    ['function Float(): number { return 1 }\nexport function g(): number {\n  let Int = 1\n  return Int + Float()\n}',
+      named('a value', 'Int', ', as it does a value `Float` of the module'), '3:7'],
+  ];
+  for (const [source, message, place] of refused) {
+    await assert.rejects(arkts(source), (e) => e.code === 'GenericFailure' && e.message.includes(message) &&
+      e.message.includes(`--> /p/a.zek:${place}\n`), source);
+  }
+  const kept = [
+    ['a parameter named like one, typed by another', 'export function f(Int: string): string {\n  let n: Long = 1\n  return Int + n\n}',
+      'export function f(number: string): string {\n    let n: number = 1;\n    return number + n;\n}\n'],
+    ['a local function and variable of one name, shadowed', 'function Float(): number { return 1 }\nexport function g(): number {\n' +
+      '  let Float = 1\n  Float = 2\n  return Float\n}\nexport const h = Float()',
+      'function number(): number {\n    return 1;\n}\nexport function g(): number {\n    let number = 1;\n    number = 2;\n' +
+        '    return number;\n}\nexport const h = number();\n'],
+    ['members and enum members keep their names',
+      'export class A { Int: number = 1; Long(): Double { return 1 } }\nexport enum E { Int, Long }\nexport const o = new A().Int + E.Long',
+      'export class A {\n    Int: number = 1;\n    Long(): number {\n        return 1;\n    }\n}\nexport enum E {\n    Int,\n    Long\n}\n' +
+        'export const o = new A().Int + E.Long;\n'],
+    ['an export renamed', 'const Int = 1\nexport { Int as Whole }', 'const number = 1;\nexport { number as Whole };\n'],
+  ];
+  const texts = {};
+  for (const [name, source, expected] of kept) {
+    texts[name] = await arkts(source);
+    assert.strictEqual(texts[name], expected, name);
+  }
+  assert.deepStrictEqual(arktsTypeErrors(texts), []);
+});

@@ -12,6 +12,7 @@
 #include "transforms/arkts/import_extensions.h"
 #include "transforms/arkts/json_objects.h"
 #include "transforms/arkts/module_wrapper.h"
+#include "transforms/arkts/numeric_names_declared.h"
 #include "transforms/arkts/nullable_any.h"
 #include "transforms/arkts/static_blocks.h"
 #include "transforms/arkts/type_literal_classes.h"
@@ -32,7 +33,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 25;
+constexpr size_t kArkTsChainRows = 26;
 
 }  // namespace
 
@@ -70,6 +71,8 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
                             })
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(state->target))
       .add("InstanceofTypeArgsStripper", true, arkts::InstanceofTypeArgsStripper{})
+      // A declaration the row below would rename fails at its name.
+      .add("NumericNamesDeclared", state->numeric_names_spelled, arkts::NumericNamesDeclared{})
       // The wrapper's parameters may be typed by any name the options give.
       .add("IdentMapRenamer", state->numeric_names_spelled || wrap,
            transforms::IdentMapRenamer(state->numeric_type_names))
