@@ -74,19 +74,19 @@ bool take_shared_spares(SpareChunks& t) {
   }
   s.chunks.resize(s.chunks.size() - n);
   s.count.store(s.chunks.size(), std::memory_order_relaxed);
-  t.reserved += n;  // their room comes with them
-  return true;
+  return true;  // their room comes with them
 }
 
-// Keeps an emptied chunk in the shared spares; false when the spares are full.
-bool give_to_all(void* chunk) {
-  if (!count_spare()) return false;
+// Keeps an emptied chunk in the shared spares (with its room, or room taken for it); false when
+// the spares are full.
+bool give_to_all(void* chunk, bool has_room) {
+  if (!has_room && !count_spare()) return false;
   SharedSpares& s = shared_spares();
   std::lock_guard lock(s.mutex);
   try {
     s.chunks.push_back(chunk);
   } catch (const std::bad_alloc&) {
-    uncount_spares(1);
+    if (!has_room) uncount_spares(1);
     return false;
   }
   s.count.store(s.chunks.size(), std::memory_order_relaxed);
@@ -107,15 +107,19 @@ void retire_current(ThreadState& ts) {
   if (h->balance.fetch_sub(drop, std::memory_order_acq_rel) == drop) release_chunk(ts, h);
 }
 
-void* new_chunk(ThreadState& ts) {
+// A chunk for the thread's next nodes; `has_room` tells whether it holds room in what the module
+// keeps (a spare's).
+void* new_chunk(ThreadState& ts, bool& has_room) {
   g_chunks_in_use.fetch_add(1, std::memory_order_relaxed);
   SpareChunks& t = ts.chunks;
   if (++t.in_use > t.peak) t.peak = t.in_use;
   if (!t.spares.empty() || take_shared_spares(t)) {
     void* c = t.spares.back();
     t.spares.pop_back();
-    return c;  // its room stays the thread's
+    has_room = true;  // its room comes with it
+    return c;
   }
+  has_room = false;
   void* c = take_system_chunk();
   if (!c) {
     g_chunks_in_use.fetch_sub(1, std::memory_order_relaxed);
@@ -133,14 +137,16 @@ ThreadState::~ThreadState() {
   settle_owed(*this);
   retire_current(*this);
   for (void* c : chunks.spares) give_system_chunk(c);
-  uncount_spares(chunks.reserved);
+  uncount_spares(chunks.spares.size() + chunks.room);
 }
 
 void* node_alloc_slow(ThreadState& ts, size_t bytes) {
   retire_current(ts);
-  char* c = static_cast<char*>(new_chunk(ts));
+  bool has_room = false;
+  char* c = static_cast<char*>(new_chunk(ts, has_room));
   auto* h = ::new (c) ChunkHeader{};
   h->balance.store(kChunkBias, std::memory_order_relaxed);
+  h->has_room = has_room;
   BumpState& b = ts.bump;
   b.cur = c + kChunkHeaderBytes;
   b.end = c + kChunkBytes;
@@ -187,25 +193,36 @@ void settle_recycled(ThreadState& ts) noexcept {
 
 void release_chunk(ThreadState& ts, ChunkHeader* h) {
   g_chunks_in_use.fetch_sub(1, std::memory_order_relaxed);
+  bool has_room = h->has_room;
   h->~ChunkHeader();
   SpareChunks& t = ts.chunks;
   --t.in_use;
   if (t.gives_to_all) {
-    if (give_to_all(h)) return;
+    if (give_to_all(h, has_room)) return;
     give_system_chunk(h);
+    if (has_room) uncount_spares(1);
     return;
   }
   const size_t keep = static_cast<size_t>(std::max<int64_t>(t.peak, 0));
-  if (t.spares.size() < keep && (t.spares.size() < t.reserved || count_spare())) {
-    if (t.spares.size() == t.reserved) ++t.reserved;
-    try {
-      t.spares.push_back(h);
-      return;
-    } catch (const std::bad_alloc&) {
-      // No room to list it: the chunk goes back to the system instead (the thread keeps the room).
+  if (t.spares.size() < keep) {
+    if (!has_room && t.room > 0) {
+      --t.room;
+      has_room = true;
+    }
+    if (has_room || count_spare()) {
+      try {
+        t.spares.push_back(h);
+        return;
+      } catch (const std::bad_alloc&) {
+        // No room to list it: the chunk goes back to the system instead (the thread keeps the room).
+        ++t.room;
+        give_system_chunk(h);
+        return;
+      }
     }
   }
   give_system_chunk(h);
+  if (has_room) uncount_spares(1);
 }
 
 }  // namespace detail
@@ -213,10 +230,11 @@ void release_chunk(ThreadState& ts, ChunkHeader* h) {
 size_t node_pool_spare_bytes() { return detail::thread_state().chunks.spares.size() * detail::kChunkBytes; }
 
 void give_back_spare_chunks(size_t bytes) noexcept {
-  auto& spares = detail::thread_state().chunks.spares;
-  for (size_t given = 0; given < bytes && !spares.empty(); given += detail::kChunkBytes) {
-    give_system_chunk(spares.back());
-    spares.pop_back();
+  detail::SpareChunks& t = detail::thread_state().chunks;
+  for (size_t given = 0; given < bytes && !t.spares.empty(); given += detail::kChunkBytes) {
+    give_system_chunk(t.spares.back());
+    t.spares.pop_back();
+    ++t.room;  // the thread keeps the room
   }
 }
 

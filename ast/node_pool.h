@@ -48,6 +48,12 @@ struct ChunkHeader {
   // kChunkBias minus the frees while a thread still carves from the chunk; the number of live
   // nodes once it has been retired. The chunk is released when it reaches zero.
   std::atomic<int64_t> balance;
+  // The chunk came from the spares and still holds its room in what the module keeps: it goes
+  // back to the spares, of whichever thread releases it, without taking room anew. A thread that
+  // frees trees other threads built would otherwise take room for their chunks while the
+  // building threads kept theirs, until the bound was spent on room with no chunk in it and
+  // every tree came from fresh memory.
+  bool has_room;
 };
 inline constexpr int64_t kChunkBias = int64_t(1) << 40;
 inline constexpr size_t kChunkHeaderBytes = 64;  // keeps the counter off the first node's line

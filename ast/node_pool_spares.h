@@ -29,8 +29,9 @@ class FreedChunksToAll {
 
 // Bytes of chunks in the shared spares. For measurements.
 size_t node_pool_shared_spare_bytes();
-// Bytes of room for spare chunks that all threads hold, the shared spares included: a thread's
-// spares and the spares it has taken back into use. At most 32 MiB. For measurements.
+// Bytes of room for spare chunks that all threads hold, the shared spares included: the spares,
+// the spares taken back into use, and the room of spares given back. At most 32 MiB. For
+// measurements.
 size_t node_pool_all_spare_bytes();
 
 }  // namespace zek::ast

@@ -63,11 +63,13 @@ struct SpareChunks {
   // against that one), and the most of them at once.
   int64_t in_use = 0;
   int64_t peak = 0;
-  // Chunks of room this thread holds in what the module keeps (common/kept_memory.h), one for
-  // each of its spares and each spare it has taken back into use: the room stays while the
-  // thread lives, so that the pools that share the bound do not take it in the middle of a
-  // tree and give it back at its end, call after call.
-  size_t reserved = 0;
+  // Chunks of room in what the module keeps (common/kept_memory.h) that this thread holds with
+  // no chunk in it: the room of spares it gave back to the system, for the chunks it empties
+  // next. (Every spare has its room, and so has a chunk taken from the spares while it is in use,
+  // whichever thread frees it: see ChunkHeader::has_room.) The room stays while the thread
+  // lives, so that the pools that share the bound do not take it in the middle of a tree and
+  // give it back at its end, call after call.
+  size_t room = 0;
   // The thread frees trees that other threads made (see give_freed_chunks_to_all).
   bool gives_to_all = false;
 };

@@ -257,10 +257,13 @@ TEST_F(NodePool, ChunksFreedForOtherThreadsAreSharedWithinBounds) {
   const size_t bound = 512;  // what all threads together keep at most
   for (size_t chunks : {40, 300, 2200}) {
     const size_t in_use = node_pool_bytes_in_use();
+    // The room the other threads hold, read before the tree takes chunks (which bring their room
+    // along) from the shared spares.
+    const size_t others =
+        (node_pool_all_spare_bytes() - node_pool_shared_spare_bytes()) / detail::kChunkBytes;
     std::vector<Box<Node>> tree;
     std::thread([&] { tree = build(chunks); }).join();
     const size_t shared_before = node_pool_shared_spare_bytes() / detail::kChunkBytes;
-    const size_t others = node_pool_all_spare_bytes() / detail::kChunkBytes - shared_before;
     std::thread([&] {
       give_freed_chunks_to_all();
       tree.clear();
@@ -279,6 +282,43 @@ TEST_F(NodePool, ChunksFreedForOtherThreadsAreSharedWithinBounds) {
     const size_t shared_after = node_pool_shared_spare_bytes() / detail::kChunkBytes;
     EXPECT_LT(shared_after, shared) << chunks;
     EXPECT_LT(taken_spares, 32u) << chunks;  // only what it took and did not use
+  }
+}
+
+// A worker that builds tree after tree while another thread frees each of them (as the host's
+// pool does with a call's tree): every tree after the first is carved from the chunks the one
+// before it left in the shared spares, however many trees go by, for trees of a few chunks and of
+// most of what all threads may keep.
+TEST_F(NodePool, TreesFreedByAnotherThreadComeBackCallAfterCall) {
+  struct Node {
+    char bytes[detail::kMaxPooledNode] = {};
+  };
+  const size_t per_chunk = (detail::kChunkBytes - detail::kChunkHeaderBytes) / sizeof(Node);
+  const size_t bound = 512;  // what all threads together keep at most
+  for (size_t chunks : {8, 120, 300}) {
+    const size_t others =
+        (node_pool_all_spare_bytes() - node_pool_shared_spare_bytes()) / detail::kChunkBytes;
+    ASSERT_LT(others + chunks + 2, bound) << chunks;
+    std::vector<size_t> shared_after;
+    std::thread worker([&] {
+      for (int round = 0; round < 5; ++round) {
+        std::vector<Box<Node>> tree;
+        tree.reserve(chunks * per_chunk);
+        for (size_t i = 0; i < chunks * per_chunk; ++i) tree.emplace_back(Node{});
+        std::thread([&] {
+          give_freed_chunks_to_all();
+          tree.clear();
+          tree.shrink_to_fit();
+        }).join();
+        shared_after.push_back(node_pool_shared_spare_bytes() / detail::kChunkBytes);
+      }
+    });
+    worker.join();
+    for (size_t round = 0; round < shared_after.size(); ++round) {
+      EXPECT_GE(shared_after[round], chunks - 1) << chunks << " round " << round;
+      EXPECT_LE(shared_after[round] + others, bound) << chunks << " round " << round;
+    }
+    EXPECT_LE(node_pool_all_spare_bytes() / detail::kChunkBytes, bound) << chunks;
   }
 }
 
