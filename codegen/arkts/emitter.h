@@ -21,6 +21,9 @@ class ArkTsEmitter : public JsEmitter {
   bool prints_call_type_args() const override { return true; }
   bool space_after_finally() const override { return true; }
   bool prints_definite_mark() const override { return true; }
+  // ArkTS writes no type on a catch clause's parameter (it would print `Object`, which a catch
+  // may not name).
+  bool prints_catch_param_type() const override { return false; }
   // A bodiless abstract member is only valid under an abstract class, and such a class must not
   // be instantiated: both keep the word.
   bool prints_abstract() const override { return true; }

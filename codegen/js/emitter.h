@@ -213,6 +213,9 @@ class JsEmitter {
   virtual bool prints_call_type_args() const { return false; }
   virtual bool space_after_finally() const { return false; }
   virtual bool prints_definite_mark() const { return false; }
+  // Whether a catch clause's parameter keeps its type (`any` or `unknown`, the only ones a
+  // catch may write).
+  virtual bool prints_catch_param_type() const { return true; }
   // Whether abstract classes and members keep the word "abstract".
   virtual bool prints_abstract() const { return false; }
   // Whether an arrow function's generator flag is written as "*" (no arrow can be one).

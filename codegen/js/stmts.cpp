@@ -353,7 +353,13 @@ void JsEmitter::emit_catch_clause(const CatchClause& c) {
   opt_spaced("catch ");
   if (c.param) {
     punct("(");
-    emit_pat(*c.param);
+    const auto* named = c.param->get_if<BindingIdent>();
+    if (named && named->type_ann && !prints_catch_param_type()) {
+      emit_ident(named->id);
+      trailing_at(named->id.span.hi, true);
+    } else {
+      emit_pat(*c.param);
+    }
     punct(")");
   }
   opt_space();

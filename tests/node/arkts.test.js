@@ -89,6 +89,14 @@ test('toArkTSCode: small programs to ArkTS text that TypeScript parses', async (
       'class A {\n    static make(): A {\n        return new A();\n    }\n    m(): () => number {\n' +
         '        return (): number =>{\n            return 1;\n        };\n    }\n}\n' +
         'export function use(): object {\n    return A.make();\n}\n'],
+    // A catch may type its parameter only `any` or `unknown`, which ArkTS writes `Object`; ArkTS
+    // types no catch parameter.
+    ['a catch parameter written with a type prints without it',
+      'export function f(): string {\n  try { g() } catch (e: unknown) { return String(e) }\n  try { g() } catch (e: any) {}\n' +
+        '  try { g() } catch (e) {}\n  return ""\n}\ndeclare function g(): void', {},
+      'export function f(): string {\n    try {\n        g();\n    } catch (e) {\n        return String(e);\n    }\n' +
+        '    try {\n        g();\n    } catch (e) {}\n    try {\n        g();\n    } catch (e) {}\n    return "";\n}\n' +
+        'declare function g(): void;\n'],
   ];
   for (const [name, source, output, expected] of cases) {
     const code = await arkts(source, output);
