@@ -16,10 +16,10 @@ using namespace zek::ast;
 
 namespace {
 
-enum class SpecialCall : uint8_t { None, Try, Await, GetPointer, ArgumentLabel };
+enum class SpecialCall : uint8_t { None, Try, Await, GetPointer, ArgumentLabel, Described };
 
-// ZEKiOS.try(...), ZEKiOS.await(...), ZEKiOS.getPointer(...) and ZEKiOS.argumentLabel(...):
-// the passes' markers for Swift syntax the tree has no node for.
+// ZEKiOS.try(...), ZEKiOS.await(...), ZEKiOS.getPointer(...), ZEKiOS.argumentLabel(...) and
+// ZEKiOS.described(...): the passes' markers for Swift syntax the tree has no node for.
 [[gnu::always_inline]] inline SpecialCall special_call_of(const CallExpr& c) {
   const auto* callee = c.callee.get_if<Box<Expr>>();
   if (!callee) return SpecialCall::None;
@@ -29,12 +29,13 @@ enum class SpecialCall : uint8_t { None, Try, Await, GetPointer, ArgumentLabel }
   const auto* prop = m->prop.get_if<Ident>();
   if (!obj || !prop) return SpecialCall::None;
   static const Atom kZekIos("ZEKiOS"), kTry("try"), kAwait("await"), kGetPointer("getPointer"),
-      kArgumentLabel("argumentLabel");
+      kArgumentLabel("argumentLabel"), kDescribed("described");
   if (obj->sym != kZekIos) return SpecialCall::None;
   if (prop->sym == kTry) return SpecialCall::Try;
   if (prop->sym == kAwait) return SpecialCall::Await;
   if (prop->sym == kGetPointer) return SpecialCall::GetPointer;
   if (prop->sym == kArgumentLabel) return SpecialCall::ArgumentLabel;
+  if (prop->sym == kDescribed) return SpecialCall::Described;
   return SpecialCall::None;
 }
 
@@ -561,6 +562,19 @@ bool SwiftEmitter::emit_special_call(const CallExpr& c) {
         emit_expr_or_spread(args[0]);
         punct(": ");
         emit_expr_or_spread(args[1]);
+      }
+      return true;
+    case SpecialCall::Described:
+      // The description of an optional's value where it holds one, as a template prints it.
+      if (args.size() == 1) {
+        emit_expr_or_spread(args[0]);
+        punct(".map");
+        opt_space();
+        punct("{");
+        opt_space();
+        punct("\"\\($0)\"");
+        opt_space();
+        punct("}");
       }
       return true;
   }

@@ -285,6 +285,40 @@ test('toSwiftCode: a finally that would leave its defer body is refused at its p
     'do {\n    defer {\n        var k = { () in\n            return 1\n        }\n        do {\n            throw e\n        } catch {}\n    }\n    f()\n}\n');
 });
 
+test('toSwiftCode: an optional name or member in a template prints the text its absence prints', async () => {
+  const fn = (params, body) => `function f(${params}): string {\n  ${body}\n}`;
+  const tpl = (text) => `    return """\n${text}\n"""\n`;
+  const cases = [
+    ['a string or null', fn('s: string | null', 'return `v=${s}`'),
+      'func f(_ s: String?) -> String {\n' + tpl('v=\\(s ?? "null")') + '}\n'],
+    ['an optional parameter', fn('s?: string', 'return `v=${s}`'),
+      'func f(_ s: String?) -> String {\n' + tpl('v=\\(s ?? "undefined")') + '}\n'],
+    ['a number or null, described where present', fn('n: number | null', 'return `n=${n}!`'),
+      'func f(_ n: NSNumber?) -> String {\n' + tpl('n=\\(n.map { "\\($0)" } ?? "null")!') + '}\n'],
+    ['through an alias of the module', 'type Name = string | null\n' + fn('s: Name', 'return `v=${s}`'),
+      'typealias Name = String?\nfunc f(_ s: Name) -> String {\n' + tpl('v=\\(s ?? "null")') + '}\n'],
+    ['a member read through this', 'class A {\n  name: string | null = null\n  show(): string { return `n=${this.name}` }\n}',
+      'class A {\n    var name: String? = nil\n    func show() -> String {\n        return """\nn=\\(self.name ?? "null")\n"""\n    }\n}\n'],
+    ['an optional member of an interface', 'interface P { nick?: string }\n' + fn('p: P', 'return `n=${p.nick}`'),
+      'protocol P {\n    var nick: String? { get set }\n}\nfunc f(_ p: P) -> String {\n' + tpl('n=\\(p.nick ?? "undefined")') + '}\n'],
+    // A guard that unwraps the read leaves it as it is; one that does not still reads an optional.
+    ['a guard unwraps a member read, not the name', fn('s: string | null', 'if (s != null) { return `${s.length} ${s}` }\n  return ""'),
+      'func f(_ s: String?) -> String {\n    if (s != nil) {\n        return """\n\\(s!.length) \\(s ?? "null")\n"""\n    }\n    return ""\n}\n'],
+    ['a string that is never absent', fn('s: string', 'return `v=${s}`'), 'func f(_ s: String) -> String {\n' + tpl('v=\\(s)') + '}\n'],
+  ];
+  for (const [what, source, want] of cases) assert.strictEqual(await swift(source), want, what);
+  // Swift writes null and undefined both as nil: a value that may be either prints one text.
+  const refused = [
+    [fn('s?: string | null', 'return `v=${s}`'), 's', '2:15'],
+    ['class A {\n  n?: number | null\n  f(): string { return `${this.n}` }\n}', 'this.n', '3:27'],
+  ];
+  for (const [source, read, place] of refused) {
+    await assert.rejects(zek.toSwiftCode(codeOptions(source)),
+      (e) => e.message.includes(`\`${read}\` interpolated in a template, of a type that holds both null and undefined, ` +
+        `cannot be written as Swift, which writes both as nil and cannot tell which text to print (at /p/a.zek:${place})`), source);
+  }
+});
+
 test('toSwiftCode: forms Swift has no text for are refused at their place', async () => {
   const cases = [
     ['function* g() { }', 'a generator function', '1:1'],

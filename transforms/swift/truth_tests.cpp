@@ -13,6 +13,7 @@
 #include "ast/equality.h"
 #include "ast/span.h"
 #include "transforms/common/declared_types.h"
+#include "transforms/swift/markers.h"
 #include "transforms/toolkit/build.h"
 #include "utils/decl_ids.h"
 #include "visit/visitors.h"
@@ -929,14 +930,129 @@ bool is_optional_bool(const TsType& t, bool optional, const NonClassTypes& names
 
 }  // namespace
 
+namespace {
+
+// The absent values a declared type holds (`null`, `undefined`), read through the module's type
+// aliases, and the one type beside them (none: none, or more than one). A union of one type and
+// `null` became an optional of no place before the road's passes; one of `undefined`, or of
+// both, became an optional at the union's place, which no longer tells whether it holds null.
+struct Absences {
+  bool null = false;
+  bool undefined = false;
+  const TsType* present = nullptr;
+  bool others = false;
+  bool not_known = false;
+};
+
+void read_absences(const TsType& t, Absences& a, const NonClassTypes& names, int depth = 0) {
+  if (depth > 16) {
+    a.others = true;
+    return;
+  }
+  if (const auto* o = t.get_if<TsOptionalType>()) {
+    if (o->span.is_dummy()) a.null = true;
+    else a.not_known = true;
+    return read_absences(*o->type_ann, a, names, depth + 1);
+  }
+  if (const auto* p = t.get_if<TsParenthesizedType>()) return read_absences(*p->type_ann, a, names, depth + 1);
+  if (const auto* u = t.get_if<TsUnionOrIntersectionType>(); u && u->is<TsUnionType>()) {
+    for (const auto& member : u->as<TsUnionType>().types) read_absences(*member, a, names, depth + 1);
+    return;
+  }
+  if (const auto* k = t.get_if<TsKeywordType>()) {
+    if (k->kind == TsKeywordKind::TsNullKeyword) {
+      a.null = true;
+      return;
+    }
+    if (k->kind == TsKeywordKind::TsUndefinedKeyword) {
+      a.undefined = true;
+      return;
+    }
+  }
+  if (const auto* r = t.get_if<TsTypeRef>(); r && !r->type_params) {
+    const auto* id = r->type_name.get_if<Ident>();
+    if (auto alias = id ? names.aliases.find(id->sym) : names.aliases.end(); alias != names.aliases.end())
+      return read_absences(*alias->second, a, names, depth + 1);
+  }
+  if (a.present) a.others = true;
+  a.present = &t;
+}
+
+// How an optional value interpolated in a template is written: a string as itself, a value of
+// another type as its description, either one with the absent value's text in its place.
+enum class Interpolated { Left, String, Described, Refused };
+
+Interpolated interpolated_form(const TsType& present) {
+  if (const auto* k = present.get_if<TsKeywordType>()) {
+    switch (k->kind) {
+      case TsKeywordKind::TsStringKeyword: return Interpolated::String;
+      case TsKeywordKind::TsNumberKeyword: return Interpolated::Described;
+      // An optional boolean may print as Bool, which holds no nil.
+      default: return Interpolated::Left;
+    }
+  }
+  if (const auto* r = present.get_if<TsTypeRef>()) {
+    const auto* id = r->type_name.get_if<Ident>();
+    if (id && !r->type_params && (id->sym.str() == "Boolean" || id->sym.str() == "Bool")) return Interpolated::Left;
+    return id && !r->type_params && id->sym.str() == "String" ? Interpolated::String : Interpolated::Described;
+  }
+  return present.is<TsArrayType>() ? Interpolated::Described : Interpolated::Left;
+}
+
+}  // namespace
+
+void TruthTests::write_interpolations() {
+  for (const Interpolation& i : interpolations_) {
+    Box<Expr>& slot = const_cast<Box<Expr>&>(*i.value);
+    // A guard that proved the read present unwrapped it already.
+    if (!is_read(*slot)) continue;
+    const SourceSpan span = span_of(*slot);
+    Box<Expr> value = std::move(slot);
+    if (!i.string) {
+      List<ExprOrSpread> args;
+      args.push_back(ExprOrSpread{std::nullopt, std::move(value)});
+      value = zekios_call("described", std::move(args));
+    }
+    Box<Expr> text = tk::str_expr({.span = SourceSpan(), .value = Atom(i.null ? "null" : "undefined")});
+    slot = tk::bin({.span = span, .op = BinaryOperator::NullishCoalescing, .left = std::move(value), .right = std::move(text)});
+  }
+}
+
 std::vector<Diagnostic> TruthTests::write(Module& module) {
   std::vector<Diagnostic> refused;
   const bool reads =
       !(tests_.empty() && values_.empty() && statements_.empty() && guards_.empty() && chains_.empty() && exits_.empty());
   if (!reads && optional_aliased_.empty() && optional_aliased_props_.empty() && optional_aliased_members_.empty() &&
-      optional_aliased_types_.empty() && absent_starts_.empty() && !(optional_bools_ && !absent_given_.empty()))
+      optional_aliased_types_.empty() && absent_starts_.empty() && !(optional_bools_ && !absent_given_.empty()) &&
+      templates_.empty())
     return refused;
   const NonClassTypes names(module, type_params_);
+  // As declared, before the optionals of aliases below are dropped.
+  if (!templates_.empty()) {
+    const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
+    for (const auto& [tpl, cls] : templates_) {
+      for (const Box<Expr>& e : tpl->exprs) {
+        if (!is_read(*e)) continue;
+        const Truth t = truth_of(*e, types, names, cls);
+        if (!t.type) continue;
+        Absences a;
+        a.undefined = t.optional;
+        read_absences(*t.type, a, names);
+        if (!(a.null || a.undefined) || !a.present || a.others || a.not_known) continue;
+        Interpolated form = interpolated_form(*a.present);
+        if (form == Interpolated::Left) continue;
+        if (a.null && a.undefined) {
+          refused.push_back(Diagnostic::error(fmt::format("`{}` interpolated in a template, of a type that holds both null "
+                                                          "and undefined, cannot be written as Swift, which writes both "
+                                                          "as nil and cannot tell which text to print",
+                                                          text_of_read(*e)))
+                                .with_span(span_of(*e)));
+          continue;
+        }
+        interpolations_.push_back({&e, form == Interpolated::String, a.null});
+      }
+    }
+  }
   for (const TsType* t : absent_starts_) {
     const Ident* named = alias_named(*t);
     if (!named || !names.aliases.contains(named->sym)) continue;
@@ -983,6 +1099,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
   for (const TsPropertySignature* p : members) const_cast<TsPropertySignature*>(p)->optional = false;
   for (const TsType* t : optionals) drop_optional(const_cast<TsType&>(*t));
   const bool absent_bools = optional_bools_ && !absent_given_.empty();
+  if (!reads) write_interpolations();
   if (!reads && !absent_bools) return refused;
   const transforms::DeclaredTypes types = transforms::read_declared_and_literal_types(module);
   // A nil given to an optional boolean that prints as Bool.
@@ -1058,6 +1175,7 @@ std::vector<Diagnostic> TruthTests::write(Module& module) {
     walk.unwrap();
   }
   for (const auto& [chain, cls] : chains_) unwrap_in_chain(chain->as<BinExpr>(), optional, cls);
+  write_interpolations();
   // Whether a `&&` or `||` stands where a value of an optional type is taken.
   const auto takes_absent = [&](const Expr& value) {
     const auto place = places_.find(&value);

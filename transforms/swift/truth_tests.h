@@ -173,6 +173,13 @@ class TruthTests {
   }
   // A class decorated (a struct, a JSON object) or Codable, or a class inside one.
   static bool reads_json_as_declared(const ast::Class& cls);
+  // A template literal met: a name or member it interpolates of an optional type would print
+  // Swift's description of an optional (`Optional("a")`, `nil`), where the dialect prints the
+  // value or the absent value's name.
+  void template_literal(const ast::Tpl& t) {
+    for (const ast::Box<ast::Expr>& e : t.exprs)
+      if (e->is<ast::Ident>() || this_member(*e) || other_member(*e).obj) return templates_.push_back({&t, this_class()});
+  }
   // A type parameter declared: a value of its type may be of any type.
   void type_param(const ast::Ident& name) { type_params_.insert(name.sym); }
   // Rewrites what was found in `module`, the module the walk read, and returns the refusals.
@@ -279,6 +286,17 @@ class TruthTests {
   std::vector<Found<ast::Expr>> values_;
   // The statements of a `&&` or `||` (or a logical assignment's expansion).
   std::vector<Found<ast::Stmt>> statements_;
+  // The templates that interpolate a name or a member.
+  std::vector<Found<ast::Tpl>> templates_;
+  // The optional reads of those that are written with the absent value's text, after the guards
+  // unwrapped the reads they prove present.
+  struct Interpolation {
+    const ast::Box<ast::Expr>* value;
+    bool string;  // else of another type, written as its description
+    bool null;    // the absent value is null, else undefined
+  };
+  std::vector<Interpolation> interpolations_;
+  void write_interpolations();
   struct Returned {
     const ast::Expr* value;
     const ast::TsType* type;

@@ -229,7 +229,8 @@ class UnwritableForms : public visit::Visit {
   // Operators, calls and optional calls are looked at on the way in: the hook keeps long chains
   // of them in one activation.
   static constexpr std::uint64_t kEnterExprKinds =
-      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr, TsAsExpr, CondExpr, ParenExpr>();
+      visit::kinds_of<Expr, BinExpr, CallExpr, UnaryExpr, OptChainExpr, MemberExpr, NewExpr, TsAsExpr, CondExpr, ParenExpr,
+                      Tpl>();
   void enter_expr(const Expr& e) override {
     switch (e.kind()) {
       case Expr::Kind::Bin:
@@ -243,6 +244,7 @@ class UnwritableForms : public visit::Visit {
         }
       case Expr::Kind::Cond: return truth.conditional(e.as<CondExpr>());
       case Expr::Kind::Paren: return truth.parentheses(e);
+      case Expr::Kind::Tpl: return truth.template_literal(e.as<Tpl>());
       case Expr::Kind::Member: return typed_name(*e.as<MemberExpr>().obj);
       case Expr::Kind::New: return typed_name(*e.as<NewExpr>().callee);
       // A cast of the source (Swift's `as!`, not one a pass made) gives nothing to infer from.
